@@ -1,0 +1,46 @@
+// The client executable: a 1024 x 768 landscape window. Until the
+// application shell exists it shows a placeholder root screen that names the
+// service it talks to.
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/NetworkMonitor.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <csignal>
+
+namespace {
+void onSignal(int)
+{
+    QCoreApplication::quit();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    auto& bundle = platform::Bundle::main();
+    platform::NetworkMonitor::shared().refreshFromSystem();
+
+    QWidget window;
+    window.setWindowTitle(bundle.stringForInfoDictionaryKey(QStringLiteral("CFBundleDisplayName")));
+    window.setFixedSize(1024, 768);
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("视频 — %1").arg(bundle.serviceBase()), &window);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    window.show();
+
+    const int code = app.exec();
+    platform::UserDefaults::standard().synchronize();
+    return code;
+}

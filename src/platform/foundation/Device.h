@@ -1,0 +1,47 @@
+#pragma once
+// Facts about the device the client runs on. Real values come from Linux
+// where they exist; every fact can be set (tests, the launcher).
+#include <QSizeF>
+#include <QString>
+
+#include <map>
+
+namespace platform {
+
+enum class InterfaceIdiom { Phone, Pad };
+
+struct DeviceFacts {
+    InterfaceIdiom idiom = InterfaceIdiom::Pad;
+    QString systemName = QStringLiteral("Linux");
+    QString systemVersion = QStringLiteral("6.1");
+    QString model = QStringLiteral("Tablet");
+    QString machineName;   // hardware model identifier, e.g. "x86_64"
+    QString deviceName;    // the name the user gave the device (host name)
+    QSizeF screenSize{1024, 768};
+    double screenScale = 1.0;
+};
+
+class Device {
+public:
+    static Device& current();
+
+    const DeviceFacts& facts() const { return m_facts; }
+    void setFacts(const DeviceFacts& facts) { m_facts = facts; }
+    DeviceFacts& mutableFacts() { return m_facts; }
+
+    // IPv4 address and hardware (MAC) address of a network interface; empty
+    // when the interface is missing. Overrides, when set, win over real values.
+    QString ipv4Address(const QString& interfaceName) const;
+    QString macAddress(const QString& interfaceName) const;
+    void setInterfaceOverride(const QString& interfaceName, const QString& ipv4, const QString& mac);
+    void clearInterfaceOverrides();
+
+    void reset();
+
+private:
+    Device();
+    DeviceFacts m_facts;
+    std::map<QString, std::pair<QString, QString>> m_interfaces;
+};
+
+} // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+// Work handed to the main thread, which is Qt's GUI thread.
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+
+namespace platform::mainthread {
+
+bool isMain();
+
+// Runs fn on the main thread on a later pass of its event loop.
+void async(std::function<void()> fn);
+// The same, but fn is dropped when `guard` is gone by then.
+void async(QObject* guard, std::function<void()> fn);
+// Runs fn on the main thread and waits for it; on the main thread it runs at once.
+void sync(const std::function<void()>& fn);
+
+template <class T>
+T syncValue(const std::function<T()>& fn)
+{
+    std::optional<T> result;
+    sync([&] { result.emplace(fn()); });
+    return std::move(*result);
+}
+
+// Runs the main thread's posted work until none is left (tests and shut-down).
+void drain(int maxRounds = 100);
+
+} // namespace platform::mainthread

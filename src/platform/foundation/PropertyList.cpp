@@ -1,0 +1,251 @@
+#include "platform/foundation/PropertyList.h"
+
+#include "platform/foundation/AtomicFile.h"
+
+#include <QDateTime>
+#include <QFile>
+
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace platform::plist {
+
+namespace {
+
+// Property-list dates count seconds from 2001-01-01 00:00:00 UTC.
+constexpr qint64 kReferenceEpoch = 978307200;
+
+struct NodeDeleter {
+    void operator()(void* node) const
+    {
+        if (node)
+            plist_free(static_cast<plist_t>(node));
+    }
+};
+using NodePtr = std::unique_ptr<void, NodeDeleter>;
+
+QVariant toVariant(plist_t node, int depth)
+{
+    if (!node || depth > 512)
+        return {};
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t v = 0;
+        plist_get_bool_val(node, &v);
+        return bool(v);
+    }
+    case PLIST_UINT: {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        // Integers are signed 64-bit values in both encodings.
+        return qlonglong(int64_t(v));
+    }
+    case PLIST_REAL: {
+        double v = 0;
+        plist_get_real_val(node, &v);
+        return v;
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        char* s = nullptr;
+        if (plist_get_node_type(node) == PLIST_STRING)
+            plist_get_string_val(node, &s);
+        else
+            plist_get_key_val(node, &s);
+        QString out = s ? QString::fromUtf8(s) : QString();
+        std::free(s);
+        return out;
+    }
+    case PLIST_DATA: {
+        char* bytes = nullptr;
+        uint64_t len = 0;
+        plist_get_data_val(node, &bytes, &len);
+        QByteArray out(bytes, qsizetype(len));
+        std::free(bytes);
+        return out;
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        qint64 ms = (qint64(sec) + kReferenceEpoch) * 1000 + usec / 1000;
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    }
+    case PLIST_UID: {
+        uint64_t v = 0;
+        plist_get_uid_val(node, &v);
+        QVariantMap uid;
+        uid.insert(QStringLiteral("CF$UID"), qlonglong(v));
+        return uid;
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        uint32_t n = plist_array_get_size(node);
+        list.reserve(qsizetype(n));
+        for (uint32_t i = 0; i < n; ++i)
+            list.append(toVariant(plist_array_get_item(node, i), depth + 1));
+        return list;
+    }
+    case PLIST_DICT: {
+        QVariantMap map;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, it, &key, &value);
+            if (!key)
+                break;
+            map.insert(QString::fromUtf8(key), toVariant(value, depth + 1));
+            std::free(key);
+        }
+        std::free(it);
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+
+plist_t fromVariant(const QVariant& value, bool& ok)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+        plist_t dict = plist_new_dict();
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end() && ok; ++it) {
+            plist_t child = fromVariant(it.value(), ok);
+            if (child)
+                plist_dict_set_item(dict, it.key().toUtf8().constData(), child);
+        }
+        return dict;
+    }
+    case QMetaType::QVariantHash: {
+        QVariantMap map;
+        const QVariantHash hash = value.toHash();
+        for (auto it = hash.begin(); it != hash.end(); ++it)
+            map.insert(it.key(), it.value());
+        return fromVariant(map, ok);
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        plist_t array = plist_new_array();
+        const QVariantList list = value.toList();
+        for (const QVariant& item : list) {
+            if (!ok)
+                break;
+            plist_t child = fromVariant(item, ok);
+            if (child)
+                plist_array_append_item(array, child);
+        }
+        return array;
+    }
+    case QMetaType::QString:
+        return plist_new_string(value.toString().toUtf8().constData());
+    case QMetaType::Bool:
+        return plist_new_bool(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return plist_new_uint(uint64_t(int64_t(value.toLongLong())));
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return plist_new_uint(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plist_new_real(value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
+    }
+    case QMetaType::QDateTime: {
+        const qint64 ms = value.toDateTime().toMSecsSinceEpoch() - kReferenceEpoch * 1000;
+        qint64 sec = ms / 1000;
+        qint64 rem = ms % 1000;
+        if (rem < 0) {
+            rem += 1000;
+            sec -= 1;
+        }
+        return plist_new_date(int32_t(sec), int32_t(rem * 1000));
+    }
+    default:
+        ok = false;
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::optional<QVariant> parse(const QByteArray& data)
+{
+    if (data.isEmpty() || data.size() > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    plist_t root = nullptr;
+    if (plist_is_binary(data.constData(), uint32_t(data.size()))) {
+        plist_from_bin(data.constData(), uint32_t(data.size()), &root);
+    } else {
+        // Only a complete document is accepted: a file cut short loses its
+        // closing tag even where the parser would take the rest.
+        if (!data.contains("<plist") || !data.trimmed().endsWith("</plist>"))
+            return std::nullopt;
+        plist_from_xml(data.constData(), uint32_t(data.size()), &root);
+    }
+    if (!root)
+        return std::nullopt;
+    NodePtr holder(root);
+    QVariant v = toVariant(root, 0);
+    if (!v.isValid())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<QByteArray> serialize(const QVariant& value, Format format)
+{
+    bool ok = true;
+    NodePtr root(fromVariant(value, ok));
+    if (!ok || !root)
+        return std::nullopt;
+    char* out = nullptr;
+    uint32_t len = 0;
+    if (format == Format::Xml) {
+        plist_to_xml(static_cast<plist_t>(root.get()), &out, &len);
+        QByteArray bytes(out, qsizetype(len));
+        plist_to_xml_free(out);
+        return bytes;
+    }
+    plist_to_bin(static_cast<plist_t>(root.get()), &out, &len);
+    QByteArray bytes(out, qsizetype(len));
+    plist_to_bin_free(out);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QVariant> readFile(const QString& path)
+{
+    auto data = readWholeFile(path);
+    if (!data)
+        return std::nullopt;
+    auto value = parse(*data);
+    if (!value)
+        setDamagedFileAside(path);
+    return value;
+}
+
+bool writeFile(const QString& path, const QVariant& value, Format format)
+{
+    auto data = serialize(value, format);
+    if (!data)
+        return false;
+    return writeFileAtomically(path, *data);
+}
+
+} // namespace platform::plist

@@ -1,0 +1,26 @@
+#pragma once
+// Property lists (XML and binary) converted to and from Qt values:
+// dictionary <-> QVariantMap, array <-> QVariantList, string <-> QString,
+// integer <-> qlonglong, real <-> double, boolean <-> bool,
+// date <-> QDateTime (UTC), data <-> QByteArray.
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace platform::plist {
+
+enum class Format { Xml, Binary };
+
+// Parses XML or binary data; nothing when the data is not a property list.
+std::optional<QVariant> parse(const QByteArray& data);
+// Nothing when the value holds something a property list cannot hold.
+std::optional<QByteArray> serialize(const QVariant& value, Format format = Format::Xml);
+
+// A missing or damaged file reads as nothing; a damaged one is set aside.
+std::optional<QVariant> readFile(const QString& path);
+// Writes the whole file atomically; false leaves the old file as it was.
+bool writeFile(const QString& path, const QVariant& value, Format format = Format::Xml);
+
+} // namespace platform::plist

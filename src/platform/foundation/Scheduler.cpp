@@ -1,0 +1,277 @@
+#include "platform/foundation/Scheduler.h"
+
+#include "platform/foundation/MainThread.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+struct Entry {
+    double due = 0;
+    unsigned long long seq = 0;
+    double repeat = 0;
+    const void* owner = nullptr;
+    std::shared_ptr<std::function<void()>> fn;
+};
+using Key = std::pair<double, unsigned long long>;
+} // namespace
+
+struct Scheduler::Impl {
+    mutable std::mutex mutex;
+    std::map<Key, TimerId> queue;
+    std::unordered_map<TimerId, Entry> entries;
+    TimerId nextId = 1;
+    unsigned long long nextSeq = 1;
+    bool virtualMode = false;
+    double virtualNow = 0;
+    double realEpochAtStart = 0;
+    QElapsedTimer elapsed;
+
+    double nowLocked() const
+    {
+        if (virtualMode)
+            return virtualNow;
+        return realEpochAtStart + double(elapsed.nsecsElapsed()) / 1e9;
+    }
+
+    void removeLocked(TimerId id)
+    {
+        auto it = entries.find(id);
+        if (it == entries.end())
+            return;
+        queue.erase(Key{it->second.due, it->second.seq});
+        entries.erase(it);
+    }
+};
+
+Scheduler& Scheduler::shared()
+{
+    static Scheduler instance;
+    return instance;
+}
+
+Scheduler::Scheduler() : d(std::make_unique<Impl>())
+{
+    d->realEpochAtStart = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    d->elapsed.start();
+}
+
+Scheduler::~Scheduler() = default;
+
+double Scheduler::now() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->nowLocked();
+}
+
+QDateTime Scheduler::currentDate() const
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(now() * 1000.0));
+}
+
+static void rearm(Scheduler& s);
+
+TimerId Scheduler::schedule(double delay, std::function<void()> fn, const void* owner,
+                            double repeatInterval)
+{
+    TimerId id;
+    {
+        std::lock_guard lock(d->mutex);
+        id = d->nextId++;
+        Entry e;
+        e.due = d->nowLocked() + std::max(0.0, delay);
+        e.seq = d->nextSeq++;
+        e.repeat = repeatInterval > 0 ? repeatInterval : 0;
+        e.owner = owner;
+        e.fn = std::make_shared<std::function<void()>>(std::move(fn));
+        d->queue.emplace(Key{e.due, e.seq}, id);
+        d->entries.emplace(id, std::move(e));
+    }
+    rearm(*this);
+    return id;
+}
+
+void Scheduler::cancel(TimerId id)
+{
+    std::lock_guard lock(d->mutex);
+    d->removeLocked(id);
+}
+
+void Scheduler::cancelOwner(const void* owner)
+{
+    if (!owner)
+        return;
+    std::lock_guard lock(d->mutex);
+    std::vector<TimerId> ids;
+    for (auto& [id, e] : d->entries)
+        if (e.owner == owner)
+            ids.push_back(id);
+    for (TimerId id : ids)
+        d->removeLocked(id);
+}
+
+bool Scheduler::isScheduled(TimerId id) const
+{
+    std::lock_guard lock(d->mutex);
+    return d->entries.count(id) != 0;
+}
+
+int Scheduler::pendingCount() const
+{
+    std::lock_guard lock(d->mutex);
+    return int(d->entries.size());
+}
+
+double Scheduler::secondsUntilNext() const
+{
+    std::lock_guard lock(d->mutex);
+    if (d->queue.empty())
+        return -1;
+    return std::max(0.0, d->queue.begin()->first.first - d->nowLocked());
+}
+
+void Scheduler::useVirtualTime(double epochSeconds)
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->virtualMode = true;
+        d->virtualNow = epochSeconds;
+        d->queue.clear();
+        d->entries.clear();
+    }
+}
+
+void Scheduler::useRealTime()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->virtualMode = false;
+        d->queue.clear();
+        d->entries.clear();
+    }
+}
+
+bool Scheduler::isVirtual() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->virtualMode;
+}
+
+void Scheduler::runDue()
+{
+    for (;;) {
+        std::shared_ptr<std::function<void()>> fn;
+        {
+            std::lock_guard lock(d->mutex);
+            if (d->queue.empty())
+                break;
+            auto first = d->queue.begin();
+            if (first->first.first > d->nowLocked())
+                break;
+            TimerId id = first->second;
+            Entry& e = d->entries.at(id);
+            fn = e.fn;
+            d->queue.erase(first);
+            if (e.repeat > 0) {
+                // Repeating calls are due again one interval after this one.
+                e.due += e.repeat;
+                if (e.due <= d->nowLocked() && !d->virtualMode)
+                    e.due = d->nowLocked() + e.repeat;
+                e.seq = d->nextSeq++;
+                d->queue.emplace(Key{e.due, e.seq}, id);
+            } else {
+                d->entries.erase(id);
+            }
+        }
+        if (fn && *fn)
+            (*fn)();
+    }
+    rearm(*this);
+}
+
+void Scheduler::advance(double seconds)
+{
+    double target;
+    {
+        std::lock_guard lock(d->mutex);
+        target = d->virtualNow + std::max(0.0, seconds);
+    }
+    for (;;) {
+        {
+            std::lock_guard lock(d->mutex);
+            if (d->queue.empty() || d->queue.begin()->first.first > target) {
+                d->virtualNow = target;
+                break;
+            }
+            d->virtualNow = std::max(d->virtualNow, d->queue.begin()->first.first);
+        }
+        runDue();
+    }
+}
+
+// Points the main-thread timer at the earliest due call (real time only).
+static void rearm(Scheduler& s)
+{
+    if (!QCoreApplication::instance())
+        return;
+    auto arm = [&s] {
+        if (s.isVirtual())
+            return;
+        static QTimer* timer = nullptr;
+        if (!timer) {
+            timer = new QTimer(QCoreApplication::instance());
+            timer->setSingleShot(true);
+            timer->setTimerType(Qt::PreciseTimer);
+            QObject::connect(timer, &QTimer::timeout, [&s] { s.runDue(); });
+        }
+        double wait = s.secondsUntilNext();
+        if (wait < 0) {
+            timer->stop();
+            return;
+        }
+        timer->start(int(std::min(wait * 1000.0 + 0.999, 2.0e9)));
+    };
+    if (mainthread::isMain())
+        arm();
+    else
+        mainthread::async(arm);
+}
+
+RepeatingTimer::~RepeatingTimer()
+{
+    invalidate();
+}
+
+void RepeatingTimer::start(double interval, std::function<void()> fn, bool repeats)
+{
+    invalidate();
+    m_interval = interval;
+    m_repeats = repeats;
+    if (repeats) {
+        m_id = Scheduler::shared().schedule(interval, std::move(fn), this, interval);
+    } else {
+        m_id = Scheduler::shared().schedule(interval, std::move(fn), this);
+    }
+}
+
+void RepeatingTimer::invalidate()
+{
+    if (m_id)
+        Scheduler::shared().cancel(m_id);
+    m_id = 0;
+}
+
+bool RepeatingTimer::isValid() const
+{
+    return m_id && Scheduler::shared().isScheduled(m_id);
+}
+
+} // namespace platform

@@ -1,0 +1,171 @@
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+
+#include <gtest/gtest.h>
+
+namespace plist = platform::plist;
+
+namespace {
+QVariantMap everyKind()
+{
+    QVariantMap nested{{"list", QVariantList{1, "two", 3.5, false}}, {"empty", QVariantMap()}};
+    return QVariantMap{
+        {"text", QStringLiteral("频道 channel")},
+        {"empty text", QString("")},
+        {"int", 42},
+        {"negative", -17},
+        {"big", qlonglong(1) << 40},
+        {"big negative", -(qlonglong(1) << 40)},
+        {"real", 2.25},
+        {"yes", true},
+        {"no", false},
+        {"date", QDateTime(QDate(2013, 5, 17), QTime(8, 30, 15), Qt::UTC)},
+        {"old date", QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC)},
+        {"data", QByteArray("\x00\x01\xff binary", 11)},
+        {"nested", nested},
+    };
+}
+
+void expectSame(const QVariant& a, const QVariant& b)
+{
+    // Integers come back as 64-bit values; compare by meaning.
+    if (a.typeId() == QMetaType::QVariantMap) {
+        ASSERT_EQ(b.typeId(), QMetaType::QVariantMap);
+        const auto ma = a.toMap(), mb = b.toMap();
+        ASSERT_EQ(ma.keys(), mb.keys());
+        for (auto it = ma.begin(); it != ma.end(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            expectSame(it.value(), mb.value(it.key()));
+        }
+    } else if (a.typeId() == QMetaType::QVariantList) {
+        const auto la = a.toList(), lb = b.toList();
+        ASSERT_EQ(la.size(), lb.size());
+        for (int i = 0; i < la.size(); ++i)
+            expectSame(la[i], lb[i]);
+    } else if (a.typeId() == QMetaType::Int || a.typeId() == QMetaType::LongLong) {
+        EXPECT_EQ(b.typeId(), QMetaType::LongLong);
+        EXPECT_EQ(a.toLongLong(), b.toLongLong());
+    } else {
+        EXPECT_EQ(a.typeId(), b.typeId());
+        EXPECT_EQ(a, b);
+    }
+}
+} // namespace
+
+TEST(PropertyList, EveryValueKindRoundTripsInBothFormats)
+{
+    for (auto format : {plist::Format::Xml, plist::Format::Binary}) {
+        SCOPED_TRACE(format == plist::Format::Xml ? "xml" : "binary");
+        auto data = plist::serialize(everyKind(), format);
+        ASSERT_TRUE(data);
+        auto back = plist::parse(*data);
+        ASSERT_TRUE(back);
+        expectSame(everyKind(), *back);
+    }
+    // Dates are written in the format's own epoch (2001-01-01).
+    auto xml = plist::serialize(QVariantMap{{"d", QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1), Qt::UTC)}});
+    EXPECT_TRUE(xml->contains("<date>2001-01-01T00:00:01Z</date>")) << xml->constData();
+    // Binary dates keep fractions of a second; XML dates are whole seconds.
+    const QDateTime precise(QDate(2013, 5, 17), QTime(8, 30, 15, 250), Qt::UTC);
+    auto bin = plist::serialize(QVariantMap{{"d", precise}}, plist::Format::Binary);
+    EXPECT_EQ(plist::parse(*bin)->toMap().value("d").toDateTime(), precise);
+    // Values a property list cannot hold are refused.
+    EXPECT_FALSE(plist::serialize(QVariantMap{{"x", QVariant::fromValue(QSize(1, 2))}}));
+}
+
+TEST(PropertyList, DamagedOrTruncatedFilesReadAsAbsent)
+{
+    testing_support::TemporaryHome home;
+    const QString path = home.path() + "/p.plist";
+    for (auto format : {plist::Format::Xml, plist::Format::Binary}) {
+        auto data = plist::serialize(everyKind(), format);
+        ASSERT_TRUE(data);
+        for (qsizetype cut : {qsizetype(0), qsizetype(1), data->size() / 3, data->size() / 2, data->size() - 10}) {
+            SCOPED_TRACE(cut);
+            ASSERT_TRUE(platform::writeFileAtomically(path, data->left(cut)));
+            EXPECT_FALSE(plist::readFile(path));
+            // The damaged file is set aside, not left to be read again.
+            EXPECT_FALSE(QFile::exists(path));
+        }
+    }
+    ASSERT_TRUE(platform::writeFileAtomically(path, "not a property list at all"));
+    EXPECT_FALSE(plist::readFile(path));
+    EXPECT_FALSE(plist::readFile(home.path() + "/missing.plist"));
+}
+
+TEST(PropertyList, AFailedWriteLeavesTheOldFileIntact)
+{
+    testing_support::TemporaryHome home;
+    const QString path = home.path() + "/sub/folder/state.plist";
+    ASSERT_TRUE(plist::writeFile(path, QVariantMap{{"version", 1}}));
+    // A value that cannot be written aborts the write before anything is replaced.
+    EXPECT_FALSE(plist::writeFile(path, QVariantMap{{"bad", QVariant::fromValue(QSize(1, 1))}}));
+    // A writer that died midway leaves only its temporary file behind.
+    QFile stale(path + ".tmp123");
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("<?xml version=\"1.0\"?><plist><dict><key>version</key><integer>2");
+    stale.close();
+    auto back = plist::readFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->toMap().value("version").toInt(), 1);
+    // Writing to a folder that cannot be created fails without a trace.
+    EXPECT_FALSE(plist::writeFile("/proc/nope/x.plist", QVariantMap{{"a", 1}}));
+}
+
+TEST(UserDefaults, TypedValuesPersistAcrossInstances)
+{
+    testing_support::TemporaryHome home;
+    const QString path = platform::folders::preferences() + "/defaults.plist";
+    {
+        platform::UserDefaults defaults(path);
+        defaults.setObject("hello", "s");
+        defaults.setInteger(-5, "i");
+        defaults.setDouble(1.5, "d");
+        defaults.setBool(true, "b");
+        defaults.setObject(QVariantMap{{"x", 1}}, "m");
+        defaults.setObject("gone", "r");
+        defaults.removeObjectForKey("r");
+        EXPECT_TRUE(defaults.synchronize());
+    }
+    platform::UserDefaults again(path);
+    EXPECT_EQ(again.stringForKey("s"), "hello");
+    EXPECT_EQ(again.integerForKey("i"), -5);
+    EXPECT_DOUBLE_EQ(again.doubleForKey("d"), 1.5);
+    EXPECT_TRUE(again.boolForKey("b"));
+    EXPECT_EQ(again.dictionaryForKey("m").value("x").toInt(), 1);
+    EXPECT_FALSE(again.objectForKey("r").isValid());
+    EXPECT_EQ(again.integerForKey("missing"), 0);
+    EXPECT_TRUE(again.stringForKey("m").isEmpty());
+
+    // The standard store follows the application home.
+    auto& standard = platform::UserDefaults::standard();
+    EXPECT_TRUE(standard.path().startsWith(home.path()));
+    standard.setObject(3, "launches");
+    platform::mainthread::drain();
+    EXPECT_TRUE(QFile::exists(standard.path()));
+}
+
+TEST(Bundle, InformationValuesExpandTheServiceBase)
+{
+    auto& bundle = platform::Bundle::main();
+    const QString saved = bundle.serviceBase();
+    bundle.setServiceBase("http://127.0.0.1:4321");
+    EXPECT_EQ(bundle.stringForInfoDictionaryKey("basepath"), "http://127.0.0.1:4321/mobile/");
+    EXPECT_FALSE(bundle.stringForInfoDictionaryKey("APP_PUBLISH_PARTNER").isEmpty());
+    bundle.setInfoValue("poidKey", "99");
+    EXPECT_EQ(bundle.infoDictionary().value("poidKey").toString(), "99");
+    bundle.setInfoValue("poidKey", QVariant());
+    EXPECT_FALSE(bundle.pathForResource("Info", "plist").isEmpty());
+    EXPECT_TRUE(bundle.pathForResource("../CMakeLists", "txt").isEmpty());
+    bundle.setServiceBase(saved);
+}

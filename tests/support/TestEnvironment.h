@@ -1,0 +1,34 @@
+#pragma once
+// Helpers every test can use: a temporary application home and virtual time.
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testing_support {
+
+// Points the application's folders at a fresh temporary home for its life.
+class TemporaryHome {
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+// Makes the platform clock virtual for its life; advance() moves it.
+class VirtualTime {
+public:
+    explicit VirtualTime(double epochSeconds = 1700000000.0);
+    ~VirtualTime();
+    void advance(double seconds);
+};
+
+// Runs the main thread's event loop until `done` answers true or the real
+// time limit passes; answers whether `done` became true.
+bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+} // namespace testing_support

@@ -1,0 +1,109 @@
+#include "SampleService.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace sample {
+
+namespace {
+std::vector<std::pair<std::string, RouteInstaller>>& routeSets()
+{
+    static std::vector<std::pair<std::string, RouteInstaller>> sets;
+    return sets;
+}
+} // namespace
+
+bool registerRouteSet(const char* name, RouteInstaller installer)
+{
+    routeSets().emplace_back(name, installer);
+    return true;
+}
+
+std::vector<std::string> routeSetNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, installer] : routeSets())
+        names.push_back(name);
+    return names;
+}
+
+struct SampleService::Impl {
+    httplib::Server server;
+    Context context;
+    std::thread thread;
+    int port = -1;
+};
+
+SampleService::SampleService(std::string dataDir) : d(std::make_unique<Impl>())
+{
+    d->context.dataDir = std::move(dataDir);
+}
+
+SampleService::~SampleService()
+{
+    stop();
+}
+
+static int bindServer(httplib::Server& server, int port)
+{
+    if (port == 0)
+        return server.bind_to_any_port("127.0.0.1");
+    return server.bind_to_port("127.0.0.1", port) ? port : -1;
+}
+
+static void install(httplib::Server& server, Context& context)
+{
+    server.Get("/ping", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("pong", "text/plain");
+    });
+    server.set_mount_point("/static", context.dataDir + "/static");
+    for (const auto& [name, installer] : routeSets())
+        installer(server, context);
+}
+
+bool SampleService::start(int port)
+{
+    d->port = bindServer(d->server, port);
+    if (d->port <= 0)
+        return false;
+    d->context.baseUrl = "http://127.0.0.1:" + std::to_string(d->port);
+    install(d->server, d->context);
+    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    while (!d->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+bool SampleService::run(int port, const std::function<void(int)>& onListening)
+{
+    d->port = bindServer(d->server, port);
+    if (d->port <= 0)
+        return false;
+    d->context.baseUrl = "http://127.0.0.1:" + std::to_string(d->port);
+    install(d->server, d->context);
+    if (onListening)
+        onListening(d->port);
+    return d->server.listen_after_bind();
+}
+
+void SampleService::stop()
+{
+    d->server.stop();
+    if (d->thread.joinable())
+        d->thread.join();
+}
+
+int SampleService::port() const
+{
+    return d->port;
+}
+
+std::string SampleService::baseUrl() const
+{
+    return d->context.baseUrl;
+}
+
+} // namespace sample

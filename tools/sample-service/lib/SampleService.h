@@ -1,0 +1,56 @@
+#pragma once
+// The sample service: an HTTP server on 127.0.0.1 answering the client's
+// endpoints from fixture data. Route sets live in lib/routes/ and register
+// themselves with SAMPLE_SERVICE_ROUTES.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace sample {
+
+struct Context {
+    std::string dataDir; // fixture folder
+    // "http://127.0.0.1:<port>", known once the server listens
+    std::string baseUrl;
+};
+
+using RouteInstaller = void (*)(httplib::Server&, const Context&);
+
+// Adds a route set; called by SAMPLE_SERVICE_ROUTES at start-up.
+bool registerRouteSet(const char* name, RouteInstaller installer);
+std::vector<std::string> routeSetNames();
+
+class SampleService {
+public:
+    explicit SampleService(std::string dataDir = SAMPLE_SERVICE_DATA_DIR);
+    ~SampleService();
+    SampleService(const SampleService&) = delete;
+    SampleService& operator=(const SampleService&) = delete;
+
+    // Listens on 127.0.0.1 (port 0 picks a free port) in a thread of its own.
+    bool start(int port = 0);
+    // Listens on the calling thread until stop(); answers false when binding fails.
+    bool run(int port, const std::function<void(int)>& onListening);
+    void stop();
+    int port() const;
+    std::string baseUrl() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace sample
+
+#define SAMPLE_SERVICE_CONCAT2(a, b) a##b
+#define SAMPLE_SERVICE_CONCAT(a, b) SAMPLE_SERVICE_CONCAT2(a, b)
+#define SAMPLE_SERVICE_ROUTES(name)                                                                   \
+    static void SAMPLE_SERVICE_CONCAT(installRoutes_, name)(httplib::Server&, const sample::Context&); \
+    static const bool SAMPLE_SERVICE_CONCAT(registered_, name) =                                       \
+        sample::registerRouteSet(#name, &SAMPLE_SERVICE_CONCAT(installRoutes_, name));                 \
+    static void SAMPLE_SERVICE_CONCAT(installRoutes_, name)
