@@ -88,7 +88,7 @@ TEST(Hashes, HexadecimalText)
     EXPECT_TRUE(hexString2Data("").isNull());
 }
 
-TEST(Base64, EncodersWrapAsSpecifiedAndDecodersDifferOnUnpaddedInput)
+TEST(Base64, EncodersWrapLinesAndDecodersDifferOnUnpaddedInput)
 {
     EXPECT_EQ(base64Encoding("Man"), "TWFu");
     EXPECT_EQ(base64Encoding("hello world"), "aGVsbG8gd29ybGQ=");

@@ -59,6 +59,7 @@ TEST(JSONText, WritersEscapeFullyAndReadBack)
     EXPECT_EQ(JSON::jsonStringWithString("a\nb\\c\td\x01"), R"("a\nb\\c\td\u0001")");
     EXPECT_EQ(JSON::jsonStringWithArray({1, QVariant(), "x", Shortcuts::nullObject()}), R"([1,"x",null])");
     EXPECT_TRUE(JSON::jsonStringWithObject(QVariant()).isNull());
+    EXPECT_EQ(JSON::jsonStringWithObject(QStringList{"a", "b"}), R"(["a","b"])");
 
     // Stored account data with a backslash, a quote in a key, control
     // characters and nested values reads back as it was written.

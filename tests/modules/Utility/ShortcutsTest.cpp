@@ -99,6 +99,7 @@ TEST(TypedGetters, DefaultsAndKindChecks)
     EXPECT_EQ(arrayForKey(map, "list"), (QVariantList{1}));
     EXPECT_TRUE(arrayForKey(map, "dict").isEmpty());
     EXPECT_EQ(arrayForKey(map, "dict", QVariantList{"d"}), (QVariantList{"d"}));
+    EXPECT_EQ(arrayForKey({{"names", QStringList{"a", "b"}}}, "names"), (QVariantList{"a", "b"}));
     EXPECT_EQ(dictionaryForKey(map, "dict").value("k"), "v");
     EXPECT_TRUE(dictionaryForKey(map, "list").isEmpty());
     EXPECT_EQ(dataForKey(map, "data").size(), 2);

@@ -100,14 +100,14 @@ TEST(TextHelpers, SplitsTextIntoLaidOutLines)
 
 TEST(URLTypes, RecognisedByConfiguredHosts)
 {
-    URLAdditions::setURLTypeHosts(URLAdditions::URLTypeHosts{{"apps.store.test", "itunes.store.test"}, "m.video.test",
+    URLAdditions::setURLTypeHosts(URLAdditions::URLTypeHosts{{"apps.store.test", "apps2.store.test"}, "m.video.test",
                                                              "item.shop.test"});
     EXPECT_TRUE(URLAdditions::isAppURL(QUrl("mailto:a@b")));
     EXPECT_TRUE(URLAdditions::isAppURL(QUrl("tel:123")));
     EXPECT_TRUE(URLAdditions::isAppURL(QUrl("sms:123")));
     EXPECT_TRUE(URLAdditions::isAppURL(QUrl("https://Apps.Store.test/app/1")));
     EXPECT_FALSE(URLAdditions::isAppURL(QUrl("http://m.video.test/")));
-    EXPECT_TRUE(isAppUrlString("itms://itunes.store.test/x"));
+    EXPECT_TRUE(isAppUrlString("itms://apps2.store.test/x"));
     EXPECT_TRUE(URLAdditions::isOtherLoginCallback(QUrl("http://m.video.test/cb?operator=login&u=1")));
     EXPECT_FALSE(URLAdditions::isOtherLoginCallback(QUrl("https://m.video.test/cb?operator=login")));
     EXPECT_FALSE(URLAdditions::isOtherLoginCallback(QUrl("http://m.video.test/cb?operator=bind")));

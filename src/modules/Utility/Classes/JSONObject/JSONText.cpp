@@ -103,7 +103,7 @@ QString jsonStringWithObject(const QVariant& value)
         return jsonStringWithString(value.toString());
     if (id == QMetaType::QVariantMap)
         return jsonStringWithDictionary(value.toMap());
-    if (id == QMetaType::QVariantList)
+    if (Shortcuts::isArray(value))
         return jsonStringWithArray(value.toList());
     if (Shortcuts::isNumber(value)) {
         if ((id == QMetaType::Double || id == QMetaType::Float) && !std::isfinite(value.toDouble()))

@@ -8,7 +8,7 @@ bool isNonJSONObject(const QVariant& value)
 {
     const int id = value.typeId();
     if (id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QDateTime
-        || Shortcuts::isNumber(value))
+        || id == QMetaType::QStringList || Shortcuts::isNumber(value))
         return false;
     if (id == QMetaType::QVariantList)
         return hasNonJSONObject(value.toList());

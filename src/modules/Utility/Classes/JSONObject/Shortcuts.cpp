@@ -235,7 +235,7 @@ QString describe(const QVariant& v, int level)
     }
     if (id == QMetaType::QUrl)
         return v.toUrl().toString();
-    if (id == QMetaType::QVariantList) {
+    if (isArray(v)) {
         const QVariantList list = v.toList();
         QString out = QStringLiteral("(\n");
         for (qsizetype i = 0; i < list.size(); ++i) {
@@ -281,7 +281,7 @@ bool isString(const QVariant& value)
 
 bool isArray(const QVariant& value)
 {
-    return value.typeId() == QMetaType::QVariantList;
+    return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
 }
 
 bool isDictionary(const QVariant& value)

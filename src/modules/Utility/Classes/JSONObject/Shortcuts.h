@@ -2,7 +2,7 @@
 // Nil-safe, type-safe reading of decoded JSON and building of dictionaries.
 //
 // Decoded JSON is held in Qt values: objects as QVariantMap, arrays as
-// QVariantList, strings as QString, numbers and booleans as numeric variants,
+// QVariantList (a QStringList built by the client counts as an array), strings as QString, numbers and booleans as numeric variants,
 // and JSON null as the null object (a QVariant holding std::nullptr_t, see
 // isNullObject). A missing key reads as an invalid QVariant ("nil").
 //
