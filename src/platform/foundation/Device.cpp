@@ -1,7 +1,11 @@
 #include "platform/foundation/Device.h"
 
+#include <QDir>
+#include <QFile>
 #include <QNetworkInterface>
 #include <QSysInfo>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -24,15 +28,51 @@ void Device::reset()
     m_interfaces.clear();
 }
 
+namespace {
+
+bool isMobileBroadband(const QNetworkInterface& iface)
+{
+    const QString name = iface.name();
+    return name.startsWith(QLatin1String("wwan")) || name.startsWith(QLatin1String("ppp"))
+           || iface.type() == QNetworkInterface::Ppp;
+}
+
+// The Linux interface that stands for one of the tablet's interface names.
+QNetworkInterface resolveInterface(const QString& name)
+{
+    QNetworkInterface iface = QNetworkInterface::interfaceFromName(name);
+    if (iface.isValid())
+        return (iface.flags() & QNetworkInterface::IsLoopBack) ? QNetworkInterface() : iface;
+    const bool wifi = name == QLatin1String("en0");
+    const bool cellular = name == QLatin1String("pdp_ip0");
+    if (!wifi && !cellular)
+        return {};
+    for (const QNetworkInterface& candidate : QNetworkInterface::allInterfaces()) {
+        const auto flags = candidate.flags();
+        if ((flags & QNetworkInterface::IsLoopBack) || !(flags & QNetworkInterface::IsUp))
+            continue;
+        const auto type = candidate.type();
+        if (cellular && isMobileBroadband(candidate))
+            return candidate;
+        if (wifi && !isMobileBroadband(candidate)
+            && (type == QNetworkInterface::Ethernet || type == QNetworkInterface::Wifi
+                || type == QNetworkInterface::Ieee80211))
+            return candidate;
+    }
+    return {};
+}
+
+} // namespace
+
 QString Device::ipv4Address(const QString& interfaceName) const
 {
     if (auto it = m_interfaces.find(interfaceName); it != m_interfaces.end())
         return it->second.first;
-    const QNetworkInterface iface = QNetworkInterface::interfaceFromName(interfaceName);
+    const QNetworkInterface iface = resolveInterface(interfaceName);
     if (!iface.isValid())
         return {};
     for (const QNetworkAddressEntry& entry : iface.addressEntries())
-        if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+        if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.ip().isLoopback())
             return entry.ip().toString();
     return {};
 }
@@ -41,8 +81,32 @@ QString Device::macAddress(const QString& interfaceName) const
 {
     if (auto it = m_interfaces.find(interfaceName); it != m_interfaces.end())
         return it->second.second;
-    const QNetworkInterface iface = QNetworkInterface::interfaceFromName(interfaceName);
-    return iface.isValid() ? iface.hardwareAddress() : QString();
+    const QNetworkInterface iface = resolveInterface(interfaceName);
+    const QString mac = iface.isValid() ? iface.hardwareAddress().toUpper() : QString();
+    return mac == QLatin1String("00:00:00:00:00:00") ? QString() : mac;
+}
+
+std::optional<std::vector<ProcessEntry>> Device::runningProcesses() const
+{
+    const QDir proc(QStringLiteral("/proc"));
+    if (!proc.exists())
+        return std::nullopt;
+    std::vector<ProcessEntry> entries;
+    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 pid = name.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile comm(proc.filePath(name + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue; // the process ended while the table was read
+        entries.push_back({pid, QString::fromLocal8Bit(comm.readAll()).trimmed()});
+    }
+    if (entries.empty())
+        return std::nullopt;
+    std::sort(entries.begin(), entries.end(),
+              [](const ProcessEntry& a, const ProcessEntry& b) { return a.processId < b.processId; });
+    return entries;
 }
 
 void Device::setInterfaceOverride(const QString& interfaceName, const QString& ipv4, const QString& mac)

@@ -5,10 +5,18 @@
 #include <QString>
 
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
 enum class InterfaceIdiom { Phone, Pad };
+
+// One entry of the process table.
+struct ProcessEntry {
+    qint64 processId = 0;
+    QString name; // the short command name
+};
 
 struct DeviceFacts {
     InterfaceIdiom idiom = InterfaceIdiom::Pad;
@@ -31,10 +39,19 @@ public:
 
     // IPv4 address and hardware (MAC) address of a network interface; empty
     // when the interface is missing. Overrides, when set, win over real values.
+    // The tablet's names stand for Linux interfaces when no interface has
+    // that name: "en0" is the first wireless or wired interface that is up,
+    // "pdp_ip0" the first mobile-broadband one (wwan, ppp). Loopback
+    // interfaces never count. MAC addresses are upper-case hexadecimal pairs
+    // joined by colons.
     QString ipv4Address(const QString& interfaceName) const;
     QString macAddress(const QString& interfaceName) const;
     void setInterfaceOverride(const QString& interfaceName, const QString& ipv4, const QString& mac);
     void clearInterfaceOverrides();
+
+    // The process table in the kernel's order (by process id), or nothing
+    // when it cannot be read.
+    std::optional<std::vector<ProcessEntry>> runningProcesses() const;
 
     void reset();
 

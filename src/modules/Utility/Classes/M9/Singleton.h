@@ -1,0 +1,160 @@
+#pragma once
+// The two singleton forms every manager and facade of the client uses.
+//
+// Guarded form (GuardedSingleton<T>): one instance per class, created on first
+// use under a recursive lock owned by the class and kept for the process.
+//  - The class makes its constructor and destructor private and befriends
+//    GuardedSingleton<T>, so no second instance can be made and no owner can
+//    destroy the shared one. Constructing a guarded class any other way (for
+//    example through a public constructor) is a programming error and throws
+//    std::logic_error.
+//  - The instance is published in M9_SINGLETON_INSTANCE before the class's
+//    constructor body runs, so code run by that constructor that asks the
+//    accessor again (on the same thread) gets the instance under construction.
+//    Other threads wait on the lock until the constructor has finished: the
+//    lock-free fast path reads a second static that is only set once the
+//    instance is complete.
+//  - autoreleaseSingleton() makes the class forget its instance; the old one
+//    stays alive (references to it remain valid) and the next accessor call
+//    creates a new one.
+//  - Each class may add its own accessor name (sharedCenter, sharedManager, ...)
+//    that returns sharedInstance().
+//
+// Plain form (PlainSingleton<T>): created on first use under the class's lock
+// and handed out as a shared pointer; releaseInstance() drops the class's
+// reference, so the next sharedInstance() creates a new instance. Callers ask
+// for it each time and never keep it; one that is still using it when it is
+// released keeps it alive until it lets go.
+//
+//     class DataCenter : public m9::GuardedSingleton<DataCenter> {
+//         friend class m9::GuardedSingleton<DataCenter>;
+//         DataCenter();
+//         ~DataCenter() = default;
+//     public:
+//         static DataCenter& sharedCenter() { return sharedInstance(); }
+//     };
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace m9 {
+
+template <class T>
+class GuardedSingleton {
+public:
+    // The one instance, created on first use.
+    static T& sharedInstance()
+    {
+        if (T* ready = s_ready.load(std::memory_order_acquire))
+            return *ready;
+        std::lock_guard lock(s_mutex);
+        if (T* ready = s_ready.load(std::memory_order_acquire))
+            return *ready;
+        // Only the thread holding the lock can see an instance under
+        // construction here: it is this thread, re-entering from the constructor.
+        if (M9_SINGLETON_INSTANCE)
+            return *M9_SINGLETON_INSTANCE;
+        s_constructing = true;
+        T* created = nullptr;
+        try {
+            created = new T();
+        } catch (...) {
+            s_constructing = false;
+            throw;
+        }
+        s_constructing = false;
+        s_ready.store(created, std::memory_order_release);
+        return *created;
+    }
+
+    // Whether an instance exists now (complete or under construction).
+    static bool hasInstance()
+    {
+        std::lock_guard lock(s_mutex);
+        return M9_SINGLETON_INSTANCE != nullptr;
+    }
+
+    // Forgets the instance; it stays alive for the process, but the next
+    // sharedInstance() creates a new one.
+    static void autoreleaseSingleton()
+    {
+        std::lock_guard lock(s_mutex);
+        if (!M9_SINGLETON_INSTANCE)
+            return;
+        retired().push_back(M9_SINGLETON_INSTANCE);
+        M9_SINGLETON_INSTANCE = nullptr;
+        s_ready.store(nullptr, std::memory_order_release);
+    }
+
+    GuardedSingleton(const GuardedSingleton&) = delete;
+    GuardedSingleton& operator=(const GuardedSingleton&) = delete;
+
+protected:
+    GuardedSingleton()
+    {
+        // Runs under s_mutex when reached through sharedInstance().
+        if (!s_constructing || M9_SINGLETON_INSTANCE)
+            throw std::logic_error("a guarded singleton is made only by its accessor");
+        M9_SINGLETON_INSTANCE = static_cast<T*>(this);
+    }
+    ~GuardedSingleton()
+    {
+        // Reached only when the constructor of T threw: forget the half-made instance.
+        if (M9_SINGLETON_INSTANCE == static_cast<T*>(this))
+            M9_SINGLETON_INSTANCE = nullptr;
+    }
+
+private:
+    static std::vector<T*>& retired()
+    {
+        static std::vector<T*> list; // instances forgotten by autoreleaseSingleton(), kept alive
+        return list;
+    }
+
+    static inline T* M9_SINGLETON_INSTANCE = nullptr; // set at construction, guarded by s_mutex
+    static inline std::atomic<T*> s_ready{nullptr};    // set once construction has finished
+    static inline bool s_constructing = false;         // guarded by s_mutex
+    static inline std::recursive_mutex s_mutex;
+};
+
+template <class T>
+class PlainSingleton {
+public:
+    // The instance, created on first use.
+    static std::shared_ptr<T> sharedInstance()
+    {
+        std::lock_guard lock(s_mutex);
+        if (!s_instance)
+            s_instance = std::shared_ptr<T>(new T(), [](T* p) { delete p; });
+        return s_instance;
+    }
+
+    // Drops the class's reference; nothing happens when there is no instance.
+    static void releaseInstance()
+    {
+        std::shared_ptr<T> old;
+        {
+            std::lock_guard lock(s_mutex);
+            old.swap(s_instance);
+        }
+        // `old` is destroyed here, outside the lock, unless a caller still holds it.
+    }
+
+    static bool hasInstance()
+    {
+        std::lock_guard lock(s_mutex);
+        return s_instance != nullptr;
+    }
+
+protected:
+    PlainSingleton() = default;
+    ~PlainSingleton() = default;
+
+private:
+    static inline std::shared_ptr<T> s_instance;
+    static inline std::recursive_mutex s_mutex;
+};
+
+} // namespace m9
