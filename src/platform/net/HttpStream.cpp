@@ -636,8 +636,9 @@ void HttpStreamLoop::Impl::turn(int maxWaitMs)
     curl_multi_poll(multi, nullptr, 0, maxWaitMs, nullptr);
 }
 
-// Hands each scheduled stream its next event; answers whether any stream
-// still has an event waiting.
+// Hands each scheduled stream its next event; answers whether any event was
+// delivered or is still waiting (the loop then turns again at once, so that
+// its caller sees the effect before it waits).
 bool HttpStreamLoop::Impl::deliverEvents()
 {
     bool more = false;
@@ -647,12 +648,12 @@ bool HttpStreamLoop::Impl::deliverEvents()
             continue;
         if (s->headerComplete && s->unread() > 0) {
             s->client(HttpStream::BytesAvailable);
-            if (s->open && s->scheduled && (s->unread() > 0 || s->done))
-                more = true;
+            more = true;
             continue;
         }
         if (s->done && !s->endDelivered) {
             s->endDelivered = true;
+            more = true;
             s->client(s->error.isError() ? HttpStream::ErrorOccurred : HttpStream::EndEncountered);
         }
     }
