@@ -17,8 +17,9 @@ QByteArray runPiece(z_stream& z, const char* bytes, qsizetype length, double sta
                     Step step, int* failure)
 {
     *failure = Z_OK;
-    if (length == 0)
-        return {};
+    static const char none = 0;
+    if (!bytes)
+        bytes = &none;
     // One-byte pieces would grow the buffer by nothing; keep a floor.
     const qsizetype growth = std::max<qsizetype>(length / 2, 1024);
     QByteArray out(std::max<qsizetype>(qsizetype(length * startFactor), 1024), Qt::Uninitialized);
@@ -158,33 +159,10 @@ QByteArray NimbDataCompressor::compressBytes(const char* bytes, qsizetype length
             *error = deflateErrorWithCode(Z_STREAM_ERROR);
         return {};
     }
-    if (length == 0 && shouldFinish) {
-        // Finishing with no further input still writes the trailer.
-        static const char none = 0;
-        int failure = Z_OK;
-        QByteArray out(64, Qt::Uninitialized);
-        z_stream& z = m_stream->z;
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(&none));
-        z.avail_in = 0;
-        const uLong start = z.total_out;
-        for (;;) {
-            const qsizetype written = qsizetype(z.total_out - start);
-            if (written >= out.size())
-                out.resize(out.size() * 2);
-            z.next_out = reinterpret_cast<Bytef*>(out.data() + written);
-            z.avail_out = uInt(out.size() - written);
-            failure = deflate(&z, Z_FINISH);
-            if (failure == Z_STREAM_END)
-                break;
-            if (failure != Z_OK && failure != Z_BUF_ERROR) {
-                if (error)
-                    *error = deflateErrorWithCode(failure);
-                return {};
-            }
-        }
-        out.resize(qsizetype(z.total_out - start));
-        return out;
-    }
+    // Finishing with no further input still writes the trailer, so a file
+    // that ends at a chunk boundary becomes a complete stream.
+    if (length == 0 && !shouldFinish)
+        return {};
     int failure = Z_OK;
     QByteArray out = runPiece(m_stream->z, bytes, length, 0.5, false,
                               [&] { return deflate(&m_stream->z, shouldFinish ? Z_FINISH : Z_NO_FLUSH); }, &failure);
@@ -195,6 +173,11 @@ QByteArray NimbDataCompressor::compressBytes(const char* bytes, qsizetype length
 
 QByteArray NimbDataCompressor::compressData(const QByteArray& data, NimbError* error)
 {
+    if (data.isEmpty()) {
+        if (error)
+            *error = NimbError();
+        return {};
+    }
     auto c = compressor();
     NimbError e;
     QByteArray out = c->compressBytes(data.constData(), data.size(), &e, true);
@@ -264,6 +247,8 @@ QByteArray NimbDataDecompressor::uncompressBytes(const char* bytes, qsizetype le
             *error = inflateErrorWithCode(Z_STREAM_ERROR);
         return {};
     }
+    if (length == 0)
+        return {};
     int failure = Z_OK;
     QByteArray out = runPiece(m_stream->z, bytes, length, 1.5, true,
                               [&] { return inflate(&m_stream->z, Z_NO_FLUSH); }, &failure);
