@@ -204,18 +204,19 @@ QList<NimbCookie> NimbHTTPRequest::cookiesFromResponseHeaders(const NimbHeaders&
             cookie.name = parts[0].left(eq).trimmed();
             cookie.value = parts[0].mid(eq + 1).trimmed();
             cookie.domain = url.host();
+            bool acceptable = true;
             for (qsizetype i = 1; i < parts.size(); ++i) {
                 const QString attribute = parts[i].trimmed();
                 if (attribute.startsWith(QLatin1String("domain="), Qt::CaseInsensitive)) {
-                    const QString domain = attribute.mid(7);
-                    // A cookie may only be set for the answering host's domain.
-                    if (domainMatches(url.host(), domain))
-                        cookie.domain = domain;
+                    // A host may only set cookies for its own domain.
+                    cookie.domain = attribute.mid(7);
+                    acceptable = domainMatches(url.host(), cookie.domain);
                 } else if (attribute.startsWith(QLatin1String("path="), Qt::CaseInsensitive)) {
                     cookie.path = attribute.mid(5);
                 }
             }
-            cookies.append(cookie);
+            if (acceptable)
+                cookies.append(cookie);
         }
     }
     return cookies;
