@@ -232,7 +232,8 @@ QByteArray NimbHTTPRequest::rawResponseData() const
 
 HttpStreamLoop& NimbHTTPRequest::workLoop()
 {
-    return m_loop ? *m_loop : nimbRequestThreadLoop();
+    HttpStreamLoop* loop = m_loop.load();
+    return loop ? *loop : nimbRequestThreadLoop();
 }
 
 void NimbHTTPRequest::performOnRequestThread(std::function<void(NimbHTTPRequest&)> fn)
@@ -285,6 +286,10 @@ void NimbHTTPRequest::startSynchronous()
         loop.runUntil([self] { return self->complete(); }, onTurn);
     }
     m_inProgress = false;
+    // The caller's loop may end with its thread; later work goes to the
+    // request thread.
+    if (complete())
+        m_loop = nullptr;
 }
 
 void NimbHTTPRequest::main()
@@ -519,7 +524,9 @@ void NimbHTTPRequest::failWithError(const NimbError& theError)
     }
 
     m_error = theError;
-    auto reporter = shared_from_this();
+    auto reporter = weak_from_this().lock();
+    if (!reporter)
+        return; // going away: nobody is left to tell
     if (auto main = m_mainRequest.lock()) {
         main->setError(theError);
         reporter = main;
@@ -535,7 +542,7 @@ void NimbHTTPRequest::failWithError(const NimbError& theError)
 
 void NimbHTTPRequest::markAsFinished()
 {
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();
     m_haveRequestMessage = false;
     m_inProgress = false;
     {

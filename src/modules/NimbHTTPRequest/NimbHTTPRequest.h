@@ -447,6 +447,6 @@ private:
     std::unique_ptr<platform::net::HttpStream> m_readStream;
     bool m_readStreamIsScheduled = false;
     std::shared_ptr<Connection> m_connectionInfo;
-    platform::net::HttpStreamLoop* m_loop = nullptr;
+    std::atomic<platform::net::HttpStreamLoop*> m_loop{nullptr};
     platform::RepeatingTimer m_statusTimer;
 };

@@ -646,15 +646,18 @@ bool HttpStreamLoop::Impl::deliverEvents()
     for (const auto& s : snapshot) {
         if (!s->open || !s->scheduled || !s->client)
             continue;
+        // The client may replace or close its stream from inside the call:
+        // call a copy of it.
+        const auto client = s->client;
         if (s->headerComplete && s->unread() > 0) {
-            s->client(HttpStream::BytesAvailable);
+            client(HttpStream::BytesAvailable);
             more = true;
             continue;
         }
         if (s->done && !s->endDelivered) {
             s->endDelivered = true;
             more = true;
-            s->client(s->error.isError() ? HttpStream::ErrorOccurred : HttpStream::EndEncountered);
+            client(s->error.isError() ? HttpStream::ErrorOccurred : HttpStream::EndEncountered);
         }
     }
     return more;

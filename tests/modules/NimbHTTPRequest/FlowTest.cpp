@@ -3,6 +3,8 @@
 
 #include <QTemporaryDir>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using testing_support::RecordedRequest;
@@ -285,4 +287,107 @@ TEST(NimbHTTPRequestConnections, KeepAliveHeaderDecidesReuse)
         EXPECT_EQ(request->connectionCanBeReused(), c.reusable) << c.keepAlive;
         EXPECT_EQ(request->persistentConnectionTimeoutSeconds(), c.timeout) << c.keepAlive;
     }
+}
+
+namespace {
+
+// Confirms redirects itself and takes the body as it arrives.
+class TakingDelegate : public RecordingDelegate {
+public:
+    QByteArray data;
+    bool answers(NimbDelegateOperation op) const override
+    {
+        return op == NimbDelegateOperation::WillRedirect || op == NimbDelegateOperation::ReceivedData
+               || RecordingDelegate::answers(op);
+    }
+    void requestWillRedirectToURL(NimbHTTPRequest& request, const QUrl& url) override
+    {
+        note("will redirect");
+        redirectTargets << url;
+        request.redirectToURL(url);
+    }
+    void requestDidReceiveData(NimbHTTPRequest&, const QByteArray& bytes) override { data += bytes; }
+};
+
+} // namespace
+
+TEST(NimbHTTPRequestDelegates, ADelegateConfirmsRedirectsAndTakesTheBody)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse moved;
+    moved.status = 301;
+    moved.headers = {{"Location", "/there"}};
+    server.enqueue(moved);
+    ScriptedResponse there;
+    there.body = std::string(100000, 't');
+    server.enqueue(there);
+    TakingDelegate d;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/here")));
+    ASSERT_TRUE(runAsync(request, d));
+    EXPECT_EQ(d.redirectTargets, QList<QUrl>{qurl(server.url("/there"))});
+    EXPECT_EQ(d.data.size(), 100000);
+    EXPECT_TRUE(request->rawResponseData().isEmpty());
+    EXPECT_EQ(d.count("finished"), 1);
+}
+
+TEST(NimbHTTPRequestThreads, SynchronousRequestOnAWorkerTimesOutAndReportsOnTheMainThread)
+{
+    testing_support::VirtualTime clock;
+    ScriptedHttpServer server;
+    ScriptedResponse slow;
+    slow.delayMs = 60000;
+    server.enqueue(slow);
+    RecordingDelegate d;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/w")));
+    request->setDelegate(&d);
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        request->startSynchronous();
+        returned = true;
+    });
+    ASSERT_TRUE(testing_support::runUntil([&] { return server.requestCount() == 1; }));
+    clock.advance(10.5);
+    ASSERT_TRUE(testing_support::runUntil([&] { return returned.load() && d.ended(); }));
+    worker.join();
+    EXPECT_EQ(request->error().code(), 2);
+    EXPECT_EQ(d.events, (QStringList{"started", "failed"}));
+    EXPECT_TRUE(d.allOnMainThread);
+}
+
+TEST(NimbHTTPRequestProgress, UploadAmountsAddUpToTheBody)
+{
+    ScriptedHttpServer server;
+    server.enqueue(ScriptedResponse());
+    struct Upload : NimbProgressDelegate {
+        qint64 sent = 0, size = 0;
+        float last = -1;
+        void setProgress(float f) override { last = f; }
+        void requestDidSendBytes(NimbHTTPRequest&, qint64 n) override { sent += n; }
+        void requestIncrementUploadSizeBy(NimbHTTPRequest&, qint64 n) override { size += n; }
+    } upload;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/u")));
+    request->appendPostData(QByteArray(300000, 'u'));
+    request->setUploadProgressDelegate(&upload);
+    request->startSynchronous();
+    EXPECT_FALSE(request->error().isValid());
+    EXPECT_EQ(upload.sent, upload.size);
+    EXPECT_EQ(upload.sent, 300000 - qint64(request->uploadBufferSize()));
+    EXPECT_FLOAT_EQ(upload.last, 1.0f);
+}
+
+TEST(NimbHTTPRequestConnections, GoesThroughTheProxyItIsGiven)
+{
+    ScriptedHttpServer proxy;
+    ScriptedResponse r;
+    r.body = "via proxy";
+    proxy.enqueue(r);
+    // The origin is never contacted: the proxy answers for it.
+    auto request = NimbHTTPRequest::requestWithURL(QUrl("http://127.0.0.1:9/through"));
+    request->setProxyHost("127.0.0.1");
+    request->setProxyPort(proxy.port());
+    request->startSynchronous();
+    EXPECT_EQ(request->responseString(), QStringLiteral("via proxy"));
+    ASSERT_EQ(proxy.requestCount(), 1);
+    EXPECT_EQ(proxy.requests().at(0).target, "http://127.0.0.1:9/through");
+    EXPECT_EQ(request->proxyType(), QStringLiteral("HTTP"));
 }
