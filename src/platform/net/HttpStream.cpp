@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -115,7 +116,7 @@ struct HttpStream::State {
     HttpStreamLoop::Impl* loop = nullptr;
     std::function<void(Event)> client;
 
-    bool open = false;
+    std::atomic<bool> open{false};
     bool inMulti = false;
     bool scheduled = true;
     bool pausedForBuffer = false;
