@@ -43,6 +43,18 @@ struct NimbCookie {
     bool operator==(const NimbCookie&) const = default;
 };
 
+// Percent escapes of cookie values (UTF-8); decoding also turns "+" into a
+// space.
+namespace CookieValueEncodingAdditions {
+QString encodedCookieValue(const QString& text);
+QString decodedCookieValue(const QString& text);
+} // namespace CookieValueEncodingAdditions
+
+namespace ValueEncodingAdditions {
+QString encodedValue(const NimbCookie& cookie);
+QString decodedValue(const NimbCookie& cookie);
+} // namespace ValueEncodingAdditions
+
 // Plain accessors: `name()` and `setName()`.
 #define NIMB_PROPERTY(Type, name, Setter, initial)                                                                     \
 public:                                                                                                                \
@@ -370,6 +382,9 @@ protected:
     // Answers a 401 or 407 once the body has ended; without a credential
     // flow the request fails with "Authentication needed".
     virtual void attemptToApplyCredentialsAndResume();
+    // Basic credentials that passed without a challenge can be remembered
+    // for the session (called once the headers show none are needed).
+    virtual void credentialsAcceptedWithoutChallenge() {}
     // Bandwidth throttling after each event and status check.
     virtual void performThrottling() {}
     // The size of the next response read under throttling.

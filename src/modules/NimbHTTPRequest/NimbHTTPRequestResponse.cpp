@@ -128,6 +128,9 @@ bool NimbHTTPRequest::readResponseHeaders()
         failed = false;
     }
 
+    if (!m_authenticationNeeded)
+        credentialsAcceptedWithoutChallenge();
+
     parseStringEncodingFromHeaders();
 
     m_responseCookies = cookiesFromResponseHeaders(m_responseHeaders, m_url);

@@ -348,3 +348,25 @@ double NimbHTTPRequest::bandwidthThrottleWakeUpTime()
 {
     return 0;
 }
+
+// ---------------------------------------------------------------- cookie values
+
+QString CookieValueEncodingAdditions::encodedCookieValue(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString CookieValueEncodingAdditions::decodedCookieValue(const QString& text)
+{
+    return QUrl::fromPercentEncoding(text.toUtf8()).replace(QLatin1Char('+'), QLatin1Char(' '));
+}
+
+QString ValueEncodingAdditions::encodedValue(const NimbCookie& cookie)
+{
+    return CookieValueEncodingAdditions::encodedCookieValue(cookie.value);
+}
+
+QString ValueEncodingAdditions::decodedValue(const NimbCookie& cookie)
+{
+    return CookieValueEncodingAdditions::decodedCookieValue(cookie.value);
+}

@@ -204,3 +204,11 @@ TEST(NimbHTTPRequestShared, SessionCookiesReplaceByNameDomainAndPath)
     EXPECT_EQ(cookies[1].path, QStringLiteral("/other"));
     NimbHTTPRequest::setSessionCookies({});
 }
+
+TEST(NimbHTTPRequestShared, CookieValuesAreEscapedAndUnescaped)
+{
+    using namespace CookieValueEncodingAdditions;
+    EXPECT_EQ(encodedCookieValue(QStringLiteral("a b;c=中")), QStringLiteral("a%20b%3Bc%3D%E4%B8%AD"));
+    EXPECT_EQ(decodedCookieValue(QStringLiteral("a%20b+c%E4%B8%AD")), QStringLiteral("a b c中"));
+    EXPECT_EQ(ValueEncodingAdditions::decodedValue({"n", "x+y", "h", "/"}), QStringLiteral("x y"));
+}
