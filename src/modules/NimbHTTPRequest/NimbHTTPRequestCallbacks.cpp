@@ -133,7 +133,7 @@ void NimbHTTPRequest::releaseBlocksOnMainThread()
     auto blocks = std::make_shared<Blocks>(std::move(m_blocks));
     m_blocks = Blocks();
     if (!platform::mainthread::isMain())
-        platform::mainthread::async([blocks] {});
+        platform::mainthread::async([held = std::move(blocks)] {});
 }
 
 // ---------------------------------------------------------------- progress

@@ -175,6 +175,30 @@ TEST(NimbHTTPRequestTimeout, RetriesTheStatedNumberOfTimesThenFailsWithCode2)
     EXPECT_EQ(d.count("failed"), 1);
 }
 
+TEST(NimbHTTPRequestTimeout, ARequestWithABodyGetsHalfAsMuchTimeAgain)
+{
+    testing_support::VirtualTime clock;
+    ScriptedHttpServer server;
+    ScriptedResponse slow;
+    slow.delayMs = 60000;
+    server.enqueue(slow);
+    RecordingDelegate d;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/post")));
+    request->appendPostData("payload");
+    request->setDelegate(&d);
+    request->startAsynchronous();
+    ASSERT_TRUE(testing_support::runUntil([&] { return server.requestCount() == 1; }));
+    // The first status check sees the body go out: that is activity.
+    clock.advance(0.25);
+    testing_support::runUntil([&] { return request->totalBytesSent() > 0; }, 1000);
+    clock.advance(12.0);
+    testing_support::runUntil([] { return false; }, 50);
+    EXPECT_FALSE(d.ended());
+    clock.advance(3.5);
+    ASSERT_TRUE(testing_support::runUntil([&] { return d.ended(); }));
+    EXPECT_EQ(request->error().code(), 2);
+}
+
 TEST(NimbHTTPRequestCancel, CancellingReportsOneFailureAndACompleteRequestStaysAsItIs)
 {
     ScriptedHttpServer server;
@@ -227,6 +251,34 @@ TEST(NimbHTTPRequestProgress, AmountsAddUpToTheBodyAndTheFractionEndsAtOne)
     ASSERT_FALSE(progress.fractions.isEmpty());
     EXPECT_FLOAT_EQ(progress.fractions.first(), 0.0f);
     EXPECT_FLOAT_EQ(progress.fractions.last(), 1.0f);
+}
+
+TEST(NimbHTTPRequestProgress, AResumedDownloadCountsTheBytesAlreadyOnDisk)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse partial;
+    partial.status = 206;
+    partial.headers = {{"Content-Range", "bytes 400-999/1000"}};
+    partial.body = std::string(600, 'n');
+    server.enqueue(partial);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("part"), QByteArray(400, 'o'));
+    RecordingProgress progress;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/resume")));
+    request->setAllowResumeForFileDownloads(true);
+    request->setTemporaryFileDownloadPath(dir.filePath("part"));
+    request->setDownloadDestinationPath(dir.filePath("whole"));
+    request->setDownloadProgressDelegate(&progress);
+    request->startSynchronous();
+    EXPECT_FALSE(request->error().isValid());
+    EXPECT_EQ(progress.sizeChanges, QList<qint64>{1000});
+    ASSERT_FALSE(progress.received.isEmpty());
+    EXPECT_GT(progress.received.first(), 400);
+    EXPECT_EQ(progress.receivedTotal(), 1000);
+    ASSERT_FALSE(progress.fractions.isEmpty());
+    EXPECT_GT(progress.fractions.first(), 0.4f);
+    EXPECT_FLOAT_EQ(progress.fractions.last(), 1.0f);
+    EXPECT_EQ(readFile(dir.filePath("whole")).size(), 1000);
 }
 
 TEST(NimbHTTPRequestConnections, ReusesAKeptConnectionAndRetriesADroppedOneOnce)
