@@ -26,6 +26,18 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Takes every request and never answers within a test.
+struct SilentServer : ScriptedHttpServer {
+    SilentServer()
+    {
+        setHandler([](const RecordedRequest&) {
+            ScriptedResponse r;
+            r.delayMs = 60000;
+            return r;
+        });
+    }
+};
+
 } // namespace
 
 TEST(NimbHTTPRequestRange, FreshAndResumedDownloadsSendRangeAndAppendOrRewrite)
@@ -147,12 +159,7 @@ TEST(NimbHTTPRequestRedirect, FollowsAsGetOrKeepsThePostAndStopsAfterFive)
 TEST(NimbHTTPRequestTimeout, RetriesTheStatedNumberOfTimesThenFailsWithCode2)
 {
     testing_support::VirtualTime clock;
-    ScriptedHttpServer server;
-    server.setHandler([](const RecordedRequest&) {
-        ScriptedResponse r;
-        r.delayMs = 60000; // never answers within the test
-        return r;
-    });
+    SilentServer server;
     RecordingDelegate d;
     auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/slow")));
     request->setNumberOfTimesToRetryOnTimeout(2);
@@ -160,7 +167,10 @@ TEST(NimbHTTPRequestTimeout, RetriesTheStatedNumberOfTimesThenFailsWithCode2)
     request->setDelegate(&d);
     request->startAsynchronous();
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        ASSERT_TRUE(testing_support::runUntil([&] { return server.requestCount() == attempt; }));
+        // A report still queued when the request fails is dropped: let the
+        // start report arrive first.
+        ASSERT_TRUE(testing_support::runUntil(
+            [&] { return server.requestCount() == attempt && d.count("started") == attempt; }));
         // Not yet idle for long enough: nothing happens.
         clock.advance(9.0);
         testing_support::runUntil([] { return false; }, 50);
@@ -178,10 +188,7 @@ TEST(NimbHTTPRequestTimeout, RetriesTheStatedNumberOfTimesThenFailsWithCode2)
 TEST(NimbHTTPRequestTimeout, ARequestWithABodyGetsHalfAsMuchTimeAgain)
 {
     testing_support::VirtualTime clock;
-    ScriptedHttpServer server;
-    ScriptedResponse slow;
-    slow.delayMs = 60000;
-    server.enqueue(slow);
+    SilentServer server;
     RecordingDelegate d;
     auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/post")));
     request->appendPostData("payload");
@@ -201,12 +208,7 @@ TEST(NimbHTTPRequestTimeout, ARequestWithABodyGetsHalfAsMuchTimeAgain)
 
 TEST(NimbHTTPRequestCancel, CancellingReportsOneFailureAndACompleteRequestStaysAsItIs)
 {
-    ScriptedHttpServer server;
-    server.setHandler([](const RecordedRequest&) {
-        ScriptedResponse r;
-        r.delayMs = 60000;
-        return r;
-    });
+    SilentServer server;
     RecordingDelegate d;
     auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/hang")));
     request->setDelegate(&d);
@@ -385,10 +387,7 @@ TEST(NimbHTTPRequestDelegates, ADelegateConfirmsRedirectsAndTakesTheBody)
 TEST(NimbHTTPRequestThreads, SynchronousRequestOnAWorkerTimesOutAndReportsOnTheMainThread)
 {
     testing_support::VirtualTime clock;
-    ScriptedHttpServer server;
-    ScriptedResponse slow;
-    slow.delayMs = 60000;
-    server.enqueue(slow);
+    SilentServer server;
     RecordingDelegate d;
     auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/w")));
     request->setDelegate(&d);
@@ -397,7 +396,7 @@ TEST(NimbHTTPRequestThreads, SynchronousRequestOnAWorkerTimesOutAndReportsOnTheM
         request->startSynchronous();
         returned = true;
     });
-    ASSERT_TRUE(testing_support::runUntil([&] { return server.requestCount() == 1; }));
+    ASSERT_TRUE(testing_support::runUntil([&] { return server.requestCount() == 1 && d.count("started") == 1; }));
     clock.advance(10.5);
     ASSERT_TRUE(testing_support::runUntil([&] { return returned.load() && d.ended(); }));
     worker.join();
