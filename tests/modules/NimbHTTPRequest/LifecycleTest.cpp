@@ -233,3 +233,63 @@ TEST(NimbHTTPRequestLifecycle, HeadCompanionTakesTheHeadersOfItsRequestAndReport
     EXPECT_EQ(request->contentLength(), 4096u);
     EXPECT_TRUE(d.events.isEmpty());
 }
+
+namespace {
+
+// The queue and the delegate write into one list, so that the order of the
+// listeners shows.
+class OrderedQueue : public NimbRequestQueueListener {
+public:
+    explicit OrderedQueue(QStringList& order) : m_order(order) {}
+    void requestStarted(NimbHTTPRequest&) override { m_order << "queue started"; }
+    void requestFinished(NimbHTTPRequest&) override { m_order << "queue finished"; }
+
+private:
+    QStringList& m_order;
+};
+
+// Answers every report but the finish.
+class NoFinishDelegate : public NimbHTTPRequestDelegate {
+public:
+    explicit NoFinishDelegate(QStringList& order) : m_order(order) {}
+    void requestStarted(NimbHTTPRequest&) override { m_order << "delegate started"; }
+    void requestFinished(NimbHTTPRequest&) override { m_order << "delegate finished"; }
+    bool answers(NimbDelegateOperation op) const override
+    {
+        return op != NimbDelegateOperation::Finished && NimbHTTPRequestDelegate::answers(op);
+    }
+
+private:
+    QStringList& m_order;
+};
+
+} // namespace
+
+TEST(NimbHTTPRequestLifecycle, DelegateThenBlockThenQueueEvenWhenTheDelegateSkipsAReport)
+{
+    ScriptedHttpServer server;
+    server.enqueue(ScriptedResponse());
+    QStringList order;
+    OrderedQueue queue(order);
+    NoFinishDelegate d(order);
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/q")));
+    request->setQueue(&queue);
+    request->setDelegate(&d);
+    request->setStartedBlock([&] { order << "block started"; });
+    request->setCompletionBlock([&] { order << "block finished"; });
+    request->startAsynchronous();
+    ASSERT_TRUE(testing_support::runUntil([&] { return order.contains("queue finished"); }));
+    EXPECT_EQ(order, (QStringList{"delegate started", "block started", "queue started", "block finished",
+                                  "queue finished"}));
+}
+
+TEST(NimbHTTPRequestLifecycle, AURLWithoutAHostNeverJoinsThePool)
+{
+    const int pooled = NimbHTTPRequest::persistentConnectionCount();
+    auto request = NimbHTTPRequest::requestWithURL(QUrl("http:///nohost"));
+    request->startSynchronous();
+    EXPECT_EQ(request->error().code(), 6);
+    EXPECT_EQ(request->error().localizedDescription(), QStringLiteral("Unable to start HTTP connection"));
+    EXPECT_EQ(NimbHTTPRequest::persistentConnectionCount(), pooled);
+    EXPECT_FALSE(request->connectionID().isValid());
+}
