@@ -169,6 +169,9 @@ void ScriptedHttpServer::acceptLoop()
         if (fd < 0)
             continue;
         ++m_connections;
+        // Answers go out in several writes: do not hold the later ones back.
+        int noDelay = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         std::lock_guard lock(m_mutex);
         m_openFds.push_back(fd);
         m_workers.emplace_back([this, fd] { serve(fd); });

@@ -42,6 +42,27 @@ struct Scheduler::Impl {
         return realEpochAtStart + double(elapsed.nsecsElapsed()) / 1e9;
     }
 
+    // Takes the call at `it` out of the queue (a repeating one goes back in
+    // one interval later) and answers its function.
+    std::shared_ptr<std::function<void()>> takeLocked(std::map<Key, TimerId>::iterator it)
+    {
+        TimerId id = it->second;
+        Entry& e = entries.at(id);
+        auto fn = e.fn;
+        queue.erase(it);
+        if (e.repeat > 0) {
+            // Repeating calls are due again one interval after this one.
+            e.due += e.repeat;
+            if (e.due <= nowLocked() && !virtualMode)
+                e.due = nowLocked() + e.repeat;
+            e.seq = nextSeq++;
+            queue.emplace(Key{e.due, e.seq}, id);
+        } else {
+            entries.erase(id);
+        }
+        return fn;
+    }
+
     void removeLocked(TimerId id)
     {
         auto it = entries.find(id);
@@ -176,25 +197,40 @@ void Scheduler::runDue()
             auto first = d->queue.begin();
             if (first->first.first > d->nowLocked())
                 break;
-            TimerId id = first->second;
-            Entry& e = d->entries.at(id);
-            fn = e.fn;
-            d->queue.erase(first);
-            if (e.repeat > 0) {
-                // Repeating calls are due again one interval after this one.
-                e.due += e.repeat;
-                if (e.due <= d->nowLocked() && !d->virtualMode)
-                    e.due = d->nowLocked() + e.repeat;
-                e.seq = d->nextSeq++;
-                d->queue.emplace(Key{e.due, e.seq}, id);
-            } else {
-                d->entries.erase(id);
-            }
+            fn = d->takeLocked(first);
         }
         if (fn && *fn)
             (*fn)();
     }
     rearm(*this);
+}
+
+void Scheduler::runDueFor(const void* owner)
+{
+    if (!owner)
+        return;
+    std::vector<TimerId> ran; // each call runs at most once per pass
+    for (;;) {
+        std::shared_ptr<std::function<void()>> fn;
+        {
+            std::lock_guard lock(d->mutex);
+            const double now = d->nowLocked();
+            auto found = d->queue.end();
+            for (auto it = d->queue.begin(); it != d->queue.end() && it->first.first <= now; ++it) {
+                if (d->entries.at(it->second).owner == owner
+                    && std::find(ran.begin(), ran.end(), it->second) == ran.end()) {
+                    found = it;
+                    break;
+                }
+            }
+            if (found == d->queue.end())
+                break;
+            ran.push_back(found->second);
+            fn = d->takeLocked(found);
+        }
+        if (fn && *fn)
+            (*fn)();
+    }
 }
 
 void Scheduler::advance(double seconds)

@@ -43,6 +43,9 @@ public:
     void advance(double seconds);
     // Runs what is due now (real or virtual). Main thread only.
     void runDue();
+    // Runs what is due now of the calls of one owner only (a thread that
+    // waits in a loop of its own on the main thread serves just its timers).
+    void runDueFor(const void* owner);
 
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;

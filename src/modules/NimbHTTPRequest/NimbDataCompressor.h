@@ -1,0 +1,58 @@
+#pragma once
+// gzip for request bodies (deflate, window bits 31), in pieces, in memory
+// or from file to file; failures are errors of code 11.
+#include "modules/NimbHTTPRequest/NimbError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class NimbDataCompressor {
+public:
+    static std::unique_ptr<NimbDataCompressor> compressor();
+    NimbDataCompressor();
+    ~NimbDataCompressor();
+    NimbDataCompressor(const NimbDataCompressor&) = delete;
+    NimbDataCompressor& operator=(const NimbDataCompressor&) = delete;
+
+    NimbError setupStream();
+    NimbError closeStream();
+    bool streamReady() const { return m_ready; }
+    // The compressed bytes of this piece (empty input gives an empty result
+    // and no error); `error` is set on failure.
+    QByteArray compressBytes(const char* bytes, qsizetype length, NimbError* error, bool shouldFinish);
+
+    static QByteArray compressData(const QByteArray& data, NimbError* error);
+    static bool compressDataFromFile(const QString& source, const QString& destination, NimbError* error);
+    static NimbError deflateErrorWithCode(int code);
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> m_stream;
+    bool m_ready = false;
+};
+
+// Inflates gzip or zlib bodies (window bits 47), in pieces given in order.
+class NimbDataDecompressor {
+public:
+    static std::unique_ptr<NimbDataDecompressor> decompressor();
+    NimbDataDecompressor();
+    ~NimbDataDecompressor();
+    NimbDataDecompressor(const NimbDataDecompressor&) = delete;
+    NimbDataDecompressor& operator=(const NimbDataDecompressor&) = delete;
+
+    NimbError setupStream();
+    NimbError closeStream();
+    bool streamReady() const { return m_ready; }
+    QByteArray uncompressBytes(const char* bytes, qsizetype length, NimbError* error);
+
+    static QByteArray uncompressData(const QByteArray& data, NimbError* error);
+    static bool uncompressDataFromFile(const QString& source, const QString& destination, NimbError* error);
+    static NimbError inflateErrorWithCode(int code);
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> m_stream;
+    bool m_ready = false;
+};

@@ -1,0 +1,600 @@
+// The request's life cycle: starting, the main set-up step, the status
+// timer with its time-out and retry rules, cancelling, failing and finishing.
+#include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
+
+#include "modules/NimbHTTPRequest/NimbDataCompressor.h"
+#include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/OperationQueue.h"
+
+#include <future>
+#include <thread>
+
+using platform::net::HttpStreamLoop;
+
+namespace {
+
+NimbError sharedError(int code)
+{
+    switch (code) {
+    case NimbRequestTimedOutErrorType:
+        return NimbError::make(code, QStringLiteral("The request timed out"));
+    case NimbAuthenticationErrorType:
+        return NimbError::make(code, QStringLiteral("Authentication needed"));
+    case NimbRequestCancelledErrorType:
+        return NimbError::make(code, QStringLiteral("The request was cancelled"));
+    case NimbUnableToCreateRequestErrorType:
+        return NimbError::make(code, QStringLiteral("Unable to create request (bad url?)"));
+    case NimbTooMuchRedirectionErrorType:
+        return NimbError::make(code, QStringLiteral("The request failed because it redirected too many times"));
+    default:
+        return NimbError::make(code, QString());
+    }
+}
+
+// Runs a request as an operation of a queue: the operation counts as running
+// until the request is marked finished.
+class RequestOperation : public platform::Operation {
+public:
+    explicit RequestOperation(NimbHTTPRequest::Ptr request) : m_request(std::move(request)) {}
+
+protected:
+    void main() override
+    {
+        m_request->start();
+        m_request->waitUntilFinished();
+    }
+
+private:
+    NimbHTTPRequest::Ptr m_request;
+};
+
+} // namespace
+
+NimbError nimbSharedError(int code)
+{
+    return sharedError(code);
+}
+
+// The one thread on which asynchronous requests do their network work. It
+// runs for the rest of the process.
+HttpStreamLoop& nimbRequestThreadLoop()
+{
+    static HttpStreamLoop* loop = [] {
+        std::promise<HttpStreamLoop*> ready;
+        std::thread([&ready] {
+            auto* l = new HttpStreamLoop;
+            ready.set_value(l);
+            l->run();
+        }).detach();
+        return ready.get_future().get();
+    }();
+    return *loop;
+}
+
+NimbHTTPRequest::NimbHTTPRequest(const QUrl& url) : m_url(url)
+{
+    m_timeOutSeconds = defaultTimeOutSeconds();
+    m_downloadCache = defaultCache();
+}
+
+NimbHTTPRequest::~NimbHTTPRequest()
+{
+    m_authenticationNeeded = 0;
+    m_statusTimer.invalidate();
+    cancelLoad();
+    releaseBlocksOnMainThread();
+}
+
+NimbHTTPRequest::Ptr NimbHTTPRequest::requestWithURL(const QUrl& url)
+{
+    return std::make_shared<NimbHTTPRequest>(url);
+}
+
+NimbHTTPRequest::Ptr NimbHTTPRequest::requestWithURL(const QUrl& url, NimbCacheDelegate* cache, int cachePolicy)
+{
+    auto request = requestWithURL(url);
+    request->setDownloadCache(cache);
+    request->setCachePolicy(cachePolicy);
+    return request;
+}
+
+// ---------------------------------------------------------------- accessors
+
+QUrl NimbHTTPRequest::url() const
+{
+    std::lock_guard lock(m_cancelledLock);
+    return m_url;
+}
+
+void NimbHTTPRequest::setURL(const QUrl& url)
+{
+    std::lock_guard lock(m_cancelledLock);
+    if (url == m_url)
+        return;
+    m_url = url;
+    m_haveRequestMessage = false;
+    m_requestMessage = {};
+    m_redirectURL = QUrl();
+}
+
+QString NimbHTTPRequest::requestMethod() const
+{
+    std::lock_guard lock(m_cancelledLock);
+    return m_requestMethod;
+}
+
+void NimbHTTPRequest::setRequestMethod(const QString& method)
+{
+    std::lock_guard lock(m_cancelledLock);
+    if (method == m_requestMethod)
+        return;
+    m_requestMethod = method;
+    if (method == QLatin1String("POST") || method == QLatin1String("PUT") || !m_postBody.isEmpty()
+        || !m_postBodyFilePath.isEmpty())
+        m_shouldAttemptPersistentConnection = false;
+}
+
+NimbHTTPRequestDelegate* NimbHTTPRequest::delegate() const
+{
+    std::lock_guard lock(m_cancelledLock);
+    return m_delegate.get();
+}
+
+void NimbHTTPRequest::setDelegate(NimbHTTPRequestDelegate* delegate)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_delegate = delegate;
+}
+
+NimbRequestQueueListener* NimbHTTPRequest::queue() const
+{
+    std::lock_guard lock(m_cancelledLock);
+    return m_queue.get();
+}
+
+void NimbHTTPRequest::setQueue(NimbRequestQueueListener* queue)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_queue = queue;
+}
+
+NimbProgressDelegate* NimbHTTPRequest::uploadProgressDelegate() const
+{
+    std::lock_guard lock(m_cancelledLock);
+    return m_uploadProgressDelegate.get();
+}
+
+void NimbHTTPRequest::setUploadProgressDelegate(NimbProgressDelegate* delegate)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_uploadProgressDelegate = delegate;
+}
+
+NimbProgressDelegate* NimbHTTPRequest::downloadProgressDelegate() const
+{
+    std::lock_guard lock(m_cancelledLock);
+    return m_downloadProgressDelegate.get();
+}
+
+void NimbHTTPRequest::setDownloadProgressDelegate(NimbProgressDelegate* delegate)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_downloadProgressDelegate = delegate;
+}
+
+NimbError NimbHTTPRequest::error() const
+{
+    std::lock_guard lock(m_cancelledLock);
+    return m_error;
+}
+
+void NimbHTTPRequest::setError(const NimbError& error)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_error = error;
+}
+
+void NimbHTTPRequest::addRequestHeader(const QString& name, const QString& value)
+{
+    m_requestHeaders.set(name, value);
+}
+
+NimbHeaders NimbHTTPRequest::requestHeaders() const
+{
+    return m_requestHeaders;
+}
+
+void NimbHTTPRequest::setRequestHeaders(const NimbHeaders& headers)
+{
+    m_requestHeaders = headers;
+}
+
+NimbHeaders NimbHTTPRequest::responseHeaders() const
+{
+    std::lock_guard lock(m_cancelledLock);
+    return m_responseHeaders;
+}
+
+QList<NimbCookie> NimbHTTPRequest::responseCookies() const
+{
+    std::lock_guard lock(m_cancelledLock);
+    return m_responseCookies;
+}
+
+QByteArray NimbHTTPRequest::rawResponseData() const
+{
+    std::lock_guard lock(m_cancelledLock);
+    return m_rawResponseData;
+}
+
+// ---------------------------------------------------------------- starting
+
+HttpStreamLoop& NimbHTTPRequest::workLoop()
+{
+    HttpStreamLoop* loop = m_loop.load();
+    return loop ? *loop : nimbRequestThreadLoop();
+}
+
+void NimbHTTPRequest::performOnRequestThread(std::function<void(NimbHTTPRequest&)> fn)
+{
+    auto self = shared_from_this();
+    workLoop().post([self, fn = std::move(fn)] { fn(*self); });
+}
+
+void NimbHTTPRequest::startAsynchronous()
+{
+    sharedQueue().addOperation(makeOperation());
+}
+
+std::shared_ptr<platform::Operation> NimbHTTPRequest::makeOperation()
+{
+    return std::make_shared<RequestOperation>(shared_from_this());
+}
+
+void NimbHTTPRequest::waitUntilFinished()
+{
+    std::unique_lock lock(m_finishedMutex);
+    m_finishedChanged.wait(lock, [this] { return m_finished.load(); });
+}
+
+void NimbHTTPRequest::start()
+{
+    m_inProgress = true;
+    m_loop = &nimbRequestThreadLoop();
+    performOnRequestThread([](NimbHTTPRequest& r) { r.main(); });
+}
+
+void NimbHTTPRequest::startSynchronous()
+{
+    m_isSynchronous = true;
+    m_runLoopMode = QString::fromLatin1(NimbHTTPRequestRunLoopMode);
+    m_inProgress = true;
+    // The caller's thread gets a loop of its own for its requests, so that
+    // nothing else of that thread runs while it waits.
+    HttpStreamLoop& loop = HttpStreamLoop::forCurrentThread();
+    m_loop = &loop;
+    if (!isCancelled() && !complete()) {
+        auto self = shared_from_this();
+        std::function<void()> onTurn;
+        if (platform::mainthread::isMain()) {
+            // The main thread is busy here: serve this request's status
+            // timer from the loop.
+            onTurn = [this] { platform::Scheduler::shared().runDueFor(&m_statusTimer); };
+        }
+        main();
+        loop.runUntil([self] { return self->complete(); }, onTurn);
+    }
+    m_inProgress = false;
+    // The caller's loop may end with its thread; later work goes to the
+    // request thread.
+    if (complete())
+        m_loop = nullptr;
+}
+
+void NimbHTTPRequest::main()
+{
+    std::unique_lock lock(m_cancelledLock);
+    try {
+        if (m_error) {
+            m_complete = true;
+            markAsFinished();
+            return;
+        }
+        m_complete = false;
+        m_didUseCachedResponse = false;
+
+        if (!m_url.isValid() || m_url.isEmpty() || m_url.isRelative()) {
+            failWithError(sharedError(NimbUnableToCreateRequestErrorType));
+            return;
+        }
+        auto main = m_mainRequest.lock();
+        if (!main) {
+            buildPostBody();
+            if (m_error)
+                return;
+        }
+        if (m_requestMethod != QLatin1String("GET"))
+            m_downloadCache = nullptr;
+
+        m_requestMessage = {};
+        m_requestMessage.method = m_requestMethod.toLatin1();
+        m_requestMessage.url = m_url;
+        m_requestMessage.httpVersionOne = m_useHTTPVersionOne;
+        m_haveRequestMessage = true;
+
+        if (main)
+            main->buildRequestHeaders();
+        buildRequestHeaders();
+        if (m_error)
+            return;
+
+        if (m_downloadCache) {
+            if (m_cachePolicy == 0)
+                m_cachePolicy = m_downloadCache->defaultCachePolicy();
+            if (m_downloadCache->canUseCachedDataForRequest(*this)) {
+                useDataFromCache();
+                return;
+            }
+            if (m_cachePolicy & NimbAskServerIfModifiedCachePolicy) {
+                if (auto cached = m_downloadCache->cachedResponseHeadersForURL(m_url)) {
+                    const QString etag = cached->value(QStringLiteral("Etag"));
+                    if (!etag.isEmpty())
+                        addRequestHeader(QStringLiteral("If-None-Match"), etag);
+                    const QString lastModified = cached->value(QStringLiteral("Last-Modified"));
+                    if (!lastModified.isEmpty())
+                        addRequestHeader(QStringLiteral("If-Modified-Since"), lastModified);
+                }
+            }
+        }
+
+        applyAuthorizationHeader();
+        m_requestMessage.headers = m_requestHeaders;
+
+        if (configureProxies())
+            startRequest();
+    } catch (const std::exception& e) {
+        NimbError underlying = NimbError::make(NimbUnhandledExceptionError, QStringLiteral("std::exception"));
+        NimbError error = NimbError::make(NimbUnhandledExceptionError, QStringLiteral("std::exception"));
+        error.setFailureReason(QString::fromLocal8Bit(e.what()));
+        error.setUnderlyingError(underlying);
+        failWithError(error);
+    }
+}
+
+// ---------------------------------------------------------------- status timer
+
+void NimbHTTPRequest::updateStatus()
+{
+    checkRequestStatus();
+    if (!m_inProgress)
+        m_statusTimer.invalidate();
+}
+
+bool NimbHTTPRequest::shouldTimeOut()
+{
+    if (!m_readStream || !m_readStreamIsScheduled || m_lastActivityTime <= 0 || m_timeOutSeconds <= 0)
+        return false;
+    const double idle = platform::Scheduler::shared().now() - m_lastActivityTime;
+    if (idle <= m_timeOutSeconds)
+        return false;
+    if (m_postLength == 0 || (m_uploadBufferSize > 0 && m_totalBytesSent > m_uploadBufferSize))
+        return true;
+    // A body whose first buffer is still going out gets more time.
+    return idle > 1.5 * m_timeOutSeconds;
+}
+
+void NimbHTTPRequest::checkRequestStatus()
+{
+    std::unique_lock lock(m_cancelledLock);
+    if (isCancelled() || complete())
+        return;
+    performThrottling();
+    if (shouldTimeOut()) {
+        if (m_retryCount < m_numberOfTimesToRetryOnTimeout) {
+            updatePartialDownloadSize();
+            if (m_partialDownloadSize > 0)
+                m_requestMessage.headers.set(QStringLiteral("Range"),
+                                             QStringLiteral("bytes=%1-").arg(quint64(m_partialDownloadSize)));
+            ++m_retryCount;
+            unscheduleReadStream();
+            {
+                // The abandoned attempt's connection is not reused.
+                std::lock_guard connections(connectionsLock());
+                if (m_connectionInfo) {
+                    std::erase(connectionPool(), m_connectionInfo);
+                    m_connectionInfo.reset();
+                }
+            }
+            lock.unlock();
+            startRequest();
+            return;
+        }
+        failWithError(sharedError(NimbRequestTimedOutErrorType));
+        cancelLoad();
+        m_complete = true;
+        return;
+    }
+    if (m_readStream) {
+        if (m_postLength > 0) {
+            m_lastBytesSent = m_totalBytesSent.load();
+            m_totalBytesSent = quint64(m_readStream->bytesWritten());
+            if (m_totalBytesSent > m_lastBytesSent) {
+                m_lastActivityTime = platform::Scheduler::shared().now();
+                incrementBandwidthUsedInLastSecond(m_totalBytesSent - m_lastBytesSent);
+            }
+        }
+        updateProgressIndicators();
+    }
+}
+
+// ---------------------------------------------------------------- cancelling
+
+void NimbHTTPRequest::cancel()
+{
+    performOnRequestThread([](NimbHTTPRequest& r) { r.cancelOnRequestThread(); });
+}
+
+void NimbHTTPRequest::cancelOnRequestThread()
+{
+    std::lock_guard lock(m_cancelledLock);
+    if (isCancelled() || complete())
+        return;
+    failWithError(sharedError(NimbRequestCancelledErrorType));
+    m_complete = true;
+    cancelLoad();
+    m_cancelled = true;
+}
+
+void NimbHTTPRequest::clearDelegatesAndCancel()
+{
+    {
+        std::lock_guard lock(m_cancelledLock);
+        m_delegate = nullptr;
+        m_queue = nullptr;
+        m_uploadProgressDelegate = nullptr;
+        m_downloadProgressDelegate = nullptr;
+        releaseBlocksOnMainThread();
+    }
+    cancel();
+}
+
+void NimbHTTPRequest::cancelLoad()
+{
+    destroyReadStream();
+    if (m_postBodyReadStream) {
+        m_postBodyReadStream->close();
+        m_postBodyReadStream.reset();
+    }
+    if (m_hasRawResponseData && !m_downloadComplete && !m_complete) {
+        m_rawResponseData.clear();
+        m_hasRawResponseData = false;
+    } else if (!m_temporaryFileDownloadPath.isEmpty()) {
+        m_fileDownloadOutputStream.reset();
+        m_inflatedFileDownloadOutputStream.reset();
+        if (!m_complete) {
+            if (!m_allowResumeForFileDownloads)
+                removeTemporaryDownloadFile();
+            removeTemporaryUncompressedDownloadFile();
+        }
+    }
+    if (!m_authenticationNeeded && !m_willRetryRequest && m_didCreateTemporaryPostDataFile) {
+        removeTemporaryUploadFile();
+        removeTemporaryCompressedUploadFile();
+        m_didCreateTemporaryPostDataFile = false;
+    }
+}
+
+// ---------------------------------------------------------------- failing and finishing
+
+void NimbHTTPRequest::failWithError(const NimbError& theError)
+{
+    m_complete = true;
+    if (theError.code() != NimbAuthenticationErrorType && theError.code() != NimbTooMuchRedirectionErrorType) {
+        {
+            std::lock_guard connections(connectionsLock());
+            if (m_connectionInfo) {
+                m_connectionInfo->requestID = 0;
+                std::erase(connectionPool(), m_connectionInfo);
+            }
+        }
+        destroyReadStream();
+    }
+    if (m_connectionCanBeReused && m_connectionInfo) {
+        std::lock_guard connections(connectionsLock());
+        m_connectionInfo->expires = platform::Scheduler::shared().now() + m_persistentConnectionTimeoutSeconds;
+    }
+    if (isCancelled() || m_error)
+        return;
+
+    if (m_responseStatusCode == 416) {
+        // A refused range starts from the beginning next time.
+        if (m_downloadCache)
+            m_downloadCache->removeCachedDataForURL(m_url);
+        if (!m_temporaryFileDownloadPath.isEmpty())
+            QFile::remove(m_temporaryFileDownloadPath);
+        if (!m_temporaryUncompressedDataDownloadPath.isEmpty())
+            QFile::remove(m_temporaryUncompressedDataDownloadPath);
+    }
+
+    if (m_downloadCache && (m_cachePolicy & NimbFallbackToCacheIfLoadFailsCachePolicy)
+        && m_downloadCache->canUseCachedDataForRequest(*this)) {
+        useDataFromCache();
+        return;
+    }
+
+    m_error = theError;
+    auto reporter = weak_from_this().lock();
+    if (!reporter)
+        return; // going away: nobody is left to tell
+    if (auto main = m_mainRequest.lock()) {
+        main->setError(theError);
+        reporter = main;
+    }
+    if (m_isPACFileRequest)
+        reporter->reportFailure();
+    else
+        reporter->performOnMainThread([reporter] { reporter->reportFailure(); });
+
+    if (m_inProgress)
+        markAsFinished();
+}
+
+void NimbHTTPRequest::markAsFinished()
+{
+    auto keep = weak_from_this().lock();
+    m_haveRequestMessage = false;
+    m_inProgress = false;
+    {
+        std::lock_guard lock(m_finishedMutex);
+        m_finished = true;
+    }
+    m_finishedChanged.notify_all();
+}
+
+// ---------------------------------------------------------------- HEAD companion
+
+NimbHTTPRequest::Ptr NimbHTTPRequest::HEADRequest()
+{
+    auto head = std::make_shared<NimbHTTPRequest>(m_url);
+    head->m_requestHeaders = m_requestHeaders;
+    head->m_requestCookies = m_requestCookies;
+    head->m_useCookiePersistence = m_useCookiePersistence;
+    head->m_useKeychainPersistence = m_useKeychainPersistence;
+    head->m_useSessionPersistence = m_useSessionPersistence;
+    head->m_allowCompressedResponse = m_allowCompressedResponse;
+    head->m_username = m_username;
+    head->m_password = m_password;
+    head->m_domain = m_domain;
+    head->m_proxyUsername = m_proxyUsername;
+    head->m_proxyPassword = m_proxyPassword;
+    head->m_proxyDomain = m_proxyDomain;
+    head->m_proxyHost = m_proxyHost;
+    head->m_proxyPort = m_proxyPort;
+    head->m_proxyType = m_proxyType;
+    head->m_shouldPresentAuthenticationDialog = m_shouldPresentAuthenticationDialog;
+    head->m_shouldPresentProxyAuthenticationDialog = m_shouldPresentProxyAuthenticationDialog;
+    head->m_timeOutSeconds = m_timeOutSeconds.load();
+    head->m_useHTTPVersionOne = m_useHTTPVersionOne;
+    head->m_validatesSecureCertificate = m_validatesSecureCertificate;
+    head->m_clientCertificateIdentity = m_clientCertificateIdentity;
+    head->m_clientCertificateKey = m_clientCertificateKey;
+    head->m_clientCertificates = m_clientCertificates;
+    head->m_PACurl = m_PACurl;
+    head->m_shouldPresentCredentialsBeforeChallenge = m_shouldPresentCredentialsBeforeChallenge;
+    head->m_numberOfTimesToRetryOnTimeout = m_numberOfTimesToRetryOnTimeout;
+    head->m_shouldUseRFC2616RedirectBehaviour = m_shouldUseRFC2616RedirectBehaviour;
+    head->m_shouldAttemptPersistentConnection = m_shouldAttemptPersistentConnection;
+    head->m_persistentConnectionTimeoutSeconds = m_persistentConnectionTimeoutSeconds;
+    head->m_mainRequest = weak_from_this();
+    head->setRequestMethod(QStringLiteral("HEAD"));
+    return head;
+}
+
+void NimbHTTPRequest::attemptToApplyCredentialsAndResume()
+{
+    if (m_error || isCancelled())
+        return;
+    cancelLoad();
+    failWithError(sharedError(NimbAuthenticationErrorType));
+}

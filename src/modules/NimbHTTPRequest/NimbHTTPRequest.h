@@ -1,0 +1,467 @@
+#pragma once
+// One HTTP exchange of the client. A request runs once: asynchronously
+// through the shared operation queue (its network work on the one request
+// thread) or synchronously on the caller's thread. Every report reaches the
+// delegate, the blocks and the owning queue, in that order, on the main
+// thread. Failures are errors of "NimbHTTPRequestErrorDomain"; code 12 means
+// an HTTP error status or a body shorter or longer than announced, and the
+// status stays readable after the failure.
+#include "modules/NimbHTTPRequest/NimbError.h"
+#include "modules/NimbHTTPRequest/NimbHTTPRequestDelegate.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/net/HttpStream.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+class Operation;
+class OperationQueue;
+} // namespace platform
+
+class NimbDataDecompressor;
+
+inline constexpr const char* kNotificaitonNimbRequestIdle = "kNotificaitonNimbRequestIdle";
+inline constexpr const char* NimbHTTPRequestRunLoopMode = "NimbHTTPRequestRunLoopMode";
+
+// A cookie as requests send and receive it.
+struct NimbCookie {
+    QString name;
+    QString value;
+    QString domain;
+    QString path = QStringLiteral("/");
+    bool operator==(const NimbCookie&) const = default;
+};
+
+// Percent escapes of cookie values (UTF-8); decoding also turns "+" into a
+// space.
+namespace CookieValueEncodingAdditions {
+QString encodedCookieValue(const QString& text);
+QString decodedCookieValue(const QString& text);
+} // namespace CookieValueEncodingAdditions
+
+namespace ValueEncodingAdditions {
+QString encodedValue(const NimbCookie& cookie);
+QString decodedValue(const NimbCookie& cookie);
+} // namespace ValueEncodingAdditions
+
+// Plain accessors: `name()` and `setName()`.
+#define NIMB_PROPERTY(Type, name, Setter, initial)                                                                     \
+public:                                                                                                                \
+    Type name() const { return m_##name; }                                                                             \
+    void Setter(const Type& value) { m_##name = value; }                                                               \
+                                                                                                                       \
+protected:                                                                                                             \
+    Type m_##name = initial
+
+// Accessors of values that other threads read while the request runs.
+#define NIMB_ATOMIC_PROPERTY(Type, name, Setter, initial)                                                              \
+public:                                                                                                                \
+    Type name() const { return m_##name.load(); }                                                                      \
+    void Setter(Type value) { m_##name.store(value); }                                                                 \
+                                                                                                                       \
+protected:                                                                                                             \
+    std::atomic<Type> m_##name{initial}
+
+class NimbHTTPRequest : public std::enable_shared_from_this<NimbHTTPRequest> {
+public:
+    using Ptr = std::shared_ptr<NimbHTTPRequest>;
+    using Block = std::function<void()>;
+    using HeadersBlock = std::function<void(const NimbHeaders&)>;
+    using DataBlock = std::function<void(const QByteArray&)>;
+    using ProgressBlock = std::function<void(qint64 amount, qint64 total)>;
+    using SizeBlock = std::function<void(qint64 size)>;
+
+    explicit NimbHTTPRequest(const QUrl& url);
+    virtual ~NimbHTTPRequest();
+    NimbHTTPRequest(const NimbHTTPRequest&) = delete;
+    NimbHTTPRequest& operator=(const NimbHTTPRequest&) = delete;
+
+    static Ptr requestWithURL(const QUrl& url);
+    static Ptr requestWithURL(const QUrl& url, NimbCacheDelegate* cache, int cachePolicy = 0);
+
+    // ------------------------------------------------------------ running
+    void startSynchronous();
+    void startAsynchronous();
+    // What an operation queue calls: runs main() on the request thread.
+    void start();
+    void cancel();
+    void clearDelegatesAndCancel();
+    bool isCancelled() const { return m_cancelled.load(); }
+    bool isConcurrent() const { return true; }
+    bool isExecuting() const { return m_inProgress.load(); }
+    bool isFinished() const { return m_finished.load(); }
+    // An operation for an operation queue: it starts the request and counts
+    // as running until the request is marked finished.
+    std::shared_ptr<platform::Operation> makeOperation();
+    // Blocks until the request is marked finished (worker threads only).
+    void waitUntilFinished();
+
+    Ptr HEADRequest();
+    virtual Ptr copy() const;
+
+    // ------------------------------------------------------------ content
+    void addRequestHeader(const QString& name, const QString& value);
+    NimbHeaders requestHeaders() const;
+    void setRequestHeaders(const NimbHeaders& headers);
+    void appendPostData(const QByteArray& data);
+    void appendPostDataFromFile(const QString& path);
+    void setupPostBody();
+    QByteArray postBody() const { return m_postBody; }
+    void setPostBody(const QByteArray& body) { m_postBody = body; m_hasPostBody = true; }
+    QList<NimbCookie> requestCookies() const { return m_requestCookies; }
+    void setRequestCookies(const QList<NimbCookie>& cookies) { m_requestCookies = cookies; }
+
+    // ------------------------------------------------------------ response
+    QByteArray responseData() const;
+    QString responseString() const;
+    bool isResponseCompressed() const;
+    QByteArray rawResponseData() const;
+    NimbHeaders responseHeaders() const;
+    QList<NimbCookie> responseCookies() const;
+    NimbError error() const;
+    void setError(const NimbError& error);
+
+    // ------------------------------------------------------------ locked accessors
+    QUrl url() const;
+    void setURL(const QUrl& url);
+    QString requestMethod() const;
+    void setRequestMethod(const QString& method);
+    NimbHTTPRequestDelegate* delegate() const;
+    void setDelegate(NimbHTTPRequestDelegate* delegate);
+    NimbRequestQueueListener* queue() const;
+    void setQueue(NimbRequestQueueListener* queue);
+    NimbProgressDelegate* uploadProgressDelegate() const;
+    void setUploadProgressDelegate(NimbProgressDelegate* delegate);
+    NimbProgressDelegate* downloadProgressDelegate() const;
+    void setDownloadProgressDelegate(NimbProgressDelegate* delegate);
+    NimbCacheDelegate* downloadCache() const { return m_downloadCache; }
+    void setDownloadCache(NimbCacheDelegate* cache) { m_downloadCache = cache; }
+    NimbHTTPRequest* mainRequest() const { return m_mainRequest.lock().get(); }
+
+    // ------------------------------------------------------------ blocks
+    void setStartedBlock(Block b);
+    void setHeadersReceivedBlock(HeadersBlock b);
+    void setCompletionBlock(Block b);
+    void setFailedBlock(Block b);
+    void setBytesReceivedBlock(ProgressBlock b);
+    void setBytesSentBlock(ProgressBlock b);
+    void setDownloadSizeIncrementedBlock(SizeBlock b);
+    void setUploadSizeIncrementedBlock(SizeBlock b);
+    void setDataReceivedBlock(DataBlock b);
+    void setAuthenticationNeededBlock(Block b);
+    void setProxyAuthenticationNeededBlock(Block b);
+    void setRequestRedirectedBlock(Block b);
+
+    // ------------------------------------------------------------ redirects
+    // For a delegate that was asked to confirm a redirect.
+    void redirectToURL(const QUrl& url);
+
+    // ------------------------------------------------------------ files
+    bool removeTemporaryDownloadFile();
+    bool removeTemporaryUncompressedDownloadFile();
+    bool removeTemporaryUploadFile();
+    bool removeTemporaryCompressedUploadFile();
+    static bool removeFileAtPath(const QString& path, NimbError* error);
+    // Finishes successfully without any network traffic.
+    void removeSelfFromQueueAsFinished();
+
+    // ------------------------------------------------------------ shared state
+    static platform::OperationQueue& sharedQueue();
+    static double defaultTimeOutSeconds();
+    static void setDefaultTimeOutSeconds(double seconds);
+    static NimbCacheDelegate* defaultCache();
+    static void setDefaultCache(NimbCacheDelegate* cache);
+    static QString defaultUserAgentString();
+    static void setDefaultUserAgentString(const QString& agent);
+    static QList<NimbCookie> sessionCookies();
+    static void setSessionCookies(const QList<NimbCookie>& cookies);
+    static void addSessionCookie(const NimbCookie& cookie);
+    static void clearSession();
+    // The cookies kept for the whole program, by URL.
+    static QList<NimbCookie> sharedCookiesForURL(const QUrl& url);
+    static void storeSharedCookies(const QList<NimbCookie>& cookies);
+    static QList<NimbCookie> cookiesFromResponseHeaders(const NimbHeaders& headers, const QUrl& url);
+    static bool isNetworkInUse();
+    static void setShouldUpdateNetworkActivityIndicator(bool update);
+    static bool isNetworkActivityIndicatorVisible();
+    static void showNetworkActivityIndicator();
+    static void hideNetworkActivityIndicator();
+    static void hideNetworkActivityIndicatorAfterDelay();
+    static void hideNetworkActivityIndicatorIfNeeeded();
+    static void expirePersistentConnections();
+    static int persistentConnectionCount();
+    static bool isMultitaskingSupported();
+    static QString mimeTypeForFileAtPath(const QString& path);
+    static void parseMimeType(QString* mimeType, QByteArray* encoding, const QString& contentType);
+    QVariant connectionID() const;
+
+    // Sends a fraction to a progress listener on the main thread.
+    static void updateProgressIndicator(NimbProgressDelegate* indicator, quint64 progress, quint64 total);
+
+    // ------------------------------------------------------------ plain fields
+    NIMB_PROPERTY(QUrl, originalURL, setOriginalURL, QUrl());
+    NIMB_PROPERTY(QUrl, redirectURL, setRedirectURL, QUrl());
+    NIMB_PROPERTY(int, tag, setTag, 0);
+    NIMB_PROPERTY(QVariantMap, userInfo, setUserInfo, QVariantMap());
+    NIMB_PROPERTY(NimbRequestSelector, didStartSelector, setDidStartSelector, &NimbHTTPRequestDelegate::requestStarted);
+    NIMB_PROPERTY(NimbHeadersSelector, didReceiveResponseHeadersSelector, setDidReceiveResponseHeadersSelector,
+                  &NimbHTTPRequestDelegate::requestDidReceiveResponseHeaders);
+    NIMB_PROPERTY(NimbURLSelector, willRedirectSelector, setWillRedirectSelector,
+                  &NimbHTTPRequestDelegate::requestWillRedirectToURL);
+    NIMB_PROPERTY(NimbRequestSelector, didFinishSelector, setDidFinishSelector, &NimbHTTPRequestDelegate::requestFinished);
+    NIMB_PROPERTY(NimbRequestSelector, didFailSelector, setDidFailSelector, &NimbHTTPRequestDelegate::requestFailed);
+    NIMB_PROPERTY(NimbDataSelector, didReceiveDataSelector, setDidReceiveDataSelector,
+                  &NimbHTTPRequestDelegate::requestDidReceiveData);
+    NIMB_PROPERTY(bool, haveBuiltRequestHeaders, setHaveBuiltRequestHeaders, false);
+    NIMB_PROPERTY(QString, userAgent, setUserAgent, QString());
+    NIMB_PROPERTY(bool, useCookiePersistence, setUseCookiePersistence, true);
+    NIMB_PROPERTY(QByteArray, compressedPostBody, setCompressedPostBody, QByteArray());
+    NIMB_ATOMIC_PROPERTY(quint64, postLength, setPostLength, 0);
+    NIMB_PROPERTY(bool, shouldStreamPostDataFromDisk, setShouldStreamPostDataFromDisk, false);
+    NIMB_PROPERTY(QString, postBodyFilePath, setPostBodyFilePath, QString());
+    NIMB_PROPERTY(QString, compressedPostBodyFilePath, setCompressedPostBodyFilePath, QString());
+    NIMB_PROPERTY(bool, didCreateTemporaryPostDataFile, setDidCreateTemporaryPostDataFile, false);
+    NIMB_PROPERTY(bool, haveBuiltPostBody, setHaveBuiltPostBody, false);
+    NIMB_PROPERTY(bool, shouldCompressRequestBody, setShouldCompressRequestBody, false);
+    NIMB_PROPERTY(bool, useHTTPVersionOne, setUseHTTPVersionOne, false);
+    NIMB_PROPERTY(bool, shouldPlusRangeInRequestHeader, setShouldPlusRangeInRequestHeader, false);
+
+    NIMB_ATOMIC_PROPERTY(int, responseStatusCode, setResponseStatusCode, 0);
+    NIMB_PROPERTY(QString, responseStatusMessage, setResponseStatusMessage, QString());
+    NIMB_PROPERTY(QByteArray, defaultResponseEncoding, setDefaultResponseEncoding, QByteArray("ISO-8859-1"));
+    NIMB_PROPERTY(QByteArray, responseEncoding, setResponseEncoding, QByteArray());
+    NIMB_ATOMIC_PROPERTY(quint64, contentLength, setContentLength, 0);
+    NIMB_ATOMIC_PROPERTY(quint64, partialDownloadSize, setPartialDownloadSize, 0);
+    NIMB_ATOMIC_PROPERTY(quint64, totalBytesRead, setTotalBytesRead, 0);
+    NIMB_ATOMIC_PROPERTY(quint64, lastBytesRead, setLastBytesRead, 0);
+    NIMB_PROPERTY(bool, allowCompressedResponse, setAllowCompressedResponse, true);
+    NIMB_PROPERTY(bool, shouldWaitToInflateCompressedResponses, setShouldWaitToInflateCompressedResponses, true);
+
+    NIMB_PROPERTY(QString, downloadDestinationPath, setDownloadDestinationPath, QString());
+    NIMB_PROPERTY(QString, temporaryFileDownloadPath, setTemporaryFileDownloadPath, QString());
+    NIMB_PROPERTY(QString, temporaryUncompressedDataDownloadPath, setTemporaryUncompressedDataDownloadPath, QString());
+    NIMB_PROPERTY(bool, allowResumeForFileDownloads, setAllowResumeForFileDownloads, false);
+
+    NIMB_PROPERTY(bool, showAccurateProgress, setShowAccurateProgress, true);
+    NIMB_PROPERTY(bool, shouldResetUploadProgress, setShouldResetUploadProgress, true);
+    NIMB_PROPERTY(bool, shouldResetDownloadProgress, setShouldResetDownloadProgress, true);
+    NIMB_PROPERTY(bool, updatedProgress, setUpdatedProgress, false);
+    NIMB_ATOMIC_PROPERTY(quint64, totalBytesSent, setTotalBytesSent, 0);
+    NIMB_ATOMIC_PROPERTY(quint64, lastBytesSent, setLastBytesSent, 0);
+    NIMB_PROPERTY(quint64, uploadBufferSize, setUploadBufferSize, 0);
+
+    NIMB_ATOMIC_PROPERTY(bool, inProgress, setInProgress, false);
+    NIMB_ATOMIC_PROPERTY(bool, complete, setComplete, false);
+    NIMB_ATOMIC_PROPERTY(bool, downloadComplete, setDownloadComplete, false);
+    NIMB_ATOMIC_PROPERTY(bool, isSynchronous, setSynchronous, false);
+    NIMB_PROPERTY(bool, needsRedirect, setNeedsRedirect, false);
+    NIMB_ATOMIC_PROPERTY(int, redirectCount, setRedirectCount, 0);
+    NIMB_PROPERTY(bool, shouldRedirect, setShouldRedirect, true);
+    NIMB_PROPERTY(bool, shouldUseRFC2616RedirectBehaviour, setShouldUseRFC2616RedirectBehaviour, false);
+    NIMB_PROPERTY(int, numberOfTimesToRetryOnTimeout, setNumberOfTimesToRetryOnTimeout, 0);
+    NIMB_ATOMIC_PROPERTY(int, retryCount, setRetryCount, 0);
+    NIMB_PROPERTY(bool, willRetryRequest, setWillRetryRequest, false);
+    NIMB_ATOMIC_PROPERTY(bool, didUseCachedResponse, setDidUseCachedResponse, false);
+    NIMB_ATOMIC_PROPERTY(int, authenticationNeeded, setAuthenticationNeeded, 0);
+    NIMB_ATOMIC_PROPERTY(double, timeOutSeconds, setTimeOutSeconds, 10.0);
+    NIMB_ATOMIC_PROPERTY(double, lastActivityTime, setLastActivityTime, 0); // platform clock seconds, 0 unset
+    NIMB_PROPERTY(QString, runLoopMode, setRunLoopMode, QStringLiteral("default"));
+    NIMB_PROPERTY(bool, shouldContinueWhenAppEntersBackground, setShouldContinueWhenAppEntersBackground, false);
+
+    NIMB_PROPERTY(bool, shouldAttemptPersistentConnection, setShouldAttemptPersistentConnection, true);
+    NIMB_PROPERTY(double, persistentConnectionTimeoutSeconds, setPersistentConnectionTimeoutSeconds, 60.0);
+    NIMB_PROPERTY(bool, connectionCanBeReused, setConnectionCanBeReused, false);
+    NIMB_PROPERTY(bool, validatesSecureCertificate, setValidatesSecureCertificate, true);
+    // A client identity: a PEM certificate file (with its key unless one is
+    // given) and further certificates sent with it.
+    NIMB_PROPERTY(QString, clientCertificateIdentity, setClientCertificateIdentity, QString());
+    NIMB_PROPERTY(QString, clientCertificateKey, setClientCertificateKey, QString());
+    NIMB_PROPERTY(QStringList, clientCertificates, setClientCertificates, QStringList());
+
+    NIMB_PROPERTY(int, cachePolicy, setCachePolicy, 0);
+    NIMB_PROPERTY(int, cacheStoragePolicy, setCacheStoragePolicy, 0);
+    NIMB_PROPERTY(double, secondsToCache, setSecondsToCache, 0);
+
+    NIMB_PROPERTY(QString, username, setUsername, QString());
+    NIMB_PROPERTY(QString, password, setPassword, QString());
+    NIMB_PROPERTY(QString, domain, setDomain, QString());
+    NIMB_PROPERTY(QString, proxyUsername, setProxyUsername, QString());
+    NIMB_PROPERTY(QString, proxyPassword, setProxyPassword, QString());
+    NIMB_PROPERTY(QString, proxyDomain, setProxyDomain, QString());
+    NIMB_PROPERTY(QString, authenticationScheme, setAuthenticationScheme, QString());
+    NIMB_PROPERTY(QString, authenticationRealm, setAuthenticationRealm, QString());
+    NIMB_PROPERTY(QString, proxyAuthenticationScheme, setProxyAuthenticationScheme, QString());
+    NIMB_PROPERTY(QString, proxyAuthenticationRealm, setProxyAuthenticationRealm, QString());
+    NIMB_PROPERTY(QVariantMap, requestCredentials, setRequestCredentials, QVariantMap());
+    NIMB_PROPERTY(QVariantMap, proxyCredentials, setProxyCredentials, QVariantMap());
+    NIMB_PROPERTY(int, authenticationRetryCount, setAuthenticationRetryCount, 0);
+    NIMB_PROPERTY(int, proxyAuthenticationRetryCount, setProxyAuthenticationRetryCount, 0);
+    NIMB_PROPERTY(bool, shouldPresentAuthenticationDialog, setShouldPresentAuthenticationDialog, false);
+    NIMB_PROPERTY(bool, shouldPresentProxyAuthenticationDialog, setShouldPresentProxyAuthenticationDialog, true);
+    NIMB_PROPERTY(bool, shouldPresentCredentialsBeforeChallenge, setShouldPresentCredentialsBeforeChallenge, true);
+    NIMB_PROPERTY(bool, useKeychainPersistence, setUseKeychainPersistence, false);
+    NIMB_PROPERTY(bool, useSessionPersistence, setUseSessionPersistence, true);
+
+    NIMB_PROPERTY(QString, proxyHost, setProxyHost, QString());
+    NIMB_PROPERTY(int, proxyPort, setProxyPort, 0);
+    NIMB_PROPERTY(QString, proxyType, setProxyType, QString()); // "HTTP", "HTTPS", "SOCKS" or empty
+    NIMB_PROPERTY(QUrl, PACurl, setPACurl, QUrl());
+    NIMB_PROPERTY(bool, isPACFileRequest, setIsPACFileRequest, false);
+
+public:
+    unsigned requestID() const { return m_requestID; }
+
+protected:
+    // ------------------------------------------------------------ life cycle
+    virtual void main();
+    void failWithError(const NimbError& error);
+    void cancelOnRequestThread();
+    void cancelLoad();
+    void markAsFinished();
+    void checkRequestStatus();
+    void updateStatus();
+    bool shouldTimeOut();
+    void releaseBlocksOnMainThread();
+
+    // ------------------------------------------------------------ message and stream
+    virtual void buildPostBody();
+    void buildRequestHeaders();
+    void applyCookieHeader();
+    void updatePartialDownloadSize();
+    void startRequest();
+    void scheduleReadStream();
+    void unscheduleReadStream();
+    void destroyReadStream();
+
+    // ------------------------------------------------------------ response
+    void handleNetworkEvent(platform::net::HttpStream::Event type);
+    bool readResponseHeaders();
+    bool willRedirect();
+    void performRedirect();
+    bool willAskDelegateToConfirmRedirect();
+    void handleBytesAvailable();
+    void handleStreamComplete();
+    void handleStreamError();
+    bool retryUsingNewConnection();
+    void useDataFromCache();
+    void parseStringEncodingFromHeaders();
+
+    // ------------------------------------------------------------ reports
+    void requestStarted();
+    void requestReceivedResponseHeaders(const NimbHeaders& headers);
+    void requestRedirected();
+    void requestWillRedirectToURL(const QUrl& url);
+    void requestFinished();
+    void reportFinished();
+    void reportFailure();
+    void passOnReceivedData(const QByteArray& data);
+    void updateProgressIndicators();
+    void updateUploadProgress();
+    void updateDownloadProgress();
+    void incrementUploadSizeBy(qint64 length);
+    void incrementDownloadSizeBy(qint64 length);
+    void removeUploadProgressSoFar();
+    void reportSizeChange(bool upload, qint64 length);
+
+    // ------------------------------------------------------------ hooks
+    // Proxies: answers whether the connection can start now.
+    virtual bool configureProxies() { return true; }
+    // Credentials sent before any challenge.
+    virtual void applyAuthorizationHeader() {}
+    // Answers a 401 or 407 once the body has ended; without a credential
+    // flow the request fails with "Authentication needed".
+    virtual void attemptToApplyCredentialsAndResume();
+    // Basic credentials that passed without a challenge can be remembered
+    // for the session (called once the headers show none are needed).
+    virtual void credentialsAcceptedWithoutChallenge() {}
+    // Bandwidth throttling after each event and status check.
+    virtual void performThrottling() {}
+    // The size of the next response read under throttling.
+    virtual qint64 throttledReadLength(qint64 readSize) { return readSize; }
+    // Counts bytes moved against the shared bandwidth budget.
+    static void incrementBandwidthUsedInLastSecond(quint64 bytes);
+    // The moment throttled streams may move again (0: none).
+    static double bandwidthThrottleWakeUpTime();
+
+    // Runs fn on the main thread: at once on it, else queued in order. The
+    // request stays alive until fn has run.
+    void performOnMainThread(std::function<void()> fn);
+    // Runs fn on the thread the request works on, without waiting.
+    void performOnRequestThread(std::function<void(NimbHTTPRequest&)> fn);
+    // Copies this request's transferable settings into a new request.
+    void copyInto(NimbHTTPRequest& other) const;
+
+    mutable std::recursive_mutex m_cancelledLock;
+
+private:
+    struct Connection;
+    static std::recursive_mutex& connectionsLock();
+    static std::recursive_mutex& progressLock();
+    static std::vector<std::shared_ptr<Connection>>& connectionPool();
+    platform::net::HttpStreamLoop& workLoop();
+    void callDelegate(NimbDelegateOperation op, const std::function<void(NimbHTTPRequestDelegate&)>& call);
+    bool delegateAnswers(NimbDelegateOperation op) const;
+    NimbError fileError(const QString& text, const QString& underlying = {}) const;
+    QString uniqueTemporaryPath() const;
+    void writePostBodyBytes(const QByteArray& data);
+
+    QUrl m_url;
+    QString m_requestMethod = QStringLiteral("GET");
+    unsigned m_requestID = 0;
+    NimbGuardedPtr<NimbHTTPRequestDelegate> m_delegate;
+    NimbGuardedPtr<NimbRequestQueueListener> m_queue;
+    NimbGuardedPtr<NimbProgressDelegate> m_uploadProgressDelegate;
+    NimbGuardedPtr<NimbProgressDelegate> m_downloadProgressDelegate;
+    NimbCacheDelegate* m_downloadCache = nullptr;
+    std::weak_ptr<NimbHTTPRequest> m_mainRequest;
+
+    struct Blocks {
+        Block started, completion, failure, authenticationNeeded, proxyAuthenticationNeeded, redirected;
+        HeadersBlock headersReceived;
+        ProgressBlock bytesReceived, bytesSent;
+        SizeBlock downloadSizeIncremented, uploadSizeIncremented;
+        DataBlock dataReceived;
+    };
+    Blocks m_blocks;
+
+    NimbHeaders m_requestHeaders;
+    QList<NimbCookie> m_requestCookies;
+    QByteArray m_postBody;
+    bool m_hasPostBody = false;
+    std::unique_ptr<QFile> m_postBodyWriteStream;
+    std::shared_ptr<QFile> m_postBodyReadStream;
+
+    NimbHeaders m_responseHeaders;
+    bool m_haveResponseHeaders = false;
+    QList<NimbCookie> m_responseCookies;
+    QByteArray m_rawResponseData;
+    bool m_hasRawResponseData = false;
+    std::unique_ptr<NimbDataDecompressor> m_dataDecompressor;
+    std::unique_ptr<QFile> m_fileDownloadOutputStream;
+    std::unique_ptr<QFile> m_inflatedFileDownloadOutputStream;
+    NimbError m_error;
+
+    std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_cancelled{false};
+    std::mutex m_finishedMutex;
+    std::condition_variable m_finishedChanged;
+
+    platform::net::HttpStreamMessage m_requestMessage;
+    bool m_haveRequestMessage = false;
+    std::unique_ptr<platform::net::HttpStream> m_readStream;
+    bool m_readStreamIsScheduled = false;
+    std::shared_ptr<Connection> m_connectionInfo;
+    std::atomic<platform::net::HttpStreamLoop*> m_loop{nullptr};
+    platform::RepeatingTimer m_statusTimer;
+};

@@ -1,0 +1,556 @@
+// Reading the response: headers and the status rule, redirects, the body
+// into memory, a file or the delegate, the completion checks that reject a
+// truncated body, stream errors with the one retry on a new connection, and
+// answers from the cache.
+#include "modules/NimbHTTPRequest/NimbDataCompressor.h"
+#include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
+#include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+using platform::net::HttpStream;
+using platform::net::HttpStreamError;
+
+namespace {
+
+NimbError connectionFailure(const HttpStreamError* streamError)
+{
+    const QString text = QStringLiteral("A connection failure occurred");
+    if (!streamError)
+        return NimbError::make(NimbRequestFailedErrorType, text);
+    NimbError error = NimbError::make(
+        NimbConnectionFailureErrorType,
+        streamError->kind == HttpStreamError::SecureConnectionFailed
+            ? QStringLiteral("%1: SSL problem (Possible causes may include a bad/expired/self-signed certificate, "
+                             "clock set to wrong date)")
+                  .arg(text)
+            : text);
+    NimbError underlying(QStringLiteral("HttpStream"), streamError->code, streamError->message);
+    underlying.setUserInfo({{QStringLiteral("kind"), int(streamError->kind)}});
+    error.setUnderlyingError(underlying);
+    return error;
+}
+
+} // namespace
+
+bool NimbHTTPRequest::isResponseCompressed() const
+{
+    std::lock_guard lock(m_cancelledLock);
+    return m_responseHeaders.value(QStringLiteral("Content-Encoding")).contains(QLatin1String("gzip"));
+}
+
+QByteArray NimbHTTPRequest::responseData() const
+{
+    std::lock_guard lock(m_cancelledLock);
+    if (isResponseCompressed() && m_shouldWaitToInflateCompressedResponses) {
+        NimbError error;
+        QByteArray inflated = NimbDataDecompressor::uncompressData(m_rawResponseData, &error);
+        return error ? QByteArray() : inflated;
+    }
+    return m_rawResponseData;
+}
+
+QString NimbHTTPRequest::responseString() const
+{
+    const QByteArray data = responseData();
+    if (data.isNull())
+        return {};
+    std::lock_guard lock(m_cancelledLock);
+    const QByteArray encoding = m_responseEncoding.isEmpty() ? m_defaultResponseEncoding : m_responseEncoding;
+    QStringDecoder decoder(encoding.constData());
+    if (!decoder.isValid())
+        return QString::fromLatin1(data);
+    return decoder.decode(data);
+}
+
+void NimbHTTPRequest::parseStringEncodingFromHeaders()
+{
+    QByteArray encoding;
+    QString mime;
+    parseMimeType(&mime, &encoding, m_responseHeaders.value(QStringLiteral("Content-Type")));
+    m_responseEncoding = encoding.isEmpty() ? m_defaultResponseEncoding : encoding;
+}
+
+// ---------------------------------------------------------------- events
+
+void NimbHTTPRequest::handleNetworkEvent(HttpStream::Event type)
+{
+    auto keep = shared_from_this();
+    {
+        std::lock_guard lock(m_cancelledLock);
+        if (complete() || isCancelled())
+            return;
+        switch (type) {
+        case HttpStream::BytesAvailable:
+            handleBytesAvailable();
+            break;
+        case HttpStream::EndEncountered:
+            handleStreamComplete();
+            break;
+        case HttpStream::ErrorOccurred:
+            handleStreamError();
+            break;
+        }
+        performThrottling();
+    }
+    if (m_downloadComplete && m_needsRedirect) {
+        if (!willAskDelegateToConfirmRedirect())
+            performRedirect();
+    } else if (m_downloadComplete && m_authenticationNeeded) {
+        attemptToApplyCredentialsAndResume();
+    }
+}
+
+bool NimbHTTPRequest::readResponseHeaders()
+{
+    m_authenticationNeeded = 0;
+    if (!m_readStream || !m_readStream->hasResponseHeader())
+        return false;
+    m_responseHeaders = m_readStream->responseHeaders();
+    m_haveResponseHeaders = true;
+    m_responseStatusCode = m_readStream->statusCode();
+    m_responseStatusMessage = m_readStream->statusLine();
+
+    if (m_downloadCache && m_downloadCache->canUseCachedDataForRequest(*this)) {
+        m_downloadCache->updateExpiryForRequest(*this, m_secondsToCache);
+        useDataFromCache();
+        return false;
+    }
+
+    const int status = m_responseStatusCode;
+    bool failed = status < 200 || status > 299;
+    if (status == 401) {
+        m_authenticationNeeded = 1;
+        failed = false;
+    } else if (status == 407) {
+        m_authenticationNeeded = 2;
+        failed = false;
+    }
+
+    if (!m_authenticationNeeded)
+        credentialsAcceptedWithoutChallenge();
+
+    parseStringEncodingFromHeaders();
+
+    m_responseCookies = cookiesFromResponseHeaders(m_responseHeaders, m_url);
+    if (m_useCookiePersistence && !m_responseCookies.isEmpty()) {
+        storeSharedCookies(m_responseCookies);
+        for (const NimbCookie& cookie : m_responseCookies)
+            addSessionCookie(cookie);
+    }
+
+    if (willRedirect()) {
+        failed = false;
+    } else {
+        auto main = m_mainRequest.lock();
+        NimbHTTPRequest& target = main ? *main : *this;
+        const QString length = m_responseHeaders.value(QStringLiteral("Content-Length"));
+        if (m_responseHeaders.contains(QStringLiteral("Content-Length"))) {
+            bool ok = false;
+            const quint64 value = length.trimmed().toULongLong(&ok, 0);
+            if (main && main->allowCompressedResponse() && value == 20 && main->showAccurateProgress()
+                && main->shouldResetDownloadProgress()) {
+                // A compressed body's length says nothing of the inflated
+                // size: show inaccurate progress.
+                main->setShowAccurateProgress(false);
+                main->incrementDownloadSizeBy(1);
+            } else {
+                target.m_contentLength = ok ? value : 0;
+                if (target.m_showAccurateProgress && target.m_shouldResetDownloadProgress)
+                    target.incrementDownloadSizeBy(qint64(target.m_contentLength + target.m_partialDownloadSize));
+            }
+        } else if (target.m_showAccurateProgress && target.m_shouldResetDownloadProgress) {
+            target.m_showAccurateProgress = false;
+            target.incrementDownloadSizeBy(1);
+        }
+    }
+
+    if (m_shouldAttemptPersistentConnection) {
+        const QString connection = m_responseHeaders.value(QStringLiteral("Connection")).toLower();
+        const QString version = m_readStream->httpVersion();
+        if ((version != QLatin1String("HTTP/1.0") || connection == QLatin1String("keep-alive"))
+            && connection != QLatin1String("close")) {
+            const QString keepAlive = m_responseHeaders.value(QStringLiteral("Keep-Alive"));
+            if (!keepAlive.isEmpty()) {
+                static const QRegularExpression timeoutRe(QStringLiteral("timeout=\\s*(\\d+)"));
+                static const QRegularExpression maxRe(QStringLiteral("max=\\s*(\\d+)"));
+                const auto timeoutMatch = timeoutRe.match(keepAlive);
+                const auto maxMatch = maxRe.match(keepAlive, timeoutMatch.hasMatch() ? timeoutMatch.capturedEnd() : 0);
+                if (maxMatch.hasMatch() && maxMatch.captured(1).toInt() > 5) {
+                    m_connectionCanBeReused = true;
+                    m_persistentConnectionTimeoutSeconds = timeoutMatch.captured(1).toDouble();
+                }
+            } else {
+                m_connectionCanBeReused = true;
+            }
+        }
+    }
+
+    const NimbHeaders headers = m_responseHeaders;
+    performOnMainThread([self = shared_from_this(), headers] { self->requestReceivedResponseHeaders(headers); });
+    return failed;
+}
+
+// ---------------------------------------------------------------- redirects
+
+bool NimbHTTPRequest::willRedirect()
+{
+    const int status = m_responseStatusCode;
+    if (!m_shouldRedirect || !m_responseHeaders.contains(QStringLiteral("Location")))
+        return false;
+    if (status != 301 && status != 302 && status != 303 && status != 307)
+        return false;
+    performOnMainThread([self = shared_from_this()] { self->requestRedirected(); });
+
+    if (status == 307 || (m_shouldUseRFC2616RedirectBehaviour && status != 303)) {
+        applyCookieHeader();
+    } else {
+        setRequestMethod(QStringLiteral("GET"));
+        m_postBody.clear();
+        m_hasPostBody = false;
+        m_compressedPostBody.clear();
+        m_postLength = 0;
+        m_postBodyFilePath.clear();
+        m_compressedPostBodyFilePath.clear();
+        m_shouldStreamPostDataFromDisk = false;
+        const QString agent = m_requestHeaders.value(QStringLiteral("User-Agent"));
+        const QString accept = m_requestHeaders.value(QStringLiteral("Accept"));
+        m_requestHeaders = NimbHeaders();
+        if (!agent.isEmpty())
+            addRequestHeader(QStringLiteral("User-Agent"), agent);
+        if (!accept.isEmpty())
+            addRequestHeader(QStringLiteral("Accept"), accept);
+        m_haveBuiltRequestHeaders = false;
+    }
+    m_redirectURL = m_url.resolved(QUrl(m_responseHeaders.value(QStringLiteral("Location")))).adjusted(QUrl::NormalizePathSegments);
+    m_needsRedirect = true;
+    m_requestCookies.clear();
+    return true;
+}
+
+bool NimbHTTPRequest::willAskDelegateToConfirmRedirect()
+{
+    std::lock_guard lock(m_cancelledLock);
+    auto* queue = m_queue.get();
+    if (delegateAnswers(NimbDelegateOperation::WillRedirect) || (queue && queue->answersWillRedirect())) {
+        const QUrl target = m_redirectURL;
+        performOnMainThread([self = shared_from_this(), target] { self->requestWillRedirectToURL(target); });
+        m_redirectURL = QUrl();
+        return true;
+    }
+    return false;
+}
+
+void NimbHTTPRequest::redirectToURL(const QUrl& url)
+{
+    {
+        std::lock_guard lock(m_cancelledLock);
+        m_redirectURL = url;
+    }
+    performOnRequestThread([](NimbHTTPRequest& r) { r.performRedirect(); });
+}
+
+void NimbHTTPRequest::performRedirect()
+{
+    const QUrl target = m_redirectURL;
+    setURL(target);
+    m_complete = true;
+    m_needsRedirect = false;
+    m_redirectCount = m_redirectCount + 1;
+    if (m_redirectCount < 6) {
+        main();
+    } else {
+        failWithError(nimbSharedError(NimbTooMuchRedirectionErrorType));
+        m_complete = true;
+    }
+}
+
+// ---------------------------------------------------------------- body
+
+void NimbHTTPRequest::handleBytesAvailable()
+{
+    if (!m_haveResponseHeaders && readResponseHeaders()) {
+        handleStreamError();
+        return;
+    }
+    if (complete()) {
+        destroyReadStream();
+        return;
+    }
+    if (!m_readStream || !m_readStream->hasBytesAvailable())
+        return;
+
+    qint64 size = 16384;
+    if (m_contentLength > 262144)
+        size = 262144;
+    else if (m_contentLength > 65536)
+        size = 65536;
+    size = std::max<qint64>(1, throttledReadLength(size));
+
+    QByteArray buffer(size, Qt::Uninitialized);
+    const qint64 n = m_readStream->read(buffer.data(), size);
+    if (n < 0) {
+        handleStreamError();
+        return;
+    }
+    if (n == 0)
+        return;
+    buffer.truncate(n);
+
+    QByteArray inflated;
+    const bool inflating = isResponseCompressed() && !m_shouldWaitToInflateCompressedResponses;
+    if (inflating) {
+        if (!m_dataDecompressor)
+            m_dataDecompressor = NimbDataDecompressor::decompressor();
+        NimbError error;
+        inflated = m_dataDecompressor->uncompressBytes(buffer.constData(), buffer.size(), &error);
+        if (error) {
+            failWithError(error);
+            return;
+        }
+    }
+
+    m_totalBytesRead = m_totalBytesRead + quint64(n);
+    m_lastActivityTime = platform::Scheduler::shared().now();
+    incrementBandwidthUsedInLastSecond(quint64(n));
+
+    // Bytes of a redirect answer are not part of the download.
+    if (m_needsRedirect && m_shouldRedirect && m_allowResumeForFileDownloads)
+        return;
+
+    const QByteArray& delivered = inflating ? inflated : buffer;
+    if (m_blocks.dataReceived || delegateAnswers(NimbDelegateOperation::ReceivedData)) {
+        performOnMainThread([self = shared_from_this(), delivered] { self->passOnReceivedData(delivered); });
+        return;
+    }
+
+    if (!m_downloadDestinationPath.isEmpty()) {
+        bool append = false;
+        if (!m_fileDownloadOutputStream) {
+            if (m_temporaryFileDownloadPath.isEmpty()) {
+                m_temporaryFileDownloadPath = uniqueTemporaryPath();
+            } else if (m_allowResumeForFileDownloads && m_requestMessage.headers.contains(QStringLiteral("Range"))) {
+                if (m_responseHeaders.contains(QStringLiteral("Content-Range"))) {
+                    append = true;
+                } else {
+                    // The server sent the whole body: start the file again.
+                    incrementDownloadSizeBy(-qint64(m_partialDownloadSize.load()));
+                    m_partialDownloadSize = 0;
+                }
+            }
+            m_fileDownloadOutputStream = std::make_unique<QFile>(m_temporaryFileDownloadPath);
+            m_fileDownloadOutputStream->open(append ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+        if (m_fileDownloadOutputStream->write(buffer) != buffer.size()) {
+            failWithError(fileError(QStringLiteral("Failed to write to file at path '%1'").arg(m_temporaryFileDownloadPath),
+                                    m_fileDownloadOutputStream->errorString()));
+            return;
+        }
+        if (inflating) {
+            if (!m_inflatedFileDownloadOutputStream) {
+                if (m_temporaryUncompressedDataDownloadPath.isEmpty())
+                    m_temporaryUncompressedDataDownloadPath = uniqueTemporaryPath();
+                m_inflatedFileDownloadOutputStream = std::make_unique<QFile>(m_temporaryUncompressedDataDownloadPath);
+                m_inflatedFileDownloadOutputStream->open(append ? QIODevice::Append
+                                                                : (QIODevice::WriteOnly | QIODevice::Truncate));
+            }
+            m_inflatedFileDownloadOutputStream->write(inflated);
+        }
+        return;
+    }
+
+    m_rawResponseData.append(delivered);
+    m_hasRawResponseData = true;
+}
+
+// ---------------------------------------------------------------- completion
+
+void NimbHTTPRequest::handleStreamComplete()
+{
+    const QString contentRange = m_responseHeaders.value(QStringLiteral("Content-Range"));
+    if (!m_haveResponseHeaders && readResponseHeaders()) {
+        handleStreamError();
+        return;
+    }
+    if (complete())
+        return; // answered from the cache while reading the headers
+    if (!contentRange.isEmpty()) {
+        const QStringList parts = contentRange.split(QLatin1Char('/'));
+        if (parts.size() >= 2) {
+            bool ok = false;
+            const qint64 total = parts[1].trimmed().toLongLong(&ok);
+            // A total beyond 2^31 is compared in full rather than truncated.
+            if (ok && total != 0 && quint64(total) != m_totalBytesRead + m_partialDownloadSize) {
+                handleStreamError();
+                return;
+            }
+        }
+    }
+    if (m_contentLength != 0 && m_contentLength != m_totalBytesRead) {
+        handleStreamError();
+        return;
+    }
+
+    m_statusTimer.invalidate();
+    m_downloadComplete = true;
+
+    NimbError fileFailure;
+    {
+        std::lock_guard progress(progressLock());
+        m_lastBytesSent = m_totalBytesSent.load();
+        if (m_readStream)
+            m_totalBytesSent = quint64(m_readStream->bytesWritten());
+        m_complete = true;
+        if (m_contentLength == 0)
+            m_contentLength = m_totalBytesRead.load();
+        updateProgressIndicators();
+
+        if (m_postBodyReadStream) {
+            m_postBodyReadStream->close();
+            m_postBodyReadStream.reset();
+        }
+        m_dataDecompressor.reset();
+
+        if (m_didCreateTemporaryPostDataFile && !m_authenticationNeeded) {
+            removeTemporaryUploadFile();
+            removeTemporaryCompressedUploadFile();
+        }
+
+        if (!m_temporaryFileDownloadPath.isEmpty()) {
+            m_fileDownloadOutputStream.reset();
+            m_inflatedFileDownloadOutputStream.reset();
+            if (!(m_shouldRedirect && m_needsRedirect && m_allowResumeForFileDownloads)) {
+                if (isResponseCompressed() && m_shouldWaitToInflateCompressedResponses) {
+                    NimbDataDecompressor::uncompressDataFromFile(m_temporaryFileDownloadPath, m_downloadDestinationPath,
+                                                                 &fileFailure);
+                    removeTemporaryDownloadFile();
+                } else if (isResponseCompressed()) {
+                    QFile::remove(m_downloadDestinationPath);
+                    if (!QFile::rename(m_temporaryUncompressedDataDownloadPath, m_downloadDestinationPath))
+                        fileFailure = fileError(QStringLiteral("Failed to move file from '%1' to '%2'")
+                                                    .arg(m_temporaryUncompressedDataDownloadPath, m_downloadDestinationPath));
+                    m_temporaryUncompressedDataDownloadPath.clear();
+                    removeTemporaryDownloadFile();
+                } else {
+                    NimbError removal;
+                    if (!removeFileAtPath(m_downloadDestinationPath, &removal)) {
+                        fileFailure = removal;
+                    } else {
+                        if (!QFile::rename(m_temporaryFileDownloadPath, m_downloadDestinationPath))
+                            fileFailure = fileError(QStringLiteral("Failed to move file from '%1' to '%2'")
+                                                        .arg(m_temporaryFileDownloadPath, m_downloadDestinationPath));
+                        m_temporaryFileDownloadPath.clear();
+                    }
+                }
+            }
+        }
+
+        if (m_downloadCache && !m_didUseCachedResponse && !fileFailure) {
+            if (!m_downloadCache->shouldSkipCacheWithResponse(responseString()))
+                m_downloadCache->storeResponseForRequest(*this, m_secondsToCache);
+        }
+    }
+
+    {
+        std::lock_guard connections(connectionsLock());
+        if (!m_connectionCanBeReused)
+            unscheduleReadStream();
+        if (m_connectionInfo) {
+            m_connectionInfo->requestID = 0;
+            m_connectionInfo->expires = platform::Scheduler::shared().now() + m_persistentConnectionTimeoutSeconds;
+        }
+    }
+
+    if (!m_authenticationNeeded)
+        destroyReadStream();
+
+    if (m_needsRedirect || m_authenticationNeeded || m_didUseCachedResponse)
+        return;
+
+    if (fileFailure)
+        failWithError(fileFailure);
+    else
+        requestFinished();
+    markAsFinished();
+}
+
+void NimbHTTPRequest::handleStreamError()
+{
+    const std::optional<HttpStreamError> streamError =
+        m_readStream && m_readStream->error().isError() ? std::optional(m_readStream->error()) : std::nullopt;
+    if (m_error) {
+        cancelLoad();
+    } else {
+        if (streamError && streamError->kind == HttpStreamError::ConnectionLost && retryUsingNewConnection())
+            return;
+        const NimbError failure = connectionFailure(streamError ? &*streamError : nullptr);
+        cancelLoad();
+        failWithError(failure);
+    }
+    checkRequestStatus();
+}
+
+bool NimbHTTPRequest::retryUsingNewConnection()
+{
+    if (m_retryCount != 0)
+        return false;
+    m_willRetryRequest = true;
+    cancelLoad();
+    m_willRetryRequest = false;
+    {
+        std::lock_guard connections(connectionsLock());
+        if (m_connectionInfo) {
+            m_connectionInfo->requestID = 0;
+            std::erase(connectionPool(), m_connectionInfo);
+            m_connectionInfo.reset();
+        }
+    }
+    m_retryCount = m_retryCount + 1;
+    startRequest();
+    return true;
+}
+
+// ---------------------------------------------------------------- cache answers
+
+void NimbHTTPRequest::useDataFromCache()
+{
+    auto main = m_mainRequest.lock();
+    NimbHTTPRequest& answering = main ? *main : *this;
+    const auto headers = m_downloadCache ? m_downloadCache->cachedResponseHeadersForURL(m_url) : std::nullopt;
+    const QString dataPath = m_downloadCache ? m_downloadCache->pathToCachedResponseDataForURL(m_url) : QString();
+    if (headers && !dataPath.isEmpty()) {
+        m_responseStatusCode = headers->value(QStringLiteral("X-NimbHTTPRequest-Response-Status-Code")).toInt();
+        m_didUseCachedResponse = true;
+        answering.m_responseHeaders = *headers;
+        answering.m_haveResponseHeaders = true;
+        answering.m_responseStatusCode = m_responseStatusCode.load();
+        if (!answering.m_downloadDestinationPath.isEmpty()) {
+            answering.m_downloadDestinationPath = dataPath;
+        } else {
+            answering.m_rawResponseData = m_downloadCache->cachedResponseDataForURL(m_url);
+            answering.m_hasRawResponseData = true;
+        }
+        answering.m_contentLength = headers->value(QStringLiteral("Content-Length")).toULongLong();
+        answering.m_totalBytesRead = answering.m_contentLength.load();
+        answering.parseStringEncodingFromHeaders();
+        answering.m_responseCookies = cookiesFromResponseHeaders(*headers, m_url);
+        if (willRedirect()) {
+            // A stored redirect is followed like a fresh one.
+            m_complete = true;
+            m_downloadComplete = true;
+            if (!willAskDelegateToConfirmRedirect())
+                performRedirect();
+            return;
+        }
+    }
+    answering.m_complete = true;
+    answering.m_downloadComplete = true;
+    if (answering.m_redirectCount == 0)
+        answering.m_originalURL = answering.m_url;
+    answering.updateProgressIndicators();
+    answering.requestFinished();
+    answering.markAsFinished();
+    if (main)
+        markAsFinished();
+}

@@ -1,0 +1,667 @@
+#include "platform/net/HttpStream.h"
+
+#include <curl/curl.h>
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace platform::net {
+
+// ---------------------------------------------------------------- headers
+
+bool HttpHeaderFields::contains(const QString& name) const
+{
+    for (const auto& f : m_fields)
+        if (f.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString HttpHeaderFields::value(const QString& name) const
+{
+    for (const auto& f : m_fields)
+        if (f.first.compare(name, Qt::CaseInsensitive) == 0)
+            return f.second;
+    return {};
+}
+
+void HttpHeaderFields::set(const QString& name, const QString& value)
+{
+    for (auto& f : m_fields) {
+        if (f.first.compare(name, Qt::CaseInsensitive) == 0) {
+            f = {name, value};
+            // Drop any later duplicates of the same name.
+            for (qsizetype i = m_fields.size() - 1; i >= 0; --i)
+                if (&m_fields[i] != &f && m_fields[i].first.compare(name, Qt::CaseInsensitive) == 0)
+                    m_fields.removeAt(i);
+            return;
+        }
+    }
+    m_fields.append({name, value});
+}
+
+void HttpHeaderFields::remove(const QString& name)
+{
+    m_fields.removeIf([&](const QPair<QString, QString>& f) {
+        return f.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+void HttpHeaderFields::append(const QString& name, const QString& value)
+{
+    for (auto& f : m_fields) {
+        if (f.first.compare(name, Qt::CaseInsensitive) == 0) {
+            f.second += QStringLiteral(", ") + value;
+            return;
+        }
+    }
+    m_fields.append({name, value});
+}
+
+QVariantMap HttpHeaderFields::toVariantMap() const
+{
+    QVariantMap map;
+    for (const auto& f : m_fields)
+        map.insert(f.first, f.second);
+    return map;
+}
+
+HttpHeaderFields HttpHeaderFields::fromVariantMap(const QVariantMap& map)
+{
+    HttpHeaderFields fields;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        fields.set(it.key(), it.value().toString());
+    return fields;
+}
+
+// ---------------------------------------------------------------- state
+
+namespace {
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Unread bytes above which the transfer pauses until the client catches up.
+constexpr qsizetype kBufferHighWater = 1 << 20;
+constexpr qsizetype kBufferLowWater = 256 * 1024;
+
+thread_local HttpStreamLoop* t_runningLoop = nullptr;
+
+} // namespace
+
+struct HttpStreamLoop::Impl {
+    CURLM* multi = nullptr;
+    std::mutex mutex;
+    std::deque<std::function<void()>> tasks;
+    std::vector<std::shared_ptr<HttpStream::State>> streams;
+    std::thread::id threadId;
+    bool stopping = false;
+
+    void turn(int maxWaitMs);
+    bool deliverEvents();
+};
+
+struct HttpStream::State {
+    HttpStreamMessage message;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    HttpStreamLoop::Impl* loop = nullptr;
+    std::function<void(Event)> client;
+
+    std::atomic<bool> open{false};
+    bool inMulti = false;
+    bool scheduled = true;
+    bool pausedForBuffer = false;
+    bool pausedByClient = false;
+
+    // Response.
+    bool headerComplete = false;
+    QString pendingStatusLine;
+    HttpHeaderFields pendingHeaders;
+    QString lastHeaderName;
+    QString statusLine;
+    QString version;
+    int status = 0;
+    HttpHeaderFields headers;
+    QByteArray buffer;
+    qsizetype bufferPos = 0;
+
+    bool done = false;
+    bool endDelivered = false;
+    CURLcode result = CURLE_OK;
+    HttpStreamError error;
+
+    // Request body.
+    qint64 bodyOffset = 0;
+    qint64 written = 0;
+
+    // Connection bookkeeping, to tell a kept connection that turned out dead.
+    int socketsOpened = 0;
+    int connectionsReady = 0;
+    bool reused = false;
+    bool droppedReused = false;
+
+    qsizetype unread() const { return buffer.size() - bufferPos; }
+
+    void release()
+    {
+        if (easy) {
+            if (inMulti && loop)
+                curl_multi_remove_handle(loop->multi, easy);
+            inMulti = false;
+            curl_easy_cleanup(easy);
+            easy = nullptr;
+        }
+        if (headerList) {
+            curl_slist_free_all(headerList);
+            headerList = nullptr;
+        }
+        open = false;
+    }
+
+    void updatePause()
+    {
+        if (!easy || !inMulti)
+            return;
+        const bool pause = pausedByClient || !scheduled;
+        if (!pause && pausedForBuffer && unread() > kBufferLowWater)
+            return;
+        if (!pause)
+            pausedForBuffer = false;
+        curl_easy_pause(easy, pause ? CURLPAUSE_ALL : CURLPAUSE_CONT);
+    }
+
+    void finish(CURLcode code);
+};
+
+namespace {
+
+HttpStreamError::Kind kindFor(CURLcode code, long osErrno)
+{
+    switch (code) {
+    case CURLE_OK:
+    case CURLE_PARTIAL_FILE:
+        return HttpStreamError::None;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpStreamError::TimedOut;
+    case CURLE_COULDNT_CONNECT:
+        return osErrno == ECONNREFUSED || osErrno == 0 ? HttpStreamError::ConnectionRefused
+                                                       : HttpStreamError::Other;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpStreamError::HostNotFound;
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return HttpStreamError::ConnectionLost;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_USE_SSL_FAILED:
+        return HttpStreamError::SecureConnectionFailed;
+    default:
+        return HttpStreamError::Other;
+    }
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* s = static_cast<HttpStream::State*>(user);
+    const size_t length = size * count;
+    QString line = QString::fromLatin1(data, qsizetype(length));
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    if (line.startsWith(QLatin1String("HTTP/"))) {
+        s->pendingStatusLine = line;
+        s->pendingHeaders = HttpHeaderFields();
+        s->lastHeaderName.clear();
+        return length;
+    }
+    if (line.isEmpty()) {
+        const QStringList parts = s->pendingStatusLine.split(QLatin1Char(' '));
+        const int status = parts.size() > 1 ? parts[1].toInt() : 0;
+        // Interim answers (100 Continue) are not the response.
+        if (status >= 100 && status < 200 && status != 101)
+            return length;
+        if (!s->headerComplete && !s->pendingStatusLine.isEmpty()) {
+            s->statusLine = s->pendingStatusLine;
+            s->version = parts.value(0);
+            s->status = status;
+            s->headers = s->pendingHeaders;
+            s->headerComplete = true;
+        }
+        return length;
+    }
+    if ((line.startsWith(QLatin1Char(' ')) || line.startsWith(QLatin1Char('\t'))) && !s->lastHeaderName.isEmpty()) {
+        s->pendingHeaders.set(s->lastHeaderName,
+                              s->pendingHeaders.value(s->lastHeaderName) + QLatin1Char(' ') + line.trimmed());
+        return length;
+    }
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        s->lastHeaderName = line.left(colon).trimmed();
+        s->pendingHeaders.append(s->lastHeaderName, line.mid(colon + 1).trimmed());
+    }
+    return length;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* s = static_cast<HttpStream::State*>(user);
+    const size_t length = size * count;
+    if (s->unread() > kBufferHighWater) {
+        s->pausedForBuffer = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    if (s->bufferPos > 0 && s->bufferPos >= s->buffer.size() / 2) {
+        s->buffer.remove(0, s->bufferPos);
+        s->bufferPos = 0;
+    }
+    s->buffer.append(data, qsizetype(length));
+    return length;
+}
+
+size_t onUpload(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* s = static_cast<HttpStream::State*>(user);
+    const qint64 max = qint64(size * count);
+    qint64 n = 0;
+    if (s->message.bodyReader) {
+        n = s->message.bodyReader(buffer, max);
+        if (n < 0)
+            return CURL_READFUNC_ABORT;
+    } else {
+        n = std::min<qint64>(max, s->message.body.size() - s->bodyOffset);
+        if (n > 0)
+            memcpy(buffer, s->message.body.constData() + s->bodyOffset, size_t(n));
+        s->bodyOffset += std::max<qint64>(n, 0);
+    }
+    s->written += n;
+    return size_t(n);
+}
+
+curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address)
+{
+    auto* s = static_cast<HttpStream::State*>(user);
+    if (s->connectionsReady > 0) {
+        // The transport wants a second connection for an exchange that
+        // already had one: a kept connection was found closed by the peer.
+        // Report that instead of retrying silently; the client decides.
+        s->droppedReused = true;
+        return CURL_SOCKET_BAD;
+    }
+    ++s->socketsOpened;
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+int onConnectionReady(void* user, char*, char*, int, int)
+{
+    auto* s = static_cast<HttpStream::State*>(user);
+    if (s->connectionsReady > 0) {
+        s->droppedReused = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    ++s->connectionsReady;
+    s->reused = s->socketsOpened == 0;
+    return CURL_PREREQFUNC_OK;
+}
+
+} // namespace
+
+void HttpStream::State::finish(CURLcode code)
+{
+    done = true;
+    result = code;
+    if (code == CURLE_OK || code == CURLE_PARTIAL_FILE)
+        return;
+    long osErrno = 0;
+    if (easy)
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+    error.kind = droppedReused ? HttpStreamError::ConnectionLost : kindFor(code, osErrno);
+    error.code = int(code);
+    error.message = QString::fromUtf8(curl_easy_strerror(code));
+}
+
+// ---------------------------------------------------------------- stream
+
+HttpStream::HttpStream(HttpStreamMessage message) : d(std::make_shared<State>())
+{
+    d->message = std::move(message);
+}
+
+HttpStream::~HttpStream()
+{
+    close();
+}
+
+void HttpStream::setClient(std::function<void(Event)> client)
+{
+    d->client = std::move(client);
+}
+
+bool HttpStream::open(HttpStreamLoop& loop)
+{
+    initialiseCurlOnce();
+    if (d->open)
+        return false;
+    const QString scheme = d->message.url.scheme().toLower();
+    if (d->message.url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    CURL* e = curl_easy_init();
+    if (!e)
+        return false;
+    d->easy = e;
+    d->loop = loop.d.get();
+    State* s = d.get();
+    const auto& m = d->message;
+
+    curl_easy_setopt(e, CURLOPT_PRIVATE, s);
+    curl_easy_setopt(e, CURLOPT_URL, m.url.toEncoded().constData());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 86400L);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 262144L);
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, m.httpVersionOne ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, s);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, s);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &onOpenSocket);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, s);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &onConnectionReady);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, s);
+    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+
+    // Proxy: only the one given here; never one from the environment.
+    if (m.proxyType != HttpProxyType::None && !m.proxyHost.isEmpty() && m.proxyPort > 0) {
+        const QByteArray proxy = (m.proxyHost + QLatin1Char(':') + QString::number(m.proxyPort)).toUtf8();
+        curl_easy_setopt(e, CURLOPT_PROXY, proxy.constData());
+        curl_easy_setopt(e, CURLOPT_PROXYTYPE,
+                         m.proxyType == HttpProxyType::Socks ? long(CURLPROXY_SOCKS5_HOSTNAME) : long(CURLPROXY_HTTP));
+        if (scheme == QLatin1String("https"))
+            curl_easy_setopt(e, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    } else {
+        curl_easy_setopt(e, CURLOPT_PROXY, "");
+    }
+
+    // Secure connections.
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, m.validatesCertificateChain ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, m.validatesCertificateChain ? 2L : 0L);
+    if (!m.clientCertificatePath.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_SSLCERTTYPE, "PEM");
+        curl_easy_setopt(e, CURLOPT_SSLCERT, m.clientCertificatePath.toUtf8().constData());
+        if (!m.clientKeyPath.isEmpty())
+            curl_easy_setopt(e, CURLOPT_SSLKEY, m.clientKeyPath.toUtf8().constData());
+        if (!m.clientKeyPassword.isEmpty())
+            curl_easy_setopt(e, CURLOPT_KEYPASSWD, m.clientKeyPassword.toUtf8().constData());
+    }
+
+    // Connections.
+    if (!m.attemptPersistentConnection) {
+        curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    } else if (m.freshConnection) {
+        curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+    }
+
+    // Method and body.
+    const QByteArray method = m.method.toUpper();
+    const bool hasBody = m.bodyReader ? m.bodyLength != 0 : !m.body.isEmpty();
+    if (method == "HEAD") {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else if (hasBody) {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_READFUNCTION, &onUpload);
+        curl_easy_setopt(e, CURLOPT_READDATA, s);
+        const curl_off_t length = m.bodyReader ? curl_off_t(m.bodyLength) : curl_off_t(m.body.size());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, length);
+        if (method != "POST")
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.constData());
+    } else if (method != "GET") {
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.constData());
+    }
+
+    // Headers: exactly the client's; the transport's own defaults are
+    // switched off.
+    for (const auto& f : m.headers.fields()) {
+        const QByteArray line = f.second.isEmpty() ? (f.first + QLatin1Char(';')).toUtf8()
+                                                   : (f.first + QStringLiteral(": ") + f.second).toUtf8();
+        d->headerList = curl_slist_append(d->headerList, line.constData());
+    }
+    for (const char* name : {"Expect", "Accept", "Content-Type"})
+        if (!m.headers.contains(QLatin1String(name)))
+            d->headerList = curl_slist_append(d->headerList, (QByteArray(name) + ":").constData());
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, d->headerList);
+
+    if (curl_multi_add_handle(d->loop->multi, e) != CURLM_OK) {
+        d->release();
+        return false;
+    }
+    d->inMulti = true;
+    d->open = true;
+    d->loop->streams.push_back(d);
+    d->updatePause();
+    return true;
+}
+
+void HttpStream::close()
+{
+    if (!d->open && !d->easy)
+        return;
+    auto state = d;
+    auto* loop = state->loop;
+    auto doClose = [state, loop] {
+        state->release();
+        if (loop)
+            std::erase(loop->streams, state);
+    };
+    if (!loop || loop->threadId == std::this_thread::get_id()) {
+        doClose();
+        return;
+    }
+    std::lock_guard lock(loop->mutex);
+    loop->tasks.push_back(doClose);
+    curl_multi_wakeup(loop->multi);
+    state->open = false;
+}
+
+bool HttpStream::isOpen() const { return d->open; }
+
+void HttpStream::schedule()
+{
+    d->scheduled = true;
+    d->updatePause();
+}
+
+void HttpStream::unschedule()
+{
+    d->scheduled = false;
+    d->updatePause();
+}
+
+bool HttpStream::isScheduled() const { return d->scheduled; }
+bool HttpStream::hasResponseHeader() const { return d->headerComplete; }
+int HttpStream::statusCode() const { return d->status; }
+QString HttpStream::statusLine() const { return d->statusLine; }
+QString HttpStream::httpVersion() const { return d->version; }
+HttpHeaderFields HttpStream::responseHeaders() const { return d->headers; }
+bool HttpStream::hasBytesAvailable() const { return d->unread() > 0; }
+
+qint64 HttpStream::read(char* buffer, qint64 maxLength)
+{
+    const qint64 n = std::min<qint64>(maxLength, d->unread());
+    if (n <= 0)
+        return 0;
+    memcpy(buffer, d->buffer.constData() + d->bufferPos, size_t(n));
+    d->bufferPos += qsizetype(n);
+    if (d->bufferPos == d->buffer.size()) {
+        d->buffer.clear();
+        d->bufferPos = 0;
+    }
+    if (d->pausedForBuffer && d->unread() <= kBufferLowWater)
+        d->updatePause();
+    return n;
+}
+
+qint64 HttpStream::bytesWritten() const { return d->written; }
+HttpStreamError HttpStream::error() const { return d->error; }
+bool HttpStream::reusedConnection() const { return d->reused; }
+
+// ---------------------------------------------------------------- loop
+
+HttpStreamLoop::HttpStreamLoop() : d(std::make_unique<Impl>())
+{
+    initialiseCurlOnce();
+    d->multi = curl_multi_init();
+    d->threadId = std::this_thread::get_id();
+}
+
+HttpStreamLoop::~HttpStreamLoop()
+{
+    for (auto& s : d->streams)
+        s->release();
+    d->streams.clear();
+    curl_multi_cleanup(d->multi);
+}
+
+HttpStreamLoop& HttpStreamLoop::forCurrentThread()
+{
+    static thread_local std::unique_ptr<HttpStreamLoop> loop;
+    if (!loop)
+        loop = std::make_unique<HttpStreamLoop>();
+    return *loop;
+}
+
+HttpStreamLoop* HttpStreamLoop::current()
+{
+    return t_runningLoop;
+}
+
+void HttpStreamLoop::post(std::function<void()> fn)
+{
+    std::lock_guard lock(d->mutex);
+    d->tasks.push_back(std::move(fn));
+    curl_multi_wakeup(d->multi);
+}
+
+bool HttpStreamLoop::isLoopThread() const
+{
+    return d->threadId == std::this_thread::get_id();
+}
+
+void HttpStreamLoop::runUntil(const std::function<bool()>& done, const std::function<void()>& onTurn)
+{
+    HttpStreamLoop* previous = t_runningLoop;
+    t_runningLoop = this;
+    d->threadId = std::this_thread::get_id();
+    while (!done()) {
+        if (onTurn)
+            onTurn();
+        if (done())
+            break;
+        d->turn(onTurn ? 10 : 200);
+    }
+    t_runningLoop = previous;
+}
+
+void HttpStreamLoop::run()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = false;
+    }
+    runUntil([this] {
+        std::lock_guard lock(d->mutex);
+        return d->stopping;
+    });
+}
+
+void HttpStreamLoop::stop()
+{
+    std::lock_guard lock(d->mutex);
+    d->stopping = true;
+    curl_multi_wakeup(d->multi);
+}
+
+void HttpStreamLoop::Impl::turn(int maxWaitMs)
+{
+    std::deque<std::function<void()>> work;
+    {
+        std::lock_guard lock(mutex);
+        work.swap(tasks);
+    }
+    for (auto& fn : work)
+        fn();
+
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        if (msg->msg != CURLMSG_DONE)
+            continue;
+        HttpStream::State* s = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&s));
+        if (!s)
+            continue;
+        s->finish(msg->data.result);
+        curl_multi_remove_handle(multi, msg->easy_handle);
+        s->inMulti = false;
+    }
+
+    const bool more = deliverEvents();
+    bool pendingTasks;
+    {
+        std::lock_guard lock(mutex);
+        pendingTasks = !tasks.empty() || stopping;
+    }
+    if (more || pendingTasks)
+        return;
+    curl_multi_poll(multi, nullptr, 0, maxWaitMs, nullptr);
+}
+
+// Hands each scheduled stream its next event; answers whether any event was
+// delivered or is still waiting (the loop then turns again at once, so that
+// its caller sees the effect before it waits).
+bool HttpStreamLoop::Impl::deliverEvents()
+{
+    bool more = false;
+    const auto snapshot = streams;
+    for (const auto& s : snapshot) {
+        if (!s->open || !s->scheduled || !s->client)
+            continue;
+        // The client may replace or close its stream from inside the call:
+        // call a copy of it.
+        const auto client = s->client;
+        if (s->headerComplete && s->unread() > 0) {
+            client(HttpStream::BytesAvailable);
+            more = true;
+            continue;
+        }
+        if (s->done && !s->endDelivered) {
+            s->endDelivered = true;
+            more = true;
+            client(s->error.isError() ? HttpStream::ErrorOccurred : HttpStream::EndEncountered);
+        }
+    }
+    return more;
+}
+
+} // namespace platform::net

@@ -1,0 +1,172 @@
+#pragma once
+// One HTTP exchange over libcurl, as the HTTP client expects it: a request
+// message goes out (method, URL, HTTP version, headers, a body from memory or
+// pulled from a reader), the status line and headers come back as soon as
+// they arrive, then the body bytes as they come, then an end or an error.
+//
+// The stream hands over raw bytes only. It follows no redirect, decodes no
+// compressed body, answers no authentication, keeps no cookies and applies
+// no time-out of its own; the client does all of that itself. A body shorter
+// than its Content-Length ends as a normal end so that the client's own
+// length check sees it.
+//
+// Streams run on an HttpStreamLoop: the loop of one thread, which delivers
+// the stream events and runs work posted to it. Persistent connections are
+// kept per loop and reused by host, scheme and port.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace platform::net {
+
+// Header fields in their order, looked up case-insensitively.
+class HttpHeaderFields {
+public:
+    bool isEmpty() const { return m_fields.isEmpty(); }
+    int size() const { return int(m_fields.size()); }
+    bool contains(const QString& name) const;
+    QString value(const QString& name) const;
+    // Replaces every field of that name (any case) by one field.
+    void set(const QString& name, const QString& value);
+    void remove(const QString& name);
+    // Adds a field; a repeated field is joined to the earlier one with ", ".
+    void append(const QString& name, const QString& value);
+    const QList<QPair<QString, QString>>& fields() const { return m_fields; }
+    QVariantMap toVariantMap() const;
+    static HttpHeaderFields fromVariantMap(const QVariantMap& map);
+    bool operator==(const HttpHeaderFields& other) const { return m_fields == other.m_fields; }
+
+private:
+    QList<QPair<QString, QString>> m_fields;
+};
+
+enum class HttpProxyType { None, Http, Socks };
+
+struct HttpStreamMessage {
+    QByteArray method = "GET";
+    QUrl url;
+    bool httpVersionOne = false; // HTTP/1.0 instead of HTTP/1.1
+    HttpHeaderFields headers;
+    // The body: either held in memory, or pulled from `bodyReader` (which
+    // answers the bytes it put into the buffer, 0 at the end, -1 on error).
+    QByteArray body;
+    std::function<qint64(char* buffer, qint64 maxLength)> bodyReader;
+    qint64 bodyLength = 0; // length of a pulled body; -1 when unknown
+    // Secure connections.
+    bool validatesCertificateChain = true;
+    QString clientCertificatePath; // PEM certificate (with its key unless given below)
+    QString clientKeyPath;
+    QString clientKeyPassword;
+    // Proxy for this exchange.
+    HttpProxyType proxyType = HttpProxyType::None;
+    QString proxyHost;
+    int proxyPort = 0;
+    // Keep the connection for later exchanges with the same host, scheme and
+    // port, and take an idle kept connection for this one.
+    bool attemptPersistentConnection = true;
+    // Open a new connection even when an idle one could be reused.
+    bool freshConnection = false;
+};
+
+struct HttpStreamError {
+    enum Kind {
+        None,
+        TimedOut,
+        ConnectionRefused,
+        // The peer closed or reset the connection before the exchange ended,
+        // also a kept connection found dead when it was reused.
+        ConnectionLost,
+        SecureConnectionFailed,
+        HostNotFound,
+        Other
+    };
+    Kind kind = None;
+    int code = 0; // the transport's own code
+    QString message;
+    bool isError() const { return kind != None; }
+};
+
+class HttpStreamLoop;
+
+class HttpStream {
+public:
+    enum Event { BytesAvailable = 2, ErrorOccurred = 8, EndEncountered = 16 };
+
+    explicit HttpStream(HttpStreamMessage message);
+    // Closing or destroying a stream from another thread hands the clean-up
+    // to its loop.
+    ~HttpStream();
+    HttpStream(const HttpStream&) = delete;
+    HttpStream& operator=(const HttpStream&) = delete;
+
+    // Receives the events on the loop's thread.
+    void setClient(std::function<void(Event)> client);
+    // Starts the exchange on `loop` (the loop of the calling thread).
+    bool open(HttpStreamLoop& loop);
+    void close();
+    bool isOpen() const;
+
+    // Events are delivered and bytes are read only while scheduled; an
+    // unscheduled stream also stops moving bytes on the wire (pause).
+    void schedule();
+    void unschedule();
+    bool isScheduled() const;
+
+    bool hasResponseHeader() const;
+    int statusCode() const;
+    QString statusLine() const;
+    QString httpVersion() const; // "HTTP/1.1", "HTTP/1.0"
+    HttpHeaderFields responseHeaders() const;
+
+    bool hasBytesAvailable() const;
+    // Bytes read, 0 when none is available now.
+    qint64 read(char* buffer, qint64 maxLength);
+    // Request bytes handed to the connection so far (body only).
+    qint64 bytesWritten() const;
+    HttpStreamError error() const;
+    // True when the exchange ran on a connection kept from an earlier one.
+    bool reusedConnection() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> d;
+};
+
+// The loop of one thread: runs posted work and drives that thread's streams.
+class HttpStreamLoop {
+public:
+    HttpStreamLoop();
+    ~HttpStreamLoop();
+    HttpStreamLoop(const HttpStreamLoop&) = delete;
+    HttpStreamLoop& operator=(const HttpStreamLoop&) = delete;
+
+    // The loop of the calling thread (created on first use; it lives as long
+    // as the thread).
+    static HttpStreamLoop& forCurrentThread();
+    // The loop running on the calling thread now, or null.
+    static HttpStreamLoop* current();
+
+    // Runs fn on the loop's thread; callable from any thread.
+    void post(std::function<void()> fn);
+    // Runs the loop until `done` answers true; `onTurn` runs at every turn.
+    void runUntil(const std::function<bool()>& done, const std::function<void()>& onTurn = {});
+    // Runs the loop until stop() is called.
+    void run();
+    void stop();
+    bool isLoopThread() const;
+
+    struct Impl;
+
+private:
+    friend class HttpStream;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform::net

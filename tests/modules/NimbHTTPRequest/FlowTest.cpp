@@ -1,0 +1,444 @@
+#include "RequestTestSupport.h"
+#include "support/ScriptedHttpServer.h"
+
+#include <QTemporaryDir>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+using testing_support::RecordedRequest;
+using testing_support::ScriptedHttpServer;
+using testing_support::ScriptedResponse;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Takes every request and never answers within a test.
+struct SilentServer : ScriptedHttpServer {
+    SilentServer()
+    {
+        setHandler([](const RecordedRequest&) {
+            ScriptedResponse r;
+            r.delayMs = 60000;
+            return r;
+        });
+    }
+};
+
+} // namespace
+
+TEST(NimbHTTPRequestRange, FreshAndResumedDownloadsSendRangeAndAppendOrRewrite)
+{
+    ScriptedHttpServer server;
+    QTemporaryDir dir;
+    const QByteArray head(1000, 'h');
+    const QByteArray rest(2000, 'r');
+    const QByteArray whole(3000, 'w');
+
+    // A fresh download asks for everything from byte 0; without the flag no
+    // Range is sent.
+    for (bool plus : {true, false}) {
+        ScriptedResponse r;
+        r.body = whole.toStdString();
+        server.enqueue(r);
+        auto fresh = NimbHTTPRequest::requestWithURL(qurl(server.url("/fresh")));
+        fresh->setShouldPlusRangeInRequestHeader(plus);
+        fresh->setDownloadDestinationPath(dir.filePath("fresh"));
+        fresh->startSynchronous();
+        EXPECT_FALSE(fresh->error().isValid());
+        EXPECT_EQ(server.requests().back().header("Range"), plus ? "bytes=0-" : "");
+    }
+
+    // Resumed with 1000 bytes on disk, answered 206: the new bytes are appended.
+    {
+        ScriptedResponse partial;
+        partial.status = 206;
+        partial.headers = {{"Content-Range", "bytes 1000-2999/3000"}};
+        partial.body = rest.toStdString();
+        server.enqueue(partial);
+        const QString temp = dir.filePath("resume.part");
+        writeFile(temp, head);
+        auto resumed = NimbHTTPRequest::requestWithURL(qurl(server.url("/resume")));
+        resumed->setAllowResumeForFileDownloads(true);
+        resumed->setShouldPlusRangeInRequestHeader(true);
+        resumed->setTemporaryFileDownloadPath(temp);
+        resumed->setDownloadDestinationPath(dir.filePath("resume"));
+        resumed->startSynchronous();
+        EXPECT_FALSE(resumed->error().isValid());
+        EXPECT_EQ(server.requests().back().header("Range"), "bytes=1000-");
+        EXPECT_EQ(readFile(dir.filePath("resume")), head + rest);
+        EXPECT_FALSE(QFile::exists(temp));
+    }
+
+    // Answered 200 without Content-Range: the file is written from the start.
+    {
+        ScriptedResponse full;
+        full.body = whole.toStdString();
+        server.enqueue(full);
+        const QString temp = dir.filePath("again.part");
+        writeFile(temp, head);
+        RecordingProgress progress;
+        auto resumed = NimbHTTPRequest::requestWithURL(qurl(server.url("/again")));
+        resumed->setAllowResumeForFileDownloads(true);
+        resumed->setTemporaryFileDownloadPath(temp);
+        resumed->setDownloadDestinationPath(dir.filePath("again"));
+        resumed->setDownloadProgressDelegate(&progress);
+        resumed->startSynchronous();
+        EXPECT_FALSE(resumed->error().isValid());
+        EXPECT_EQ(server.requests().back().header("Range"), "bytes=1000-");
+        EXPECT_EQ(readFile(dir.filePath("again")), whole);
+        // The announced 1000 bytes on disk are taken back.
+        EXPECT_EQ(progress.sizeChanges, (QList<qint64>{4000, -1000}));
+    }
+}
+
+TEST(NimbHTTPRequestRedirect, FollowsAsGetOrKeepsThePostAndStopsAfterFive)
+{
+    ScriptedHttpServer server;
+    server.setHandler([&](const RecordedRequest& req) {
+        ScriptedResponse r;
+        if (req.target == "/post302" || req.target == "/post307") {
+            r.status = req.target == "/post302" ? 302 : 307;
+            r.headers = {{"Location", "/landing"}};
+            r.body = "moved";
+        } else if (req.target == "/loop") {
+            r.status = 302;
+            r.headers = {{"Location", server.url("/loop")}};
+        } else {
+            r.body = req.method + ":" + req.body;
+        }
+        return r;
+    });
+
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"/post302", "GET:"}, Case{"/post307", "POST:form=1"}}) {
+        SCOPED_TRACE(c.path);
+        RecordingDelegate d;
+        auto request = NimbHTTPRequest::requestWithURL(qurl(server.url(c.path)));
+        request->appendPostData("form=1");
+        request->addRequestHeader("Accept", "text/plain");
+        request->addRequestHeader("X-Dropped", "1");
+        ASSERT_TRUE(runAsync(request, d));
+        EXPECT_EQ(request->responseString(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(request->url(), qurl(server.url("/landing")));
+        EXPECT_EQ(request->originalURL(), qurl(server.url(c.path)));
+        EXPECT_EQ(request->redirectCount(), 1);
+        EXPECT_EQ(d.events, (QStringList{"started", "redirected", "headers", "started", "headers", "finished"}));
+        const RecordedRequest landing = server.requests().back();
+        EXPECT_EQ(landing.header("Accept"), "text/plain");
+        EXPECT_EQ(landing.header("X-Dropped"), std::string(c.path) == "/post302" ? "" : "1");
+    }
+
+    RecordingDelegate d;
+    const int before = server.requestCount();
+    auto looping = NimbHTTPRequest::requestWithURL(qurl(server.url("/loop")));
+    ASSERT_TRUE(runAsync(looping, d));
+    EXPECT_EQ(looping->error().code(), 9);
+    EXPECT_EQ(looping->error().localizedDescription(),
+              QStringLiteral("The request failed because it redirected too many times"));
+    EXPECT_EQ(server.requestCount() - before, 6);
+    EXPECT_EQ(d.count("failed"), 1);
+}
+
+TEST(NimbHTTPRequestTimeout, RetriesTheStatedNumberOfTimesThenFailsWithCode2)
+{
+    testing_support::VirtualTime clock;
+    SilentServer server;
+    RecordingDelegate d;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/slow")));
+    request->setNumberOfTimesToRetryOnTimeout(2);
+    request->setTimeOutSeconds(10);
+    request->setDelegate(&d);
+    request->startAsynchronous();
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        // A report still queued when the request fails is dropped: let the
+        // start report arrive first.
+        ASSERT_TRUE(testing_support::runUntil(
+            [&] { return server.requestCount() == attempt && d.count("started") == attempt; }));
+        // Not yet idle for long enough: nothing happens.
+        clock.advance(9.0);
+        testing_support::runUntil([] { return false; }, 50);
+        EXPECT_EQ(server.requestCount(), attempt);
+        clock.advance(1.5);
+    }
+    ASSERT_TRUE(testing_support::runUntil([&] { return d.ended(); }));
+    EXPECT_EQ(server.requestCount(), 3);
+    EXPECT_EQ(request->error().code(), 2);
+    EXPECT_EQ(request->error().localizedDescription(), QStringLiteral("The request timed out"));
+    EXPECT_EQ(d.count("started"), 3);
+    EXPECT_EQ(d.count("failed"), 1);
+}
+
+TEST(NimbHTTPRequestTimeout, ARequestWithABodyGetsHalfAsMuchTimeAgain)
+{
+    testing_support::VirtualTime clock;
+    SilentServer server;
+    RecordingDelegate d;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/post")));
+    request->appendPostData("payload");
+    request->setDelegate(&d);
+    request->startAsynchronous();
+    ASSERT_TRUE(testing_support::runUntil([&] { return server.requestCount() == 1; }));
+    // The first status check sees the body go out: that is activity.
+    clock.advance(0.25);
+    testing_support::runUntil([&] { return request->totalBytesSent() > 0; }, 1000);
+    clock.advance(12.0);
+    testing_support::runUntil([] { return false; }, 50);
+    EXPECT_FALSE(d.ended());
+    clock.advance(3.5);
+    ASSERT_TRUE(testing_support::runUntil([&] { return d.ended(); }));
+    EXPECT_EQ(request->error().code(), 2);
+}
+
+TEST(NimbHTTPRequestCancel, CancellingReportsOneFailureAndACompleteRequestStaysAsItIs)
+{
+    SilentServer server;
+    RecordingDelegate d;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/hang")));
+    request->setDelegate(&d);
+    request->startAsynchronous();
+    ASSERT_TRUE(testing_support::runUntil([&] { return server.requestCount() == 1; }));
+    request->cancel();
+    request->cancel();
+    ASSERT_TRUE(testing_support::runUntil([&] { return d.ended() && request->isFinished(); }));
+    testing_support::runUntil([] { return false; }, 50);
+    EXPECT_EQ(d.count("failed"), 1);
+    EXPECT_EQ(request->error().code(), 4);
+    EXPECT_TRUE(request->isCancelled());
+
+    // A delegate cleared before the report runs receives nothing.
+    RecordingDelegate cleared;
+    auto second = NimbHTTPRequest::requestWithURL(qurl(server.url("/hang2")));
+    second->setDelegate(&cleared);
+    second->startAsynchronous();
+    ASSERT_TRUE(testing_support::runUntil([&] { return server.requestCount() == 2; }));
+    second->clearDelegatesAndCancel();
+    ASSERT_TRUE(testing_support::runUntil([&] { return second->isFinished(); }));
+    testing_support::runUntil([] { return false; }, 50);
+    EXPECT_EQ(cleared.count("failed"), 0);
+}
+
+TEST(NimbHTTPRequestProgress, AmountsAddUpToTheBodyAndTheFractionEndsAtOne)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse r;
+    r.body = std::string(200000, 'p');
+    server.enqueue(r);
+    RecordingProgress progress;
+    qint64 blockTotal = 0;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/p")));
+    request->setDownloadProgressDelegate(&progress);
+    request->setBytesReceivedBlock([&](qint64 amount, qint64) { blockTotal += amount; });
+    RecordingDelegate d;
+    ASSERT_TRUE(runAsync(request, d));
+    EXPECT_EQ(progress.receivedTotal(), 200000);
+    EXPECT_EQ(blockTotal, 200000);
+    EXPECT_EQ(progress.sizeChanges, QList<qint64>{200000});
+    ASSERT_FALSE(progress.fractions.isEmpty());
+    EXPECT_FLOAT_EQ(progress.fractions.first(), 0.0f);
+    EXPECT_FLOAT_EQ(progress.fractions.last(), 1.0f);
+}
+
+TEST(NimbHTTPRequestProgress, AResumedDownloadCountsTheBytesAlreadyOnDisk)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse partial;
+    partial.status = 206;
+    partial.headers = {{"Content-Range", "bytes 400-999/1000"}};
+    partial.body = std::string(600, 'n');
+    server.enqueue(partial);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("part"), QByteArray(400, 'o'));
+    RecordingProgress progress;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/resume")));
+    request->setAllowResumeForFileDownloads(true);
+    request->setTemporaryFileDownloadPath(dir.filePath("part"));
+    request->setDownloadDestinationPath(dir.filePath("whole"));
+    request->setDownloadProgressDelegate(&progress);
+    request->startSynchronous();
+    EXPECT_FALSE(request->error().isValid());
+    EXPECT_EQ(progress.sizeChanges, QList<qint64>{1000});
+    ASSERT_FALSE(progress.received.isEmpty());
+    EXPECT_GT(progress.received.first(), 400);
+    EXPECT_EQ(progress.receivedTotal(), 1000);
+    ASSERT_FALSE(progress.fractions.isEmpty());
+    EXPECT_GT(progress.fractions.first(), 0.4f);
+    EXPECT_FLOAT_EQ(progress.fractions.last(), 1.0f);
+    EXPECT_EQ(readFile(dir.filePath("whole")).size(), 1000);
+}
+
+TEST(NimbHTTPRequestConnections, ReusesAKeptConnectionAndRetriesADroppedOneOnce)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse ok;
+    ok.body = "ok";
+    ScriptedResponse drop;
+    drop.dropConnection = true;
+    server.enqueue(ok);
+    server.enqueue(ok);
+    auto first = NimbHTTPRequest::requestWithURL(qurl(server.url("/1")));
+    first->startSynchronous();
+    auto second = NimbHTTPRequest::requestWithURL(qurl(server.url("/2")));
+    second->startSynchronous();
+    EXPECT_FALSE(second->error().isValid());
+    EXPECT_EQ(server.connectionCount(), 1);
+    EXPECT_EQ(first->connectionID(), second->connectionID());
+
+    // The server drops the kept connection under the next request: one
+    // retry on a new connection succeeds.
+    server.enqueue(drop);
+    server.enqueue(ok);
+    auto third = NimbHTTPRequest::requestWithURL(qurl(server.url("/3")));
+    RecordingDelegate d;
+    third->setDelegate(&d);
+    third->startSynchronous();
+    EXPECT_FALSE(third->error().isValid());
+    EXPECT_EQ(third->retryCount(), 1);
+    EXPECT_EQ(third->responseString(), QStringLiteral("ok"));
+    EXPECT_EQ(server.connectionCount(), 2);
+    EXPECT_EQ(server.requestCount(), 4);
+    EXPECT_EQ(d.count("started"), 2);
+
+    // Dropped again on the new connection: the request fails with code 1.
+    server.enqueue(drop);
+    server.enqueue(drop);
+    auto fourth = NimbHTTPRequest::requestWithURL(qurl(server.url("/4")));
+    fourth->startSynchronous();
+    EXPECT_EQ(fourth->error().code(), 1);
+    EXPECT_EQ(server.requestCount(), 6);
+}
+
+TEST(NimbHTTPRequestConnections, KeepAliveHeaderDecidesReuse)
+{
+    ScriptedHttpServer server;
+    struct Case {
+        const char* keepAlive;
+        bool reusable;
+        double timeout;
+    };
+    for (const Case& c : {Case{"timeout=15, max=100", true, 15}, Case{"timeout=15, max=5", false, 60}}) {
+        ScriptedResponse r;
+        r.headers = {{"Keep-Alive", c.keepAlive}};
+        server.enqueue(r);
+        auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/k")));
+        request->startSynchronous();
+        EXPECT_EQ(request->connectionCanBeReused(), c.reusable) << c.keepAlive;
+        EXPECT_EQ(request->persistentConnectionTimeoutSeconds(), c.timeout) << c.keepAlive;
+    }
+}
+
+namespace {
+
+// Confirms redirects itself and takes the body as it arrives.
+class TakingDelegate : public RecordingDelegate {
+public:
+    QByteArray data;
+    bool answers(NimbDelegateOperation op) const override
+    {
+        return op == NimbDelegateOperation::WillRedirect || op == NimbDelegateOperation::ReceivedData
+               || RecordingDelegate::answers(op);
+    }
+    void requestWillRedirectToURL(NimbHTTPRequest& request, const QUrl& url) override
+    {
+        note("will redirect");
+        redirectTargets << url;
+        request.redirectToURL(url);
+    }
+    void requestDidReceiveData(NimbHTTPRequest&, const QByteArray& bytes) override { data += bytes; }
+};
+
+} // namespace
+
+TEST(NimbHTTPRequestDelegates, ADelegateConfirmsRedirectsAndTakesTheBody)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse moved;
+    moved.status = 301;
+    moved.headers = {{"Location", "/there"}};
+    server.enqueue(moved);
+    ScriptedResponse there;
+    there.body = std::string(100000, 't');
+    server.enqueue(there);
+    TakingDelegate d;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/here")));
+    ASSERT_TRUE(runAsync(request, d));
+    EXPECT_EQ(d.redirectTargets, QList<QUrl>{qurl(server.url("/there"))});
+    EXPECT_EQ(d.data.size(), 100000);
+    EXPECT_TRUE(request->rawResponseData().isEmpty());
+    EXPECT_EQ(d.count("finished"), 1);
+}
+
+TEST(NimbHTTPRequestThreads, SynchronousRequestOnAWorkerTimesOutAndReportsOnTheMainThread)
+{
+    testing_support::VirtualTime clock;
+    SilentServer server;
+    RecordingDelegate d;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/w")));
+    request->setDelegate(&d);
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        request->startSynchronous();
+        returned = true;
+    });
+    ASSERT_TRUE(testing_support::runUntil([&] { return server.requestCount() == 1 && d.count("started") == 1; }));
+    clock.advance(10.5);
+    ASSERT_TRUE(testing_support::runUntil([&] { return returned.load() && d.ended(); }));
+    worker.join();
+    EXPECT_EQ(request->error().code(), 2);
+    EXPECT_EQ(d.events, (QStringList{"started", "failed"}));
+    EXPECT_TRUE(d.allOnMainThread);
+}
+
+TEST(NimbHTTPRequestProgress, UploadAmountsAddUpToTheBody)
+{
+    ScriptedHttpServer server;
+    server.enqueue(ScriptedResponse());
+    struct Upload : NimbProgressDelegate {
+        qint64 sent = 0, size = 0;
+        float last = -1;
+        void setProgress(float f) override { last = f; }
+        void requestDidSendBytes(NimbHTTPRequest&, qint64 n) override { sent += n; }
+        void requestIncrementUploadSizeBy(NimbHTTPRequest&, qint64 n) override { size += n; }
+    } upload;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/u")));
+    request->appendPostData(QByteArray(300000, 'u'));
+    request->setUploadProgressDelegate(&upload);
+    request->startSynchronous();
+    EXPECT_FALSE(request->error().isValid());
+    EXPECT_EQ(upload.sent, upload.size);
+    EXPECT_EQ(upload.sent, 300000 - qint64(request->uploadBufferSize()));
+    EXPECT_FLOAT_EQ(upload.last, 1.0f);
+}
+
+TEST(NimbHTTPRequestConnections, GoesThroughTheProxyItIsGiven)
+{
+    ScriptedHttpServer proxy;
+    ScriptedResponse r;
+    r.body = "via proxy";
+    proxy.enqueue(r);
+    // The origin is never contacted: the proxy answers for it.
+    auto request = NimbHTTPRequest::requestWithURL(QUrl("http://127.0.0.1:9/through"));
+    request->setProxyHost("127.0.0.1");
+    request->setProxyPort(proxy.port());
+    request->startSynchronous();
+    EXPECT_EQ(request->responseString(), QStringLiteral("via proxy"));
+    ASSERT_EQ(proxy.requestCount(), 1);
+    EXPECT_EQ(proxy.requests().at(0).target, "http://127.0.0.1:9/through");
+    EXPECT_EQ(request->proxyType(), QStringLiteral("HTTP"));
+}

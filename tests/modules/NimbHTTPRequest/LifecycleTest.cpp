@@ -1,0 +1,295 @@
+#include "RequestTestSupport.h"
+#include "support/ScriptedHttpServer.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using testing_support::RecordedRequest;
+using testing_support::ScriptedHttpServer;
+using testing_support::ScriptedResponse;
+
+namespace {
+
+// Stands in for the response cache, which is built on top of the request:
+// it keeps one stored answer and records what the request asks of it.
+class StubCache : public NimbCacheDelegate {
+public:
+    std::optional<NimbHeaders> headers;
+    QByteArray body;
+    QString bodyPath;
+    std::function<bool(NimbHTTPRequest&)> canUse = [](NimbHTTPRequest&) { return false; };
+    QStringList calls;
+
+    int defaultCachePolicy() const override { return 4; }
+    QDateTime expiryDateForRequest(NimbHTTPRequest&, double) override { return {}; }
+    void updateExpiryForRequest(NimbHTTPRequest&, double) override { calls << "updateExpiry"; }
+    bool canUseCachedDataForRequest(NimbHTTPRequest& r) override { return canUse(r); }
+    void removeCachedDataForRequest(NimbHTTPRequest&) override {}
+    bool isCachedDataCurrentForRequest(NimbHTTPRequest&) override { return true; }
+    void storeResponseForRequest(NimbHTTPRequest& r, double) override
+    {
+        calls << "store";
+        body = r.responseData();
+    }
+    void removeCachedDataForURL(const QUrl&) override { calls << "remove"; }
+    std::optional<NimbHeaders> cachedResponseHeadersForURL(const QUrl&) override { return headers; }
+    QByteArray cachedResponseDataForURL(const QUrl&) override { return body; }
+    QString pathToCachedResponseDataForURL(const QUrl&) override { return headers ? bodyPath : QString(); }
+    QString pathToCachedResponseHeadersForURL(const QUrl&) override { return {}; }
+    QString pathToStoreCachedResponseHeadersForRequest(NimbHTTPRequest&) override { return {}; }
+    QString pathToStoreCachedResponseDataForRequest(NimbHTTPRequest&) override { return {}; }
+    void clearCachedResponsesForStoragePolicy(int) override {}
+    bool shouldSkipCacheWithResponse(const QString& text) override { return text.contains("\"status\":500"); }
+
+    void holdAnswer(const QByteArray& data, int status = 200)
+    {
+        NimbHeaders h;
+        h.set("Etag", "\"v1\"");
+        h.set("Last-Modified", "Tue, 01 Dec 2026 10:00:00 GMT");
+        h.set("Content-Length", QString::number(data.size()));
+        h.set("X-NimbHTTPRequest-Response-Status-Code", QString::number(status));
+        headers = h;
+        body = data;
+        bodyPath = "/cached/body";
+    }
+};
+
+} // namespace
+
+TEST(NimbHTTPRequestCache, ConditionalHeadersOnlyWhenRevalidating)
+{
+    ScriptedHttpServer server;
+    server.setHandler([](const RecordedRequest&) { return ScriptedResponse(); });
+    StubCache cache;
+    cache.holdAnswer("old");
+    for (int policy : {4, 8}) {
+        auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/c")), &cache, policy);
+        request->startSynchronous();
+        const RecordedRequest sent = server.requests().back();
+        EXPECT_EQ(sent.header("If-None-Match"), policy == 8 ? "\"v1\"" : "") << policy;
+        EXPECT_EQ(sent.header("If-Modified-Since"), policy == 8 ? "Tue, 01 Dec 2026 10:00:00 GMT" : "") << policy;
+    }
+}
+
+TEST(NimbHTTPRequestCache, AnswersFromTheCacheBeforeLoadingOnNotModifiedAndWhenLoadingFails)
+{
+    ScriptedHttpServer server;
+    StubCache cache;
+    cache.holdAnswer("stored answer");
+
+    // Usable before starting: no traffic at all.
+    cache.canUse = [](NimbHTTPRequest&) { return true; };
+    RecordingDelegate before;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/a")), &cache);
+    request->setDelegate(&before);
+    request->startSynchronous();
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(before.events, QStringList{"finished"});
+    EXPECT_TRUE(request->didUseCachedResponse());
+    EXPECT_EQ(request->responseData(), QByteArray("stored answer"));
+
+    // A 304 once the headers are read: served from the cache, expiry renewed.
+    cache.canUse = [](NimbHTTPRequest& r) { return r.responseStatusCode() == 304; };
+    ScriptedResponse notModified;
+    notModified.status = 304;
+    server.enqueue(notModified);
+    auto revalidated = NimbHTTPRequest::requestWithURL(qurl(server.url("/b")), &cache, 8);
+    revalidated->startSynchronous();
+    EXPECT_FALSE(revalidated->error().isValid());
+    EXPECT_EQ(revalidated->responseData(), QByteArray("stored answer"));
+    EXPECT_TRUE(cache.calls.contains("updateExpiry"));
+
+    // Loading fails, bit 64: the stored answer instead of a failure.
+    cache.canUse = [](NimbHTTPRequest& r) { return r.complete(); };
+    ScriptedResponse broken;
+    broken.status = 500;
+    server.enqueue(broken);
+    RecordingDelegate fallback;
+    auto failing = NimbHTTPRequest::requestWithURL(qurl(server.url("/c")), &cache, 64);
+    failing->setDelegate(&fallback);
+    failing->startSynchronous();
+    EXPECT_EQ(fallback.count("failed"), 0);
+    EXPECT_EQ(fallback.count("finished"), 1);
+    EXPECT_EQ(failing->responseData(), QByteArray("stored answer"));
+}
+
+TEST(NimbHTTPRequestCache, StoresGoodAnswersButNotServiceErrorsNorPosts)
+{
+    ScriptedHttpServer server;
+    server.setHandler([](const RecordedRequest& req) {
+        ScriptedResponse r;
+        r.body = req.target == "/err" ? R"({"status":500,"statusText":"x"})" : "fine";
+        return r;
+    });
+    StubCache cache;
+    for (const char* path : {"/ok", "/err"}) {
+        cache.calls.clear();
+        auto request = NimbHTTPRequest::requestWithURL(qurl(server.url(path)), &cache);
+        request->startSynchronous();
+        EXPECT_EQ(cache.calls.contains("store"), std::string(path) == "/ok") << path;
+    }
+    cache.calls.clear();
+    auto post = NimbHTTPRequest::requestWithURL(qurl(server.url("/ok")), &cache);
+    post->appendPostData("x=1");
+    post->startSynchronous();
+    EXPECT_FALSE(cache.calls.contains("store"));
+    EXPECT_EQ(post->downloadCache(), nullptr);
+}
+
+TEST(NimbHTTPRequestCache, RefusedRangeDropsTheCachedCopyAndTheTemporaryFile)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse refused;
+    refused.status = 416;
+    server.enqueue(refused);
+    QTemporaryDir dir;
+    const QString temp = dir.filePath("part");
+    {
+        QFile f(temp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("already here");
+    }
+    StubCache cache;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/r")), &cache);
+    request->setAllowResumeForFileDownloads(true);
+    request->setTemporaryFileDownloadPath(temp);
+    request->setDownloadDestinationPath(dir.filePath("whole"));
+    request->startSynchronous();
+    EXPECT_EQ(server.requests().back().header("Range"), "bytes=12-");
+    EXPECT_EQ(request->error().code(), 12);
+    EXPECT_EQ(request->responseStatusCode(), 416);
+    EXPECT_TRUE(cache.calls.contains("remove"));
+    EXPECT_FALSE(QFile::exists(temp));
+}
+
+TEST(NimbHTTPRequestLifecycle, PresetErrorFinishesSilentlyAndFinishingWithoutNetworkReportsSuccess)
+{
+    ScriptedHttpServer server;
+    RecordingDelegate silent;
+    auto preset = NimbHTTPRequest::requestWithURL(qurl(server.url("/x")));
+    preset->setDelegate(&silent);
+    preset->setError(NimbError::make(4, "earlier"));
+    preset->startAsynchronous();
+    ASSERT_TRUE(testing_support::runUntil([&] { return preset->isFinished(); }));
+    testing_support::runUntil([] { return false; }, 30);
+    EXPECT_TRUE(silent.events.isEmpty());
+
+    RecordingDelegate d;
+    auto stored = NimbHTTPRequest::requestWithURL(qurl(server.url("/y")));
+    stored->setDelegate(&d);
+    stored->removeSelfFromQueueAsFinished();
+    testing_support::runUntil([&] { return d.ended(); });
+    EXPECT_EQ(d.events, QStringList{"finished"});
+    EXPECT_TRUE(stored->isFinished());
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST(NimbHTTPRequestLifecycle, CopiesHaveTheirOwnCollectionsAndNoCacheSettings)
+{
+    StubCache cache;
+    auto original = NimbHTTPRequest::requestWithURL(QUrl("http://127.0.0.1:9/a"), &cache, 8);
+    original->addRequestHeader("X-One", "1");
+    original->setRequestCookies({NimbCookie{"c", "1", "127.0.0.1", "/"}});
+    original->setProxyHost("127.0.0.1");
+    original->setProxyPort(3128);
+    original->setUsername("user");
+    original->setPassword("secret");
+    original->setTimeOutSeconds(33);
+    original->setShouldPlusRangeInRequestHeader(true);
+    original->setTag(7);
+
+    auto copy = original->copy();
+    copy->addRequestHeader("X-Two", "2");
+    EXPECT_FALSE(original->requestHeaders().contains("X-Two"));
+    EXPECT_TRUE(copy->requestHeaders().contains("X-One"));
+    EXPECT_EQ(copy->requestCookies().size(), 1);
+    EXPECT_EQ(copy->proxyHost(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(copy->proxyPort(), 3128);
+    EXPECT_EQ(copy->username(), QStringLiteral("user"));
+    EXPECT_EQ(copy->password(), QStringLiteral("secret"));
+    EXPECT_EQ(copy->timeOutSeconds(), 33);
+    EXPECT_EQ(copy->tag(), 7);
+    EXPECT_EQ(copy->cachePolicy(), 0);
+    EXPECT_EQ(copy->downloadCache(), nullptr);
+    EXPECT_FALSE(copy->shouldPlusRangeInRequestHeader());
+    EXPECT_FALSE(copy->isFinished());
+}
+
+TEST(NimbHTTPRequestLifecycle, HeadCompanionTakesTheHeadersOfItsRequestAndReportsNothing)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse r;
+    r.headers = {{"Content-Length", "4096"}};
+    server.enqueue(r);
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/h")));
+    request->addRequestHeader("X-Main", "yes");
+    auto head = request->HEADRequest();
+    RecordingDelegate d;
+    head->setDelegate(&d);
+    head->startSynchronous();
+    EXPECT_EQ(server.requests().back().method, "HEAD");
+    EXPECT_EQ(server.requests().back().header("X-Main"), "yes");
+    EXPECT_EQ(request->contentLength(), 4096u);
+    EXPECT_TRUE(d.events.isEmpty());
+}
+
+namespace {
+
+// The queue and the delegate write into one list, so that the order of the
+// listeners shows.
+class OrderedQueue : public NimbRequestQueueListener {
+public:
+    explicit OrderedQueue(QStringList& order) : m_order(order) {}
+    void requestStarted(NimbHTTPRequest&) override { m_order << "queue started"; }
+    void requestFinished(NimbHTTPRequest&) override { m_order << "queue finished"; }
+
+private:
+    QStringList& m_order;
+};
+
+// Answers every report but the finish.
+class NoFinishDelegate : public NimbHTTPRequestDelegate {
+public:
+    explicit NoFinishDelegate(QStringList& order) : m_order(order) {}
+    void requestStarted(NimbHTTPRequest&) override { m_order << "delegate started"; }
+    void requestFinished(NimbHTTPRequest&) override { m_order << "delegate finished"; }
+    bool answers(NimbDelegateOperation op) const override
+    {
+        return op != NimbDelegateOperation::Finished && NimbHTTPRequestDelegate::answers(op);
+    }
+
+private:
+    QStringList& m_order;
+};
+
+} // namespace
+
+TEST(NimbHTTPRequestLifecycle, DelegateThenBlockThenQueueEvenWhenTheDelegateSkipsAReport)
+{
+    ScriptedHttpServer server;
+    server.enqueue(ScriptedResponse());
+    QStringList order;
+    OrderedQueue queue(order);
+    NoFinishDelegate d(order);
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/q")));
+    request->setQueue(&queue);
+    request->setDelegate(&d);
+    request->setStartedBlock([&] { order << "block started"; });
+    request->setCompletionBlock([&] { order << "block finished"; });
+    request->startAsynchronous();
+    ASSERT_TRUE(testing_support::runUntil([&] { return order.contains("queue finished"); }));
+    EXPECT_EQ(order, (QStringList{"delegate started", "block started", "queue started", "block finished",
+                                  "queue finished"}));
+}
+
+TEST(NimbHTTPRequestLifecycle, AURLWithoutAHostNeverJoinsThePool)
+{
+    const int pooled = NimbHTTPRequest::persistentConnectionCount();
+    auto request = NimbHTTPRequest::requestWithURL(QUrl("http:///nohost"));
+    request->startSynchronous();
+    EXPECT_EQ(request->error().code(), 6);
+    EXPECT_EQ(request->error().localizedDescription(), QStringLiteral("Unable to start HTTP connection"));
+    EXPECT_EQ(NimbHTTPRequest::persistentConnectionCount(), pooled);
+    EXPECT_FALSE(request->connectionID().isValid());
+}

@@ -1,0 +1,195 @@
+#include "platform/net/HttpStream.h"
+#include "support/ScriptedHttpServer.h"
+
+#include <gtest/gtest.h>
+
+using platform::net::HttpStream;
+using platform::net::HttpStreamError;
+using platform::net::HttpStreamLoop;
+using platform::net::HttpStreamMessage;
+using testing_support::ScriptedHttpServer;
+using testing_support::ScriptedResponse;
+
+namespace {
+
+struct Exchange {
+    QByteArray body;
+    QList<HttpStream::Event> ends;
+    bool ended() const { return !ends.isEmpty(); }
+};
+
+// Opens the stream on this thread's loop and reads it to its end.
+Exchange run(HttpStream& stream)
+{
+    Exchange x;
+    stream.setClient([&](HttpStream::Event e) {
+        if (e == HttpStream::BytesAvailable) {
+            char buffer[4096];
+            const qint64 n = stream.read(buffer, sizeof buffer);
+            x.body.append(buffer, n);
+        } else {
+            x.ends << e;
+        }
+    });
+    auto& loop = HttpStreamLoop::forCurrentThread();
+    EXPECT_TRUE(stream.open(loop));
+    loop.runUntil([&] { return x.ended(); });
+    return x;
+}
+
+HttpStreamMessage get(const std::string& url)
+{
+    HttpStreamMessage m;
+    m.url = QUrl(QString::fromStdString(url));
+    return m;
+}
+
+} // namespace
+
+TEST(HttpStream, HandsOverRawBytesWithoutFollowingOrDecoding)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse r;
+    r.status = 302;
+    r.headers = {{"Location", "/elsewhere"}, {"Content-Encoding", "gzip"}, {"X-Twice", "a"}, {"X-Twice", "b"}};
+    r.body = std::string("\x1f\x8b not really gzip", 18);
+    server.enqueue(r);
+    HttpStreamMessage m = get(server.url("/start"));
+    m.headers.set("User-Agent", "tester");
+    HttpStream stream(m);
+    const Exchange x = run(stream);
+    EXPECT_EQ(x.ends, QList<HttpStream::Event>{HttpStream::EndEncountered});
+    EXPECT_EQ(stream.statusCode(), 302);
+    EXPECT_EQ(stream.statusLine(), QStringLiteral("HTTP/1.1 302 Found"));
+    EXPECT_EQ(stream.httpVersion(), QStringLiteral("HTTP/1.1"));
+    EXPECT_EQ(stream.responseHeaders().value("content-encoding"), QStringLiteral("gzip"));
+    EXPECT_EQ(stream.responseHeaders().value("x-twice"), QStringLiteral("a, b"));
+    EXPECT_EQ(x.body, QByteArray::fromStdString(r.body));
+    ASSERT_EQ(server.requestCount(), 1);
+    const auto sent = server.requests().at(0);
+    EXPECT_EQ(sent.header("User-Agent"), "tester");
+    // Nothing the client did not ask for.
+    EXPECT_EQ(sent.header("Accept"), "");
+    EXPECT_EQ(sent.header("Accept-Encoding"), "");
+    EXPECT_EQ(sent.header("Authorization"), "");
+}
+
+TEST(HttpStream, SendsABodyPulledFromAReaderOverHttp10)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse r;
+    r.body = "thanks";
+    server.enqueue(r);
+    HttpStreamMessage m = get(server.url("/upload"));
+    m.method = "PUT";
+    m.httpVersionOne = true;
+    const QByteArray payload(100000, 'u');
+    qint64 offset = 0;
+    m.bodyLength = payload.size();
+    m.bodyReader = [&](char* buffer, qint64 max) {
+        const qint64 n = std::min<qint64>(max, payload.size() - offset);
+        memcpy(buffer, payload.constData() + offset, size_t(n));
+        offset += n;
+        return n;
+    };
+    HttpStream stream(m);
+    const Exchange x = run(stream);
+    EXPECT_EQ(x.body, QByteArray("thanks"));
+    EXPECT_EQ(stream.bytesWritten(), payload.size());
+    const auto sent = server.requests().at(0);
+    EXPECT_EQ(sent.method, "PUT");
+    EXPECT_EQ(sent.version, "HTTP/1.0");
+    EXPECT_EQ(sent.body.size(), payload.size());
+    EXPECT_EQ(sent.header("Expect"), "");
+}
+
+TEST(HttpStream, ShortBodyEndsNormallyAndRefusedConnectionIsAnError)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse cut;
+    cut.body = std::string(5000, 'c');
+    cut.cutBodyAfter = 1200;
+    server.enqueue(cut);
+    HttpStream shortStream(get(server.url("/cut")));
+    const Exchange x = run(shortStream);
+    EXPECT_EQ(x.ends, QList<HttpStream::Event>{HttpStream::EndEncountered});
+    EXPECT_EQ(x.body.size(), 1200);
+    EXPECT_EQ(shortStream.responseHeaders().value("Content-Length"), QStringLiteral("5000"));
+
+    int port;
+    {
+        ScriptedHttpServer gone;
+        port = gone.port();
+    }
+    HttpStream refused(get("http://127.0.0.1:" + std::to_string(port) + "/"));
+    const Exchange y = run(refused);
+    EXPECT_EQ(y.ends, QList<HttpStream::Event>{HttpStream::ErrorOccurred});
+    EXPECT_EQ(refused.error().kind, HttpStreamError::ConnectionRefused);
+    EXPECT_FALSE(refused.hasResponseHeader());
+}
+
+TEST(HttpStream, KeepsConnectionsPerHostUnlessAskedForANewOne)
+{
+    ScriptedHttpServer server;
+    server.setHandler([](const auto&) {
+        ScriptedResponse r;
+        r.body = "x";
+        return r;
+    });
+    HttpStream first(get(server.url("/1")));
+    run(first);
+    EXPECT_FALSE(first.reusedConnection());
+    HttpStream second(get(server.url("/2")));
+    run(second);
+    EXPECT_TRUE(second.reusedConnection());
+    EXPECT_EQ(server.connectionCount(), 1);
+
+    HttpStreamMessage fresh = get(server.url("/3"));
+    fresh.freshConnection = true;
+    HttpStream third(fresh);
+    run(third);
+    EXPECT_FALSE(third.reusedConnection());
+    EXPECT_EQ(server.connectionCount(), 2);
+}
+
+TEST(HttpStream, AnUnscheduledStreamDeliversNothingUntilScheduledAgain)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse r;
+    r.body = std::string(300000, 's');
+    server.enqueue(r);
+    HttpStream stream(get(server.url("/paused")));
+    Exchange x;
+    stream.setClient([&](HttpStream::Event e) {
+        if (e == HttpStream::BytesAvailable) {
+            char buffer[65536];
+            x.body.append(buffer, stream.read(buffer, sizeof buffer));
+        } else {
+            x.ends << e;
+        }
+    });
+    stream.unschedule();
+    auto& loop = HttpStreamLoop::forCurrentThread();
+    ASSERT_TRUE(stream.open(loop));
+    int turns = 0;
+    loop.runUntil([&] { return ++turns > 20; }, [] {});
+    EXPECT_TRUE(x.body.isEmpty());
+    EXPECT_FALSE(x.ended());
+    stream.schedule();
+    loop.runUntil([&] { return x.ended(); });
+    EXPECT_EQ(x.body.size(), 300000);
+}
+
+TEST(HttpHeaderFields, LooksUpAndReplacesWhateverTheCase)
+{
+    platform::net::HttpHeaderFields h;
+    h.set("Content-Type", "a");
+    h.set("content-type", "b");
+    h.append("X-List", "1");
+    h.append("x-list", "2");
+    EXPECT_EQ(h.size(), 2);
+    EXPECT_EQ(h.value("CONTENT-TYPE"), QStringLiteral("b"));
+    EXPECT_EQ(h.value("X-List"), QStringLiteral("1, 2"));
+    h.remove("X-LIST");
+    EXPECT_FALSE(h.contains("x-list"));
+}
