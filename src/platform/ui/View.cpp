@@ -493,6 +493,9 @@ void View::render(QPainter& painter)
     painter.restore();
     for (View* s : m_subviews)
         s->renderTree(painter);
+    painter.save();
+    drawOverlay(painter, b);
+    painter.restore();
     if (m_borderWidth > 0 && m_borderColor.isValid()) {
         QPen pen(m_borderColor, m_borderWidth);
         painter.setPen(pen);

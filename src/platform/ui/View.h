@@ -130,6 +130,8 @@ public:
     void setNeedsDisplay();
     // Custom drawing: called with the painter in this view's bounds coordinates.
     virtual void drawRect(QPainter& painter, const Rect& rect);
+    // Drawing above the subviews (scroll indicators and the like).
+    virtual void drawOverlay(QPainter& painter, const Rect& rect) { Q_UNUSED(painter); Q_UNUSED(rect); }
     void setDrawHook(std::function<void(QPainter&, const Rect&)> hook) { m_drawHook = std::move(hook); }
     // Renders this view and its subviews (as they look now) into the painter,
     // in this view's bounds coordinates.

@@ -1,0 +1,36 @@
+#pragma once
+// A window on the main screen, virtual time and a clean kit state for each test.
+#include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class UiTest : public ::testing::Test {
+protected:
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void SetUp() override
+    {
+        platform::ui::Application::shared().resetForTesting();
+        platform::ui::View::setAnimationsEnabled(true);
+        window = std::make_unique<platform::ui::Window>();
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        time.advance(10);  // let pending callbacks run
+        flushDeletes();
+        platform::ui::Application::shared().resetForTesting();
+    }
+
+    testing_support::VirtualTime time;
+    std::unique_ptr<platform::ui::Window> window;
+};
