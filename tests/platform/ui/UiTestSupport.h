@@ -12,6 +12,22 @@
 
 #include <memory>
 
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace platform::ui {
+inline void PrintTo(const Rect& r, std::ostream* os)
+{
+    *os << toString(r).toStdString();
+}
+inline void PrintTo(const Point& p, std::ostream* os)
+{
+    *os << "(" << p.x << ", " << p.y << ")";
+}
+} // namespace platform::ui
+
 class UiTest : public ::testing::Test {
 protected:
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
