@@ -130,23 +130,23 @@ void Application::followSystemState()
     QObject::connect(qGuiApp, &QGuiApplication::aboutToQuit, this, [this] { terminate(); });
 }
 
-bool Application::deliverURL(const QUrl& url, const QString& sourceApplication, const QVariant& annotation)
+bool Application::deliverURL(const QString& url, const QString& sourceApplication, const QVariant& annotation)
 {
     if (ApplicationDelegate* d = delegate())
         return d->applicationOpenURL(this, url, sourceApplication, annotation);
     return false;
 }
 
-bool Application::openURL(const QUrl& url)
+bool Application::openURL(const QString& url)
 {
-    if (!url.isValid() || !m_openURLHandler)
+    if (url.isEmpty() || !m_openURLHandler)
         return false;
     return m_openURLHandler(url);
 }
 
-bool Application::canOpenURL(const QUrl& url) const
+bool Application::canOpenURL(const QString& url) const
 {
-    return url.isValid() && bool(m_openURLHandler);
+    return !url.isEmpty() && bool(m_openURLHandler);
 }
 
 void Application::setStatusBarHidden(bool hidden, bool)

@@ -7,7 +7,6 @@
 #include "platform/ui/Responder.h"
 
 #include <QString>
-#include <QUrl>
 #include <QVariantMap>
 
 #include <functional>
@@ -48,7 +47,8 @@ public:
     virtual void applicationWillEnterForeground(Application* app) { Q_UNUSED(app); }
     virtual void applicationWillTerminate(Application* app) { Q_UNUSED(app); }
     virtual void applicationDidReceiveMemoryWarning(Application* app) { Q_UNUSED(app); }
-    virtual bool applicationOpenURL(Application* app, const QUrl& url, const QString& sourceApplication,
+    // The address as text, exactly as it came (action addresses nest "qva://").
+    virtual bool applicationOpenURL(Application* app, const QString& url, const QString& sourceApplication,
                                     const QVariant& annotation)
     {
         Q_UNUSED(app); Q_UNUSED(url); Q_UNUSED(sourceApplication); Q_UNUSED(annotation); return false;
@@ -79,11 +79,12 @@ public:
     void followSystemState();
 
     // Hands a URL to the delegate, as when another application opens it.
-    bool deliverURL(const QUrl& url, const QString& sourceApplication = QString(), const QVariant& annotation = {});
+    bool deliverURL(const QString& url, const QString& sourceApplication = QString(),
+                    const QVariant& annotation = {});
     // Opening a URL outside the application goes to the handler (none: refused).
-    void setOpenURLHandler(std::function<bool(const QUrl&)> handler) { m_openURLHandler = std::move(handler); }
-    bool openURL(const QUrl& url);
-    bool canOpenURL(const QUrl& url) const;
+    void setOpenURLHandler(std::function<bool(const QString&)> handler) { m_openURLHandler = std::move(handler); }
+    bool openURL(const QString& url);
+    bool canOpenURL(const QString& url) const;
 
     bool isStatusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden, bool animated = false);
@@ -120,7 +121,7 @@ private:
     bool m_networkActivity = false;
     int m_ignoring = 0;
     bool m_following = false;
-    std::function<bool(const QUrl&)> m_openURLHandler;
+    std::function<bool(const QString&)> m_openURLHandler;
 };
 
 } // namespace platform::ui

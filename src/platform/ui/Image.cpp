@@ -83,17 +83,19 @@ Image Image::named(const QString& name)
     if (name.isEmpty())
         return Image();
     Cache& c = cache();
-    {
-        std::lock_guard lock(c.mutex);
-        auto it = c.images.find(name);
-        if (it != c.images.end())
-            return it->second;
-    }
-    const QString root = platform::Bundle::main().resourcePath();
     QString base;
     double scale;
     QString ext;
     splitName(name, base, scale, ext);
+    // "icon" and "icon.png" are one image.
+    const QString key = base + (scale >= 2 ? QStringLiteral("@2x") : QString()) + ext;
+    {
+        std::lock_guard lock(c.mutex);
+        auto it = c.images.find(key);
+        if (it != c.images.end())
+            return it->second;
+    }
+    const QString root = platform::Bundle::main().resourcePath();
     const QString plain = QDir(root).filePath(base + ext);
     const QString doubled = QDir(root).filePath(base + QStringLiteral("@2x") + ext);
     double preferred;
@@ -120,7 +122,7 @@ Image Image::named(const QString& name)
     data->name = name;
     image.d = data;
     std::lock_guard lock(c.mutex);
-    c.images[name] = image;
+    c.images[key] = image;
     return image;
 }
 

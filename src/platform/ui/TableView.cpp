@@ -451,8 +451,10 @@ View* TableView::makeSupplementaryView(int section, bool header)
                              : QString();
     if (title.isEmpty())
         return nullptr;
-    auto* box = new View();
-    auto* label = new Label(Rect(12, 0, bounds().width() - 24, 22));
+    const Section& sec = m_sections[size_t(section)];
+    const double height = header ? sec.headerHeight : sec.footerHeight;
+    auto* box = new View(Rect(0, 0, bounds().width(), height));
+    auto* label = new Label(Rect(12, 0, bounds().width() - 24, height));
     label->setText(title);
     label->setBackgroundColor(QColor());
     if (m_style == TableViewStyle::Plain) {

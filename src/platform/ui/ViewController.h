@@ -61,6 +61,7 @@ public:
     NavigationController* navigationController() const;
     ViewController* parentViewController() const { return m_parent.data(); }
     std::vector<ViewController*> childViewControllers() const;
+    // A child without an owner (no QObject parent) becomes owned by this controller.
     void addChildViewController(ViewController* child);
     void removeFromParentViewController();
     virtual void willMoveToParentViewController(ViewController* parent) { Q_UNUSED(parent); }
