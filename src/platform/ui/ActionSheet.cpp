@@ -30,16 +30,12 @@ ActionSheet::~ActionSheet() = default;
 
 void ActionSheet::setDelegate(ActionSheetDelegate* delegate, QObject* guard)
 {
-    m_delegate = delegate;
-    m_delegateGuarded = guard != nullptr;
-    m_delegateGuard = guard;
+    m_delegate.set(delegate, guard);
 }
 
 ActionSheetDelegate* ActionSheet::delegate() const
 {
-    if (m_delegateGuarded && !m_delegateGuard)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 int ActionSheet::firstOtherButtonIndex() const

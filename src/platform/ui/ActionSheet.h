@@ -5,6 +5,7 @@
 // reports the cancel index. Indexes run destructive first, then the other
 // titles, then cancel.
 #include "platform/ui/OverlayPanel.h"
+#include "platform/ui/WeakRef.h"
 
 namespace platform::ui {
 
@@ -59,9 +60,7 @@ protected:
 private:
     void present(const Rect& anchor, bool centred);
 
-    ActionSheetDelegate* m_delegate = nullptr;
-    bool m_delegateGuarded = false;
-    QPointer<QObject> m_delegateGuard;
+    WeakRef<ActionSheetDelegate> m_delegate;
     int m_destructiveIndex = -1;
     Label* m_titleLabel = nullptr;
     Rect m_anchor;

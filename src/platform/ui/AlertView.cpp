@@ -28,16 +28,12 @@ AlertView::~AlertView() = default;
 
 void AlertView::setDelegate(AlertViewDelegate* delegate, QObject* guard)
 {
-    m_delegate = delegate;
-    m_delegateGuarded = guard != nullptr;
-    m_delegateGuard = guard;
+    m_delegate.set(delegate, guard);
 }
 
 AlertViewDelegate* AlertView::delegate() const
 {
-    if (m_delegateGuarded && !m_delegateGuard)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 TextField* AlertView::textFieldAtIndex(int index)

@@ -4,6 +4,7 @@
 // its own above the page. Pressing a button tells the delegate the index and
 // dismisses the alert.
 #include "platform/ui/OverlayPanel.h"
+#include "platform/ui/WeakRef.h"
 
 namespace platform::ui {
 
@@ -63,9 +64,7 @@ private:
     void makeFields();
 
     QString m_message;
-    AlertViewDelegate* m_delegate = nullptr;
-    bool m_delegateGuarded = false;
-    QPointer<QObject> m_delegateGuard;
+    WeakRef<AlertViewDelegate> m_delegate;
     AlertViewStyle m_style = AlertViewStyle::Default;
     Label* m_titleLabel = nullptr;
     Label* m_messageLabel = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewInternals.h"
+#include "platform/ui/WeakRef.h"
 
 #include <QColor>
 #include <QPointF>
@@ -35,11 +36,9 @@ struct Block {
     double repeatCount = 0;
     bool autoreverse = false;
     std::function<void(bool)> completion;
-    bool hasStopGuard = false;
-    QPointer<QObject> stopGuard;
+    LifeGuard stopGuard;
     std::function<void(const QString&, bool, void*)> didStop;
-    bool hasStartGuard = false;
-    QPointer<QObject> startGuard;
+    LifeGuard startGuard;
     std::function<void(const QString&, void*)> willStart;
     std::vector<Track> tracks;
 };
@@ -173,7 +172,7 @@ void finish(const std::shared_ptr<Running>& run, bool finished)
     Block& b = run->block;
     if (b.completion)
         b.completion(finished);
-    if (b.didStop && (!b.hasStopGuard || b.stopGuard))
+    if (b.didStop && b.stopGuard.alive())
         b.didStop(b.id, finished, b.context);
 }
 
@@ -192,11 +191,11 @@ void commitBlock(Block block)
         auto shared = std::make_shared<Block>(std::move(block));
         later([shared] {
             Block& b = *shared;
-            if (b.willStart && (!b.hasStartGuard || b.startGuard))
+            if (b.willStart && b.startGuard.alive())
                 b.willStart(b.id, b.context);
             if (b.completion)
                 b.completion(true);
-            if (b.didStop && (!b.hasStopGuard || b.stopGuard))
+            if (b.didStop && b.stopGuard.alive())
                 b.didStop(b.id, true, b.context);
         });
         return;
@@ -233,7 +232,7 @@ void commitBlock(Block block)
         run->startTimer = sched.schedule(run->block.delay, [weak] {
             if (auto r = weak.lock()) {
                 Block& b = r->block;
-                if (!b.hasStartGuard || b.startGuard)
+                if (b.startGuard.alive())
                     b.willStart(b.id, b.context);
             }
         }, &a.key);
@@ -419,8 +418,7 @@ void View::setAnimationDidStopCallback(QObject* guard, std::function<void(const 
     if (Animator::shared().open.empty())
         return;
     Block& b = openBlock();
-    b.hasStopGuard = guard != nullptr;
-    b.stopGuard = guard;
+    b.stopGuard = LifeGuard(guard);
     b.didStop = std::move(callback);
 }
 
@@ -429,8 +427,7 @@ void View::setAnimationWillStartCallback(QObject* guard, std::function<void(cons
     if (Animator::shared().open.empty())
         return;
     Block& b = openBlock();
-    b.hasStartGuard = guard != nullptr;
-    b.startGuard = guard;
+    b.startGuard = LifeGuard(guard);
     b.willStart = std::move(callback);
 }
 

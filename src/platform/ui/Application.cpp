@@ -17,16 +17,12 @@ Application& Application::shared()
 
 void Application::setDelegate(ApplicationDelegate* delegate, QObject* guard)
 {
-    m_delegate = delegate;
-    m_delegateGuarded = guard != nullptr;
-    m_delegateGuard = guard;
+    m_delegate.set(delegate, guard);
 }
 
 ApplicationDelegate* Application::delegate() const
 {
-    if (m_delegateGuarded && !m_delegateGuard)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void Application::post(const QString& name)
@@ -169,9 +165,7 @@ std::vector<Window*> Application::windows() const
 
 void Application::resetForTesting()
 {
-    m_delegate = nullptr;
-    m_delegateGuarded = false;
-    m_delegateGuard = nullptr;
+    m_delegate.set(nullptr);
     m_state = ApplicationState::Inactive;
     m_launched = false;
     m_statusBarHidden = false;

@@ -5,6 +5,7 @@
 // icon badge, the windows and URL opening. The launcher drives the life
 // cycle from the session's state; tests drive it directly.
 #include "platform/ui/Responder.h"
+#include "platform/ui/WeakRef.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -110,9 +111,7 @@ private:
     Application() = default;
     void post(const QString& name);
 
-    ApplicationDelegate* m_delegate = nullptr;
-    bool m_delegateGuarded = false;
-    QPointer<QObject> m_delegateGuard;
+    WeakRef<ApplicationDelegate> m_delegate;
     ApplicationState m_state = ApplicationState::Inactive;
     bool m_launched = false;
     bool m_statusBarHidden = false;

@@ -11,8 +11,7 @@ void Control::addTarget(QObject* target, Action action, unsigned events)
     if (!action || events == 0)
         return;
     TargetAction ta;
-    ta.guarded = target != nullptr;
-    ta.target = target;
+    ta.guard = LifeGuard(target);
     ta.action = std::move(action);
     ta.events = events;
     m_actions.push_back(std::move(ta));
@@ -21,7 +20,7 @@ void Control::addTarget(QObject* target, Action action, unsigned events)
 void Control::removeTarget(QObject* target, unsigned events)
 {
     for (auto it = m_actions.begin(); it != m_actions.end();) {
-        if (!target || it->target == target) {
+        if (!target || it->guard.object() == target) {
             it->events &= ~events;
             if (it->events == 0) {
                 it = m_actions.erase(it);
@@ -35,7 +34,7 @@ void Control::removeTarget(QObject* target, unsigned events)
 bool Control::hasActionsForControlEvents(unsigned events) const
 {
     for (const auto& a : m_actions)
-        if ((a.events & events) && (!a.guarded || a.target))
+        if ((a.events & events) && a.guard.alive())
             return true;
     return false;
 }
@@ -49,9 +48,8 @@ void Control::sendActionsForControlEvents(unsigned events, const Event* event)
             return;
         if (!(a.events & events))
             continue;
-        if (a.guarded && !a.target)
-            continue;
-        a.action(this, event);
+        if (a.guard.alive())
+            a.action(this, event);
     }
 }
 

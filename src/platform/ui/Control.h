@@ -3,6 +3,7 @@
 // outside, value changed, editing ...) and send them to target actions. A
 // target action whose target object is gone is skipped.
 #include "platform/ui/View.h"
+#include "platform/ui/WeakRef.h"
 
 #include <functional>
 #include <vector>
@@ -103,8 +104,7 @@ protected:
 
 private:
     struct TargetAction {
-        bool guarded = false;
-        QPointer<QObject> target;
+        LifeGuard guard;
         Action action;
         unsigned events = 0;
     };

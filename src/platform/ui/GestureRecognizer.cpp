@@ -28,8 +28,7 @@ void GestureRecognizer::addTarget(QObject* target, Action action)
     if (!action)
         return;
     Target t;
-    t.guarded = target != nullptr;
-    t.target = target;
+    t.guard = LifeGuard(target);
     t.action = std::move(action);
     m_targets.push_back(std::move(t));
 }
@@ -37,7 +36,7 @@ void GestureRecognizer::addTarget(QObject* target, Action action)
 void GestureRecognizer::removeTarget(QObject* target)
 {
     m_targets.erase(std::remove_if(m_targets.begin(), m_targets.end(),
-                                   [&](const Target& t) { return !target || t.target == target; }),
+                                   [&](const Target& t) { return !target || t.guard.object() == target; }),
                     m_targets.end());
 }
 
@@ -56,16 +55,12 @@ void GestureRecognizer::setEnabled(bool enabled)
 
 void GestureRecognizer::setDelegate(GestureRecognizerDelegate* delegate, QObject* guard)
 {
-    m_delegate = delegate;
-    m_delegateGuarded = guard != nullptr;
-    m_delegateGuard = guard;
+    m_delegate.set(delegate, guard);
 }
 
 GestureRecognizerDelegate* GestureRecognizer::delegate() const
 {
-    if (m_delegateGuarded && !m_delegateGuard)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void GestureRecognizer::requireGestureRecognizerToFail(GestureRecognizer* other)
@@ -316,9 +311,8 @@ void GestureRecognizer::sendActions()
     for (const Target& t : targets) {
         if (!guard)
             return;
-        if (t.guarded && !t.target)
-            continue;
-        t.action(this);
+        if (t.guard.alive())
+            t.action(this);
     }
 }
 

@@ -6,6 +6,7 @@
 // send one action, continuous ones send one per state change.
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/WeakRef.h"
 
 #include <QObject>
 #include <QPointer>
@@ -105,17 +106,14 @@ private:
     bool mayBegin();
 
     struct Target {
-        bool guarded = false;
-        QPointer<QObject> target;
+        LifeGuard guard;
         Action action;
     };
     std::vector<Target> m_targets;
     GestureState m_state = GestureState::Possible;
     QPointer<View> m_view;
     bool m_enabled = true;
-    GestureRecognizerDelegate* m_delegate = nullptr;
-    bool m_delegateGuarded = false;
-    QPointer<QObject> m_delegateGuard;
+    WeakRef<GestureRecognizerDelegate> m_delegate;
     bool m_cancelsTouchesInView = true;
     std::vector<QPointer<GestureRecognizer>> m_requiredToFail;
     std::vector<QPointer<GestureRecognizer>> m_waitingOnMe;

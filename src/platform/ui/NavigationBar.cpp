@@ -12,18 +12,17 @@ namespace platform::ui {
 // ---------------------------------------------------------------- BarButtonItem
 
 BarButtonItem::BarButtonItem(const QString& title, BarButtonItemStyle style, QObject* target, Action action)
-    : m_title(title), m_style(style), m_guarded(target != nullptr), m_target(target), m_action(std::move(action))
+    : m_title(title), m_style(style), m_target(target), m_action(std::move(action))
 {
 }
 
 BarButtonItem::BarButtonItem(const Image& image, BarButtonItemStyle style, QObject* target, Action action)
-    : m_image(image), m_style(style), m_guarded(target != nullptr), m_target(target), m_action(std::move(action))
+    : m_image(image), m_style(style), m_target(target), m_action(std::move(action))
 {
 }
 
 BarButtonItem::BarButtonItem(BarButtonSystemItem item, QObject* target, Action action)
-    : m_style(BarButtonItemStyle::Bordered), m_guarded(target != nullptr), m_target(target),
-      m_action(std::move(action))
+    : m_style(BarButtonItemStyle::Bordered), m_target(target), m_action(std::move(action))
 {
     switch (item) {
     case BarButtonSystemItem::Done:
@@ -82,9 +81,8 @@ void BarButtonItem::trigger()
 {
     if (!m_enabled || !m_action)
         return;
-    if (m_guarded && !m_target)
-        return;
-    m_action(this);
+    if (m_target.alive())
+        m_action(this);
 }
 
 // ---------------------------------------------------------------- NavigationItem

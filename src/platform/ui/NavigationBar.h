@@ -4,6 +4,7 @@
 // button that names the item below.
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WeakRef.h"
 
 #include <functional>
 #include <vector>
@@ -52,8 +53,7 @@ private:
     bool m_enabled = true;
     double m_width = 0;
     int m_tag = 0;
-    bool m_guarded = false;
-    QPointer<QObject> m_target;
+    LifeGuard m_target;
     Action m_action;
 };
 

@@ -23,16 +23,12 @@ void NavigationController::adopt(ViewController* vc)
 
 void NavigationController::setDelegate(NavigationControllerDelegate* delegate, QObject* guard)
 {
-    m_delegate = delegate;
-    m_delegateGuarded = guard != nullptr;
-    m_delegateGuard = guard;
+    m_delegate.set(delegate, guard);
 }
 
 NavigationControllerDelegate* NavigationController::delegate() const
 {
-    if (m_delegateGuarded && !m_delegateGuard)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 std::vector<ViewController*> NavigationController::viewControllers() const

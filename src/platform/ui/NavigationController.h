@@ -5,6 +5,7 @@
 // leaving one's viewWillDisappear, the coming one's viewWillAppear, then
 // viewDidDisappear and viewDidAppear once the move is over.
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WeakRef.h"
 
 #include <memory>
 
@@ -70,9 +71,7 @@ private:
     View* m_container = nullptr;
     bool m_barHidden = false;
     bool m_transitioning = false;
-    NavigationControllerDelegate* m_delegate = nullptr;
-    bool m_delegateGuarded = false;
-    QPointer<QObject> m_delegateGuard;
+    WeakRef<NavigationControllerDelegate> m_delegate;
 };
 
 } // namespace platform::ui

@@ -343,25 +343,25 @@ void Screen::touchMoved(int id, Point point)
     w->moveTouch(id, w->pointFromSuperview(point));
 }
 
-void Screen::touchEnded(int id, Point point)
+QPointer<Window> Screen::takeTouchWindow(int id)
 {
     auto it = m_touchWindows.find(id);
     if (it == m_touchWindows.end())
-        return;
+        return nullptr;
     QPointer<Window> w = it->second;
     m_touchWindows.erase(it);
-    if (w)
+    return w;
+}
+
+void Screen::touchEnded(int id, Point point)
+{
+    if (QPointer<Window> w = takeTouchWindow(id))
         w->endTouch(id, w->pointFromSuperview(point));
 }
 
 void Screen::touchCancelled(int id)
 {
-    auto it = m_touchWindows.find(id);
-    if (it == m_touchWindows.end())
-        return;
-    QPointer<Window> w = it->second;
-    m_touchWindows.erase(it);
-    if (w)
+    if (QPointer<Window> w = takeTouchWindow(id))
         w->cancelTouch(id);
 }
 

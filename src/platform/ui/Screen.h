@@ -77,6 +77,7 @@ public:
 private:
     Screen(Size size, QString name, bool main);
     void paintScreen(QPainter& painter);
+    QPointer<Window> takeTouchWindow(int id);
     friend class ScreenSurface;
 
     Size m_mode;

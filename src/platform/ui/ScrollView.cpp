@@ -34,16 +34,12 @@ ScrollView::~ScrollView()
 
 void ScrollView::setDelegate(ScrollViewDelegate* delegate, QObject* guard)
 {
-    m_delegate = delegate;
-    m_delegateGuarded = guard != nullptr;
-    m_delegateGuard = guard;
+    m_delegate.set(delegate, guard);
 }
 
 ScrollViewDelegate* ScrollView::delegate() const
 {
-    if (m_delegateGuarded && !m_delegateGuard)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void ScrollView::setContentSize(Size size)

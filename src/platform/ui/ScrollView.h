@@ -5,6 +5,7 @@
 // tells its delegate about each step. Every motion runs on the platform clock.
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WeakRef.h"
 
 #include <memory>
 
@@ -135,9 +136,7 @@ private:
     bool m_animatingOffset = false;
     Point m_dragStartOffset;
     int m_lockedAxis = 0;  // 0 none, 1 horizontal, 2 vertical
-    ScrollViewDelegate* m_delegate = nullptr;
-    bool m_delegateGuarded = false;
-    QPointer<QObject> m_delegateGuard;
+    WeakRef<ScrollViewDelegate> m_delegate;
     RepeatingTimer m_offsetTimer;
     Point m_animFrom;
     Point m_animTo;

@@ -22,25 +22,19 @@ TableView::~TableView() = default;
 
 void TableView::setDataSource(TableViewDataSource* dataSource, QObject* guard)
 {
-    m_dataSource = dataSource;
-    m_dataSourceGuarded = guard != nullptr;
-    m_dataSourceGuard = guard;
+    m_dataSource.set(dataSource, guard);
     m_reloadPending = true;
     setNeedsLayout();
 }
 
 TableViewDataSource* TableView::dataSource() const
 {
-    if (m_dataSourceGuarded && !m_dataSourceGuard)
-        return nullptr;
-    return m_dataSource;
+    return m_dataSource.get();
 }
 
 void TableView::setDelegate(TableViewDelegate* delegate, QObject* guard)
 {
-    m_tableDelegate = delegate;
-    m_tableDelegateGuarded = guard != nullptr;
-    m_tableDelegateGuard = guard;
+    m_tableDelegate.set(delegate, guard);
     ScrollView::setDelegate(delegate, guard);
     m_geometryValid = false;
     setNeedsLayout();
@@ -48,9 +42,7 @@ void TableView::setDelegate(TableViewDelegate* delegate, QObject* guard)
 
 TableViewDelegate* TableView::tableDelegate() const
 {
-    if (m_tableDelegateGuarded && !m_tableDelegateGuard)
-        return nullptr;
-    return m_tableDelegate;
+    return m_tableDelegate.get();
 }
 
 namespace {

@@ -187,12 +187,8 @@ private:
     void clearVisible();
 
     TableViewStyle m_style;
-    TableViewDataSource* m_dataSource = nullptr;
-    bool m_dataSourceGuarded = false;
-    QPointer<QObject> m_dataSourceGuard;
-    TableViewDelegate* m_tableDelegate = nullptr;
-    bool m_tableDelegateGuarded = false;
-    QPointer<QObject> m_tableDelegateGuard;
+    WeakRef<TableViewDataSource> m_dataSource;
+    WeakRef<TableViewDelegate> m_tableDelegate;
     double m_rowHeight = 44;
     double m_headerHeight = 22;
     double m_footerHeight = 22;

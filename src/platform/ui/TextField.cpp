@@ -112,16 +112,12 @@ void TextField::setRightViewMode(TextFieldViewMode mode)
 
 void TextField::setDelegate(TextFieldDelegate* delegate, QObject* guard)
 {
-    m_delegate = delegate;
-    m_delegateGuarded = guard != nullptr;
-    m_delegateGuard = guard;
+    m_delegate.set(delegate, guard);
 }
 
 TextFieldDelegate* TextField::delegate() const
 {
-    if (m_delegateGuarded && !m_delegateGuard)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 bool TextField::shows(TextFieldViewMode mode) const

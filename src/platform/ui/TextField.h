@@ -8,6 +8,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/WeakRef.h"
 
 namespace platform::ui {
 
@@ -132,9 +133,7 @@ private:
     View* m_rightView = nullptr;
     TextFieldViewMode m_rightViewMode = TextFieldViewMode::Never;
     Button* m_clearButton = nullptr;
-    TextFieldDelegate* m_delegate = nullptr;
-    bool m_delegateGuarded = false;
-    QPointer<QObject> m_delegateGuard;
+    WeakRef<TextFieldDelegate> m_delegate;
     bool m_editing = false;
 };
 

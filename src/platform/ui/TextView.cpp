@@ -48,17 +48,13 @@ void TextView::setTextAlignment(TextAlignment alignment)
 
 void TextView::setTextDelegate(TextViewDelegate* delegate, QObject* guard)
 {
-    m_textDelegate = delegate;
-    m_textDelegateGuarded = guard != nullptr;
-    m_textDelegateGuard = guard;
+    m_textDelegate.set(delegate, guard);
     ScrollView::setDelegate(delegate, guard);
 }
 
 TextViewDelegate* TextView::textDelegate() const
 {
-    if (m_textDelegateGuarded && !m_textDelegateGuard)
-        return nullptr;
-    return m_textDelegate;
+    return m_textDelegate.get();
 }
 
 void TextView::updateContentSize()

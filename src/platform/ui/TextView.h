@@ -75,9 +75,7 @@ private:
     bool m_editable = true;
     bool m_editing = false;
     ReturnKeyType m_returnKeyType = ReturnKeyType::Default;
-    TextViewDelegate* m_textDelegate = nullptr;
-    bool m_textDelegateGuarded = false;
-    QPointer<QObject> m_textDelegateGuard;
+    WeakRef<TextViewDelegate> m_textDelegate;
 };
 
 } // namespace platform::ui

@@ -248,40 +248,32 @@ void View::insertSubview(View* view, int index)
     view->attachTo(this, index);
 }
 
-void View::insertSubviewBelow(View* view, View* sibling)
+void View::insertNextTo(View* view, View* sibling, int offset)
 {
     if (!sibling || sibling->m_superview != this || view == sibling) {
         addSubview(view);
         return;
     }
     if (view && view->m_superview == this) {
+        // Already here: only the order changes.
         auto& l = m_subviews;
         l.erase(std::remove(l.begin(), l.end(), view), l.end());
-        auto it = std::find(l.begin(), l.end(), sibling);
-        l.insert(it, view);
+        l.insert(std::find(l.begin(), l.end(), sibling) + offset, view);
         requestRedraw();
         return;
     }
     const int index = int(std::find(m_subviews.begin(), m_subviews.end(), sibling) - m_subviews.begin());
-    insertSubview(view, index);
+    insertSubview(view, index + offset);
+}
+
+void View::insertSubviewBelow(View* view, View* sibling)
+{
+    insertNextTo(view, sibling, 0);
 }
 
 void View::insertSubviewAbove(View* view, View* sibling)
 {
-    if (!sibling || sibling->m_superview != this || view == sibling) {
-        addSubview(view);
-        return;
-    }
-    if (view && view->m_superview == this) {
-        auto& l = m_subviews;
-        l.erase(std::remove(l.begin(), l.end(), view), l.end());
-        auto it = std::find(l.begin(), l.end(), sibling);
-        l.insert(it + 1, view);
-        requestRedraw();
-        return;
-    }
-    const int index = int(std::find(m_subviews.begin(), m_subviews.end(), sibling) - m_subviews.begin());
-    insertSubview(view, index + 1);
+    insertNextTo(view, sibling, 1);
 }
 
 void View::bringSubviewToFront(View* view)

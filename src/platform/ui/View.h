@@ -218,6 +218,7 @@ private:
     friend class Window;
     friend class Screen;
     void attachTo(View* superview, int index);
+    void insertNextTo(View* view, View* sibling, int offset);
     void detach();
     void propagateWindow(Window* oldWindow, Window* newWindow, bool before);
     void autoresizeSubviews(Size oldSize);
