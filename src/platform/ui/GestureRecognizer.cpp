@@ -605,4 +605,80 @@ void LongPressGestureRecognizer::reset()
     m_timer = 0;
 }
 
+// ---------------------------------------------------------------- pinch
+
+double PinchGestureRecognizer::spread() const
+{
+    const auto& t = trackedTouches();
+    if (t.size() < 2)
+        return 0;
+    return std::hypot(t[0]->m_location.x - t[1]->m_location.x, t[0]->m_location.y - t[1]->m_location.y);
+}
+
+void PinchGestureRecognizer::setScale(double scale)
+{
+    // The next movement continues from this scale.
+    m_scaleBase = scale;
+    m_scale = scale;
+    m_startSpread = spread();
+}
+
+void PinchGestureRecognizer::touchesBegan(const TouchSet&, const Event*)
+{
+    if (numberOfTouches() > 2) {
+        if (state() == GestureState::Possible)
+            fail();
+        return;
+    }
+    if (numberOfTouches() == 2) {
+        m_startSpread = spread();
+        m_scaleBase = m_scale;
+        m_lastTime = Scheduler::shared().now();
+    }
+}
+
+void PinchGestureRecognizer::touchesMoved(const TouchSet&, const Event*)
+{
+    if (numberOfTouches() != 2 || m_startSpread <= 0)
+        return;
+    const double now = Scheduler::shared().now();
+    const double next = m_scaleBase * spread() / m_startSpread;
+    if (now > m_lastTime)
+        m_velocity = (next - m_scale) / (now - m_lastTime);
+    m_lastTime = now;
+    m_scale = next;
+    if (state() == GestureState::Possible) {
+        if (std::abs(m_scale - 1) >= kThreshold)
+            setState(GestureState::Began);
+    } else if (state() == GestureState::Began || state() == GestureState::Changed) {
+        setState(GestureState::Changed);
+    }
+}
+
+void PinchGestureRecognizer::touchesEnded(const TouchSet&, const Event*)
+{
+    // Lifting either finger ends the pinch.
+    if (state() == GestureState::Began || state() == GestureState::Changed)
+        setState(GestureState::Ended);
+    else if (state() == GestureState::Possible)
+        fail();
+}
+
+void PinchGestureRecognizer::touchesCancelled(const TouchSet&, const Event*)
+{
+    if (state() == GestureState::Began || state() == GestureState::Changed)
+        setState(GestureState::Cancelled);
+    else if (state() == GestureState::Possible)
+        fail();
+}
+
+void PinchGestureRecognizer::reset()
+{
+    GestureRecognizer::reset();
+    m_scale = 1;
+    m_scaleBase = 1;
+    m_velocity = 0;
+    m_startSpread = 0;
+}
+
 } // namespace platform::ui

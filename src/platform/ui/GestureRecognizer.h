@@ -238,4 +238,32 @@ private:
     TimerId m_timer = 0;
 };
 
+// Two fingers moving apart or together: the scale is the distance between
+// them relative to where they started.
+class PinchGestureRecognizer : public GestureRecognizer {
+    Q_OBJECT
+public:
+    using GestureRecognizer::GestureRecognizer;
+    double scale() const { return m_scale; }
+    void setScale(double scale);
+    // Change of scale per second.
+    double velocity() const { return m_velocity; }
+    // Share the distance must change by before the pinch begins.
+    static constexpr double kThreshold = 0.05;
+
+    void touchesBegan(const TouchSet& touches, const Event* event) override;
+    void touchesMoved(const TouchSet& touches, const Event* event) override;
+    void touchesEnded(const TouchSet& touches, const Event* event) override;
+    void touchesCancelled(const TouchSet& touches, const Event* event) override;
+    void reset() override;
+
+private:
+    double spread() const;
+    double m_startSpread = 0;
+    double m_scale = 1;
+    double m_scaleBase = 1;
+    double m_velocity = 0;
+    double m_lastTime = 0;
+};
+
 } // namespace platform::ui

@@ -410,7 +410,15 @@ void View::layoutIfNeeded()
     if (m_needsLayout && !m_inLayout) {
         m_needsLayout = false;
         m_inLayout = true;
+        // A controller's root view lets its controller join the layout pass.
+        QPointer<ViewController> controller = viewController();
+        if (controller)
+            controller->viewWillLayoutSubviews();
+        if (!guard)
+            return;
         layoutSubviews();
+        if (controller)
+            controller->viewDidLayoutSubviews();
         if (!guard)
             return;
         m_inLayout = false;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QImage;
 class QPainter;
 
 namespace platform::ui {

@@ -6,6 +6,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 
+#include <QWidget>
+
 #include <cmath>
 
 namespace platform::ui {
@@ -56,7 +58,7 @@ void Window::makeKeyAndVisible()
         if (m_root)
             m_root->runAppearance(true, false, [] {});
     }
-    if (m_screen && m_screen->hasSurface())
+    if (m_screen)
         m_screen->surface()->show();
 }
 

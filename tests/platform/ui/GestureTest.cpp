@@ -167,3 +167,26 @@ TEST_F(GestureTest, ALongPressBeginsAfterItsDurationUnlessTheFingerMoves)
     EXPECT_TRUE(log.isEmpty());
     press->setDelegate(nullptr);
 }
+
+TEST_F(GestureTest, TwoFingersMovingApartMakeAPinchWithAScale)
+{
+    QStringList log;
+    auto* pinch = new PinchGestureRecognizer(nullptr, [&](GestureRecognizer* g) {
+        log << QString("%1:%2").arg(stateName(g->state())).arg(static_cast<PinchGestureRecognizer*>(g)->scale());
+    });
+    surface->addGestureRecognizer(pinch);
+    uitest::pressAt(at(200, 200), 1);
+    uitest::pressAt(at(300, 200), 2);
+    uitest::moveTo(at(302, 200), 2);  // 2 per cent: not yet
+    EXPECT_TRUE(log.isEmpty());
+    uitest::moveTo(at(350, 200), 2);
+    uitest::moveTo(at(150, 200), 1);
+    uitest::releaseAt(at(150, 200), 1);
+    uitest::releaseAt(at(350, 200), 2);
+    EXPECT_EQ(log, QStringList({"began:1.5", "changed:2", "ended:2"}));
+    EXPECT_EQ(pinch->scale(), 1);  // ready for the next one
+    // One finger alone never pinches.
+    log.clear();
+    uitest::drag(at(100, 100), Point(100, 0));
+    EXPECT_TRUE(log.isEmpty());
+}
