@@ -25,13 +25,22 @@ public:
         return cell;
     }
     double heightForRowAtIndexPath(TableView*, const IndexPath& ip) override { return ip.row == 0 ? 100 : -1; }
+    std::optional<IndexPath> willSelectRowAtIndexPath(TableView*, const IndexPath& ip) override
+    {
+        if (ip.row == refusedRow)
+            return std::nullopt;
+        return ip;
+    }
     void didSelectRowAtIndexPath(TableView*, const IndexPath& ip) override { selected.push_back(ip.row); }
+    void didDeselectRowAtIndexPath(TableView*, const IndexPath& ip) override { deselected.push_back(ip.row); }
     void scrollViewWillBeginDragging(ScrollView*) override { ++dragging; }
 
     int rows;
     int made = 0;
     int dragging = 0;
+    int refusedRow = -1;
     std::vector<int> selected;
+    std::vector<int> deselected;
 };
 
 int liveCells(TableView* table)
@@ -112,6 +121,16 @@ TEST_F(TableViewTest, ATapSelectsTheRowUnderItAndADragDoesNot)
     uitest::dragScrollView(table, Point(0, 100));
     EXPECT_EQ(rows.selected, std::vector<int>{2});
     EXPECT_EQ(table->contentOffset().y, 100);
+
+    // Another row takes over the selection; a refused row changes nothing.
+    ASSERT_TRUE(uitest::tap(table->cellForRowAtIndexPath(IndexPath{0, 4})));
+    EXPECT_EQ(rows.deselected, std::vector<int>{2});
+    EXPECT_EQ(rows.selected, (std::vector<int>{2, 4}));
+    EXPECT_FALSE(third->isSelected());
+    rows.refusedRow = 5;
+    ASSERT_TRUE(uitest::tap(table->cellForRowAtIndexPath(IndexPath{0, 5})));
+    EXPECT_EQ(rows.selected, (std::vector<int>{2, 4}));
+    EXPECT_EQ(table->indexPathForSelectedRow()->row, 4);
 
     table->reloadData();
     EXPECT_FALSE(table->indexPathForSelectedRow().has_value());

@@ -139,3 +139,43 @@ TEST_F(TextAndImageTest, StretchableImagesKeepTheirCapsAndContentModesPlaceImage
     EXPECT_EQ(fit.pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(fit.pixelColor(20, 10), QColor(Qt::white));
 }
+
+namespace {
+// The left and right ends of the dark pixels in a picture.
+std::pair<int, int> inkExtent(const QImage& image)
+{
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+} // namespace
+
+TEST_F(TextAndImageTest, LabelsAlignTheirTextAndCutItToTheirWidth)
+{
+    Label label(Rect(0, 0, 300, 30));
+    label.setText("推荐");
+    label.setFont(fonts::systemFont(20));
+    label.setTextAlignment(TextAlignment::Left);
+    auto [l1, r1] = inkExtent(label.snapshot());
+    EXPECT_LT(l1, 4);
+    label.setTextAlignment(TextAlignment::Right);
+    auto [l2, r2] = inkExtent(label.snapshot());
+    EXPECT_GT(r2, 294);
+    label.setTextAlignment(TextAlignment::Center);
+    auto [l3, r3] = inkExtent(label.snapshot());
+    EXPECT_NEAR((l3 + r3) / 2.0, 150, 3);
+    EXPECT_NEAR(r3 - l3, r1 - l1, 2);
+
+    // Too long a text stops short of the edge with an ellipsis instead of running over.
+    label.setTextAlignment(TextAlignment::Left);
+    label.setText(QString("很长的标题").repeated(10));
+    auto [l4, r4] = inkExtent(label.snapshot());
+    EXPECT_LT(r4, 300);
+    EXPECT_GT(r4, 250);
+}
