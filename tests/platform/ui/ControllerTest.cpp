@@ -151,3 +151,26 @@ TEST_F(ControllerTest, AMemoryWarningUnloadsOnlyViewsThatAreOffScreen)
     EXPECT_EQ(log.last(), "hidden.didLoad");
     window->setRootViewController(nullptr);
 }
+
+TEST_F(ControllerTest, ChildControllersShownInsideTheirParentAppearWithIt)
+{
+    QStringList log;
+    Page parent("parent", &log);
+    auto* shown = new Page("shown", &log);
+    auto* offView = new Page("offView", &log);
+    parent.addChildViewController(shown);
+    parent.addChildViewController(offView);
+    parent.view()->addSubview(shown->view());
+    offView->view();
+    EXPECT_EQ(shown->parent(), &parent);  // adopted: the parent owns it
+    log.clear();
+    window->setRootViewController(&parent);
+    EXPECT_EQ(log, QStringList({"parent.willAppear", "shown.willAppear", "parent.didAppear", "shown.didAppear"}));
+    log.clear();
+    window->setRootViewController(nullptr);
+    EXPECT_EQ(log, QStringList({"parent.willDisappear", "shown.willDisappear", "parent.didDisappear",
+                                "shown.didDisappear"}));
+    offView->removeFromParentViewController();
+    EXPECT_EQ(offView->parent(), nullptr);
+    delete offView;
+}
