@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
 
@@ -173,4 +174,55 @@ TEST_F(ControllerTest, ChildControllersShownInsideTheirParentAppearWithIt)
     offView->removeFromParentViewController();
     EXPECT_EQ(offView->parent(), nullptr);
     delete offView;
+}
+
+TEST_F(ControllerTest, TabsSwapTheirPagesAndLetTheDelegateRefuse)
+{
+    QStringList log;
+    struct Guard : QObject, TabBarControllerDelegate {
+        bool tabBarControllerShouldSelectViewController(TabBarController*, ViewController* vc) override
+        {
+            return vc->title() != "locked";
+        }
+        void tabBarControllerDidSelectViewController(TabBarController*, ViewController* vc) override
+        {
+            selected << vc->title();
+        }
+        QStringList selected;
+    } guard;
+    TabBarController tabs;
+    tabs.setDelegate(&guard, &guard);
+    auto* home = new Page("home", &log);
+    auto* live = new Page("live", &log);
+    auto* locked = new Page("locked", &log);
+    tabs.setViewControllers({home, live, locked});
+    EXPECT_EQ(tabs.selectedIndex(), 0);
+    window->setRootViewController(&tabs);
+    EXPECT_EQ(log, QStringList({"home.didLoad", "home.willAppear", "home.didAppear"}));
+    log.clear();
+
+    ASSERT_TRUE(uitest::tap(tabs.tabBar()->viewWithTag(1)));
+    EXPECT_EQ(tabs.selectedViewController(), live);
+    EXPECT_EQ(log, QStringList({"live.didLoad", "home.willDisappear", "live.willAppear", "home.didDisappear",
+                                "live.didAppear"}));
+    EXPECT_EQ(guard.selected, QStringList({"live"}));
+    EXPECT_EQ(home->view()->superview(), nullptr);
+
+    uitest::tap(tabs.tabBar()->viewWithTag(2));
+    EXPECT_EQ(tabs.selectedViewController(), live);  // refused by the delegate
+
+    // A hidden bar gives the page the whole height; code selection does not ask the delegate.
+    tabs.setTabBarHidden(true);
+    tabs.setSelectedIndex(2);
+    EXPECT_EQ(locked->view()->frame().height(), tabs.view()->bounds().height());
+    EXPECT_EQ(guard.selected, QStringList({"live"}));
+
+    // Replacing the pages keeps the one shown and deletes those that leave.
+    log.clear();
+    tabs.setViewControllers({locked, home});
+    flushDeletes();
+    EXPECT_EQ(tabs.selectedIndex(), 0);
+    EXPECT_EQ(tabs.selectedViewController(), locked);
+    EXPECT_EQ(log, QStringList({"live.deleted"}));
+    window->setRootViewController(nullptr);
 }
