@@ -3,7 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/OverlayWindow.h"
 
 namespace platform::ui {
 
@@ -86,9 +86,7 @@ void OverlayPanel::presentOverlay(bool dims)
 {
     if (m_visible)
         return;
-    auto* w = new Window(Screen::mainScreen()->bounds());
-    w->setWindowLevel(WindowLevelAlert);
-    w->setBackgroundColor(QColor());
+    auto* w = new OverlayWindow();
     auto* backdrop = new OverlayBackdrop(w->bounds());
     backdrop->setBackgroundColor(dims ? QColor(0, 0, 0, 102) : QColor());
     QPointer<OverlayPanel> self(this);
@@ -101,11 +99,7 @@ void OverlayPanel::presentOverlay(bool dims)
     m_window = w;
     m_visible = true;
     rebuildButtons();
-    // The overlay shows without taking the key window from the page below.
-    Window* key = Window::keyWindow();
-    w->makeKeyAndVisible();
-    if (key)
-        key->makeKeyWindow();
+    w->showAbove();
     layoutIfNeeded();
 }
 

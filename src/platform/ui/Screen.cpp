@@ -230,12 +230,13 @@ std::vector<Window*> Screen::windows() const
 
 Window* Screen::windowAtPoint(Point point) const
 {
+    // The topmost window with a view at the point: overlays let the rest through.
     const auto all = windows();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         Window* w = *it;
-        if (w->isHidden() || !w->isUserInteractionEnabled())
+        if (w->isHidden() || !w->isUserInteractionEnabled() || !w->frame().contains(point))
             continue;
-        if (w->frame().contains(point))
+        if (w->hitTest(w->pointFromSuperview(point)))
             return w;
     }
     return nullptr;

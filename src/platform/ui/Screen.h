@@ -51,7 +51,7 @@ public:
 
     // Windows shown on this screen, back to front (by level, then order of showing).
     std::vector<Window*> windows() const;
-    // Topmost visible window containing the point (screen coordinates).
+    // The topmost shown window with a view at the point (screen coordinates).
     Window* windowAtPoint(Point point) const;
 
     // The widget showing this screen; made on first use.
