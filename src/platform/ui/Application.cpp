@@ -153,6 +153,18 @@ void Application::setStatusBarHidden(bool hidden, bool)
     Screen::mainScreen()->update();
 }
 
+void Application::setStatusBarOrientation(InterfaceOrientation orientation, bool)
+{
+    m_orientation = orientation;
+}
+
+Rect Application::statusBarFrame() const
+{
+    if (m_statusBarHidden)
+        return Rect();
+    return Rect(0, 0, Screen::mainScreen()->bounds().width(), Screen::kStatusBarHeight);
+}
+
 Window* Application::keyWindow() const
 {
     return Window::keyWindow();
@@ -169,6 +181,7 @@ void Application::resetForTesting()
     m_state = ApplicationState::Inactive;
     m_launched = false;
     m_statusBarHidden = false;
+    m_orientation = InterfaceOrientation::LandscapeRight;
     m_badge = 0;
     m_idleTimerDisabled = false;
     m_networkActivity = false;

@@ -4,6 +4,7 @@
 // the application delegate and posted as notifications, the status bar, the
 // icon badge, the windows and URL opening. The launcher drives the life
 // cycle from the session's state; tests drive it directly.
+#include "platform/ui/Geometry.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/WeakRef.h"
 
@@ -89,6 +90,11 @@ public:
 
     bool isStatusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden, bool animated = false);
+    // The client runs in landscape only; the orientation is kept for those who ask.
+    InterfaceOrientation statusBarOrientation() const { return m_orientation; }
+    void setStatusBarOrientation(InterfaceOrientation orientation, bool animated = false);
+    // The status bar's frame on the main screen; the zero rectangle while hidden.
+    Rect statusBarFrame() const;
     int applicationIconBadgeNumber() const { return m_badge; }
     void setApplicationIconBadgeNumber(int number) { m_badge = std::max(0, number); }
     bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
@@ -115,6 +121,7 @@ private:
     ApplicationState m_state = ApplicationState::Inactive;
     bool m_launched = false;
     bool m_statusBarHidden = false;
+    InterfaceOrientation m_orientation = InterfaceOrientation::LandscapeRight;
     int m_badge = 0;
     bool m_idleTimerDisabled = false;
     bool m_networkActivity = false;

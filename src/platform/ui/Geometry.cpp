@@ -1,10 +1,12 @@
 #include "platform/ui/Geometry.h"
 
+#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace platform::ui {
 
@@ -145,8 +147,50 @@ Rect applyTransform(const Rect& r, const Transform& t)
 
 QString toString(const Rect& r)
 {
-    return QStringLiteral("{{%1, %2}, {%3, %4}}")
-        .arg(r.origin.x).arg(r.origin.y).arg(r.size.width).arg(r.size.height);
+    return QStringLiteral("{%1, %2}").arg(toString(r.origin), toString(r.size));
+}
+
+QString toString(Point p)
+{
+    return QStringLiteral("{%1, %2}").arg(p.x).arg(p.y);
+}
+
+QString toString(Size s)
+{
+    return QStringLiteral("{%1, %2}").arg(s.width).arg(s.height);
+}
+
+namespace {
+// The numbers of a text form, in order; empty unless exactly `count` are there.
+std::vector<double> numbersOf(const QString& text, int count)
+{
+    static const QRegularExpression number(QStringLiteral("[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?"));
+    std::vector<double> out;
+    auto it = number.globalMatch(text);
+    while (it.hasNext())
+        out.push_back(it.next().captured(0).toDouble());
+    if (int(out.size()) != count)
+        out.clear();
+    return out;
+}
+} // namespace
+
+Rect rectFromString(const QString& text)
+{
+    const auto n = numbersOf(text, 4);
+    return n.empty() ? Rect() : Rect(n[0], n[1], n[2], n[3]);
+}
+
+Point pointFromString(const QString& text)
+{
+    const auto n = numbersOf(text, 2);
+    return n.empty() ? Point() : Point(n[0], n[1]);
+}
+
+Size sizeFromString(const QString& text)
+{
+    const auto n = numbersOf(text, 2);
+    return n.empty() ? Size() : Size(n[0], n[1]);
 }
 
 } // namespace platform::ui

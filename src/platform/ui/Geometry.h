@@ -90,6 +90,9 @@ struct Rect {
     }
 };
 
+// Orientations of the interface, with the toolkit's numbers.
+enum class InterfaceOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 4, LandscapeRight = 3 };
+
 // Affine transforms of a view around its centre.
 using Transform = QTransform;
 Transform makeRotation(double radians);
@@ -97,6 +100,13 @@ Transform makeScale(double sx, double sy);
 Transform makeTranslation(double tx, double ty);
 Rect applyTransform(const Rect& r, const Transform& t);
 
+// The text forms "{x, y}", "{w, h}" and "{{x, y}, {w, h}}"; reading a text
+// that is not one gives zeros.
 QString toString(const Rect& r);
+QString toString(Point p);
+QString toString(Size s);
+Rect rectFromString(const QString& text);
+Point pointFromString(const QString& text);
+Size sizeFromString(const QString& text);
 
 } // namespace platform::ui

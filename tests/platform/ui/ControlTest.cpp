@@ -4,6 +4,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Testing.h"
 
 #include <QStringList>
@@ -170,4 +171,32 @@ TEST_F(ControlTest, ButtonStatesFallBackToTheNormalValues)
     button.setImageEdgeInsets(EdgeInsets(0, 10, 0, -10));
     button.layoutIfNeeded();
     EXPECT_EQ(button.imageView()->frame(), Rect(100, 17, 20, 10));
+}
+
+TEST_F(ControlTest, APageControlMovesOnePageTowardsTheTappedSide)
+{
+    auto* dots = new PageControl(Rect(0, 0, 200, 36));
+    dots->setNumberOfPages(5);
+    dots->setCurrentPage(2);
+    window->addSubview(dots);
+    std::vector<int> pages;
+    dots->addTarget(nullptr, [&](Control* c, const Event*) { pages.push_back(static_cast<PageControl*>(c)->currentPage()); },
+                    ControlEventValueChanged);
+    uitest::tap(dots, Point(190, 18));
+    uitest::tap(dots, Point(190, 18));
+    uitest::tap(dots, Point(190, 18));  // already at the last page: nothing
+    uitest::tap(dots, Point(5, 18));
+    EXPECT_EQ(pages, (std::vector<int>{3, 4, 3}));
+    EXPECT_EQ(dots->sizeForNumberOfPages(5).width, 5 * 7 + 4 * 10);
+
+    dots->setDefersCurrentPageDisplay(true);
+    uitest::tap(dots, Point(5, 18));
+    EXPECT_EQ(dots->currentPage(), 2);
+    EXPECT_EQ(dots->displayedPage(), 3);
+    dots->updateCurrentPageDisplay();
+    EXPECT_EQ(dots->displayedPage(), 2);
+
+    dots->setHidesForSinglePage(true);
+    dots->setNumberOfPages(1);
+    EXPECT_TRUE(dots->isHidden());
 }

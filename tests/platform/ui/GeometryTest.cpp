@@ -49,3 +49,16 @@ TEST(Geometry, InsetsOffsetsAndIntegralRectangles)
     EXPECT_EQ(Rect(10, 10, -5, -5).standardized(), Rect(5, 5, 5, 5));
     EXPECT_EQ(Rect(0, 0, 10, 20).center(), Point(5, 10));
 }
+
+TEST(Geometry, TextFormsOfRectanglesPointsAndSizesReadBack)
+{
+    EXPECT_EQ(toString(Rect(10, 20.5, 300, 40)), "{{10, 20.5}, {300, 40}}");
+    EXPECT_EQ(toString(Size(320, 471)), "{320, 471}");
+    EXPECT_EQ(rectFromString("{{10, 20.5}, {300, 40}}"), Rect(10, 20.5, 300, 40));
+    EXPECT_EQ(rectFromString("{{-5, 0}, {1e2, .5}}"), Rect(-5, 0, 100, 0.5));
+    EXPECT_EQ(pointFromString("{3, -4}"), Point(3, -4));
+    EXPECT_EQ(sizeFromString("{320, 471}"), Size(320, 471));
+    // Anything else reads as zeros.
+    EXPECT_EQ(rectFromString("{1, 2}"), Rect());
+    EXPECT_EQ(sizeFromString("garbage"), Size());
+}

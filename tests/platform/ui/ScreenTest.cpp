@@ -18,8 +18,11 @@ TEST_F(ScreenTest, TheMainScreenIsALandscapeTabletScreenWithAStatusBar)
     Screen* main = Screen::mainScreen();
     EXPECT_EQ(main->bounds(), Rect(0, 0, 1024, 768));
     EXPECT_EQ(main->applicationFrame(), Rect(0, 20, 1024, 748));
+    EXPECT_EQ(Application::shared().statusBarFrame(), Rect(0, 0, 1024, 20));
+    EXPECT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::LandscapeRight);
     Application::shared().setStatusBarHidden(true);
     EXPECT_EQ(main->applicationFrame(), Rect(0, 0, 1024, 768));
+    EXPECT_EQ(Application::shared().statusBarFrame(), Rect());
     Application::shared().setStatusBarHidden(false);
     EXPECT_TRUE(main->isMain());
     EXPECT_EQ(Screen::screens().front(), main);
