@@ -5,6 +5,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/ProgressView.h"
 #include "platform/ui/Testing.h"
 
 #include <QStringList>
@@ -199,4 +200,21 @@ TEST_F(ControlTest, APageControlMovesOnePageTowardsTheTappedSide)
     dots->setHidesForSinglePage(true);
     dots->setNumberOfPages(1);
     EXPECT_TRUE(dots->isHidden());
+}
+
+TEST_F(ControlTest, AProgressBarFillsItsShareOfTheTrack)
+{
+    ProgressView bar(Rect(0, 0, 200, 10));
+    bar.setProgressTintColor(Qt::blue);
+    bar.setTrackTintColor(Qt::gray);
+    bar.setProgress(0.25);
+    QImage shot = bar.snapshot();
+    EXPECT_EQ(shot.pixelColor(40, 5), QColor(Qt::blue));
+    EXPECT_EQ(shot.pixelColor(60, 5), QColor(Qt::gray));
+    bar.setProgress(7);  // kept within 0 to 1
+    EXPECT_EQ(bar.progress(), 1);
+    bar.setProgress(-1);
+    EXPECT_EQ(bar.progress(), 0);
+    shot = bar.snapshot();
+    EXPECT_EQ(shot.pixelColor(100, 5), QColor(Qt::gray));
 }
