@@ -1,6 +1,7 @@
 #include "platform/ui/Image.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,7 +19,6 @@ namespace {
 struct Cache {
     std::mutex mutex;
     std::unordered_map<QString, Image> images;
-    double preferredScale = 1.0;
 };
 
 Cache& cache()
@@ -87,8 +87,10 @@ Image Image::named(const QString& name)
     double scale;
     QString ext;
     splitName(name, base, scale, ext);
-    // "icon" and "icon.png" are one image.
-    const QString key = base + (scale >= 2 ? QStringLiteral("@2x") : QString()) + ext;
+    const double preferred = platform::Device::current().facts().screenScale;
+    // "icon" and "icon.png" are one image (per screen scale).
+    const QString key = base + (scale >= 2 ? QStringLiteral("@2x") : QString()) + ext
+        + (preferred >= 2 ? QStringLiteral("|2") : QStringLiteral("|1"));
     {
         std::lock_guard lock(c.mutex);
         auto it = c.images.find(key);
@@ -98,11 +100,6 @@ Image Image::named(const QString& name)
     const QString root = platform::Bundle::main().resourcePath();
     const QString plain = QDir(root).filePath(base + ext);
     const QString doubled = QDir(root).filePath(base + QStringLiteral("@2x") + ext);
-    double preferred;
-    {
-        std::lock_guard lock(c.mutex);
-        preferred = c.preferredScale;
-    }
     QStringList candidates;
     if (scale >= 2 || preferred >= 2)
         candidates << doubled << plain;
@@ -136,13 +133,6 @@ int Image::cachedCount()
 {
     std::lock_guard lock(cache().mutex);
     return int(cache().images.size());
-}
-
-void Image::setPreferredScale(double scale)
-{
-    std::lock_guard lock(cache().mutex);
-    cache().preferredScale = scale;
-    cache().images.clear();
 }
 
 Size Image::size() const

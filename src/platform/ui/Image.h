@@ -3,7 +3,8 @@
 // images, cap insets that stay unscaled when the image is drawn larger
 // (nine slices). Images by name come from the resources folder through one
 // process-wide cache; a "@2x" file serves as the double-resolution variant,
-// and on its own stands in for the plain file at half its pixel size.
+// and on its own stands in for the plain file at half its pixel size. On a
+// screen of scale 2 (the device's screen scale) the "@2x" file comes first.
 #include "platform/ui/Geometry.h"
 
 #include <QByteArray>
@@ -28,8 +29,6 @@ public:
     // Empties the cache of images by name (memory warnings).
     static void clearCache();
     static int cachedCount();
-    // Which resolution `named` prefers: 2 loads "@2x" files where they exist.
-    static void setPreferredScale(double scale);
 
     bool isNull() const { return !d || d->pixels.isNull(); }
     explicit operator bool() const { return !isNull(); }

@@ -1,5 +1,6 @@
 #include "platform/ui/Screen.h"
 
+#include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Application.h"
@@ -8,6 +9,7 @@
 
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -68,6 +70,7 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_InputMethodEnabled);
         setMouseTracking(false);
         const Size s = screen->currentMode();
         resize(int(s.width), int(s.height));
@@ -142,6 +145,14 @@ protected:
         if (!e->text().isEmpty() && e->text().at(0).isPrint())
             r->insertText(e->text());
     }
+    // Text composed by an input method (Chinese input) arrives whole.
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        if (Responder* r = Responder::currentFirstResponder())
+            if (!e->commitString().isEmpty())
+                r->insertText(e->commitString());
+        e->accept();
+    }
 
 private:
     Screen* m_screen;
@@ -201,6 +212,11 @@ Rect Screen::applicationFrame() const
     if (m_main && !Application::shared().isStatusBarHidden())
         return Rect(0, kStatusBarHeight, b.size.width, b.size.height - kStatusBarHeight);
     return b;
+}
+
+double Screen::scale() const
+{
+    return m_main ? platform::Device::current().facts().screenScale : 1.0;
 }
 
 bool Screen::isMain() const

@@ -42,7 +42,8 @@ public:
     Rect bounds() const { return Rect(0, 0, m_mode.width, m_mode.height); }
     // The bounds without the status bar (main screen only).
     Rect applicationFrame() const;
-    double scale() const { return m_scale; }
+    // Pixels per point: the device's screen scale on the tablet's own screen.
+    double scale() const;
     QString name() const { return m_name; }
     bool isMain() const;
     std::vector<Size> availableModes() const { return m_modes; }
@@ -82,7 +83,6 @@ private:
 
     Size m_mode;
     std::vector<Size> m_modes;
-    double m_scale = 1.0;
     QString m_name;
     bool m_main = false;
     std::vector<QPointer<Window>> m_windows;

@@ -1,6 +1,8 @@
 #include "UiTestSupport.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -95,9 +97,13 @@ TEST_F(TextAndImageTest, ImagesByNameUseTheCacheAndTheDoubleSizeFallback)
     EXPECT_EQ(only.scale(), 2);
     EXPECT_TRUE(Image::named("missing.png").isNull());
     // Double-resolution screens prefer the "@2x" file.
-    Image::setPreferredScale(2);
+    auto& device = platform::Device::current().mutableFacts();
+    device.screenScale = 2;
+    EXPECT_EQ(Screen::mainScreen()->scale(), 2);
     EXPECT_EQ(Image::named("icon.png").scale(), 2);
-    Image::setPreferredScale(1);
+    EXPECT_EQ(Image::named("icon.png").size(), Size(20, 15));
+    device.screenScale = 1;
+    EXPECT_EQ(Image::named("icon.png").scale(), 1);
     Image::named("icon.png");
     EXPECT_GT(Image::cachedCount(), 0);
     Application::shared().receiveMemoryWarning();

@@ -8,6 +8,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QStringList>
 
@@ -67,7 +68,9 @@ TEST_F(TextInputTest, TappingAFieldStartsEditingAndShowsTheKeyboard)
     // Typed keys reach the field through the screen's surface.
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QCoreApplication::sendEvent(Screen::mainScreen()->surface(), &key);
-    field->insertText("bc");
+    QInputMethodEvent composed;
+    composed.setCommitString("bc");
+    QCoreApplication::sendEvent(Screen::mainScreen()->surface(), &composed);
     field->insertText("x");  // refused by the delegate
     field->deleteBackward();
     EXPECT_EQ(field->text(), "ab");
