@@ -524,7 +524,7 @@ void View::renderTree(QPainter& painter)
         painter.setTransform(t, true);
     painter.translate(-b.size.width / 2 - b.origin.x, -b.size.height / 2 - b.origin.y);
     painter.setOpacity(painter.opacity() * a);
-    render(painter);
+    renderContentOrTransition(painter);
     painter.restore();
 }
 

@@ -10,6 +10,7 @@
 #include <QColor>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QImage;
@@ -21,6 +22,7 @@ class GestureRecognizer;
 class ViewController;
 class Window;
 struct AnimationState;
+struct TransitionOverlay;
 
 enum AutoresizingMask : unsigned {
     AutoresizingNone = 0,
@@ -38,6 +40,13 @@ enum class ContentMode {
 };
 
 enum class AnimationCurve { EaseInOut, EaseIn, EaseOut, Linear };
+
+// Whole-view transitions: flips, a curl, a cross-fade and the layer kinds
+// (moving in, pushing, revealing, from the right unless said otherwise).
+enum class ViewTransition {
+    None, FlipFromLeft, FlipFromRight, CurlUp, CurlDown, CrossDissolve,
+    MoveIn, MoveInFromLeft, Push, PushFromLeft, Reveal, RevealFromLeft
+};
 
 // Options of block animations.
 enum AnimationOptions : unsigned {
@@ -191,6 +200,12 @@ public:
                                             std::function<void(const QString&, bool, void*)> callback);
     static void setAnimationWillStartCallback(QObject* guard,
                                               std::function<void(const QString&, void*)> callback);
+    // Makes `changes` to the view's content at once and shows them with a
+    // transition over `duration` seconds; on the test clock only the
+    // completion waits for the duration.
+    static void transitionWithView(View* view, double duration, ViewTransition transition,
+                                   const std::function<void()>& changes,
+                                   std::function<void(bool finished)> completion = {});
     static void setAnimationsEnabled(bool enabled);
     static bool areAnimationsEnabled();
     static void performWithoutAnimation(const std::function<void()>& changes);
@@ -216,6 +231,9 @@ public:
 
 private:
     friend struct AnimationState;
+    friend struct TransitionOverlay;
+    // Draws the content, or the running transition's picture of it.
+    void renderContentOrTransition(QPainter& painter);
     friend class Window;
     friend class Screen;
     void attachTo(View* superview, int index);
@@ -255,6 +273,7 @@ private:
     QPointer<Responder> m_viewController;
     std::vector<QPointer<GestureRecognizer>> m_recognizers;
     int m_animatedTracks = 0;
+    std::shared_ptr<TransitionOverlay> m_transition;
 };
 
 // Finds views of a class below (and including) a root, front to back order not guaranteed.

@@ -3,6 +3,7 @@
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Screen.h"
 
 #include <QStringList>
 
@@ -143,4 +144,28 @@ TEST_F(AnimationTest, ImageFramesAndTheSpinnerRunOnTheClock)
     EXPECT_EQ(frames->displayedImage().pixels().pixelColor(0, 0), QColor(Qt::green));
     time.advance(1.5);
     EXPECT_FALSE(frames->isAnimating());
+}
+
+TEST_F(AnimationTest, ViewTransitionsChangeAtOnceAndBlendTheOldLookAway)
+{
+    auto* card = new View(Rect(0, 100, 200, 200));
+    card->setBackgroundColor(Qt::red);
+    window->addSubview(card);
+    bool done = false;
+    View::transitionWithView(card, 1.0, ViewTransition::FlipFromRight, [&] { card->setBackgroundColor(Qt::blue); },
+                             [&](bool finished) { done = finished; });
+    EXPECT_EQ(card->backgroundColor(), QColor(Qt::blue));
+    time.advance(0.9);
+    EXPECT_FALSE(done);
+    time.advance(0.2);
+    EXPECT_TRUE(done);
+
+    // On the real clock the old look shows first and fades.
+    platform::Scheduler::shared().useRealTime();
+    View::transitionWithView(card, 60.0, ViewTransition::CrossDissolve, [&] { card->setBackgroundColor(Qt::green); });
+    const QColor shown = Screen::mainScreen()->render().pixelColor(100, 200);
+    EXPECT_GT(shown.blue(), 200);
+    EXPECT_LT(shown.green(), 60);
+    delete card;
+    platform::Scheduler::shared().useVirtualTime();
 }
