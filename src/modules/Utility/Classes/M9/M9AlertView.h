@@ -10,7 +10,7 @@
 
 using M9ButtonCallback = std::function<void(int index, const QString& title)>;
 
-class M9AlertView : public platform::ui::AlertView, private platform::ui::AlertViewDelegate {
+class M9AlertView : public platform::ui::AlertView, public platform::ui::AlertViewDelegate {
     Q_OBJECT
 public:
     M9AlertView(const QString& title, const QString& message);
@@ -30,7 +30,7 @@ private:
     std::vector<M9ButtonCallback> m_callbacks;
 };
 
-class M9ActionSheet : public platform::ui::ActionSheet, private platform::ui::ActionSheetDelegate {
+class M9ActionSheet : public platform::ui::ActionSheet, public platform::ui::ActionSheetDelegate {
     Q_OBJECT
 public:
     explicit M9ActionSheet(const QString& title);
