@@ -40,6 +40,9 @@ public:
     void didGetIconImage(NimbHTTPRequest& request);
     void didFailToGetIconImage(NimbHTTPRequest&) {}
 
+    // The icon download in flight or last made (null before the first).
+    const std::shared_ptr<NimbHTTPRequest>& iconRequest() const { return m_iconRequest; }
+
     void requestFinished(NimbHTTPRequest& request) override;
     void requestFailed(NimbHTTPRequest& request) override;
 
