@@ -6,6 +6,8 @@
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 #include "platform/foundation/NotificationCenter.h"
 
+#include <algorithm>
+
 namespace {
 
 void post(const char* name)
@@ -185,7 +187,13 @@ bool BasicVideoController::setNextOrPrevVideoOrder(bool next)
     if (!m_bsVideo)
         return false;
     const int order = next ? m_bsVideo->getNextPlayOrder() : m_bsVideo->getPrevPlayOrder();
-    if (order < 1 || order > int(getVideoListPlayOrders().size()))
+    // The order must name an episode of the list. With downloaded copies
+    // first the orders are the episodes' own numbers (2, 5, 9, ...), so a
+    // range check against the episode count would refuse real episodes.
+    const QVariantList orders = getVideoListPlayOrders();
+    if (order < 1 || std::none_of(orders.cbegin(), orders.cend(), [order](const QVariant& v) {
+            return Shortcuts::integerValue(v) == order;
+        }))
         return false;
     m_nCurrPlayOrder = unsigned(order);
     return true;
