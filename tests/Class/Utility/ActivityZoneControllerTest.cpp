@@ -84,9 +84,13 @@ TEST_F(ActivityZone, StoresAnAnnouncementAndItsIcon)
     EXPECT_TRUE(s.icon.isNull()); // not downloaded yet
 
     ASSERT_TRUE(fetchIcon("/mobile/static/icon.png"));
-    EXPECT_EQ(shown().icon.size(), QSize(4, 4));
+    EXPECT_TRUE(runUntil([&] { return shown().icon.size() == QSize(4, 4); }));
+    // A download that is no picture is removed once it has arrived.
+    const QString replacement = QDir(ActivityZoneController::getRootPath()).filePath("activityZone_reicon.png");
     ASSERT_TRUE(fetchIcon("/mobile/static/not-an-image.png", true));
-    EXPECT_FALSE(QFile::exists(QDir(ActivityZoneController::getRootPath()).filePath("activityZone_reicon.png")));
+    EXPECT_EQ(zone()->iconRequest()->responseStatusCode(), 200);
+    EXPECT_TRUE(runUntil([&] { return !QFile::exists(replacement); }));
+    EXPECT_FALSE(QFile::exists(replacement + ".download"));
 
     // Stored in this run: a second fetch sends nothing.
     answerWith("missing");
