@@ -46,7 +46,9 @@ TEST(BasicVideoRecord, ReadsTheAlternativeKeysOfEveryAnswerShape)
     auto empty = record({{"cid", QVariantList{1}}, {"score", QVariantMap{}}});
     EXPECT_EQ(empty->getVideoPlayID(), 0);
     EXPECT_EQ(empty->getVideoAid(), 0);
-    EXPECT_EQ(empty->getVideoTitle(), "");
+    EXPECT_TRUE(empty->getVideoTitle().isNull());
+    EXPECT_EQ(std::make_shared<BasicVideo>()->getVideoTitle(), QStringLiteral("")); // no information at all
+    EXPECT_FALSE(std::make_shared<BasicVideo>()->getVideoTitle().isNull());
     EXPECT_EQ(empty->getVideoDirector(), "");
     EXPECT_TRUE(empty->getVideoPlayedTimes().isNull());
     EXPECT_EQ(empty->getCategoryId(), 0);

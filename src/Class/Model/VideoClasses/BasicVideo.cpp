@@ -161,14 +161,12 @@ int BasicVideo::getVideoTypeId() const
 
 QString BasicVideo::getVideoTitle() const
 {
-    const QString title = firstText({"title", "subjectTitle", "videoTitle"});
-    return title.isNull() ? QStringLiteral("") : title;
+    return titleText({"title", "subjectTitle", "videoTitle"});
 }
 
 QString BasicVideo::getSubjectTitle() const
 {
-    const QString title = firstText({"subjectTitle", "title", "videoTitle"});
-    return title.isNull() ? QStringLiteral("") : title;
+    return titleText({"subjectTitle", "title", "videoTitle"});
 }
 
 QString BasicVideo::getVideoTitleForVideoPlay() const

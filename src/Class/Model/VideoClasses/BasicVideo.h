@@ -182,6 +182,12 @@ public:
     // The text of the first present key (as stored, numbers as their text);
     // null when none is present.
     QString firstText(std::initializer_list<const char*> keys) const;
+    // A title: the first present key; "" for a record without information,
+    // nothing when the information has none of the keys.
+    QString titleText(std::initializer_list<const char*> keys) const
+    {
+        return m_hasVideoInfo ? firstText(keys) : QStringLiteral("");
+    }
 
 protected:
     // The record that answers for the current episode (this one when none).

@@ -9,8 +9,7 @@
 
 QString VarietyChinaVideo::getVideoTitleForDownload() const
 {
-    const QString title = firstText({"videoTitle", "title", "subjectTitle"});
-    return title.isNull() ? QStringLiteral("") : title;
+    return titleText({"videoTitle", "title", "subjectTitle"});
 }
 
 QVariantMap VarietyChinaVideo::getPeriodicalsData() const

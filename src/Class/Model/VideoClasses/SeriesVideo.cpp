@@ -189,17 +189,12 @@ void SeriesVideo::setAlbumTypes()
 
 QString SeriesVideo::getVideoTitle() const
 {
-    const QString title = firstText({"videoTitle", "title", "subjectTitle"});
-    return title.isNull() ? QStringLiteral("") : title;
+    return titleText({"videoTitle", "title", "subjectTitle"});
 }
 
 QString SeriesVideo::getVideoTitleForVideoPlay() const
 {
-    const BasicVideo* current = currentRecord();
-    if (!current->hasVideoInfo())
-        return QStringLiteral("");
-    const QString title = current->firstText({"videoTitle", "title", "subjectTitle"});
-    return title.isNull() ? QStringLiteral("") : title;
+    return currentRecord()->titleText({"videoTitle", "title", "subjectTitle"});
 }
 
 QStringList SeriesVideo::getVideoTitles() const
