@@ -164,13 +164,17 @@ std::string albumJson(const Album& album)
     return out.str();
 }
 
+// Answers close their connection, so that a stopping service never waits
+// for idle keep-alive connections of the client.
 void answer(httplib::Response& res, const std::string& data)
 {
+    res.set_header("Connection", "close");
     res.set_content("{\"status\":200,\"data\":" + data + "}", "application/json; charset=utf-8");
 }
 
 void refuse(httplib::Response& res, const std::string& why)
 {
+    res.set_header("Connection", "close");
     res.set_content("{\"status\":404,\"statusText\":" + quoted(why) + "}", "application/json; charset=utf-8");
 }
 
