@@ -231,6 +231,22 @@ TEST_F(Album, OwnerCallbacksAndMemoryWarnings)
     album->removeObserver(&passer);
 }
 
+TEST_F(Album, EveryWaitingPageIsAnsweredAfterAClearing)
+{
+    // Nobody claims the pages: the first delivery frees the cache, and the
+    // callback of the other page still gets its answer.
+    auto album = loadedAlbum(2001);
+    QStringList answers;
+    for (int page : {0, 3})
+        album->loadVideoItemsOfPageIndex(page, [&](VideoAlbum&, const VideoItemList& items, int index, bool ok) {
+            answers << QStringLiteral("%1 %2 %3").arg(index).arg(ok).arg(items.size());
+        }, {});
+    ASSERT_TRUE(runUntil([&] { return answers.size() == 2; }));
+    answers.sort();
+    EXPECT_EQ(answers, QStringList({"0 1 30", "3 1 10"}));
+    EXPECT_FALSE(album->hasVideoItemsCache());
+}
+
 TEST_F(Album, VarietyMonthsArePages)
 {
     auto album = loadedAlbum(7001);

@@ -350,13 +350,13 @@ void VideoAlbum::tryToClearVideoItems()
         m_videoItemsOwnnerCallbacks.removeIf([&](const OwnerEntry& e) { return refused.contains(e.id); });
         return;
     }
+    // Callbacks still waiting for a page or for recommendations stay: their
+    // requests are running and answer them even though nothing is cached.
     m_videoItems.reset();
     m_videoItemsLoadStatusForPageIndexes.clear();
-    m_videoItemsCallbacksForPageIndexes.clear();
     m_videoItemsOwnnerCallbacks.clear();
     recommendResultDict.reset();
     m_recommendLoadStatus = VideoAlbumLoadStatusNone;
-    m_recommendCallbacksForVids.clear();
     m_memoryWarningToken.reset();
 }
 

@@ -300,10 +300,13 @@ VideoItemPtr VideoAlbum::videoItemWithVid(int vid, bool ignoreSingleVideoItem) c
 {
     if (!ignoreSingleVideoItem && isSingleVideoAlbum() && singleVid == vid && singleVideoItem)
         return singleVideoItem;
-    if (!m_videoItems)
+    // Through the page accessors, so that albums keeping their pages
+    // elsewhere (downloaded videos) are searched too.
+    const auto indexes = availableVideoItemPageIndexes();
+    if (!indexes)
         return nullptr;
-    for (const auto& page : *m_videoItems)
-        for (const auto& item : page)
+    for (int index : *indexes)
+        for (const auto& item : videoItemsOfPageIndex(index).value_or(VideoItemList()))
             if (item && item->vid == vid)
                 return item;
     return nullptr;
