@@ -5,6 +5,7 @@
 #include "Class/Model/VideoClasses/CategoryVideos.h"
 #include "Class/Model/VideoClasses/SeriesVideo.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbumServices.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <QMap>
@@ -15,22 +16,12 @@ namespace {
 
 // Stand-ins for the downloads and the play-position store, which belong to
 // other parts of the client and are not built here.
-struct Downloads : DownloadedVideoSource {
-    QMap<QPair<QString, unsigned long>, QUrl> files;
-    QUrl getDownloadedVideoUrl(const QString& playId, unsigned long quality) const override
-    {
-        return files.value({playId, quality});
-    }
+struct Downloads {
+    QMap<QPair<QString, int>, QUrl> files;
 };
 
-struct History : PlayPositionSource {
+struct History {
     QMap<int, QVariantList> byAlbum;
-    std::optional<QVariantList> getLocalHistoryByAid(int aid) const override
-    {
-        if (!byAlbum.contains(aid))
-            return std::nullopt;
-        return byAlbum.value(aid);
-    }
 };
 
 template <class T>
@@ -45,8 +36,18 @@ class Controller : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        c()->setDownloadedVideoSource(downloads);
-        c()->setPlayPositionSource(history);
+        std::weak_ptr<Downloads> weakDownloads = downloads;
+        services().setDownloadedVideoLookup([weakDownloads](const QString& playId, int quality) {
+            const auto d = weakDownloads.lock();
+            return d ? d->files.value({playId, quality}) : QUrl();
+        });
+        std::weak_ptr<History> weakHistory = history;
+        services().setLocalHistoryLookup([weakHistory](int aid) -> std::optional<QVariantList> {
+            const auto h = weakHistory.lock();
+            if (!h || !h->byAlbum.contains(aid))
+                return std::nullopt;
+            return h->byAlbum.value(aid);
+        });
         for (const char* name : {kPlayorderChanged, kUpdateTVVideoList, kGetTVVideoListFailed})
             tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
                 name, nullptr, [this](const platform::Notification& n) { posted << n.name; }));
@@ -54,10 +55,13 @@ protected:
     void TearDown() override
     {
         tokens.clear();
+        services().setDownloadedVideoLookup({});
+        services().setLocalHistoryLookup({});
         BasicVideoController::releaseInstance();
         ConfigurationCenter::sharedCenter().load();
     }
     static std::shared_ptr<BasicVideoController> c() { return BasicVideoController::sharedInstance(); }
+    static VideoAlbumServices& services() { return VideoAlbumServices::sharedServices(); }
     // A TV series of three episodes (play ids 501 to 503).
     std::shared_ptr<TVVideo> series(const QVariantMap& info = {{"aid", 50}, {"title", "Show"}})
     {

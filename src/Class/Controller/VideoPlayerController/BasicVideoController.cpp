@@ -3,6 +3,7 @@
 #include "Class/Model/VideoClasses/CategoryVideos.h"
 #include "Class/Model/VideoClasses/SeriesVideo.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbumServices.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -282,10 +283,8 @@ BasicVideoPtr BasicVideoController::currentVideo() const
 
 QUrl BasicVideoController::downloadedCopy(unsigned long quality) const
 {
-    const auto downloads = m_downloads.lock();
-    if (!downloads)
-        return {};
-    return downloads->getDownloadedVideoUrl(QString::number(getVideoPlayID()), quality);
+    return VideoAlbumServices::sharedServices().getDownloadedVideoUrl(QString::number(getVideoPlayID()),
+                                                                       int(quality));
 }
 
 QUrl BasicVideoController::getLocalLowQualityUrl() const
@@ -538,10 +537,9 @@ std::optional<QVariantList> BasicVideoController::getVideoesPlayed() const
     return getVideoesPlayedByAid(getVideoAid());
 }
 
-std::optional<QVariantList> BasicVideoController::historyValuesByAid(int aid, const QString& key) const
+std::optional<QVariantList> BasicVideoController::historyValuesByAid(int aid, const QString& key)
 {
-    const auto store = m_history.lock();
-    const auto records = store ? store->getLocalHistoryByAid(aid) : std::nullopt;
+    const auto records = VideoAlbumServices::sharedServices().getLocalHistoryByAid(aid);
     if (!records || records->isEmpty())
         return std::nullopt;
     QVariantList values;
@@ -572,8 +570,7 @@ float BasicVideoController::getVideoPositionPlayedLastTime(int* quality) const
 
 float BasicVideoController::getVideoPositionPlayedLastTime(int aid, int playId, int* quality) const
 {
-    const auto store = m_history.lock();
-    const auto records = store ? store->getLocalHistoryByAid(aid) : std::nullopt;
+    const auto records = VideoAlbumServices::sharedServices().getLocalHistoryByAid(aid);
     if (!records || records->isEmpty())
         return -1.0f;
     for (const QVariant& record : *records) {

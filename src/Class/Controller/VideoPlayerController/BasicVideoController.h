@@ -9,10 +9,8 @@
 // stores of play records, downloads, favourites and sync.
 //
 // The play-position store and the downloads are reached through the
-// interfaces beside the records; both are held without keeping them alive.
+// services the album model offers to the subsystems above it.
 #include "Class/Model/VideoClasses/BasicVideo.h"
-#include "Class/Model/VideoClasses/DownloadedVideoSource.h"
-#include "Class/Model/VideoClasses/PlayPositionSource.h"
 #include "Class/Model/VideoClasses/PlaybackSettings.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
 
@@ -46,9 +44,6 @@ public:
     unsigned long videoDownloadQuality = 4;
     bool bLocalVideoPriority = false;
     QString varityChinaVideoSubjectTitle;
-
-    void setPlayPositionSource(const std::weak_ptr<const PlayPositionSource>& source) { m_history = source; }
-    void setDownloadedVideoSource(const std::weak_ptr<const DownloadedVideoSource>& source) { m_downloads = source; }
 
     bool localVideoPriority() const override { return bLocalVideoPriority; }
     unsigned long playQuality() const override { return videoQuality; }
@@ -159,12 +154,10 @@ private:
 
     // The current episode of a series, else the record (null without one).
     const BasicVideo* subject() const;
-    std::optional<QVariantList> historyValuesByAid(int aid, const QString& key) const;
+    static std::optional<QVariantList> historyValuesByAid(int aid, const QString& key);
     QUrl downloadedCopy(unsigned long quality) const;
 
     BasicVideoPtr m_bsVideo;
     unsigned m_nCurrPlayOrder = 1;
     bool m_bTVVideo = false;
-    std::weak_ptr<const PlayPositionSource> m_history;
-    std::weak_ptr<const DownloadedVideoSource> m_downloads;
 };
