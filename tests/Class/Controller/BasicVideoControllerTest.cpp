@@ -107,6 +107,42 @@ TEST_F(Controller, DefinitionFallsBackToQualityTwo)
     EXPECT_TRUE(c()->canBePalyInUltraQuality());
 }
 
+TEST_F(Controller, DownloadabilityByKindAndQuality)
+{
+    c()->setBasicVideo(make<MovieVideo>({{"url", "http://cdn.example.invalid/7.m3u8"},
+                                         {"lowUrl", "Http://Cdn.example.invalid/Low/7.M3U8"}}));
+    EXPECT_EQ(c()->getWebLowQualityUrl().toString(), "http://cdn.example.invalid/Low/7.M3U8");
+    EXPECT_TRUE(c()->isVideoDownloadable());
+    const struct {
+        unsigned long quality;
+        bool downloadable;
+    } qualities[] = {{1, true}, {2, true}, {8, false}, {4, false}}; // 4 needs a download address
+    for (const auto& q : qualities) {
+        c()->videoQuality = q.quality;
+        EXPECT_EQ(c()->isCurQltVideoDownloadable(), q.downloadable) << q.quality;
+    }
+    c()->setBasicVideo(make<MovieVideo>({{"mobileUrl", "http://d.example.invalid/7.mp4"}}));
+    EXPECT_TRUE(c()->isCurQltVideoDownloadable());
+    c()->setBasicVideo(make<MovieVideo>({{"url", "http://cdn.example.invalid/7.m3u8"}, {"ipadNot", 1}}));
+    c()->videoQuality = 2;
+    EXPECT_FALSE(c()->isCurQltVideoDownloadable());
+    EXPECT_TRUE(c()->getDownloadUrl().isNull());
+
+    // A user video is never downloaded here; it announces its download address.
+    auto blog = make<BlogVideo>({{"id", 9}, {"flvUrl", "http://f.example.invalid/9.mp4"}});
+    c()->setBasicVideo(blog);
+    EXPECT_FALSE(c()->isVideoDownloadable());
+    EXPECT_FALSE(c()->isCurQltVideoDownloadable());
+    int announced = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        kVideoDownloadableStateChanged, nullptr, [&](const platform::Notification&) { ++announced; });
+    blog->setBsVideoDelegate(c().get());
+    blog->getDetailInfoSuccess(); // no download address yet
+    blog->detailState = 2;
+    blog->getDetailInfoSuccess();
+    EXPECT_EQ(announced, 1);
+}
+
 TEST_F(Controller, DownloadedCopiesComeFirst)
 {
     c()->setBasicVideo(make<MovieVideo>({{"playId", 7},
