@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -138,8 +139,11 @@ void ActivityZoneController::getLocalActivityText(QString* text, QImage* iconIma
     if (text)
         *text = Shortcuts::stringForKey(announcement, QStringLiteral("text"));
     if (iconImage) {
+        // The extension comes from the service: only a plain word may name a file of the folder.
         const QString extension = Shortcuts::stringForKey(announcement, QStringLiteral("iconPathExtention"));
-        *iconImage = QImage(QDir(getRootPath()).filePath(QStringLiteral("activityZone_icon.") + extension));
+        static const QRegularExpression plainWord(QStringLiteral("^[A-Za-z0-9]*$"));
+        if (plainWord.match(extension).hasMatch())
+            *iconImage = QImage(QDir(getRootPath()).filePath(QStringLiteral("activityZone_icon.") + extension));
     }
     if (activityURL)
         *activityURL = address.toString();

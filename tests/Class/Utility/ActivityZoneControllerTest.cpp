@@ -92,11 +92,19 @@ TEST_F(ActivityZone, StoresAnAnnouncementAndItsIcon)
     EXPECT_TRUE(runUntil([&] { return !QFile::exists(replacement); }));
     EXPECT_FALSE(QFile::exists(replacement + ".download"));
 
+    // An extension from the service never leads outside the folder's own names.
+    ASSERT_TRUE(fetch("sneaky", true));
+    s = shown();
+    EXPECT_EQ(s.text, "Sneaky");
+    EXPECT_TRUE(s.icon.isNull());
+    ASSERT_TRUE(fetch("open", true));
+
     // Stored in this run: a second fetch sends nothing.
+    const auto seen = updates.size();
     answerWith("missing");
     zone()->downloadNewActivityInfo();
     runUntil([] { return false; }, 200);
-    EXPECT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates.size(), seen);
 
     // A failed fetch reports NO and keeps the stored announcement.
     ASSERT_TRUE(fetch("missing", true));
