@@ -469,7 +469,10 @@ void BasicVideo::requestAllVideoes()
         plErrCode = 1;
         return;
     }
-    const BasicVideoPtr self = shared_from_this();
+    // The request refers to the record by a weak reference, so only a shared record can send one.
+    const BasicVideoPtr self = weak_from_this().lock();
+    if (!self)
+        return;
     const std::weak_ptr<BasicVideo> weakSelf = self;
     auto item = RequestItem::requestItemWithOwner(self);
     item->finalUrl = listUrl.toString();
