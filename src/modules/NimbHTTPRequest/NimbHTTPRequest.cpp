@@ -216,6 +216,12 @@ NimbHeaders NimbHTTPRequest::responseHeaders() const
     return m_responseHeaders;
 }
 
+bool NimbHTTPRequest::haveResponseHeaders() const
+{
+    std::lock_guard lock(m_cancelledLock);
+    return m_haveResponseHeaders;
+}
+
 QList<NimbCookie> NimbHTTPRequest::responseCookies() const
 {
     std::lock_guard lock(m_cancelledLock);

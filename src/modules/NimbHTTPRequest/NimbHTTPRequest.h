@@ -128,6 +128,9 @@ public:
     bool isResponseCompressed() const;
     QByteArray rawResponseData() const;
     NimbHeaders responseHeaders() const;
+    // Whether the response's status line and headers have been read (or
+    // taken from the cache).
+    bool haveResponseHeaders() const;
     QList<NimbCookie> responseCookies() const;
     NimbError error() const;
     void setError(const NimbError& error);
@@ -203,6 +206,13 @@ public:
     static int persistentConnectionCount();
     static bool isMultitaskingSupported();
     static QString mimeTypeForFileAtPath(const QString& path);
+    // When a response may be used until: now plus maxAge seconds, or the
+    // "max-age" of its Cache-Control header when maxAge is 0, else its
+    // "Expires" header; null when none of these gives a date.
+    static QDateTime expiryDateForRequest(NimbHTTPRequest& request, double maxAge);
+    // An HTTP date such as "Tue, 01 Dec 2026 10:00:00 GMT" (weekday and
+    // seconds optional); null when the text does not read as one.
+    static QDateTime dateFromRFC1123String(const QString& text);
     static void parseMimeType(QString* mimeType, QByteArray* encoding, const QString& contentType);
     QVariant connectionID() const;
 
@@ -236,6 +246,8 @@ public:
     NIMB_PROPERTY(bool, shouldCompressRequestBody, setShouldCompressRequestBody, false);
     NIMB_PROPERTY(bool, useHTTPVersionOne, setUseHTTPVersionOne, false);
     NIMB_PROPERTY(bool, shouldPlusRangeInRequestHeader, setShouldPlusRangeInRequestHeader, false);
+    // Order among the waiting operations of a network queue (higher first).
+    NIMB_PROPERTY(int, queuePriority, setQueuePriority, 0);
 
     NIMB_ATOMIC_PROPERTY(int, responseStatusCode, setResponseStatusCode, 0);
     NIMB_PROPERTY(QString, responseStatusMessage, setResponseStatusMessage, QString());
@@ -322,6 +334,10 @@ public:
 public:
     unsigned requestID() const { return m_requestID; }
 
+    // Builds the body once (a built body is kept); run before sending, and
+    // by a queue that needs the body's length in advance.
+    virtual void buildPostBody();
+
 protected:
     // ------------------------------------------------------------ life cycle
     virtual void main();
@@ -335,7 +351,6 @@ protected:
     void releaseBlocksOnMainThread();
 
     // ------------------------------------------------------------ message and stream
-    virtual void buildPostBody();
     void buildRequestHeaders();
     void applyCookieHeader();
     void updatePartialDownloadSize();
