@@ -149,18 +149,21 @@ bool NimbHTTPRequest::readResponseHeaders()
         if (m_responseHeaders.contains(QStringLiteral("Content-Length"))) {
             bool ok = false;
             const quint64 value = length.trimmed().toULongLong(&ok, 0);
-            if (main && main->allowCompressedResponse() && value == 20 && main->showAccurateProgress()
-                && main->shouldResetDownloadProgress()) {
+            // The flags are those of the request reading the headers: a HEAD
+            // companion announces the size for its main request, whose own
+            // reset flag its queue has already cleared.
+            if (main && m_allowCompressedResponse && value == 20 && m_showAccurateProgress
+                && m_shouldResetDownloadProgress) {
                 // A compressed body's length says nothing of the inflated
                 // size: show inaccurate progress.
                 main->setShowAccurateProgress(false);
                 main->incrementDownloadSizeBy(1);
             } else {
                 target.m_contentLength = ok ? value : 0;
-                if (target.m_showAccurateProgress && target.m_shouldResetDownloadProgress)
+                if (m_showAccurateProgress && m_shouldResetDownloadProgress)
                     target.incrementDownloadSizeBy(qint64(target.m_contentLength + target.m_partialDownloadSize));
             }
-        } else if (target.m_showAccurateProgress && target.m_shouldResetDownloadProgress) {
+        } else if (m_showAccurateProgress && m_shouldResetDownloadProgress) {
             target.m_showAccurateProgress = false;
             target.incrementDownloadSizeBy(1);
         }
