@@ -4,6 +4,7 @@
 
 #include "modules/NimbHTTPRequest/NimbDataCompressor.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
+#include "modules/NimbHTTPRequest/NimbInputStream.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/OperationQueue.h"
 

@@ -30,6 +30,7 @@ class OperationQueue;
 } // namespace platform
 
 class NimbDataDecompressor;
+class NimbInputStream;
 
 inline constexpr const char* kNotificaitonNimbRequestIdle = "kNotificaitonNimbRequestIdle";
 inline constexpr const char* NimbHTTPRequestRunLoopMode = "NimbHTTPRequestRunLoopMode";
@@ -216,6 +217,33 @@ public:
     static void parseMimeType(QString* mimeType, QByteArray* encoding, const QString& contentType);
     QVariant connectionID() const;
 
+    // ------------------------------------------------------------ bandwidth
+    // All requests share one budget of bytes per second. Every byte read
+    // from a response or sent in a body counts into the current one-second
+    // window; while throttling is on and the window's budget is spent,
+    // requests stop reading until a common wake-up time. Throttling is on
+    // with a maximum set, or (WWAN rule) only while the device is on the
+    // mobile network.
+    static bool isBandwidthThrottled();
+    static unsigned long maxBandwidthPerSecond();
+    static void setMaxBandwidthPerSecond(unsigned long bytes);
+    static void incrementBandwidthUsedInLastSecond(quint64 bytes);
+    static void measureBandwidthUsage();
+    static unsigned long averageBandwidthUsedPerSecond();
+    // The slice of a body that may be read now.
+    static unsigned long maxUploadReadLength();
+    static void setShouldThrottleBandwidthForWWAN(bool throttle);
+    static void throttleBandwidthForWWANUsingLimit(unsigned long limit);
+    static void registerForNetworkReachabilityNotifications();
+    static void unsubscribeFromNetworkReachabilityNotifications();
+    static void reachabilityChanged();
+    static bool isNetworkReachableViaWWAN();
+    // The moment throttled streams may move again (0: none), platform clock.
+    static double bandwidthThrottleWakeUpTime();
+    // Pauses or resumes this request's stream by the shared budget; run
+    // after each network event and status check.
+    void performThrottling();
+
     // Sends a fraction to a progress listener on the main thread.
     static void updateProgressIndicator(NimbProgressDelegate* indicator, quint64 progress, quint64 total);
 
@@ -400,14 +428,8 @@ protected:
     // Basic credentials that passed without a challenge can be remembered
     // for the session (called once the headers show none are needed).
     virtual void credentialsAcceptedWithoutChallenge() {}
-    // Bandwidth throttling after each event and status check.
-    virtual void performThrottling() {}
     // The size of the next response read under throttling.
-    virtual qint64 throttledReadLength(qint64 readSize) { return readSize; }
-    // Counts bytes moved against the shared bandwidth budget.
-    static void incrementBandwidthUsedInLastSecond(quint64 bytes);
-    // The moment throttled streams may move again (0: none).
-    static double bandwidthThrottleWakeUpTime();
+    qint64 throttledReadLength(qint64 readSize);
 
     // Runs fn on the main thread: at once on it, else queued in order. The
     // request stays alive until fn has run.
@@ -455,7 +477,7 @@ private:
     QByteArray m_postBody;
     bool m_hasPostBody = false;
     std::unique_ptr<QFile> m_postBodyWriteStream;
-    std::shared_ptr<QFile> m_postBodyReadStream;
+    std::shared_ptr<NimbInputStream> m_postBodyReadStream;
 
     NimbHeaders m_responseHeaders;
     bool m_haveResponseHeaders = false;

@@ -5,6 +5,7 @@
 #include "modules/NimbHTTPRequest/NimbDataCompressor.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
+#include "modules/NimbHTTPRequest/NimbInputStream.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

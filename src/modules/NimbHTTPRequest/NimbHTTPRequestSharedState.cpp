@@ -337,18 +337,6 @@ void NimbHTTPRequest::parseMimeType(QString* mimeType, QByteArray* encoding, con
         *mimeType = contentType.trimmed();
 }
 
-// ---------------------------------------------------------------- throttling hooks
-
-void NimbHTTPRequest::incrementBandwidthUsedInLastSecond(quint64)
-{
-    // The shared bandwidth budget counts here once throttling is in place.
-}
-
-double NimbHTTPRequest::bandwidthThrottleWakeUpTime()
-{
-    return 0;
-}
-
 // ---------------------------------------------------------------- cookie values
 
 QString CookieValueEncodingAdditions::encodedCookieValue(const QString& text)
