@@ -355,8 +355,9 @@ void NimbHTTPRequest::main()
             }
         }
 
-        applyAuthorizationHeader();
         m_requestMessage.headers = m_requestHeaders;
+        if (m_shouldPresentCredentialsBeforeChallenge)
+            applyAuthorizationHeader();
 
         if (configureProxies())
             startRequest();
@@ -598,10 +599,3 @@ NimbHTTPRequest::Ptr NimbHTTPRequest::HEADRequest()
     return head;
 }
 
-void NimbHTTPRequest::attemptToApplyCredentialsAndResume()
-{
-    if (m_error || isCancelled())
-        return;
-    cancelLoad();
-    failWithError(sharedError(NimbAuthenticationErrorType));
-}

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 class Operation;
@@ -30,6 +31,30 @@ class OperationQueue;
 } // namespace platform
 
 class NimbDataDecompressor;
+class NimbHTTPAuthentication;
+
+// A credentials dictionary (user name, password and, when the scheme needs
+// one, the account domain); entries of the session stores refer to the
+// very object a request applied.
+using NimbCredentials = std::shared_ptr<const QVariantMap>;
+
+// An entry of a session credentials store: for a server, the URL, scheme
+// and realm; for a proxy, its host and port.
+struct NimbCredentialEntry {
+    std::shared_ptr<NimbHTTPAuthentication> authentication; // may be null (Basic sent unasked)
+    NimbCredentials credentials;
+    QUrl url;
+    QString authenticationScheme;
+    QString authenticationRealm;
+    QString host;
+    int port = 0;
+};
+
+// A user name and password kept for a protection space.
+struct NimbURLCredential {
+    QString user;
+    QString password;
+};
 class NimbInputStream;
 
 inline constexpr const char* kNotificaitonNimbRequestIdle = "kNotificaitonNimbRequestIdle";
@@ -216,6 +241,36 @@ public:
     static QDateTime dateFromRFC1123String(const QString& text);
     static void parseMimeType(QString* mimeType, QByteArray* encoding, const QString& contentType);
     QVariant connectionID() const;
+
+    // ------------------------------------------------------------ credentials
+    // Credentials that worked, kept for the rest of the run.
+    static QList<NimbCredentialEntry> sessionCredentialsStore();
+    static QList<NimbCredentialEntry> sessionProxyCredentialsStore();
+    static void storeAuthenticationCredentialsInSessionStore(const NimbCredentialEntry& entry);
+    static void storeProxyAuthenticationCredentialsInSessionStore(const NimbCredentialEntry& entry);
+    // Removes the entry holding that very credentials object.
+    static void removeAuthenticationCredentialsFromSessionStore(const NimbCredentials& credentials);
+    static void removeProxyAuthenticationCredentialsFromSessionStore(const NimbCredentials& credentials);
+    // Credentials kept in the keychain for a protection space.
+    static void saveCredentials(const NimbURLCredential& credential, const QString& host, int port,
+                                const QString& protocol, const QString& realm);
+    static void saveCredentialsForProxy(const NimbURLCredential& credential, const QString& host, int port,
+                                        const QString& realm);
+    static std::optional<NimbURLCredential> savedCredentialsForHost(const QString& host, int port,
+                                                                    const QString& protocol, const QString& realm);
+    static std::optional<NimbURLCredential> savedCredentialsForProxy(const QString& host, int port,
+                                                                     const QString& protocol, const QString& realm);
+    static void removeCredentialsForHost(const QString& host, int port, const QString& protocol, const QString& realm);
+    static void removeCredentialsForProxy(const QString& host, int port, const QString& realm);
+    static QString base64forData(const QByteArray& data);
+    // Shows the credentials dialog for a request (true: shown); set by the
+    // user interface, none by default.
+    using AuthenticationDialogPresenter = std::function<void(const Ptr& request, bool proxy)>;
+    static void setAuthenticationDialogPresenter(AuthenticationDialogPresenter presenter);
+    // For a caller asked for credentials: try again with the username and
+    // password (or the proxy ones) now set, or give up.
+    void retryUsingSuppliedCredentials();
+    void cancelAuthentication();
 
     // ------------------------------------------------------------ bandwidth
     // All requests share one budget of bytes per second. Every byte read
@@ -417,17 +472,40 @@ protected:
     void removeUploadProgressSoFar();
     void reportSizeChange(bool upload, qint64 length);
 
-    // ------------------------------------------------------------ hooks
-    // Proxies: answers whether the connection can start now.
-    virtual bool configureProxies() { return true; }
+    // ------------------------------------------------------------ proxies
+    // Answers whether the connection can start now (false: the request
+    // failed, or starts itself once its proxy script has been handled).
+    bool configureProxies();
+    void fetchPACFile();
+    void runPACScript(const QString& script);
+    void finishedDownloadingPACFile(NimbHTTPRequest& scriptRequest);
+
+    // ------------------------------------------------------------ credentials
     // Credentials sent before any challenge.
-    virtual void applyAuthorizationHeader() {}
-    // Answers a 401 or 407 once the body has ended; without a credential
-    // flow the request fails with "Authentication needed".
-    virtual void attemptToApplyCredentialsAndResume();
-    // Basic credentials that passed without a challenge can be remembered
-    // for the session (called once the headers show none are needed).
-    virtual void credentialsAcceptedWithoutChallenge() {}
+    void applyAuthorizationHeader();
+    void addBasicAuthenticationHeaderWithUsername(const QString& username, const QString& password);
+    std::optional<NimbCredentialEntry> findSessionAuthenticationCredentials();
+    std::optional<NimbCredentialEntry> findSessionProxyAuthenticationCredentials();
+    NimbCredentials findCredentials();
+    NimbCredentials findProxyCredentials();
+    bool applyCredentials(const NimbCredentials& credentials);
+    bool applyProxyCredentials(const NimbCredentials& credentials);
+    void saveCredentialsToKeychain(const NimbCredentials& credentials);
+    void saveProxyCredentialsToKeychain(const NimbCredentials& credentials);
+    // Answers a 401 or 407 once its body has ended.
+    void attemptToApplyCredentialsAndResume();
+    void attemptToApplyProxyCredentialsAndResume();
+    bool willAskDelegateForCredentials();
+    bool willAskDelegateForProxyCredentials();
+    void askDelegateForCredentials();
+    void askDelegateForProxyCredentials();
+    bool showAuthenticationDialog();
+    bool showProxyAuthenticationDialog();
+    void failAuthentication();
+    // Basic credentials that passed without a challenge are remembered for
+    // the session.
+    void credentialsAcceptedWithoutChallenge();
+
     // The size of the next response read under throttling.
     qint64 throttledReadLength(qint64 readSize);
 
@@ -443,6 +521,13 @@ protected:
 
 private:
     struct Connection;
+    struct AuthenticationSide;
+    AuthenticationSide authenticationSide(bool proxy);
+    void answerChallenge(bool proxy);
+    bool applyCredentialsOnSide(bool proxy, const NimbCredentials& credentials);
+    bool willAskDelegate(bool proxy);
+    void askDelegate(bool proxy);
+    bool showDialog(bool proxy);
     static std::recursive_mutex& connectionsLock();
     static std::recursive_mutex& progressLock();
     static std::vector<std::shared_ptr<Connection>>& connectionPool();
@@ -501,4 +586,10 @@ private:
     std::shared_ptr<Connection> m_connectionInfo;
     std::atomic<platform::net::HttpStreamLoop*> m_loop{nullptr};
     platform::RepeatingTimer m_statusTimer;
+
+    std::shared_ptr<NimbHTTPAuthentication> m_requestAuthentication;
+    std::shared_ptr<NimbHTTPAuthentication> m_proxyAuthentication;
+    NimbCredentials m_requestCredentialsRef;
+    NimbCredentials m_proxyCredentialsRef;
+    std::shared_ptr<NimbHTTPRequest> m_PACFileRequest;
 };

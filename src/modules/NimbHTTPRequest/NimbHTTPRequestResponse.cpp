@@ -3,6 +3,7 @@
 // truncated body, stream errors with the one retry on a new connection, and
 // answers from the cache.
 #include "modules/NimbHTTPRequest/NimbDataCompressor.h"
+#include "modules/NimbHTTPRequest/NimbHTTPAuthentication.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
 #include "modules/NimbHTTPRequest/NimbInputStream.h"
@@ -124,9 +125,14 @@ bool NimbHTTPRequest::readResponseHeaders()
     if (status == 401) {
         m_authenticationNeeded = 1;
         failed = false;
+        // A challenge after credentials were sent tells whether they failed.
+        if (m_requestAuthentication)
+            m_requestAuthentication->updateFromResponse(m_responseHeaders);
     } else if (status == 407) {
         m_authenticationNeeded = 2;
         failed = false;
+        if (m_proxyAuthentication)
+            m_proxyAuthentication->updateFromResponse(m_responseHeaders);
     }
 
     if (!m_authenticationNeeded)

@@ -161,6 +161,7 @@ void NimbHTTPRequest::addSessionCookie(const NimbCookie& cookie)
 void NimbHTTPRequest::clearSession()
 {
     setSessionCookies({});
+    nimbClearSessionCredentials();
     if (auto* cache = defaultCache())
         cache->clearCachedResponsesForStoragePolicy(0);
 }
