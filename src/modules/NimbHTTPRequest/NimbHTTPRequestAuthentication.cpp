@@ -109,6 +109,14 @@ NimbCredentials makeCredentials(QString name, const QString& secret, bool needsD
     return std::make_shared<const QVariantMap>(map);
 }
 
+// Takes the candidate when what was found so far lacks a user name or a
+// password and the candidate has both.
+void takeWhenMissing(NimbURLCredential& found, const NimbURLCredential& candidate)
+{
+    if ((found.user.isEmpty() || found.password.isEmpty()) && !candidate.user.isEmpty() && !candidate.password.isEmpty())
+        found = candidate;
+}
+
 } // namespace
 
 // The values of one side of the credential flows: the server's or the proxy's.
@@ -311,52 +319,30 @@ std::optional<NimbCredentialEntry> NimbHTTPRequest::findSessionProxyAuthenticati
 
 NimbCredentials NimbHTTPRequest::findCredentials()
 {
-    QString name = m_url.userName();
-    QString secret = m_url.password();
-    if (name.isEmpty() || secret.isEmpty()) {
-        auto main = m_mainRequest.lock();
-        if (main && !main->username().isEmpty() && !main->password().isEmpty()) {
-            name = main->username();
-            secret = main->password();
-        } else if (!m_username.isEmpty() && !m_password.isEmpty()) {
-            name = m_username;
-            secret = m_password;
-        }
-    }
-    if ((name.isEmpty() || secret.isEmpty()) && m_useKeychainPersistence) {
-        if (const auto saved = savedCredentialsForHost(m_url.host(), m_url.port(0), m_url.scheme(), m_authenticationRealm)) {
-            name = saved->user;
-            secret = saved->password;
-        }
-    }
+    NimbURLCredential found{m_url.userName(), m_url.password()};
+    auto main = m_mainRequest.lock();
+    takeWhenMissing(found, main ? NimbURLCredential{main->username(), main->password()} : NimbURLCredential{});
+    takeWhenMissing(found, {m_username, m_password});
+    if (m_useKeychainPersistence && (found.user.isEmpty() || found.password.isEmpty()))
+        takeWhenMissing(found, savedCredentialsForHost(m_url.host(), m_url.port(0), m_url.scheme(), m_authenticationRealm)
+                                   .value_or(NimbURLCredential{}));
     const bool needsDomain = m_requestAuthentication && m_requestAuthentication->requiresAccountDomain();
-    return makeCredentials(name, secret, needsDomain, m_domain, QString());
+    return makeCredentials(found.user, found.password, needsDomain, m_domain, QString());
 }
 
 NimbCredentials NimbHTTPRequest::findProxyCredentials()
 {
-    QString name;
-    QString secret;
+    NimbURLCredential found;
     auto main = m_mainRequest.lock();
-    if (main && !main->proxyUsername().isEmpty() && !main->proxyPassword().isEmpty()) {
-        name = main->proxyUsername();
-        secret = main->proxyPassword();
-    } else if (!m_proxyUsername.isEmpty() && !m_proxyPassword.isEmpty()) {
-        name = m_proxyUsername;
-        secret = m_proxyPassword;
-    }
-    if ((name.isEmpty() || secret.isEmpty()) && m_proxyAuthenticationScheme == kCFHTTPAuthenticationSchemeNTLM) {
-        name = m_username;
-        secret = m_password;
-    }
-    if (name.isEmpty() || secret.isEmpty()) {
-        if (const auto saved = savedCredentialsForProxy(m_proxyHost, m_proxyPort, QString(), m_proxyAuthenticationRealm)) {
-            name = saved->user;
-            secret = saved->password;
-        }
-    }
+    takeWhenMissing(found, main ? NimbURLCredential{main->proxyUsername(), main->proxyPassword()} : NimbURLCredential{});
+    takeWhenMissing(found, {m_proxyUsername, m_proxyPassword});
+    if (m_proxyAuthenticationScheme == kCFHTTPAuthenticationSchemeNTLM)
+        takeWhenMissing(found, {m_username, m_password});
+    if (found.user.isEmpty() || found.password.isEmpty())
+        takeWhenMissing(found, savedCredentialsForProxy(m_proxyHost, m_proxyPort, QString(), m_proxyAuthenticationRealm)
+                                   .value_or(NimbURLCredential{}));
     const bool needsDomain = m_proxyAuthentication && m_proxyAuthentication->requiresAccountDomain();
-    return makeCredentials(name, secret, needsDomain, m_proxyDomain, m_domain);
+    return makeCredentials(found.user, found.password, needsDomain, m_proxyDomain, m_domain);
 }
 
 // ---------------------------------------------------------------- applying
