@@ -164,6 +164,7 @@ TEST_F(NimbDownloadCacheStore, ServiceFailureAnswersAndPostsAreNotStored)
     post->appendPostData("x=1");
     post->startSynchronous();
     EXPECT_TRUE(cache.pathToCachedResponseDataForURL(qurl(service.url("/posted"))).isEmpty());
+    EXPECT_EQ(post->downloadCache(), nullptr); // only GET requests use a cache
 }
 
 TEST_F(NimbDownloadCacheStore, KeysAndFileNamesOfStoredAnswers)
