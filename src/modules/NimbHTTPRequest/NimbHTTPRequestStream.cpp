@@ -315,9 +315,11 @@ void NimbHTTPRequest::startRequest()
     });
 
     // The stream starts paused while throttled streams wait for their
-    // wake-up time.
+    // wake-up time; a wake-up time left from throttling that is now off
+    // pauses nothing (nothing would resume the stream).
+    measureBandwidthUsage();
     const double wakeUp = bandwidthThrottleWakeUpTime();
-    if (wakeUp <= 0 || wakeUp <= platform::Scheduler::shared().now())
+    if (!isBandwidthThrottled() || wakeUp <= 0 || wakeUp <= platform::Scheduler::shared().now())
         scheduleReadStream();
     else
         m_readStream->unschedule();

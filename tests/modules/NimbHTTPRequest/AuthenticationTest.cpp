@@ -165,7 +165,9 @@ TEST(NimbHTTPRequestAuthentication, AWrongPasswordIsForgottenAndTheRequestWaitsF
     request->setTimeOutSeconds(5);
     request->startAsynchronous();
     // The first answer is refused by the server: the delegate is asked again.
-    ASSERT_TRUE(testing_support::runUntil([&] { return d.asked.load() >= 2; }));
+    ASSERT_TRUE(testing_support::runUntil([&] { return d.asked.load() >= 2; }))
+        << d.asked.load() << " " << request->error().code() << " " << request->error().localizedDescription().toStdString()
+        << " challenges " << server.challenges.load() << " events " << d.events.join(",").toStdString();
     d.hold = true;
     const int asked = d.asked.load();
     ASSERT_TRUE(testing_support::runUntil([&] { return d.asked.load() > asked; }));

@@ -124,3 +124,26 @@ TEST(NimbHTTPRequestThrottling, AThrottledDownloadStaysWithinTheBudgetOverSevera
         EXPECT_LE(cumulative, (n + 2) * (budget + 10)) << "after " << n + 1 << " seconds";
     }
 }
+
+TEST(NimbHTTPRequestThrottling, AWakeUpTimeLeftFromThrottlingThatIsOffPausesNothing)
+{
+    BandwidthReset reset;
+    testing_support::VirtualTime clock(1770000000.0);
+    NimbHTTPRequest::setMaxBandwidthPerSecond(1000);
+    clock.advance(5);
+    NimbHTTPRequest::measureBandwidthUsage();
+    NimbHTTPRequest::incrementBandwidthUsedInLastSecond(50000);
+    NimbHTTPRequest::measureBandwidthUsage();
+    ASSERT_GT(NimbHTTPRequest::bandwidthThrottleWakeUpTime(), now() + 10);
+    NimbHTTPRequest::setMaxBandwidthPerSecond(0);
+
+    // The clock stands still: only a stream that is not paused can finish.
+    ScriptedHttpServer server;
+    ScriptedResponse r;
+    r.body = "free";
+    server.enqueue(r);
+    RecordingDelegate d;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/free")));
+    ASSERT_TRUE(runAsync(request, d, 3000));
+    EXPECT_EQ(request->responseString(), "free");
+}
