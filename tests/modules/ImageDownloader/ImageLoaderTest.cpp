@@ -243,3 +243,28 @@ TEST_F(QVImageLoaderTest, ClearingKeepsWhatIsListed)
     blocker.close();
     EXPECT_FALSE(QVDownloadCache::initWithDirectory("taken"));
 }
+
+TEST_F(QVImageLoaderTest, BatchesReplaceTheFolderAndSubFoldersMoveTheTemporaryOne)
+{
+    Requester delegate;
+    QVImageLoader loader("loadingImageFolder", &delegate, true, true);
+    const QString caches = platform::folders::caches();
+    QFile stale(loader.downloadCache()->filePathWithName("stale.jpg"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    const QStringList urls = {QString::fromStdString(server.url("/b/1.png")), QString::fromStdString(server.url("/b/2.png"))};
+    loader.loadImageWithURLs(urls, true);
+    ASSERT_TRUE(testing_support::runUntil([&] { return delegate.loaded.size() == 2; }));
+    QStringList expected = {loader.downloadCache()->fileNameWithURL(urls[0]), loader.downloadCache()->fileNameWithURL(urls[1])};
+    expected.sort();
+    EXPECT_EQ(QDir(loader.downloadCache()->workingFolder()).entryList(QDir::Files, QDir::Name), expected);
+
+    // A sub-folder: the old temporary folder goes, loads land below it.
+    loader.setCacheSubdir("page2");
+    EXPECT_FALSE(QFileInfo::exists(caches + "/loadingImageFolder-temp"));
+    EXPECT_EQ(loader.temporaryPath(), caches + "/loadingImageFolder/page2-temp");
+    const QString url = QString::fromStdString(server.url("/b/3.png"));
+    loader.loadImageWithURL(url, nullptr);
+    ASSERT_TRUE(testing_support::runUntil([&] { return delegate.loaded.size() == 3; }));
+    EXPECT_TRUE(QFileInfo::exists(caches + "/loadingImageFolder/page2/" + loader.downloadCache()->fileNameWithURL(url)));
+}
