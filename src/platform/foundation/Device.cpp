@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QNetworkInterface>
 #include <QSysInfo>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -25,6 +26,10 @@ void Device::reset()
     m_facts = DeviceFacts{};
     m_facts.machineName = QSysInfo::currentCpuArchitecture();
     m_facts.deviceName = QSysInfo::machineHostName();
+    // A name-based UUID of the machine's id: the same on every run of this machine.
+    static const QUuid vendorNamespace(QStringLiteral("{6f1d2c3a-5b7e-4e1f-9a0d-2c4b6e8f0a13}"));
+    m_facts.identifierForVendor =
+        QUuid::createUuidV5(vendorNamespace, QSysInfo::machineUniqueId()).toString(QUuid::WithoutBraces).toUpper();
     m_interfaces.clear();
 }
 

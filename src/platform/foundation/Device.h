@@ -27,6 +27,12 @@ struct DeviceFacts {
     QString deviceName;    // the name the user gave the device (host name)
     QSizeF screenSize{1024, 768};
     double screenScale = 1.0;
+    // The per-vendor identifier of the device, a UUID text (stable per machine).
+    QString identifierForVendor;
+    // The SIM card's carrier; empty texts when there is none.
+    QString carrierName;
+    QString carrierMobileCountryCode;
+    QString carrierMobileNetworkCode;
 };
 
 class Device {

@@ -1,0 +1,510 @@
+#include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
+
+#include "modules/DataCenter/DataCenter/DataCenter.h"
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/SupportManager/DataParser.h"
+#include "modules/DataCenter/DataCenter/SupportManager/ResponseCacheStores.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/net/NetworkMonitor.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+// The platform's legacy escaping of a whole URL text: characters that may
+// not stand in a URL (spaces, non-ASCII text, "%", brackets) are escaped as
+// UTF-8; letters, digits and the separators stay.
+QString legacyEscapedURLString(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!*'();/?:@&=+$,#")));
+}
+
+QString formEncoded(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- CustomNimbRequest
+
+std::shared_ptr<CustomNimbRequest> CustomNimbRequest::requestWithURL(const QUrl& url, int requestID)
+{
+    return std::make_shared<CustomNimbRequest>(url, requestID);
+}
+
+void CustomNimbRequest::addPostDict(const QVariantMap& fields)
+{
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        setPostValue(it.key(), it.value().toString());
+}
+
+void CustomNimbRequest::setPostValue(const QString& key, const QString& value)
+{
+    for (auto& field : m_postFields) {
+        if (field.first == key) {
+            field.second = value;
+            return;
+        }
+    }
+    m_postFields.append({key, value});
+}
+
+void CustomNimbRequest::addRequestHeaderDict(const QVariantMap& headers)
+{
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        addRequestHeader(it.key(), it.value().toString());
+}
+
+void CustomNimbRequest::buildPostBody()
+{
+    if (!haveBuiltPostBody() && !m_postFields.isEmpty()) {
+        QStringList pairs;
+        for (const auto& [key, value] : m_postFields)
+            pairs << formEncoded(key) + QLatin1Char('=') + formEncoded(value);
+        setPostBody(pairs.join(QLatin1Char('&')).toUtf8());
+        addRequestHeader(QStringLiteral("Content-Type"),
+                         QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+        if (requestMethod() == QLatin1String("GET"))
+            setRequestMethod(QStringLiteral("POST"));
+    }
+    NimbHTTPRequest::buildPostBody();
+}
+
+// ---------------------------------------------------------------- NetRequestManager
+
+NetRequestManager::NetRequestManager()
+{
+    setMaxThreadCountByReachability();
+    m_reachabilityObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(platform::kNetworkReachabilityChangedNotification), nullptr,
+        [this](const platform::Notification&) { setMaxThreadCountByReachability(); });
+}
+
+NetRequestManager::~NetRequestManager()
+{
+    m_reachabilityObserver.reset();
+    m_requestQueue.cancelAllOperations();
+}
+
+NimbCacheDelegate* NetRequestManager::sharedResponseCache() const
+{
+    return m_sharedCache.load();
+}
+
+void NetRequestManager::setSharedResponseCache(NimbCacheDelegate* cache)
+{
+    m_sharedCache.store(cache);
+}
+
+NimbCacheDelegate* NetRequestManager::permanentResponseCache() const
+{
+    return m_permanentCache.load();
+}
+
+void NetRequestManager::setPermanentResponseCache(NimbCacheDelegate* cache)
+{
+    m_permanentCache.store(cache);
+}
+
+void NetRequestManager::setMaxThreadCountByReachability()
+{
+    const int status = ConfigurationCenter::sharedCenter().currentReachabilityStatus();
+    int width = 10;
+    if (status == platform::ReachableViaWiFi)
+        width = m_maxThreadConntForWifi;
+    else if (status == platform::ReachableViaWWAN)
+        width = m_maxThreadConntFor3G;
+    setMaxThreadCountFor3G(width);
+}
+
+void NetRequestManager::setMaxThreadCountForWifi(int count)
+{
+    std::lock_guard guard(m_lock);
+    m_maxThreadCount = count;
+}
+
+void NetRequestManager::setMaxThreadCountFor3G(int count)
+{
+    std::lock_guard guard(m_lock);
+    m_maxThreadCount = count;
+    m_requestQueue.setMaxConcurrentOperationCount(count);
+    // A wider queue takes waiting items at once instead of one per finished request.
+    while (!m_waitingItems.isEmpty() && m_operations.size() < m_maxThreadCount)
+        startItemLocked(m_waitingItems.first());
+}
+
+int NetRequestManager::maxThreadCount() const
+{
+    std::lock_guard guard(m_lock);
+    return m_maxThreadCount;
+}
+
+int NetRequestManager::getCurrentNetRequestCount() const
+{
+    std::lock_guard guard(m_lock);
+    return int(m_loadingItems.size());
+}
+
+int NetRequestManager::waitingCount() const
+{
+    std::lock_guard guard(m_lock);
+    return int(m_waitingItems.size());
+}
+
+int NetRequestManager::requestArrayCount() const
+{
+    std::lock_guard guard(m_netLock);
+    return int(m_requestArray.size());
+}
+
+int NetRequestManager::sendRequestWithRequestItem(const RequestItemPtr& item, const ValidateMethod& validateMethod,
+                                                  const ParseMethod& parseMethod)
+{
+    if (!item)
+        return 0;
+    const RequestItemPtr copy = item->copy();
+    item->requestState = RequestStatePreparing;
+    copy->parseMethod = parseMethod;
+    copy->requestState = RequestStateValidating;
+    if (!validateMethod) {
+        DataCenterDebugLog(2, QStringLiteral("request refused: no validate operation"));
+        return 0;
+    }
+    copy->validateMethod = validateMethod;
+    const bool endpointValid = validateMethod(DataCenter::sharedCenter(), *copy);
+    const bool itemValid = copy->validate();
+    if (endpointValid && itemValid)
+        return addToWaitQueueWithRequestItem(copy);
+    DataCenterDebugLog(2, QStringLiteral("request refused by validation: %1").arg(copy->finalUrl));
+    platform::performAfterDelay(this, 0.1, [this, copy] { handleValidateError(copy); });
+    return 0;
+}
+
+void NetRequestManager::handleValidateError(const RequestItemPtr& item)
+{
+    if (!item->needsResponse)
+        return;
+    item->requestState = RequestStatePreparingResponse;
+    auto response = std::make_shared<ResponseItem>(
+        item, RequestReturnCodeValidateFailed,
+        item->validateErrorInfo.isNull() ? QVariant() : QVariant(item->validateErrorInfo));
+    response->hasUpdate = false;
+    platform::mainthread::sync([this, response] { judgeToResponseOnMainThread(response); });
+}
+
+int NetRequestManager::generateRequestID()
+{
+    return ++m_lastRequestID;
+}
+
+int NetRequestManager::addToWaitQueueWithRequestItem(const RequestItemPtr& item)
+{
+    std::lock_guard guard(m_lock);
+    if (auto found = RequestItem::isMutableArrayContainsRequestItem(&m_waitingItems, item);
+        found && !found->isCancelled) {
+        if (item->loadImdiately) {
+            const auto index = m_waitingItems.indexOf(found);
+            if (index > 0)
+                m_waitingItems.swapItemsAt(0, index);
+        }
+        return found->requestID;
+    }
+    item->requestState = RequestStateStart;
+    item->requestID = generateRequestID();
+    if (item->loadImdiately)
+        m_waitingItems.prepend(item);
+    else
+        m_waitingItems.append(item);
+    item->requestState = RequestStateWaiting;
+    if (m_operations.size() < m_maxThreadCount)
+        startItemLocked(item);
+    DataCenterDebugLog(3, QStringLiteral("new request %1").arg(item->requestIDString()));
+    return item->requestID;
+}
+
+void NetRequestManager::startItemLocked(const RequestItemPtr& item)
+{
+    auto operation = std::make_shared<DataRequestOperation>(item);
+    std::weak_ptr<DataRequestOperation> weak = operation;
+    // Every end of an operation, a cancelled one included, finishes it.
+    operation->setCompletion([this, weak] {
+        if (auto op = weak.lock())
+            loadingFinished(op);
+    });
+    m_waitingItems.removeOne(item);
+    m_loadingItems.append(item);
+    m_operations.append(operation);
+    m_requestQueue.addOperation(operation);
+}
+
+void NetRequestManager::loadingFinished(const std::shared_ptr<DataRequestOperation>& operation)
+{
+    std::lock_guard guard(m_lock);
+    m_loadingItems.removeOne(operation->requestItem);
+    m_operations.removeOne(operation);
+    if (!m_waitingItems.isEmpty() && m_operations.size() < m_maxThreadCount)
+        startItemLocked(m_waitingItems.first());
+}
+
+void DataRequestOperation::main()
+{
+    requestItem->requestState = RequestStateStartInThread;
+    if (isCancelled() || requestItem->isCancelled)
+        return;
+    requestItem->requestState = RequestStateStartNetRequest;
+    NetRequestManager::sharedManager().sendNetRequestWithRequestItem(requestItem);
+    requestItem->requestState = RequestStateFinished;
+}
+
+void NetRequestManager::applyCacheSettings(CustomNimbRequest& request, const RequestItem& item) const
+{
+    using namespace ResponseCacheStores;
+    if (!item.getDataFromCache && !item.needsCacheResponse && item.cachePolicy == 0)
+        return;
+    request.setDownloadCache(item.customerCache ? item.customerCache : sharedResponseCache());
+    switch (item.cachePolicy) {
+    case 2:
+        request.setCachePolicy(FallbackToCacheIfLoadFails | AskServerIfModifiedWhenStale);
+        request.setCacheStoragePolicy(PermanentStorage);
+        request.setSecondsToCache(item.cacheSecond);
+        break;
+    case 1:
+        request.setCachePolicy(FallbackToCacheIfLoadFails | AskServerIfModified);
+        request.setCacheStoragePolicy(PermanentStorage);
+        request.setSecondsToCache(0.1);
+        break;
+    case 0:
+        request.setCachePolicy(item.getDataFromCache ? FallbackToCacheIfLoadFails | AskServerIfModifiedWhenStale
+                                                     : DoNotReadFromCache);
+        if (item.needsCacheResponse) {
+            request.setCacheStoragePolicy(PermanentStorage);
+            request.setSecondsToCache(item.cacheSecond);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void NetRequestManager::sendNetRequestWithRequestItem(const RequestItemPtr& item)
+{
+    item->requestState = RequestStateStartNetRequest;
+    if (item->shouldEncodeUrl)
+        item->finalUrl = legacyEscapedURLString(item->finalUrl);
+
+    auto request = CustomNimbRequest::requestWithURL(QUrl(item->finalUrl), item->requestID);
+    request->setDefaultResponseEncoding(QByteArrayLiteral("UTF-8"));
+    request->setShouldContinueWhenAppEntersBackground(false);
+    request->setTimeOutSeconds(10);
+    request->setDownloadCache(nullptr);
+    if (item->maxRetryCount != 0)
+        request->setNumberOfTimesToRetryOnTimeout(item->maxRetryCount);
+    if (item->httpType == RequestHttpTypeGet) {
+        if (item->timeOutSeconds != 0)
+            request->setTimeOutSeconds(item->timeOutSeconds);
+        applyCacheSettings(*request, *item);
+    } else {
+        request->setRequestMethod(QStringLiteral("POST"));
+        request->addPostDict(item->additionalParams);
+    }
+    if (!item->requestHeader.isEmpty())
+        request->addRequestHeaderDict(item->requestHeader);
+
+    addObjectToRequestArray(request);
+    int code = RequestReturnCodeSuccess;
+    QString responseString;
+    if (item->isCancelled) {
+        code = RequestReturnCodeCancelled;
+    } else {
+        item->requestState = RequestStateTransferring;
+        DataCenter::changeNimbUserAgent(*request);
+        request->startSynchronous();
+        responseString = request->responseString();
+        if (const NimbError error = request->error()) {
+            if (error.code() == NimbRequestFailedErrorType)
+                clearNimbCacheWithUrl(request->url().toString(QUrl::FullyEncoded));
+            code = mapReturnCodeWithNimbHttpRequest(*request);
+        }
+    }
+    removeObjectInRequestArray(request);
+    handleResultWithReturnCode(code, responseString, item,
+                               item->needsResponseNimbRequest ? std::shared_ptr<NimbHTTPRequest>(request) : nullptr);
+}
+
+int NetRequestManager::mapReturnCodeWithNimbHttpRequest(const NimbHTTPRequest& request)
+{
+    const NimbError error = request.error();
+    switch (error.code()) {
+    case NimbConnectionFailureErrorType: return RequestReturnCodeNetworkError;
+    case NimbRequestTimedOutErrorType: return RequestReturnCodeTimeOut;
+    case NimbAuthenticationErrorType: return 403;
+    case NimbRequestCancelledErrorType: return RequestReturnCodeCancelled;
+    case NimbFileManagementError: return RequestReturnCodeCacheError;
+    case NimbUnhandledExceptionError: return RequestReturnCodeNimbInternalError;
+    case NimbRequestFailedErrorType: return mapReturnCodeWithHttpStateCode(request.responseStatusCode());
+    default: return error.code();
+    }
+}
+
+void NetRequestManager::handleResultWithReturnCode(int code, const QString& responseString, const RequestItemPtr& item,
+                                                   const std::shared_ptr<NimbHTTPRequest>& request)
+{
+    item->requestState = RequestStateHandlingResult;
+    if (code == RequestReturnCodeCancelled || item->isCancelled)
+        return;
+    if (!item->needsResponse)
+        return;
+    QVariant data = responseString.isNull() ? QVariant() : QVariant(responseString);
+    if (code == RequestReturnCodeSuccess && item->shouldParseResult) {
+        if (item->isCancelled)
+            return;
+        item->requestState = RequestStateParsing;
+        if (item->parseMethod) {
+            DataParser parser;
+            data = item->parseMethod(parser, responseString);
+            if (DataParser::isInvalidData(data))
+                code = RequestReturnCodeDataInvalid;
+        }
+    }
+    item->requestState = RequestStatePreparingResponse;
+    auto response = std::make_shared<ResponseItem>(item, code, data);
+    response->responseNimbRequest = request;
+    if (ConfigurationCenter::sharedCenter().isDebug()) {
+        response->oriResponseString = responseString;
+        DataCenter::sharedCenter().judgeToAddErrorResponseItem(response);
+    }
+    DataCenterDebugLog(4, QStringLiteral("%1 answered %2").arg(item->requestIDString()).arg(code));
+    platform::mainthread::sync([this, response] { judgeToResponseOnMainThread(response); });
+}
+
+void NetRequestManager::judgeToResponseOnMainThread(const ResponseItemPtr& response)
+{
+    if (response->requestItem->isCancelled)
+        return;
+    responseToNotification(response);
+    responseToDelegate(response);
+}
+
+void NetRequestManager::responseToNotification(const ResponseItemPtr& response)
+{
+    const RequestItem& item = *response->requestItem;
+    if (!item.useNotification)
+        return;
+    const QVariantMap userInfo{{QString::fromLatin1(kResponseItem), QVariant::fromValue(response)}};
+    const QString name = item.notificationName;
+    platform::mainthread::sync(
+        [name, userInfo] { platform::NotificationCenter::defaultCenter().post(name, nullptr, userInfo); });
+}
+
+void NetRequestManager::responseToDelegate(const ResponseItemPtr& response)
+{
+    const RequestItem& item = *response->requestItem;
+    if (!item.useDelegate || !item.delegateTarget.isAlive())
+        return;
+    const ResponseMethod method = response->returnCode == 0 ? item.succeedMethod : item.failedMethod;
+    if (!method)
+        return;
+    platform::mainthread::sync([&] {
+        // The target may have gone while the answer travelled here.
+        if (item.delegateTarget.isAlive())
+            method(response);
+    });
+}
+
+void NetRequestManager::cancelDataRequest(const RequestOwner& owner)
+{
+    std::lock_guard guard(m_lock);
+    const auto waiting = m_waitingItems;
+    for (const auto& item : waiting) {
+        if (item->owner == owner) {
+            item->cancelled();
+            m_waitingItems.removeOne(item);
+        }
+    }
+    if (m_loadingItems.isEmpty())
+        return;
+    for (const auto& operation : m_operations) {
+        const RequestItemPtr& item = operation->requestItem;
+        if (!(item->owner == owner))
+            continue;
+        item->cancelled();
+        if (item->requestState > RequestStateLookingForCache)
+            cancelNetRequestWithRequestID(item->requestID);
+        else
+            operation->cancel();
+    }
+}
+
+void NetRequestManager::cancelDataRequestWithRequestID(int requestID)
+{
+    std::lock_guard guard(m_lock);
+    for (qsizetype i = 0; i < m_waitingItems.size(); ++i) {
+        if (m_waitingItems.at(i)->requestID == requestID) {
+            m_waitingItems.at(i)->cancelled();
+            m_waitingItems.removeAt(i);
+            return;
+        }
+    }
+    if (m_loadingItems.isEmpty())
+        return;
+    for (const auto& operation : m_operations) {
+        const RequestItemPtr& item = operation->requestItem;
+        if (item->requestID != requestID)
+            continue;
+        item->cancelled();
+        if (item->requestState > RequestStateLookingForCache)
+            cancelNetRequestWithRequestID(requestID);
+        operation->cancel();
+        return;
+    }
+}
+
+void NetRequestManager::cancelNetRequestWithRequestID(int requestID)
+{
+    std::shared_ptr<CustomNimbRequest> found;
+    {
+        std::lock_guard guard(m_netLock);
+        for (const auto& request : m_requestArray) {
+            if (request->theRequestID == requestID) {
+                found = request;
+                break;
+            }
+        }
+    }
+    if (!found)
+        return;
+    found->clearDelegatesAndCancel();
+    removeObjectInRequestArray(found);
+}
+
+void NetRequestManager::addObjectToRequestArray(const std::shared_ptr<CustomNimbRequest>& request)
+{
+    std::lock_guard guard(m_netLock);
+    m_requestArray.append(request);
+}
+
+void NetRequestManager::removeObjectInRequestArray(const std::shared_ptr<CustomNimbRequest>& request)
+{
+    std::lock_guard guard(m_netLock);
+    m_requestArray.removeOne(request);
+}
+
+void NetRequestManager::clearCache()
+{
+    if (NimbCacheDelegate* cache = sharedResponseCache())
+        cache->clearCachedResponsesForStoragePolicy(ResponseCacheStores::PermanentStorage);
+}
+
+void NetRequestManager::clearNimbCacheWithUrl(const QString& url)
+{
+    if (url.isEmpty())
+        return;
+    const QUrl target(url);
+    if (NimbCacheDelegate* cache = sharedResponseCache())
+        cache->removeCachedDataForURL(target);
+    if (NimbCacheDelegate* cache = permanentResponseCache())
+        cache->removeCachedDataForURL(target);
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The request engine behind DataCenter. It validates a copy of each request
+// item, queues it, runs it as one synchronous HTTP request on a worker of its
+// operation queue, parses the answer there and delivers a ResponseItem on
+// the main thread: first the notification, then the delegate callback.
+//
+// Locks: `lock` guards the waiting and loading lists, admission and the
+// cancellation walks; `netLock` guards the HTTP requests in flight. `lock` is
+// always taken before `netLock`, never the other way round, and neither is
+// held while a request runs or an answer is delivered.
+#include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
+#include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
+#include "modules/Utility/Classes/M9/Singleton.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
+
+#include <QList>
+#include <QVariantMap>
+
+#include <memory>
+#include <mutex>
+
+// The HTTP request the engine sends for one item; POST fields go out as an
+// URL-encoded form.
+class CustomNimbRequest : public NimbHTTPRequest {
+public:
+    CustomNimbRequest(const QUrl& url, int requestID) : NimbHTTPRequest(url), theRequestID(requestID) {}
+    static std::shared_ptr<CustomNimbRequest> requestWithURL(const QUrl& url, int requestID);
+
+    // Each key and value becomes a form field.
+    void addPostDict(const QVariantMap& fields);
+    void setPostValue(const QString& key, const QString& value);
+    // Each name and value becomes a header.
+    void addRequestHeaderDict(const QVariantMap& headers);
+
+    int theRequestID = 0;
+
+protected:
+    void buildPostBody() override;
+
+private:
+    QList<std::pair<QString, QString>> m_postFields;
+};
+
+class DataRequestOperation;
+
+class NetRequestManager : public m9::GuardedSingleton<NetRequestManager> {
+    friend class m9::GuardedSingleton<NetRequestManager>;
+    friend class DataRequestOperation;
+
+public:
+    static NetRequestManager& sharedManager() { return sharedInstance(); }
+
+    // The request id, or 0 when the request was refused.
+    int sendRequestWithRequestItem(const RequestItemPtr& item, const ValidateMethod& validateMethod,
+                                   const ParseMethod& parseMethod);
+    void cancelDataRequest(const RequestOwner& owner);
+    void cancelDataRequestWithRequestID(int requestID);
+
+    static QString getReturnCodeDesc(int code) { return requestReturnCodeDescription(code); }
+    static int mapReturnCodeWithNimbHttpRequest(const NimbHTTPRequest& request);
+    static int mapReturnCodeWithHttpStateCode(int status) { return status; }
+
+    // Empties the permanent store of the shared response cache.
+    void clearCache();
+    // Removes the stored answer of the URL from the shared cache and the permanent store.
+    void clearNimbCacheWithUrl(const QString& url);
+
+    // The caches requests use; none until their owners install them.
+    NimbCacheDelegate* sharedResponseCache() const;
+    void setSharedResponseCache(NimbCacheDelegate* cache);
+    NimbCacheDelegate* permanentResponseCache() const;
+    void setPermanentResponseCache(NimbCacheDelegate* cache);
+
+    void setMaxThreadCountByReachability();
+    void setMaxThreadCountForWifi(int count);
+    void setMaxThreadCountFor3G(int count);
+    int maxThreadCount() const;
+    int maxThreadConntForWifi() const { return m_maxThreadConntForWifi; }
+    int maxThreadConntFor3G() const { return m_maxThreadConntFor3G; }
+    int requestQueueWidth() const { return m_requestQueue.maxConcurrentOperationCount(); }
+
+    int logLevel() const { return m_logLevel.load(); }
+    void setLogLevel(int level) { m_logLevel.store(level); }
+
+    // Items whose operation is in the queue.
+    int getCurrentNetRequestCount() const;
+    int waitingCount() const;
+    // HTTP requests in flight.
+    int requestArrayCount() const;
+
+private:
+    NetRequestManager();
+    ~NetRequestManager();
+
+    void handleValidateError(const RequestItemPtr& item);
+    int addToWaitQueueWithRequestItem(const RequestItemPtr& item);
+    int generateRequestID();
+    // Starts an operation for a waiting item; `lock` is held.
+    void startItemLocked(const RequestItemPtr& item);
+    void loadingFinished(const std::shared_ptr<DataRequestOperation>& operation);
+    void sendNetRequestWithRequestItem(const RequestItemPtr& item);
+    void handleResultWithReturnCode(int code, const QString& responseString, const RequestItemPtr& item,
+                                    const std::shared_ptr<NimbHTTPRequest>& request);
+    void judgeToResponseOnMainThread(const ResponseItemPtr& response);
+    void responseToNotification(const ResponseItemPtr& response);
+    void responseToDelegate(const ResponseItemPtr& response);
+    void cancelNetRequestWithRequestID(int requestID);
+    void addObjectToRequestArray(const std::shared_ptr<CustomNimbRequest>& request);
+    void removeObjectInRequestArray(const std::shared_ptr<CustomNimbRequest>& request);
+    void applyCacheSettings(CustomNimbRequest& request, const RequestItem& item) const;
+
+    QList<std::shared_ptr<CustomNimbRequest>> m_requestArray;
+    mutable std::mutex m_netLock;
+    int m_maxThreadCount = 10;
+    mutable std::mutex m_lock;
+    QList<RequestItemPtr> m_waitingItems;
+    QList<RequestItemPtr> m_loadingItems;
+    // Operations admitted to the queue and not finished yet (guarded by m_lock).
+    QList<std::shared_ptr<DataRequestOperation>> m_operations;
+    platform::OperationQueue m_requestQueue{10};
+    int m_maxThreadConntFor3G = 4;
+    int m_maxThreadConntForWifi = 8;
+    std::atomic<int> m_logLevel{1};
+    int m_lastRequestID = 0; // guarded by m_lock
+    std::atomic<NimbCacheDelegate*> m_sharedCache{nullptr};
+    std::atomic<NimbCacheDelegate*> m_permanentCache{nullptr};
+    platform::ObserverToken m_reachabilityObserver;
+};
+
+// The queue operation that runs one item.
+class DataRequestOperation : public platform::Operation {
+public:
+    explicit DataRequestOperation(RequestItemPtr item) : requestItem(std::move(item)) {}
+    const RequestItemPtr requestItem;
+
+protected:
+    void main() override;
+};

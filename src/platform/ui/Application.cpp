@@ -1,0 +1,192 @@
+#include "platform/ui/Application.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+#include <QGuiApplication>
+
+namespace platform::ui {
+
+Application& Application::shared()
+{
+    static Application* app = new Application();
+    return *app;
+}
+
+void Application::setDelegate(ApplicationDelegate* delegate, QObject* guard)
+{
+    m_delegate.set(delegate, guard);
+}
+
+ApplicationDelegate* Application::delegate() const
+{
+    return m_delegate.get();
+}
+
+void Application::post(const QString& name)
+{
+    NotificationCenter::defaultCenter().post(name, this);
+}
+
+bool Application::launch(const QVariantMap& options)
+{
+    if (m_launched)
+        return true;
+    m_launched = true;
+    m_state = ApplicationState::Inactive;
+    bool ok = true;
+    if (ApplicationDelegate* d = delegate())
+        ok = d->applicationDidFinishLaunching(this, options);
+    post(UIApplicationDidFinishLaunchingNotification);
+    becomeActive();
+    return ok;
+}
+
+void Application::becomeActive()
+{
+    if (m_state == ApplicationState::Active)
+        return;
+    m_state = ApplicationState::Active;
+    if (ApplicationDelegate* d = delegate())
+        d->applicationDidBecomeActive(this);
+    post(UIApplicationDidBecomeActiveNotification);
+}
+
+void Application::resignActive()
+{
+    if (m_state != ApplicationState::Active)
+        return;
+    m_state = ApplicationState::Inactive;
+    if (ApplicationDelegate* d = delegate())
+        d->applicationWillResignActive(this);
+    post(UIApplicationWillResignActiveNotification);
+}
+
+void Application::enterBackground()
+{
+    if (m_state == ApplicationState::Background)
+        return;
+    resignActive();
+    m_state = ApplicationState::Background;
+    if (ApplicationDelegate* d = delegate())
+        d->applicationDidEnterBackground(this);
+    post(UIApplicationDidEnterBackgroundNotification);
+}
+
+void Application::enterForeground()
+{
+    if (m_state != ApplicationState::Background)
+        return;
+    m_state = ApplicationState::Inactive;
+    if (ApplicationDelegate* d = delegate())
+        d->applicationWillEnterForeground(this);
+    post(UIApplicationWillEnterForegroundNotification);
+    becomeActive();
+}
+
+void Application::terminate()
+{
+    if (ApplicationDelegate* d = delegate())
+        d->applicationWillTerminate(this);
+    post(UIApplicationWillTerminateNotification);
+}
+
+void Application::receiveMemoryWarning()
+{
+    Image::clearCache();
+    if (ApplicationDelegate* d = delegate())
+        d->applicationDidReceiveMemoryWarning(this);
+    post(UIApplicationDidReceiveMemoryWarningNotification);
+}
+
+void Application::followSystemState()
+{
+    if (m_following || !qGuiApp)
+        return;
+    m_following = true;
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        switch (s) {
+        case Qt::ApplicationActive:
+            if (m_state == ApplicationState::Background)
+                enterForeground();
+            else
+                becomeActive();
+            break;
+        case Qt::ApplicationInactive:
+            resignActive();
+            break;
+        case Qt::ApplicationHidden:
+        case Qt::ApplicationSuspended:
+            enterBackground();
+            break;
+        }
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::aboutToQuit, this, [this] { terminate(); });
+}
+
+bool Application::deliverURL(const QString& url, const QString& sourceApplication, const QVariant& annotation)
+{
+    if (ApplicationDelegate* d = delegate())
+        return d->applicationOpenURL(this, url, sourceApplication, annotation);
+    return false;
+}
+
+bool Application::openURL(const QString& url)
+{
+    if (url.isEmpty() || !m_openURLHandler)
+        return false;
+    return m_openURLHandler(url);
+}
+
+bool Application::canOpenURL(const QString& url) const
+{
+    return !url.isEmpty() && bool(m_openURLHandler);
+}
+
+void Application::setStatusBarHidden(bool hidden, bool)
+{
+    if (m_statusBarHidden == hidden)
+        return;
+    m_statusBarHidden = hidden;
+    Screen::mainScreen()->update();
+}
+
+void Application::setStatusBarOrientation(InterfaceOrientation orientation, bool)
+{
+    m_orientation = orientation;
+}
+
+Rect Application::statusBarFrame() const
+{
+    if (m_statusBarHidden)
+        return Rect();
+    return Rect(0, 0, Screen::mainScreen()->bounds().width(), Screen::kStatusBarHeight);
+}
+
+Window* Application::keyWindow() const
+{
+    return Window::keyWindow();
+}
+
+std::vector<Window*> Application::windows() const
+{
+    return Screen::mainScreen()->windows();
+}
+
+void Application::resetForTesting()
+{
+    m_delegate.set(nullptr);
+    m_state = ApplicationState::Inactive;
+    m_launched = false;
+    m_statusBarHidden = false;
+    m_orientation = InterfaceOrientation::LandscapeRight;
+    m_badge = 0;
+    m_idleTimerDisabled = false;
+    m_networkActivity = false;
+    m_ignoring = 0;
+    m_openURLHandler = nullptr;
+}
+
+} // namespace platform::ui

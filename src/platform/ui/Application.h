@@ -1,0 +1,133 @@
+#pragma once
+// The application object: its life cycle (launched, active, resigned, in the
+// background, back in the foreground, terminating, memory warnings) told to
+// the application delegate and posted as notifications, the status bar, the
+// icon badge, the windows and URL opening. The launcher drives the life
+// cycle from the session's state; tests drive it directly.
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/WeakRef.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <vector>
+
+namespace platform::ui {
+
+class Application;
+class Window;
+
+inline const QString UIApplicationDidFinishLaunchingNotification =
+    QStringLiteral("UIApplicationDidFinishLaunchingNotification");
+inline const QString UIApplicationDidBecomeActiveNotification =
+    QStringLiteral("UIApplicationDidBecomeActiveNotification");
+inline const QString UIApplicationWillResignActiveNotification =
+    QStringLiteral("UIApplicationWillResignActiveNotification");
+inline const QString UIApplicationDidEnterBackgroundNotification =
+    QStringLiteral("UIApplicationDidEnterBackgroundNotification");
+inline const QString UIApplicationWillEnterForegroundNotification =
+    QStringLiteral("UIApplicationWillEnterForegroundNotification");
+inline const QString UIApplicationWillTerminateNotification =
+    QStringLiteral("UIApplicationWillTerminateNotification");
+inline const QString UIApplicationDidReceiveMemoryWarningNotification =
+    QStringLiteral("UIApplicationDidReceiveMemoryWarningNotification");
+
+enum class ApplicationState { Active, Inactive, Background };
+
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool applicationDidFinishLaunching(Application* app, const QVariantMap& options)
+    {
+        Q_UNUSED(app); Q_UNUSED(options); return true;
+    }
+    virtual void applicationDidBecomeActive(Application* app) { Q_UNUSED(app); }
+    virtual void applicationWillResignActive(Application* app) { Q_UNUSED(app); }
+    virtual void applicationDidEnterBackground(Application* app) { Q_UNUSED(app); }
+    virtual void applicationWillEnterForeground(Application* app) { Q_UNUSED(app); }
+    virtual void applicationWillTerminate(Application* app) { Q_UNUSED(app); }
+    virtual void applicationDidReceiveMemoryWarning(Application* app) { Q_UNUSED(app); }
+    // The address as text, exactly as it came (action addresses nest "qva://").
+    virtual bool applicationOpenURL(Application* app, const QString& url, const QString& sourceApplication,
+                                    const QVariant& annotation)
+    {
+        Q_UNUSED(app); Q_UNUSED(url); Q_UNUSED(sourceApplication); Q_UNUSED(annotation); return false;
+    }
+};
+
+class Application : public Responder {
+    Q_OBJECT
+public:
+    static Application& shared();
+
+    // Not owned; with a guard, a delegate whose guard is gone is not called.
+    void setDelegate(ApplicationDelegate* delegate, QObject* guard = nullptr);
+    ApplicationDelegate* delegate() const;
+
+    ApplicationState applicationState() const { return m_state; }
+    // Finishes launching (delegate, notification), then becomes active.
+    bool launch(const QVariantMap& options = {});
+    void becomeActive();
+    void resignActive();
+    // Resigns first when active.
+    void enterBackground();
+    // Comes back and becomes active.
+    void enterForeground();
+    void terminate();
+    void receiveMemoryWarning();
+    // Follows the Qt session's active, inactive and hidden states.
+    void followSystemState();
+
+    // Hands a URL to the delegate, as when another application opens it.
+    bool deliverURL(const QString& url, const QString& sourceApplication = QString(),
+                    const QVariant& annotation = {});
+    // Opening a URL outside the application goes to the handler (none: refused).
+    void setOpenURLHandler(std::function<bool(const QString&)> handler) { m_openURLHandler = std::move(handler); }
+    bool openURL(const QString& url);
+    bool canOpenURL(const QString& url) const;
+
+    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    void setStatusBarHidden(bool hidden, bool animated = false);
+    // The client runs in landscape only; the orientation is kept for those who ask.
+    InterfaceOrientation statusBarOrientation() const { return m_orientation; }
+    void setStatusBarOrientation(InterfaceOrientation orientation, bool animated = false);
+    // The status bar's frame on the main screen; the zero rectangle while hidden.
+    Rect statusBarFrame() const;
+    int applicationIconBadgeNumber() const { return m_badge; }
+    void setApplicationIconBadgeNumber(int number) { m_badge = std::max(0, number); }
+    bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
+    void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
+    bool isNetworkActivityIndicatorVisible() const { return m_networkActivity; }
+    void setNetworkActivityIndicatorVisible(bool visible) { m_networkActivity = visible; }
+
+    // While ignoring, touches are dropped; calls nest.
+    void beginIgnoringInteractionEvents() { ++m_ignoring; }
+    void endIgnoringInteractionEvents() { m_ignoring = std::max(0, m_ignoring - 1); }
+    bool isIgnoringInteractionEvents() const { return m_ignoring > 0; }
+
+    Window* keyWindow() const;
+    std::vector<Window*> windows() const;
+
+    // Back to the state of a fresh start (tests).
+    void resetForTesting();
+
+private:
+    Application() = default;
+    void post(const QString& name);
+
+    WeakRef<ApplicationDelegate> m_delegate;
+    ApplicationState m_state = ApplicationState::Inactive;
+    bool m_launched = false;
+    bool m_statusBarHidden = false;
+    InterfaceOrientation m_orientation = InterfaceOrientation::LandscapeRight;
+    int m_badge = 0;
+    bool m_idleTimerDisabled = false;
+    bool m_networkActivity = false;
+    int m_ignoring = 0;
+    bool m_following = false;
+    std::function<bool(const QString&)> m_openURLHandler;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,261 @@
+#include "platform/ui/Image.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform::ui {
+
+namespace {
+struct Cache {
+    std::mutex mutex;
+    std::unordered_map<QString, Image> images;
+};
+
+Cache& cache()
+{
+    static Cache c;
+    return c;
+}
+
+// Splits "name@2x.png" into ("name", 2, ".png"); "name" gets the ".png" extension.
+void splitName(const QString& name, QString& base, double& scale, QString& ext)
+{
+    QString n = name;
+    const int slash = n.lastIndexOf(QLatin1Char('/'));
+    const int dot = n.lastIndexOf(QLatin1Char('.'));
+    if (dot > slash) {
+        ext = n.mid(dot);
+        n = n.left(dot);
+    } else {
+        ext = QStringLiteral(".png");
+    }
+    scale = 1.0;
+    if (n.endsWith(QLatin1String("@2x"))) {
+        scale = 2.0;
+        n.chop(3);
+    }
+    base = n;
+}
+} // namespace
+
+Image::Image(const QImage& pixels, double scale)
+{
+    auto data = std::make_shared<Data>();
+    data->pixels = pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    data->scale = scale > 0 ? scale : 1.0;
+    d = data;
+}
+
+Image Image::fromFile(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage pixels = reader.read();
+    if (pixels.isNull())
+        return Image();
+    QString base;
+    double scale;
+    QString ext;
+    splitName(QFileInfo(path).fileName(), base, scale, ext);
+    return Image(pixels, scale);
+}
+
+Image Image::fromData(const QByteArray& data, double scale)
+{
+    QImage pixels;
+    if (!pixels.loadFromData(data))
+        return Image();
+    return Image(pixels, scale);
+}
+
+Image Image::named(const QString& name)
+{
+    if (name.isEmpty())
+        return Image();
+    Cache& c = cache();
+    QString base;
+    double scale;
+    QString ext;
+    splitName(name, base, scale, ext);
+    const double preferred = platform::Device::current().facts().screenScale;
+    // "icon" and "icon.png" are one image (per screen scale).
+    const QString key = base + (scale >= 2 ? QStringLiteral("@2x") : QString()) + ext
+        + (preferred >= 2 ? QStringLiteral("|2") : QStringLiteral("|1"));
+    {
+        std::lock_guard lock(c.mutex);
+        auto it = c.images.find(key);
+        if (it != c.images.end())
+            return it->second;
+    }
+    const QString root = platform::Bundle::main().resourcePath();
+    const QString plain = QDir(root).filePath(base + ext);
+    const QString doubled = QDir(root).filePath(base + QStringLiteral("@2x") + ext);
+    QStringList candidates;
+    if (scale >= 2 || preferred >= 2)
+        candidates << doubled << plain;
+    else
+        candidates << plain << doubled;
+    Image image;
+    for (const QString& path : candidates) {
+        if (!QFileInfo::exists(path))
+            continue;
+        image = fromFile(path);
+        if (!image.isNull())
+            break;
+    }
+    if (image.isNull())
+        return image;
+    auto data = std::make_shared<Data>(*image.d);
+    data->name = name;
+    image.d = data;
+    std::lock_guard lock(c.mutex);
+    c.images[key] = image;
+    return image;
+}
+
+void Image::clearCache()
+{
+    std::lock_guard lock(cache().mutex);
+    cache().images.clear();
+}
+
+int Image::cachedCount()
+{
+    std::lock_guard lock(cache().mutex);
+    return int(cache().images.size());
+}
+
+Size Image::size() const
+{
+    if (isNull())
+        return Size();
+    return Size(d->pixels.width() / d->scale, d->pixels.height() / d->scale);
+}
+
+const QImage& Image::pixels() const
+{
+    static const QImage none;
+    return d ? d->pixels : none;
+}
+
+Image Image::stretchable(int leftCapWidth, int topCapHeight) const
+{
+    if (isNull())
+        return *this;
+    const Size s = size();
+    Image out;
+    auto data = std::make_shared<Data>(*d);
+    data->leftCap = leftCapWidth;
+    data->topCap = topCapHeight;
+    // A zero cap leaves that direction stretched as a whole.
+    data->caps = EdgeInsets(topCapHeight, leftCapWidth, topCapHeight > 0 ? s.height - topCapHeight - 1 : 0,
+                            leftCapWidth > 0 ? s.width - leftCapWidth - 1 : 0);
+    out.d = data;
+    return out;
+}
+
+Image Image::resizable(const EdgeInsets& capInsets) const
+{
+    if (isNull())
+        return *this;
+    Image out;
+    auto data = std::make_shared<Data>(*d);
+    data->caps = capInsets;
+    data->leftCap = int(capInsets.left);
+    data->topCap = int(capInsets.top);
+    out.d = data;
+    return out;
+}
+
+bool Image::isStretchable() const
+{
+    return d && !(d->caps == EdgeInsets());
+}
+
+void Image::draw(QPainter& painter, const Rect& rect, double opacity) const
+{
+    if (isNull() || rect.isEmpty())
+        return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    const QImage& px = d->pixels;
+    const double sc = d->scale;
+    const EdgeInsets c = d->caps;
+    if (!isStretchable()) {
+        painter.drawImage(rect.toQt(), px);
+        painter.restore();
+        return;
+    }
+    // Nine slices: corners unscaled, edges stretched along, the middle both ways.
+    const Rect r = rect.standardized();
+    const double sw = px.width() / sc;
+    const double sh = px.height() / sc;
+    const double xs[4] = {0, c.left, sw - c.right, sw};
+    const double ys[4] = {0, c.top, sh - c.bottom, sh};
+    double left = c.left;
+    double right = c.right;
+    double top = c.top;
+    double bottom = c.bottom;
+    // Too small a target squeezes the caps proportionally.
+    if (left + right > r.width() && left + right > 0) {
+        const double k = r.width() / (left + right);
+        left *= k;
+        right *= k;
+    }
+    if (top + bottom > r.height() && top + bottom > 0) {
+        const double k = r.height() / (top + bottom);
+        top *= k;
+        bottom *= k;
+    }
+    const double xd[4] = {r.minX(), r.minX() + left, r.maxX() - right, r.maxX()};
+    const double yd[4] = {r.minY(), r.minY() + top, r.maxY() - bottom, r.maxY()};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QRectF src(xs[col] * sc, ys[row] * sc, (xs[col + 1] - xs[col]) * sc, (ys[row + 1] - ys[row]) * sc);
+            const QRectF dst(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row]);
+            if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0)
+                continue;
+            painter.drawImage(dst, px, src);
+        }
+    }
+    painter.restore();
+}
+
+void Image::drawAtPoint(QPainter& painter, Point point) const
+{
+    draw(painter, Rect(point, size()));
+}
+
+QByteArray Image::pngData() const
+{
+    if (isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    d->pixels.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray Image::jpegData(double quality) const
+{
+    if (isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    d->pixels.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", int(std::lround(quality * 100)));
+    return bytes;
+}
+
+} // namespace platform::ui

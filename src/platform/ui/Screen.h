@@ -1,0 +1,93 @@
+#pragma once
+// Screens: the tablet's own 1024 x 768 landscape screen with a 20-point
+// status bar, and external screens that connect and disconnect. Each screen
+// shows its windows on one Qt widget (its surface), scaled to fit it.
+#include "platform/ui/Geometry.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace platform::ui {
+
+class Window;
+class ScreenSurface;
+
+inline const QString UIScreenDidConnectNotification = QStringLiteral("UIScreenDidConnectNotification");
+inline const QString UIScreenDidDisconnectNotification = QStringLiteral("UIScreenDidDisconnectNotification");
+inline const QString UIScreenModeDidChangeNotification = QStringLiteral("UIScreenModeDidChangeNotification");
+
+class Screen : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kStatusBarHeight = 20;
+
+    static Screen* mainScreen();
+    // The main screen first, then connected external screens.
+    static std::vector<Screen*> screens();
+
+    // Connects an external screen (a display attached to the machine, or a
+    // test's stand-in) and posts UIScreenDidConnectNotification with it.
+    static Screen* connectScreen(Size size, const QString& name = QString());
+    // Posts UIScreenDidDisconnectNotification, then removes the screen; its
+    // windows stay alive but show nowhere.
+    static void disconnectScreen(Screen* screen);
+
+    Rect bounds() const { return Rect(0, 0, m_mode.width, m_mode.height); }
+    // The bounds without the status bar (main screen only).
+    Rect applicationFrame() const;
+    // Pixels per point: the device's screen scale on the tablet's own screen.
+    double scale() const;
+    QString name() const { return m_name; }
+    bool isMain() const;
+    std::vector<Size> availableModes() const { return m_modes; }
+    Size currentMode() const { return m_mode; }
+    void setCurrentMode(Size mode);
+
+    // Windows shown on this screen, back to front (by level, then order of showing).
+    std::vector<Window*> windows() const;
+    // The topmost shown window with a view at the point (screen coordinates).
+    Window* windowAtPoint(Point point) const;
+
+    // The widget showing this screen; made on first use.
+    QWidget* surface();
+    bool hasSurface() const;
+    void update();
+    // Pixels of the screen as shown now (points at `scale` pixels each).
+    QImage render(double scale = 1.0);
+
+    // Touch input in screen points, as from the surface's mouse or a test.
+    void touchBegan(int id, Point point);
+    void touchMoved(int id, Point point);
+    void touchEnded(int id, Point point);
+    void touchCancelled(int id);
+
+    // For Window.
+    void registerWindow(Window* window);
+    void unregisterWindow(Window* window);
+    void raiseWindow(Window* window);
+
+    ~Screen() override;
+
+private:
+    Screen(Size size, QString name, bool main);
+    void paintScreen(QPainter& painter);
+    QPointer<Window> takeTouchWindow(int id);
+    friend class ScreenSurface;
+
+    Size m_mode;
+    std::vector<Size> m_modes;
+    QString m_name;
+    bool m_main = false;
+    std::vector<QPointer<Window>> m_windows;
+    std::unique_ptr<ScreenSurface> m_surface;
+    std::map<int, QPointer<Window>> m_touchWindows;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,147 @@
+#pragma once
+// A scroll view: shows a part of a larger content, moved by dragging (a pan
+// gesture of its own) or in code. It rubber-bands past its edges when it
+// bounces, snaps to whole pages when paging, decelerates after a flick, and
+// tells its delegate about each step. Every motion runs on the platform clock.
+#include "platform/foundation/Scheduler.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WeakRef.h"
+
+#include <memory>
+
+namespace platform::ui {
+
+class ScrollView;
+class PanGestureRecognizer;
+
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView* scrollView) { Q_UNUSED(scrollView); }
+    virtual void scrollViewWillBeginDragging(ScrollView* scrollView) { Q_UNUSED(scrollView); }
+    // May change where the scroll view comes to rest.
+    virtual void scrollViewWillEndDragging(ScrollView* scrollView, Point velocity, Point* targetContentOffset)
+    {
+        Q_UNUSED(scrollView); Q_UNUSED(velocity); Q_UNUSED(targetContentOffset);
+    }
+    virtual void scrollViewDidEndDragging(ScrollView* scrollView, bool willDecelerate)
+    {
+        Q_UNUSED(scrollView); Q_UNUSED(willDecelerate);
+    }
+    virtual void scrollViewWillBeginDecelerating(ScrollView* scrollView) { Q_UNUSED(scrollView); }
+    virtual void scrollViewDidEndDecelerating(ScrollView* scrollView) { Q_UNUSED(scrollView); }
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView* scrollView) { Q_UNUSED(scrollView); }
+    virtual bool scrollViewShouldScrollToTop(ScrollView* scrollView) { Q_UNUSED(scrollView); return true; }
+    virtual void scrollViewDidScrollToTop(ScrollView* scrollView) { Q_UNUSED(scrollView); }
+};
+
+class ScrollView : public View {
+    Q_OBJECT
+public:
+    explicit ScrollView(const Rect& frame = Rect());
+    ~ScrollView() override;
+
+    Size contentSize() const { return m_contentSize; }
+    void setContentSize(Size size);
+    Point contentOffset() const { return bounds().origin; }
+    void setContentOffset(Point offset);
+    // Animated: moves over a short time and then tells the delegate
+    // scrollViewDidEndScrollingAnimation.
+    void setContentOffset(Point offset, bool animated);
+    EdgeInsets contentInset() const { return m_contentInset; }
+    void setContentInset(const EdgeInsets& insets);
+    EdgeInsets scrollIndicatorInsets() const { return m_indicatorInsets; }
+    void setScrollIndicatorInsets(const EdgeInsets& insets) { m_indicatorInsets = insets; }
+    void scrollRectToVisible(const Rect& rect, bool animated);
+    // Scrolls to the top, as a tap on the status bar does.
+    void scrollToTop();
+
+    bool isPagingEnabled() const { return m_paging; }
+    void setPagingEnabled(bool on) { m_paging = on; }
+    bool bounces() const { return m_bounces; }
+    void setBounces(bool on) { m_bounces = on; }
+    bool alwaysBounceVertical() const { return m_alwaysBounceVertical; }
+    void setAlwaysBounceVertical(bool on) { m_alwaysBounceVertical = on; }
+    bool alwaysBounceHorizontal() const { return m_alwaysBounceHorizontal; }
+    void setAlwaysBounceHorizontal(bool on) { m_alwaysBounceHorizontal = on; }
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+    void setScrollEnabled(bool on);
+    bool showsHorizontalScrollIndicator() const { return m_showsH; }
+    void setShowsHorizontalScrollIndicator(bool on) { m_showsH = on; }
+    bool showsVerticalScrollIndicator() const { return m_showsV; }
+    void setShowsVerticalScrollIndicator(bool on) { m_showsV = on; }
+    bool isDirectionalLockEnabled() const { return m_directionalLock; }
+    void setDirectionalLockEnabled(bool on) { m_directionalLock = on; }
+    bool scrollsToTop() const { return m_scrollsToTop; }
+    void setScrollsToTop(bool on) { m_scrollsToTop = on; }
+    bool delaysContentTouches() const { return m_delaysContentTouches; }
+    void setDelaysContentTouches(bool on) { m_delaysContentTouches = on; }
+    bool canCancelContentTouches() const { return m_canCancelContentTouches; }
+    void setCanCancelContentTouches(bool on) { m_canCancelContentTouches = on; }
+    // Share of the flick speed kept each second while decelerating.
+    double decelerationRate() const { return m_decelerationRate; }
+    void setDecelerationRate(double rate) { m_decelerationRate = rate; }
+
+    bool isTracking() const { return m_tracking; }
+    bool isDragging() const { return m_dragging; }
+    bool isDecelerating() const { return m_decelerating; }
+
+    // Not owned; with a guard, a delegate whose guard is gone is not called.
+    void setDelegate(ScrollViewDelegate* delegate, QObject* guard = nullptr);
+    ScrollViewDelegate* delegate() const;
+    PanGestureRecognizer* panGestureRecognizer() const { return m_pan; }
+
+    // Offsets the content can rest at.
+    Point minimumContentOffset() const;
+    Point maximumContentOffset() const;
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
+
+    void drawOverlay(QPainter& painter, const Rect& rect) override;
+
+protected:
+    // Called after every change of the offset (tables lay out their rows here).
+    virtual void didScroll();
+
+private:
+    void handlePan();
+    bool panShouldBegin() const;
+    void animateOffset(Point target, double duration, bool decelerating);
+    void stopOffsetAnimation();
+    Point clamped(Point p) const;
+    Point rubberBanded(Point p) const;
+    void endDragging(Point velocity);
+
+    struct PanDelegate;
+    std::unique_ptr<PanDelegate> m_panDelegate;
+    PanGestureRecognizer* m_pan = nullptr;
+    Size m_contentSize;
+    EdgeInsets m_contentInset;
+    EdgeInsets m_indicatorInsets;
+    bool m_paging = false;
+    bool m_bounces = true;
+    bool m_alwaysBounceVertical = false;
+    bool m_alwaysBounceHorizontal = false;
+    bool m_scrollEnabled = true;
+    bool m_showsH = true;
+    bool m_showsV = true;
+    bool m_directionalLock = false;
+    bool m_scrollsToTop = true;
+    bool m_delaysContentTouches = true;
+    bool m_canCancelContentTouches = true;
+    double m_decelerationRate = 0.998;
+    bool m_tracking = false;
+    bool m_dragging = false;
+    bool m_decelerating = false;
+    bool m_animatingOffset = false;
+    Point m_dragStartOffset;
+    int m_lockedAxis = 0;  // 0 none, 1 horizontal, 2 vertical
+    WeakRef<ScrollViewDelegate> m_delegate;
+    RepeatingTimer m_offsetTimer;
+    Point m_animFrom;
+    Point m_animTo;
+    double m_animStart = 0;
+    double m_animDuration = 0;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,384 @@
+#include "platform/ui/TextField.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace platform::ui {
+
+TextField::TextField(const Rect& frame) : Control(frame), m_font(fonts::systemFont(17))
+{
+    setContentVerticalAlignment(ContentVerticalAlignment::Top);
+}
+
+TextField::~TextField()
+{
+    if (isFirstResponder()) {
+        Responder::resignFirstResponder();
+        keyboard::inputDidResignFirstResponder();
+    }
+}
+
+void TextField::setText(const QString& text)
+{
+    m_text = text;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void TextField::setPlaceholder(const QString& placeholder)
+{
+    m_placeholder = placeholder;
+    setNeedsDisplay();
+}
+
+void TextField::setFont(const QFont& font)
+{
+    m_font = font;
+    setNeedsDisplay();
+}
+
+void TextField::setTextColor(const QColor& color)
+{
+    m_textColor = color;
+    setNeedsDisplay();
+}
+
+void TextField::setTextAlignment(TextAlignment alignment)
+{
+    m_alignment = alignment;
+    setNeedsDisplay();
+}
+
+void TextField::setBorderStyle(TextBorderStyle style)
+{
+    m_borderStyle = style;
+    setNeedsDisplay();
+}
+
+void TextField::setBackground(const Image& image)
+{
+    m_background = image;
+    setNeedsDisplay();
+}
+
+void TextField::setSecureTextEntry(bool secure)
+{
+    m_secure = secure;
+    setNeedsDisplay();
+}
+
+void TextField::setClearButtonMode(TextFieldViewMode mode)
+{
+    m_clearButtonMode = mode;
+    setNeedsLayout();
+}
+
+void TextField::setLeftView(View* view)
+{
+    if (m_leftView == view)
+        return;
+    delete m_leftView;
+    m_leftView = view;
+    if (view)
+        addSubview(view);
+    setNeedsLayout();
+}
+
+void TextField::setLeftViewMode(TextFieldViewMode mode)
+{
+    m_leftViewMode = mode;
+    setNeedsLayout();
+}
+
+void TextField::setRightView(View* view)
+{
+    if (m_rightView == view)
+        return;
+    delete m_rightView;
+    m_rightView = view;
+    if (view)
+        addSubview(view);
+    setNeedsLayout();
+}
+
+void TextField::setRightViewMode(TextFieldViewMode mode)
+{
+    m_rightViewMode = mode;
+    setNeedsLayout();
+}
+
+void TextField::setDelegate(TextFieldDelegate* delegate, QObject* guard)
+{
+    m_delegate.set(delegate, guard);
+}
+
+TextFieldDelegate* TextField::delegate() const
+{
+    return m_delegate.get();
+}
+
+bool TextField::shows(TextFieldViewMode mode) const
+{
+    switch (mode) {
+    case TextFieldViewMode::Never:
+        return false;
+    case TextFieldViewMode::WhileEditing:
+        return m_editing;
+    case TextFieldViewMode::UnlessEditing:
+        return !m_editing;
+    case TextFieldViewMode::Always:
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- editing
+
+bool TextField::becomeFirstResponder()
+{
+    if (isFirstResponder())
+        return true;
+    if (!canBecomeFirstResponder())
+        return false;
+    QPointer<TextField> self(this);
+    if (TextFieldDelegate* d = delegate())
+        if (!d->textFieldShouldBeginEditing(this))
+            return false;
+    if (!self || !Responder::becomeFirstResponder())
+        return false;
+    m_editing = true;
+    if (m_clearsOnBeginEditing)
+        m_text.clear();
+    setNeedsLayout();
+    setNeedsDisplay();
+    keyboard::inputDidBecomeFirstResponder();
+    if (TextFieldDelegate* d = delegate())
+        d->textFieldDidBeginEditing(this);
+    if (self)
+        sendActionsForControlEvents(ControlEventEditingDidBegin);
+    return true;
+}
+
+bool TextField::resignFirstResponder()
+{
+    if (!isFirstResponder())
+        return true;
+    if (TextFieldDelegate* d = delegate())
+        if (!d->textFieldShouldEndEditing(this))
+            return false;
+    return Responder::resignFirstResponder();
+}
+
+void TextField::didLoseFirstResponder()
+{
+    endEditing();
+}
+
+void TextField::endEditing()
+{
+    if (!m_editing)
+        return;
+    QPointer<TextField> self(this);
+    m_editing = false;
+    setNeedsLayout();
+    setNeedsDisplay();
+    keyboard::inputDidResignFirstResponder();
+    if (TextFieldDelegate* d = delegate())
+        d->textFieldDidEndEditing(this);
+    if (self)
+        sendActionsForControlEvents(ControlEventEditingDidEnd);
+}
+
+bool TextField::replace(TextRange range, const QString& replacement)
+{
+    QPointer<TextField> self(this);
+    if (TextFieldDelegate* d = delegate())
+        if (!d->shouldChangeCharactersInRange(this, range, replacement))
+            return false;
+    if (!self)
+        return false;
+    m_text.replace(range.location, range.length, replacement);
+    setNeedsLayout();
+    setNeedsDisplay();
+    sendActionsForControlEvents(ControlEventEditingChanged);
+    return true;
+}
+
+void TextField::insertText(const QString& text)
+{
+    if (!m_editing || text.isEmpty())
+        return;
+    if (text == QLatin1String("\n")) {
+        returnKeyPressed();
+        return;
+    }
+    replace(TextRange{int(m_text.size()), 0}, text);
+}
+
+void TextField::deleteBackward()
+{
+    if (!m_editing || m_text.isEmpty())
+        return;
+    replace(TextRange{int(m_text.size()) - 1, 1}, QString());
+}
+
+void TextField::returnKeyPressed()
+{
+    if (!m_editing)
+        return;
+    if (m_enablesReturnKeyAutomatically && m_text.isEmpty())
+        return;
+    QPointer<TextField> self(this);
+    if (TextFieldDelegate* d = delegate())
+        d->textFieldShouldReturn(this);
+    if (!self)
+        return;
+    // A field whose return is wired as an action stops editing on return.
+    if (hasActionsForControlEvents(ControlEventEditingDidEndOnExit)) {
+        sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
+        if (self)
+            resignFirstResponder();
+    }
+}
+
+void TextField::clearText()
+{
+    QPointer<TextField> self(this);
+    if (TextFieldDelegate* d = delegate())
+        if (!d->textFieldShouldClear(this))
+            return;
+    if (!self)
+        return;
+    m_text.clear();
+    setNeedsLayout();
+    setNeedsDisplay();
+    sendActionsForControlEvents(ControlEventEditingChanged);
+}
+
+void TextField::touchesEnded(const TouchSet& touches, const Event* event)
+{
+    const bool wasTracking = isTracking();
+    Touch* t = touches.anyObject();
+    const bool inside = t && bounds().contains(t->locationInView(this));
+    QPointer<TextField> self(this);
+    Control::touchesEnded(touches, event);
+    if (self && wasTracking && inside && isEnabled())
+        becomeFirstResponder();
+}
+
+// ---------------------------------------------------------------- layout and drawing
+
+Rect TextField::leftViewRectForBounds(const Rect& b) const
+{
+    if (!m_leftView)
+        return Rect();
+    const Rect f = m_leftView->frame();
+    return Rect(0, (b.height() - f.height()) / 2, f.width(), f.height());
+}
+
+Rect TextField::rightViewRectForBounds(const Rect& b) const
+{
+    if (!m_rightView)
+        return Rect();
+    const Rect f = m_rightView->frame();
+    return Rect(b.width() - f.width(), (b.height() - f.height()) / 2, f.width(), f.height());
+}
+
+Rect TextField::clearButtonRectForBounds(const Rect& b) const
+{
+    return Rect(b.width() - 24, (b.height() - 19) / 2, 19, 19);
+}
+
+Rect TextField::textRectForBounds(const Rect& b) const
+{
+    double left = m_borderStyle == TextBorderStyle::None ? 0 : 7;
+    double right = left;
+    if (m_leftView && shows(m_leftViewMode))
+        left = std::max(left, leftViewRectForBounds(b).maxX());
+    if (m_rightView && shows(m_rightViewMode))
+        right = std::max(right, b.width() - rightViewRectForBounds(b).minX());
+    else if (shows(m_clearButtonMode) && !m_text.isEmpty())
+        right = std::max(right, b.width() - clearButtonRectForBounds(b).minX());
+    return Rect(left, 0, std::max(0.0, b.width() - left - right), b.height());
+}
+
+QString TextField::displayedText() const
+{
+    if (m_secure)
+        return QString(m_text.size(), QChar(0x25CF));
+    return m_text;
+}
+
+void TextField::layoutSubviews()
+{
+    const Rect b = bounds();
+    if (m_leftView) {
+        m_leftView->setFrame(leftViewRectForBounds(b));
+        m_leftView->setHidden(!shows(m_leftViewMode));
+    }
+    if (m_rightView) {
+        m_rightView->setFrame(rightViewRectForBounds(b));
+        m_rightView->setHidden(!shows(m_rightViewMode));
+    }
+    const bool clearShown = shows(m_clearButtonMode) && !m_text.isEmpty() && !(m_rightView && shows(m_rightViewMode));
+    if (clearShown && !m_clearButton) {
+        m_clearButton = new Button(clearButtonRectForBounds(b));
+        m_clearButton->setTitle(QStringLiteral("×"));
+        m_clearButton->setBackgroundColor(QColor(160, 160, 160));
+        m_clearButton->setCornerRadius(9.5);
+        QPointer<TextField> self(this);
+        m_clearButton->addTarget(this, [self](Control*, const Event*) {
+            if (self)
+                self->clearText();
+        }, ControlEventTouchUpInside);
+        addSubview(m_clearButton);
+    }
+    if (m_clearButton) {
+        m_clearButton->setFrame(clearButtonRectForBounds(b));
+        m_clearButton->setHidden(!clearShown);
+    }
+}
+
+void TextField::drawRect(QPainter& painter, const Rect& rect)
+{
+    Control::drawRect(painter, rect);
+    const Rect b = bounds();
+    if (!m_background.isNull()) {
+        m_background.draw(painter, b);
+    } else if (m_borderStyle == TextBorderStyle::RoundedRect) {
+        QPainterPath path;
+        path.addRoundedRect(b.toQt().adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter.fillPath(path, Qt::white);
+        painter.setPen(QPen(QColor(150, 150, 150), 1));
+        painter.drawPath(path);
+    } else if (m_borderStyle == TextBorderStyle::Line || m_borderStyle == TextBorderStyle::Bezel) {
+        painter.setPen(QPen(QColor(80, 80, 80), 1));
+        painter.drawRect(b.toQt().adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    const Rect tr = textRectForBounds(b);
+    const bool placeholder = m_text.isEmpty();
+    const QString shown = placeholder ? m_placeholder : displayedText();
+    const double lh = fonts::lineHeight(m_font);
+    double y = tr.y() + (tr.height() - lh) / 2;
+    if (contentVerticalAlignment() == ContentVerticalAlignment::Top && m_borderStyle == TextBorderStyle::None)
+        y = tr.y();
+    const Rect line(tr.x(), y, tr.width(), lh);
+    painter.save();
+    painter.setClipRect(tr.toQt(), Qt::IntersectClip);
+    const Size used = drawText(painter, shown, m_font, placeholder ? QColor(178, 178, 178) : m_textColor, line,
+                               m_alignment, LineBreakMode::Clip, 1);
+    if (m_editing) {
+        double x = line.x() + (placeholder ? 0 : used.width);
+        if (m_alignment == TextAlignment::Center)
+            x = line.x() + (line.width() + (placeholder ? 0 : used.width)) / 2;
+        else if (m_alignment == TextAlignment::Right)
+            x = line.maxX();
+        painter.fillRect(QRectF(std::min(x + 1, line.maxX() - 2), line.y(), 2, lh), QColor(66, 107, 242));
+    }
+    painter.restore();
+}
+
+} // namespace platform::ui

@@ -1,0 +1,580 @@
+// The request engine end to end, against the sample service and scripted
+// servers on 127.0.0.1.
+#include "MemoryResponseCache.h"
+#include "SampleService.h"
+#include "modules/DataCenter/DataCenter/DataCenter.h"
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/SupportManager/DataParser.h"
+#include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/NetworkMonitor.h"
+#include "support/ScriptedHttpServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using testing_support::runUntil;
+using testing_support::ScriptedResponse;
+
+const QString kNote = QStringLiteral("kNotificationGotSampleAnswer");
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// Test servers stop at once only when no connection is kept alive.
+void closeAfterAnswer(RequestItem& item)
+{
+    item.requestHeader.insert(QStringLiteral("Connection"), QStringLiteral("close"));
+}
+
+// A validate operation that points the copy at `url` and lets `tweak` set the rest.
+ValidateMethod validateTo(const QString& url, std::function<void(RequestItem&)> tweak = {})
+{
+    return [url, tweak](DataCenter&, RequestItem& item) {
+        item.setDefaultResponseSettingWithNotifyName(kNote, {}, {});
+        item.finalUrl = url;
+        closeAfterAnswer(item);
+        if (tweak)
+            tweak(item);
+        return true;
+    };
+}
+
+QVariant parseOpenAPI(DataParser&, const QString& text)
+{
+    return DataParser::openAPIDataOrInvalid(text);
+}
+
+// Collects the answers of the test notification, with the thread they came on.
+struct Answers {
+    Answers()
+        : token(platform::NotificationCenter::defaultCenter().addObserver(
+              kNote, nullptr, [this](const platform::Notification& n) {
+                  onMain = onMain && platform::mainthread::isMain();
+                  list.append(responseItemFromUserInfo(n.userInfo));
+              }))
+    {
+    }
+    ResponseItemPtr forID(int id) const
+    {
+        for (const auto& r : list)
+            if (r && r->requestItem->requestID == id)
+                return r;
+        return nullptr;
+    }
+    bool waitForID(int id) const
+    {
+        return runUntil([&] { return forID(id) != nullptr; });
+    }
+    QList<ResponseItemPtr> list;
+    bool onMain = true;
+    platform::ObserverToken token;
+};
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start());
+        savedBase = platform::Bundle::main().serviceBase();
+        platform::Bundle::main().setServiceBase(qs(service.baseUrl()));
+        center().load();
+        engine().setSharedResponseCache(&sharedCache);
+        engine().setPermanentResponseCache(&permanentCache);
+    }
+    void TearDown() override
+    {
+        // Let every operation end before the caches and servers go.
+        runUntil([&] { return engine().getCurrentNetRequestCount() == 0 && engine().waitingCount() == 0; });
+        engine().setSharedResponseCache(nullptr);
+        engine().setPermanentResponseCache(nullptr);
+        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        engine().setMaxThreadCountByReachability();
+        platform::Bundle::main().setServiceBase(savedBase);
+        center().load();
+        center().setIsDebug(false);
+    }
+    static ConfigurationCenter& center() { return ConfigurationCenter::sharedCenter(); }
+    static NetRequestManager& engine() { return NetRequestManager::sharedManager(); }
+    static DataCenter& dc() { return DataCenter::sharedCenter(); }
+    QString sampleUrl(const QString& path) const { return qs(service.baseUrl()) + path; }
+
+    testing_support::TemporaryHome home;
+    sample::SampleService service;
+    QString savedBase;
+    MemoryResponseCache sharedCache;
+    MemoryResponseCache permanentCache;
+};
+
+TEST_F(Engine, OneEndpointEndToEnd)
+{
+    QObject page;
+    Answers answers;
+    QStringList order;
+    std::atomic<bool> parsedOnWorker{false};
+    bool delegateOnMain = false;
+
+    auto item = RequestItem::requestItemWithOwner(&page);
+    item->setDelegateTarget(
+        &page,
+        [&](const ResponseItemPtr& r) {
+            delegateOnMain = platform::mainthread::isMain();
+            order << QStringLiteral("delegate %1").arg(r->returnCode);
+        },
+        {});
+    item->setNotificationName(kNote, &page);
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        kNote, nullptr, [&](const platform::Notification&) { order << "notification"; });
+
+    const ValidateMethod validate = [](DataCenter&, RequestItem& copy) {
+        copy.setDefaultResponseSettingWithNotifyName(kNote, {}, {});
+        copy.validateWithDefaultPageAndSize();
+        copy.finalUrl = QStringLiteral("%1/openapi/sample/focus.json?%2&page=%3&pageSize=%4")
+                            .arg(ConfigurationCenter::sharedCenter().openAPIUrlBase(),
+                                 ConfigurationCenter::sharedCenter().getOpenAPIParamsString(), copy.page, copy.size);
+        copy.loadImdiately = true;
+        closeAfterAnswer(copy);
+        return true;
+    };
+    const ParseMethod parse = [&](DataParser& parser, const QString& text) {
+        parsedOnWorker = !platform::mainthread::isMain();
+        return parseOpenAPI(parser, text);
+    };
+    const int id = dc().sendRequestWithRequestItem(item, validate, parse);
+    ASSERT_GT(id, 0);
+    // The requester's own item is left alone: the engine works on a copy.
+    EXPECT_EQ(item->requestID, 0);
+    EXPECT_TRUE(item->finalUrl.isEmpty());
+    EXPECT_EQ(int(item->requestState), int(RequestStatePreparing));
+
+    ASSERT_TRUE(runUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, QStringList({"notification", "delegate 0"}));
+    EXPECT_TRUE(answers.onMain);
+    EXPECT_TRUE(delegateOnMain);
+    EXPECT_TRUE(parsedOnWorker);
+
+    const ResponseItemPtr answer = answers.forID(id);
+    ASSERT_TRUE(answer);
+    EXPECT_NE(answer->requestItem, item);
+    EXPECT_EQ(answer->returnCode, 0);
+    EXPECT_EQ(answer->requestItem->page, "1");
+    EXPECT_EQ(answer->requestItem->size, "36");
+    EXPECT_EQ(answer->requestItem->maxRetryCount, 3);
+    EXPECT_EQ(answer->requestItem->timeOutSeconds, 10);
+    EXPECT_TRUE(answer->requestItem->finalUrl.contains(center().getOpenAPIParamsString()));
+    EXPECT_EQ(answer->responseDictionary().value("count").toInt(), 2);
+    EXPECT_EQ(answer->responseDictionary().value("videos").toList().size(), 2);
+    EXPECT_TRUE(answer->oriResponseString.isEmpty()); // kept only in debug mode
+    runUntil([&] { return int(answer->requestItem->requestState) == RequestStateFinished; });
+    EXPECT_EQ(int(answer->requestItem->requestState), int(RequestStateFinished));
+}
+
+TEST_F(Engine, ReturnCodesOfFailures)
+{
+    QObject page;
+    Answers answers;
+    testing_support::ScriptedHttpServer server;
+    server.setHandler([](const testing_support::RecordedRequest& r) {
+        ScriptedResponse response;
+        if (r.target.rfind("/missing", 0) == 0) {
+            response.status = 404;
+            response.body = "gone";
+        } else if (r.target.rfind("/error", 0) == 0) {
+            response.status = 500;
+            response.body = "oops";
+        } else {
+            response.body = "plain text answer";
+        }
+        return response;
+    });
+
+    struct Case {
+        QString url;
+        std::function<void(RequestItem&)> tweak;
+        int code;
+        QVariant data;
+    };
+    const QString missing = qs(server.url("/missing.json"));
+    const QList<Case> cases{
+        {missing, {}, 404, QVariant()},
+        {qs(server.url("/error.json")), {}, 500, QVariant()},
+        {sampleUrl("/openapi/sample/broken.json"), {}, -500, DataParser::getInvalidDataDict()},
+        {QStringLiteral("http://127.0.0.1:1/refused.json"), {}, -2, QVariant()},
+        {qs(server.url("/raw.json")), [](RequestItem& i) { i.shouldParseResult = false; }, 0,
+         QStringLiteral("plain text answer")},
+    };
+    for (const Case& c : cases) {
+        auto item = RequestItem::requestItemWithOwner(&page);
+        const int id = dc().sendRequestWithRequestItem(item, validateTo(c.url, c.tweak), parseOpenAPI);
+        ASSERT_TRUE(answers.waitForID(id)) << c.url.toStdString();
+        const auto answer = answers.forID(id);
+        EXPECT_EQ(answer->returnCode, c.code) << c.url.toStdString();
+        if (c.data.isValid()) {
+            EXPECT_EQ(answer->responseData, c.data) << c.url.toStdString();
+        }
+    }
+    // The 404 removed the stored copies of its URL from both caches.
+    EXPECT_TRUE(sharedCache.removed().contains(missing));
+    EXPECT_TRUE(permanentCache.removed().contains(missing));
+}
+
+TEST_F(Engine, TimeOutAfterTheRetries)
+{
+    testing_support::VirtualTime clock;
+    testing_support::ScriptedHttpServer server;
+    server.setHandler([](const testing_support::RecordedRequest&) {
+        ScriptedResponse slow;
+        slow.delayMs = 600;
+        return slow;
+    });
+    QObject page;
+    Answers answers;
+    auto item = RequestItem::requestItemWithOwner(&page);
+    const int id = dc().sendRequestWithRequestItem(
+        item, validateTo(qs(server.url("/slow.json")), [](RequestItem& i) { i.maxRetryCount = 1; }), parseOpenAPI);
+    ASSERT_GT(id, 0);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        ASSERT_TRUE(runUntil([&] { return server.requestCount() == attempt; }));
+        runUntil([] { return false; }, 30);
+        clock.advance(11);
+    }
+    ASSERT_TRUE(answers.waitForID(id));
+    EXPECT_EQ(answers.forID(id)->returnCode, -1);
+    EXPECT_EQ(server.requestCount(), 2);
+}
+
+TEST_F(Engine, RefusedValidationAnswersZeroThenMinusEight)
+{
+    testing_support::VirtualTime clock;
+    QObject page;
+    Answers answers;
+    auto item = RequestItem::requestItemWithOwner(&page);
+    const ValidateMethod refuse = [](DataCenter&, RequestItem& copy) {
+        copy.setDefaultResponseSettingWithNotifyName(kNote, {}, {});
+        copy.validateErrorInfo = "no album id";
+        return false;
+    };
+    EXPECT_EQ(dc().sendRequestWithRequestItem(item, refuse, parseOpenAPI), 0);
+    clock.advance(0.09);
+    EXPECT_TRUE(answers.list.isEmpty());
+    clock.advance(0.02);
+    ASSERT_EQ(answers.list.size(), 1);
+    const auto answer = answers.list.first();
+    EXPECT_EQ(answer->returnCode, -8);
+    EXPECT_EQ(answer->requestItem->requestID, 0);
+    EXPECT_EQ(answer->responseData.toString(), "no album id");
+    EXPECT_FALSE(answer->hasUpdate);
+
+    // The item's own validation refuses too (nothing to answer to).
+    auto silent = RequestItem::requestItemWithOwner(&page);
+    const ValidateMethod noRoute = [](DataCenter&, RequestItem& copy) {
+        copy.needsResponse = true;
+        return true;
+    };
+    EXPECT_EQ(dc().sendRequestWithRequestItem(silent, noRoute, parseOpenAPI), 0);
+    // No validate operation: 0 and no answer at all.
+    EXPECT_EQ(dc().sendRequestWithRequestItem(silent, ValidateMethod(), parseOpenAPI), 0);
+    clock.advance(1);
+    EXPECT_EQ(answers.list.size(), 1);
+}
+
+TEST_F(Engine, DuplicateGetsOfOneOwnerAreMergedPostsAreNot)
+{
+    testing_support::ScriptedHttpServer server;
+    server.setHandler([](const testing_support::RecordedRequest& r) {
+        ScriptedResponse response;
+        response.delayMs = r.target.rfind("/block", 0) == 0 ? 300 : 0;
+        response.body = R"({"status": 200, "data": {}})";
+        return response;
+    });
+    engine().setMaxThreadCountFor3G(1);
+    QObject page, other;
+    Answers answers;
+    const auto send = [&](QObject* owner, const std::string& path, int httpType, bool front = false) {
+        auto item = RequestItem::requestItemWithOwner(owner);
+        item->httpType = httpType;
+        item->loadImdiately = front;
+        return dc().sendRequestWithRequestItem(item, validateTo(qs(server.url(path))), parseOpenAPI);
+    };
+    const int blocker = send(&page, "/block.json", 1);
+    ASSERT_TRUE(runUntil([&] { return server.requestCount() == 1; }));
+    const int first = send(&page, "/same.json", 1);
+    const int again = send(&page, "/same.json", 1);
+    const int otherOwner = send(&other, "/same.json", 1);
+    const int post1 = send(&page, "/post.json", 2);
+    const int post2 = send(&page, "/post.json", 2);
+    // A duplicate asked for at once moves the waiting item to the front.
+    const int front = send(&other, "/same.json", 1, true);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(front, otherOwner);
+    EXPECT_NE(first, otherOwner);
+    EXPECT_NE(post1, post2);
+    EXPECT_EQ(engine().waitingCount(), 4);
+
+    for (int id : {blocker, first, otherOwner, post1, post2})
+        ASSERT_TRUE(answers.waitForID(id)) << id;
+    int sameCount = 0, postCount = 0;
+    QStringList targets;
+    for (const auto& r : server.requests()) {
+        targets << qs(r.method + " " + r.target);
+        sameCount += r.target == "/same.json";
+        postCount += r.target == "/post.json" && r.method == "POST";
+    }
+    EXPECT_EQ(sameCount, 2);
+    EXPECT_EQ(postCount, 2);
+    // The other owner's item went first after the blocker.
+    EXPECT_EQ(targets.value(1), "GET /same.json");
+    EXPECT_EQ(answers.list.size(), 5);
+}
+
+TEST_F(Engine, QueueWidthFollowsTheNetwork)
+{
+    auto& monitor = platform::NetworkMonitor::shared();
+    monitor.setStatus(platform::ReachableViaWWAN);
+    ASSERT_TRUE(runUntil([&] { return engine().maxThreadCount() == 4; }));
+    EXPECT_EQ(engine().requestQueueWidth(), 4);
+    monitor.setStatus(platform::NotReachable);
+    ASSERT_TRUE(runUntil([&] { return engine().maxThreadCount() == 10; }));
+    EXPECT_EQ(engine().requestQueueWidth(), 10);
+    monitor.setStatus(platform::ReachableViaWiFi);
+    ASSERT_TRUE(runUntil([&] { return engine().maxThreadCount() == 8; }));
+    EXPECT_EQ(engine().requestQueueWidth(), 8);
+}
+
+TEST_F(Engine, CancelledRequestsAreNeverAnsweredAndFreeTheirPlace)
+{
+    testing_support::ScriptedHttpServer server;
+    server.setHandler([](const testing_support::RecordedRequest&) {
+        ScriptedResponse response;
+        response.delayMs = 150;
+        response.body = R"({"status": 200, "data": {}})";
+        return response;
+    });
+    engine().setMaxThreadCountFor3G(1);
+    QObject leaving, staying;
+    Answers answers;
+    int delegateCalls = 0;
+    const auto send = [&](QObject* owner, const std::string& path) {
+        auto item = RequestItem::requestItemWithOwner(owner);
+        item->setDelegateTarget(owner, [&](const ResponseItemPtr&) { ++delegateCalls; },
+                                [&](const ResponseItemPtr&) { ++delegateCalls; });
+        item->setNotificationName(kNote, owner);
+        return dc().sendRequestWithRequestItem(item, validateTo(qs(server.url(path))), parseOpenAPI);
+    };
+    // Cancelled at once (maybe before its operation starts), while running, and while waiting.
+    const int early = send(&leaving, "/a.json");
+    dc().cancelDataRequest(&leaving);
+    const int running = send(&leaving, "/b.json");
+    const int waiting = send(&staying, "/c.json");
+    ASSERT_TRUE(runUntil([&] { return server.requestCount() >= 1; }));
+    dc().cancelDataRequest(&leaving);
+    dc().cancelDataRequestWithRequestID(waiting);
+    const int last = send(&staying, "/d.json");
+    ASSERT_TRUE(answers.waitForID(last));
+    EXPECT_EQ(answers.list.size(), 1);
+    EXPECT_EQ(delegateCalls, 1);
+    EXPECT_FALSE(answers.forID(early) || answers.forID(running) || answers.forID(waiting));
+    EXPECT_TRUE(runUntil([&] { return engine().getCurrentNetRequestCount() == 0 && engine().requestArrayCount() == 0; }));
+}
+
+TEST_F(Engine, AGoneDelegateIsNotCalled)
+{
+    Answers answers;
+    int calls = 0;
+    auto target = std::make_unique<QObject>();
+    auto item = RequestItem::requestItemWithOwner(target.get());
+    item->setDelegateTarget(target.get(), [&](const ResponseItemPtr&) { ++calls; }, {});
+    item->setNotificationName(kNote, target.get());
+    // Identity for reuse and cancellation stays, the object goes.
+    const int id = dc().sendRequestWithRequestItem(item, validateTo(sampleUrl("/openapi/sample/focus.json")),
+                                                   parseOpenAPI);
+    target.reset();
+    ASSERT_TRUE(answers.waitForID(id));
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(Engine, CachePoliciesCurrentCopyAndPermanentFallback)
+{
+    testing_support::ScriptedHttpServer server;
+    int served = 0;
+    std::atomic<bool> dropping{false};
+    server.setHandler([&](const testing_support::RecordedRequest&) {
+        ScriptedResponse response;
+        response.dropConnection = dropping;
+        if (dropping)
+            return response;
+        response.body = QStringLiteral(R"({"status": 200, "data": {"n": %1}})").arg(++served).toStdString();
+        return response;
+    });
+    QObject page;
+    Answers answers;
+    const auto send = [&](const std::string& path, int policy) {
+        auto item = RequestItem::requestItemWithOwner(&page);
+        item->needsResponseNimbRequest = true;
+        return dc().sendRequestWithRequestItem(
+            item, validateTo(qs(server.url(path)), [policy](RequestItem& i) { i.cachePolicy = policy; }),
+            parseOpenAPI);
+    };
+    const auto n = [&](int id) { return answers.forID(id)->responseDictionary().value("n").toInt(); };
+
+    // Policy 2: a current stored copy answers without loading.
+    const int a1 = send("/current.json", 2);
+    ASSERT_TRUE(answers.waitForID(a1));
+    const auto request = answers.forID(a1)->responseNimbRequest;
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->cachePolicy(), 68);
+    EXPECT_EQ(request->cacheStoragePolicy(), 1);
+    EXPECT_EQ(request->secondsToCache(), 600);
+    EXPECT_EQ(request->downloadCache(), &sharedCache);
+    EXPECT_EQ(sharedCache.entry(qs(server.url("/current.json"))).storagePolicy, 1);
+    const int a2 = send("/current.json", 2);
+    ASSERT_TRUE(answers.waitForID(a2));
+    EXPECT_EQ(n(a2), n(a1));
+    EXPECT_EQ(server.requestCount(), 1);
+
+    // Policy 1: always loads, and falls back to the stored copy when loading fails.
+    const int b1 = send("/fallback.json", 1);
+    ASSERT_TRUE(answers.waitForID(b1));
+    EXPECT_EQ(answers.forID(b1)->responseNimbRequest->cachePolicy(), 72);
+    EXPECT_DOUBLE_EQ(answers.forID(b1)->responseNimbRequest->secondsToCache(), 0.1);
+    const int b2 = send("/fallback.json", 1);
+    ASSERT_TRUE(answers.waitForID(b2));
+    EXPECT_EQ(n(b2), n(b1) + 1);
+    dropping = true;
+    const int b3 = send("/fallback.json", 1);
+    ASSERT_TRUE(answers.waitForID(b3));
+    dropping = false;
+    EXPECT_EQ(answers.forID(b3)->returnCode, 0);
+    EXPECT_EQ(n(b3), n(b2));
+
+    // Policy 0 without cache flags attaches no cache; with getDataFromCache it reads only.
+    const int c1 = send("/plain.json", 0);
+    ASSERT_TRUE(answers.waitForID(c1));
+    EXPECT_EQ(answers.forID(c1)->responseNimbRequest->downloadCache(), nullptr);
+
+    // Clearing the shared cache empties its permanent store.
+    dc().clearCache();
+    EXPECT_FALSE(sharedCache.holds(qs(server.url("/current.json"))));
+}
+
+TEST_F(Engine, PostFieldsHeadersAndUserAgent)
+{
+    testing_support::ScriptedHttpServer server;
+    server.setHandler([](const testing_support::RecordedRequest&) {
+        ScriptedResponse response;
+        response.body = R"({"status": 200, "data": {}})";
+        return response;
+    });
+    QObject page;
+    Answers answers;
+    auto post = RequestItem::requestItemWithOwner(&page);
+    const int id = dc().sendRequestWithRequestItem(
+        post, validateTo(qs(server.url("/form.json")),
+                         [](RequestItem& i) {
+                             i.httpType = RequestHttpTypePost;
+                             i.additionalParams = {{"passport", "a b&c"}, {"content", "好"}};
+                             i.requestHeader = {{"X-Client", "tablet"}};
+                             i.cachePolicy = 2;
+                         }),
+        parseOpenAPI);
+    ASSERT_TRUE(answers.waitForID(id));
+    const auto recorded = server.requests().at(0);
+    EXPECT_EQ(recorded.method, "POST");
+    EXPECT_EQ(recorded.body, "content=%E5%A5%BD&passport=a%20b%26c");
+    EXPECT_EQ(recorded.header("X-Client"), "tablet");
+    EXPECT_EQ(recorded.header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+    EXPECT_EQ(qs(recorded.header("User-Agent")), DataCenter::userAgentFromDefault(NimbHTTPRequest::defaultUserAgentString()));
+    // POST answers are never stored.
+    EXPECT_FALSE(sharedCache.holds(qs(server.url("/form.json"))));
+
+    // The sample service reads the form.
+    const int echo = dc().sendRequestWithRequestItem(
+        RequestItem::requestItemWithOwner(&page),
+        validateTo(sampleUrl("/openapi/sample/echo.json"),
+                   [](RequestItem& i) {
+                       i.httpType = RequestHttpTypePost;
+                       i.additionalParams = {{"voteID", "92"}};
+                   }),
+        parseOpenAPI);
+    ASSERT_TRUE(answers.waitForID(echo));
+    const QVariantMap data = answers.forID(echo)->responseDictionary();
+    EXPECT_EQ(data.value("method").toString(), "POST");
+    EXPECT_EQ(data.value("fields").toMap().value("voteID").toString(), "92");
+}
+
+TEST_F(Engine, UrlsAreEscapedByTheLegacyRule)
+{
+    testing_support::ScriptedHttpServer server;
+    server.setHandler([](const testing_support::RecordedRequest&) {
+        ScriptedResponse response;
+        response.body = R"({"status": 200, "data": {}})";
+        return response;
+    });
+    QObject page;
+    Answers answers;
+    const int id = dc().sendRequestWithRequestItem(
+        RequestItem::requestItemWithOwner(&page), validateTo(qs(server.url("/search.json?key=星 空&x=1%"))),
+        parseOpenAPI);
+    ASSERT_TRUE(answers.waitForID(id));
+    EXPECT_EQ(server.requests().at(0).target, "/search.json?key=%E6%98%9F%20%E7%A9%BA&x=1%25");
+}
+
+TEST(DataCenterFacade, UserAgentEmptyAndErrorTexts)
+{
+    const QString version = ConfigurationCenter::sharedCenter().appVersion();
+    const QString name = platform::Bundle::main().stringForInfoDictionaryKey("CFBundleName");
+    EXPECT_EQ(DataCenter::userAgentFromDefault("Agent 1.0 (Linux)"), "Agent 1.0 (Linux)");
+    EXPECT_EQ(DataCenter::userAgentFromDefault("Client " + version + " (Linux; Client)"),
+              name + " " + version + " (Linux; Client)");
+    EXPECT_TRUE(DataCenter::isEmptyResponse("{ }"));
+    EXPECT_TRUE(DataCenter::isEmptyResponse(QString()));
+    EXPECT_FALSE(DataCenter::isEmptyResponse("[1]"));
+    EXPECT_TRUE(DataCenter::isErrorResponse("null"));
+    EXPECT_FALSE(DataCenter::isErrorResponse("{}"));
+}
+
+TEST_F(Engine, DebugModeKeepsRawTextsAndTheErrorLog)
+{
+    QObject page;
+    Answers answers;
+    QList<const void*> logged;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        kNotificationGotErrorRequest, nullptr, [&](const platform::Notification& n) { logged << n.object; });
+
+    // Outside debug mode nothing is written.
+    const int quiet = dc().sendRequestWithRequestItem(
+        RequestItem::requestItemWithOwner(&page), validateTo(sampleUrl("/openapi/sample/broken.json")), parseOpenAPI);
+    ASSERT_TRUE(answers.waitForID(quiet));
+    EXPECT_TRUE(logged.isEmpty());
+    EXPECT_FALSE(QFile::exists(dc().errRequestFilePath()));
+
+    center().setIsDebug(true);
+    const int id = dc().sendRequestWithRequestItem(
+        RequestItem::requestItemWithOwner(&page), validateTo(sampleUrl("/openapi/sample/broken.json")), parseOpenAPI);
+    ASSERT_TRUE(answers.waitForID(id));
+    const auto answer = answers.forID(id);
+    EXPECT_TRUE(answer->oriResponseString.contains("service busy"));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.first(), answer.get());
+    EXPECT_TRUE(answer->date.isValid());
+
+    dc().loadErrorRequestArray();
+    ASSERT_EQ(dc().errorRequestArray().size(), 1);
+    EXPECT_EQ(dc().errorRequestArray().first()->returnCode, -500);
+    EXPECT_EQ(dc().errorRequestArray().first()->requestItem->finalUrl, answer->requestItem->finalUrl);
+    dc().clearAllErrorLog();
+    EXPECT_FALSE(QFile::exists(dc().errRequestFilePath()));
+    EXPECT_TRUE(dc().errorRequestArray().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#include "UiTestSupport.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Screen.h"
+
+#include <QStringList>
+
+using namespace platform::ui;
+
+namespace {
+class Delegate : public QObject, public ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching(Application*, const QVariantMap& options) override
+    {
+        log << "launched:" + options.value("url").toString();
+        return true;
+    }
+    void applicationDidBecomeActive(Application*) override { log << "active"; }
+    void applicationWillResignActive(Application*) override { log << "resign"; }
+    void applicationDidEnterBackground(Application*) override { log << "background"; }
+    void applicationWillEnterForeground(Application*) override { log << "foreground"; }
+    void applicationDidReceiveMemoryWarning(Application*) override { log << "memory"; }
+    void applicationWillTerminate(Application*) override { log << "terminate"; }
+    bool applicationOpenURL(Application*, const QString& url, const QString& source, const QVariant&) override
+    {
+        log << "open:" + url + " from " + source;
+        return true;
+    }
+    QStringList log;
+};
+} // namespace
+
+using ApplicationTest = UiTest;
+
+TEST_F(ApplicationTest, LifeCycleReachesTheDelegateAndIsPostedAsNotifications)
+{
+    Application& app = Application::shared();
+    Delegate delegate;
+    app.setDelegate(&delegate, &delegate);
+    QStringList posted;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        QString(), &app, [&](const platform::Notification& n) { posted << n.name; });
+
+    EXPECT_TRUE(app.launch({{"url", "qumavideohd://x"}}));
+    EXPECT_EQ(app.applicationState(), ApplicationState::Active);
+    app.enterBackground();
+    EXPECT_EQ(app.applicationState(), ApplicationState::Background);
+    app.enterForeground();
+    app.receiveMemoryWarning();
+    app.terminate();
+    EXPECT_EQ(delegate.log, QStringList({"launched:qumavideohd://x", "active", "resign", "background", "foreground",
+                                         "active", "memory", "terminate"}));
+    EXPECT_EQ(posted, QStringList({UIApplicationDidFinishLaunchingNotification, UIApplicationDidBecomeActiveNotification,
+                                   UIApplicationWillResignActiveNotification, UIApplicationDidEnterBackgroundNotification,
+                                   UIApplicationWillEnterForegroundNotification, UIApplicationDidBecomeActiveNotification,
+                                   UIApplicationDidReceiveMemoryWarningNotification,
+                                   UIApplicationWillTerminateNotification}));
+
+    EXPECT_TRUE(app.deliverURL("qumavideohd://qva://action.cmd?action=1.1", "com.example.other"));
+    EXPECT_EQ(delegate.log.last(), "open:qumavideohd://qva://action.cmd?action=1.1 from com.example.other");
+    // Without a handler nothing outside the application opens.
+    EXPECT_FALSE(app.openURL("http://127.0.0.1/"));
+}
+
+TEST_F(ApplicationTest, IgnoringInteractionDropsTouchesAndADelegateThatIsGoneIsNotCalled)
+{
+    Application& app = Application::shared();
+    int touches = 0;
+    class Counter : public View {
+    public:
+        explicit Counter(int* n) : View(Rect(0, 0, 100, 100)), m_n(n) {}
+        void touchesBegan(const TouchSet&, const Event*) override { ++*m_n; }
+        int* m_n;
+    };
+    window->addSubview(new Counter(&touches));
+    app.beginIgnoringInteractionEvents();
+    app.beginIgnoringInteractionEvents();
+    Screen::mainScreen()->touchBegan(0, Point(10, 10));
+    Screen::mainScreen()->touchEnded(0, Point(10, 10));
+    app.endIgnoringInteractionEvents();
+    EXPECT_TRUE(app.isIgnoringInteractionEvents());
+    app.endIgnoringInteractionEvents();
+    Screen::mainScreen()->touchBegan(0, Point(10, 10));
+    Screen::mainScreen()->touchEnded(0, Point(10, 10));
+    EXPECT_EQ(touches, 1);
+
+    auto delegate = std::make_unique<Delegate>();
+    app.setDelegate(delegate.get(), delegate.get());
+    delegate.reset();
+    app.launch();  // no crash, no call
+    EXPECT_EQ(app.delegate(), nullptr);
+}

@@ -1,0 +1,228 @@
+#include "UiTestSupport.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/ViewController.h"
+
+#include <QStringList>
+
+using namespace platform::ui;
+
+namespace {
+// A controller that writes its life cycle into a shared log.
+class Page : public ViewController {
+public:
+    Page(const QString& name, QStringList* log) : m_name(name), m_log(log) { setTitle(name); }
+    ~Page() override { *m_log << m_name + ".deleted"; }
+    void viewDidLoad() override { *m_log << m_name + ".didLoad"; }
+    void viewWillAppear(bool) override { *m_log << m_name + ".willAppear"; }
+    void viewDidAppear(bool) override { *m_log << m_name + ".didAppear"; }
+    void viewWillDisappear(bool) override { *m_log << m_name + ".willDisappear"; }
+    void viewDidDisappear(bool) override { *m_log << m_name + ".didDisappear"; }
+    void viewDidUnload() override { *m_log << m_name + ".didUnload"; }
+
+private:
+    QString m_name;
+    QStringList* m_log;
+};
+} // namespace
+
+using ControllerTest = UiTest;
+
+TEST_F(ControllerTest, PushAndPopTellTheControllersInTheToolkitsOrder)
+{
+    QStringList log;
+    auto* root = new Page("root", &log);
+    NavigationController nav(root);
+    window->setRootViewController(&nav);
+    EXPECT_EQ(log, QStringList({"root.didLoad", "root.willAppear", "root.didAppear"}));
+    log.clear();
+
+    auto* detail = new Page("detail", &log);
+    nav.pushViewController(detail, true);
+    EXPECT_EQ(log, QStringList({"detail.didLoad", "root.willDisappear", "detail.willAppear"}));
+    EXPECT_EQ(nav.topViewController(), detail);
+    EXPECT_EQ(detail->navigationController(), &nav);
+    EXPECT_EQ(nav.navigationBar()->topItem()->title(), "detail");
+    EXPECT_EQ(nav.navigationBar()->backButton()->currentTitle(), "root");
+    time.advance(ViewController::kTransitionDuration);
+    EXPECT_EQ(log, QStringList({"detail.didLoad", "root.willDisappear", "detail.willAppear", "root.didDisappear",
+                                "detail.didAppear"}));
+    log.clear();
+
+    // The back button pops; the popped controller, owned by the stack, goes once the move is over.
+    ASSERT_TRUE(uitest::tap(nav.navigationBar()->backButton()));
+    EXPECT_EQ(log, QStringList({"detail.willDisappear", "root.willAppear"}));
+    time.advance(ViewController::kTransitionDuration);
+    flushDeletes();
+    EXPECT_EQ(log, QStringList({"detail.willDisappear", "root.willAppear", "detail.didDisappear", "root.didAppear",
+                                "detail.deleted"}));
+    EXPECT_EQ(nav.viewControllers().size(), 1u);
+    EXPECT_EQ(nav.navigationBar()->backButton()->isHidden(), true);
+    log.clear();
+
+    // Without animation everything happens at once; popping to the root skips the middle.
+    auto* a = new Page("a", &log);
+    auto* b = new Page("b", &log);
+    nav.pushViewController(a, false);
+    nav.pushViewController(b, false);
+    log.clear();
+    const auto popped = nav.popToRootViewControllerAnimated(false);
+    EXPECT_EQ(popped.size(), 2u);
+    flushDeletes();
+    ASSERT_EQ(log.size(), 6);
+    EXPECT_EQ(log.mid(0, 4), QStringList({"b.willDisappear", "root.willAppear", "b.didDisappear", "root.didAppear"}));
+    EXPECT_TRUE(log.contains("a.deleted") && log.contains("b.deleted"));
+    window->setRootViewController(nullptr);
+}
+
+TEST_F(ControllerTest, AFormSheetShowsOverThePageAndDismisses)
+{
+    QStringList log;
+    Page page("page", &log);
+    window->setRootViewController(&page);
+    log.clear();
+
+    auto sheet = std::make_unique<Page>("sheet", &log);
+    sheet->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    QPointer<Page> sheetGuard = sheet.get();
+    bool presented = false;
+    page.presentViewController(std::move(sheet), true, [&] { presented = true; });
+    ASSERT_TRUE(sheetGuard);
+    EXPECT_EQ(page.presentedViewController(), sheetGuard.data());
+    EXPECT_EQ(sheetGuard->presentingViewController(), &page);
+    EXPECT_EQ(sheetGuard->view()->window(), window.get());
+    EXPECT_EQ(sheetGuard->view()->frame(), Rect(242, 84, 540, 620));
+    EXPECT_FALSE(presented);
+    time.advance(ViewController::kTransitionDuration);
+    EXPECT_TRUE(presented);
+    // A form sheet leaves the page below on screen: it neither disappears nor reappears.
+    EXPECT_EQ(log, QStringList({"sheet.didLoad", "sheet.willAppear", "sheet.didAppear"}));
+    log.clear();
+
+    // The sheet dismisses itself (as its own button would); it is gone once the move is over.
+    bool dismissed = false;
+    sheetGuard->dismissViewControllerAnimated(true, [&] { dismissed = true; });
+    EXPECT_EQ(log, QStringList({"sheet.willDisappear"}));
+    time.advance(ViewController::kTransitionDuration);
+    flushDeletes();
+    EXPECT_TRUE(dismissed);
+    EXPECT_EQ(log, QStringList({"sheet.willDisappear", "sheet.didDisappear", "sheet.deleted"}));
+    EXPECT_FALSE(sheetGuard);
+    EXPECT_EQ(page.presentedViewController(), nullptr);
+    // Nothing of the sheet or its dimming is left over the page.
+    EXPECT_EQ(window->hitTest(Point(500, 400)), page.view());
+    window->setRootViewController(nullptr);
+}
+
+TEST_F(ControllerTest, AFullScreenPresentationHidesThePresenterUntilDismissed)
+{
+    QStringList log;
+    Page page("page", &log);
+    window->setRootViewController(&page);
+    Page modal("modal", &log);
+    log.clear();
+    page.presentModalViewController(&modal, false);
+    EXPECT_EQ(log, QStringList({"modal.didLoad", "modal.willAppear", "page.willDisappear", "modal.didAppear",
+                                "page.didDisappear"}));
+    EXPECT_EQ(modal.view()->frame(), Rect(0, 20, 1024, 748));
+    log.clear();
+    modal.dismissModalViewControllerAnimated(false);
+    EXPECT_EQ(log, QStringList({"modal.willDisappear", "page.willAppear", "modal.didDisappear", "page.didAppear"}));
+    EXPECT_EQ(modal.view()->superview(), nullptr);  // the caller still owns the controller and its view
+    window->setRootViewController(nullptr);
+}
+
+TEST_F(ControllerTest, AMemoryWarningUnloadsOnlyViewsThatAreOffScreen)
+{
+    QStringList log;
+    Page shown("shown", &log);
+    Page hidden("hidden", &log);
+    window->setRootViewController(&shown);
+    hidden.view();
+    log.clear();
+    Application::shared().receiveMemoryWarning();
+    EXPECT_EQ(log, QStringList({"hidden.didUnload"}));
+    EXPECT_TRUE(shown.isViewLoaded());
+    EXPECT_FALSE(hidden.isViewLoaded());
+    hidden.view();
+    EXPECT_EQ(log.last(), "hidden.didLoad");
+    window->setRootViewController(nullptr);
+}
+
+TEST_F(ControllerTest, ChildControllersShownInsideTheirParentAppearWithIt)
+{
+    QStringList log;
+    Page parent("parent", &log);
+    auto* shown = new Page("shown", &log);
+    auto* offView = new Page("offView", &log);
+    parent.addChildViewController(shown);
+    parent.addChildViewController(offView);
+    parent.view()->addSubview(shown->view());
+    offView->view();
+    EXPECT_EQ(shown->parent(), &parent);  // adopted: the parent owns it
+    log.clear();
+    window->setRootViewController(&parent);
+    EXPECT_EQ(log, QStringList({"parent.willAppear", "shown.willAppear", "parent.didAppear", "shown.didAppear"}));
+    log.clear();
+    window->setRootViewController(nullptr);
+    EXPECT_EQ(log, QStringList({"parent.willDisappear", "shown.willDisappear", "parent.didDisappear",
+                                "shown.didDisappear"}));
+    offView->removeFromParentViewController();
+    EXPECT_EQ(offView->parent(), nullptr);
+    delete offView;
+}
+
+TEST_F(ControllerTest, TabsSwapTheirPagesAndLetTheDelegateRefuse)
+{
+    QStringList log;
+    struct Guard : QObject, TabBarControllerDelegate {
+        bool tabBarControllerShouldSelectViewController(TabBarController*, ViewController* vc) override
+        {
+            return vc->title() != "locked";
+        }
+        void tabBarControllerDidSelectViewController(TabBarController*, ViewController* vc) override
+        {
+            selected << vc->title();
+        }
+        QStringList selected;
+    } guard;
+    TabBarController tabs;
+    tabs.setDelegate(&guard, &guard);
+    auto* home = new Page("home", &log);
+    auto* live = new Page("live", &log);
+    auto* locked = new Page("locked", &log);
+    tabs.setViewControllers({home, live, locked});
+    EXPECT_EQ(tabs.selectedIndex(), 0);
+    window->setRootViewController(&tabs);
+    EXPECT_EQ(log, QStringList({"home.didLoad", "home.willAppear", "home.didAppear"}));
+    log.clear();
+
+    ASSERT_TRUE(uitest::tap(tabs.tabBar()->viewWithTag(1)));
+    EXPECT_EQ(tabs.selectedViewController(), live);
+    EXPECT_EQ(log, QStringList({"live.didLoad", "home.willDisappear", "live.willAppear", "home.didDisappear",
+                                "live.didAppear"}));
+    EXPECT_EQ(guard.selected, QStringList({"live"}));
+    EXPECT_EQ(home->view()->superview(), nullptr);
+
+    uitest::tap(tabs.tabBar()->viewWithTag(2));
+    EXPECT_EQ(tabs.selectedViewController(), live);  // refused by the delegate
+
+    // A hidden bar gives the page the whole height; code selection does not ask the delegate.
+    tabs.setTabBarHidden(true);
+    tabs.setSelectedIndex(2);
+    EXPECT_EQ(locked->view()->frame().height(), tabs.view()->bounds().height());
+    EXPECT_EQ(guard.selected, QStringList({"live"}));
+
+    // Replacing the pages keeps the one shown and deletes those that leave.
+    log.clear();
+    tabs.setViewControllers({locked, home});
+    flushDeletes();
+    EXPECT_EQ(tabs.selectedIndex(), 0);
+    EXPECT_EQ(tabs.selectedViewController(), locked);
+    EXPECT_EQ(log, QStringList({"live.deleted"}));
+    window->setRootViewController(nullptr);
+}

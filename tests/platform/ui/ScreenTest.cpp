@@ -1,0 +1,96 @@
+#include "UiTestSupport.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+
+#include <QMouseEvent>
+#include <QStringList>
+#include <QWidget>
+
+using namespace platform::ui;
+
+using ScreenTest = UiTest;
+
+TEST_F(ScreenTest, TheMainScreenIsALandscapeTabletScreenWithAStatusBar)
+{
+    Screen* main = Screen::mainScreen();
+    EXPECT_EQ(main->bounds(), Rect(0, 0, 1024, 768));
+    EXPECT_EQ(main->applicationFrame(), Rect(0, 20, 1024, 748));
+    EXPECT_EQ(Application::shared().statusBarFrame(), Rect(0, 0, 1024, 20));
+    EXPECT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::LandscapeRight);
+    Application::shared().setStatusBarHidden(true);
+    EXPECT_EQ(main->applicationFrame(), Rect(0, 0, 1024, 768));
+    EXPECT_EQ(Application::shared().statusBarFrame(), Rect());
+    Application::shared().setStatusBarHidden(false);
+    EXPECT_TRUE(main->isMain());
+    EXPECT_EQ(Screen::screens().front(), main);
+    EXPECT_EQ(window->screen(), main);
+    EXPECT_EQ(Window::keyWindow(), window.get());
+}
+
+TEST_F(ScreenTest, ASecondScreenConnectsShowsItsOwnWindowAndDisconnects)
+{
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    QStringList seen;
+    const void* connected = nullptr;
+    auto onConnect = centre.addObserver(UIScreenDidConnectNotification, nullptr, [&](const platform::Notification& n) {
+        seen << "connect";
+        connected = n.object;
+    });
+    auto onDisconnect = centre.addObserver(UIScreenDidDisconnectNotification, nullptr,
+                                           [&](const platform::Notification& n) {
+                                               seen << "disconnect";
+                                               EXPECT_EQ(n.object, connected);
+                                           });
+    const auto before = Screen::screens().size();
+    Screen* tv = Screen::connectScreen(Size(1920, 1080), "HDMI");
+    EXPECT_EQ(seen, QStringList({"connect"}));
+    EXPECT_EQ(connected, tv);
+    EXPECT_EQ(Screen::screens().size(), before + 1);
+    EXPECT_EQ(tv->bounds(), Rect(0, 0, 1920, 1080));
+    EXPECT_EQ(tv->applicationFrame(), tv->bounds());  // no status bar outside the tablet
+
+    // A window placed on the external screen draws there and not on the tablet.
+    Window external(tv->bounds());
+    external.setScreen(tv);
+    external.setBackgroundColor(Qt::blue);
+    external.setHidden(false);
+    EXPECT_EQ(tv->windows(), std::vector<Window*>{&external});
+    EXPECT_EQ(tv->render(0.1).pixelColor(50, 50), QColor(Qt::blue));
+    EXPECT_NE(Screen::mainScreen()->render(0.1).pixelColor(50, 50), QColor(Qt::blue));
+
+    Screen::disconnectScreen(tv);
+    EXPECT_EQ(seen, QStringList({"connect", "disconnect"}));
+    EXPECT_EQ(Screen::screens().size(), before);
+    EXPECT_EQ(external.screen(), nullptr);
+    flushDeletes();
+}
+
+TEST_F(ScreenTest, TheSurfaceWidgetScalesTheScreenToFitAndTurnsClicksIntoTouches)
+{
+    auto* label = new Label(Rect(0, 0, 1024, 768));
+    label->setBackgroundColor(Qt::red);
+    window->addSubview(label);
+    QWidget* surface = Screen::mainScreen()->surface();
+    surface->resize(512, 384);
+    const QImage picture = surface->grab().toImage();
+    EXPECT_EQ(picture.size(), QSize(512, 384));
+    EXPECT_EQ(QColor(picture.pixel(256, 300)), QColor(Qt::red));
+    EXPECT_EQ(QColor(picture.pixel(20, 4)), QColor(Qt::black));  // the status bar
+
+    // A click on the half-size surface lands on the point it shows.
+    auto* button = new Button(Rect(600, 400, 100, 100));
+    window->addSubview(button);
+    int taps = 0;
+    button->addTarget(nullptr, [&](Control*, const Event*) { ++taps; }, ControlEventTouchUpInside);
+    const QPointF at(325, 225);
+    QMouseEvent press(QEvent::MouseButtonPress, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &press);
+    QCoreApplication::sendEvent(surface, &release);
+    EXPECT_EQ(taps, 1);
+}

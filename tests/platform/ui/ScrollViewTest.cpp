@@ -1,0 +1,101 @@
+#include "UiTestSupport.h"
+
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Testing.h"
+
+#include <QStringList>
+
+using namespace platform::ui;
+
+namespace {
+class Watcher : public QObject, public ScrollViewDelegate {
+public:
+    void scrollViewDidScroll(ScrollView*) override { ++scrolls; }
+    void scrollViewWillBeginDragging(ScrollView*) override { log << "willBeginDragging"; }
+    void scrollViewDidEndDragging(ScrollView* s, bool decelerate) override
+    {
+        log << QString("didEndDragging:%1").arg(decelerate);
+        EXPECT_FALSE(s->isDragging());
+    }
+    void scrollViewWillBeginDecelerating(ScrollView* s) override
+    {
+        log << "willBeginDecelerating";
+        EXPECT_TRUE(s->isDecelerating());
+    }
+    void scrollViewDidEndDecelerating(ScrollView*) override { log << "didEndDecelerating"; }
+    void scrollViewDidEndScrollingAnimation(ScrollView*) override { log << "didEndScrollingAnimation"; }
+    QStringList log;
+    int scrolls = 0;
+};
+} // namespace
+
+using ScrollViewTest = UiTest;
+
+TEST_F(ScrollViewTest, DraggingMovesTheOffsetAndPagingSnapsToTheNextPage)
+{
+    Watcher w;
+    auto* pages = new ScrollView(Rect(0, 0, 500, 300));
+    pages->setContentSize(Size(2000, 300));
+    pages->setPagingEnabled(true);
+    pages->setDelegate(&w, &w);
+    window->addSubview(pages);
+
+    // A slow drag of 150 points settles back on the first page.
+    uitest::dragScrollView(pages, Point(150, 0));
+    EXPECT_EQ(w.log, QStringList({"willBeginDragging", "didEndDragging:1", "willBeginDecelerating"}));
+    time.advance(0.5);
+    EXPECT_EQ(pages->contentOffset(), Point(0, 0));
+    EXPECT_EQ(w.log.last(), "didEndDecelerating");
+    EXPECT_FALSE(pages->isDecelerating());
+
+    // A flick moves on by exactly one page.
+    w.log.clear();
+    uitest::dragScrollView(pages, Point(150, 0), 5, true);
+    time.advance(0.5);
+    EXPECT_EQ(pages->contentOffset(), Point(500, 0));
+    EXPECT_GT(w.scrolls, 10);
+    // It only moves across: a vertical drag on horizontal content changes nothing.
+    uitest::dragScrollView(pages, Point(0, 100));
+    time.advance(0.5);
+    EXPECT_EQ(pages->contentOffset(), Point(500, 0));
+}
+
+TEST_F(ScrollViewTest, BouncingPastTheEdgeSpringsBackAndAnimatedOffsetsReportTheirEnd)
+{
+    Watcher w;
+    auto* list = new ScrollView(Rect(0, 0, 300, 300));
+    list->setContentSize(Size(300, 1000));
+    list->setDelegate(&w, &w);
+    window->addSubview(list);
+
+    // Pulling down from the top goes half as far as the finger, then returns.
+    const Point start = uitest::screenPointOf(list, Point(150, 10));
+    uitest::pressAt(start);
+    for (int y = 10; y <= 100; y += 10) {
+        time.advance(0.016);
+        uitest::moveTo(start + Point(0, y));
+    }
+    EXPECT_LT(list->contentOffset().y, -40);
+    EXPECT_GT(list->contentOffset().y, -60);
+    time.advance(0.3);
+    uitest::releaseAt(start + Point(0, 100));
+    time.advance(1);
+    EXPECT_EQ(list->contentOffset(), Point(0, 0));
+
+    // Without bouncing it stops at the edge.
+    list->setBounces(false);
+    uitest::dragScrollView(list, Point(0, -100));
+    EXPECT_EQ(list->contentOffset(), Point(0, 0));
+
+    w.log.clear();
+    list->setContentOffset(Point(0, 400), true);
+    EXPECT_LT(list->contentOffset().y, 400);
+    time.advance(0.35);
+    EXPECT_EQ(list->contentOffset(), Point(0, 400));
+    EXPECT_EQ(w.log, QStringList({"didEndScrollingAnimation"}));
+    list->scrollRectToVisible(Rect(0, 900, 10, 50), false);
+    EXPECT_EQ(list->contentOffset(), Point(0, 650));
+    // Insets widen the range the content may rest in.
+    list->setContentInset(EdgeInsets(0, 0, 65, 0));
+    EXPECT_EQ(list->maximumContentOffset(), Point(0, 765));
+}

@@ -1,0 +1,151 @@
+#include "UiTestSupport.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QStringList>
+
+using namespace platform::ui;
+
+namespace {
+class FieldWatcher : public QObject, public TextFieldDelegate {
+public:
+    bool textFieldShouldBeginEditing(TextField*) override { return allowBegin; }
+    void textFieldDidBeginEditing(TextField*) override { log << "didBegin"; }
+    void textFieldDidEndEditing(TextField*) override { log << "didEnd"; }
+    bool shouldChangeCharactersInRange(TextField*, TextRange range, const QString& text) override
+    {
+        log << QString("change:%1,%2:%3").arg(range.location).arg(range.length).arg(text);
+        return !text.contains(QLatin1Char('x'));
+    }
+    bool textFieldShouldReturn(TextField* f) override
+    {
+        log << "return";
+        f->resignFirstResponder();
+        return true;
+    }
+    bool allowBegin = true;
+    QStringList log;
+};
+} // namespace
+
+using TextInputTest = UiTest;
+
+TEST_F(TextInputTest, TappingAFieldStartsEditingAndShowsTheKeyboard)
+{
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    QStringList keyboard;
+    QRectF shownFrame;
+    auto show = centre.addObserver(UIKeyboardWillShowNotification, nullptr, [&](const platform::Notification& n) {
+        keyboard << "willShow";
+        shownFrame = n.userInfo.value(UIKeyboardFrameEndUserInfoKey).toRectF();
+    });
+    auto hide = centre.addObserver(UIKeyboardDidHideNotification, nullptr,
+                                   [&](const platform::Notification&) { keyboard << "didHide"; });
+
+    FieldWatcher watcher;
+    auto* field = new TextField(Rect(100, 100, 300, 31));
+    field->setBorderStyle(TextBorderStyle::RoundedRect);
+    field->setPlaceholder("搜索");
+    field->setDelegate(&watcher, &watcher);
+    int changes = 0;
+    field->addTarget(nullptr, [&](Control*, const Event*) { ++changes; }, ControlEventEditingChanged);
+    window->addSubview(field);
+
+    ASSERT_TRUE(uitest::tap(field));
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(field->isEditing());
+    EXPECT_EQ(keyboard, QStringList({"willShow"}));
+    EXPECT_EQ(shownFrame, QRectF(0, 416, 1024, 352));
+
+    // Typed keys reach the field through the screen's surface.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(Screen::mainScreen()->surface(), &key);
+    QInputMethodEvent composed;
+    composed.setCommitString("bc");
+    QCoreApplication::sendEvent(Screen::mainScreen()->surface(), &composed);
+    field->insertText("x");  // refused by the delegate
+    field->deleteBackward();
+    EXPECT_EQ(field->text(), "ab");
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(watcher.log, QStringList({"didBegin", "change:0,0:a", "change:1,0:bc", "change:3,0:x", "change:2,1:"}));
+
+    watcher.log.clear();
+    field->returnKeyPressed();
+    EXPECT_EQ(watcher.log, QStringList({"return", "didEnd"}));
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(keyboard, QStringList({"willShow", "didHide"}));
+
+    // A delegate that refuses keeps the field from editing.
+    watcher.allowBegin = false;
+    uitest::tap(field);
+    EXPECT_FALSE(field->isEditing());
+}
+
+TEST_F(TextInputTest, SecureEntryClearButtonSideViewsAndMovingBetweenFields)
+{
+    auto* name = new TextField(Rect(0, 0, 300, 31));
+    auto* password = new TextField(Rect(0, 40, 300, 31));
+    password->setSecureTextEntry(true);
+    password->setText("secret");
+    EXPECT_EQ(password->displayedText(), QString(6, QChar(0x25CF)));
+    EXPECT_EQ(password->accessibleText(), "secret");
+    window->addSubview(name);
+    window->addSubview(password);
+
+    auto* icon = new View(Rect(0, 0, 24, 24));
+    name->setLeftView(icon);
+    name->setLeftViewMode(TextFieldViewMode::Always);
+    name->setClearButtonMode(TextFieldViewMode::WhileEditing);
+    name->setText("abc");
+    name->layoutIfNeeded();
+    EXPECT_EQ(name->textRectForBounds(name->bounds()).x(), 24);
+    EXPECT_FALSE(icon->isHidden());
+
+    name->becomeFirstResponder();
+    name->layoutIfNeeded();
+    Button* clear = nullptr;
+    for (View* v : name->subviews())
+        if (auto* b = qobject_cast<Button*>(v))
+            clear = b;
+    ASSERT_NE(clear, nullptr);
+    ASSERT_TRUE(uitest::tap(clear));
+    EXPECT_EQ(name->text(), "");
+
+    // Moving the focus ends one field's editing and begins the other's.
+    password->becomeFirstResponder();
+    EXPECT_FALSE(name->isEditing());
+    EXPECT_TRUE(password->isEditing());
+    window->endEditing(true);
+    EXPECT_FALSE(password->isEditing());
+    EXPECT_EQ(Responder::currentFirstResponder(), nullptr);
+}
+
+TEST_F(TextInputTest, ATextViewWrapsGrowsAndAsksItsDelegate)
+{
+    class Watcher : public QObject, public TextViewDelegate {
+    public:
+        void textViewDidChange(TextView*) override { ++changes; }
+        int changes = 0;
+    } watcher;
+    auto* view = new TextView(Rect(0, 0, 200, 100));
+    view->setTextDelegate(&watcher, &watcher);
+    window->addSubview(view);
+    view->setText("短");
+    const double oneLine = view->contentSize().height;
+    view->becomeFirstResponder();
+    for (int i = 0; i < 10; ++i)
+        view->insertText("很长的评论内容");
+    EXPECT_EQ(watcher.changes, 10);
+    EXPECT_GT(view->contentSize().height, 3 * oneLine);
+    view->setEditable(false);
+    view->resignFirstResponder();
+    EXPECT_FALSE(view->becomeFirstResponder());
+}
