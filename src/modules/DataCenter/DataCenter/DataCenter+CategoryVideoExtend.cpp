@@ -1,0 +1,273 @@
+#include "modules/DataCenter/DataCenter/DataCenter+CategoryVideoExtend.h"
+
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
+#include "modules/Utility/Classes/JSONObject/JSONText.h"
+#include "modules/Utility/Classes/JSONObject/Shortcuts.h"
+
+#include <stdexcept>
+
+using namespace Shortcuts;
+
+namespace CategoryVideoExtend {
+
+namespace {
+
+const QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+ConfigurationCenter& config()
+{
+    return ConfigurationCenter::sharedCenter();
+}
+
+VideoRequestItem* videoItem(RequestItem& item)
+{
+    return dynamic_cast<VideoRequestItem*>(&item);
+}
+
+// The decoded answer when it is a dictionary whose "status" is 200.
+std::optional<QVariantMap> okAnswer(const QString& text)
+{
+    const auto dict = JSON::JSONDictionary(text);
+    if (!dict || integerForKey(*dict, S("status")) != 200)
+        return std::nullopt;
+    return dict;
+}
+
+// The "data" dictionary when its own "status" (1 when missing) is 1.
+std::optional<QVariantMap> validVideoData(const QVariantMap& answer)
+{
+    const QVariant data = answer.value(S("data"));
+    if (!isDictionary(data) || integerForKey(data.toMap(), S("status"), 1) != 1)
+        return std::nullopt;
+    return data.toMap();
+}
+
+} // namespace
+
+// ------------------------------------------------------------ album information
+
+int requestCategoryVideoDetail(DataCenter& dc, int albumID)
+{
+    auto item = std::make_shared<VideoRequestItem>();
+    item->subjectID = QString::number(albumID);
+    return requestCategoryVideoDetailWithRequestItem(dc, item);
+}
+
+int requestCategoryVideoDetailWithRequestItem(DataCenter& dc, const std::shared_ptr<VideoRequestItem>& item)
+{
+    return dc.sendRequestWithRequestItem(item, validateCategoryVideoDetail, parseCategoryVideoDetailData);
+}
+
+bool validateCategoryVideoDetail(DataCenter&, RequestItem& item)
+{
+    auto* video = videoItem(item);
+    if (!video || integerValue(video->subjectID) == 0)
+        return false;
+    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotCategoryVideoDetailResult), {}, {});
+    item.loadImdiately = true;
+    item.httpType = RequestHttpTypeGet;
+    item.cachePolicy = 2;
+    if (item.cacheSecond <= 0)
+        item.cacheSecond = 600;
+    const auto& c = config();
+    item.finalUrl = S("%1/set/info2/%2.json?api_key=%3&plat=%4&sver=%5&partner=%6")
+                        .arg(c.openAPIUrlBase())
+                        .arg(integerValue(video->subjectID))
+                        .arg(c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID());
+    return true;
+}
+
+QVariant parseCategoryVideoDetailData(DataParser&, const QString& text)
+{
+    return JSON::parse(text).value_or(QVariant());
+}
+
+// ------------------------------------------------------------ pages
+
+int requestCategoryVideosByPage(DataCenter& dc, int albumID, int page, int size, bool orderReverse)
+{
+    if (albumID < 0 || size < 0)
+        return 0;
+    auto item = std::make_shared<VideoRequestItem>();
+    item->subjectID = QString::number(albumID);
+    item->page = QString::number(page);
+    item->size = QString::number(size);
+    item->orderReverse = orderReverse;
+    item->cachePolicy = 1;
+    item->notificationName = S(kNotificationGotCategoryVideosByPageResult);
+    item->useNotification = true;
+    return requestCategoryVideosByPageWithRequestItem(dc, item);
+}
+
+int requestCategoryVideosByPageWithRequestItem(DataCenter& dc, const std::shared_ptr<VideoRequestItem>& item)
+{
+    return dc.sendRequestWithRequestItem(item, validateCategoryVideoByPage,
+                                         parseCategoryVideoByPageDataForVideoAlbum);
+}
+
+int requestCategoryVideos(DataCenter& dc, int albumID)
+{
+    return requestCategoryVideosByPage(dc, albumID, 0, 0, false);
+}
+
+int requestCategoryVideosWithRequestItem(DataCenter& dc, const std::shared_ptr<VideoRequestItem>& item)
+{
+    return requestCategoryVideosByPageWithRequestItem(dc, item);
+}
+
+bool validateCategoryVideoByPage(DataCenter&, RequestItem& item)
+{
+    auto* video = videoItem(item);
+    if (!video)
+        return false;
+    item.setDefaultResponseSettingWithNotifyName(item.notificationName, {}, {});
+    item.loadImdiately = true;
+    item.httpType = RequestHttpTypeGet;
+    const auto& c = config();
+    item.finalUrl = S("%1/set/list2/%2.json?page=%3&pagesize=%4&api_key=%5&playurls=1&plat=%6&sver=%7&partner=%8")
+                        .arg(c.openAPIUrlBase(), video->subjectID, item.page, item.size, c.getOpenApiKey(),
+                             c.plat(), c.appVersion(), c.partnerID());
+    if (video->orderReverse)
+        item.finalUrl += S("&order=1");
+    return true;
+}
+
+QVariant parseCategoryVideoByPageDataForVideoAlbum(DataParser&, const QString& text)
+{
+    const auto answer = okAnswer(text);
+    if (!answer)
+        return QVariant();
+    const QVariantMap data = dictionaryForKey(*answer, S("data"));
+    QVariantList videos;
+    for (const QVariant& element : arrayForKey(data, S("videos"))) {
+        if (!isDictionary(element))
+            continue;
+        const QVariantMap entry = element.toMap();
+        const QVariant inner = entry.value(S("map"));
+        videos.append(isDictionary(inner) ? inner : QVariant(entry));
+    }
+    const QVariant count = data.contains(S("count")) ? data.value(S("count")) : QVariant(0);
+    return QVariantMap{{S("count"), count}, {S("videos"), videos}};
+}
+
+// ------------------------------------------------------------ one video
+
+int requestCategoryVideoItemByVidWithRequestItem(DataCenter& dc, const std::shared_ptr<VideoRequestItem>& item)
+{
+    return dc.sendRequestWithRequestItem(item, validateCategoryVideoItemByVid,
+                                         parseCategoryVideoItemByPVidForVideoAlbum);
+}
+
+bool validateCategoryVideoItemByVid(DataCenter&, RequestItem& item)
+{
+    auto* video = videoItem(item);
+    if (!video)
+        return false;
+    item.setDefaultResponseSettingWithNotifyName(item.notificationName, item.succeedMethod, item.failedMethod);
+    item.loadImdiately = true;
+    item.httpType = RequestHttpTypeGet;
+    const int ugc = integerValue(video->videoTypeID) == 9001 ? 1 : 2;
+    item.finalUrl = S("%1/video/info/%2.json?%3&ugc=%4&playurls=1")
+                        .arg(config().openAPIUrlBase(), video->videoID, config().getOpenAPIParamsString())
+                        .arg(ugc);
+    return true;
+}
+
+QVariant parseCategoryVideoItemByPVidForVideoAlbum(DataParser&, const QString& text)
+{
+    const auto answer = okAnswer(text);
+    if (!answer)
+        return QVariant();
+    const auto data = validVideoData(*answer);
+    return data ? QVariant(*data) : QVariant();
+}
+
+int requestVideoPlayInfoWithRequestItem(DataCenter& dc, const std::shared_ptr<VideoRequestItem>& item)
+{
+    return dc.sendRequestWithRequestItem(item, validateVideoPlayInfo, parseVideoPlayInfoData);
+}
+
+bool validateVideoPlayInfo(DataCenter&, RequestItem& item)
+{
+    auto* video = videoItem(item);
+    if (!video || video->videoID.isEmpty() || integerValue(video->videoID) == 0)
+        return false;
+    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotVideoPlayInfo), {}, {});
+    item.loadImdiately = true;
+    item.httpType = RequestHttpTypeGet;
+    const auto& c = config();
+    item.finalUrl = S("%1/video/playinfo/%2.json?api_key=%3&sid=%4&c=%5&cateCode=%6&plat=%7&sver=%8&partner=%9")
+                        .arg(c.openAPIUrlBase(), video->videoID, c.getOpenApiKey(), video->categoryID,
+                             video->videoTypeID, video->videoSubTypeID, c.plat(), c.appVersion(), c.partnerID());
+    return true;
+}
+
+QVariant parseVideoPlayInfoData(DataParser&, const QString& text)
+{
+    const auto answer = okAnswer(text);
+    const auto data = answer ? validVideoData(*answer) : std::nullopt;
+    if (!data)
+        return DataParser::getInvalidDataDict();
+    auto item = std::make_shared<VideoItem>(*data);
+    item->refreshTimestampWithExpiringTimeInterval(config().playURLsExpiringTimeInterval());
+    return QVariant::fromValue(item);
+}
+
+// ------------------------------------------------------------ usage figures
+
+int requestVideoUsingProductionData(DataCenter& dc, const QStringList& pairs)
+{
+    auto item = std::make_shared<RequestItem>();
+    item->userInfo = QVariantMap{{S("videoids"), QVariant(pairs)}};
+    return requestVideoUsingProductionDataWithRequestItem(dc, item);
+}
+
+int requestVideoUsingProductionDataWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
+{
+    return dc.sendRequestWithRequestItem(item, validateVideoUsingProductionData, parseVideoUsingProductionData);
+}
+
+bool validateVideoUsingProductionData(DataCenter&, RequestItem& item)
+{
+    const QVariant pairs = item.userInfo.toMap().value(S("videoids"));
+    if (!isArray(pairs) || pairs.toList().isEmpty())
+        return false;
+    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotUsingProductionData), {}, {});
+    item.loadImdiately = true;
+    item.httpType = RequestHttpTypePost;
+    item.additionalParams = makeupUsingProductionDataPostingParams(pairs);
+    const auto& c = config();
+    item.finalUrl = S("%1/set/info_new.json?api_key=%2&plat=%3&sver=%4&partner=%5")
+                        .arg(c.openAPIUrlBase(), c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID());
+    return true;
+}
+
+QVariantMap makeupUsingProductionDataPostingParams(const QVariant& pairs)
+{
+    if (!isArray(pairs) || pairs.toList().isEmpty())
+        throw std::invalid_argument("error");
+    QString value;
+    for (const QVariant& pair : pairs.toList())
+        value += descriptionText(pair) + QLatin1Char(';');
+    return {{S("cid_sid_pairs"), value}};
+}
+
+QVariant parseVideoUsingProductionData(DataParser&, const QString& text)
+{
+    const auto answer = okAnswer(text);
+    if (!answer)
+        return DataParser::getInvalidDataDict();
+    const QVariant data = answer->value(S("data"));
+    if (!isDictionary(data))
+        return QVariant();
+    const QVariant videos = data.toMap().value(S("videos"));
+    if (!isArray(videos) || videos.toList().isEmpty())
+        return QVariant();
+    return videos;
+}
+
+} // namespace CategoryVideoExtend

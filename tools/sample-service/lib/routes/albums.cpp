@@ -1,0 +1,304 @@
+// Albums of the open API: album information, pages of an album's videos,
+// variety-show months, one video's information and play information, and
+// the usage figures of albums. The catalogue is generated:
+//   1001  a film (one video, vid 100101)
+//   1002  a film collection of three (vids 100201-100203)
+//   2001  a TV series of 100 episodes (vid 200100 + episode)
+//   7001  a variety show, four shows a month in 2012-11, 2012-12 and
+//         2013-01 to 2013-05 (aired on the 6th, 13th, 20th and 27th)
+// Answers have the service's shape {"status": 200, "data": ...}.
+#include "routes/albums.h"
+
+#include "SampleService.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sample::albums {
+
+namespace {
+
+std::mutex g_countLock;
+std::map<std::string, int> g_counts;
+
+void count(const httplib::Request& req)
+{
+    std::lock_guard lock(g_countLock);
+    ++g_counts[req.path];
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+struct Album {
+    int aid;
+    int cid;
+    int type; // 0: a single video
+    std::string title;
+    std::string cateCode;
+    int total;
+    int firstVid;
+    bool variety;
+};
+
+const std::vector<Album>& catalogue()
+{
+    static const std::vector<Album> albums = {
+        {1001, 1, 0, "Harbour Lights", "100;101", 1, 100101, false},
+        {1002, 1, 1, "The Lantern Trilogy", "100;102", 3, 100201, false},
+        {2001, 2, 1, "River Town", "101;102", 100, 200101, false},
+        {7001, 7, 1, "Saturday Stage", "106", 28, 0, true},
+    };
+    return albums;
+}
+
+const Album* findAlbum(int aid)
+{
+    for (const auto& album : catalogue())
+        if (album.aid == aid)
+            return &album;
+    return nullptr;
+}
+
+// The months of the variety show, oldest first.
+const std::vector<std::pair<int, int>>& varietyMonths()
+{
+    static const std::vector<std::pair<int, int>> months = {{2012, 11}, {2012, 12}, {2013, 1}, {2013, 2},
+                                                            {2013, 3},  {2013, 4},  {2013, 5}};
+    return months;
+}
+
+constexpr int kShowsPerMonth = 4;
+constexpr int kShowDays[kShowsPerMonth] = {6, 13, 20, 27};
+
+struct Video {
+    int vid;
+    int order;
+    std::string title;
+    std::string showTime;
+};
+
+std::vector<Video> videosOf(const Album& album)
+{
+    std::vector<Video> videos;
+    if (album.variety) {
+        int order = 0;
+        for (const auto& [year, month] : varietyMonths())
+            for (int k = 0; k < kShowsPerMonth; ++k) {
+                char date[16];
+                std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, kShowDays[k]);
+                const int vid = 700000 + (year - 2000) * 1000 + month * 10 + k + 1;
+                videos.push_back({vid, ++order, album.title + " " + date, date});
+            }
+        return videos;
+    }
+    for (int i = 0; i < album.total; ++i)
+        videos.push_back({album.firstVid + i, i + 1, album.title + " " + std::to_string(i + 1), "2013-05-01"});
+    return videos;
+}
+
+std::optional<std::pair<const Album*, Video>> findVideo(int vid)
+{
+    for (const auto& album : catalogue())
+        for (const auto& video : videosOf(album))
+            if (video.vid == vid)
+                return std::make_pair(&album, video);
+    return std::nullopt;
+}
+
+std::string videoJson(const Album& album, const Video& v, const std::string& base)
+{
+    const std::string stream = base + "/videos/" + std::to_string(v.vid);
+    std::ostringstream out;
+    out << "{\"sid\":" << album.aid << ",\"vid\":" << v.vid << ",\"cid\":" << album.cid
+        << ",\"cateCode\":" << quoted(album.cateCode) << ",\"tv_name\":" << quoted(v.title)
+        << ",\"video_order\":" << v.order << ",\"show_time\":" << quoted(v.showTime)
+        << ",\"time_length\":\"2700\",\"start_time\":90,\"end_time\":2580,\"status\":1"
+        << ",\"url_nor\":" << quoted(stream + "/nor.m3u8") << ",\"url_high\":" << quoted(stream + "/high.m3u8")
+        << ",\"url_super\":" << quoted(stream + "/super.m3u8")
+        << ",\"downloadurl\":" << quoted(stream + "/whole.mp4") << ",\"vcount\":" << album.total << "}";
+    return out.str();
+}
+
+std::string albumJson(const Album& album)
+{
+    std::ostringstream out;
+    out << "{\"sid\":" << album.aid << ",\"cid\":" << album.cid << ",\"type\":" << album.type
+        << ",\"albumTitle\":" << quoted(album.title) << ",\"tv_name\":" << quoted(album.title)
+        << ",\"cateCode\":" << quoted(album.cateCode) << ",\"totalSet\":" << album.total
+        << ",\"vcount\":" << album.total << ",\"update\":" << album.total
+        << ",\"tv_score\":8.5,\"director\":\"Lin Bo\",\"main_actor\":\"Zhou Min\",\"tv_desc\":\"A sample album.\"";
+    if (album.type == 0)
+        out << ",\"vid\":" << album.firstVid;
+    if (album.variety) {
+        out << ",\"yms\":[";
+        std::map<int, std::vector<int>> years;
+        for (const auto& [year, month] : varietyMonths())
+            years[year].push_back(month);
+        bool first = true;
+        for (const auto& [year, months] : years) {
+            out << (first ? "" : ",") << "{\"tv_year\":" << year << ",\"ms\":[";
+            for (size_t i = 0; i < months.size(); ++i)
+                out << (i ? "," : "") << months[i];
+            out << "]}";
+            first = false;
+        }
+        out << "]";
+    }
+    out << "}";
+    return out.str();
+}
+
+// Answers close their connection, so that a stopping service never waits
+// for idle keep-alive connections of the client.
+void answer(httplib::Response& res, const std::string& data)
+{
+    res.set_header("Connection", "close");
+    res.set_content("{\"status\":200,\"data\":" + data + "}", "application/json; charset=utf-8");
+}
+
+void refuse(httplib::Response& res, const std::string& why)
+{
+    res.set_header("Connection", "close");
+    res.set_content("{\"status\":404,\"statusText\":" + quoted(why) + "}", "application/json; charset=utf-8");
+}
+
+int intParam(const httplib::Request& req, const char* name, int fallback = 0)
+{
+    if (!req.has_param(name))
+        return fallback;
+    try {
+        return std::stoi(req.get_param_value(name));
+    } catch (...) {
+        return fallback;
+    }
+}
+
+// A page of videos; page 0 or size 0 give everything from the start.
+std::string pageJson(const Album& album, std::vector<Video> videos, int page, int size, bool newestFirst,
+                     bool wrapInMap, const std::string& base)
+{
+    if (newestFirst)
+        std::reverse(videos.begin(), videos.end());
+    const size_t total = videos.size();
+    size_t from = 0, to = total;
+    if (size > 0) {
+        from = size_t(std::max(page - 1, 0)) * size_t(size);
+        to = std::min(total, from + size_t(size));
+    }
+    std::ostringstream out;
+    out << "{\"count\":" << total << ",\"videos\":[";
+    for (size_t i = from; i < to && i < total; ++i) {
+        const std::string video = videoJson(album, videos[i], base);
+        out << (i > from ? "," : "") << (wrapInMap ? "{\"map\":" + video + "}" : video);
+    }
+    out << "]}";
+    return out.str();
+}
+
+} // namespace
+
+int requestCount(const std::string& path)
+{
+    std::lock_guard lock(g_countLock);
+    const auto found = g_counts.find(path);
+    return found == g_counts.end() ? 0 : found->second;
+}
+
+void resetRequestCounts()
+{
+    std::lock_guard lock(g_countLock);
+    g_counts.clear();
+}
+
+} // namespace sample::albums
+
+using namespace sample::albums;
+
+SAMPLE_SERVICE_ROUTES(albums)(httplib::Server& server, const sample::Context& context)
+{
+    const sample::Context* ctx = &context;
+
+    server.Get(R"(/set/info2/(-?\d+)\.json)", [](const httplib::Request& req, httplib::Response& res) {
+        count(req);
+        const Album* album = findAlbum(std::stoi(req.matches[1]));
+        if (!album)
+            return refuse(res, "no such album");
+        answer(res, albumJson(*album));
+    });
+
+    server.Get(R"(/set/list2/(-?\d+)\.json)", [ctx](const httplib::Request& req, httplib::Response& res) {
+        count(req);
+        const Album* album = findAlbum(std::stoi(req.matches[1]));
+        if (!album)
+            return refuse(res, "no such album");
+        const bool newestFirst = req.has_param("order") && req.get_param_value("order") == "1";
+        // The film collection answers in the wrapped form the service also uses.
+        answer(res, pageJson(*album, videosOf(*album), intParam(req, "page"), intParam(req, "pagesize"), newestFirst,
+                             album->aid == 1002, ctx->baseUrl));
+    });
+
+    server.Get("/search2/zongyi.json", [ctx](const httplib::Request& req, httplib::Response& res) {
+        count(req);
+        const Album* album = findAlbum(intParam(req, "sid"));
+        if (!album || !album->variety)
+            return refuse(res, "no such variety show");
+        const int year = intParam(req, "year");
+        const int month = intParam(req, "month");
+        std::vector<Video> inMonth;
+        for (const auto& v : videosOf(*album))
+            if (std::stoi(v.showTime.substr(0, 4)) == year && std::stoi(v.showTime.substr(5, 2)) == month)
+                inMonth.push_back(v);
+        const bool newestFirst = req.has_param("order") && req.get_param_value("order") == "6";
+        answer(res, pageJson(*album, inMonth, 1, 0, newestFirst, true, ctx->baseUrl));
+    });
+
+    const auto videoInfo = [ctx](const httplib::Request& req, httplib::Response& res) {
+        count(req);
+        const auto found = findVideo(std::stoi(req.matches[1]));
+        if (!found)
+            return answer(res, "{\"status\":0}");
+        answer(res, videoJson(*found->first, found->second, ctx->baseUrl));
+    };
+    server.Get(R"(/video/info/(-?\d+)\.json)", videoInfo);
+    server.Get(R"(/video/playinfo/(-?\d+)\.json)", videoInfo);
+
+    // cid_sid_pairs: "cid_sid;" or "cid,sid;" texts; one figure record per known album.
+    server.Post("/set/info_new.json", [](const httplib::Request& req, httplib::Response& res) {
+        count(req);
+        std::string pairs = req.has_param("cid_sid_pairs") ? req.get_param_value("cid_sid_pairs") : "";
+        std::ostringstream out;
+        out << "{\"videos\":[";
+        bool first = true;
+        std::istringstream in(pairs);
+        for (std::string pair; std::getline(in, pair, ';');) {
+            const auto cut = pair.find_first_of("_,");
+            if (cut == std::string::npos)
+                continue;
+            const Album* album = findAlbum(std::atoi(pair.c_str() + cut + 1));
+            if (!album)
+                continue;
+            out << (first ? "" : ",") << "{\"cid\":" << album->cid << ",\"sid\":" << album->aid
+                << ",\"playCount\":" << album->aid * 10 + 7 << ",\"commentCount\":" << album->total * 3
+                << ",\"score\":8.5}";
+            first = false;
+        }
+        out << "]}";
+        answer(res, out.str());
+    });
+}
