@@ -70,6 +70,15 @@ TEST_F(ToastTest, WithTheMessageStackToastsShowOneAfterAnother)
     EXPECT_TRUE(visible(c));
     time.advance(1.25);
     EXPECT_TRUE(GrowlView::growlViews().empty());
+
+    // A waiting modal toast that is cleared before it shows leaves its host
+    // too, instead of staying there invisible and taking every touch.
+    QPointer<GrowlView> shown = GrowlView::showMessage("四", true);
+    QPointer<GrowlView> waiting = GrowlView::showMessage("五", true);
+    waiting->setModal(true);
+    GrowlView::clearMessages();
+    EXPECT_FALSE(waiting && waiting->superview());
+    EXPECT_FALSE(shown && shown->superview());
 }
 
 TEST_F(ToastTest, ZeroDurationStaysUntilClearedAndModalTakesTouches)
