@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 using namespace Shortcuts;
 
@@ -208,6 +209,10 @@ RequestItemPtr ChannelDataManager::makeRequestItem(ResponseMethod succeed, Respo
 void ChannelDataManager::clearStoredAnswer(const ResponseItemPtr& response)
 {
     DataCenter::sharedCenter().clearCacheWithResponseItem(response);
+    // The manager's answers are kept in the permanent store: remove them there too.
+    NimbCacheDelegate* store = permanentDataCache();
+    if (store && response && response->requestItem && !response->requestItem->finalUrl.isEmpty())
+        store->removeCachedDataForURL(QUrl(response->requestItem->finalUrl));
 }
 
 // ------------------------------------------------------------ built-in icons
