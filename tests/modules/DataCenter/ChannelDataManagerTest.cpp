@@ -132,6 +132,14 @@ TEST_F(ChannelData, FirstRunRefreshesFromTheBuiltInListToIconsColumnsAndFiltersA
     EXPECT_EQ(posted[kNotificaitonChannelFilterInfoUpdate], std::vector<const void*>{channels[1].get()});
     EXPECT_EQ(channels[1]->filterItems.size(), 1);
     EXPECT_EQ(hits("/mobile/column/list.json"), 4);
+
+    // A later refresh: icons answered as not modified announce nothing.
+    manager().waitUntilSaved();
+    posted.clear();
+    manager().updateChannelData();
+    ASSERT_TRUE(runUntil([&] { return !manager().isUpdating(); }));
+    EXPECT_EQ(count(kNotificationChannelImageUpdate), 0);
+    EXPECT_EQ(count(kNotificationChannelBasicInfoUpdate), 0);
 }
 
 TEST_F(ChannelData, AChannelListThatFailsFourTimesContinuesWithTheHeldList)
@@ -146,6 +154,29 @@ TEST_F(ChannelData, AChannelListThatFailsFourTimesContinuesWithTheHeldList)
     EXPECT_EQ(savedList().size(), 7);
     // Every failed answer's stored copy was removed.
     EXPECT_GE(cache.removed().size(), 4);
+}
+
+TEST_F(ChannelData, TheFilterStageAllowsThreeRetriesInAll)
+{
+    ChannelList channels;
+    for (const char* code : {"1", "2", "3"})
+        channels.append(ChannelItem::initWithDictionary(
+            {{"cateCode", code},
+             {"cate_api", QString::fromStdString(service.baseUrl()) + "/mobile/category/list.json?cateCode=" + code + "&"}},
+            false));
+    manager().setChannelList(channels);
+    manager().setIsUpdating(true);
+    sample::startup::failNext("/mobile/category/list.json?cateCode=1", 2);
+    sample::startup::failNext("/mobile/category/list.json?cateCode=2", 5);
+    manager().startUpdateFilterData();
+    ASSERT_TRUE(runUntil([] { return !manager().isUpdating(); }));
+    // Channel 1 fails twice and succeeds; the second failure of channel 2 is
+    // the fourth of the stage, which moves on to channel 3 without a retry.
+    EXPECT_EQ(hits("/mobile/category/list.json?cateCode=1"), 3);
+    EXPECT_EQ(hits("/mobile/category/list.json?cateCode=2"), 2);
+    EXPECT_EQ(hits("/mobile/category/list.json?cateCode=3"), 1);
+    EXPECT_EQ(channels[0]->filterItems.size(), 1);
+    EXPECT_TRUE(channels[1]->filterItems.isEmpty());
 }
 
 TEST_F(ChannelData, EnteringTheForegroundRefreshesOnlyMoreThan7200SecondsAfterTheLastRefresh)

@@ -76,6 +76,8 @@ public:
     void networkChanged() { judgeToUpdateChannelData(); }
     void requestChannelList();
     void checkHomePageTopicDataIsValidate();
+    // The filter stage over the held list, on its own.
+    void startUpdateFilterData();
     // Builds the stored form now and writes it on the calling thread.
     bool saveChannelData();
     // Builds the stored form now and writes it on a thread of its own.
@@ -133,7 +135,6 @@ private:
     void gotTopicFail(const ResponseItemPtr& response);
     void updateNextTopic();
     // stage 4
-    void startUpdateFilterData();
     void updateFilterData();
     void gotFilterSuccess(const ResponseItemPtr& response);
     void gotFilterFail(const ResponseItemPtr& response);

@@ -23,7 +23,11 @@ bool record(const httplib::Request& req, httplib::Response& res)
     res.set_header("Connection", "close");
     std::lock_guard lock(g_lock);
     g_log.push_back(req.path);
+    if (req.has_param("cateCode"))
+        g_log.push_back(req.path + "?cateCode=" + req.get_param_value("cateCode"));
     auto found = g_failures.find(req.path);
+    if (found == g_failures.end() || found->second == 0)
+        found = g_failures.find(req.path + "?cateCode=" + req.get_param_value("cateCode"));
     if (found != g_failures.end() && found->second > 0) {
         --found->second;
         res.status = 500;

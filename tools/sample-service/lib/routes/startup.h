@@ -8,10 +8,11 @@
 
 namespace sample::startup {
 
-// Paths answered since the last reset, in order.
+// Paths answered since the last reset, in order; a request with a
+// "cateCode" parameter is also logged as "path?cateCode=<value>".
 std::vector<std::string> requestLog();
 void resetRequestLog();
-// The next `count` requests of `path` answer 500.
+// The next `count` requests of `path` (or of "path?cateCode=<value>") answer 500.
 void failNext(const std::string& path, int count);
 
 } // namespace sample::startup
