@@ -336,6 +336,7 @@ TEST_F(Startup, DebugOverridesFollowTheMasterSwitch)
     // No settings bundle: switching debug mode on switched the master off.
     EXPECT_FALSE(defaults.boolForKey("Debug_MasterSwitch"));
     EXPECT_FALSE(defaults.stringForKey("Debug_TestAdUrl").isEmpty());
+    EXPECT_EQ(defaults.stringForKey("Debug_TestOpenAPIKey"), "0000000000000000000000000000000f");
     EXPECT_EQ(c.urlBase(), production);
     EXPECT_EQ(c.dmUrlAction(), defaults.stringForKey("Debug_TestDMUrlAction"));
 

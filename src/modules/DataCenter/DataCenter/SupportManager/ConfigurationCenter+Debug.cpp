@@ -79,7 +79,8 @@ void ConfigurationCenter::resetDefaultDebugServerUrlForAll()
     writeWhereAbsent("Debug_TestIntraOpenAPIUrl", host);
     const QString productionSubscribe = get(m_subscribeUrlBase);
     writeWhereAbsent("Debug_TestSubUrl", host + S("/a/subscribe"), &productionSubscribe);
-    writeWhereAbsent("Debug_TestOpenAPIKey", S("0123456789abcdef0123456789abcdef"));
+    // The test key is build configuration, like the production keys.
+    writeWhereAbsent("Debug_TestOpenAPIKey", platform::Bundle::main().stringForInfoDictionaryKey(S("TestOpenAPIKey")));
     writeWhereAbsent("Debug_TestServerYuleUrl", host + S("/iphonedev"));
     writeWhereAbsent("Debug_updateTip", S("有新版本了,请更新!"));
     writeWhereAbsent("Debug_updateVersion", S("10.0"));
