@@ -278,7 +278,8 @@ void ScriptedHttpServer::serve(int fd)
         if (!sendAll(fd, head2.data(), head2.size()))
             break;
 
-        std::string body = r.body;
+        // A HEAD answer carries the headers of the body but never the body.
+        std::string body = req.method == "HEAD" ? std::string() : r.body;
         if (r.cutBodyAfter >= 0 && size_t(r.cutBodyAfter) < body.size())
             body.resize(size_t(r.cutBodyAfter));
         if (r.chunked) {

@@ -4,6 +4,7 @@
 
 #include "modules/NimbHTTPRequest/NimbDataCompressor.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
+#include "modules/NimbHTTPRequest/NimbInputStream.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/OperationQueue.h"
 
@@ -216,6 +217,12 @@ NimbHeaders NimbHTTPRequest::responseHeaders() const
     return m_responseHeaders;
 }
 
+bool NimbHTTPRequest::haveResponseHeaders() const
+{
+    std::lock_guard lock(m_cancelledLock);
+    return m_haveResponseHeaders;
+}
+
 QList<NimbCookie> NimbHTTPRequest::responseCookies() const
 {
     std::lock_guard lock(m_cancelledLock);
@@ -348,8 +355,9 @@ void NimbHTTPRequest::main()
             }
         }
 
-        applyAuthorizationHeader();
         m_requestMessage.headers = m_requestHeaders;
+        if (m_shouldPresentCredentialsBeforeChallenge)
+            applyAuthorizationHeader();
 
         if (configureProxies())
             startRequest();
@@ -591,10 +599,3 @@ NimbHTTPRequest::Ptr NimbHTTPRequest::HEADRequest()
     return head;
 }
 
-void NimbHTTPRequest::attemptToApplyCredentialsAndResume()
-{
-    if (m_error || isCancelled())
-        return;
-    cancelLoad();
-    failWithError(sharedError(NimbAuthenticationErrorType));
-}

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 class Operation;
@@ -30,6 +31,31 @@ class OperationQueue;
 } // namespace platform
 
 class NimbDataDecompressor;
+class NimbHTTPAuthentication;
+
+// A credentials dictionary (user name, password and, when the scheme needs
+// one, the account domain); entries of the session stores refer to the
+// very object a request applied.
+using NimbCredentials = std::shared_ptr<const QVariantMap>;
+
+// An entry of a session credentials store: for a server, the URL, scheme
+// and realm; for a proxy, its host and port.
+struct NimbCredentialEntry {
+    std::shared_ptr<NimbHTTPAuthentication> authentication; // may be null (Basic sent unasked)
+    NimbCredentials credentials;
+    QUrl url;
+    QString authenticationScheme;
+    QString authenticationRealm;
+    QString host;
+    int port = 0;
+};
+
+// A user name and password kept for a protection space.
+struct NimbURLCredential {
+    QString user;
+    QString password;
+};
+class NimbInputStream;
 
 inline constexpr const char* kNotificaitonNimbRequestIdle = "kNotificaitonNimbRequestIdle";
 inline constexpr const char* NimbHTTPRequestRunLoopMode = "NimbHTTPRequestRunLoopMode";
@@ -128,6 +154,9 @@ public:
     bool isResponseCompressed() const;
     QByteArray rawResponseData() const;
     NimbHeaders responseHeaders() const;
+    // Whether the response's status line and headers have been read (or
+    // taken from the cache).
+    bool haveResponseHeaders() const;
     QList<NimbCookie> responseCookies() const;
     NimbError error() const;
     void setError(const NimbError& error);
@@ -203,8 +232,72 @@ public:
     static int persistentConnectionCount();
     static bool isMultitaskingSupported();
     static QString mimeTypeForFileAtPath(const QString& path);
+    // When a response may be used until: now plus maxAge seconds, or the
+    // "max-age" of its Cache-Control header when maxAge is 0, else its
+    // "Expires" header; null when none of these gives a date.
+    static QDateTime expiryDateForRequest(NimbHTTPRequest& request, double maxAge);
+    // An HTTP date such as "Tue, 01 Dec 2026 10:00:00 GMT" (weekday and
+    // seconds optional); null when the text does not read as one.
+    static QDateTime dateFromRFC1123String(const QString& text);
     static void parseMimeType(QString* mimeType, QByteArray* encoding, const QString& contentType);
     QVariant connectionID() const;
+
+    // ------------------------------------------------------------ credentials
+    // Credentials that worked, kept for the rest of the run.
+    static QList<NimbCredentialEntry> sessionCredentialsStore();
+    static QList<NimbCredentialEntry> sessionProxyCredentialsStore();
+    static void storeAuthenticationCredentialsInSessionStore(const NimbCredentialEntry& entry);
+    static void storeProxyAuthenticationCredentialsInSessionStore(const NimbCredentialEntry& entry);
+    // Removes the entry holding that very credentials object.
+    static void removeAuthenticationCredentialsFromSessionStore(const NimbCredentials& credentials);
+    static void removeProxyAuthenticationCredentialsFromSessionStore(const NimbCredentials& credentials);
+    // Credentials kept in the keychain for a protection space.
+    static void saveCredentials(const NimbURLCredential& credential, const QString& host, int port,
+                                const QString& protocol, const QString& realm);
+    static void saveCredentialsForProxy(const NimbURLCredential& credential, const QString& host, int port,
+                                        const QString& realm);
+    static std::optional<NimbURLCredential> savedCredentialsForHost(const QString& host, int port,
+                                                                    const QString& protocol, const QString& realm);
+    static std::optional<NimbURLCredential> savedCredentialsForProxy(const QString& host, int port,
+                                                                     const QString& protocol, const QString& realm);
+    static void removeCredentialsForHost(const QString& host, int port, const QString& protocol, const QString& realm);
+    static void removeCredentialsForProxy(const QString& host, int port, const QString& realm);
+    static QString base64forData(const QByteArray& data);
+    // Shows the credentials dialog for a request (true: shown); set by the
+    // user interface, none by default.
+    using AuthenticationDialogPresenter = std::function<void(const Ptr& request, bool proxy)>;
+    static void setAuthenticationDialogPresenter(AuthenticationDialogPresenter presenter);
+    // For a caller asked for credentials: try again with the username and
+    // password (or the proxy ones) now set, or give up.
+    void retryUsingSuppliedCredentials();
+    void cancelAuthentication();
+
+    // ------------------------------------------------------------ bandwidth
+    // All requests share one budget of bytes per second. Every byte read
+    // from a response or sent in a body counts into the current one-second
+    // window; while throttling is on and the window's budget is spent,
+    // requests stop reading until a common wake-up time. Throttling is on
+    // with a maximum set, or (WWAN rule) only while the device is on the
+    // mobile network.
+    static bool isBandwidthThrottled();
+    static unsigned long maxBandwidthPerSecond();
+    static void setMaxBandwidthPerSecond(unsigned long bytes);
+    static void incrementBandwidthUsedInLastSecond(quint64 bytes);
+    static void measureBandwidthUsage();
+    static unsigned long averageBandwidthUsedPerSecond();
+    // The slice of a body that may be read now.
+    static unsigned long maxUploadReadLength();
+    static void setShouldThrottleBandwidthForWWAN(bool throttle);
+    static void throttleBandwidthForWWANUsingLimit(unsigned long limit);
+    static void registerForNetworkReachabilityNotifications();
+    static void unsubscribeFromNetworkReachabilityNotifications();
+    static void reachabilityChanged();
+    static bool isNetworkReachableViaWWAN();
+    // The moment throttled streams may move again (0: none), platform clock.
+    static double bandwidthThrottleWakeUpTime();
+    // Pauses or resumes this request's stream by the shared budget; run
+    // after each network event and status check.
+    void performThrottling();
 
     // Sends a fraction to a progress listener on the main thread.
     static void updateProgressIndicator(NimbProgressDelegate* indicator, quint64 progress, quint64 total);
@@ -236,6 +329,8 @@ public:
     NIMB_PROPERTY(bool, shouldCompressRequestBody, setShouldCompressRequestBody, false);
     NIMB_PROPERTY(bool, useHTTPVersionOne, setUseHTTPVersionOne, false);
     NIMB_PROPERTY(bool, shouldPlusRangeInRequestHeader, setShouldPlusRangeInRequestHeader, false);
+    // Order among the waiting operations of a network queue (higher first).
+    NIMB_PROPERTY(int, queuePriority, setQueuePriority, 0);
 
     NIMB_ATOMIC_PROPERTY(int, responseStatusCode, setResponseStatusCode, 0);
     NIMB_PROPERTY(QString, responseStatusMessage, setResponseStatusMessage, QString());
@@ -322,6 +417,10 @@ public:
 public:
     unsigned requestID() const { return m_requestID; }
 
+    // Builds the body once (a built body is kept); run before sending, and
+    // by a queue that needs the body's length in advance.
+    virtual void buildPostBody();
+
 protected:
     // ------------------------------------------------------------ life cycle
     virtual void main();
@@ -335,7 +434,6 @@ protected:
     void releaseBlocksOnMainThread();
 
     // ------------------------------------------------------------ message and stream
-    virtual void buildPostBody();
     void buildRequestHeaders();
     void applyCookieHeader();
     void updatePartialDownloadSize();
@@ -374,25 +472,42 @@ protected:
     void removeUploadProgressSoFar();
     void reportSizeChange(bool upload, qint64 length);
 
-    // ------------------------------------------------------------ hooks
-    // Proxies: answers whether the connection can start now.
-    virtual bool configureProxies() { return true; }
+    // ------------------------------------------------------------ proxies
+    // Answers whether the connection can start now (false: the request
+    // failed, or starts itself once its proxy script has been handled).
+    bool configureProxies();
+    void fetchPACFile();
+    void runPACScript(const QString& script);
+    void finishedDownloadingPACFile(NimbHTTPRequest& scriptRequest);
+
+    // ------------------------------------------------------------ credentials
     // Credentials sent before any challenge.
-    virtual void applyAuthorizationHeader() {}
-    // Answers a 401 or 407 once the body has ended; without a credential
-    // flow the request fails with "Authentication needed".
-    virtual void attemptToApplyCredentialsAndResume();
-    // Basic credentials that passed without a challenge can be remembered
-    // for the session (called once the headers show none are needed).
-    virtual void credentialsAcceptedWithoutChallenge() {}
-    // Bandwidth throttling after each event and status check.
-    virtual void performThrottling() {}
+    void applyAuthorizationHeader();
+    void addBasicAuthenticationHeaderWithUsername(const QString& username, const QString& password);
+    std::optional<NimbCredentialEntry> findSessionAuthenticationCredentials();
+    std::optional<NimbCredentialEntry> findSessionProxyAuthenticationCredentials();
+    NimbCredentials findCredentials();
+    NimbCredentials findProxyCredentials();
+    bool applyCredentials(const NimbCredentials& credentials);
+    bool applyProxyCredentials(const NimbCredentials& credentials);
+    void saveCredentialsToKeychain(const NimbCredentials& credentials);
+    void saveProxyCredentialsToKeychain(const NimbCredentials& credentials);
+    // Answers a 401 or 407 once its body has ended.
+    void attemptToApplyCredentialsAndResume();
+    void attemptToApplyProxyCredentialsAndResume();
+    bool willAskDelegateForCredentials();
+    bool willAskDelegateForProxyCredentials();
+    void askDelegateForCredentials();
+    void askDelegateForProxyCredentials();
+    bool showAuthenticationDialog();
+    bool showProxyAuthenticationDialog();
+    void failAuthentication();
+    // Basic credentials that passed without a challenge are remembered for
+    // the session.
+    void credentialsAcceptedWithoutChallenge();
+
     // The size of the next response read under throttling.
-    virtual qint64 throttledReadLength(qint64 readSize) { return readSize; }
-    // Counts bytes moved against the shared bandwidth budget.
-    static void incrementBandwidthUsedInLastSecond(quint64 bytes);
-    // The moment throttled streams may move again (0: none).
-    static double bandwidthThrottleWakeUpTime();
+    qint64 throttledReadLength(qint64 readSize);
 
     // Runs fn on the main thread: at once on it, else queued in order. The
     // request stays alive until fn has run.
@@ -406,6 +521,13 @@ protected:
 
 private:
     struct Connection;
+    struct AuthenticationSide;
+    AuthenticationSide authenticationSide(bool proxy);
+    void answerChallenge(bool proxy);
+    bool applyCredentialsOnSide(bool proxy, const NimbCredentials& credentials);
+    bool willAskDelegate(bool proxy);
+    void askDelegate(bool proxy);
+    bool showDialog(bool proxy);
     static std::recursive_mutex& connectionsLock();
     static std::recursive_mutex& progressLock();
     static std::vector<std::shared_ptr<Connection>>& connectionPool();
@@ -440,7 +562,7 @@ private:
     QByteArray m_postBody;
     bool m_hasPostBody = false;
     std::unique_ptr<QFile> m_postBodyWriteStream;
-    std::shared_ptr<QFile> m_postBodyReadStream;
+    std::shared_ptr<NimbInputStream> m_postBodyReadStream;
 
     NimbHeaders m_responseHeaders;
     bool m_haveResponseHeaders = false;
@@ -464,4 +586,10 @@ private:
     std::shared_ptr<Connection> m_connectionInfo;
     std::atomic<platform::net::HttpStreamLoop*> m_loop{nullptr};
     platform::RepeatingTimer m_statusTimer;
+
+    std::shared_ptr<NimbHTTPAuthentication> m_requestAuthentication;
+    std::shared_ptr<NimbHTTPAuthentication> m_proxyAuthentication;
+    NimbCredentials m_requestCredentialsRef;
+    NimbCredentials m_proxyCredentialsRef;
+    std::shared_ptr<NimbHTTPRequest> m_PACFileRequest;
 };

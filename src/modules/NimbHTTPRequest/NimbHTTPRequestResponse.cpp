@@ -3,8 +3,10 @@
 // truncated body, stream errors with the one retry on a new connection, and
 // answers from the cache.
 #include "modules/NimbHTTPRequest/NimbDataCompressor.h"
+#include "modules/NimbHTTPRequest/NimbHTTPAuthentication.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
+#include "modules/NimbHTTPRequest/NimbInputStream.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -123,9 +125,14 @@ bool NimbHTTPRequest::readResponseHeaders()
     if (status == 401) {
         m_authenticationNeeded = 1;
         failed = false;
+        // A challenge after credentials were sent tells whether they failed.
+        if (m_requestAuthentication)
+            m_requestAuthentication->updateFromResponse(m_responseHeaders);
     } else if (status == 407) {
         m_authenticationNeeded = 2;
         failed = false;
+        if (m_proxyAuthentication)
+            m_proxyAuthentication->updateFromResponse(m_responseHeaders);
     }
 
     if (!m_authenticationNeeded)
@@ -149,18 +156,21 @@ bool NimbHTTPRequest::readResponseHeaders()
         if (m_responseHeaders.contains(QStringLiteral("Content-Length"))) {
             bool ok = false;
             const quint64 value = length.trimmed().toULongLong(&ok, 0);
-            if (main && main->allowCompressedResponse() && value == 20 && main->showAccurateProgress()
-                && main->shouldResetDownloadProgress()) {
+            // The flags are those of the request reading the headers: a HEAD
+            // companion announces the size for its main request, whose own
+            // reset flag its queue has already cleared.
+            if (main && m_allowCompressedResponse && value == 20 && m_showAccurateProgress
+                && m_shouldResetDownloadProgress) {
                 // A compressed body's length says nothing of the inflated
                 // size: show inaccurate progress.
                 main->setShowAccurateProgress(false);
                 main->incrementDownloadSizeBy(1);
             } else {
                 target.m_contentLength = ok ? value : 0;
-                if (target.m_showAccurateProgress && target.m_shouldResetDownloadProgress)
+                if (m_showAccurateProgress && m_shouldResetDownloadProgress)
                     target.incrementDownloadSizeBy(qint64(target.m_contentLength + target.m_partialDownloadSize));
             }
-        } else if (target.m_showAccurateProgress && target.m_shouldResetDownloadProgress) {
+        } else if (m_showAccurateProgress && m_shouldResetDownloadProgress) {
             target.m_showAccurateProgress = false;
             target.incrementDownloadSizeBy(1);
         }

@@ -18,3 +18,4 @@ NimbError nimbSharedError(int code);
 platform::net::HttpStreamLoop& nimbRequestThreadLoop();
 bool nimbShouldUpdateNetworkActivityIndicator();
 bool nimbIsNetworkInUse();
+void nimbClearSessionCredentials();

@@ -161,6 +161,7 @@ void NimbHTTPRequest::addSessionCookie(const NimbCookie& cookie)
 void NimbHTTPRequest::clearSession()
 {
     setSessionCookies({});
+    nimbClearSessionCredentials();
     if (auto* cache = defaultCache())
         cache->clearCachedResponsesForStoragePolicy(0);
 }
@@ -335,18 +336,6 @@ void NimbHTTPRequest::parseMimeType(QString* mimeType, QByteArray* encoding, con
     }
     if (mimeType)
         *mimeType = contentType.trimmed();
-}
-
-// ---------------------------------------------------------------- throttling hooks
-
-void NimbHTTPRequest::incrementBandwidthUsedInLastSecond(quint64)
-{
-    // The shared bandwidth budget counts here once throttling is in place.
-}
-
-double NimbHTTPRequest::bandwidthThrottleWakeUpTime()
-{
-    return 0;
 }
 
 // ---------------------------------------------------------------- cookie values

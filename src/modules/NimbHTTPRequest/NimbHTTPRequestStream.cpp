@@ -3,6 +3,7 @@
 #include "modules/NimbHTTPRequest/NimbDataCompressor.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
+#include "modules/NimbHTTPRequest/NimbInputStream.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -230,20 +231,15 @@ void NimbHTTPRequest::startRequest()
                                  ? m_compressedPostBodyFilePath
                                  : m_postBodyFilePath;
     if (m_shouldStreamPostDataFromDisk && !m_postBodyFilePath.isEmpty() && QFile::exists(m_postBodyFilePath)) {
-        auto file = std::make_shared<QFile>(bodyPath);
-        if (!file->open(QIODevice::ReadOnly)) {
+        auto stream = NimbInputStream::inputStreamWithFileAtPath(bodyPath, weak_from_this());
+        if (!stream->open()) {
             failWithError(NimbError::make(NimbInternalErrorWhileBuildingRequestType,
                                           QStringLiteral("Unable to create read stream")));
             return;
         }
-        m_postBodyReadStream = file;
-        message.bodyLength = file->size();
-        message.bodyReader = [file](char* buffer, qint64 max) -> qint64 {
-            const qint64 n = file->read(buffer, max);
-            if (n > 0)
-                incrementBandwidthUsedInLastSecond(quint64(n));
-            return n;
-        };
+        m_postBodyReadStream = stream;
+        message.bodyLength = stream->size();
+        message.bodyReader = [stream](char* buffer, qint64 max) -> qint64 { return stream->read(buffer, max); };
     } else if (m_postLength > 0) {
         message.body = m_shouldCompressRequestBody && !m_compressedPostBody.isEmpty() ? m_compressedPostBody : m_postBody;
     }
@@ -319,9 +315,11 @@ void NimbHTTPRequest::startRequest()
     });
 
     // The stream starts paused while throttled streams wait for their
-    // wake-up time.
+    // wake-up time; a wake-up time left from throttling that is now off
+    // pauses nothing (nothing would resume the stream).
+    measureBandwidthUsage();
     const double wakeUp = bandwidthThrottleWakeUpTime();
-    if (wakeUp <= 0 || wakeUp <= platform::Scheduler::shared().now())
+    if (!isBandwidthThrottled() || wakeUp <= 0 || wakeUp <= platform::Scheduler::shared().now())
         scheduleReadStream();
     else
         m_readStream->unschedule();

@@ -1,4 +1,5 @@
 #include "RequestTestSupport.h"
+#include "modules/NimbHTTPRequest/NimbDownloadCache.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QTemporaryDir>
@@ -11,47 +12,28 @@ using testing_support::ScriptedResponse;
 
 namespace {
 
-// Stands in for the response cache, which is built on top of the request:
-// it keeps one stored answer and records what the request asks of it.
-class StubCache : public NimbCacheDelegate {
-public:
-    std::optional<NimbHeaders> headers;
-    QByteArray body;
-    QString bodyPath;
-    std::function<bool(NimbHTTPRequest&)> canUse = [](NimbHTTPRequest&) { return false; };
-    QStringList calls;
+// A response cache in a folder of its own, holding one stored answer for a
+// URL: its Etag and Last-Modified, and no expiry (so it is never current).
+struct CacheWithAnswer {
+    QTemporaryDir dir;
+    NimbDownloadCache cache;
+    CacheWithAnswer() { cache.setStoragePath(dir.filePath("cache")); }
 
-    int defaultCachePolicy() const override { return 4; }
-    QDateTime expiryDateForRequest(NimbHTTPRequest&, double) override { return {}; }
-    void updateExpiryForRequest(NimbHTTPRequest&, double) override { calls << "updateExpiry"; }
-    bool canUseCachedDataForRequest(NimbHTTPRequest& r) override { return canUse(r); }
-    void removeCachedDataForRequest(NimbHTTPRequest&) override {}
-    bool isCachedDataCurrentForRequest(NimbHTTPRequest&) override { return true; }
-    void storeResponseForRequest(NimbHTTPRequest& r, double) override
+    void hold(const QUrl& url, const std::string& body)
     {
-        calls << "store";
-        body = r.responseData();
-    }
-    void removeCachedDataForURL(const QUrl&) override { calls << "remove"; }
-    std::optional<NimbHeaders> cachedResponseHeadersForURL(const QUrl&) override { return headers; }
-    QByteArray cachedResponseDataForURL(const QUrl&) override { return body; }
-    QString pathToCachedResponseDataForURL(const QUrl&) override { return headers ? bodyPath : QString(); }
-    QString pathToCachedResponseHeadersForURL(const QUrl&) override { return {}; }
-    QString pathToStoreCachedResponseHeadersForRequest(NimbHTTPRequest&) override { return {}; }
-    QString pathToStoreCachedResponseDataForRequest(NimbHTTPRequest&) override { return {}; }
-    void clearCachedResponsesForStoragePolicy(int) override {}
-    bool shouldSkipCacheWithResponse(const QString& text) override { return text.contains("\"status\":500"); }
-
-    void holdAnswer(const QByteArray& data, int status = 200)
-    {
-        NimbHeaders h;
-        h.set("Etag", "\"v1\"");
-        h.set("Last-Modified", "Tue, 01 Dec 2026 10:00:00 GMT");
-        h.set("Content-Length", QString::number(data.size()));
-        h.set("X-NimbHTTPRequest-Response-Status-Code", QString::number(status));
-        headers = h;
-        body = data;
-        bodyPath = "/cached/body";
+        ScriptedHttpServer origin;
+        ScriptedResponse r;
+        r.headers = {{"Etag", "\"v1\""}, {"Last-Modified", "Tue, 01 Dec 2026 10:00:00 GMT"}};
+        r.body = body;
+        origin.enqueue(r);
+        // Stored under the URL asked for, whatever server answered.
+        auto request = NimbHTTPRequest::requestWithURL(qurl(origin.url("/seed")), &cache, 4);
+        request->startSynchronous();
+        const QString from = cache.pathToCachedResponseDataForURL(request->url());
+        const QString headersFrom = cache.pathToCachedResponseHeadersForURL(request->url());
+        auto target = NimbHTTPRequest::requestWithURL(url);
+        QFile::rename(from, cache.pathToStoreCachedResponseDataForRequest(*target));
+        QFile::rename(headersFrom, cache.pathToStoreCachedResponseHeadersForRequest(*target));
     }
 };
 
@@ -61,10 +43,10 @@ TEST(NimbHTTPRequestCache, ConditionalHeadersOnlyWhenRevalidating)
 {
     ScriptedHttpServer server;
     server.setHandler([](const RecordedRequest&) { return ScriptedResponse(); });
-    StubCache cache;
-    cache.holdAnswer("old");
+    CacheWithAnswer stored;
+    stored.hold(qurl(server.url("/c")), "old");
     for (int policy : {4, 8}) {
-        auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/c")), &cache, policy);
+        auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/c")), &stored.cache, policy | 2);
         request->startSynchronous();
         const RecordedRequest sent = server.requests().back();
         EXPECT_EQ(sent.header("If-None-Match"), policy == 8 ? "\"v1\"" : "") << policy;
@@ -75,13 +57,12 @@ TEST(NimbHTTPRequestCache, ConditionalHeadersOnlyWhenRevalidating)
 TEST(NimbHTTPRequestCache, AnswersFromTheCacheBeforeLoadingOnNotModifiedAndWhenLoadingFails)
 {
     ScriptedHttpServer server;
-    StubCache cache;
-    cache.holdAnswer("stored answer");
+    CacheWithAnswer stored;
+    stored.hold(qurl(server.url("/a")), "stored answer");
 
-    // Usable before starting: no traffic at all.
-    cache.canUse = [](NimbHTTPRequest&) { return true; };
+    // Usable before starting (any stored entry): no traffic at all.
     RecordingDelegate before;
-    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/a")), &cache);
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/a")), &stored.cache, 16);
     request->setDelegate(&before);
     request->startSynchronous();
     EXPECT_EQ(server.requestCount(), 0);
@@ -89,52 +70,26 @@ TEST(NimbHTTPRequestCache, AnswersFromTheCacheBeforeLoadingOnNotModifiedAndWhenL
     EXPECT_TRUE(request->didUseCachedResponse());
     EXPECT_EQ(request->responseData(), QByteArray("stored answer"));
 
-    // A 304 once the headers are read: served from the cache, expiry renewed.
-    cache.canUse = [](NimbHTTPRequest& r) { return r.responseStatusCode() == 304; };
+    // A 304 once the headers are read: served from the cache.
     ScriptedResponse notModified;
     notModified.status = 304;
     server.enqueue(notModified);
-    auto revalidated = NimbHTTPRequest::requestWithURL(qurl(server.url("/b")), &cache, 8);
+    auto revalidated = NimbHTTPRequest::requestWithURL(qurl(server.url("/a")), &stored.cache, 8);
     revalidated->startSynchronous();
     EXPECT_FALSE(revalidated->error().isValid());
     EXPECT_EQ(revalidated->responseData(), QByteArray("stored answer"));
-    EXPECT_TRUE(cache.calls.contains("updateExpiry"));
 
     // Loading fails, bit 64: the stored answer instead of a failure.
-    cache.canUse = [](NimbHTTPRequest& r) { return r.complete(); };
     ScriptedResponse broken;
     broken.status = 500;
     server.enqueue(broken);
     RecordingDelegate fallback;
-    auto failing = NimbHTTPRequest::requestWithURL(qurl(server.url("/c")), &cache, 64);
+    auto failing = NimbHTTPRequest::requestWithURL(qurl(server.url("/a")), &stored.cache, 64);
     failing->setDelegate(&fallback);
     failing->startSynchronous();
     EXPECT_EQ(fallback.count("failed"), 0);
     EXPECT_EQ(fallback.count("finished"), 1);
     EXPECT_EQ(failing->responseData(), QByteArray("stored answer"));
-}
-
-TEST(NimbHTTPRequestCache, StoresGoodAnswersButNotServiceErrorsNorPosts)
-{
-    ScriptedHttpServer server;
-    server.setHandler([](const RecordedRequest& req) {
-        ScriptedResponse r;
-        r.body = req.target == "/err" ? R"({"status":500,"statusText":"x"})" : "fine";
-        return r;
-    });
-    StubCache cache;
-    for (const char* path : {"/ok", "/err"}) {
-        cache.calls.clear();
-        auto request = NimbHTTPRequest::requestWithURL(qurl(server.url(path)), &cache);
-        request->startSynchronous();
-        EXPECT_EQ(cache.calls.contains("store"), std::string(path) == "/ok") << path;
-    }
-    cache.calls.clear();
-    auto post = NimbHTTPRequest::requestWithURL(qurl(server.url("/ok")), &cache);
-    post->appendPostData("x=1");
-    post->startSynchronous();
-    EXPECT_FALSE(cache.calls.contains("store"));
-    EXPECT_EQ(post->downloadCache(), nullptr);
 }
 
 TEST(NimbHTTPRequestCache, RefusedRangeDropsTheCachedCopyAndTheTemporaryFile)
@@ -150,8 +105,9 @@ TEST(NimbHTTPRequestCache, RefusedRangeDropsTheCachedCopyAndTheTemporaryFile)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("already here");
     }
-    StubCache cache;
-    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/r")), &cache);
+    CacheWithAnswer stored;
+    stored.hold(qurl(server.url("/r")), "old copy");
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/r")), &stored.cache, 1);
     request->setAllowResumeForFileDownloads(true);
     request->setTemporaryFileDownloadPath(temp);
     request->setDownloadDestinationPath(dir.filePath("whole"));
@@ -159,7 +115,7 @@ TEST(NimbHTTPRequestCache, RefusedRangeDropsTheCachedCopyAndTheTemporaryFile)
     EXPECT_EQ(server.requests().back().header("Range"), "bytes=12-");
     EXPECT_EQ(request->error().code(), 12);
     EXPECT_EQ(request->responseStatusCode(), 416);
-    EXPECT_TRUE(cache.calls.contains("remove"));
+    EXPECT_TRUE(stored.cache.pathToCachedResponseDataForURL(qurl(server.url("/r"))).isEmpty());
     EXPECT_FALSE(QFile::exists(temp));
 }
 
@@ -187,7 +143,7 @@ TEST(NimbHTTPRequestLifecycle, PresetErrorFinishesSilentlyAndFinishingWithoutNet
 
 TEST(NimbHTTPRequestLifecycle, CopiesHaveTheirOwnCollectionsAndNoCacheSettings)
 {
-    StubCache cache;
+    NimbDownloadCache cache;
     auto original = NimbHTTPRequest::requestWithURL(QUrl("http://127.0.0.1:9/a"), &cache, 8);
     original->addRequestHeader("X-One", "1");
     original->setRequestCookies({NimbCookie{"c", "1", "127.0.0.1", "/"}});

@@ -1,12 +1,13 @@
 #include "modules/DataCenter/DataCenter/DataCenter+CustomExtend.h"
 
-#include "modules/DataCenter/DataCenter/SupportManager/EndpointSupport.h"
+#include "modules/DataCenter/DataCenter/DataCenter.h"
+#include "modules/Utility/Classes/JSONObject/JSONText.h"
 
 namespace CustomExtend {
 
-int requestWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
+int requestWithRequestItem(const RequestItemPtr& item)
 {
-    return dc.sendRequestWithRequestItem(item, validateCustomRequest, parseCustomRequest);
+    return DataCenter::sharedCenter().sendRequestWithRequestItem(item, &validateCustomRequest, &parseCustomRequest);
 }
 
 bool validateCustomRequest(DataCenter&, RequestItem& item)
@@ -17,7 +18,7 @@ bool validateCustomRequest(DataCenter&, RequestItem& item)
 
 QVariant parseCustomRequest(DataParser&, const QString& text)
 {
-    return EndpointSupport::parsedJSON(text);
+    return JSON::parse(text).value_or(QVariant());
 }
 
 } // namespace CustomExtend

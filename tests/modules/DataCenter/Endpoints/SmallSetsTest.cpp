@@ -19,11 +19,11 @@ class SmallSets : public EndpointService {};
 TEST_F(SmallSets, CustomRequestsAndFeedback)
 {
     expectRefused(kNotificationGotCustomResponse,
-                  [] { return CustomExtend::requestWithRequestItem(dc(), std::make_shared<RequestItem>()); });
+                  [] { return CustomExtend::requestWithRequestItem(std::make_shared<RequestItem>()); });
     Answers custom(kNotificationGotCustomResponse);
     auto item = std::make_shared<RequestItem>();
     item->finalUrl = QString::fromStdString(service.baseUrl()) + "/searcher/hot.json?n=3";
-    ASSERT_NE(CustomExtend::requestWithRequestItem(dc(), item), 0);
+    ASSERT_NE(CustomExtend::requestWithRequestItem(item), 0);
     const auto answer = custom.first();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->responseDictionary().value("status").toInt(), 200);
@@ -55,17 +55,19 @@ TEST_F(SmallSets, PlayPermissionIsSignedAndParsedFromItsFirstBrace)
     EXPECT_EQ(PlayerExtend::requestVideoPermision(dc(), item, QString()), 0);
 
     Answers permission(kNotificationVideoPlayCheckPermission);
-    ASSERT_NE(PlayerExtend::requestVideoPermision(dc(), item, "reader"), 0);
+    ASSERT_NE(PlayerExtend::requestVideoPermision(dc(), item, "member"), 0);
+    // The store answers 400 unless every field is sent; its answer starts
+    // with a byte-order mark and a script prefix.
     const auto answer = permission.first();
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->responseDictionary().value("permission").toInt(), 1);
-    const auto received = receivedOn("/view/checkpermission");
-    const QString signing = platform::Bundle::main().stringForInfoDictionaryKey("PermissionSigningText");
-    EXPECT_EQ(received, (QMap<QString, QString>{{"passport", "reader"},
-                                                {"pid", "2001"},
-                                                {"vid", "200101"},
-                                                {"channel", ""},
-                                                {"sign", StringAdditions::md5Hash("reader2001200101" + signing)}}));
+    EXPECT_EQ(answer->returnCode, RequestReturnCodeSuccess);
+    EXPECT_EQ(answer->responseDictionary().value("antileechkey").toString(), "member-key-77");
+    const QString signing = platform::Bundle::main().stringForInfoDictionaryKey("PermissionSignKey");
+    EXPECT_EQ(item->additionalParams, (QVariantMap{{"passport", "member"},
+                                                   {"pid", "2001"},
+                                                   {"vid", "200101"},
+                                                   {"channel", ""},
+                                                   {"sign", StringAdditions::md5Hash("member2001200101" + signing)}}));
     DataParser parser;
     EXPECT_EQ(PlayerExtend::parseVideoPermisionRequestData(parser, R"({"a":1})").toMap().value("a").toInt(), 1);
     EXPECT_FALSE(PlayerExtend::parseVideoPermisionRequestData(parser, "no brace").isValid());

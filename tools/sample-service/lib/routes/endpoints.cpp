@@ -1,9 +1,8 @@
 // Fixture answers of the endpoint sets (data/endpoints/). Every request is
 // recorded with its decoded parameters. Special answers:
 //   - the comment posting answers status 1;
-//   - the play permission answer comes after a script prefix, as the store
-//     service sends it;
-//   - the push endpoints answer {"status": 200}.
+//   - the push and feedback endpoints answer {"status": 200}.
+// The play permission of the store is answered by the older route set.
 #include "routes/endpoints.h"
 
 #include "SampleService.h"
@@ -95,10 +94,6 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
     server.Post(R"(/mobile_user/user/feedback\.json)", [](const httplib::Request& req, httplib::Response& res) {
         record(req);
         res.set_content(R"({"status": 200})", "application/json; charset=utf-8");
-    });
-    server.Post("/store/view/checkpermission", [](const httplib::Request& req, httplib::Response& res) {
-        record(req);
-        res.set_content("\xEF\xBB\xBFwhile(1);{\"status\": 1, \"permission\": 1}", "application/json; charset=utf-8");
     });
     server.Post("/uservideo/reply/save.do", [](const httplib::Request& req, httplib::Response& res) {
         record(req);

@@ -65,7 +65,7 @@ void setFilledURL(RequestItem& item, const QString& urlTemplate, const QString& 
 
 QString userVideoHost()
 {
-    return infoText("UserVideoBase");
+    return infoText("UserVideoSiteBase");
 }
 
 QString mobileSiteHost()
@@ -85,7 +85,7 @@ QString voteServiceHost()
 
 QString storeServiceHost()
 {
-    return infoText("StoreServiceBase");
+    return infoText("PaidVideoStoreBase");
 }
 
 QString commentSigningText()
@@ -95,7 +95,7 @@ QString commentSigningText()
 
 QString permissionSigningText()
 {
-    return infoText("PermissionSigningText");
+    return infoText("PermissionSignKey");
 }
 
 QString developmentPushToken()

@@ -48,11 +48,11 @@ QString encodedComponent(const QString& value);
 
 // Hosts of services outside the configured bases, and the client's signing
 // texts: values of the information file.
-QString userVideoHost();      // "UserVideoBase": user-video API and site
+QString userVideoHost();      // "UserVideoSiteBase": user-video API and site
 QString mobileSiteHost();     // "MobileSiteBase": theme list
 QString commentServiceHost(); // "CommentServiceBase": comment and critics lists
 QString voteServiceHost();    // "VoteServiceBase": score votes
-QString storeServiceHost();   // "StoreServiceBase": play permission of fee videos
+QString storeServiceHost();   // "PaidVideoStoreBase": play permission of fee videos
 QString commentSigningText();
 QString permissionSigningText();
 QString developmentPushToken();

@@ -262,7 +262,7 @@ void VideoAlbum::loadVarietyVideoItemsOfPageIndex(int index)
     item->page = QString::number(index + 1);
     item->finalUrl = varietyVideoItemsURLWithAid(aid, year, month);
     item->loadImdiately = true;
-    CustomExtend::requestWithRequestItem(DataCenter::sharedCenter(), item);
+    CustomExtend::requestWithRequestItem(item);
 }
 
 VideoItemList VideoAlbum::parseVarietyVideoItemsWithJSONArray(const QVariantList& array)

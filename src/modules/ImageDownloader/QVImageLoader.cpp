@@ -1,0 +1,293 @@
+#include "modules/ImageDownloader/QVImageLoader.h"
+
+#include "platform/foundation/MainThread.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QVImageLoader::QVImageLoader(const QString& folderName, QVImageLoaderDelegate* delegate, bool needsMd5Encrypt,
+                             bool allowResume)
+    : m_queue(NimbNetworkQueue::queue()), m_delegate(delegate), m_allowResume(allowResume)
+{
+    m_queue->cancelAllOperations();
+    m_queue->setShowAccurateProgress(true);
+    m_queue->setShouldCancelAllRequestsOnFailure(false);
+    m_queue->setMaxConcurrentOperationCount(2);
+    m_queue->setDelegate(this);
+    m_queue->queueDidFinishSelector = static_cast<NimbQueueSelector>(&QVImageLoader::queueComplete);
+    m_downloadCache = QVDownloadCache::initWithDirectory(folderName);
+    if (m_downloadCache)
+        m_downloadCache->setMd5Encrypt(needsMd5Encrypt);
+    if (m_allowResume)
+        createTemporaryPath();
+}
+
+QVImageLoader::~QVImageLoader()
+{
+    m_queue->setDelegate(nullptr);
+    doCancelAllRequest();
+}
+
+// ---------------------------------------------------------------- folders
+
+QString QVImageLoader::temporaryPath() const
+{
+    if (!m_downloadCache)
+        return {};
+    QString folder = m_downloadCache->workingFolder();
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder + QStringLiteral("-temp");
+}
+
+QString QVImageLoader::temporaryPathwithURL(const QString& url) const
+{
+    if (!m_downloadCache)
+        return {};
+    return QDir(temporaryPath()).filePath(m_downloadCache->fileNameWithURL(url));
+}
+
+void QVImageLoader::createTemporaryPath()
+{
+    const QString path = temporaryPath();
+    if (!path.isEmpty() && !QFileInfo::exists(path))
+        QDir().mkdir(path);
+}
+
+void QVImageLoader::setCacheSubdir(const QString& subDir)
+{
+    if (!m_downloadCache || subDir.isEmpty())
+        return;
+    if (m_allowResume) {
+        const QString temp = temporaryPath();
+        if (QFileInfo(temp).isDir())
+            QDir(temp).removeRecursively();
+    }
+    m_downloadCache->setSubDir(subDir);
+}
+
+void QVImageLoader::setQueueMaxConCurrentCount(int count)
+{
+    if (m_queue && count > 0)
+        m_queue->setMaxConcurrentOperationCount(count);
+}
+
+// ---------------------------------------------------------------- loading
+
+bool QVImageLoader::isImageCachedWithURL(const QString& url) const
+{
+    return m_downloadCache && m_downloadCache->hasCacheWithURL(url);
+}
+
+QImage QVImageLoader::imageWithURL(const QString& url) const
+{
+    if (!m_downloadCache)
+        return {};
+    const QByteArray data = m_downloadCache->cacheDataWithURL(url);
+    return data.isEmpty() ? QImage() : QImage::fromData(data);
+}
+
+void QVImageLoader::loadImageWithURL(const QString& url, QVImageLoaderDelegate* requester)
+{
+    if (url.isEmpty()) {
+        didLoadImageFailedForURL(url, nullptr);
+        return;
+    }
+    const QImage cached = imageWithURL(url);
+    if (!cached.isNull()) {
+        didLoadImageForURL(url, cached, requester);
+        return;
+    }
+    const bool hasRequester = requester != nullptr;
+    if (platform::mainthread::isMain()) {
+        downloadImageWithURL(url, hasRequester, requester);
+        return;
+    }
+    NimbGuardedPtr<QVImageLoader> self(this);
+    NimbGuardedPtr<QVImageLoaderDelegate> guardedRequester(requester);
+    platform::mainthread::async([self, url, hasRequester, guardedRequester] {
+        if (auto* loader = self.get()) {
+            // A requester gone meanwhile is told nothing.
+            if (hasRequester && !guardedRequester)
+                return;
+            loader->downloadImageWithURL(url, hasRequester, guardedRequester.get());
+        }
+    });
+}
+
+void QVImageLoader::loadImageWithURLs(const QStringList& urls, bool removeOthers)
+{
+    QStringList names;
+    for (const QString& url : urls) {
+        if (m_downloadCache)
+            names << m_downloadCache->fileNameWithURL(url);
+        loadImageWithURL(url, nullptr);
+    }
+    if (removeOthers && m_downloadCache)
+        m_downloadCache->clearExtraFiles(names);
+}
+
+bool QVImageLoader::isRequestAlreadyExist(const QString& url) const
+{
+    const QUrl target(url);
+    for (const auto& request : m_queue->operations())
+        if (request->url() == target || request->url().toString() == url)
+            return true;
+    return false;
+}
+
+void QVImageLoader::downloadImageWithURL(const QString& url, bool hasRequester, QVImageLoaderDelegate* requester)
+{
+    if (isRequestAlreadyExist(url))
+        return;
+    startDownload(url, hasRequester, requester);
+}
+
+void QVImageLoader::startDownload(const QString& url, bool hasRequester, QVImageLoaderDelegate* requester)
+{
+    auto request = NimbHTTPRequest::requestWithURL(QUrl(url));
+    request->setDelegate(this);
+    request->setCachePolicy(NimbDoNotReadFromCacheCachePolicy | NimbDoNotWriteToCacheCachePolicy);
+    request->setDidFinishSelector(static_cast<NimbRequestSelector>(&QVImageLoader::requestDone));
+    request->setDidFailSelector(static_cast<NimbRequestSelector>(&QVImageLoader::requestWentWrong));
+    request->setDidReceiveResponseHeadersSelector(
+        static_cast<NimbHeadersSelector>(&QVImageLoader::requestDidReceiveResponse));
+    if (m_downloadCache)
+        request->setDownloadDestinationPath(m_downloadCache->filePathWithURL(url));
+    request->setAllowResumeForFileDownloads(m_allowResume);
+    if (m_allowResume && m_downloadCache) {
+        request->setTemporaryFileDownloadPath(temporaryPathwithURL(url));
+        createTemporaryPath();
+    }
+    request->setNumberOfTimesToRetryOnTimeout(3);
+    if (hasRequester)
+        request->setUserInfo({{QStringLiteral("requester"), true}});
+    m_allRequests.push_back({request, url, hasRequester, requester});
+    m_complete = false;
+    m_queue->addOperation(request);
+    m_queue->go();
+}
+
+// ---------------------------------------------------------------- reports
+
+std::optional<QVImageLoader::Pending> QVImageLoader::takePending(const NimbHTTPRequest& request)
+{
+    for (auto it = m_allRequests.begin(); it != m_allRequests.end(); ++it) {
+        if (it->request.get() == &request) {
+            Pending pending = *it;
+            m_allRequests.erase(it);
+            return pending;
+        }
+    }
+    return std::nullopt;
+}
+
+QVImageLoaderDelegate* QVImageLoader::recipient(const Pending& pending) const
+{
+    return pending.hasRequester ? pending.requester.get() : m_delegate.get();
+}
+
+void QVImageLoader::queueComplete(NimbNetworkQueue& queue)
+{
+    if (&queue == m_queue.get())
+        m_complete = true;
+}
+
+void QVImageLoader::requestDone(NimbHTTPRequest& request)
+{
+    const auto pending = takePending(request);
+    if (!pending)
+        return;
+    if (pending->hasRequester && !pending->requester)
+        return; // the requester is gone
+    didLoadImageForURL(pending->url, QImage(), recipient(*pending));
+}
+
+void QVImageLoader::requestWentWrong(NimbHTTPRequest& request)
+{
+    const auto pending = takePending(request);
+    if (!pending || pending->url.isEmpty())
+        return;
+    if (pending->hasRequester && !pending->requester)
+        return;
+    didLoadImageFailedForURL(pending->url, recipient(*pending));
+}
+
+void QVImageLoader::requestDidReceiveResponse(NimbHTTPRequest& request, const NimbHeaders&)
+{
+    for (const Pending& pending : m_allRequests) {
+        if (pending.request.get() != &request)
+            continue;
+        QVImageLoaderDelegate* target = recipient(pending);
+        if (!target || (pending.hasRequester && !pending.requester))
+            return;
+        const int size = int(qint32(request.contentLength()));
+        if (target->answers(QVImageLoaderOperation::DidReceiveContentSize))
+            target->imageLoaderDidReceiveResponseWithContentSize(*this, size);
+        if (auto* again = recipient(pending); again && again->answers(QVImageLoaderOperation::DidReceiveResponseFromURL))
+            again->imageLoaderDidReceiveResponseFromURL(*this, pending.url, size);
+        return;
+    }
+}
+
+void QVImageLoader::didLoadImageForURL(const QString& url, QImage image, QVImageLoaderDelegate* requester)
+{
+    QVImageLoaderDelegate* target = requester ? requester : m_delegate.get();
+    if (!target || !target->answers(QVImageLoaderOperation::DidLoadImage))
+        return;
+    if (image.isNull())
+        image = imageWithURL(url);
+    if (image.isNull()) {
+        didLoadImageFailedForURL(url, target);
+        return;
+    }
+    target->imageLoaderDidLoadImage(*this, image, url);
+}
+
+void QVImageLoader::didLoadImageFailedForURL(const QString& url, QVImageLoaderDelegate* requester)
+{
+    QVImageLoaderDelegate* target = requester ? requester : m_delegate.get();
+    if (target && target->answers(QVImageLoaderOperation::DidLoadImageFailed))
+        target->imageLoaderDidLoadImageFailed(*this, url);
+}
+
+// ---------------------------------------------------------------- cancelling
+
+void QVImageLoader::cancelRequest(const QString& url)
+{
+    if (platform::mainthread::isMain()) {
+        doCancelRequest(url);
+        return;
+    }
+    NimbGuardedPtr<QVImageLoader> self(this);
+    platform::mainthread::async([self, url] {
+        if (auto* loader = self.get())
+            loader->doCancelRequest(url);
+    });
+}
+
+void QVImageLoader::doCancelRequest(const QString& url)
+{
+    for (auto it = m_allRequests.begin(); it != m_allRequests.end(); ++it) {
+        if (!it->request->complete() && it->url == url) {
+            auto request = it->request;
+            m_allRequests.erase(it);
+            request->clearDelegatesAndCancel();
+            return;
+        }
+    }
+}
+
+void QVImageLoader::cancelAllRequest()
+{
+    platform::mainthread::sync([this] { doCancelAllRequest(); });
+}
+
+void QVImageLoader::doCancelAllRequest()
+{
+    const auto pending = std::move(m_allRequests);
+    m_allRequests.clear();
+    for (const Pending& p : pending)
+        p.request->clearDelegatesAndCancel();
+    m_queue->cancelAllOperations();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Secrets kept across runs: one property-list file in the application's
+// Library, readable and writable by the user alone (mode 0600), written
+// whole to a private temporary file and renamed into place. Items are
+// dictionaries under a text key. Nothing read or written here is logged.
+#include <QString>
+#include <QVariantMap>
+
+#include <mutex>
+#include <optional>
+
+namespace platform {
+
+class Keychain {
+public:
+    // The keychain of the application's Library ("Keychain.plist").
+    static Keychain& shared();
+    explicit Keychain(QString path);
+
+    QString path() const;
+    std::optional<QVariantMap> item(const QString& key) const;
+    // False (and nothing changed) when the file cannot be written.
+    bool setItem(const QString& key, const QVariantMap& value);
+    bool removeItem(const QString& key);
+
+private:
+    QVariantMap readAll() const;
+    bool writeAll(const QVariantMap& items);
+
+    mutable std::mutex m_mutex;
+    QString m_path;
+};
+
+} // namespace platform
