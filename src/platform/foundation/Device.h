@@ -33,6 +33,8 @@ struct DeviceFacts {
     QString carrierName;
     QString carrierMobileCountryCode;
     QString carrierMobileNetworkCode;
+    // Whether the client runs in a simulator of the device (never on real hardware).
+    bool isSimulator = false;
 };
 
 class Device {

@@ -146,7 +146,7 @@ TEST_F(LocalAlbum, ForcedVideoLoadsAndRecommendationsStillAskTheService)
     album->loadRecommendVideosForVid(200102, 6); // held results: no new request
     onePass();
     EXPECT_EQ(asked, 1);
-    services.setRecommendedVideosRequester({});
+    services.resetDefaultRecommendedVideosRequester();
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 // pages and variety months, delivery, and freeing the cache when nobody
 // claims it.
 #include "modules/DataCenter/DataCenter/DataCenter+CategoryVideoExtend.h"
+#include "modules/DataCenter/DataCenter/DataCenter+CustomExtend.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
-#include "modules/Utility/Classes/JSONObject/JSONText.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 #include "platform/foundation/Device.h"
 
@@ -23,18 +23,6 @@ const QString S(const char* text)
 bool isTablet()
 {
     return platform::Device::current().facts().idiom == platform::InterfaceIdiom::Pad;
-}
-
-// A request whose address the caller built; the answer is the decoded JSON.
-int sendAddressedRequest(const RequestItemPtr& item)
-{
-    const ValidateMethod validate = [](DataCenter&, RequestItem& copy) {
-        copy.setDefaultResponseSettingWithNotifyName(S("kNotificationGotCustomResponse"), {}, {});
-        copy.loadImdiately = true;
-        return !copy.finalUrl.isEmpty();
-    };
-    const ParseMethod parse = [](DataParser&, const QString& text) { return JSON::parse(text).value_or(QVariant()); };
-    return DataCenter::sharedCenter().sendRequestWithRequestItem(item, validate, parse);
 }
 
 int pageIndexOf(const ResponseItemPtr& response)
@@ -273,7 +261,8 @@ void VideoAlbum::loadVarietyVideoItemsOfPageIndex(int index)
     routeTo(*item, &VideoAlbum::varietyPageAnswered);
     item->page = QString::number(index + 1);
     item->finalUrl = varietyVideoItemsURLWithAid(aid, year, month);
-    sendAddressedRequest(item);
+    item->loadImdiately = true;
+    CustomExtend::requestWithRequestItem(item);
 }
 
 VideoItemList VideoAlbum::parseVarietyVideoItemsWithJSONArray(const QVariantList& array)

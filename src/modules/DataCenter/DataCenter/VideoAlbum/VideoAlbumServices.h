@@ -2,6 +2,9 @@
 // What the album family needs from subsystems above the Data center. Those
 // subsystems plug their operations in when they start; until then each
 // answer is the neutral one named below, so the album works on its own.
+// Recommendations are the Data center's own endpoint, in place from the
+// start (another requester may replace it, resetDefaultRecommendedVideosRequester
+// brings it back).
 //
 // The player's video manager and the detail page's lists take part through
 // VideoAlbumObserver (their answers to videoAlbumShouldClearVideoItems and
@@ -60,8 +63,9 @@ public:
         auto fn = get(m_limitedIP);
         return fn ? fn() : false;
     }
+    void resetDefaultRecommendedVideosRequester();
     bool hasRecommendedVideosRequester() const { return bool(get(m_recommend)); }
-    // 0 (refused) until the recommendation endpoint is plugged in.
+    // 0 (refused) while no recommendation endpoint is plugged in.
     int requestRecommendedVideos(const std::shared_ptr<VideoRequestItem>& item) const
     {
         auto fn = get(m_recommend);
@@ -69,7 +73,7 @@ public:
     }
 
 private:
-    VideoAlbumServices() = default;
+    VideoAlbumServices();
     ~VideoAlbumServices() = default;
     template <class T>
     T get(const T& field) const

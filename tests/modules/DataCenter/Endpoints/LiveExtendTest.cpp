@@ -1,0 +1,131 @@
+// Live TV: addresses of the four endpoints, the channel list and guide
+// parses of the fixture answers, programme times and programme status.
+#include "EndpointTestSupport.h"
+#include "modules/DataCenter/DataCenter/DataCenter+LiveExtend.h"
+
+namespace {
+
+using namespace endpoint_test;
+using namespace LiveExtend;
+
+class LiveEndpoints : public EndpointService {};
+
+TEST_F(LiveEndpoints, AddressesOfTheFourEndpoints)
+{
+    struct Case {
+        const char* name;
+        ValidateMethod validate;
+        bool guide, liveApp, attachesRequest;
+    };
+    const Case cases[] = {
+        {"list", validateLiveTVListRequest, false, false, true},
+        {"list for the live app", validateLiveForLiveAppTVListRequest, false, true, false},
+        {"guide", validateLiveTVInfoRequest, true, false, false},
+        {"guide for the live app", validateLiveTVInfoForLiveAppRequest, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveRequestItem item;
+        item.size = "20";
+        item.page = "1";
+        item.tvId = 11;
+        item.dateString = "2013-5-6";
+        ASSERT_TRUE(c.validate(dc(), item));
+        EXPECT_EQ(pathOf(item.finalUrl),
+                  c.guide ? "/tv_live/live/LiveDetail.json" : "/tv_live/live/liveBroadcast.json");
+        QMap<QString, QString> expected = withCommon({{"n", "20"}, {"p", "1"}});
+        if (c.guide) {
+            expected.insert("tvId", "11");
+            expected.insert("idate", "2013-5-6");
+        }
+        if (c.liveApp)
+            expected.insert("poid", "10");
+        EXPECT_EQ(queryOf(item.finalUrl), expected);
+        EXPECT_EQ(item.finalUrl.endsWith("&poid=10"), c.liveApp);
+        EXPECT_EQ(item.needsResponseNimbRequest, c.attachesRequest);
+    }
+}
+
+TEST_F(LiveEndpoints, ChannelsAndGuideFromTheService)
+{
+    Answers lists(kNotificationGotLiveTVList);
+    ASSERT_NE(requestLiveTVListWithCount(dc(), 20, 1), 0);
+    const auto list = lists.first();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->responseNimbRequest != nullptr);
+    EXPECT_EQ(list->responseDictionary().value("count").toInt(), 2);
+    const QVariantList channels = list->responseDictionary().value("list").toList();
+    ASSERT_EQ(channels.size(), 2);
+    const auto one = channels[0].value<LiveVideoItemPtr>();
+    EXPECT_EQ(one->tvId, 11);
+    EXPECT_EQ(one->m3u8Url, "http://live/one-low.m3u8"); // the blank high address is passed over
+    EXPECT_TRUE(one->webUrl.isNull());                   // a number is no address
+    EXPECT_TRUE(one->ipLimit);
+    EXPECT_EQ(one->action, 3);
+    EXPECT_EQ(one->nowTime, "19:00");
+    const auto two = channels[1].value<LiveVideoItemPtr>();
+    EXPECT_EQ(two->m3u8Url, "http://live/two.m3u8");
+    EXPECT_EQ(two->webUrl, "http://web/two");
+    EXPECT_FALSE(two->ipLimit);
+
+    Answers guides(kNotificationGotLiveTVInfo);
+    ASSERT_NE(requestLiveTVInfoForLiveAppWithCount(dc(), 50, 1, 11, QString()), 0);
+    const auto guide = guides.first();
+    ASSERT_TRUE(guide);
+    EXPECT_EQ(receivedOn("/LiveDetail.json").value("idate"), "");
+    EXPECT_EQ(receivedOn("/LiveDetail.json").value("poid"), "10");
+    const QVariantList menu = guide->responseDictionary().value("menu").toList();
+    ASSERT_EQ(menu.size(), 3);
+    const auto news = menu[1].value<LiveProgramItemPtr>();
+    EXPECT_EQ(news->programId, 2);
+    EXPECT_EQ(news->stringTime, " 19:00");
+    EXPECT_EQ(news->stringDate, "2013-05-06 19:00:00");
+    EXPECT_EQ(news->intDate, 1367791200 + 13 * 3600); // the service's clock, whatever the device's zone
+    EXPECT_EQ(news->soon, "Weather");
+    EXPECT_EQ(news->soonTime, "19:30");
+}
+
+TEST(LiveParses, StatusOfProgrammesAndWrongAnswers)
+{
+    DataParser parser;
+    EXPECT_FALSE(parseLiveTVListData(parser, R"({"status":500})").isValid());
+    EXPECT_EQ(parseLiveTVInfoData(parser, R"({"status":500,"data":{}})").toMap().value("status").toInt(), 500);
+
+    const int morning = LiveProgramItem::intDateFromStringDate("2013-05-06 06:00:00");
+    EXPECT_EQ(morning, 1367791200);
+    EXPECT_EQ(LiveProgramItem::intDateFromStringDate("not a date"), 0);
+    EXPECT_EQ(LiveProgramItem::stringDateFromIntDate(morning), "2013-5-6");
+
+    const int evening = morning + 13 * 3600, late = morning + 17 * 3600;
+    auto statusOf = [](int start, int server, int next, bool last) {
+        LiveProgramItem item;
+        item.intDate = start;
+        item.getProgramTypeWithServerDate(server, next, last ? start : 0);
+        return item.status;
+    };
+    const int server = evening + 1800;
+    EXPECT_EQ(statusOf(morning, server, evening, true), LiveProgramStatusEnded);
+    EXPECT_EQ(statusOf(evening, server, late, true), LiveProgramStatusOnAir);
+    EXPECT_EQ(statusOf(late, server, 0, true), LiveProgramStatusComing);
+    // The last programme runs to the next whole multiple of 86400 seconds.
+    const int dayEnd = late - late % 86400 + 86400;
+    EXPECT_EQ(statusOf(late, dayEnd, 0, true), LiveProgramStatusOnAir);
+    EXPECT_EQ(statusOf(late, dayEnd + 1, 0, true), LiveProgramStatusEnded);
+    // Without a last value the programme starts at its day's start.
+    const int dayStart = evening - evening % 86400;
+    EXPECT_EQ(statusOf(evening, dayStart, late, false), LiveProgramStatusOnAir);
+    EXPECT_EQ(statusOf(evening, dayStart - 1, late, false), LiveProgramStatusComing);
+
+    testing_support::VirtualTime clock(1367791200.7);
+    EXPECT_EQ(LiveProgramItem::intDateFromLocal(), 1367791200);
+}
+
+TEST(LiveItems, BlankAddressesLeaveTheStreamUnset)
+{
+    LiveVideoItem item;
+    item.fromDictionary({{"liveUrl", " "}, {"lowerUrl", "\n"}});
+    EXPECT_TRUE(item.m3u8Url.isNull());
+    EXPECT_FALSE(item.ipLimit);
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// Fixture answers of the endpoint sets (data/endpoints/). Every request is
+// recorded with its decoded parameters. Special answers:
+//   - the comment posting answers status 1;
+//   - the push and feedback endpoints answer {"status": 200}.
+// The play permission of the store is answered by the older route set.
+#include "routes/endpoints.h"
+
+#include "SampleService.h"
+
+#include <httplib.h>
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+namespace sample::endpoints {
+
+namespace {
+
+std::mutex g_lock;
+std::vector<ReceivedRequest> g_requests;
+
+void record(const httplib::Request& req)
+{
+    ReceivedRequest r{req.method, req.path, {}};
+    for (const auto& [name, value] : req.params)
+        r.params.emplace(name, value);
+    std::lock_guard lock(g_lock);
+    g_requests.push_back(std::move(r));
+}
+
+std::string readFixture(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+} // namespace
+
+ReceivedRequest lastRequest(const std::string& pathSuffix)
+{
+    std::lock_guard lock(g_lock);
+    for (auto it = g_requests.rbegin(); it != g_requests.rend(); ++it)
+        if (it->path.size() >= pathSuffix.size()
+            && it->path.compare(it->path.size() - pathSuffix.size(), pathSuffix.size(), pathSuffix) == 0)
+            return *it;
+    return {};
+}
+
+void resetRequests()
+{
+    std::lock_guard lock(g_lock);
+    g_requests.clear();
+}
+
+} // namespace sample::endpoints
+
+SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context& context)
+{
+    using sample::endpoints::readFixture;
+    using sample::endpoints::record;
+    const std::string folder = context.dataDir + "/endpoints/";
+    const std::pair<const char*, const char*> fixtures[] = {
+        {R"(/search2/keyword/album\.json)", "search-albums.json"},
+        {R"(/search2/keyword/video\.json)", "search-videos.json"},
+        {R"(/searcher/hot\.json)", "hot-words.json"},
+        {R"(/searcher/hint\.json)", "hint-words.json"},
+        {R"(/tv_live/live/liveBroadcast\.json)", "live-list.json"},
+        {R"(/tv_live/live/LiveDetail\.json)", "live-guide.json"},
+        {R"(/comment/reply/list\.do)", "comments.json"},
+        {R"(/comment/user/entries\.-15-gbk-[0-9]+-[0-9]+-0-[0-9]+\.html)", "critics.json"},
+        {R"(/(movie|teleplay|animation)/top(50)?/views/(all|daily|weekly|monthly)\.json)", "rank.json"},
+        {R"(/search2/recommend\.json)", "recommend.json"},
+        {R"(/m/subject/api/list)", "themes.json"},
+        {R"(/mobile/+api/(channel|jsp|videoAlbumList|tvhome|topics|listtopic|listtype|suggest)\.action)",
+         "channel.json"},
+        {R"(/yule/+client/(tv|tvnews)/[a-z]+\.action)", "channel.json"},
+    };
+    for (const auto& [pattern, file] : fixtures) {
+        const std::string path = folder + file;
+        server.Get(pattern, [path](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.set_content(readFixture(path), "application/json; charset=utf-8");
+        });
+    }
+    for (const char* pattern : {R"(/mobile_user/push/uploadtoken\.json)", R"(/mobile_user/push/callback\.json)"})
+        server.Get(pattern, [](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.set_content(R"({"status": 200})", "application/json; charset=utf-8");
+        });
+    server.Post(R"(/mobile_user/user/feedback\.json)", [](const httplib::Request& req, httplib::Response& res) {
+        record(req);
+        res.set_content(R"({"status": 200})", "application/json; charset=utf-8");
+    });
+    server.Post("/uservideo/reply/save.do", [](const httplib::Request& req, httplib::Response& res) {
+        record(req);
+        res.set_content(R"({"status": 1})", "application/json; charset=utf-8");
+    });
+}

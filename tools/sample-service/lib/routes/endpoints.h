@@ -1,0 +1,21 @@
+#pragma once
+// The endpoint sets of search, live TV, push, comments, rankings,
+// recommendations, themes, channels and the small sets: fixture answers,
+// and the last request each route received (tests compare what was sent).
+#include <map>
+#include <string>
+
+namespace sample::endpoints {
+
+struct ReceivedRequest {
+    std::string method;
+    std::string path;
+    // Decoded query parameters, or form fields of a POST.
+    std::multimap<std::string, std::string> params;
+};
+
+// The last request whose path ends with `pathSuffix`; empty when none.
+ReceivedRequest lastRequest(const std::string& pathSuffix);
+void resetRequests();
+
+} // namespace sample::endpoints
