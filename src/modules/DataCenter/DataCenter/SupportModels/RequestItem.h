@@ -21,7 +21,7 @@
 
 class DataCenter;
 class DataParser;
-class NimbCacheDelegate;
+class NimbDownloadCache;
 class ResponseItem;
 class RequestItem;
 
@@ -131,7 +131,7 @@ public:
     int maxRetryCount = 0;
     bool loadImdiately = false;
     int cacheSecond = 0;
-    NimbCacheDelegate* customerCache = nullptr; // not owned; caches live for the process
+    NimbDownloadCache* customerCache = nullptr; // not owned; caches live for the process
     bool shouldParseResult = true;
     bool needsResponse = true;
     int timeOutSeconds = 0;
