@@ -37,7 +37,7 @@ public:
                 const QStringList& otherButtonTitles = {});
     ~ActionSheet() override;
 
-    void setDelegate(ActionSheetDelegate* delegate, QObject* guard = nullptr);
+    virtual void setDelegate(ActionSheetDelegate* delegate, QObject* guard = nullptr);
     ActionSheetDelegate* delegate() const;
     int destructiveButtonIndex() const { return m_destructiveIndex; }
     void setDestructiveButtonIndex(int index) { m_destructiveIndex = index; setNeedsLayout(); }

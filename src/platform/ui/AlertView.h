@@ -42,7 +42,7 @@ public:
 
     QString message() const { return m_message; }
     void setMessage(const QString& message) { m_message = message; setNeedsLayout(); }
-    void setDelegate(AlertViewDelegate* delegate, QObject* guard = nullptr);
+    virtual void setDelegate(AlertViewDelegate* delegate, QObject* guard = nullptr);
     AlertViewDelegate* delegate() const;
     AlertViewStyle alertViewStyle() const { return m_style; }
     void setAlertViewStyle(AlertViewStyle style) { m_style = style; }

@@ -78,7 +78,28 @@ Image Image::fromData(const QByteArray& data, double scale)
     return Image(pixels, scale);
 }
 
+namespace {
+std::mutex g_lookupMutex;
+std::shared_ptr<const std::function<Image(const QString&)>> g_lookup;
+} // namespace
+
+void Image::setNamedLookup(std::function<Image(const QString&)> lookup)
+{
+    std::lock_guard lock(g_lookupMutex);
+    g_lookup = lookup ? std::make_shared<const std::function<Image(const QString&)>>(std::move(lookup)) : nullptr;
+}
+
 Image Image::named(const QString& name)
+{
+    std::shared_ptr<const std::function<Image(const QString&)>> lookup;
+    {
+        std::lock_guard lock(g_lookupMutex);
+        lookup = g_lookup;
+    }
+    return lookup ? (*lookup)(name) : platformNamed(name);
+}
+
+Image Image::platformNamed(const QString& name)
 {
     if (name.isEmpty())
         return Image();

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -23,7 +24,14 @@ public:
     explicit Image(const QImage& pixels, double scale = 1.0);
 
     // From the resources folder; a null image when no file matches.
+    // Goes through the installed lookup when there is one, else platformNamed().
     static Image named(const QString& name);
+    // The resources folder's own lookup (with its cache and "@2x" fallback).
+    static Image platformNamed(const QString& name);
+    // Replaces every lookup by name in the process (an empty function restores
+    // the platform's own); the replacement reaches the platform's lookup
+    // through platformNamed().
+    static void setNamedLookup(std::function<Image(const QString&)> lookup);
     static Image fromFile(const QString& path);
     static Image fromData(const QByteArray& data, double scale = 1.0);
     // Empties the cache of images by name (memory warnings).

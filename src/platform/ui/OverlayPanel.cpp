@@ -8,6 +8,12 @@
 namespace platform::ui {
 
 namespace {
+std::function<void(OverlayPanel*)> g_didShowHook;
+std::function<void(OverlayPanel*)> g_willDismissHook;
+} // namespace
+
+
+namespace {
 // The full-screen backdrop of an overlay; a touch on it (outside the panel)
 // counts as a press of index -1.
 class OverlayBackdrop : public Control {
@@ -101,6 +107,15 @@ void OverlayPanel::presentOverlay(bool dims)
     rebuildButtons();
     w->showAbove();
     layoutIfNeeded();
+    if (auto hook = g_didShowHook)
+        hook(this);
+}
+
+void OverlayPanel::setPresentationHooks(std::function<void(OverlayPanel*)> didShow,
+                                        std::function<void(OverlayPanel*)> willDismiss)
+{
+    g_didShowHook = std::move(didShow);
+    g_willDismissHook = std::move(willDismiss);
 }
 
 void OverlayPanel::dismissWithClickedButtonIndex(int index, bool animated)
@@ -109,6 +124,10 @@ void OverlayPanel::dismissWithClickedButtonIndex(int index, bool animated)
         return;
     m_dismissing = true;
     QPointer<OverlayPanel> self(this);
+    if (auto hook = g_willDismissHook)
+        hook(this);
+    if (!self)
+        return;
     willDismiss(index);
     if (!self)
         return;

@@ -5,6 +5,7 @@
 // deleted after it has been dismissed; callers keep a QPointer if they need
 // to look at it later.
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 #include <QStringList>
 
@@ -34,6 +35,13 @@ public:
 
     // Hides the panel as if the button had been pressed, without the click callback.
     void dismissWithClickedButtonIndex(int index, bool animated);
+
+    // Process-wide hooks for whoever keeps track of shown alerts and sheets:
+    // `didShow` after a panel has been put on screen, `willDismiss` as a
+    // shown panel starts its dismissal (a button, a cancel or a call). Empty
+    // functions remove them.
+    static void setPresentationHooks(std::function<void(OverlayPanel*)> didShow,
+                                     std::function<void(OverlayPanel*)> willDismiss);
 
 protected:
     explicit OverlayPanel(const QString& title);

@@ -144,7 +144,8 @@ TEST_F(Configuration, SettingsGetTheirDefaultsOnFirstRead)
     EXPECT_EQ(settingsFile().value("pushStartHour").toString(), "9:00");
     EXPECT_EQ(center().defaultPlayQuality(), 2);
     EXPECT_DOUBLE_EQ(center().playURLsExpiringTimeInterval(), 18000.0);
-    EXPECT_EQ(settingsFile().size(), 4);
+    // Creating the configuration wrote the five server-controlled values too.
+    EXPECT_EQ(settingsFile().size(), 4 + 5 - 1);
 
     // An empty text counts as unset; any stored value converts by its integer value.
     platform::plist::writeFile(ConfigurationCenter::userSettingsFilePath(),
@@ -204,7 +205,8 @@ TEST_F(Configuration, ConcurrentUpdatesFromTwoThreadsAreAllKept)
     first.join();
     second.join();
     const QVariantMap file = settingsFile();
-    EXPECT_EQ(file.size(), 2 * perThread);
+    // Besides the five server-controlled values written at load.
+    EXPECT_EQ(file.size(), 2 * perThread + 5);
     EXPECT_EQ(file.value("b39").toInt(), 39);
 }
 

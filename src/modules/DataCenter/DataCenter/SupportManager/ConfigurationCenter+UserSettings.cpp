@@ -133,7 +133,18 @@ NIMB_BOOL_SETTING(shouldAutoPlayInWiFi, setShouldAutoPlayInWiFi, "autoPlay", tru
 NIMB_BOOL_SETTING(shouldSkipHeadAndTail, setShouldSkipHeadAndTail, "skipHead", true)
 NIMB_BOOL_SETTING(shouldAutoPlayNextVideo, setShouldAutoPlayNextVideo, "autoPlayNextVideo", true)
 NIMB_BOOL_SETTING(shouldShowHugeFlowActionAlert, setShouldShowHugeFlowActionAlert, "shouShowHugeFlowAlert", true)
-NIMB_BOOL_SETTING(isShowInitPicAdvert, setIsShowInitPicAdvert, "isShowInitPicAdvert", true)
+
+bool ConfigurationCenter::isShowInitPicAdvert()
+{
+    if (debugMasterOn())
+        return isLoadAdvert();
+    return getBoolValueInUserInfoPathWithValueKey(QStringLiteral("isShowInitPicAdvert"), true);
+}
+
+void ConfigurationCenter::setIsShowInitPicAdvert(bool v)
+{
+    setBoolValueInUserInfoPathWithValueKey(QStringLiteral("isShowInitPicAdvert"), v);
+}
 NIMB_BOOL_SETTING(shouldNotShowCarrierSubscribeAlert, setShouldNotShowCarrierSubscribeAlert, "carrierAlert", false)
 #undef NIMB_BOOL_SETTING
 
@@ -262,6 +273,11 @@ void ConfigurationCenter::setInitAdvertPlayTimeLimit(int v)
 
 double ConfigurationCenter::playURLsExpiringTimeInterval()
 {
+    if (isDebugTheftproofURL()) {
+        const double period = debugDefaults().doubleForKey(QStringLiteral("Debug_TheftproofUrlVaildPeriod"));
+        set(m_playURLsExpiringTimeInterval, period);
+        return period;
+    }
     const double value =
         getDoubleValueInUserInfoPathWithValueKey(QStringLiteral("playURLsExpiringTimeInterval"), 18000.0);
     set(m_playURLsExpiringTimeInterval, value);
@@ -271,11 +287,19 @@ double ConfigurationCenter::playURLsExpiringTimeInterval()
 void ConfigurationCenter::setPlayURLsExpiringTimeInterval(double v)
 {
     set(m_playURLsExpiringTimeInterval, v);
+    if (isDebugTheftproofURL()) {
+        debugDefaults().setDouble(v, QStringLiteral("playURLsExpiringTimeInterval"));
+        return;
+    }
     setDoubleValueInUserInfoPathWithValueKey(QStringLiteral("playURLsExpiringTimeInterval"), v);
 }
 
 bool ConfigurationCenter::showRurodAvuvu()
 {
+    if (debugMasterOn()) {
+        set(m_showRurodAvuvu, true);
+        return true;
+    }
     const bool value = getBoolValueInUserInfoPathWithValueKey(QStringLiteral("kShowRurodAvuvu"), false);
     set(m_showRurodAvuvu, value);
     return value;

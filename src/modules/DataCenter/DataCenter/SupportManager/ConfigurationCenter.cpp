@@ -34,6 +34,9 @@ ConfigurationCenter::ConfigurationCenter()
 {
     setupApplicationLaunchTimestamp();
     load();
+    registerApplicationNotifications();
+    setGlobalSearchScope(-1);
+    setGlobalSearchFilter(QStringLiteral(""));
 }
 
 bool ConfigurationCenter::isTablet()
@@ -88,8 +91,7 @@ void ConfigurationCenter::load()
     setPoid(poidIsText ? poidValue.toString() : QStringLiteral("1"));
     setAdvertUrlBase(bundleText(QStringLiteral("AdvertBase")));
 
-    startReachabilityNotifier();
-    updateSimCardInfo();
+    loadSwitchDefaults();
 }
 
 QString ConfigurationCenter::getOpenApiKey() const

@@ -10,14 +10,21 @@
 // lock, and every settings call reads, changes and writes its file under the
 // settings lock, so no update of one thread is lost to another.
 #include "modules/Utility/Classes/M9/Singleton.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 #include <QVariantMap>
 
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
+
+namespace platform {
+class UserDefaults;
+}
 
 class ConfigurationCenter : public m9::GuardedSingleton<ConfigurationCenter> {
     friend class m9::GuardedSingleton<ConfigurationCenter>;
@@ -48,25 +55,26 @@ public:
     void setIsNewUser(bool v) { set(m_isNewUser, v); }
 
     // ------------------------------------------------------------ addresses
-    QString urlBase() const { return get(m_urlBase); }
+    // In debug mode a test address may be answered instead.
+    QString urlBase() const;
     void setUrlBase(const QString& v) { set(m_urlBase, v); }
-    QString urlBase_yule() const { return get(m_urlBase_yule); }
+    QString urlBase_yule() const;
     void setUrlBase_yule(const QString& v) { set(m_urlBase_yule, v); }
-    QString subscribeUrlBase() const { return get(m_subscribeUrlBase); }
+    QString subscribeUrlBase() const;
     void setSubscribeUrlBase(const QString& v) { set(m_subscribeUrlBase, v); }
-    QString openAPIUrlBase() const { return get(m_openAPIUrlBase); }
+    QString openAPIUrlBase() const;
     void setOpenAPIUrlBase(const QString& v) { set(m_openAPIUrlBase, v); }
-    QString dmUrlAction() const { return get(m_dmUrlAction); }
+    QString dmUrlAction() const;
     void setDmUrlAction(const QString& v) { set(m_dmUrlAction, v); }
-    QString dmUrlPlaying() const { return get(m_dmUrlPlaying); }
+    QString dmUrlPlaying() const;
     void setDmUrlPlaying(const QString& v) { set(m_dmUrlPlaying, v); }
-    QString logURLPlayingQuality() const { return get(m_logURLPlayingQuality); }
+    QString logURLPlayingQuality() const;
     void setLogURLPlayingQuality(const QString& v) { set(m_logURLPlayingQuality, v); }
     QString logURLSearch() const { return get(m_logURLSearch); }
     void setLogURLSearch(const QString& v) { set(m_logURLSearch, v); }
     QString logURLScoreWall() const { return get(m_logURLScoreWall); }
     void setLogURLScoreWall(const QString& v) { set(m_logURLScoreWall, v); }
-    QString advertUrlBase() const { return get(m_advertUrlBase); }
+    QString advertUrlBase() const;
     void setAdvertUrlBase(const QString& v) { set(m_advertUrlBase, v); }
 
     // ------------------------------------------------------------ carrier, wake-up, clocks
@@ -85,7 +93,8 @@ public:
     double timeDifferenceFromServer() const { return get(m_timeDifferenceFromServer); }
     void setTimeDifferenceFromServer(double v) { set(m_timeDifferenceFromServer, v); }
     bool isDebug() const { return get(m_isDebug); }
-    void setIsDebug(bool v) { set(m_isDebug, v); }
+    // Switching debug mode on writes the debug defaults first.
+    void setIsDebug(bool v);
 
     // ------------------------------------------------------------ operations
     // The open-API key of this edition (tablet or phone).
@@ -118,6 +127,118 @@ public:
 
     // Reads identity and addresses from the bundle and the device again.
     void load();
+
+    // ------------------------------------------------------------ server switches
+    // (ConfigurationCenter+Switches.cpp)
+#define CONFIG_FIELD(Type, name, Setter)                  \
+    Type name() const { return get(m_##name); }           \
+    void Setter(const Type& v) { set(m_##name, v); }
+    CONFIG_FIELD(int, limitVideoPlayMode, setLimitVideoPlayMode)
+    CONFIG_FIELD(bool, shouldLoadVideoByLocalServer, setShouldLoadVideoByLocalServer)
+    CONFIG_FIELD(int, maxLoadOadAdvertTime, setMaxLoadOadAdvertTime)
+    CONFIG_FIELD(bool, isShowVideoAndPausAdvertVia3G, setIsShowVideoAndPausAdvertVia3G)
+    CONFIG_FIELD(bool, carrierCooperationSHUnicomMasterSwitch, setCarrierCooperationSHUnicomMasterSwitch)
+    CONFIG_FIELD(int, cacheDurationMinute, setCacheDurationMinute)
+    CONFIG_FIELD(bool, isCMUBusinessChanged, setIsCMUBusinessChanged)
+    CONFIG_FIELD(bool, carrierCooperationCNUnicomMasterSwitch, setCarrierCooperationCNUnicomMasterSwitch)
+    CONFIG_FIELD(bool, showThemes, setShowThemes)
+    CONFIG_FIELD(QString, rurodAvuvuIconUrl, setRurodAvuvuIconUrl)
+    CONFIG_FIELD(QString, rurodAvuvuFeatureListWebUrl, setRurodAvuvuFeatureListWebUrl)
+    CONFIG_FIELD(int, globalSearchScope, setGlobalSearchScope)
+    CONFIG_FIELD(QString, globalSearchFilter, setGlobalSearchFilter)
+    CONFIG_FIELD(bool, globalSearchIncludingUgc, setGlobalSearchIncludingUgc)
+    CONFIG_FIELD(bool, isLimitedIP, setIsLimitedIP)
+    CONFIG_FIELD(bool, shareEnable, setShareEnable)
+    CONFIG_FIELD(bool, isAllow3GDownload, setIsAllow3GDownload)
+    CONFIG_FIELD(bool, needsShow3GDownloadAlert, setNeedsShow3GDownloadAlert)
+    CONFIG_FIELD(bool, severAutoUploadControl, setSeverAutoUploadControl)
+    CONFIG_FIELD(bool, shouldRequestIPAnd3GInfoWhenNetworkBecomeAvaliable,
+                 setShouldRequestIPAnd3GInfoWhenNetworkBecomeAvaliable)
+    CONFIG_FIELD(bool, shouldRequestUpdateInfoWhenNetworkBecomeAvaliable,
+                 setShouldRequestUpdateInfoWhenNetworkBecomeAvaliable)
+    CONFIG_FIELD(bool, shouldSendStartupInfoWhenNetworkBecomeAvaliable,
+                 setShouldSendStartupInfoWhenNetworkBecomeAvaliable)
+    CONFIG_FIELD(bool, isShowing3GAlert, setIsShowing3GAlert)
+#undef CONFIG_FIELD
+
+    // Fields that debug mode can override (ConfigurationCenter+Debug.cpp).
+    bool isLoadAdvert() const;
+    void setIsLoadAdvert(bool v) { set(m_isLoadAdvert, v); }
+    bool isShowBannerAdvert() const;
+    void setIsShowBannerAdvert(bool v) { set(m_isShowBannerAdvert, v); }
+    bool isShowVideoAdvert() const;
+    void setIsShowVideoAdvert(bool v) { set(m_isShowVideoAdvert, v); }
+    bool isShowPauseAdvert() const;
+    void setIsShowPauseAdvert(bool v) { set(m_isShowPauseAdvert, v); }
+    bool playVideoOn3G() const;
+    void setPlayVideoOn3G(bool v) { set(m_playVideoOn3G, v); }
+    int updateState() const;
+    void setUpdateState(int v) { set(m_updateState, v); }
+    QString updateTip() const;
+    void setUpdateTip(const QString& v) { set(m_updateTip, v); }
+    QString updateUrl() const;
+    void setUpdateUrl(const QString& v) { set(m_updateUrl, v); }
+    QString latestVersion() const;
+    void setLatestVersion(const QString& v) { set(m_latestVersion, v); }
+    bool isDeubgUserGuidance() const;
+    void setIsDeubgUserGuidance(bool v) { set(m_isDeubgUserGuidance, v); }
+
+    // Applies a switch answer field by field; answers the change report.
+    // With store2File the answer (local-server switch forced off) goes to the
+    // cache file.
+    QVariantMap storeNewRootControlResult(const QVariantMap& result, bool store2File);
+    void storeGlobalGlobalSearchControlData(const QVariantMap& result);
+    bool storeRootControlDataToFile(const QVariantMap& dict);
+    std::optional<QVariantMap> restoreRootControlDataFromFile();
+    static QString rootControlDataCachePath();
+    // The older flat switch form.
+    void storeRootControlResult(const QVariantMap& result);
+
+    // Start-up answers, called by the parse operations on a worker thread.
+    void storeIPAnd3GInfo(const QVariantMap& result, bool failed);
+    void storeUpdateInfo(const QVariantMap& result, bool failed);
+    void storeStartupInfo(const QVariantMap& result, bool failed);
+
+    // Application life cycle and network changes.
+    void registerApplicationNotifications();
+    void didFinishLaunching();
+    void didBecomeActive();
+    void didResignActive();
+    void didEnterBackground();
+    void willEnterForeground() {}
+    void networkStateDidChange();
+
+    void reset3GDownloadControl();
+    // 0 not cellular, 1 ask now, 2 go ahead, 3 an alert is on screen.
+    int getHugeFlowActionAlertStyle();
+    bool shouldProcessHugeFlowActionWhenWiFiTo3G();
+    // Asks the user about cellular traffic; the callback gets the answer.
+    // Nothing happens (and the callback is never called) while the alert is up.
+    void showHugeAction3GAlertWithCallBack(std::function<void(bool)> callback);
+    bool hasHugeFlowActionAlert() const;
+    // The alert presenter (not owned; the UI layer sets it).
+    class AlertPresenter;
+    void setAlertPresenter(AlertPresenter* presenter);
+
+    // ------------------------------------------------------------ debug overrides
+    // (ConfigurationCenter+Debug.cpp)
+    void resetDefaultDebugServerUrlForAll();
+    void resetDefaultDebugServerUrlForIPad();
+    void resetDefaultDebugServerUrlForIPhone();
+    void resetMasterSwitch();
+    bool playerStreamDebugSwitch() const;
+    int playerStreasmType() const;
+    bool noLimitDownloadSwitch() const;
+    bool isMonitorPlayerRequestTime() const;
+    bool isDebugPlayerReqortLog() const;
+    bool isDebugTheftproofURL() const;
+    bool isDebugPlayerIPLimit() const;
+    QString theftproofUrlTestDomainStr() const;
+    QString dmUrlActionTest() const;
+    QString dmUrlPlayingTest() const;
+    QString logURLPlayingQualityTest() const;
+    QString advertCacheListUrl() const;
+    QString replacVideoURLDomainForDebugTheftproofURL(const QString& url) const;
 
     // ------------------------------------------------------------ settings file
     QString getStringValueInUserInfoPathWithValueKey(const QString& key, const QString& defaultValue);
@@ -207,6 +328,13 @@ private:
     }
 
     static bool isTablet();
+    // The switch defaults of every launch, then the cached switches.
+    void loadSwitchDefaults();
+    // Sends, with a network, every start-up request still pending.
+    void sendPendingStartupRequests();
+    // Debug mode with the master switch on.
+    bool debugMasterOn() const;
+    static platform::UserDefaults& debugDefaults();
     bool isLegacySystem() const;
     // Typed access to a settings file: `convert` answers the stored value or
     // nothing when it does not count; nothing stores `defaultValue`.
@@ -230,9 +358,58 @@ private:
     double m_timeDifferenceFromServer = 0;
     bool m_isDebug = false;
 
+    // Server switches and start-up answers.
+    int m_limitVideoPlayMode = 0;
+    bool m_shouldLoadVideoByLocalServer = false;
+    int m_maxLoadOadAdvertTime = 0;
+    bool m_isShowVideoAndPausAdvertVia3G = false;
+    bool m_carrierCooperationSHUnicomMasterSwitch = true;
+    int m_cacheDurationMinute = 1440;
+    bool m_isCMUBusinessChanged = false;
+    bool m_carrierCooperationCNUnicomMasterSwitch = true;
+    bool m_showThemes = false;
+    QString m_rurodAvuvuIconUrl, m_rurodAvuvuFeatureListWebUrl;
+    int m_globalSearchScope = -1;
+    QString m_globalSearchFilter = QStringLiteral("");
+    bool m_globalSearchIncludingUgc = false;
+    bool m_isLimitedIP = false;
+    bool m_shareEnable = false;
+    bool m_isAllow3GDownload = false;
+    bool m_needsShow3GDownloadAlert = true;
+    bool m_severAutoUploadControl = false;
+    bool m_shouldRequestIPAnd3GInfoWhenNetworkBecomeAvaliable = false;
+    bool m_shouldRequestUpdateInfoWhenNetworkBecomeAvaliable = false;
+    bool m_shouldSendStartupInfoWhenNetworkBecomeAvaliable = false;
+    bool m_isShowing3GAlert = false;
+    bool m_isLoadAdvert = true;
+    bool m_isShowBannerAdvert = true;
+    bool m_isShowVideoAdvert = true;
+    bool m_isShowPauseAdvert = true;
+    bool m_playVideoOn3G = true;
+    int m_updateState = 0;
+    QString m_updateTip, m_updateUrl, m_latestVersion;
+    bool m_isDeubgUserGuidance = false;
+    bool m_hasHugeFlowActionAlert = false;
+    AlertPresenter* m_alertPresenter = nullptr;
+    std::vector<platform::ObserverToken> m_applicationObservers;
+
     // Copies of four settings, kept in memory by their getters and setters.
     double m_uploadTimeInterval = 60.0;
     int m_initAdvertPlayTimeLimit = 3;
     double m_playURLsExpiringTimeInterval = 18000.0;
     bool m_showRurodAvuvu = false;
 };
+
+// Shows the cellular-traffic alert for the configuration: a title, a
+// message and buttons in order (the last one cancels); `pressed` gets the
+// index of the button the user chose. The UI layer provides it.
+class ConfigurationCenter::AlertPresenter {
+public:
+    virtual ~AlertPresenter() = default;
+    virtual void showAlert(const QString& title, const QString& message, const QStringList& buttons,
+                           std::function<void(int)> pressed) = 0;
+};
+
+inline constexpr const char* kNotificationGotRootControlData = "kNotificationGotRootControlData";
+inline constexpr const char* kNotificationGotCarrierCooperationSwitch = "kNotificationGotCarrierCooperationSwitch";
+inline constexpr const char* kNotificationClientShouldReload = "kNotificationClientShouldReload";

@@ -1,0 +1,120 @@
+#include "Class/Utility/CQVLog.h"
+
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextView.h"
+
+#include <QFile>
+
+namespace {
+// The one process-wide stream, open for appending while lines are written.
+std::mutex g_fileMutex;
+FILE* g_file = nullptr;
+} // namespace
+
+CQVLog& CQVLog::instance()
+{
+    static CQVLog log;
+    return log;
+}
+
+CQVLog::~CQVLog()
+{
+    closeFile();
+}
+
+QString CQVLog::filePath()
+{
+    return QStringLiteral("%1/log.txt").arg(platform::folders::documents());
+}
+
+bool CQVLog::isLogNeeded()
+{
+    return platform::Device::current().facts().model != QLatin1String("iPad Simulator");
+}
+
+bool CQVLog::openFile()
+{
+    std::lock_guard lock(g_fileMutex);
+    if (!g_file)
+        g_file = std::fopen(QFile::encodeName(filePath()).constData(), "a");
+    return g_file != nullptr;
+}
+
+void CQVLog::closeFile()
+{
+    std::lock_guard lock(g_fileMutex);
+    if (g_file) {
+        std::fflush(g_file);
+        std::fclose(g_file);
+        g_file = nullptr;
+    }
+}
+
+bool CQVLog::isFileOpen()
+{
+    std::lock_guard lock(g_fileMutex);
+    return g_file != nullptr;
+}
+
+void CQVLog::log(const QString& line)
+{
+    if (!openFile())
+        return;
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::lock_guard lock(g_fileMutex);
+    if (!g_file)
+        return;
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), g_file);
+    if (m_logTimes++ == 49) {
+        std::fflush(g_file);
+        m_logTimes = 0;
+    }
+}
+
+using namespace platform::ui;
+
+LogViewController::LogViewController(ViewController* baseViewController)
+    : m_baseViewController(baseViewController)
+{
+    CQVLog::closeFile();
+}
+
+LogViewController::~LogViewController() = default;
+
+void LogViewController::viewDidLoad()
+{
+    auto* text = new TextView();
+    text->setEditable(false);
+    QFile file(CQVLog::filePath());
+    // Lines are written as UTF-8; they are shown as such.
+    if (file.open(QIODevice::ReadOnly))
+        text->setText(QString::fromUtf8(file.readAll()));
+    setView(text);
+    m_textView = text;
+    Button* button = Button::buttonWithType(ButtonType::RoundedRect);
+    button->setTitle(QStringLiteral("close"));
+    button->setTitleColor(Qt::red);
+    button->addTarget(this, &LogViewController::close, ControlEventTouchUpInside);
+    text->addSubview(button);
+    m_closeBtn = button;
+    resetFrame(Application::shared().statusBarOrientation());
+}
+
+void LogViewController::resetFrame(InterfaceOrientation orientation)
+{
+    const bool landscape =
+        orientation == InterfaceOrientation::LandscapeLeft || orientation == InterfaceOrientation::LandscapeRight;
+    if (m_textView)
+        m_textView->setFrame(landscape ? Rect(0, 0, 1024, 768) : Rect(0, 0, 768, 1024));
+    if (m_closeBtn)
+        m_closeBtn->setFrame(landscape ? Rect(900, 20, 70, 40) : Rect(640, 20, 70, 40));
+}
+
+void LogViewController::close()
+{
+    if (m_baseViewController)
+        m_baseViewController->dismissViewControllerAnimated(true);
+}

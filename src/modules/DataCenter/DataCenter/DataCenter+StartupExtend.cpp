@@ -1,0 +1,298 @@
+#include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
+
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/Utility/Classes/Additions/DeviceAdditions.h"
+#include "modules/Utility/Classes/JSONObject/JSONText.h"
+#include "modules/Utility/Classes/JSONObject/Shortcuts.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/NetworkMonitor.h"
+#include "platform/ui/Screen.h"
+
+using namespace Shortcuts;
+
+namespace StartupExtend {
+
+namespace {
+
+QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+ConfigurationCenter& config()
+{
+    return ConfigurationCenter::sharedCenter();
+}
+
+bool isTablet()
+{
+    return platform::Device::current().facts().idiom == platform::InterfaceIdiom::Pad;
+}
+
+// The facade answers its own switch request: this token stands for it as
+// the request's delegate target and lives for the process.
+const std::shared_ptr<int>& facadeOwner()
+{
+    static const auto owner = std::make_shared<int>(0);
+    return owner;
+}
+
+int send(DataCenter& dc, const RequestItemPtr& item, const ValidateMethod& validate, const ParseMethod& parse)
+{
+    return dc.sendRequestWithRequestItem(item ? item : std::make_shared<RequestItem>(), validate, parse);
+}
+
+void common(RequestItem& item, const char* notification)
+{
+    item.setDefaultResponseSettingWithNotifyName(S(notification), {}, {});
+    item.loadImdiately = true;
+}
+
+// The answer's "data" dictionary with the failure flag NO, or the invalid
+// marker with YES; the "status" is not looked at.
+std::pair<QVariantMap, bool> startupAnswer(const QString& text)
+{
+    const auto dict = JSON::JSONDictionary(text);
+    if (dict && isDictionary(dict->value(S("data"))))
+        return {dict->value(S("data")).toMap(), false};
+    return {DataParser::getInvalidDataDict(), true};
+}
+
+} // namespace
+
+// ------------------------------------------------------------ loading pages
+
+int requestLoadingPage(DataCenter& dc)
+{
+    return requestLoadingPageWithRequestItem(dc, nullptr);
+}
+
+int requestLoadingPageWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
+{
+    return send(dc, item, validateLoadingPage, parseLoadingPageData);
+}
+
+bool validateLoadingPage(DataCenter&, RequestItem& item)
+{
+    if (item.page.isEmpty())
+        item.page = S("1");
+    if (item.size.isEmpty())
+        item.size = isTablet() ? S("10") : S("2");
+    common(item, kNotificationGotLoadingPage);
+    const auto& c = config();
+    item.finalUrl = S("%1/api/loadingPage.action?platform=%2&product=%3&sver=%4&p=%5&s=%6")
+                        .arg(c.urlBase(), c.plat(), c.poid(), c.appVersion(), item.page, item.size);
+    return true;
+}
+
+QVariant parseLoadingPageData(DataParser&, const QString& text)
+{
+    return JSON::parse(text).value_or(QVariant());
+}
+
+int requestOpenLoadingPage(DataCenter& dc)
+{
+    return requestOpenLoadingPageWithRequestItem(dc, nullptr);
+}
+
+int requestOpenLoadingPageWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
+{
+    return send(dc, item, validateOpenLoadingPage, parseOpenLoadingPageData);
+}
+
+bool validateOpenLoadingPage(DataCenter&, RequestItem& item)
+{
+    common(item, kNotificationGotLoadingPage);
+    const auto& c = config();
+    item.finalUrl = S("%1/mobile/loading/list.json?api_key=%2&plat=%3&sver=%4&partner=%5")
+                        .arg(c.openAPIUrlBase(), c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID());
+    return true;
+}
+
+QVariantMap convertOriDictToFinalDict(const QVariantMap& entry)
+{
+    QVariantMap result;
+    DataParser::setObjectForNewDict(result, entry, S("begin_time"), S("beginDate"));
+    DataParser::setObjectForNewDict(result, entry, S("end_time"), S("endDate"));
+    DataParser::setObjectForNewDict(result, entry, S("id"), S("id"));
+    result.insert(S("mediaType"), integerForKey(entry, S("type")) == 1 ? 2 : 1);
+    result.insert(S("flag"), integerForKey(entry, S("status")) != 1 ? 1 : 0);
+    result.insert(S("order"), 1);
+    DataParser::setObjectForNewDict(result, entry, S("url"), S("picUrl"));
+    return result;
+}
+
+QVariant parseOpenLoadingPageData(DataParser&, const QString& text)
+{
+    const auto dict = JSON::JSONDictionary(text);
+    if (!dict || integerForKey(*dict, S("status")) != 200)
+        return DataParser::getInvalidDataDict();
+    const QVariant data = dict->value(S("data"));
+    const QVariant loadings = isDictionary(data) ? data.toMap().value(S("loadings")) : QVariant();
+    if (!isArray(loadings))
+        return DataParser::getInvalidDataDict();
+    QVariantList result;
+    for (const QVariant& entry : loadings.toList())
+        result.append(convertOriDictToFinalDict(entry.toMap()));
+    return result;
+}
+
+// ------------------------------------------------------------ start-up report
+
+int sendStartupInfo(DataCenter& dc)
+{
+    return sendStartupInfoWithRequestItem(dc, nullptr);
+}
+
+int sendStartupInfoWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
+{
+    return send(dc, item, validateStartupInfo, parseStartupInfo);
+}
+
+bool validateStartupInfo(DataCenter&, RequestItem& item)
+{
+    item.loadImdiately = true;
+    auto& c = config();
+    QString resolution;
+    if (platform::ui::Screen* screen = platform::ui::Screen::mainScreen()) {
+        const double scale = screen->scale();
+        resolution = S("%1*%2")
+                         .arg(static_cast<int>(screen->bounds().size.width * scale))
+                         .arg(static_cast<int>(screen->bounds().size.height * scale));
+    }
+    const int sim = platform::NetworkMonitor::shared().currentReachabilityStatus() == 2 ? 1 : -1;
+    item.finalUrl =
+        S("%1/mobile_stat/stat/bdstat.json?uid=%2&gentype=%3&olduid=%4&nettype=%5&netname=%6&pid=%7&unittype=%8"
+          "&resolution=%9")
+            .arg(c.openAPIUrlBase(), c.userID(), QString::number(c.userIDGenerateType()), c.oldUserID(),
+                 c.getInitNetWorkParams(), S(""), c.deviceUniqueID(), c.hardwarePlatform(), resolution)
+        + S("&sim=%1&api_key=%2&poid=%3&plat=%4&sver=%5&sysver=%6&partner=%7")
+              .arg(QString::number(sim), c.getOpenApiKey(), c.poid(), c.plat(), c.appVersion(), c.systemVersion(),
+                   c.partnerID());
+    item.setDefaultResponseSettingWithNotifyName(S(kNotificationSentStartupResult), {}, {});
+    return true;
+}
+
+QVariant parseStartupInfo(DataParser&, const QString& text)
+{
+    const auto [result, failed] = startupAnswer(text);
+    config().storeStartupInfo(result, failed);
+    return result;
+}
+
+// ------------------------------------------------------------ device configuration and version
+
+int requestIPAnd3GInfo(DataCenter& dc)
+{
+    return requestIPAnd3GInfoWithRequestItem(dc, nullptr);
+}
+
+int requestIPAnd3GInfoWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
+{
+    return send(dc, item, validateIPAnd3GInfo, parseIPAnd3GInfo);
+}
+
+namespace {
+QString deviceQuery(const char* path)
+{
+    const auto& c = config();
+    return S("%1%2?api_key=%3&poid=%4&plat=%5&sver=%6&sysver=%7&partner=%8")
+        .arg(c.openAPIUrlBase(), S(path), c.getOpenApiKey(), c.poid(), c.plat(), c.appVersion(), c.systemVersion(),
+             c.partnerID());
+}
+} // namespace
+
+bool validateIPAnd3GInfo(DataCenter&, RequestItem& item)
+{
+    common(item, kNotificationGotIPAnd3GResult);
+    item.finalUrl = deviceQuery("/mobile_user/device/clientconf.json");
+    return true;
+}
+
+QVariant parseIPAnd3GInfo(DataParser&, const QString& text)
+{
+    const auto [result, failed] = startupAnswer(text);
+    config().storeIPAnd3GInfo(result, failed);
+    return result;
+}
+
+int requestUpdateInfo(DataCenter& dc)
+{
+    return requestUpdateInfoWithRequestItem(dc, nullptr);
+}
+
+int requestUpdateInfoWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
+{
+    return send(dc, item, validateUpdateInfo, parseUpdateInfo);
+}
+
+bool validateUpdateInfo(DataCenter&, RequestItem& item)
+{
+    common(item, kNotificationGotUpdateResult);
+    item.finalUrl = deviceQuery("/mobile_user/version/checkver.json");
+    return true;
+}
+
+QVariant parseUpdateInfo(DataParser&, const QString& text)
+{
+    const auto [result, failed] = startupAnswer(text);
+    config().storeUpdateInfo(result, failed);
+    return result;
+}
+
+// ------------------------------------------------------------ server switches
+
+int requestRootControlData(DataCenter& dc)
+{
+    return requestNewRootControlDataWithRequestItem(dc, nullptr);
+}
+
+int requestNewRootControlDataWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
+{
+    return send(dc, item, validateNewRootControlDataRequest, parseNewRootControleResultData);
+}
+
+bool validateNewRootControlDataRequest(DataCenter& dc, RequestItem& item)
+{
+    DataCenter* facade = &dc;
+    item.setDelegateTarget(
+        facadeOwner(), [facade](const ResponseItemPtr& response) { requestNewRootControlDataFinished(*facade, response); },
+        [facade](const ResponseItemPtr&) { requestNewRootControlDataFailed(*facade); });
+    item.loadImdiately = true;
+    item.finalUrl = S("%1/mobile/control/switch.json?%2").arg(config().openAPIUrlBase(), config().getOpenAPIParamsString());
+    return true;
+}
+
+QVariant parseNewRootControleResultData(DataParser&, const QString& text)
+{
+    const auto dict = JSON::JSONDictionary(text);
+    if (!dict || integerForKey(*dict, S("status")) != 200 || !isDictionary(dict->value(S("data"))))
+        return QVariant();
+    return dict->value(S("data"));
+}
+
+void requestNewRootControlDataFinished(DataCenter&, const ResponseItemPtr& response)
+{
+    if (!response || response->returnCode != 0 || !isDictionary(response->responseData)
+        || response->responseData.toMap().isEmpty())
+        return;
+    const QVariantMap report = config().storeNewRootControlResult(response->responseData.toMap(), true);
+    platform::NotificationCenter::defaultCenter().post(S(kNotificationGotRootControlData), nullptr, report);
+}
+
+void requestNewRootControlDataFailed(DataCenter&) {}
+
+// ------------------------------------------------------------ init service
+
+int requestInitService(DataCenter& dc)
+{
+    return requestInitServiceWithRequestItem(dc, nullptr);
+}
+
+int requestInitServiceWithRequestItem(DataCenter&, const RequestItemPtr&)
+{
+    return 0;
+}
+
+} // namespace StartupExtend

@@ -1,0 +1,121 @@
+// The rating prompt over virtual days, and the on-device text log with its viewer.
+#include "platform/ui/UiTestSupport.h"
+
+#include "Class/Utility/CQVLog.h"
+#include "Class/Utility/userDefaultUtility.h"
+#include "Class/Utility/userScoreUtility.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Testing.h"
+
+#include <QFile>
+
+using namespace platform::ui;
+
+class RatingPromptTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        Application::shared().setOpenURLHandler([this](const QString& url) { opened << url; return true; });
+    }
+    void TearDown() override
+    {
+        userScoreUtility::releaseInstance();
+        UiTest::TearDown();
+    }
+    // One launch on the next day (or the same day with `days` 0); answers whether the prompt showed.
+    bool launchAfterDays(int days)
+    {
+        time.advance(days * 86400.0);
+        userScoreUtility::sharedInstance()->checkUserScore();
+        QCoreApplication::processEvents();
+        return userScoreUtility::sharedInstance()->shownAlert() != nullptr;
+    }
+    void answer(const QString& title)
+    {
+        Button* b = uitest::findButtonWithTitle(title);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(uitest::tap(b));
+        time.advance(0.5);
+        flushDeletes();
+    }
+    testing_support::TemporaryHome home;
+    QStringList opened;
+};
+
+TEST_F(RatingPromptTest, ThirdConsecutiveDayPromptsUntilAnswered)
+{
+    EXPECT_FALSE(launchAfterDays(0));
+    EXPECT_EQ(userDefaultUtility::getUserUseVideoClientTimes(), 1);
+    EXPECT_FALSE(launchAfterDays(0));  // same day: nothing changes
+    EXPECT_EQ(userDefaultUtility::getUserUseVideoClientTimes(), 1);
+    EXPECT_FALSE(launchAfterDays(1));
+    EXPECT_EQ(userDefaultUtility::getUserUseVideoClientTimes(), 2);
+    EXPECT_TRUE(launchAfterDays(1));  // day 3
+    EXPECT_NE(uitest::findViewWithText(userScoreUtility::kTitle), nullptr);
+    answer(userScoreUtility::kLaterButton);  // "稍后再说": counting restarts at 1
+    EXPECT_EQ(userDefaultUtility::getUserUseVideoClientTimes(), 1);
+    EXPECT_FALSE(launchAfterDays(1));
+    EXPECT_TRUE(launchAfterDays(1));
+    answer(userScoreUtility::kRateButton);  // "立即评分": flag set and the review page opens
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith("itms-apps://"));
+    EXPECT_TRUE(opened[0].contains("/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id="));
+    EXPECT_FALSE(launchAfterDays(1));
+    EXPECT_FALSE(launchAfterDays(1));
+}
+
+TEST_F(RatingPromptTest, AGapRestartsAndAPushActivationSkipsOnePrompt)
+{
+    launchAfterDays(0);
+    launchAfterDays(2);  // a gap
+    EXPECT_EQ(userDefaultUtility::getUserUseVideoClientTimes(), 1);
+    launchAfterDays(1);
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("APNsAppWillBeActive"));
+    EXPECT_FALSE(launchAfterDays(1));  // skipped once
+    EXPECT_TRUE(launchAfterDays(1));   // the next day prompts again (the count was not stored)
+    answer(userScoreUtility::kNeverButton);
+    EXPECT_TRUE(userDefaultUtility::getNotNoticeUserScore());
+    EXPECT_FALSE(launchAfterDays(1));
+}
+
+using TextLogTest = UiTest;
+
+TEST_F(TextLogTest, EveryFiftiethLineFlushesAndTheViewerClosesTheFile)
+{
+    testing_support::TemporaryHome home;
+    auto fileSize = [] { return QFile(CQVLog::filePath()).size(); };
+    for (int i = 1; i <= 49; ++i)
+        CQVLog::instance().log(QStringLiteral("第%1行").arg(i));
+    EXPECT_EQ(fileSize(), 0);  // still buffered
+    CQVLog::instance().log("line 50");
+    EXPECT_GT(fileSize(), 0);
+    EXPECT_EQ(CQVLog::instance().logTimes(), 0);
+    CQVLog::instance().log("after");
+
+    auto* base = new ViewController();
+    window->setRootViewController(base);
+    auto* viewer = new LogViewController(base);
+    EXPECT_FALSE(CQVLog::isFileOpen());  // closed: everything is on disk
+    base->presentViewController(viewer, false);
+    ASSERT_NE(viewer->textView(), nullptr);
+    EXPECT_TRUE(viewer->textView()->text().contains("第7行"));
+    EXPECT_TRUE(viewer->textView()->text().endsWith("after\n"));
+    EXPECT_EQ(viewer->closeBtn()->frame(), Rect(900, 20, 70, 40));
+    viewer->resetFrame(InterfaceOrientation::Portrait);
+    EXPECT_EQ(viewer->textView()->frame(), Rect(0, 0, 768, 1024));
+
+    CQVLog::instance().log("again");  // opens the file again and appends
+    EXPECT_TRUE(CQVLog::isFileOpen());
+    ASSERT_TRUE(uitest::tap(viewer->closeBtn()));
+    time.advance(1);
+    EXPECT_EQ(base->presentedViewController(), nullptr);
+    CQVLog::closeFile();
+    QFile f(CQVLog::filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().endsWith("after\nagain\n"));
+    window->setRootViewController(nullptr);
+    delete base;
+}

@@ -1,0 +1,288 @@
+// The channel data manager's refresh pipeline against the sample service,
+// and the open-channel endpoints it and the home page use.
+#include "MemoryResponseCache.h"
+#include "SampleService.h"
+#include "modules/DataCenter/DataCenter/DataCenter+OpenChannelExtend.h"
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
+#include "modules/DataCenter/DataManager/ChannelDataManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/net/NetworkMonitor.h"
+#include "platform/ui/Application.h"
+#include "routes/startup.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+using testing_support::runUntil;
+
+ChannelDataManager& manager()
+{
+    return ChannelDataManager::sharedInstance();
+}
+
+class ChannelData : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start());
+        platform::Bundle::main().setServiceBase(QString::fromStdString(service.baseUrl()));
+        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        platform::mainthread::drain();
+        ConfigurationCenter::sharedCenter().load();
+        ChannelDataManager::setPermanentDataCache(&cache);
+        manager().loadChannelData();
+        sample::startup::resetRequestLog();
+        for (const char* name : {kNotificationChannelBasicInfoUpdate, kNotificationChannelImageUpdate,
+                                 kNotificationChannelTopicInfoUpdate, kNotificaitonChannelFilterInfoUpdate})
+            tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+                QString::fromUtf8(name), nullptr,
+                [this, name](const platform::Notification& note) { posted[name].push_back(note.object); }));
+    }
+    void TearDown() override
+    {
+        runUntil([] { return !manager().isUpdating(); });
+        manager().waitUntilSaved();
+        auto& engine = NetRequestManager::sharedManager();
+        runUntil([&] { return engine.getCurrentNetRequestCount() == 0 && engine.waitingCount() == 0; });
+        platform::mainthread::drain();
+        ChannelDataManager::setPermanentDataCache(nullptr);
+    }
+    int hits(const std::string& path) const
+    {
+        const auto log = sample::startup::requestLog();
+        return int(std::count(log.begin(), log.end(), path));
+    }
+    int count(const char* name) { return int(posted[name].size()); }
+    QVariantList savedList() const
+    {
+        return platform::plist::readFile(home.path() + "/Library/PrivateDocuments/ChannelData/Channels.plist")
+            .value_or(QVariant())
+            .toList();
+    }
+
+    testing_support::TemporaryHome home;
+    sample::SampleService service;
+    MemoryResponseCache cache;
+    std::map<std::string, std::vector<const void*>> posted;
+    std::vector<platform::ObserverToken> tokens;
+};
+
+TEST_F(ChannelData, FirstRunRefreshesFromTheBuiltInListToIconsColumnsAndFiltersAndSaves)
+{
+    ASSERT_TRUE(manager().isFirstLoad());
+    ASSERT_EQ(manager().heldChannelList().size(), 7); // the built-in list
+
+    platform::NotificationCenter::defaultCenter().post(platform::ui::UIApplicationDidFinishLaunchingNotification);
+    EXPECT_TRUE(manager().isUpdating()); // the first run refreshes at once
+    ASSERT_TRUE(runUntil([&] { return count(kNotificationChannelBasicInfoUpdate) == 1; }));
+    EXPECT_FALSE(manager().isUpdating());
+    EXPECT_FALSE(manager().isFirstLoad());
+    manager().waitUntilSaved();
+
+    const ChannelList channels = manager().heldChannelList();
+    ASSERT_EQ(channels.size(), 3);
+    EXPECT_EQ(channels[0]->channelID, "0");
+    EXPECT_EQ(channels[1]->channelID, "100");
+    ASSERT_EQ(channels[1]->topicList.size(), 2);
+    EXPECT_EQ(channels[1]->topicList[0]->topicLayout, "4");
+    EXPECT_EQ(channels[1]->topicList[1]->topicLayout, "3");
+    // The sort row left the filter rows.
+    ASSERT_TRUE(channels[1]->sortFilterItem);
+    EXPECT_EQ(channels[1]->sortFilterItem->filterValue, "o");
+    EXPECT_EQ(channels[1]->sortFilterItem->defaultIndex, 1);
+    ASSERT_EQ(channels[1]->filterItems.size(), 1);
+    EXPECT_EQ(channels[1]->filterItems[0]->filterValue, "area");
+    // Channel 101 has no filter address: one filter request in all.
+    EXPECT_EQ(hits("/mobile/category/list.json"), 1);
+    EXPECT_EQ(hits("/mobile/column/list.json"), 3);
+
+    // First run: only the home channel's columns are announced, filters are not,
+    // every newly downloaded icon is, and the list once at the end.
+    EXPECT_EQ(posted[kNotificationChannelTopicInfoUpdate], std::vector<const void*>{channels[0].get()});
+    EXPECT_EQ(count(kNotificaitonChannelFilterInfoUpdate), 0);
+    EXPECT_EQ(count(kNotificationChannelImageUpdate), 3);
+    EXPECT_EQ(count(kNotificationChannelBasicInfoUpdate), 1);
+
+    const QVariantList saved = savedList();
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(saved[1].toMap().value("cateCode"), QVariant("100"));
+    EXPECT_EQ(saved[1].toMap().value("topics").toList().size(), 2);
+    EXPECT_EQ(saved[1].toMap().value("sort").toMap().value("cateAlias"), QVariant("o"));
+
+    // A one-channel refresh always announces the columns, and announces
+    // filters that differ from the held ones.
+    channels[1]->filterItems.clear();
+    manager().updateChannelInfoWithChannelItem(channels[1]);
+    EXPECT_TRUE(manager().isUpdating());
+    manager().updateChannelInfoWithChannelItem(channels[2]); // ignored while one runs
+    ASSERT_TRUE(runUntil([&] { return !manager().isUpdating(); }));
+    EXPECT_EQ(posted[kNotificationChannelTopicInfoUpdate].back(), channels[1].get());
+    EXPECT_EQ(posted[kNotificaitonChannelFilterInfoUpdate], std::vector<const void*>{channels[1].get()});
+    EXPECT_EQ(channels[1]->filterItems.size(), 1);
+    EXPECT_EQ(hits("/mobile/column/list.json"), 4);
+
+    // A later refresh: icons answered as not modified announce nothing.
+    manager().waitUntilSaved();
+    posted.clear();
+    manager().updateChannelData();
+    ASSERT_TRUE(runUntil([&] { return !manager().isUpdating(); }));
+    EXPECT_EQ(count(kNotificationChannelImageUpdate), 0);
+    EXPECT_EQ(count(kNotificationChannelBasicInfoUpdate), 0);
+}
+
+TEST_F(ChannelData, AChannelListThatFailsFourTimesContinuesWithTheHeldList)
+{
+    sample::startup::failNext("/mobile/channel/list.json", 4);
+    manager().updateChannelData();
+    ASSERT_TRUE(runUntil([] { return !manager().isUpdating(); }));
+    EXPECT_EQ(hits("/mobile/channel/list.json"), 4);
+    EXPECT_EQ(manager().heldChannelList().size(), 7);
+    EXPECT_EQ(hits("/mobile/column/list.json"), 7);
+    manager().waitUntilSaved();
+    EXPECT_EQ(savedList().size(), 7);
+    // Every failed answer's stored copy was removed.
+    EXPECT_GE(cache.removed().size(), 4);
+}
+
+TEST_F(ChannelData, TheFilterStageAllowsThreeRetriesInAll)
+{
+    ChannelList channels;
+    for (const char* code : {"1", "2", "3"})
+        channels.append(ChannelItem::initWithDictionary(
+            {{"cateCode", code},
+             {"cate_api", QString::fromStdString(service.baseUrl()) + "/mobile/category/list.json?cateCode=" + code + "&"}},
+            false));
+    manager().setChannelList(channels);
+    manager().setIsUpdating(true);
+    sample::startup::failNext("/mobile/category/list.json?cateCode=1", 2);
+    sample::startup::failNext("/mobile/category/list.json?cateCode=2", 5);
+    manager().startUpdateFilterData();
+    ASSERT_TRUE(runUntil([] { return !manager().isUpdating(); }));
+    // Channel 1 fails twice and succeeds; the second failure of channel 2 is
+    // the fourth of the stage, which moves on to channel 3 without a retry.
+    EXPECT_EQ(hits("/mobile/category/list.json?cateCode=1"), 3);
+    EXPECT_EQ(hits("/mobile/category/list.json?cateCode=2"), 2);
+    EXPECT_EQ(hits("/mobile/category/list.json?cateCode=3"), 1);
+    EXPECT_EQ(channels[0]->filterItems.size(), 1);
+    EXPECT_TRUE(channels[1]->filterItems.isEmpty());
+}
+
+TEST_F(ChannelData, EnteringTheForegroundRefreshesOnlyMoreThan7200SecondsAfterTheLastRefresh)
+{
+    auto time = std::make_unique<testing_support::VirtualTime>();
+    const QDateTime now = platform::Scheduler::shared().currentDate();
+    manager().setLastUpdateDate(now.addSecs(-7200));
+    platform::NotificationCenter::defaultCenter().post(platform::ui::UIApplicationWillEnterForegroundNotification);
+    EXPECT_FALSE(manager().isUpdating());
+    manager().setLastUpdateDate(now.addSecs(-7201));
+    platform::NotificationCenter::defaultCenter().post(platform::ui::UIApplicationWillEnterForegroundNotification);
+    EXPECT_TRUE(manager().isUpdating());
+    time.reset();
+    ASSERT_TRUE(runUntil([] { return !manager().isUpdating(); }));
+}
+
+TEST_F(ChannelData, TheSavedListIsTheStateAtSavingEvenWhenTheListChangesRightAfter)
+{
+    ChannelList channels = manager().heldChannelList();
+    ASSERT_EQ(channels.size(), 7);
+    manager().saveChannelDataInBackground();
+    // The main thread goes on changing the list and its channels at once.
+    channels[0]->channelName = "changed";
+    manager().setChannelList({});
+    manager().waitUntilSaved();
+    const QVariantList saved = savedList();
+    ASSERT_EQ(saved.size(), 7);
+    EXPECT_NE(saved[0].toMap().value("name"), QVariant("changed"));
+}
+
+TEST_F(ChannelData, ComparisonsOnWorkersWhileTheMainThreadReplacesLists)
+{
+    // Parse workers compare while the main thread changes the held channels.
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        const ChannelFilterList rows{ChannelFilterItem::initWithDictionary({{"cateAlias", "o"}})};
+        while (!stop) {
+            manager().isUpdatingFilterInfoEqualToNewFilters(rows);
+            manager().isUpdatingChannelTopicInfoEqualToNewTopics({});
+            manager().isChannelsBasicInfoEqualToNewChannels({});
+        }
+    });
+    const ChannelList channels = manager().heldChannelList();
+    for (int i = 0; i < 2000; ++i) {
+        manager().setChannelList(i % 2 ? channels : ChannelList{channels[0]});
+        manager().setUpdateIndex(i % 3);
+    }
+    stop = true;
+    worker.join();
+    SUCCEED();
+}
+
+TEST_F(ChannelData, FocusCarouselRequestUrlAndVideoListParsing)
+{
+    auto focus = std::make_shared<ChannelTopicItem>();
+    focus->requestUrl = "http://127.0.0.1:8/mobile/column/videos.json?";
+    focus->topicID = "21";
+    focus->topicType = "2";
+    auto item = std::make_shared<ChannelRequestItem>();
+    item->cateCode = "0";
+    item->topicItem = focus;
+    item->page = "1";
+    item->size = "7";
+    ASSERT_TRUE(OpenChannelExtend::validateOpenVideoListRequest(DataCenter::sharedCenter(), *item));
+    ASSERT_TRUE(item->validate());
+    EXPECT_EQ(item->finalUrl.toStdString(),
+              "http://127.0.0.1:8/mobile/column/videos.json?api_key=00000000000000000000000000000001&plat=1"
+              "&partner=1000&sver=3.6.0&poid=16&cateCode=0&columnId=21&columnType=2&page=1&pageSize=7&act=1");
+    EXPECT_TRUE(item->loadImdiately);
+    EXPECT_EQ(item->cachePolicy, 1);
+    EXPECT_EQ(item->httpType, RequestHttpTypeGet);
+    EXPECT_EQ(item->maxRetryCount, 3);
+    EXPECT_EQ(item->timeOutSeconds, 10);
+    EXPECT_EQ(item->cacheSecond, 600);
+
+    // A column without a request address is refused.
+    focus->requestUrl = "";
+    EXPECT_EQ(OpenChannelExtend::requestOpenVideoList(DataCenter::sharedCenter(), item), 0);
+
+    DataParser parser;
+    const QVariantMap result = OpenChannelExtend::parseOpenVideoListRequestForVideoAlbum(
+        parser, R"({"status": 200, "data": {"count": 7, "videos": [{"sid": 11, "albumTitle": "a"}, 5, {"sid": 12}]}})")
+                                   .toMap();
+    EXPECT_EQ(result.value("count").toInt(), 7);
+    const QVariantList videos = result.value("videos").toList();
+    ASSERT_EQ(videos.size(), 2);
+    EXPECT_EQ(videos[0].value<VideoAlbumPtr>()->aid, 11);
+    EXPECT_EQ(videos[1].value<VideoAlbumPtr>()->aid, 12);
+    EXPECT_TRUE(DataParser::isInvalidData(
+        OpenChannelExtend::parseOpenVideoListRequestForVideoAlbum(parser, R"({"status": 500})")));
+
+    // Channel and filter lists without entries answer no data; columns may be empty.
+    EXPECT_FALSE(OpenChannelExtend::parseOpenChannelListRequest(parser, R"({"status": 200, "data": {"cateCodes": []}})")
+                     .isValid());
+    const QVariantMap columns =
+        OpenChannelExtend::parseOpenTopicListRequest(parser, R"({"status": 200, "data": {"columns": []}})").toMap();
+    EXPECT_TRUE(columns.value("topicList").toList().isEmpty());
+    EXPECT_TRUE(columns.contains("hasUpdate"));
+    EXPECT_FALSE(OpenChannelExtend::parseActivityZoneResultData(parser, "not json").isValid());
+
+    // Search filters follow the category code.
+    auto search = std::make_shared<ChannelRequestItem>();
+    search->cateCode = "100";
+    search->filterDict = {{"area", "5"}};
+    ASSERT_TRUE(OpenChannelExtend::validateOpenSearchVideoListRequest(DataCenter::sharedCenter(), *search));
+    EXPECT_TRUE(search->finalUrl.endsWith("&cateCode=100&area=5")) << search->finalUrl.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// Toasts, the loading overlay and the spinner on real views, on virtual time.
+#include "platform/ui/UiTestSupport.h"
+
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
+#include "modules/Utility/Classes/GrowlView/QVActivityIndicatorView.h"
+#include "modules/Utility/Classes/GrowlView/QVLoadingView.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Testing.h"
+
+#include <QDir>
+#include <QPointer>
+
+#include <cmath>
+
+using namespace platform::ui;
+
+class ToastTest : public UiTest {
+protected:
+    void TearDown() override
+    {
+        GrowlView::clearMessages();
+        GrowlView::setUseMessageStack(false);
+        UiTest::TearDown();
+    }
+    static bool visible(GrowlView* toast) { return toast && toast->superview() && toast->alpha() > 0; }
+};
+
+TEST_F(ToastTest, ANewToastReplacesTheShownOneWithoutItsCompletion)
+{
+    int firstCompletions = 0;
+    QPointer<GrowlView> first = GrowlView::showMessage("第一条", true);
+    first->setCompletion([&] { ++firstCompletions; });
+    EXPECT_TRUE(visible(first));
+    EXPECT_EQ(first->superview(), window.get());
+    EXPECT_EQ(first->duration(), 1.2);
+    EXPECT_TRUE(first->getSize().width >= 200);  // the minimum box width
+
+    QPointer<GrowlView> second = GrowlView::showMessage("第二条", true);
+    EXPECT_FALSE(first && first->superview());  // hidden at once
+    EXPECT_EQ(firstCompletions, 0);
+    EXPECT_EQ(GrowlView::growlViews(), std::vector<GrowlView*>{second.data()});
+    EXPECT_NE(uitest::findViewWithText("第二条"), nullptr);
+    EXPECT_EQ(uitest::findViewWithText("第一条"), nullptr);
+
+    time.advance(1.3);
+    EXPECT_FALSE(second && second->superview());  // gone after its duration
+    time.advance(0.3);
+    flushDeletes();
+    EXPECT_TRUE(GrowlView::growlViews().empty());
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(first);
+}
+
+TEST_F(ToastTest, WithTheMessageStackToastsShowOneAfterAnother)
+{
+    GrowlView::setUseMessageStack(true);
+    QPointer<GrowlView> a = GrowlView::showMessage("一", true);
+    QPointer<GrowlView> b = GrowlView::showMessage("二", true);
+    QPointer<GrowlView> c = GrowlView::showMessage("三", true);
+    EXPECT_EQ(GrowlView::growlViews().size(), 3u);
+    EXPECT_TRUE(visible(a));
+    EXPECT_FALSE(visible(b));
+    time.advance(1.25);  // a hides after 1.2 s, its completion follows (not animated: at once)
+    EXPECT_FALSE(a && a->superview());
+    EXPECT_TRUE(visible(b));
+    EXPECT_FALSE(visible(c));
+    time.advance(1.25);
+    EXPECT_TRUE(visible(c));
+    time.advance(1.25);
+    EXPECT_TRUE(GrowlView::growlViews().empty());
+
+    // A waiting modal toast that is cleared before it shows leaves its host
+    // too, instead of staying there invisible and taking every touch.
+    QPointer<GrowlView> shown = GrowlView::showMessage("四", true);
+    QPointer<GrowlView> waiting = GrowlView::showMessage("五", true);
+    waiting->setModal(true);
+    GrowlView::clearMessages();
+    EXPECT_FALSE(waiting && waiting->superview());
+    EXPECT_FALSE(shown && shown->superview());
+}
+
+TEST_F(ToastTest, ZeroDurationStaysUntilClearedAndModalTakesTouches)
+{
+    auto* page = new Button(Rect(0, 0, 1024, 768));
+    int taps = 0;
+    page->addTarget(nullptr, [&](Control*, const Event*) { ++taps; }, ControlEventTouchUpInside);
+    window->addSubview(page);
+
+    QPointer<GrowlView> toast = GrowlView::showMessage("常驻", QString(), nullptr, Point(0, 0), 0, false);
+    time.advance(100);
+    EXPECT_TRUE(visible(toast));
+    uitest::tapAt(Point(512, 384));
+    EXPECT_EQ(taps, 1);  // not modal: the page below gets the tap
+
+    toast->setModal(true);
+    uitest::tapAt(Point(512, 384));
+    EXPECT_EQ(taps, 1);
+
+    GrowlView::clearMessages();
+    EXPECT_FALSE(toast && toast->superview());
+    EXPECT_TRUE(GrowlView::growlViews().empty());
+}
+
+TEST_F(ToastTest, HideOfAHiddenOverlayDoesNothingAndTapsReachTheCallback)
+{
+    auto* hud = new CustomProgressHUD(window.get());
+    window->addSubview(hud);
+    hud->setRemoveFromSuperViewOnHide(true);
+    hud->hide(false);  // never shown
+    EXPECT_EQ(hud->superview(), window.get());
+    int taps = 0;
+    hud->setTapCallback([&](CustomProgressHUD* h) { EXPECT_EQ(h, hud); ++taps; });
+    hud->setLabelText("点我");
+    hud->show(false);
+    uitest::tapAt(Point(512, 384));
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(hud->isShowing());
+    // The border surrounds the box by half its width.
+    const Rect box = hud->boxRect();
+    EXPECT_DOUBLE_EQ(hud->borderRect().x(), box.x() - 1.5);
+    EXPECT_DOUBLE_EQ(hud->borderRect().width(), box.width() + 3);
+    hud->hide(false);
+    EXPECT_FALSE(hud->isShowing());
+}
+
+TEST_F(ToastTest, LoadingOverlayStartsAndStopsItsPicture)
+{
+    auto* loading = new QVLoadingView(window.get());
+    window->addSubview(loading);
+    EXPECT_EQ(loading->labelText(), "加载中");
+    EXPECT_EQ(loading->customView()->bounds().size, Size(79, 61));
+    loading->show(false);
+    EXPECT_TRUE(loading->isAnimating());
+    loading->hide(false);
+    EXPECT_FALSE(loading->isAnimating());
+    std::unique_ptr<ImageView> spinner(ImageViewAdditions::activityIndicatorView());
+    EXPECT_EQ(spinner->bounds().size, Size(30, 30));
+    EXPECT_DOUBLE_EQ(spinner->animationDuration(), 0.7);
+}
+
+TEST_F(ToastTest, PictureOfAToastOverASampleScreen)
+{
+    auto* header = new Label(Rect(0, 0, 1024, 60));
+    header->setText("首页  电影  电视剧  综艺");
+    header->setBackgroundColor(QColor(40, 110, 200));
+    header->setTextColor(Qt::white);
+    window->addSubview(header);
+    window->setBackgroundColor(QColor(235, 235, 235));
+    GrowlView::showMessage("已加入收藏", "可在个人中心查看", false);
+    const QString path = QDir::temp().filePath("nimb-toast.png");
+    EXPECT_TRUE(uitest::renderScreenToPng(path));
+    const QImage shot(path);
+    // The dark box sits in the middle of the grey page.
+    EXPECT_LT(shot.pixelColor(512, 384).lightness(), 100);
+    EXPECT_GT(shot.pixelColor(100, 700).lightness(), 200);
+}
+
+using SpinnerTest = UiTest;
+
+TEST_F(SpinnerTest, KeepsItsAngleWhenMovedToAnotherView)
+{
+    auto* a = new View(Rect(0, 0, 100, 100));
+    auto* b = new View(Rect(200, 0, 100, 100));
+    window->addSubview(a);
+    window->addSubview(b);
+    auto* spinner = new QVActivityIndicatorView();
+    EXPECT_TRUE(spinner->isHidden());  // hidden while stopped
+    a->addSubview(spinner);
+    spinner->startAnimating();
+    spinner->startAnimating();
+    EXPECT_EQ(spinner->rotationAnimationCount(), 1);
+    EXPECT_FALSE(spinner->isHidden());
+    time.advance(0.35);  // half a turn
+    const double angle = spinner->rotationAngle();
+    EXPECT_NEAR(angle, M_PI, 1e-6);
+
+    spinner->removeFromSuperview();  // off screen: paused
+    time.advance(0.2);
+    EXPECT_TRUE(spinner->isPaused());
+    b->addSubview(spinner);
+    EXPECT_FALSE(spinner->isPaused());
+    EXPECT_NEAR(spinner->rotationAngle(), angle, 1e-6);  // continues from the same angle
+    time.advance(0.175);
+    EXPECT_NEAR(spinner->rotationAngle(), 1.5 * M_PI, 1e-4);
+
+    Application::shared().enterBackground();
+    const double inBackground = spinner->rotationAngle();
+    time.advance(0.3);
+    EXPECT_NEAR(spinner->rotationAngle(), inBackground, 1e-6);
+    Application::shared().enterForeground();
+    EXPECT_TRUE(spinner->isAnimating());
+
+    spinner->stopAnimating();
+    EXPECT_TRUE(spinner->isHidden());
+    EXPECT_EQ(spinner->rotationAnimationCount(), 0);
+}

@@ -1,0 +1,164 @@
+// Start-up and channel endpoints of the sample service's open API.
+#include "routes/startup.h"
+
+#include "SampleService.h"
+
+#include <httplib.h>
+
+#include <map>
+#include <mutex>
+
+namespace sample::startup {
+
+namespace {
+
+std::mutex g_lock;
+std::vector<std::string> g_log;
+std::map<std::string, int> g_failures;
+
+// Logs the request; answers whether it is to fail.
+bool record(const httplib::Request& req, httplib::Response& res)
+{
+    // Answers close their connections so that the service stops at once.
+    res.set_header("Connection", "close");
+    std::lock_guard lock(g_lock);
+    g_log.push_back(req.path);
+    if (req.has_param("cateCode"))
+        g_log.push_back(req.path + "?cateCode=" + req.get_param_value("cateCode"));
+    auto found = g_failures.find(req.path);
+    if (found == g_failures.end() || found->second == 0)
+        found = g_failures.find(req.path + "?cateCode=" + req.get_param_value("cateCode"));
+    if (found != g_failures.end() && found->second > 0) {
+        --found->second;
+        res.status = 500;
+        res.set_content("failing on purpose", "text/plain");
+        return true;
+    }
+    return false;
+}
+
+void json(httplib::Response& res, const std::string& body)
+{
+    res.set_content(body, "application/json; charset=utf-8");
+}
+
+const char* kSwitches = R"({"status": 200, "data": {
+  "videoPlayModes": {"limitPlayMode": 7},
+  "advertises": {"advertises": 1},
+  "inAppHttpserver": {"playViaLocalserver": true},
+  "bannerAdvertises": {"openbannerAds": 0},
+  "frontAdvertises": {"openfrontAds": 1, "frontAdsovertime": 8},
+  "startPicAdvertises": {"openstartPicAds": 0, "startPicAdsTime": 4},
+  "stopAdvertises": {"openstopAds": 0},
+  "advertise3gs": {"advertise3g": 1},
+  "freeFlows": {"freeMasterFlow": 0},
+  "CUfreeFlowsAll": {"bufferLengthCtrl": "30", "businessTips": "1", "CUfreeMasterFlowAll": 0},
+  "doorChains": {"doorChain": 3600},
+  "uploadDatas": {"uploadDataTime": 120},
+  "specialTopic": {"topicCtrl": 1},
+  "vocRockCtrl": {"vocRock": 1, "iconURLforPad": "http://127.0.0.1/voc.png", "listUrlCtrlforPad": "http://127.0.0.1/voc"},
+  "globalSoCtrl": {"all": 2, "ds": "film", "ugc": 1}
+}})";
+
+// A 1 x 1 PNG.
+const unsigned char kPng[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+                              0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+                              0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
+                              0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x89, 0x99,
+                              0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+const char* kIconDate = "Sat, 01 Aug 2026 10:00:00 GMT";
+
+std::string channel(const std::string& base, const std::string& code, const std::string& name,
+                    const std::string& layout, bool withFilters)
+{
+    std::string out = "{\"cateCode\": \"" + code + "\", \"name\": \"" + name + "\", \"layout\": \"" + layout
+        + "\", \"cid\": \"" + code + "\", \"icon\": \"" + base + "/upload/clientapp/channelicon/c" + code + ".png\"";
+    if (withFilters)
+        out += ", \"cate_api\": \"" + base + "/mobile/category/list.json?cateCode=" + code + "&\"";
+    out += ", \"common_cate\": [{\"cateValue\": \"最新\", \"searchKey\": \"new\"}]}";
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> requestLog()
+{
+    std::lock_guard lock(g_lock);
+    return g_log;
+}
+
+void resetRequestLog()
+{
+    std::lock_guard lock(g_lock);
+    g_log.clear();
+    g_failures.clear();
+}
+
+void failNext(const std::string& path, int count)
+{
+    std::lock_guard lock(g_lock);
+    g_failures[path] = count;
+}
+
+} // namespace sample::startup
+
+using namespace sample::startup;
+
+SAMPLE_SERVICE_ROUTES(startup)(httplib::Server& server, const sample::Context& context)
+{
+    const sample::Context* ctx = &context;
+    server.Get("/mobile/control/switch.json", [](const httplib::Request& req, httplib::Response& res) {
+        if (!record(req, res))
+            json(res, kSwitches);
+    });
+    server.Get("/mobile_user/device/clientconf.json", [](const httplib::Request& req, httplib::Response& res) {
+        if (!record(req, res))
+            json(res, R"({"status": 200, "data": {"iplimit": 1, "thirdg": 0}})");
+    });
+    server.Get("/mobile_user/version/checkver.json", [](const httplib::Request& req, httplib::Response& res) {
+        if (!record(req, res))
+            json(res, R"({"status": 200, "data": {"upgrade": 1, "updatetip": "新版本", "updateurl": "http://127.0.0.1/app", "latestver": "3.7"}})");
+    });
+    server.Get("/mobile_stat/stat/bdstat.json", [](const httplib::Request& req, httplib::Response& res) {
+        if (!record(req, res))
+            json(res, R"({"status": 200, "data": {}})");
+    });
+    server.Get("/mobile/loading/list.json", [](const httplib::Request& req, httplib::Response& res) {
+        if (!record(req, res))
+            json(res, R"({"status": 200, "data": {"loadings": [{"id": 5, "type": 1, "status": 1, "url": "u", "begin_time": "b", "end_time": "e"}]}})");
+    });
+    // Channels 0, 100 and 101; 101 has no filter address.
+    server.Get("/mobile/channel/list.json", [ctx](const httplib::Request& req, httplib::Response& res) {
+        if (record(req, res))
+            return;
+        json(res, "{\"status\": 200, \"data\": {\"cateCodes\": [" + channel(ctx->baseUrl, "0", "首页", "1", false) + ","
+                      + channel(ctx->baseUrl, "100", "电影", "2", true) + "," + channel(ctx->baseUrl, "101", "电视剧", "2", false)
+                      + "]}}");
+    });
+    server.Get("/mobile/column/list.json", [ctx](const httplib::Request& req, httplib::Response& res) {
+        if (record(req, res))
+            return;
+        const std::string code = req.get_param_value("cateCode");
+        const std::string url = ctx->baseUrl + "/mobile/column/videos.json?";
+        json(res, "{\"status\": 200, \"data\": {\"columns\": [{\"name\": \"焦点\", \"layout\": \"4\", \"columnId\": \"" + code
+                      + "1\", \"columnType\": \"2\", \"video_url\": \"" + url + "\"}, {\"name\": \"热播\", \"layout\": \"5\", \"columnId\": \""
+                      + code + "2\", \"columnType\": \"1\", \"video_url\": \"" + url + "\"}]}}");
+    });
+    server.Get("/mobile/category/list.json", [](const httplib::Request& req, httplib::Response& res) {
+        if (record(req, res))
+            return;
+        json(res, R"({"status": 200, "data": {"categorys": [
+            {"cateName": "排序", "cateAlias": "o", "cateValues": ["最新", "最热"], "searchKeys": ["1", "2"], "defaultKeys": "2"},
+            {"cateName": "地区", "cateAlias": "area", "cateValues": ["全部", "内地"], "searchKeys": ["0", "5"], "defaultKeys": "0"}]}})");
+    });
+    server.Get(R"(/upload/clientapp/channelicon/(.*))", [](const httplib::Request& req, httplib::Response& res) {
+        if (record(req, res))
+            return;
+        res.set_header("Last-Modified", kIconDate);
+        if (req.get_header_value("If-Modified-Since") == kIconDate) {
+            res.status = 304;
+            return;
+        }
+        res.set_content(std::string(reinterpret_cast<const char*>(kPng), sizeof(kPng)), "image/png");
+    });
+}
