@@ -212,7 +212,8 @@ void NetRequestManager::applyCacheSettings(CustomNimbRequest& request, const Req
 {
     if (!item.getDataFromCache && !item.needsCacheResponse && item.cachePolicy == 0)
         return;
-    request.setDownloadCache(item.customerCache ? item.customerCache : &NimbDownloadCache::sharedCache());
+    request.setDownloadCache(item.customerCache ? item.customerCache
+                                                : static_cast<NimbCacheDelegate*>(&NimbDownloadCache::sharedCache()));
     switch (item.cachePolicy) {
     case 2:
         request.setCachePolicy(NimbFallbackToCacheIfLoadFailsCachePolicy | NimbAskServerIfModifiedWhenStaleCachePolicy);

@@ -21,7 +21,7 @@
 
 class DataCenter;
 class DataParser;
-class NimbDownloadCache;
+class NimbCacheDelegate;
 class ResponseItem;
 class RequestItem;
 
@@ -131,7 +131,7 @@ public:
     int maxRetryCount = 0;
     bool loadImdiately = false;
     int cacheSecond = 0;
-    NimbDownloadCache* customerCache = nullptr; // not owned; caches live for the process
+    NimbCacheDelegate* customerCache = nullptr; // not owned; caches live for the process
     bool shouldParseResult = true;
     bool needsResponse = true;
     int timeOutSeconds = 0;
