@@ -2,7 +2,7 @@
 
 #include "Class/Utility/JsonDataAnalyser.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
-#include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
+#include "modules/NimbHTTPRequest/NimbFormDataRequest.h"
 #include "modules/Utility/Classes/Additions/StringAdditions.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 #include "platform/foundation/Bundle.h"
@@ -37,11 +37,6 @@ void post(const char* name, const QVariantMap& userInfo = {})
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), nullptr, userInfo);
 }
 
-QByteArray formField(const QString& name, const QString& value)
-{
-    return QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
-}
-
 void startWithListener(const std::shared_ptr<NimbHTTPRequest>& request)
 {
     request->setDelegate(&listener());
@@ -67,18 +62,13 @@ void payVideoUtility::sendUserAuthRequest(const QString& passport, const QString
         return;
     }
     const QString store = platform::Bundle::main().stringForInfoDictionaryKey(QStringLiteral("PaidVideoStoreBase"));
-    auto request = NimbHTTPRequest::requestWithURL(QUrl(store + QStringLiteral("/view/checkpermission")));
+    auto request = NimbFormDataRequest::requestWithURL(QUrl(store + QStringLiteral("/view/checkpermission")));
     pendingRequest() = request;
-    // A URL-encoded form post.
-    const QList<QByteArray> fields{
-        formField(QStringLiteral("passport"), passport), formField(QStringLiteral("pid"), pid),
-        formField(QStringLiteral("vid"), vid),           formField(QStringLiteral("channel"), QStringLiteral("0")),
-        formField(QStringLiteral("sign"), signature(passport, pid, vid)),
-    };
-    request->setRequestMethod(QStringLiteral("POST"));
-    request->addRequestHeader(QStringLiteral("Content-Type"),
-                              QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
-    request->setPostBody(fields.join('&'));
+    request->setPostValue(passport, QStringLiteral("passport"));
+    request->setPostValue(pid, QStringLiteral("pid"));
+    request->setPostValue(vid, QStringLiteral("vid"));
+    request->setPostValue(QStringLiteral("0"), QStringLiteral("channel"));
+    request->setPostValue(signature(passport, pid, vid), QStringLiteral("sign"));
     startWithListener(request);
 }
 

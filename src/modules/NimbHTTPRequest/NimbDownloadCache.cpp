@@ -149,6 +149,12 @@ NimbDownloadCache::NimbDownloadCache()
     setStoragePath(QDir(platform::folders::caches()).filePath(QStringLiteral("NimbHTTPRequestCache")));
 }
 
+NimbDownloadCache::NimbDownloadCache(const QString& storagePath)
+{
+    if (!storagePath.isEmpty())
+        setStoragePath(storagePath);
+}
+
 NimbDownloadCache& NimbDownloadCache::sharedCache()
 {
     static NimbDownloadCache* cache = new NimbDownloadCache; // lives for the process

@@ -80,6 +80,11 @@ public:
     // The stored file of that name, session store first; empty when none.
     QString pathToFile(const QString& fileName);
 
+protected:
+    // A cache kept in `storagePath` from the start (no folder at all when it
+    // is empty), leaving the default folder and its session store alone.
+    explicit NimbDownloadCache(const QString& storagePath);
+
 private:
     std::optional<QVariantMap> storedHeadersForURL(const QUrl& url);
     QString storePath(NimbHTTPRequest& request, const QString& fileName);

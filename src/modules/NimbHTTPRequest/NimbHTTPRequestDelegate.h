@@ -159,3 +159,10 @@ enum NimbCachePolicy {
     NimbDontLoadCachePolicy = 32,
     NimbFallbackToCacheIfLoadFailsCachePolicy = 64,
 };
+
+// Where a response cache keeps an answer: the session store, emptied when
+// the cache is set up, or the permanent store (any value but 0).
+enum NimbCacheStoragePolicy {
+    NimbCacheForSessionDurationCacheStoragePolicy = 0,
+    NimbCachePermanentlyCacheStoragePolicy = 1,
+};

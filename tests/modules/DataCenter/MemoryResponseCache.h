@@ -1,6 +1,6 @@
 #pragma once
-// A response cache held in memory, for the engine tests only: the client's
-// file-backed response cache is not built yet, so this stand-in keeps stored
+// A response cache held in memory, for the channel tests that hand the
+// channel data manager a store of their own to look into: it keeps stored
 // answers with their expiry and storage policy and follows the HTTP
 // client's cache policy bits when asked whether a stored answer may be used.
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"

@@ -1,11 +1,12 @@
 // The request engine end to end, against the sample service and scripted
 // servers on 127.0.0.1.
-#include "MemoryResponseCache.h"
 #include "SampleService.h"
 #include "modules/DataCenter/DataCenter/DataCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/DataParser.h"
 #include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
+#include "modules/DataCenter/DataManager/PermanentDataCache.h"
+#include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -13,6 +14,7 @@
 #include "support/ScriptedHttpServer.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QObject>
 
 #include <gtest/gtest.h>
@@ -89,15 +91,14 @@ protected:
         savedBase = platform::Bundle::main().serviceBase();
         platform::Bundle::main().setServiceBase(qs(service.baseUrl()));
         center().load();
-        engine().setSharedResponseCache(&sharedCache);
-        engine().setPermanentResponseCache(&permanentCache);
+        // The engine's caches live for the process: keep their files in this test's home.
+        sharedCache().setStoragePath(QDir(platform::folders::caches()).filePath("NimbHTTPRequestCache"));
+        permanentCache().setStoragePath(PermanentDataCache::defaultStoragePath());
     }
     void TearDown() override
     {
         // Let every operation end before the caches and servers go.
         runUntil([&] { return engine().getCurrentNetRequestCount() == 0 && engine().waitingCount() == 0; });
-        engine().setSharedResponseCache(nullptr);
-        engine().setPermanentResponseCache(nullptr);
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         engine().setMaxThreadCountByReachability();
         platform::Bundle::main().setServiceBase(savedBase);
@@ -107,13 +108,17 @@ protected:
     static ConfigurationCenter& center() { return ConfigurationCenter::sharedCenter(); }
     static NetRequestManager& engine() { return NetRequestManager::sharedManager(); }
     static DataCenter& dc() { return DataCenter::sharedCenter(); }
+    static NimbDownloadCache& sharedCache() { return NimbDownloadCache::sharedCache(); }
+    static PermanentDataCache& permanentCache() { return PermanentDataCache::sharedCache(); }
+    static bool holds(NimbDownloadCache& cache, const QString& url)
+    {
+        return !cache.pathToCachedResponseDataForURL(QUrl(url)).isEmpty();
+    }
     QString sampleUrl(const QString& path) const { return qs(service.baseUrl()) + path; }
 
     testing_support::TemporaryHome home;
     sample::SampleService service;
     QString savedBase;
-    MemoryResponseCache sharedCache;
-    MemoryResponseCache permanentCache;
 };
 
 TEST_F(Engine, OneEndpointEndToEnd)
@@ -184,9 +189,10 @@ TEST_F(Engine, ReturnCodesOfFailures)
     QObject page;
     Answers answers;
     testing_support::ScriptedHttpServer server;
-    server.setHandler([](const testing_support::RecordedRequest& r) {
+    std::atomic<bool> gone{false};
+    server.setHandler([&gone](const testing_support::RecordedRequest& r) {
         ScriptedResponse response;
-        if (r.target.rfind("/missing", 0) == 0) {
+        if (r.target.rfind("/missing", 0) == 0 && gone) {
             response.status = 404;
             response.body = "gone";
         } else if (r.target.rfind("/error", 0) == 0) {
@@ -205,6 +211,20 @@ TEST_F(Engine, ReturnCodesOfFailures)
         QVariant data;
     };
     const QString missing = qs(server.url("/missing.json"));
+    // While it still exists, the URL gets a stored copy in both caches.
+    for (NimbDownloadCache* cache : {static_cast<NimbDownloadCache*>(&sharedCache()),
+                                     static_cast<NimbDownloadCache*>(&permanentCache())}) {
+        const int id = dc().sendRequestWithRequestItem(
+            RequestItem::requestItemWithOwner(&page), validateTo(missing, [cache](RequestItem& i) {
+                i.shouldParseResult = false;
+                i.cachePolicy = 1;
+                i.customerCache = cache;
+            }),
+            parseOpenAPI);
+        ASSERT_TRUE(answers.waitForID(id));
+        EXPECT_TRUE(holds(*cache, missing));
+    }
+    gone = true;
     const QList<Case> cases{
         {missing, {}, 404, QVariant()},
         {qs(server.url("/error.json")), {}, 500, QVariant()},
@@ -224,8 +244,8 @@ TEST_F(Engine, ReturnCodesOfFailures)
         }
     }
     // The 404 removed the stored copies of its URL from both caches.
-    EXPECT_TRUE(sharedCache.removed().contains(missing));
-    EXPECT_TRUE(permanentCache.removed().contains(missing));
+    EXPECT_FALSE(holds(sharedCache(), missing));
+    EXPECT_FALSE(holds(permanentCache(), missing));
 }
 
 TEST_F(Engine, TimeOutAfterTheRetries)
@@ -405,25 +425,37 @@ TEST_F(Engine, AGoneDelegateIsNotCalled)
 
 TEST_F(Engine, CachePoliciesCurrentCopyAndPermanentFallback)
 {
+    // Stored copies expire on the platform clock.
+    testing_support::VirtualTime clock;
     testing_support::ScriptedHttpServer server;
-    int served = 0;
+    std::atomic<int> served{0};
     std::atomic<bool> dropping{false};
-    server.setHandler([&](const testing_support::RecordedRequest&) {
+    server.setHandler([&](const testing_support::RecordedRequest& r) {
         ScriptedResponse response;
         response.dropConnection = dropping;
         if (dropping)
             return response;
+        if (r.target == "/tagged.json") {
+            response.headers = {{"ETag", "\"t1\""}};
+            if (r.header("If-None-Match") == "\"t1\"") {
+                response.status = 304;
+                return response;
+            }
+        }
         response.body = QStringLiteral(R"({"status": 200, "data": {"n": %1}})").arg(++served).toStdString();
         return response;
     });
     QObject page;
     Answers answers;
-    const auto send = [&](const std::string& path, int policy) {
+    const auto send = [&](const std::string& path, int policy, NimbDownloadCache* cache = nullptr) {
         auto item = RequestItem::requestItemWithOwner(&page);
         item->needsResponseNimbRequest = true;
-        return dc().sendRequestWithRequestItem(
-            item, validateTo(qs(server.url(path)), [policy](RequestItem& i) { i.cachePolicy = policy; }),
-            parseOpenAPI);
+        return dc().sendRequestWithRequestItem(item, validateTo(qs(server.url(path)),
+                                                                [policy, cache](RequestItem& i) {
+                                                                    i.cachePolicy = policy;
+                                                                    i.customerCache = cache;
+                                                                }),
+                                               parseOpenAPI);
     };
     const auto n = [&](int id) { return answers.forID(id)->responseDictionary().value("n").toInt(); };
 
@@ -435,18 +467,26 @@ TEST_F(Engine, CachePoliciesCurrentCopyAndPermanentFallback)
     EXPECT_EQ(request->cachePolicy(), 68);
     EXPECT_EQ(request->cacheStoragePolicy(), 1);
     EXPECT_EQ(request->secondsToCache(), 600);
-    EXPECT_EQ(request->downloadCache(), &sharedCache);
-    EXPECT_EQ(sharedCache.entry(qs(server.url("/current.json"))).storagePolicy, 1);
+    EXPECT_EQ(request->downloadCache(), &sharedCache());
+    // Kept in the permanent store.
+    EXPECT_TRUE(sharedCache().pathToCachedResponseDataForURL(QUrl(qs(server.url("/current.json")))).contains(
+        "/NimbHTTPRequestCache/PermanentStore/"));
     const int a2 = send("/current.json", 2);
     ASSERT_TRUE(answers.waitForID(a2));
     EXPECT_EQ(n(a2), n(a1));
     EXPECT_EQ(server.requestCount(), 1);
+    // Once stale, it is loaded again.
+    clock.advance(601);
+    const int a3 = send("/current.json", 2);
+    ASSERT_TRUE(answers.waitForID(a3));
+    EXPECT_EQ(n(a3), n(a1) + 1);
 
     // Policy 1: always loads, and falls back to the stored copy when loading fails.
     const int b1 = send("/fallback.json", 1);
     ASSERT_TRUE(answers.waitForID(b1));
     EXPECT_EQ(answers.forID(b1)->responseNimbRequest->cachePolicy(), 72);
     EXPECT_DOUBLE_EQ(answers.forID(b1)->responseNimbRequest->secondsToCache(), 0.1);
+    clock.advance(1);
     const int b2 = send("/fallback.json", 1);
     ASSERT_TRUE(answers.waitForID(b2));
     EXPECT_EQ(n(b2), n(b1) + 1);
@@ -457,14 +497,36 @@ TEST_F(Engine, CachePoliciesCurrentCopyAndPermanentFallback)
     EXPECT_EQ(answers.forID(b3)->returnCode, 0);
     EXPECT_EQ(n(b3), n(b2));
 
+    // Policy 1 sends the stored validators; a 304 is answered from the stored copy.
+    const int t1 = send("/tagged.json", 1);
+    ASSERT_TRUE(answers.waitForID(t1));
+    clock.advance(1);
+    const int t2 = send("/tagged.json", 1);
+    ASSERT_TRUE(answers.waitForID(t2));
+    EXPECT_EQ(answers.forID(t2)->returnCode, 0);
+    EXPECT_EQ(n(t2), n(t1));
+    EXPECT_EQ(server.requests().back().header("If-None-Match"), "\"t1\"");
+
     // Policy 0 without cache flags attaches no cache; with getDataFromCache it reads only.
     const int c1 = send("/plain.json", 0);
     ASSERT_TRUE(answers.waitForID(c1));
     EXPECT_EQ(answers.forID(c1)->responseNimbRequest->downloadCache(), nullptr);
 
-    // Clearing the shared cache empties its permanent store.
+    // An item's own cache replaces the shared one.
+    const QString icon = qs(server.url("/icon.json"));
+    const int d1 = send("/icon.json", 1, &permanentCache());
+    ASSERT_TRUE(answers.waitForID(d1));
+    EXPECT_EQ(answers.forID(d1)->responseNimbRequest->downloadCache(), &permanentCache());
+    EXPECT_TRUE(holds(permanentCache(), icon));
+    EXPECT_FALSE(holds(sharedCache(), icon));
+
+    // Clearing the shared cache empties its permanent store and leaves the permanent data store alone.
     dc().clearCache();
-    EXPECT_FALSE(sharedCache.holds(qs(server.url("/current.json"))));
+    EXPECT_FALSE(holds(sharedCache(), qs(server.url("/current.json"))));
+    EXPECT_TRUE(holds(permanentCache(), icon));
+    // Removing one URL removes it from both.
+    dc().clearCacheWithUrl(icon);
+    EXPECT_FALSE(holds(permanentCache(), icon));
 }
 
 TEST_F(Engine, PostFieldsHeadersAndUserAgent)
@@ -495,7 +557,7 @@ TEST_F(Engine, PostFieldsHeadersAndUserAgent)
     EXPECT_EQ(recorded.header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
     EXPECT_EQ(qs(recorded.header("User-Agent")), DataCenter::userAgentFromDefault(NimbHTTPRequest::defaultUserAgentString()));
     // POST answers are never stored.
-    EXPECT_FALSE(sharedCache.holds(qs(server.url("/form.json"))));
+    EXPECT_FALSE(holds(sharedCache(), qs(server.url("/form.json"))));
 
     // The sample service reads the form.
     const int echo = dc().sendRequestWithRequestItem(

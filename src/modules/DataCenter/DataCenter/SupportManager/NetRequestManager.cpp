@@ -3,7 +3,7 @@
 #include "modules/DataCenter/DataCenter/DataCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/DataParser.h"
-#include "modules/DataCenter/DataCenter/SupportManager/ResponseCacheStores.h"
+#include "modules/DataCenter/DataManager/PermanentDataCache.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/net/NetworkMonitor.h"
@@ -21,11 +21,6 @@ QString legacyEscapedURLString(const QString& text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!*'();/?:@&=+$,#")));
 }
 
-QString formEncoded(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- CustomNimbRequest
@@ -38,39 +33,13 @@ std::shared_ptr<CustomNimbRequest> CustomNimbRequest::requestWithURL(const QUrl&
 void CustomNimbRequest::addPostDict(const QVariantMap& fields)
 {
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        setPostValue(it.key(), it.value().toString());
-}
-
-void CustomNimbRequest::setPostValue(const QString& key, const QString& value)
-{
-    for (auto& field : m_postFields) {
-        if (field.first == key) {
-            field.second = value;
-            return;
-        }
-    }
-    m_postFields.append({key, value});
+        setPostValue(it.value(), it.key());
 }
 
 void CustomNimbRequest::addRequestHeaderDict(const QVariantMap& headers)
 {
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         addRequestHeader(it.key(), it.value().toString());
-}
-
-void CustomNimbRequest::buildPostBody()
-{
-    if (!haveBuiltPostBody() && !m_postFields.isEmpty()) {
-        QStringList pairs;
-        for (const auto& [key, value] : m_postFields)
-            pairs << formEncoded(key) + QLatin1Char('=') + formEncoded(value);
-        setPostBody(pairs.join(QLatin1Char('&')).toUtf8());
-        addRequestHeader(QStringLiteral("Content-Type"),
-                         QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
-        if (requestMethod() == QLatin1String("GET"))
-            setRequestMethod(QStringLiteral("POST"));
-    }
-    NimbHTTPRequest::buildPostBody();
 }
 
 // ---------------------------------------------------------------- NetRequestManager
@@ -87,26 +56,6 @@ NetRequestManager::~NetRequestManager()
 {
     m_reachabilityObserver.reset();
     m_requestQueue.cancelAllOperations();
-}
-
-NimbCacheDelegate* NetRequestManager::sharedResponseCache() const
-{
-    return m_sharedCache.load();
-}
-
-void NetRequestManager::setSharedResponseCache(NimbCacheDelegate* cache)
-{
-    m_sharedCache.store(cache);
-}
-
-NimbCacheDelegate* NetRequestManager::permanentResponseCache() const
-{
-    return m_permanentCache.load();
-}
-
-void NetRequestManager::setPermanentResponseCache(NimbCacheDelegate* cache)
-{
-    m_permanentCache.store(cache);
 }
 
 void NetRequestManager::setMaxThreadCountByReachability()
@@ -261,26 +210,27 @@ void DataRequestOperation::main()
 
 void NetRequestManager::applyCacheSettings(CustomNimbRequest& request, const RequestItem& item) const
 {
-    using namespace ResponseCacheStores;
     if (!item.getDataFromCache && !item.needsCacheResponse && item.cachePolicy == 0)
         return;
-    request.setDownloadCache(item.customerCache ? item.customerCache : sharedResponseCache());
+    request.setDownloadCache(item.customerCache ? item.customerCache
+                                                : static_cast<NimbCacheDelegate*>(&NimbDownloadCache::sharedCache()));
     switch (item.cachePolicy) {
     case 2:
-        request.setCachePolicy(FallbackToCacheIfLoadFails | AskServerIfModifiedWhenStale);
-        request.setCacheStoragePolicy(PermanentStorage);
+        request.setCachePolicy(NimbFallbackToCacheIfLoadFailsCachePolicy | NimbAskServerIfModifiedWhenStaleCachePolicy);
+        request.setCacheStoragePolicy(NimbCachePermanentlyCacheStoragePolicy);
         request.setSecondsToCache(item.cacheSecond);
         break;
     case 1:
-        request.setCachePolicy(FallbackToCacheIfLoadFails | AskServerIfModified);
-        request.setCacheStoragePolicy(PermanentStorage);
+        request.setCachePolicy(NimbFallbackToCacheIfLoadFailsCachePolicy | NimbAskServerIfModifiedCachePolicy);
+        request.setCacheStoragePolicy(NimbCachePermanentlyCacheStoragePolicy);
         request.setSecondsToCache(0.1);
         break;
     case 0:
-        request.setCachePolicy(item.getDataFromCache ? FallbackToCacheIfLoadFails | AskServerIfModifiedWhenStale
-                                                     : DoNotReadFromCache);
+        request.setCachePolicy(item.getDataFromCache
+                                   ? NimbFallbackToCacheIfLoadFailsCachePolicy | NimbAskServerIfModifiedWhenStaleCachePolicy
+                                   : NimbDoNotReadFromCacheCachePolicy);
         if (item.needsCacheResponse) {
-            request.setCacheStoragePolicy(PermanentStorage);
+            request.setCacheStoragePolicy(NimbCachePermanentlyCacheStoragePolicy);
             request.setSecondsToCache(item.cacheSecond);
         }
         break;
@@ -494,8 +444,7 @@ void NetRequestManager::removeObjectInRequestArray(const std::shared_ptr<CustomN
 
 void NetRequestManager::clearCache()
 {
-    if (NimbCacheDelegate* cache = sharedResponseCache())
-        cache->clearCachedResponsesForStoragePolicy(ResponseCacheStores::PermanentStorage);
+    NimbDownloadCache::sharedCache().clearCachedResponsesForStoragePolicy(NimbCachePermanentlyCacheStoragePolicy);
 }
 
 void NetRequestManager::clearNimbCacheWithUrl(const QString& url)
@@ -503,8 +452,6 @@ void NetRequestManager::clearNimbCacheWithUrl(const QString& url)
     if (url.isEmpty())
         return;
     const QUrl target(url);
-    if (NimbCacheDelegate* cache = sharedResponseCache())
-        cache->removeCachedDataForURL(target);
-    if (NimbCacheDelegate* cache = permanentResponseCache())
-        cache->removeCachedDataForURL(target);
+    NimbDownloadCache::sharedCache().removeCachedDataForURL(target);
+    PermanentDataCache::sharedCache().removeCachedDataForURL(target);
 }

@@ -9,7 +9,7 @@
 // always taken before `netLock`, never the other way round, and neither is
 // held while a request runs or an answer is delivered.
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
-#include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
+#include "modules/NimbHTTPRequest/NimbFormDataRequest.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
@@ -20,26 +20,19 @@
 #include <memory>
 #include <mutex>
 
-// The HTTP request the engine sends for one item; POST fields go out as an
-// URL-encoded form.
-class CustomNimbRequest : public NimbHTTPRequest {
+// The HTTP request the engine sends for one item: a form request whose POST
+// fields go out URL-encoded, marked with the id of the item it serves.
+class CustomNimbRequest : public NimbFormDataRequest {
 public:
-    CustomNimbRequest(const QUrl& url, int requestID) : NimbHTTPRequest(url), theRequestID(requestID) {}
+    CustomNimbRequest(const QUrl& url, int requestID) : NimbFormDataRequest(url), theRequestID(requestID) {}
     static std::shared_ptr<CustomNimbRequest> requestWithURL(const QUrl& url, int requestID);
 
-    // Each key and value becomes a form field.
+    // Each key and value becomes a form field (replacing a field of that key).
     void addPostDict(const QVariantMap& fields);
-    void setPostValue(const QString& key, const QString& value);
     // Each name and value becomes a header.
     void addRequestHeaderDict(const QVariantMap& headers);
 
     int theRequestID = 0;
-
-protected:
-    void buildPostBody() override;
-
-private:
-    QList<std::pair<QString, QString>> m_postFields;
 };
 
 class DataRequestOperation;
@@ -63,14 +56,9 @@ public:
 
     // Empties the permanent store of the shared response cache.
     void clearCache();
-    // Removes the stored answer of the URL from the shared cache and the permanent store.
+    // Removes the stored answer of the URL from the shared response cache
+    // and from the permanent data store.
     void clearNimbCacheWithUrl(const QString& url);
-
-    // The caches requests use; none until their owners install them.
-    NimbCacheDelegate* sharedResponseCache() const;
-    void setSharedResponseCache(NimbCacheDelegate* cache);
-    NimbCacheDelegate* permanentResponseCache() const;
-    void setPermanentResponseCache(NimbCacheDelegate* cache);
 
     void setMaxThreadCountByReachability();
     void setMaxThreadCountForWifi(int count);
@@ -123,8 +111,6 @@ private:
     int m_maxThreadConntForWifi = 8;
     std::atomic<int> m_logLevel{1};
     int m_lastRequestID = 0; // guarded by m_lock
-    std::atomic<NimbCacheDelegate*> m_sharedCache{nullptr};
-    std::atomic<NimbCacheDelegate*> m_permanentCache{nullptr};
     platform::ObserverToken m_reachabilityObserver;
 };
 
