@@ -1,4 +1,5 @@
 #include "modules/DataCenter/DataManager/ChannelDataManager.h"
+#include "modules/DataCenter/DataManager/PermanentDataCache.h"
 
 #include "modules/DataCenter/DataCenter/DataCenter+OpenChannelExtend.h"
 #include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
@@ -79,7 +80,9 @@ void ChannelDataManager::setPermanentDataCache(NimbCacheDelegate* cache)
 
 NimbCacheDelegate* ChannelDataManager::permanentDataCache()
 {
-    return s_permanentCache.load();
+    if (NimbCacheDelegate* cache = s_permanentCache.load())
+        return cache;
+    return &PermanentDataCache::sharedCache();
 }
 
 ChannelDataManager::ChannelDataManager()

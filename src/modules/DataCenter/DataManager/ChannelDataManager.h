@@ -40,8 +40,8 @@ class ChannelDataManager : public m9::GuardedSingleton<ChannelDataManager> {
 
 public:
     // The permanent answer store that holds channel answers and icons (not
-    // owned; it lives for the process). Without one, requests run uncached
-    // and channels show their built-in icons.
+    // owned; it lives for the process). By default the shared
+    // `PermanentDataCache`; setting null restores that default.
     static void setPermanentDataCache(NimbCacheDelegate* cache);
     static NimbCacheDelegate* permanentDataCache();
 

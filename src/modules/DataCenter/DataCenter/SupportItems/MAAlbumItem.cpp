@@ -1,7 +1,7 @@
 #include "modules/DataCenter/DataCenter/SupportItems/MAAlbumItem.h"
 
 #include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
-#include "modules/DataCenter/DataCenter/SupportManager/ResponseCacheStores.h"
+#include "modules/DataCenter/DataManager/PermanentDataCache.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -22,14 +22,13 @@ void MAAlbumItem::loadPictureWithPermanentDownload(bool permanent)
 {
     if (!picture.isNull() || pictureURL.isEmpty() || picReqeust)
         return;
-    using namespace ResponseCacheStores;
     picReqeust = NimbHTTPRequest::requestWithURL(pictureURL);
-    picReqeust->setCachePolicy(FallbackToCacheIfLoadFails | AskServerIfModifiedWhenStale);
+    picReqeust->setCachePolicy(NimbFallbackToCacheIfLoadFailsCachePolicy | NimbAskServerIfModifiedWhenStaleCachePolicy);
     picReqeust->setSecondsToCache(1800);
     picReqeust->setNumberOfTimesToRetryOnTimeout(3);
     if (permanent) {
-        picReqeust->setDownloadCache(NetRequestManager::sharedManager().permanentResponseCache());
-        picReqeust->setCacheStoragePolicy(PermanentStorage);
+        picReqeust->setDownloadCache(&PermanentDataCache::sharedCache());
+        picReqeust->setCacheStoragePolicy(NimbCachePermanentlyCacheStoragePolicy);
     }
     picReqeust->setDelegate(this);
     picReqeust->startAsynchronous();
@@ -75,8 +74,7 @@ void MAAlbumItem::deletePicture()
 {
     if (pictureURL.isEmpty())
         return;
-    if (NimbCacheDelegate* store = NetRequestManager::sharedManager().permanentResponseCache())
-        store->removeCachedDataForURL(pictureURL);
+    PermanentDataCache::sharedCache().removeCachedDataForURL(pictureURL);
 }
 
 namespace MAUtil {

@@ -1,4 +1,5 @@
 #include "modules/DataCenter/DataCenter/SupportManager/EndpointSupport.h"
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "modules/Utility/Classes/JSONObject/JSONText.h"
@@ -103,21 +104,18 @@ QString developmentPushToken()
     return infoText("DevelopmentPushToken");
 }
 
-namespace {
-std::mutex g_searchSettingsLock;
-SearchSettings g_searchSettings;
-} // namespace
-
 SearchSettings searchSettings()
 {
-    std::lock_guard guard(g_searchSettingsLock);
-    return g_searchSettings;
+    const ConfigurationCenter& config = ConfigurationCenter::sharedCenter();
+    return {config.globalSearchScope(), config.globalSearchFilter(), config.globalSearchIncludingUgc()};
 }
 
 void setSearchSettings(const SearchSettings& settings)
 {
-    std::lock_guard guard(g_searchSettingsLock);
-    g_searchSettings = settings;
+    ConfigurationCenter& config = ConfigurationCenter::sharedCenter();
+    config.setGlobalSearchScope(settings.globalSearchScope);
+    config.setGlobalSearchFilter(settings.globalSearchFilter);
+    config.setGlobalSearchIncludingUgc(settings.globalSearchIncludingUgc);
 }
 
 QTimeZone serviceTimeZone()

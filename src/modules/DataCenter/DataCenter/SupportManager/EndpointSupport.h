@@ -57,8 +57,8 @@ QString commentSigningText();
 QString permissionSigningText();
 QString developmentPushToken();
 
-// The search settings of the start-up switches ("globalSoCtrl"): scope -1
-// means every scope. Held here until the configuration centre carries them.
+// The search settings of the start-up switches ("globalSoCtrl"), as the
+// configuration centre holds them: scope -1 means every scope.
 struct SearchSettings {
     int globalSearchScope = -1;
     QString globalSearchFilter = QStringLiteral("");

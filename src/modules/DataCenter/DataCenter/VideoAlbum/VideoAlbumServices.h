@@ -57,7 +57,7 @@ public:
         auto fn = get(m_downloads);
         return fn ? fn(playID, quality) : QUrl();
     }
-    // NO until the start-up switches are plugged in.
+    // The start-up switches' region limit unless a test sets its own query.
     bool isLimitedIP() const
     {
         auto fn = get(m_limitedIP);
