@@ -1,6 +1,5 @@
 #include "modules/DataCenter/DataCenter/SupportItems/MAAlbumItem.h"
 
-#include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
 #include "modules/DataCenter/DataManager/PermanentDataCache.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
