@@ -29,6 +29,14 @@ void async(QObject* guard, std::function<void()> fn)
     });
 }
 
+void async(GuardRef guard, std::function<void()> fn)
+{
+    async([guard = std::move(guard), fn = std::move(fn)] {
+        if (guard.alive())
+            fn();
+    });
+}
+
 void sync(const std::function<void()>& fn)
 {
     auto* app = QCoreApplication::instance();

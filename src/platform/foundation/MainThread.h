@@ -1,5 +1,7 @@
 #pragma once
 // Work handed to the main thread, which is Qt's GUI thread.
+#include "platform/foundation/Guard.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -15,6 +17,9 @@ bool isMain();
 void async(std::function<void()> fn);
 // The same, but fn is dropped when `guard` is gone by then.
 void async(QObject* guard, std::function<void()> fn);
+// The same, bound to a guard: dropped when its owner is gone by then. This is
+// the way work crosses to the main thread.
+void async(GuardRef guard, std::function<void()> fn);
 // Runs fn on the main thread and waits for it; on the main thread it runs at once.
 void sync(const std::function<void()>& fn);
 
