@@ -64,10 +64,10 @@ int requestCategoryVideoDetailWithRequestItem(DataCenter& dc, const std::shared_
 
 bool validateCategoryVideoDetail(DataCenter&, RequestItem& item)
 {
+    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotCategoryVideoDetailResult), {}, {});
     auto* video = videoItem(item);
     if (!video || integerValue(video->subjectID) == 0)
         return false;
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotCategoryVideoDetailResult), {}, {});
     item.loadImdiately = true;
     item.httpType = RequestHttpTypeGet;
     item.cachePolicy = 2;
@@ -121,10 +121,10 @@ int requestCategoryVideosWithRequestItem(DataCenter& dc, const std::shared_ptr<V
 
 bool validateCategoryVideoByPage(DataCenter&, RequestItem& item)
 {
+    item.setDefaultResponseSettingWithNotifyName(item.notificationName, {}, {});
     auto* video = videoItem(item);
     if (!video)
         return false;
-    item.setDefaultResponseSettingWithNotifyName(item.notificationName, {}, {});
     item.loadImdiately = true;
     item.httpType = RequestHttpTypeGet;
     const auto& c = config();
@@ -164,10 +164,10 @@ int requestCategoryVideoItemByVidWithRequestItem(DataCenter& dc, const std::shar
 
 bool validateCategoryVideoItemByVid(DataCenter&, RequestItem& item)
 {
+    item.setDefaultResponseSettingWithNotifyName(item.notificationName, item.succeedMethod, item.failedMethod);
     auto* video = videoItem(item);
     if (!video)
         return false;
-    item.setDefaultResponseSettingWithNotifyName(item.notificationName, item.succeedMethod, item.failedMethod);
     item.loadImdiately = true;
     item.httpType = RequestHttpTypeGet;
     const int ugc = integerValue(video->videoTypeID) == 9001 ? 1 : 2;
@@ -193,10 +193,10 @@ int requestVideoPlayInfoWithRequestItem(DataCenter& dc, const std::shared_ptr<Vi
 
 bool validateVideoPlayInfo(DataCenter&, RequestItem& item)
 {
+    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotVideoPlayInfo), {}, {});
     auto* video = videoItem(item);
     if (!video || video->videoID.isEmpty() || integerValue(video->videoID) == 0)
         return false;
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotVideoPlayInfo), {}, {});
     item.loadImdiately = true;
     item.httpType = RequestHttpTypeGet;
     const auto& c = config();
@@ -233,10 +233,10 @@ int requestVideoUsingProductionDataWithRequestItem(DataCenter& dc, const Request
 
 bool validateVideoUsingProductionData(DataCenter&, RequestItem& item)
 {
+    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotUsingProductionData), {}, {});
     const QVariant pairs = item.userInfo.toMap().value(S("videoids"));
     if (!isArray(pairs) || pairs.toList().isEmpty())
         return false;
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotUsingProductionData), {}, {});
     item.loadImdiately = true;
     item.httpType = RequestHttpTypePost;
     item.additionalParams = makeupUsingProductionDataPostingParams(pairs);

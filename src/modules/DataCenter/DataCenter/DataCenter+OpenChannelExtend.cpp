@@ -176,11 +176,11 @@ int requestOpenVideoList(DataCenter& dc, const std::shared_ptr<ChannelRequestIte
 
 bool validateOpenVideoListRequest(DataCenter&, RequestItem& item)
 {
+    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotVideoList), {}, {});
     auto* channel = dynamic_cast<ChannelRequestItem*>(&item);
     if (!channel || !channel->topicItem || channel->topicItem->requestUrl.isEmpty())
         return false;
     item.validateWithDefaultPageAndSize();
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotVideoList), {}, {});
     item.loadImdiately = true;
     item.cachePolicy = 1;
     const auto& topic = *channel->topicItem;
@@ -207,11 +207,11 @@ int requestOpenSearchVideoList(DataCenter& dc, const std::shared_ptr<ChannelRequ
 
 bool validateOpenSearchVideoListRequest(DataCenter&, RequestItem& item)
 {
+    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotSearchVideoList), {}, {});
     auto* channel = dynamic_cast<ChannelRequestItem*>(&item);
     if (!channel)
         return false;
     item.validateWithDefaultPageAndSize();
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotSearchVideoList), {}, {});
     item.loadImdiately = true;
     item.cachePolicy = 1;
     auto orEmpty = [](const QString& text) { return text.isNull() ? S("") : text; };
