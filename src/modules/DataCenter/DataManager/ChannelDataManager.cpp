@@ -38,7 +38,7 @@ constexpr double kRefreshInterval = 7200.0;
 
 // Cache policy of the icon downloads: revalidate with the server, and use the
 // stored copy when loading fails.
-constexpr int kIconCachePolicy = 8 | 64;
+constexpr int kIconCachePolicy = NimbAskServerIfModifiedCachePolicy | NimbFallbackToCacheIfLoadFailsCachePolicy;
 constexpr double kIconCacheSeconds = 7200.0;
 
 ChannelList channelsFromStoredList(const QVariant& list)
@@ -412,7 +412,7 @@ void ChannelDataManager::updateChannelImages()
         NimbHTTPRequest* raw = request.get();
         request->setDownloadCache(permanentDataCache());
         request->setCachePolicy(kIconCachePolicy);
-        request->setCacheStoragePolicy(1);
+        request->setCacheStoragePolicy(NimbCachePermanentlyCacheStoragePolicy);
         request->setSecondsToCache(kIconCacheSeconds);
         request->setNumberOfTimesToRetryOnTimeout(3);
         auto done = [this] {

@@ -236,7 +236,7 @@ void VideoAlbum::loadAlbumInfoForced(bool forced, AlbumInfoCallback cb)
     addAlbumInfoCallback(std::move(cb));
     if (m_albumInfoLoadStatus == VideoAlbumLoadStatusLoading)
         return;
-    if (!forced && albumInfo && m_albumInfoLoadStatus != 0 && m_albumInfoLoadStatus != 3) {
+    if (!forced && albumInfo && m_albumInfoLoadStatus != VideoAlbumLoadStatusNone && m_albumInfoLoadStatus != VideoAlbumLoadStatusFailed) {
         notifyObserversLoadAlbumInfoSuccess(true, true);
         return;
     }
@@ -333,7 +333,7 @@ void VideoAlbum::loadVideoItemWithVid(int vid, bool forced, VideoItemCallback cb
     if (status == VideoAlbumLoadStatusLoading)
         return;
     if (!forced) {
-        if (auto item = videoItemWithVid(vid); item && status != 0 && status != 3) {
+        if (auto item = videoItemWithVid(vid); item && status != VideoAlbumLoadStatusNone && status != VideoAlbumLoadStatusFailed) {
             notifyObserversLoadVideoItem(item, vid, true, true);
             return;
         }
@@ -425,7 +425,7 @@ void VideoAlbum::loadUsingDataForced(bool forced, UsingDataCallback cb)
         return;
     }
     const bool held = usingData.playCount != 0 || usingData.commentCount != 0 || usingData.score != 0;
-    if (!forced && held && m_usingDataLoadStatus != 0 && m_usingDataLoadStatus != 3) {
+    if (!forced && held && m_usingDataLoadStatus != VideoAlbumLoadStatusNone && m_usingDataLoadStatus != VideoAlbumLoadStatusFailed) {
         // Figures at hand answer on the next pass, so a caller's callback
         // is never left waiting for a load nobody starts.
         notifyObserversLoadUsingDataSuccess(true, true);
