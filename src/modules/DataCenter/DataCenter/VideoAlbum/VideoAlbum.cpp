@@ -9,14 +9,11 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace {
-
-const QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 double playURLsExpiringTimeInterval()
 {
@@ -106,8 +103,8 @@ VideoAlbumPtr VideoAlbum::videoAlbumWithSingleVideoItem(const VideoItemPtr& item
 
 VideoAlbumPtr VideoAlbum::videoAlbumWithJSONDictionary(const QVariantMap& dict)
 {
-    const bool albumForm = dict.isEmpty() || (dict.contains(S("type")) && integerForKey(dict, S("type")) != 0)
-                           || integerForKey(dict, S("sid")) != 0;
+    const bool albumForm = dict.isEmpty() || (dict.contains(u"type"_s) && integerForKey(dict, u"type"_s) != 0)
+                           || integerForKey(dict, u"sid"_s) != 0;
     return albumForm ? videoAlbumWithAlbumInfoJSONDictionary(dict) : videoAlbumWithSingleVideoItemJSONDictionary(dict);
 }
 
@@ -137,10 +134,10 @@ int VideoAlbum::cid() const
 QString VideoAlbum::cateCode() const
 {
     if (albumInfo)
-        return albumInfo->cateCode.isEmpty() ? QString(S("")) : albumInfo->cateCode;
+        return albumInfo->cateCode.isEmpty() ? QString(u""_s) : albumInfo->cateCode;
     if (singleVideoItem && !singleVideoItem->cateCode.isEmpty())
         return singleVideoItem->cateCode;
-    return S("");
+    return u""_s;
 }
 
 bool VideoAlbum::isValidVideoAlbum() const
@@ -252,7 +249,7 @@ void VideoAlbum::loadAlbumInfoForced(bool forced, AlbumInfoCallback cb)
 
 void VideoAlbum::albumInfoAnswered(const ResponseItemPtr& response, bool ok)
 {
-    const QVariant data = ok && response ? response->responseDictionary().value(S("data")) : QVariant();
+    const QVariant data = ok && response ? response->responseDictionary().value(u"data"_s) : QVariant();
     if (!isDictionary(data)) {
         notifyObserversLoadAlbumInfoSuccess(false);
         return;
@@ -371,7 +368,7 @@ void VideoAlbum::videoItemAnswered(const ResponseItemPtr& response, bool ok)
         item->vid = vid;
     }
     if (albumInfo)
-        albumInfo->videoUpdateCount = int(integerForKey(dict, S("vcount"), albumInfo->videoUpdateCount));
+        albumInfo->videoUpdateCount = int(integerForKey(dict, u"vcount"_s, albumInfo->videoUpdateCount));
     item->refreshTimestampWithExpiringTimeInterval(playURLsExpiringTimeInterval());
     if (isTheSingleVideo) {
         if (!singleVideoItem) {
@@ -435,7 +432,7 @@ void VideoAlbum::loadUsingDataForced(bool forced, UsingDataCallback cb)
     auto item = std::make_shared<RequestItem>();
     routeTo(*item, &VideoAlbum::usingDataAnswered);
     item->userInfo = QVariantMap{
-        {S("videoids"), QVariantList{S("%1,%2").arg(albumInfo->cid).arg(aid)}}};
+        {u"videoids"_s, QVariantList{u"%1,%2"_s.arg(albumInfo->cid).arg(aid)}}};
     CategoryVideoExtend::requestVideoUsingProductionDataWithRequestItem(DataCenter::sharedCenter(), item);
 }
 
@@ -447,9 +444,9 @@ void VideoAlbum::usingDataAnswered(const ResponseItemPtr& response, bool ok)
         return;
     }
     const QVariantMap d = first.toMap();
-    usingData.playCount = int(integerForKey(d, S("playCount"), usingData.playCount));
-    usingData.commentCount = int(integerForKey(d, S("commentCount"), usingData.commentCount));
-    usingData.score = floatForKey(d, S("score"), usingData.score);
+    usingData.playCount = int(integerForKey(d, u"playCount"_s, usingData.playCount));
+    usingData.commentCount = int(integerForKey(d, u"commentCount"_s, usingData.commentCount));
+    usingData.score = floatForKey(d, u"score"_s, usingData.score);
     notifyObserversLoadUsingDataSuccess(true);
 }
 
