@@ -11,13 +11,21 @@
 #include "modules/LogCenter/LogSender.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
 #include "platform/foundation/Guard.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
 
+#include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class LogItem;
 class NimbHTTPRequest;
+class NimbNetworkQueue;
+class ResponseItem;
 
 // What the facade asks of the application (not owned).
 class LogCenterDelegate : public platform::Guarded {
@@ -93,11 +101,62 @@ public:
     static QString getVideoDefinationDesc(int definition);
     void sendDebugLog() {}
 
+    // The facade's own queue for statistics sent as plain addresses; one
+    // request at a time.
+    NimbNetworkQueue& logQueue() const { return *m_logQueue; }
+    // Adds a GET of the address to logQueue; with the statistics user agent
+    // when asked. Nothing for an empty address.
+    void sendStatisticUrl(const QString& address, bool statisticsAgent = false);
+
+    // ------------------------------------------------------------ life cycle
+    // Handlers of the application's launch, background (and termination) and
+    // foreground notifications.
+    void appDidFinishLanching();
+    void appDidEnterBackground();
+    void appWillEnterForeGround();
+    // Starts the web-page statistics (which start nothing).
+    void startThirdPartService();
+    // Sends the upgrade statistic once after a version change; the previous
+    // version is stored once it is accepted (or at once when there was no
+    // change).
+    void startUpdatingStatistic();
+    std::optional<double> lastEnterForegroundDate() const { return m_lastEnterForegroundDate; }
+
+    // ------------------------------------------------------------ web-page statistics
+    // The hidden page that a visit loads: an inert stand-in, it loads nothing.
+    class StatisticsWebView {
+    public:
+        void loadRequest(const QUrl& url, double timeout) { requested = url; timeoutSeconds = timeout; }
+        void stopLoading() {}
+        QUrl requested;
+        double timeoutSeconds = 0;
+    };
+    void startWebStatics() {}
+    void stopWebStatics() { invalidateWebViewStatics(); }
+    void requestRandomUrlFinished(const QString& answer);
+    void requestRandomUrlFailed();
+    void loadWebViewOnMainThreadWithURLRequest(const QUrl& url);
+    void webViewDidFinishLoad();
+    void webViewDidFailLoad() { webViewDidFinishLoad(); }
+    void invalidateWebViewStatics();
+    StatisticsWebView* randomWebView() const { return m_randomWebView.get(); }
+    std::optional<double> lastWebStaticsDate() const { return m_lastWebStaticsDate; }
+
 private:
     LogCenter();
     ~LogCenter();
 
+    void requestUpdatingStatisticFinished(const std::shared_ptr<ResponseItem>& response);
+
     platform::GuardedPtr<LogCenterDelegate> m_delegate;
+    std::shared_ptr<NimbNetworkQueue> m_logQueue;
+    std::vector<platform::ObserverToken> m_observers;
+    std::optional<double> m_lastEnterForegroundDate;
+    std::unique_ptr<StatisticsWebView> m_randomWebView;
+    platform::RepeatingTimer m_reloadTimer;
+    std::optional<double> m_lastWebStaticsDate;
+    // Identifies the facade's Data center requests.
+    QObject m_requestOwner;
     std::unique_ptr<DMLogSender> m_dmManager;
     std::unique_ptr<DMLogSender> m_dmRealTimeLogManager;
     std::unique_ptr<DMLogSender> m_dmDelayedLogManager;

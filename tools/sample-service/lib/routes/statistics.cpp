@@ -12,6 +12,7 @@
 
 #include <httplib.h>
 
+#include <deque>
 #include <mutex>
 
 namespace sample::statistics {
@@ -20,8 +21,8 @@ namespace {
 
 std::mutex g_lock;
 std::vector<Received> g_received;
-int g_status = 200;
-int g_remaining = 0; // answers left with g_status; negative: until reset
+std::deque<int> g_answers; // statuses of the next requests, in order
+int g_always = 0;          // the status of every request, when set
 
 void answer(const httplib::Request& req, httplib::Response& res)
 {
@@ -33,10 +34,11 @@ void answer(const httplib::Request& req, httplib::Response& res)
     entry.userAgent = req.get_header_value("User-Agent");
     {
         std::lock_guard lock(g_lock);
-        if (g_remaining != 0) {
-            entry.status = g_status;
-            if (g_remaining > 0)
-                --g_remaining;
+        if (!g_answers.empty()) {
+            entry.status = g_answers.front();
+            g_answers.pop_front();
+        } else if (g_always) {
+            entry.status = g_always;
         }
         res.status = entry.status;
         g_received.push_back(entry);
@@ -70,15 +72,17 @@ void reset()
 {
     std::lock_guard lock(g_lock);
     g_received.clear();
-    g_status = 200;
-    g_remaining = 0;
+    g_answers.clear();
+    g_always = 0;
 }
 
 void answerNext(int status, int count)
 {
     std::lock_guard lock(g_lock);
-    g_status = status;
-    g_remaining = count;
+    if (count < 0)
+        g_always = status;
+    for (int i = 0; i < count; ++i)
+        g_answers.push_back(status);
 }
 
 } // namespace sample::statistics

@@ -23,7 +23,7 @@ std::vector<Received> received();
 std::vector<Received> receivedWithPathSuffix(const std::string& suffix);
 void reset();
 // The next `count` statistics requests (every one for a negative count,
-// until reset) answer `status`.
+// until reset) answer `status`; calls queue up behind each other.
 void answerNext(int status, int count = 1);
 
 } // namespace sample::statistics
