@@ -3,6 +3,13 @@
 #include "modules/LogCenter/LogCenter+InitExtend.h"
 #include "modules/LogCenter/LogCenter+Player.h"
 #include "modules/LogCenter/LogItem/PlayingQualityLogItem.h"
+#include "modules/LogCenter/Senders/DMDelayedLogManager.h"
+
+#include <QThread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +117,76 @@ TEST_F(StoredQueue, ARecordTheSinkKeepsRefusingIsDroppedAfterThreeClientErrors)
     EXPECT_EQ(sentPositions(), std::vector<std::string>{memoOf(2)});
     EXPECT_EQ(counter("logCenterDiscarded") - dropped, 1);
     EXPECT_TRUE(pump([] { return DMLogManager::loadFileNames().isEmpty(); }));
+}
+
+TEST_F(StoredQueue, AKilledRewriteLeavesTheOldOrTheNewFileWholeAndLosesNothing)
+{
+    std::vector<std::shared_ptr<LogItem>> items;
+    for (int i = 0; i < 60; ++i) {
+        auto item = std::make_shared<DMUserActionLogItem>();
+        item->memoDictionary.insert("pos", QString::number(i));
+        items.push_back(item);
+    }
+    const QString name = stored->createNewLogFileWithLogItems(items);
+    const QString path = DMLogManager::getFilePathByFileName(name);
+    const QVariantList original = platform::plist::readFile(path)->toList();
+    ASSERT_EQ(original.size(), 60);
+
+    // A second process drains the file the way accepted uploads do (each
+    // rewrite without the head record) and is killed in the middle of it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QVariantList entries = original;
+        while (entries.size() > 1) {
+            entries.removeFirst();
+            platform::plist::writeFile(path, entries);
+        }
+        ::_exit(0);
+    }
+    QThread::msleep(10);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    const auto after = platform::plist::readFile(path);
+    ASSERT_TRUE(after.has_value()); // whole, never half a file
+    const QVariantList left = after->toList();
+    ASSERT_FALSE(left.isEmpty());
+    EXPECT_EQ(left, original.mid(original.size() - left.size()));
+    EXPECT_EQ(DMLogManager::loadFileNames(), QStringList{name});
+
+    // The next start sends what is left, each record once, in order.
+    LogCenter::sharedCenter().setDMManager(std::make_unique<DMLogManager>());
+    stored = static_cast<DMLogManager*>(LogCenter::sharedCenter().dmManager());
+    LogCenter::sharedCenter().startTrack();
+    ASSERT_TRUE(pump([&] { return actions().size() == size_t(left.size()); }, 20000));
+    settle();
+    std::vector<std::string> expected;
+    for (int i = 60 - int(left.size()); i < 60; ++i)
+        expected.push_back(memoOf(i));
+    EXPECT_EQ(sentPositions(), expected);
+    EXPECT_TRUE(pump([] { return DMLogManager::loadFileNames().isEmpty(); }));
+}
+
+TEST_F(StoredQueue, ADelayedSenderAppendsToItsFileAndSendsTheOldestFileEachPeriod)
+{
+    auto& center = LogCenter::sharedCenter();
+    center.setDMDelayedLogManager(std::make_unique<DMDelayedLogManager>());
+    for (int i : {1, 2}) {
+        auto item = std::make_shared<DMUserActionLogItem>();
+        item->sendingMode = LogItem::kSendDelayed;
+        item->memoDictionary.insert("pos", QString::number(i));
+        center.sendLogItem(item);
+    }
+    EXPECT_EQ(platform::plist::readFile(DMDelayedLogManager::currentFile())->toList().size(), 2);
+    settle();
+    EXPECT_TRUE(actions().empty());
+    time.advance(60);
+    ASSERT_TRUE(pump([] { return actions().size() == 2; }));
+    EXPECT_EQ(sentPositions(), (std::vector<std::string>{memoOf(1), memoOf(2)}));
+    EXPECT_TRUE(pump([] { return DMLogManager::loadFileNames().isEmpty(); }));
+    center.setDMDelayedLogManager(nullptr);
 }
 
 TEST_F(StoredQueue, FileNamesSortByTextWithTheHyphensRemoved)
