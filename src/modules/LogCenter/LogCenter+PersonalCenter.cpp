@@ -123,25 +123,23 @@ void loggingSubscribeChannelClickDownloadAllBtWithChannelTitle(const QString& ti
 namespace LogCenterSingingContestExtend {
 void loggingSingingContestEnterFromHomePage() { withMemo(21000, QString(), Check::Skip); }
 void loggingSingingContestClickStartUseButton() { withMemo(21001, QString(), Check::Skip); }
-void loggingSingingContestClickIWantUButtonWithVid(int vid, const QString& singerNickname)
+static void contestVideo(unsigned actionID, int vid, const QString& singerNickname)
 {
     send(
-        21002,
+        actionID,
         [&](Item& item) {
             item.vid = QString::number(vid);
             item.memo = singerNickname;
         },
         Check::Skip);
 }
+void loggingSingingContestClickIWantUButtonWithVid(int vid, const QString& singerNickname)
+{
+    contestVideo(21002, vid, singerNickname);
+}
 void loggingSingingContestShakeToPlayNextWithVid(int vid, const QString& singerNickname)
 {
-    send(
-        21003,
-        [&](Item& item) {
-            item.vid = QString::number(vid);
-            item.memo = singerNickname;
-        },
-        Check::Skip);
+    contestVideo(21003, vid, singerNickname);
 }
 } // namespace LogCenterSingingContestExtend
 
