@@ -18,6 +18,11 @@ QVWebImageCache& QVWebImageCache::shared()
     return *slot;
 }
 
+QVWebImageCache* QVWebImageCache::sharedIfMade()
+{
+    return sharedSlot().get();
+}
+
 void QVWebImageCache::resetShared()
 {
     sharedSlot().reset();

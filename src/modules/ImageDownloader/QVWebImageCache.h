@@ -38,6 +38,8 @@ enum QVWebImageOptions : unsigned {
 class QVWebImageCache : private QVImageLoaderDelegate {
 public:
     static QVWebImageCache& shared();
+    // The shared cache when one was made, else null (for clean-up paths).
+    static QVWebImageCache* sharedIfMade();
     // Drops the shared cache (tests); the next shared() makes a new one.
     static void resetShared();
 

@@ -35,7 +35,8 @@ RankVideoView::RankVideoView(const Rect& frame) : View(frame)
 RankVideoView::~RankVideoView()
 {
     m_resetToken.reset();
-    QVWebImageCache::shared().cancelForRequester(this);
+    if (auto* cache = QVWebImageCache::sharedIfMade())
+        cache->cancelForRequester(this);
 }
 
 void RankVideoView::addWholeBackgroundImageView(const Rect& frame)

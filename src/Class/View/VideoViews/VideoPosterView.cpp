@@ -15,7 +15,8 @@ VideoPosterView::VideoPosterView(const Rect& frame, bool isVerticalMode) : View(
 
 VideoPosterView::~VideoPosterView()
 {
-    QVWebImageCache::shared().cancelForRequester(this);
+    if (auto* cache = QVWebImageCache::sharedIfMade())
+        cache->cancelForRequester(this);
 }
 
 void VideoPosterView::initWithFrame(const Rect& frame, bool isVerticalMode)

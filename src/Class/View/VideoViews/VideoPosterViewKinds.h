@@ -173,6 +173,8 @@ public:
     using VideoPosterView::VideoPosterView;
 
     void initWithFrame(const platform::ui::Rect& frame, bool isVerticalMode) override;
+    // Builds a vertical tile.
+    void initWithFrame(const platform::ui::Rect& frame) { initWithFrame(frame, true); }
     platform::ui::Rect originRect() const { return m_originRect; }
 
     platform::ui::Rect getVideoImageViewFrame() const override;
