@@ -80,6 +80,7 @@ TEST_F(PosterPictureTest, RowsOfTilesWithTheirPictures)
     const QColor centre = shot.pixelColor(27 + 3 + 86, 10 + 10 + 1 + 30);
     EXPECT_LT(centre.red(), 150);
     EXPECT_GT(centre.blue(), centre.red());
-    if (const QString path = qEnvironmentVariable("NIMB_POSTER_PNG"); !path.isEmpty())
+    if (const QString path = qEnvironmentVariable("NIMB_POSTER_PNG"); !path.isEmpty()) {
         EXPECT_TRUE(uitest::renderToPng(screen, path, 1.0));
+    }
 }

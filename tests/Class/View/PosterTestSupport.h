@@ -19,6 +19,10 @@
 #include <map>
 #include <memory>
 
+// Albums are described with designated initializers naming only the fields a
+// case needs; the rest keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace poster_test {
 
 // A poster drawn for the test: a gradient, a frame and a title, as JPEG.
