@@ -51,14 +51,7 @@ TEST_F(PosterPictureTest, RowsOfTilesWithTheirPictures)
     auto* rank = new ChannelCustomCellForRank(TableViewCellStyle::Default, "r", &page);
     rank->setFrame(Rect(0, 500, 1024, 200));
     screen->addSubview(rank);
-    VideoAlbumPtr top = makeAlbum({.title = "Harbour Nights", .cid = 2,
-                                   .vertical = serve("/r/0.jpg", 244, 332, colours[0], "Harbour"), .total = 30, .updated = 18});
-    top->albumInfo->releaseYear = 2012;
-    top->albumInfo->area = "内地";
-    top->albumInfo->director = "Wen Bo";
-    top->albumInfo->mainActor = "Lin Qiu, Zhao Ming";
-    top->albumInfo->subType = "剧情";
-    top->albumInfo->subTitle = "A harbour town and the families who keep its lights burning through one long winter.";
+    VideoAlbumPtr top = makeCreditedAlbum("Harbour Nights", serve("/r/0.jpg", 244, 332, colours[0], "Harbour"));
     rank->updateRankVideoViews({top}, 0, 2);
 
     std::vector<ImageView*> pictures;

@@ -79,6 +79,19 @@ inline VideoAlbumPtr makeAlbum(const AlbumSpec& s)
     return VideoAlbum::videoAlbumWithAlbumInfo(info);
 }
 
+// An album with the credits a rank row shows (a series of 30, 12 out).
+inline VideoAlbumPtr makeCreditedAlbum(const QString& title, const QString& vertical = {})
+{
+    VideoAlbumPtr a = makeAlbum({.title = title, .cid = 2, .vertical = vertical, .total = 30, .updated = 12});
+    a->albumInfo->releaseYear = 2012;
+    a->albumInfo->area = "内地";
+    a->albumInfo->director = "Wen Bo";
+    a->albumInfo->mainActor = "Lin Qiu";
+    a->albumInfo->subType = "剧情";
+    a->albumInfo->subTitle = "A river town and the families who keep its lights burning through one long winter.";
+    return a;
+}
+
 // The page double: a list page or the home page of a channel, recording taps.
 struct Page : VideoPosterViewDelegate {
     PosterHostPageKind kind = PosterHostPageKind::ListPage;

@@ -18,17 +18,8 @@ struct RankRowTest : PosterTest {
         window->addSubview(cell);
         return cell;
     }
-    VideoAlbumPtr credited(const QString& title)
-    {
-        VideoAlbumPtr a = makeAlbum({.title = title, .cid = 2, .total = 30, .updated = 12});
-        a->albumInfo->releaseYear = 2012;
-        a->albumInfo->area = "内地";
-        a->albumInfo->director = "Wen Bo";
-        a->albumInfo->mainActor = "Lin Qiu";
-        a->albumInfo->subType = "剧情";
-        a->albumInfo->subTitle = "A river town through four seasons.";
-        return a;
-    }
+    static VideoAlbumPtr top() { return makeCreditedAlbum("any"); }
+    static VideoAlbumPtr credited(const QString& title) { return makeCreditedAlbum(title); }
 };
 
 } // namespace
@@ -59,7 +50,7 @@ TEST_F(RankRowTest, MarksOfTheFirstThreeAndTheLinesOfEachViewType)
     EXPECT_EQ(row->areaLabel()->getText(), "地区：内地");
     EXPECT_EQ(row->directorLabel()->getText(), "导演：Wen Bo");
     EXPECT_EQ(row->videoTypeLabel()->getText(), "类型：剧情");
-    EXPECT_EQ(row->commentLabel()->getText(), "A river town through four seasons.");
+    EXPECT_EQ(row->commentLabel()->getText(), top()->albumInfo->subTitle);
     EXPECT_EQ(row->mainActorLabel()->frame(), Rect(417, 67, 470, 20));
     EXPECT_EQ(row->commentLabel()->frame(), Rect(187, 157, 706, 32));
     EXPECT_EQ(row->splitImageView()->frame(), Rect(182, 197, 826, 2));

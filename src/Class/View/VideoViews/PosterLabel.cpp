@@ -8,6 +8,17 @@ PosterLabel::PosterLabel(const Rect& frame) : View(frame), m_font(fonts::systemF
 {
 }
 
+PosterLabel* PosterLabel::make(View* parent, const Rect& frame, const QFont& font, const QColor& colour)
+{
+    auto* label = new PosterLabel(frame);
+    label->setFont(font);
+    label->setAlignment(TextAlignment::Left);
+    label->setBackgroundColor(Qt::transparent);
+    label->setTextColor(colour);
+    parent->addSubview(label);
+    return label;
+}
+
 void PosterLabel::setText(const QString& text)
 {
     m_text = text;

@@ -13,6 +13,9 @@ class PosterLabel : public platform::ui::View {
     Q_OBJECT
 public:
     explicit PosterLabel(const platform::ui::Rect& frame = {});
+    // A left-aligned label on a clear background, added to `parent`.
+    static PosterLabel* make(platform::ui::View* parent, const platform::ui::Rect& frame, const QFont& font,
+                             const QColor& colour);
 
     QString getText() const { return m_text; }
     void setText(const QString& text);

@@ -107,15 +107,9 @@ void RankVideoView::addRankLabels()
     frames[5] = Rect(frames[1].maxX(), frames[1].y(), 470, 20);     // main actor
     frames[6] = Rect(frames[5].x(), frames[5].y() + 30, 470, 20);   // type
     frames[7] = Rect(frames[6].x(), frames[6].y() + 30, 470, 20);   // update
-    for (int i = 0; i < 8; ++i) {
-        auto* label = new PosterLabel(frames[i]);
-        label->setFont(fonts::fontWithName(QStringLiteral("Arial"), specs[i].size));
-        label->setAlignment(TextAlignment::Left);
-        label->setBackgroundColor(Qt::transparent);
-        label->setTextColor(specs[i].colour);
-        addSubview(label);
-        m_labels[i] = label;
-    }
+    for (int i = 0; i < 8; ++i)
+        m_labels[i] = PosterLabel::make(this, frames[i], fonts::fontWithName(QStringLiteral("Arial"), specs[i].size),
+                                        specs[i].colour);
 }
 
 void RankVideoView::updateRankVideoViewInfo(const VideoAlbumPtr& album, int indexNumber, int viewType)

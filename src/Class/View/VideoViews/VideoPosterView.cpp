@@ -57,23 +57,14 @@ void VideoPosterView::addVideoBoundsImageView(const Rect& frame)
 
 void VideoPosterView::addVideoTitleLabel(const Rect& frame)
 {
-    m_videoTitleLabel = new PosterLabel(frame);
-    m_videoTitleLabel->setFont(fonts::systemFont(15));
-    m_videoTitleLabel->setAlignment(TextAlignment::Left);
-    m_videoTitleLabel->setBackgroundColor(Qt::transparent);
-    m_videoTitleLabel->setTextColor(QColor(65, 66, 68));
-    addSubview(m_videoTitleLabel);
+    m_videoTitleLabel = PosterLabel::make(this, frame, fonts::systemFont(15), QColor(65, 66, 68));
 }
 
 void VideoPosterView::addVideoTipsLabel(const Rect& frame)
 {
-    m_videoTipsLabel = new PosterLabel(frame);
-    m_videoTipsLabel->setFont(fonts::systemFont(12));
-    m_videoTipsLabel->setAlignment(TextAlignment::Left);
-    m_videoTipsLabel->setTextColor(QColor(187, 191, 195));
+    m_videoTipsLabel = PosterLabel::make(this, frame, fonts::systemFont(12), QColor(187, 191, 195));
     m_videoTipsLabel->setBackgroundColor(QColor(0, 0, 0, int(0.7 * 255 + 0.5)));
     m_videoTipsLabel->setTextOrigin(Point(2, 1));
-    addSubview(m_videoTipsLabel);
 }
 
 void VideoPosterView::addPosterCornerImageView(const Rect& frame)

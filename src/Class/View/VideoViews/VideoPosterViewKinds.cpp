@@ -148,12 +148,7 @@ void VideoPosterViewForChannel::updateVideoPosterView(const VideoAlbumPtr& album
 
 void VideoPosterViewForChannel::addVideoSubTitleLabel(const Rect& frame)
 {
-    m_videoSubTitleLabel = new PosterLabel(frame);
-    m_videoSubTitleLabel->setFont(fonts::systemFont(13));
-    m_videoSubTitleLabel->setAlignment(TextAlignment::Left);
-    m_videoSubTitleLabel->setBackgroundColor(Qt::transparent);
-    m_videoSubTitleLabel->setTextColor(QColor(117, 118, 123));
-    addSubview(m_videoSubTitleLabel);
+    m_videoSubTitleLabel = PosterLabel::make(this, frame, fonts::systemFont(13), QColor(117, 118, 123));
 }
 
 void VideoPosterViewForChannel::setVideoSubTitle(const QString& subTitle)
@@ -188,17 +183,10 @@ void VideoPosterViewForChannel::setVideoScore(float score)
 {
     if (!m_firstScoreLabel) {
         const Rect title = m_videoTitleLabel->frame();
-        auto make = [this](const Rect& frame, double size) {
-            auto* label = new PosterLabel(frame);
-            label->setFont(fonts::systemFont(size));
-            label->setAlignment(TextAlignment::Left);
-            label->setBackgroundColor(Qt::transparent);
-            label->setTextColor(QColor(28, 108, 10));
-            addSubview(label);
-            return label;
-        };
-        m_firstScoreLabel = make(Rect(title.x(), title.y() + title.height() - 1, 24, 30), 16);
-        m_lastScoreLabel = make(Rect(), 14);
+        const QColor green(28, 108, 10);
+        m_firstScoreLabel = PosterLabel::make(this, Rect(title.x(), title.y() + title.height() - 1, 24, 30),
+                                              fonts::systemFont(16), green);
+        m_lastScoreLabel = PosterLabel::make(this, Rect(), fonts::systemFont(14), green);
     }
     const QString first = getVideoFirstScore(score);
     m_firstScoreLabel->setText(first);
