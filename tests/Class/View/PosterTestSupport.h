@@ -128,6 +128,8 @@ protected:
             }
             r.headers = {{"Content-Type", "image/jpeg"}};
             r.body = it->second.toStdString();
+            if (req.target.find("slow") != std::string::npos)
+                r.delayMs = 150;
             return r;
         });
     }

@@ -1,4 +1,5 @@
 #include "Class/View/BaseView/ChannelCustomCell.h"
+#include "Class/View/VideoViews/RankVideoView.h"
 #include "Class/View/VideoViews/VideoPosterViewFactory.h"
 #include "Class/View/VideoViews/VideoPosterViewKinds.h"
 #include "PosterTestSupport.h"
@@ -183,4 +184,30 @@ TEST_F(PosterTileTest, TipsStripAndCornerMarkAreMadeOnFirstUseAndThenOnlyHidden)
                                          tile->boundsImageView(), tile->videoTitleLabel(), strip, corner};
     EXPECT_EQ(views, expected);
     EXPECT_EQ(tile->highLightView()->frame(), Rect(-5, -7, 188, 145));
+}
+
+TEST_F(PosterTileTest, APictureStillOnItsWayDoesNotLandOnATileThatMovedOn)
+{
+    const QString slow = serve("/p/slow.jpg", 300, 200, QColor(200, 30, 30), "Late");
+    auto* tile = VideoPosterViewFactory::getVideoPosterViewWithFrame(Rect(0, 0, 177, 135), 4, false);
+    window->addSubview(tile);
+    auto* rank = new RankVideoView(Rect(0, 200, 1024, 200));
+    window->addSubview(rank);
+
+    tile->updateVideoPosterView(makeAlbum({.title = "Late", .horizontal = slow}));
+    rank->updateRankVideoViewInfo(makeAlbum({.title = "Late", .vertical = slow}), 0, 2);
+    tile->updateVideoPosterView(makeAlbum({.title = "No picture"}));
+    rank->updateRankVideoViewInfo(makeAlbum({.title = "No poster"}), 0, 2);
+    EXPECT_EQ(QVWebImageCache::shared().pendingCount(), 0);
+
+    auto* emptied = VideoPosterViewFactory::getVideoPosterViewWithFrame(Rect(200, 0, 177, 135), 4, false);
+    window->addSubview(emptied);
+    emptied->updateVideoPosterView(makeAlbum({.title = "Late", .horizontal = serve("/p/slow2.jpg", 300, 200, Qt::red, "Late")}));
+    emptied->updateVideoPosterView(nullptr);
+    EXPECT_EQ(QVWebImageCache::shared().pendingCount(), 0);
+
+    testing_support::runUntil([] { return false; }, 300);
+    EXPECT_TRUE(showsDefaultPicture(tile));
+    EXPECT_TRUE(showsDefaultPicture(emptied));
+    EXPECT_EQ(rank->videoImageView()->image().name(), "Default-PostVertical.png");
 }

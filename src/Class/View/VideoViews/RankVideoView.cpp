@@ -150,11 +150,12 @@ void RankVideoView::updateVideoImage(const VideoAlbumPtr& album)
         return;
     m_videoImageView->setImage(Image::named(kDefaultPoster));
     m_imageUrl = url;
-    if (!url.isEmpty()) {
-        auto& cache = QVWebImageCache::shared();
-        cache.cancelForRequester(this);
+    // The previous album's poster must not land here later, also when the
+    // new album has no address.
+    auto& cache = QVWebImageCache::shared();
+    cache.cancelForRequester(this);
+    if (!url.isEmpty())
         cache.loadImage(url, this, QVWebImageRetryFailed);
-    }
 }
 
 void RankVideoView::webImageDidLoad(const QImage& image, const QString&)

@@ -143,6 +143,8 @@ void VideoPosterView::updateVideoPosterView(const VideoAlbumPtr& album)
     if (album == m_videoAlbum && album)
         return;
     if (!album) {
+        // A fetch still running for the previous album must not land on the emptied tile.
+        QVWebImageCache::shared().cancelForRequester(this);
         setVideoTitle({});
         setVideoTips({});
         setPosterCornerImage({});
@@ -164,9 +166,11 @@ void VideoPosterView::updateVideoImage(const VideoAlbumPtr& album)
     const QString url = getVideoImageUrl(album);
     if (!isSameTextObject(url, m_imageUrl)) {
         m_videoImageView->setImage(Image::named(getDefaultImageName()));
+        // The previous album's picture must not land here later, also when
+        // the new album has no address.
+        auto& cache = QVWebImageCache::shared();
+        cache.cancelForRequester(this);
         if (!url.isEmpty()) {
-            auto& cache = QVWebImageCache::shared();
-            cache.cancelForRequester(this);
             m_imageUrl = url; // set first: a picture in the cache comes back at once
             cache.loadImage(url, this, QVWebImageRetryFailed);
         }
