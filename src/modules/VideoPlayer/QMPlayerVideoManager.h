@@ -19,6 +19,7 @@
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
 #include "modules/VideoPlayer/QMPlayerVideoItem.h"
+#include "modules/VideoPlayer/VideoAlbum+VideoPlayer.h"
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
 
