@@ -735,24 +735,24 @@ void QMPlayerVideoManager::setDeployedVideoItem(const QMPlayerVideoItemPtr& item
         m_preloadVideoItem = item;
 }
 
-void QMPlayerVideoManager::setVideoAlbum(const VideoAlbumPtr& album)
+void QMPlayerVideoManager::replaceAlbum(VideoAlbumPtr& field, const VideoAlbumPtr& album, const VideoAlbumPtr& other)
 {
-    if (album == m_videoAlbum)
+    if (album == field)
         return;
-    if (m_videoAlbum && m_videoAlbum != m_freshVideoAlbum)
-        m_videoAlbum->removeObserver(this);
-    m_videoAlbum = album;
+    // The other album field may hold the same album, which stays observed.
+    if (field && field != other)
+        field->removeObserver(this);
+    field = album;
     if (album && !album->containsObserver(this))
         album->addObserver(this);
 }
 
+void QMPlayerVideoManager::setVideoAlbum(const VideoAlbumPtr& album)
+{
+    replaceAlbum(m_videoAlbum, album, m_freshVideoAlbum);
+}
+
 void QMPlayerVideoManager::setFreshVideoAlbum(const VideoAlbumPtr& album)
 {
-    if (album == m_freshVideoAlbum)
-        return;
-    if (m_freshVideoAlbum && m_freshVideoAlbum != m_videoAlbum)
-        m_freshVideoAlbum->removeObserver(this);
-    m_freshVideoAlbum = album;
-    if (album && !album->containsObserver(this))
-        album->addObserver(this);
+    replaceAlbum(m_freshVideoAlbum, album, m_videoAlbum);
 }

@@ -203,6 +203,8 @@ private:
     void networkStateChanged();
     void userDidLogin();
     void cancelRequestID(int& id);
+    // Moves this manager's observation from the album in `field` to `album`.
+    void replaceAlbum(VideoAlbumPtr& field, const VideoAlbumPtr& album, const VideoAlbumPtr& other);
     // The guarded pointer to this manager that callbacks capture.
     platform::GuardedPtr<QMPlayerVideoManager> weakSelf() { return platform::GuardedPtr<QMPlayerVideoManager>(this); }
 

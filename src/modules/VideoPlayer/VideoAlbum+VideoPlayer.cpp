@@ -32,6 +32,22 @@ int intValue(const VideoAlbum& album, const char* name, int fallback)
     return v.isValid() ? v.toInt() : fallback;
 }
 
+// A completion kept in the album's userInfo; an empty one removes the key.
+template <class Box>
+decltype(Box::fn) boxed(const VideoAlbum& album, const char* name)
+{
+    return album.userInfo.value(key(name)).template value<Box>().fn;
+}
+
+template <class Box>
+void setBoxed(VideoAlbum& album, const char* name, decltype(Box::fn) completion)
+{
+    if (completion)
+        album.userInfo.insert(key(name), QVariant::fromValue(Box{std::move(completion)}));
+    else
+        album.userInfo.remove(key(name));
+}
+
 int requestOrder(const VideoAlbum& album)
 {
     return intValue(album, kAssociatedKeyRequestOrder, 0);
@@ -202,30 +218,22 @@ void playerLoadPageVideos(VideoAlbum& album, int page)
 
 PlayerVideoItemCompletion videoItemCompletion(const VideoAlbum& album)
 {
-    return album.userInfo.value(key(kAssociatedKeyVideoItemCompletion)).value<VideoItemCompletionBox>().fn;
+    return boxed<VideoItemCompletionBox>(album, kAssociatedKeyVideoItemCompletion);
 }
 
 void setVideoItemCompletion(VideoAlbum& album, PlayerVideoItemCompletion completion)
 {
-    if (completion)
-        album.userInfo.insert(key(kAssociatedKeyVideoItemCompletion),
-                              QVariant::fromValue(VideoItemCompletionBox{std::move(completion)}));
-    else
-        album.userInfo.remove(key(kAssociatedKeyVideoItemCompletion));
+    setBoxed<VideoItemCompletionBox>(album, kAssociatedKeyVideoItemCompletion, std::move(completion));
 }
 
 PlayerIndexPathCompletion indexPathCompletion(const VideoAlbum& album)
 {
-    return album.userInfo.value(key(kAssociatedKeyIndexPathCompletion)).value<IndexPathCompletionBox>().fn;
+    return boxed<IndexPathCompletionBox>(album, kAssociatedKeyIndexPathCompletion);
 }
 
 void setIndexPathCompletion(VideoAlbum& album, PlayerIndexPathCompletion completion)
 {
-    if (completion)
-        album.userInfo.insert(key(kAssociatedKeyIndexPathCompletion),
-                              QVariant::fromValue(IndexPathCompletionBox{std::move(completion)}));
-    else
-        album.userInfo.remove(key(kAssociatedKeyIndexPathCompletion));
+    setBoxed<IndexPathCompletionBox>(album, kAssociatedKeyIndexPathCompletion, std::move(completion));
 }
 
 int loadingStatus(const VideoAlbum& album)
