@@ -1,6 +1,8 @@
 // The play request's answers to the network, the carrier service and the
 // album's state, and the questions about what may follow an album.
 #include "PlayRequestSupport.h"
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbumServices.h"
+#include "platform/foundation/MainThread.h"
 
 namespace {
 
@@ -122,6 +124,51 @@ TEST_F(PlayRequestEdges, WhatMayFollowAnAlbum)
         EXPECT_EQ(m->isSeriesVideo(), c.series);
         EXPECT_EQ(m->haveNextVideoAlbum(), c.relatedAlbum);
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace player_test;
+
+TEST_F(PlayRequestEdges, AnEndedAlbumGoesOnWithItsFirstRelatedAlbumOrCloses)
+{
+    open(1001);
+    EXPECT_EQ(load(QMPlayerVideoOrderCurrent), 100101);
+    manager->loadRecommendVideoAlbum();
+    ASSERT_TRUE(runUntil([&] { return log.count("DataFinished") == 2; }));
+    EXPECT_EQ(manager->videoAlbum()->aid, 1002);
+    ASSERT_TRUE(manager->currentVideoItem());
+    EXPECT_EQ(manager->currentVideoItem()->vid, 100201);
+    EXPECT_TRUE(manager->shouldOpenVideoPlayer);
+
+    // Nothing related (the endpoint fails as without a network): the player is told to close.
+    VideoAlbumServices::sharedServices().setRecommendedVideosRequester([](const std::shared_ptr<VideoRequestItem>& item) {
+        platform::mainthread::async([item] {
+            item->failedMethod(std::make_shared<ResponseItem>(item, RequestReturnCodeNetworkError, QVariant()));
+        });
+        return 1;
+    });
+    manager->loadRecommendVideoAlbum();
+    const bool closed = runUntil([&] { return log.count("DataFinished") == 3; });
+    VideoAlbumServices::sharedServices().resetDefaultRecommendedVideosRequester();
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(manager->shouldOpenVideoPlayer);
+    EXPECT_EQ(manager->currentVideoItem(), nullptr);
+}
+
+TEST_F(PlayRequestEdges, MovingToCellularRechecksTheAddress)
+{
+    open(2002);
+    EXPECT_EQ(load(QMPlayerVideoOrderCurrent), 300101);
+    platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWWAN);
+    ASSERT_TRUE(runUntil([&] { return log.count("DefinitionFinished") == 1; }));
+    // Back on Wi-Fi a video without a carrier address needs nothing.
+    platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+    for (int i = 0; i < 5; ++i)
+        album_test::onePass();
+    EXPECT_EQ(log.count("DefinitionFinished"), 1);
 }
 
 } // namespace
