@@ -37,6 +37,9 @@ bool IAHTTPServer::start(QString* error)
     // An idle kept-alive connection holds a pool thread and delays stop:
     // the player reconnects cheaply over the loopback.
     server->set_keep_alive_timeout(1);
+    // Headers and body go out in separate writes: without this, Nagle's
+    // rule and the peer's delayed acknowledgement hold each answer ~40 ms.
+    server->set_tcp_nodelay(true);
     server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         routeRequest(request);
         return httplib::Server::HandlerResponse::Unhandled;
