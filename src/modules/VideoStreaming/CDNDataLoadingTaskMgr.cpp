@@ -7,8 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+
+#include <cstdio>
 
 CDNDataLoadingTaskMgr::Ptr CDNDataLoadingTaskMgr::create(int vid, int quality, const QString& m3u8URL,
                                                          const QString& savePath)
@@ -329,12 +330,15 @@ void CDNDataLoadingTaskMgr::rewrite(const QString& finalURL, const QString& pref
     }
 
     const QString localPath = QStringLiteral("%1/%2.m3u8").arg(m_localVideoFilePath).arg(m_videoId);
-    QSaveFile out(localPath);
-    bool written = out.open(QIODevice::WriteOnly);
-    if (written) {
-        out.write(lines.join(QLatin1Char('\n')).toUtf8());
-        written = out.commit();
-    }
+    // Written whole beside its place and renamed in, so that the route never
+    // serves half a playlist. Not synced to disk: the stream cache is
+    // emptied at every start anyway.
+    const QString partial = localPath + QStringLiteral(".part");
+    QFile out(partial);
+    const QByteArray bytes = lines.join(QLatin1Char('\n')).toUtf8();
+    bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+    out.close();
+    written = written && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(localPath).constData()) == 0;
     bool live = false;
     {
         std::lock_guard lock(m_queueLock);
