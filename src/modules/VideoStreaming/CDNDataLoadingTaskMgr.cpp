@@ -133,8 +133,12 @@ void CDNDataLoadingTaskMgr::prepareForPlayingWithTSPrefix(const QString& prefix,
 void CDNDataLoadingTaskMgr::fetchPlaylistLocked(const QString& prefix)
 {
     m_m3u8RequestIsCanceled = false;
-    if (m_m3u8URLRequest)
-        m_m3u8URLRequest->clearDelegatesAndCancel();
+    if (auto previous = std::move(m_m3u8URLRequest)) {
+        // Cancelled from the main thread, never under this task's lock: the
+        // request's own thread may be waiting for the lock in a report. Its
+        // late reports are ignored, as it is no longer the current request.
+        platform::mainthread::async([previous] { previous->clearDelegatesAndCancel(); });
+    }
     auto request = NimbHTTPRequest::requestWithURL(escapedURL(m_m3u8URL));
     request->setDownloadDestinationPath(m_m3u8NetPath);
     request->setTemporaryFileDownloadPath(QStringLiteral("%1/tmp%2.m3u8").arg(m_localVideoFilePath).arg(m_videoId));

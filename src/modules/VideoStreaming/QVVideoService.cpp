@@ -282,8 +282,10 @@ void QVVideoService::httpServerReceivedRequest(IAHTTPServer&, const QString&, co
 {
     // A newer segment request of the current video ends the wait of an
     // older one; requests for other videos change nothing.
-    if (m_serving && path.startsWith(tsPrefixWithVid(vid())))
+    if (m_serving && path.startsWith(tsPrefixWithVid(vid()))) {
+        ++m_tsCancelCount;
         IASuspend::sharedSuspend().cancelWithKey(kTSSuspendKey);
+    }
 }
 
 void QVVideoService::httpServerIpChanged(IAHTTPServer&, const QString& address)
@@ -425,6 +427,7 @@ void QVVideoService::serveTS(const httplib::Request& request, httplib::Response&
             break;
         }
         retry = false;
+        const unsigned cancelMark = m_tsCancelCount;
         auto wait = std::make_shared<Wait>();
         source->loadTSFileForPlayingWithName(name, [this, wait, generation](int, int, const QString&, const QString&,
                                                                             bool timedOut) {
@@ -439,8 +442,11 @@ void QVVideoService::serveTS(const httplib::Request& request, httplib::Response&
             IASuspend::sharedSuspend().resumeWithKey(kTSSuspendKey);
         });
         if (wait->waiting) {
-            const int outcome = IASuspend::sharedSuspend().suspendWithKey(kTSSuspendKey, requestTimeout(),
-                                                                          [wait] { return wait->waiting.load(); });
+            int outcome = IASuspend::sharedSuspend().suspendWithKey(kTSSuspendKey, requestTimeout(), [&] {
+                return wait->waiting.load() && m_tsCancelCount == cancelMark;
+            });
+            if (outcome == IASuspend::Resumed && wait->waiting && m_tsCancelCount != cancelMark)
+                outcome = IASuspend::Cancelled; // a newer request came before this one parked
             wait->result = outcome;
             if (outcome == IASuspend::Cancelled)
                 wait->retry = false;

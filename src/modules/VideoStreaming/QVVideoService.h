@@ -118,4 +118,7 @@ private:
     std::mutex m_m3u8RouteMutex;
     std::mutex m_tsRouteMutex;
     std::atomic<int> m_activeHandlers{0};
+    // Counts the cancels of segment waits by newer segment requests, so that
+    // a cancel that comes just before a handler parks is not lost.
+    std::atomic<unsigned> m_tsCancelCount{0};
 };

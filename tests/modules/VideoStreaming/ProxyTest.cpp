@@ -198,3 +198,17 @@ TEST_F(ProxyTest, TheStreamCacheFolderIsEmptiedAtCreationAndDefinitionsKeepApart
     EXPECT_FALSE(high->tsFilePathForPlayingWithName("segment3").isNull());
     EXPECT_EQ(origin.countRequests("/rooted.m3u8"), 1);
 }
+
+TEST_F(ProxyTest, ANewerSegmentRequestEndsTheWaitOfAnOlderOne)
+{
+    ASSERT_TRUE(start(55, "/rooted.m3u8"));
+    ASSERT_EQ(fetch(serverURL(), "/playing/m3u8/55.m3u8").status, 200);
+    origin.setDelayMs(400);
+    auto older = fetchAsync(serverURL(), "/playing/ts/55/segment6");
+    ASSERT_TRUE(runUntil([&] { return origin.requested(seg(6)); }));
+    const Fetched newer = fetch(serverURL(), "/playing/ts/55/segment7");
+    ASSERT_TRUE(runUntil([&] { return isReady(older); }));
+    EXPECT_EQ(older.get().status, 404) << "the delegate declined to try segment6 again";
+    EXPECT_EQ(delegate.retryQuestions, 1);
+    EXPECT_TRUE(QByteArray::fromStdString(newer.body) == origin.segmentBytes(7));
+}
