@@ -37,26 +37,7 @@ CDNDataLoadingTaskMgr::~CDNDataLoadingTaskMgr()
 {
     m_rewriteQueue.cancelAllOperations();
     m_rewriteQueue.waitUntilAllOperationsAreFinished();
-    std::shared_ptr<PlayerFilePool> pool;
-    NimbNetworkQueue::Ptr queue;
-    NimbHTTPRequest::Ptr request;
-    {
-        std::lock_guard lock(m_queueLock);
-        pool = std::move(m_tsPool);
-        queue = std::move(m_taskQueue);
-        request = std::move(m_m3u8URLRequest);
-        m_taskList.clear();
-        m_waitQueue.clear();
-        m_tsLoadingTask.reset();
-        m_prepareCallback = nullptr;
-        m_loadTSFileCallback = nullptr;
-        m_errorCallback = nullptr;
-    }
-    if (queue)
-        queue->reset();
-    if (request)
-        request->clearDelegatesAndCancel();
-    if (pool)
+    if (auto pool = stopWork(false))
         pool->setDelegate(nullptr);
 }
 

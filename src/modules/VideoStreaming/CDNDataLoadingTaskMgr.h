@@ -110,6 +110,9 @@ private:
     std::deque<TSDownloadTask::Ptr> windowAfterLocked(int index) const;
     void queueNextWindowTaskLocked();
     void refreshWaitQueue();
+    // Ends every download and forgets every callback; answers the pool
+    // (taken out of the task unless `keepPool`).
+    std::shared_ptr<PlayerFilePool> stopWork(bool keepPool);
 
     const int m_videoId;
     const int m_videoQuality;

@@ -321,7 +321,7 @@ void CDNDataLoadingTaskMgr::currentTSFileStatusWithCallback(const TSErrorCallbac
              task->getTaskOriginalUrl(), task->getTaskRedirectUrl(), task->responseStatusCode());
 }
 
-void CDNDataLoadingTaskMgr::stopForPlaying()
+std::shared_ptr<PlayerFilePool> CDNDataLoadingTaskMgr::stopWork(bool keepPool)
 {
     NimbNetworkQueue::Ptr queue;
     NimbHTTPRequest::Ptr request;
@@ -335,16 +335,22 @@ void CDNDataLoadingTaskMgr::stopForPlaying()
         queue = std::move(m_taskQueue);
         m_m3u8RequestIsCanceled = true;
         request = std::move(m_m3u8URLRequest);
-        pool = m_tsPool;
+        pool = keepPool ? m_tsPool : std::move(m_tsPool);
         m_prepareCallback = nullptr;
         m_loadTSFileCallback = nullptr;
         m_errorCallback = nullptr;
     }
+    // Outside the lock: reports of the queue and the request take it.
     if (queue)
         queue->reset();
     if (request)
         request->clearDelegatesAndCancel();
-    if (pool)
+    return pool;
+}
+
+void CDNDataLoadingTaskMgr::stopForPlaying()
+{
+    if (auto pool = stopWork(true))
         pool->cancelAllOperations();
     if (downloadStrategy()->releaseCacheBySelf())
         QDir(m_localVideoFilePath).removeRecursively();
