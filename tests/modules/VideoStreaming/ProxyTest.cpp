@@ -212,3 +212,22 @@ TEST_F(ProxyTest, ANewerSegmentRequestEndsTheWaitOfAnOlderOne)
     EXPECT_EQ(delegate.retryQuestions, 1);
     EXPECT_TRUE(QByteArray::fromStdString(newer.body) == origin.segmentBytes(7));
 }
+
+TEST_F(ProxyTest, AvailabilityCountsPresentSegmentsFromTheStart)
+{
+    auto task = VideoStreaming::sharedInstance().addPlayingTaskWithVid(
+        31, 2, QString::fromStdString(origin.url("/rooted.m3u8")));
+    task->startForPlaying();
+    std::atomic<bool> ready{false};
+    task->prepareForPlayingWithTSPrefix(QVVideoService::tsPrefixWithVid(31),
+                                        [&](int, int, const QString& path, int, int, bool) { ready = !path.isNull(); });
+    ASSERT_TRUE(runUntil([&] { return ready.load(); }, 10000));
+    ASSERT_EQ(task->taskList().size(), 12u);
+    EXPECT_EQ(task->cacheProgressFrom(0), 0) << "segment 0 is missing";
+    EXPECT_EQ(task->cacheProgressFrom(3), 3) << "what lies before the position counts";
+    for (int i : {0, 1, 2, 3, 4, 5, 7})
+        QFile(QStringLiteral("%1/%2.ts").arg(task->localVideoFilePath()).arg(i)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(task->cacheProgressFrom(0), 6) << "up to the first missing segment";
+    EXPECT_EQ(task->cacheProgressFrom(10), 6) << "10 s less the 5 s margin lies past segment 6";
+    EXPECT_EQ(task->cacheProgressFrom(12), 8);
+}
