@@ -7,10 +7,14 @@
 
 #include <QDir>
 
+#include <utility>
+
 namespace {
-std::unique_ptr<VideoStreaming>& instanceSlot()
+// Lives until the process ends (never destroyed at exit, when the clock and
+// the main thread it uses may be gone already); tests reset it.
+VideoStreaming*& instanceSlot()
 {
-    static std::unique_ptr<VideoStreaming> instance;
+    static VideoStreaming* instance = nullptr;
     return instance;
 }
 } // namespace
@@ -19,13 +23,13 @@ VideoStreaming& VideoStreaming::sharedInstance()
 {
     auto& slot = instanceSlot();
     if (!slot)
-        slot.reset(new VideoStreaming);
+        slot = new VideoStreaming;
     return *slot;
 }
 
 void VideoStreaming::resetForTesting()
 {
-    instanceSlot().reset();
+    delete std::exchange(instanceSlot(), nullptr);
 }
 
 VideoStreaming::VideoStreaming()
