@@ -28,6 +28,7 @@ enum ObservedProperty : uint64_t {
     ObservedDuration = 1,
     ObservedCacheTime = 2,
     ObservedPausedForCache = 3,
+    ObservedPosition = 4,
 };
 
 MoviePlayerOutputs& configuredOutputs()
@@ -185,6 +186,7 @@ MoviePlayer::MoviePlayer(const QUrl& contentURL) : d(std::make_unique<Impl>())
     mpv_observe_property(d->mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(d->mpv, ObservedCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
     mpv_observe_property(d->mpv, ObservedPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(d->mpv, ObservedPosition, "time-pos", MPV_FORMAT_DOUBLE);
 
     d->wakeup = std::make_unique<WakeupBridge>();
     d->wakeup->owner = guard().ref();
@@ -266,6 +268,7 @@ void MoviePlayer::setContentURL(const QUrl& url)
         endGeneration();
     m_contentURL = url;
     if (url.isEmpty()) {
+        m_lastPosition = -1;
         mpv_command_string(d->mpv, "stop");
         updatePlaybackState();
         return;
@@ -283,6 +286,7 @@ void MoviePlayer::startLoading()
     m_pausedForCache = false;
     m_duration = 0;
     m_cacheTime = 0;
+    m_lastPosition = -1;
     m_wantsPlay = m_autoplay || m_wantsPlay;
     d->adoptNextEntry = false;
     mpv_set_property_string(d->mpv, "pause", m_wantsPlay ? "no" : "yes");
@@ -363,6 +367,7 @@ void MoviePlayer::pause()
 
 void MoviePlayer::stop()
 {
+    m_lastPosition = -1;
     const bool wasLoading = m_loading;
     if (m_loading)
         endGeneration();
@@ -374,12 +379,23 @@ void MoviePlayer::stop()
 
 double MoviePlayer::currentPlaybackTime() const
 {
-    if (!m_fileLoaded)
-        return m_pendingSeek >= 0 ? m_pendingSeek : std::numeric_limits<double>::quiet_NaN();
+    if (!m_fileLoaded) {
+        if (m_pendingSeek >= 0)
+            return m_pendingSeek;
+        return m_lastPosition >= 0 ? m_lastPosition : std::numeric_limits<double>::quiet_NaN();
+    }
     double position = 0;
     if (mpv_get_property(d->mpv, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0)
-        return std::numeric_limits<double>::quiet_NaN();
+        return m_lastPosition >= 0 ? m_lastPosition : std::numeric_limits<double>::quiet_NaN();
     return position;
+}
+
+void MoviePlayer::setCurrentPlaybackRate(double rate)
+{
+    if (std::isnan(rate) || rate <= 0)
+        return;
+    m_rate = rate;
+    mpv_set_property(d->mpv, "speed", MPV_FORMAT_DOUBLE, &m_rate);
 }
 
 void MoviePlayer::setCurrentPlaybackTime(double seconds)
@@ -558,7 +574,9 @@ void MoviePlayer::handlePropertyChange(const mpv_event_property& property)
 {
     if (property.format == MPV_FORMAT_NONE)
         return; // unavailable now (no file): keep the last values
-    if (qstrcmp(property.name, "duration") == 0) {
+    if (qstrcmp(property.name, "time-pos") == 0) {
+        m_lastPosition = std::max(0.0, *static_cast<double*>(property.data));
+    } else if (qstrcmp(property.name, "duration") == 0) {
         const double duration = *static_cast<double*>(property.data);
         const bool first = m_duration <= 0 && duration > 0;
         m_duration = std::max(0.0, duration);

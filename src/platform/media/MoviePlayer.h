@@ -138,10 +138,14 @@ public:
     void pause();
     void stop();
 
-    // Seconds; NaN when nothing is loaded or libmpv cannot tell.
+    // Seconds; NaN when nothing is loaded or libmpv cannot tell. After a load
+    // ended by itself, the position where it ended.
     double currentPlaybackTime() const;
     // Before the address is loaded the position is kept and applied once it is.
     void setCurrentPlaybackTime(double seconds);
+    // Playback speed, 1 normal; kept across loads.
+    void setCurrentPlaybackRate(double rate);
+    double currentPlaybackRate() const { return m_rate; }
     // 0 until known.
     double duration() const { return m_duration; }
     // How far the content is buffered from the start, never past the duration.
@@ -210,6 +214,8 @@ private:
     bool m_seekingBack = false;
     bool m_pausedForCache = false;
     double m_pendingSeek = -1;
+    double m_lastPosition = -1; // the last position libmpv told of this load; kept after its end
+    double m_rate = 1.0;
     double m_duration = 0;
     double m_cacheTime = 0;
     int m_loadState = MovieLoadStateUnknown;

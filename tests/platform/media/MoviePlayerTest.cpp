@@ -82,6 +82,7 @@ TEST_F(MoviePlayerTest, PlaysToTheEndAndReportsPreparedSmoothThenEnded)
         SCOPED_TRACE(c.name);
         MoviePlayer player;
         NotificationLog log(&player);
+        player.setCurrentPlaybackRate(4.0); // no outputs: nothing to keep real time with
         player.setContentURL(c.address(*this));
         EXPECT_EQ(player.playbackState(), MoviePlaybackState::Playing);
         ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 15000));
@@ -93,11 +94,12 @@ TEST_F(MoviePlayerTest, PlaysToTheEndAndReportsPreparedSmoothThenEnded)
         EXPECT_GE(log.indexOf(MoviePlayerDurationAvailableNotification), 0);
         EXPECT_NEAR(player.duration(), MediaClips::shared().duration, 0.3);
         EXPECT_EQ(player.playbackState(), MoviePlaybackState::Stopped);
+        EXPECT_NEAR(player.currentPlaybackTime(), MediaClips::shared().duration, 0.3); // where it ended
 
         const MovieAccessLog access = player.accessLog();
         ASSERT_EQ(access.events.size(), 1);
         EXPECT_EQ(access.events[0].uri, c.address(*this).toString());
-        EXPECT_GT(access.events[0].durationWatched, 1.0);
+        EXPECT_GT(access.events[0].durationWatched, 0.2);
         EXPECT_TRUE(access.events[0].playbackStartDate.isValid());
     }
 }
@@ -106,10 +108,12 @@ TEST_F(MoviePlayerTest, StopOrNewAddressNeverDeliversALateFinishForTheOldOne)
 {
     MoviePlayer player;
     NotificationLog log(&player);
+    player.setCurrentPlaybackRate(4.0);
     player.setContentURL(QUrl::fromLocalFile(MediaClips::shared().mp4));
     ASSERT_TRUE(runUntil([&] { return player.isPreparedToPlay(); }));
     player.stop(); // the end of this load is libmpv's to report later, and must be dropped
     EXPECT_EQ(player.playbackState(), MoviePlaybackState::Stopped);
+    EXPECT_TRUE(std::isnan(player.currentPlaybackTime()));
     player.setContentURL(QUrl::fromLocalFile(MediaClips::shared().mp4));
     player.setContentURL(served(QStringLiteral("/hls/index.m3u8"))); // replaces the load just started
     ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 15000));
@@ -159,9 +163,11 @@ TEST_F(MoviePlayerTest, PositionPauseAndSeek)
     EXPECT_EQ(player.playbackState(), MoviePlaybackState::SeekingForward);
     ASSERT_TRUE(runUntil([&] { return player.playbackState() == MoviePlaybackState::Paused; }));
 
+    player.setCurrentPlaybackRate(4.0); // the last half second in an eighth of one
     player.play();
     EXPECT_EQ(player.playbackState(), MoviePlaybackState::Playing);
     ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 10000));
+    EXPECT_LT(player.accessLog().events[0].durationWatched, 0.4);
     EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackEnded)});
 }
 
