@@ -33,6 +33,9 @@ const MediaClips& MediaClips::shared()
         made.mp4 = dir.filePath(QStringLiteral("clip.mp4"));
         QDir(made.folder).mkpath(QStringLiteral("hls"));
         made.hlsPlaylist = dir.filePath(QStringLiteral("hls/index.m3u8"));
+        QDir(made.folder).mkpath(QStringLiteral("longhls"));
+        made.longMp4 = dir.filePath(QStringLiteral("long.mp4"));
+        made.longHlsPlaylist = dir.filePath(QStringLiteral("longhls/index.m3u8"));
         const QStringList sources{
             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("testsrc=size=160x120:rate=25:duration=2"),
@@ -48,7 +51,20 @@ const MediaClips& MediaClips::shared()
                                 QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
                                 QStringLiteral("-hls_segment_filename"), dir.filePath(QStringLiteral("hls/seg%d.ts")),
                                 made.hlsPlaylist})
-                  && QFile::exists(made.mp4) && QFile::exists(made.hlsPlaylist);
+                  && runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("testsrc=size=80x60:rate=10:duration=24"), QStringLiteral("-c:v"),
+                                QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                QStringLiteral("-g"), QStringLiteral("10"), QStringLiteral("-pix_fmt"),
+                                QStringLiteral("yuv420p"), QStringLiteral("-movflags"), QStringLiteral("+faststart"),
+                                made.longMp4})
+                  && runFfmpeg({QStringLiteral("-i"), made.longMp4, QStringLiteral("-c"), QStringLiteral("copy"),
+                                QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"),
+                                QStringLiteral("2"), QStringLiteral("-hls_list_size"), QStringLiteral("0"),
+                                QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
+                                QStringLiteral("-hls_segment_filename"),
+                                dir.filePath(QStringLiteral("longhls/seg%d.ts")), made.longHlsPlaylist})
+                  && QFile::exists(made.mp4) && QFile::exists(made.hlsPlaylist) && QFile::exists(made.longMp4)
+                  && QFile::exists(made.longHlsPlaylist);
         return made;
     }();
     return clips;

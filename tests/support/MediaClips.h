@@ -14,6 +14,9 @@ struct MediaClips {
     QString mp4;         // "clip.mp4": 2 s, 160x120, 25 fps, with sound
     QString hlsPlaylist; // "hls/index.m3u8": the same picture as HLS, 0.5 s segments
     double duration = 2.0;
+    QString longMp4;         // "long.mp4": 24 s, 80x60, 10 fps, no sound, a key frame every second
+    QString longHlsPlaylist; // "longhls/index.m3u8": the same as HLS, 2 s segments "seg0.ts".."seg11.ts"
+    double longDuration = 24.0;
 
     // Made on first use; later calls answer the same clips.
     static const MediaClips& shared();

@@ -7,6 +7,7 @@
 //
 // Thread: main thread; its one-second tick runs on the platform scheduler.
 #include "modules/VideoPlayer/PlayerEngineNeighbours.h"
+#include "modules/VideoPlayer/QMVideoPlayerServiceKeys.h"
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/Scheduler.h"
 
@@ -21,15 +22,6 @@ struct TrackerPlayError {
     int code = 0;
     QVariantMap userInfo; // "HttpCode": the HTTP status as text
 };
-
-// Keys of the movie player's error and status dictionaries.
-inline const QString QMVideoPlayerServiceErrorType = QStringLiteral("QMVideoPlayerServiceErrorType");
-inline const QString QMVideoPlayerServiceErrorCode = QStringLiteral("QMVideoPlayerServiceErrorCode");
-inline const QString QMVideoPlayerServiceErrorHttpStatus = QStringLiteral("QMVideoPlayerServiceErrorHttpStatus");
-inline const QString QMVideoPlayerServiceDuFileKey = QStringLiteral("QMVideoPlayerServiceDuFileKey");
-inline const QString QMVideoPlayerServiceCDNFileKey = QStringLiteral("QMVideoPlayerServiceCDNFileKey");
-inline const QString QMVideoPlayerServiceCDNIPKey = QStringLiteral("QMVideoPlayerServiceCDNIPKey");
-inline const QString QMVideoPlayerServiceClientIPKey = QStringLiteral("QMVideoPlayerServiceClientIPKey");
 
 class QMVideoPlayerTracker : public platform::Guarded {
 public:

@@ -264,6 +264,7 @@ ui::View* MoviePlayer::view()
 
 void MoviePlayer::setContentURL(const QUrl& url)
 {
+    ++m_finishEpoch;
     if (m_loading)
         endGeneration();
     m_contentURL = url;
@@ -340,6 +341,7 @@ void MoviePlayer::endGeneration()
 void MoviePlayer::prepareToPlay()
 {
     if (!m_loading && !m_contentURL.isEmpty()) {
+        ++m_finishEpoch;
         const bool autoplay = m_autoplay;
         m_autoplay = false;
         startLoading();
@@ -351,6 +353,7 @@ void MoviePlayer::play()
 {
     m_wantsPlay = true;
     if (!m_loading && !m_contentURL.isEmpty()) {
+        ++m_finishEpoch;
         startLoading();
         return;
     }
@@ -367,6 +370,7 @@ void MoviePlayer::pause()
 
 void MoviePlayer::stop()
 {
+    ++m_finishEpoch;
     m_lastPosition = -1;
     const bool wasLoading = m_loading;
     if (m_loading)
@@ -403,6 +407,7 @@ void MoviePlayer::setCurrentPlaybackTime(double seconds)
     if (std::isnan(seconds) || !m_loading)
         return;
     seconds = std::max(0.0, seconds);
+    m_lastPosition = seconds; // read back until playback tells otherwise
     if (!m_fileLoaded) {
         m_pendingSeek = seconds;
         return;
@@ -543,6 +548,11 @@ void MoviePlayer::handleEvent(const mpv_event& event)
     switch (event.event_id) {
     case MPV_EVENT_FILE_LOADED: {
         m_fileLoaded = true;
+        // libmpv tells of a property only when it changes: a file as long as
+        // the one before brings no duration event, so read it here.
+        double duration = 0;
+        if (mpv_get_property(d->mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0)
+            setDuration(duration);
         if (m_pendingSeek >= 0) {
             const double target = m_pendingSeek;
             m_pendingSeek = -1;
@@ -558,7 +568,7 @@ void MoviePlayer::handleEvent(const mpv_event& event)
     }
     case MPV_EVENT_PLAYBACK_RESTART:
         m_seeking = false;
-        if (m_fileLoaded && !m_pausedForCache)
+        if (m_fileLoaded && !m_pausedForCache && hasDataAhead())
             setLoadState(MovieLoadStatePlayable | MovieLoadStatePlaythroughOK);
         updatePlaybackState();
         break;
@@ -577,11 +587,7 @@ void MoviePlayer::handlePropertyChange(const mpv_event_property& property)
     if (qstrcmp(property.name, "time-pos") == 0) {
         m_lastPosition = std::max(0.0, *static_cast<double*>(property.data));
     } else if (qstrcmp(property.name, "duration") == 0) {
-        const double duration = *static_cast<double*>(property.data);
-        const bool first = m_duration <= 0 && duration > 0;
-        m_duration = std::max(0.0, duration);
-        if (first)
-            post(MoviePlayerDurationAvailableNotification);
+        setDuration(*static_cast<double*>(property.data));
     } else if (qstrcmp(property.name, "demuxer-cache-time") == 0) {
         m_cacheTime = std::max(0.0, *static_cast<double*>(property.data));
         mpv_node state;
@@ -609,6 +615,36 @@ void MoviePlayer::handlePropertyChange(const mpv_event_property& property)
     }
 }
 
+// Whether anything is buffered beyond the position. libmpv restarts playback
+// even where the stream has nothing left (a seek into a part that cannot be
+// loaded); that is no smooth playback.
+bool MoviePlayer::hasDataAhead() const
+{
+    mpv_node state;
+    if (mpv_get_property(d->mpv, "demuxer-cache-state", MPV_FORMAT_NODE, &state) < 0)
+        return true; // not a cached stream (a local file)
+    bool eof = false;
+    double ahead = 0;
+    if (state.format == MPV_FORMAT_NODE_MAP)
+        for (int i = 0; i < state.u.list->num; ++i) {
+            const mpv_node& value = state.u.list->values[i];
+            if (qstrcmp(state.u.list->keys[i], "eof") == 0 && value.format == MPV_FORMAT_FLAG)
+                eof = value.u.flag != 0;
+            else if (qstrcmp(state.u.list->keys[i], "cache-duration") == 0 && value.format == MPV_FORMAT_DOUBLE)
+                ahead = value.u.double_;
+        }
+    mpv_free_node_contents(&state);
+    return !eof || ahead > 0.05;
+}
+
+void MoviePlayer::setDuration(double duration)
+{
+    const bool first = m_duration <= 0 && duration > 0;
+    m_duration = std::max(0.0, duration);
+    if (first)
+        post(MoviePlayerDurationAvailableNotification);
+}
+
 void MoviePlayer::finishLoad(MovieFinishReason reason, const QString& error)
 {
     endGeneration();
@@ -616,10 +652,8 @@ void MoviePlayer::finishLoad(MovieFinishReason reason, const QString& error)
     QVariantMap info{{MoviePlayerPlaybackDidFinishReasonUserInfoKey, int(reason)}};
     if (!error.isEmpty())
         info.insert(MoviePlayerPlaybackDidFinishErrorUserInfoKey, error);
-    const GuardRef alive = guard().ref();
     post(MoviePlayerPlaybackStateDidChangeNotification);
-    if (alive.alive())
-        post(MoviePlayerPlaybackDidFinishNotification, info);
+    post(MoviePlayerPlaybackDidFinishNotification, info);
 }
 
 void MoviePlayer::setLoadState(int state)
@@ -666,7 +700,15 @@ void MoviePlayer::setPlaybackState(MoviePlaybackState state)
 
 void MoviePlayer::post(const QString& name, const QVariantMap& userInfo)
 {
-    NotificationCenter::defaultCenter().post(name, this, userInfo);
+    // Delivered on a later pass of the main loop, never inside the call that
+    // caused it. A finish is dropped when another load has begun since.
+    const quint64 epoch = m_finishEpoch;
+    const bool finish = name == MoviePlayerPlaybackDidFinishNotification;
+    mainthread::async(guard().ref(), [this, name, userInfo, epoch, finish] {
+        if (finish && epoch != m_finishEpoch)
+            return;
+        NotificationCenter::defaultCenter().post(name, this, userInfo);
+    });
 }
 
 } // namespace platform::media

@@ -4,7 +4,8 @@
 // main thread, with the player as the notification's object.
 //
 // Thread: the main thread owns a player; every call is made there and every
-// notification is posted there. libmpv runs threads of its own; they only
+// notification is posted there, on a later pass of its loop (never inside
+// the call that caused it). libmpv runs threads of its own; they only
 // wake the player up (through a guard, so a wake-up for a player that is gone
 // does nothing) and are joined when the player is destroyed.
 //
@@ -194,6 +195,8 @@ private:
     void setPlaybackState(MoviePlaybackState state);
     void updatePlaybackState();
     void finishLoad(MovieFinishReason reason, const QString& error);
+    void setDuration(double duration);
+    bool hasDataAhead() const;
     void post(const QString& name, const QVariantMap& userInfo = {});
     void applyVolume();
     void applyScalingMode();
@@ -221,6 +224,7 @@ private:
     int m_loadState = MovieLoadStateUnknown;
     MoviePlaybackState m_playbackState = MoviePlaybackState::Stopped;
     quint64 m_generation = 0;
+    quint64 m_finishEpoch = 0; // a finish posted under an older epoch is dropped
     qint64 m_entryId = -1; // libmpv's playlist entry of the current generation
 };
 
