@@ -152,8 +152,8 @@ TEST_F(MoviePlayerTest, PositionPauseAndSeek)
     ASSERT_TRUE(runUntil([&] { return player.isPreparedToPlay() && player.loadState() == kSmooth; }));
     ASSERT_TRUE(runUntil([&] { return player.playbackState() == MoviePlaybackState::Paused; }));
     EXPECT_NEAR(player.currentPlaybackTime(), 1.0, 0.05);
+    EXPECT_TRUE(runUntil([&] { return player.playableDuration() > 0; })); // the cache fills while paused
     EXPECT_LE(player.playableDuration(), player.duration());
-    EXPECT_GT(player.playableDuration(), 0);
 
     player.setCurrentPlaybackTime(0.5);
     EXPECT_EQ(player.playbackState(), MoviePlaybackState::SeekingBackward);
