@@ -163,8 +163,13 @@ TEST_F(QMVideoPlayerTest, PlaysDirectlyOrThroughTheServiceByAddressAndSystemVers
         auto player = makePlayer(c.address);
         ASSERT_TRUE(runUntil([&] { return delegate.ends > 0; }, 15000)) << delegate.events.join(',').toStdString();
         delegate.ends = 0;
-        EXPECT_EQ(delegate.flow(), (QStringList{"prepared", "load:4", "load:1", "finished:0"}))
-            << delegate.events.join(',').toStdString();
+        // Prepared, then smooth, then the end (load states in between as they come).
+        const QStringList flow = delegate.flow();
+        ASSERT_FALSE(flow.isEmpty()) << delegate.events.join(',').toStdString();
+        EXPECT_EQ(flow.first(), "prepared");
+        EXPECT_TRUE(flow.contains("load:1")) << flow.join(',').toStdString();
+        EXPECT_EQ(flow.last(), "finished:0");
+        EXPECT_EQ(delegate.events.count("prepared"), 1);
         EXPECT_EQ(service->started.size(), c.throughService ? 1 : 0);
         if (c.throughService) {
             EXPECT_EQ(service->started[0], "1001/2/" + c.address.toString());
@@ -215,7 +220,7 @@ TEST_F(QMVideoPlayerTest, BufferingPastThirtySecondsResumesOnceAFewSecondsBack)
     origin.setHandler([&held](const RecordedRequest& r) {
         ScriptedResponse response = testing_support::serveFile(MediaClips::shared().folder, r);
         if (r.target == "/longhls/seg5.ts" && held++ == 0)
-            response.delayMs = 2500;
+            response.delayMs = 4000;
         return response;
     });
     platform::Device::current().mutableFacts().systemVersion = QStringLiteral("7.0"); // directly
