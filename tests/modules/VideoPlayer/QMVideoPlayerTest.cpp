@@ -231,6 +231,8 @@ TEST_F(QMVideoPlayerTest, BufferingPastThirtySecondsResumesOnceAFewSecondsBack)
                          10000));
     const double stalledAt = player->currentPlaybackTime();
     EXPECT_GT(stalledAt, 5.0);
+    EXPECT_TRUE(player->printMovieLogAccess().startsWith(QStringLiteral("\n\n\t\t当前播放缓冲中\n=====")));
+    EXPECT_GE(player->accessLog().events[0].numberOfStalls, 1);
     const double periodStart = player->accessBuffer().stalledDate();
     time.advance(29);
     EXPECT_EQ(player->playbackState(), MoviePlaybackState::Playing);
