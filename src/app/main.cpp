@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkMonitor.h"
+#include "platform/net/PublicAddress.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,6 +31,11 @@ int main(int argc, char** argv)
 
     auto& bundle = platform::Bundle::main();
     platform::NetworkMonitor::shared().refreshFromSystem();
+    // Where the device's public address is asked: $NIMB_PUBLIC_IP_URL, else the service.
+    platform::net::PublicAddress::shared().setLookupURL(
+        qEnvironmentVariableIsEmpty("NIMB_PUBLIC_IP_URL")
+            ? QUrl(bundle.serviceBase()).resolved(QUrl(QStringLiteral("/ip")))
+            : QUrl(qEnvironmentVariable("NIMB_PUBLIC_IP_URL")));
 
     QWidget window;
     window.setWindowTitle(bundle.stringForInfoDictionaryKey(QStringLiteral("CFBundleDisplayName")));

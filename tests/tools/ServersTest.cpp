@@ -81,5 +81,7 @@ TEST(SampleService, ServesFixturesOnLoopback)
     std::string escape = exchange(uint16_t(service.port()),
                                   "GET /static/../../CMakeLists.txt HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(escape.find("add_executable"), std::string::npos);
+    std::string address = exchange(uint16_t(service.port()), "GET /ip HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(address.find("\r\n\r\n127.0.0.1\n"), std::string::npos);
     service.stop();
 }

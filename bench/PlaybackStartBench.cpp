@@ -1,0 +1,164 @@
+// Time to the first frame of one HLS stream, played directly from its origin
+// and through a local relay standing in front of it, and the ratio of the
+// two (relay / direct; the goal is at most 1.1). The origin answers every
+// request after a fixed delay, like a distant server.
+//
+// The relay here is a plain pass-through on 127.0.0.1; the on-device
+// playback service takes its place once it plugs into the player.
+//
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMB_BUILD_BENCH=ON
+//   cmake --build build-bench --target bench_playback_start
+//   build-bench/bench/bench_playback_start [--origin-delay-ms=40]
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/media/MoviePlayer.h"
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <thread>
+
+namespace {
+
+QString g_dir;
+int g_originDelayMs = 40;
+std::string g_directURL;
+std::string g_relayURL;
+std::map<std::string, double> g_seconds;
+
+// Seconds from handing the address to the player until playback runs.
+double timeToFirstFrame(const std::string& url)
+{
+    using namespace platform::media;
+    MoviePlayer player;
+    bool playing = false;
+    bool failed = false;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        QString(), &player, [&](const platform::Notification& note) {
+            if (note.name == MoviePlayerLoadStateDidChangeNotification
+                && (player.loadState() & MovieLoadStatePlaythroughOK))
+                playing = true;
+            if (note.name == MoviePlayerPlaybackDidFinishNotification)
+                failed = true;
+        });
+    QElapsedTimer timer;
+    timer.start();
+    player.setContentURL(QUrl(QString::fromStdString(url)));
+    while (!playing && !failed && timer.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(100);
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    player.stop();
+    return playing ? seconds : -1;
+}
+
+void run(benchmark::State& state, const std::string& name, const std::string& url)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = timeToFirstFrame(url);
+        if (seconds < 0) {
+            state.SkipWithError("the stream did not start");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (state.iterations() > 0)
+        g_seconds[name] = total / double(state.iterations());
+}
+
+void BM_direct(benchmark::State& state) { run(state, "direct", g_directURL); }
+void BM_relay(benchmark::State& state) { run(state, "relay", g_relayURL); }
+
+std::string readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--origin-delay-ms=", 18) == 0)
+            g_originDelayMs = std::atoi(argv[i] + 18);
+    platform::media::MoviePlayer::setOutputs({false, false});
+
+    QTemporaryDir dir;
+    g_dir = dir.path();
+    const int made = QProcess::execute(
+        QStringLiteral("ffmpeg"),
+        {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=30",
+         "-f", "lavfi", "-i", "sine=frequency=440:duration=30", "-c:v", "libx264", "-preset", "ultrafast", "-g", "50",
+         "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-f", "hls", "-hls_time", "2", "-hls_list_size", "0",
+         "-hls_playlist_type", "vod", "-hls_segment_filename", dir.filePath("seg%d.ts"), dir.filePath("index.m3u8")});
+    if (made != 0) {
+        std::fprintf(stderr, "ffmpeg could not make the stream\n");
+        return 1;
+    }
+
+    // The origin: the stream's files, each after the delay.
+    httplib::Server origin;
+    origin.Get(R"(/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_originDelayMs));
+        const QString name = QString::fromStdString(req.matches[1]);
+        if (name.contains("..") || !QFile::exists(QDir(g_dir).filePath(name))) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(readFile(QDir(g_dir).filePath(name)),
+                        name.endsWith(".m3u8") ? "application/vnd.apple.mpegurl" : "video/mp2t");
+    });
+    const int originPort = origin.bind_to_any_port("127.0.0.1");
+    std::thread originThread([&] { origin.listen_after_bind(); });
+
+    // The relay: passes every request on to the origin over one kept connection per worker.
+    httplib::Server relay;
+    relay.Get(R"(/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
+        httplib::Client client("127.0.0.1", originPort);
+        if (auto answer = client.Get(req.path)) {
+            res.status = answer->status;
+            res.set_content(answer->body, answer->get_header_value("Content-Type"));
+        } else {
+            res.status = 502;
+        }
+    });
+    const int relayPort = relay.bind_to_any_port("127.0.0.1");
+    std::thread relayThread([&] { relay.listen_after_bind(); });
+
+    g_directURL = "http://127.0.0.1:" + std::to_string(originPort) + "/index.m3u8";
+    g_relayURL = "http://127.0.0.1:" + std::to_string(relayPort) + "/index.m3u8";
+
+    benchmark::RegisterBenchmark("first-frame/direct", BM_direct)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+    benchmark::RegisterBenchmark("first-frame/relay", BM_relay)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    relay.stop();
+    origin.stop();
+    relayThread.join();
+    originThread.join();
+
+    if (g_seconds.count("direct") && g_seconds.count("relay") && g_seconds["direct"] > 0)
+        std::printf("\nfirst frame: direct %.1f ms, relay %.1f ms, ratio relay/direct %.2f (goal <= 1.10)\n",
+                    g_seconds["direct"] * 1000, g_seconds["relay"] * 1000, g_seconds["relay"] / g_seconds["direct"]);
+    return 0;
+}

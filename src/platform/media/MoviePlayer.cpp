@@ -1,0 +1,714 @@
+#include "platform/media/MoviePlayer.h"
+
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/ui/View.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <set>
+
+namespace platform::media {
+
+namespace {
+
+// Property observations, told apart by their reply id.
+enum ObservedProperty : uint64_t {
+    ObservedDuration = 1,
+    ObservedCacheTime = 2,
+    ObservedPausedForCache = 3,
+    ObservedPosition = 4,
+};
+
+MoviePlayerOutputs& configuredOutputs()
+{
+    static MoviePlayerOutputs outputs = MoviePlayerOutputs::defaults();
+    return outputs;
+}
+
+double& volumeSetting()
+{
+    static double volume = 1.0;
+    return volume;
+}
+
+// Players alive now (main thread only), to apply the application volume.
+std::set<MoviePlayer*>& livePlayers()
+{
+    static std::set<MoviePlayer*> players;
+    return players;
+}
+
+double nowSeconds()
+{
+    return Scheduler::shared().now();
+}
+
+// The software render target of one player, shared with its view so that a
+// view that outlives its player simply draws black.
+struct RenderBridge {
+    mpv_render_context* context = nullptr;
+};
+
+// The view the video is drawn in.
+class MovieView : public ui::View, public Guarded {
+public:
+    explicit MovieView(std::shared_ptr<RenderBridge> bridge) : m_bridge(std::move(bridge))
+    {
+        setBackgroundColor(Qt::black);
+        setUserInteractionEnabled(false);
+    }
+
+    void drawRect(QPainter& painter, const ui::Rect& rect) override
+    {
+        ui::View::drawRect(painter, rect);
+        mpv_render_context* context = m_bridge ? m_bridge->context : nullptr;
+        const int width = int(bounds().size.width);
+        const int height = int(bounds().size.height);
+        if (!context || width <= 0 || height <= 0)
+            return;
+        // Lines aligned to 64 bytes, as the software renderer prefers.
+        const int stride = ((width * 4) + 63) / 64 * 64;
+        if (m_frame.width() != width || m_frame.height() != height)
+            m_frame = QImage(width, height, QImage::Format_RGBX8888);
+        if (m_buffer.size() != size_t(stride) * height + 64)
+            m_buffer.assign(size_t(stride) * height + 64, 0);
+        auto* base = reinterpret_cast<unsigned char*>(
+            (reinterpret_cast<uintptr_t>(m_buffer.data()) + 63) & ~uintptr_t(63));
+        int size[2] = {width, height};
+        size_t strideValue = size_t(stride);
+        char format[] = "rgb0";
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_SW_SIZE, size},
+            {MPV_RENDER_PARAM_SW_FORMAT, format},
+            {MPV_RENDER_PARAM_SW_STRIDE, &strideValue},
+            {MPV_RENDER_PARAM_SW_POINTER, base},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        if (mpv_render_context_render(context, params) < 0)
+            return;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(m_frame.scanLine(y), base + size_t(stride) * y, size_t(width) * 4);
+        painter.drawImage(QPointF(0, 0), m_frame);
+    }
+
+    void frameReady() { setNeedsDisplay(); }
+
+private:
+    std::shared_ptr<RenderBridge> m_bridge;
+    QImage m_frame;
+    std::vector<unsigned char> m_buffer;
+};
+
+} // namespace
+
+MoviePlayerOutputs MoviePlayerOutputs::defaults()
+{
+    MoviePlayerOutputs outputs;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        outputs.video = false;
+        outputs.audio = false;
+    }
+    return outputs;
+}
+
+// Wakes the player on the main thread when libmpv has events; called on
+// libmpv's threads, so it touches nothing but the guard and an atomic flag.
+struct WakeupBridge {
+    GuardRef owner;
+    MoviePlayer* player = nullptr;
+    std::function<void()> handle;
+    std::atomic<bool> posted{false};
+};
+
+struct MoviePlayer::Impl {
+    mpv_handle* mpv = nullptr;
+    std::shared_ptr<RenderBridge> render = std::make_shared<RenderBridge>();
+    std::unique_ptr<WakeupBridge> wakeup;
+    GuardedPtr<MovieView> view;
+    bool videoOutput = false;
+    // The access log: one event per generation.
+    QVector<MovieAccessLogEvent> log;
+    double watchStart = -1; // clock time the current watching began, or -1
+    bool adoptNextEntry = false;
+    qint64 eventsEntry = -1; // entry of the last start event seen
+
+    void setOption(const char* name, const char* value) { mpv_set_option_string(mpv, name, value); }
+    MovieAccessLogEvent* currentEvent(bool loading) { return loading && !log.isEmpty() ? &log.last() : nullptr; }
+};
+
+static void wakeupFromLibmpv(void* context)
+{
+    auto* bridge = static_cast<WakeupBridge*>(context);
+    if (bridge->posted.exchange(true))
+        return;
+    mainthread::async(bridge->owner, [bridge] {
+        bridge->posted = false;
+        bridge->handle();
+    });
+}
+
+MoviePlayer::MoviePlayer(const QUrl& contentURL) : d(std::make_unique<Impl>())
+{
+    d->mpv = mpv_create();
+    Q_ASSERT(d->mpv);
+    const MoviePlayerOutputs outputs = configuredOutputs();
+    d->videoOutput = outputs.video;
+    d->setOption("vo", outputs.video ? "libmpv" : "null");
+    d->setOption("ao", outputs.audio ? "auto" : "null");
+    if (!outputs.video)
+        d->setOption("vid", "auto");
+    d->setOption("idle", "yes");
+    d->setOption("keep-open", "no");
+    d->setOption("terminal", "no");
+    d->setOption("input-default-bindings", "no");
+    d->setOption("osc", "no");
+    d->setOption("load-scripts", "no");
+    d->setOption("ytdl", "no");
+    d->setOption("config", "no");
+    d->setOption("cache", "auto");
+    d->setOption("volume-max", "100");
+    d->setOption("hwdec", "no");
+    mpv_initialize(d->mpv);
+
+    mpv_observe_property(d->mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(d->mpv, ObservedCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(d->mpv, ObservedPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(d->mpv, ObservedPosition, "time-pos", MPV_FORMAT_DOUBLE);
+
+    d->wakeup = std::make_unique<WakeupBridge>();
+    d->wakeup->owner = guard().ref();
+    d->wakeup->player = this;
+    d->wakeup->handle = [this] { handleEvents(); };
+    mpv_set_wakeup_callback(d->mpv, &wakeupFromLibmpv, d->wakeup.get());
+
+    if (d->videoOutput) {
+        char api[] = MPV_RENDER_API_TYPE_SW;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, api},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        if (mpv_render_context_create(&d->render->context, d->mpv, params) >= 0) {
+            mpv_render_context_set_update_callback(
+                d->render->context,
+                [](void* context) {
+                    auto* bridge = static_cast<WakeupBridge*>(context);
+                    mainthread::async(bridge->owner, [bridge] {
+                        MoviePlayer* player = bridge->player;
+                        if (player->d->render->context
+                            && (mpv_render_context_update(player->d->render->context) & MPV_RENDER_UPDATE_FRAME))
+                            if (MovieView* view = player->d->view.get())
+                                view->frameReady();
+                    });
+                },
+                d->wakeup.get());
+        }
+    }
+
+    livePlayers().insert(this);
+    applyVolume();
+    applyScalingMode();
+    if (!contentURL.isEmpty())
+        setContentURL(contentURL);
+}
+
+MoviePlayer::~MoviePlayer()
+{
+    livePlayers().erase(this);
+    // From here on no posted wake-up reaches this player.
+    const_cast<Guard&>(guard()).invalidate();
+    if (d->render->context) {
+        mpv_render_context_set_update_callback(d->render->context, nullptr, nullptr);
+        mpv_render_context_free(d->render->context);
+        d->render->context = nullptr;
+    }
+    mpv_set_wakeup_callback(d->mpv, nullptr, nullptr);
+    // Stops playback and joins libmpv's threads.
+    mpv_terminate_destroy(d->mpv);
+    if (MovieView* view = d->view.get(); view && !view->superview())
+        delete view;
+}
+
+void MoviePlayer::setOutputs(const MoviePlayerOutputs& outputs)
+{
+    configuredOutputs() = outputs;
+}
+
+MoviePlayerOutputs MoviePlayer::outputs()
+{
+    return configuredOutputs();
+}
+
+ui::View* MoviePlayer::view()
+{
+    if (!d->view) {
+        auto* view = new MovieView(d->render);
+        d->view = GuardedPtr<MovieView>(view);
+    }
+    return d->view.get();
+}
+
+// --- content and control ---
+
+void MoviePlayer::setContentURL(const QUrl& url)
+{
+    ++m_finishEpoch;
+    if (m_loading)
+        endGeneration();
+    m_contentURL = url;
+    if (url.isEmpty()) {
+        m_lastPosition = -1;
+        mpv_command_string(d->mpv, "stop");
+        updatePlaybackState();
+        return;
+    }
+    startLoading();
+}
+
+void MoviePlayer::startLoading()
+{
+    ++m_generation;
+    m_loading = true;
+    m_fileLoaded = false;
+    m_prepared = false;
+    m_seeking = false;
+    m_pausedForCache = false;
+    m_duration = 0;
+    m_cacheTime = 0;
+    m_lastPosition = -1;
+    m_wantsPlay = m_autoplay || m_wantsPlay;
+    d->adoptNextEntry = false;
+    mpv_set_property_string(d->mpv, "pause", m_wantsPlay ? "no" : "yes");
+
+    MovieAccessLogEvent event;
+    event.uri = m_contentURL.toString();
+    event.serverAddress = m_contentURL.host();
+    event.playbackStartDate = Scheduler::shared().currentDate();
+    d->log.append(event);
+    d->watchStart = -1;
+
+    const QByteArray address =
+        m_contentURL.isLocalFile() ? m_contentURL.toLocalFile().toUtf8() : m_contentURL.toEncoded();
+    const char* args[] = {"loadfile", address.constData(), "replace", nullptr};
+    mpv_node result;
+    m_entryId = -1;
+    if (mpv_command_ret(d->mpv, args, &result) >= 0) {
+        if (result.format == MPV_FORMAT_NODE_MAP)
+            for (int i = 0; i < result.u.list->num; ++i)
+                if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0
+                    && result.u.list->values[i].format == MPV_FORMAT_INT64)
+                    m_entryId = result.u.list->values[i].u.int64;
+        mpv_free_node_contents(&result);
+    }
+    if (m_entryId < 0)
+        d->adoptNextEntry = true; // the library did not say: take the next file it starts
+    updatePlaybackState();
+}
+
+// Ends the current generation: nothing libmpv still says about it counts.
+void MoviePlayer::endGeneration()
+{
+    if (MovieAccessLogEvent* event = d->currentEvent(m_loading)) {
+        int64_t dropped = 0;
+        if (mpv_get_property(d->mpv, "frame-drop-count", MPV_FORMAT_INT64, &dropped) >= 0)
+            event->numberOfDroppedVideoFrames = int(dropped);
+    }
+    m_loading = false;
+    setPlaybackState(MoviePlaybackState::Stopped); // also stops the watch clock
+    m_fileLoaded = false;
+    m_prepared = false;
+    m_seeking = false;
+    m_pausedForCache = false;
+    m_pendingSeek = -1;
+    m_entryId = -1;
+    d->adoptNextEntry = false;
+    d->eventsEntry = -1;
+    m_loadState = MovieLoadStateUnknown;
+}
+
+void MoviePlayer::prepareToPlay()
+{
+    if (!m_loading && !m_contentURL.isEmpty()) {
+        ++m_finishEpoch;
+        const bool autoplay = m_autoplay;
+        m_autoplay = false;
+        startLoading();
+        m_autoplay = autoplay;
+    }
+}
+
+void MoviePlayer::play()
+{
+    m_wantsPlay = true;
+    if (!m_loading && !m_contentURL.isEmpty()) {
+        ++m_finishEpoch;
+        startLoading();
+        return;
+    }
+    mpv_set_property_string(d->mpv, "pause", "no");
+    updatePlaybackState();
+}
+
+void MoviePlayer::pause()
+{
+    m_wantsPlay = false;
+    mpv_set_property_string(d->mpv, "pause", "yes");
+    updatePlaybackState();
+}
+
+void MoviePlayer::stop()
+{
+    ++m_finishEpoch;
+    m_lastPosition = -1;
+    const bool wasLoading = m_loading;
+    if (m_loading)
+        endGeneration();
+    m_wantsPlay = false;
+    if (wasLoading)
+        mpv_command_string(d->mpv, "stop");
+    updatePlaybackState();
+}
+
+double MoviePlayer::currentPlaybackTime() const
+{
+    if (!m_fileLoaded) {
+        if (m_pendingSeek >= 0)
+            return m_pendingSeek;
+        return m_lastPosition >= 0 ? m_lastPosition : std::numeric_limits<double>::quiet_NaN();
+    }
+    double position = 0;
+    if (mpv_get_property(d->mpv, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0)
+        return m_lastPosition >= 0 ? m_lastPosition : std::numeric_limits<double>::quiet_NaN();
+    return position;
+}
+
+void MoviePlayer::setCurrentPlaybackRate(double rate)
+{
+    if (std::isnan(rate) || rate <= 0)
+        return;
+    m_rate = rate;
+    mpv_set_property(d->mpv, "speed", MPV_FORMAT_DOUBLE, &m_rate);
+}
+
+void MoviePlayer::setCurrentPlaybackTime(double seconds)
+{
+    if (std::isnan(seconds) || !m_loading)
+        return;
+    seconds = std::max(0.0, seconds);
+    m_lastPosition = seconds; // read back until playback tells otherwise
+    if (!m_fileLoaded) {
+        m_pendingSeek = seconds;
+        return;
+    }
+    const double from = currentPlaybackTime();
+    m_seekingBack = !std::isnan(from) && seconds < from;
+    const QByteArray target = QByteArray::number(seconds, 'f', 3);
+    const char* args[] = {"seek", target.constData(), "absolute+exact", nullptr};
+    if (mpv_command(d->mpv, args) >= 0) {
+        m_seeking = true;
+        updatePlaybackState();
+    }
+}
+
+double MoviePlayer::playableDuration() const
+{
+    if (!m_fileLoaded)
+        return 0;
+    return m_duration > 0 ? std::min(m_cacheTime, m_duration) : m_cacheTime;
+}
+
+void MoviePlayer::setScalingMode(MovieScalingMode mode)
+{
+    m_scalingMode = mode;
+    applyScalingMode();
+}
+
+void MoviePlayer::applyScalingMode()
+{
+    const bool stretch = m_scalingMode == MovieScalingMode::Fill;
+    mpv_set_property_string(d->mpv, "keepaspect", stretch ? "no" : "yes");
+    mpv_set_property_string(d->mpv, "panscan", m_scalingMode == MovieScalingMode::AspectFill ? "1.0" : "0.0");
+    mpv_set_property_string(d->mpv, "video-unscaled", m_scalingMode == MovieScalingMode::None ? "yes" : "no");
+}
+
+// --- volume ---
+
+double MoviePlayer::applicationVolume()
+{
+    return volumeSetting();
+}
+
+void MoviePlayer::setApplicationVolume(double volume)
+{
+    volumeSetting() = std::clamp(std::isnan(volume) ? 0.0 : volume, 0.0, 1.0);
+    for (MoviePlayer* player : livePlayers())
+        player->applyVolume();
+}
+
+void MoviePlayer::applyVolume()
+{
+    double percent = volumeSetting() * 100.0;
+    mpv_set_property(d->mpv, "volume", MPV_FORMAT_DOUBLE, &percent);
+}
+
+// --- access log ---
+
+MovieAccessLog MoviePlayer::accessLog() const
+{
+    MovieAccessLog log;
+    log.events = d->log;
+    if (m_loading && !log.events.isEmpty()) {
+        MovieAccessLogEvent& current = log.events.last();
+        if (d->watchStart >= 0)
+            current.durationWatched += nowSeconds() - d->watchStart;
+        int64_t dropped = 0;
+        if (mpv_get_property(d->mpv, "frame-drop-count", MPV_FORMAT_INT64, &dropped) >= 0)
+            current.numberOfDroppedVideoFrames = int(dropped);
+    }
+    for (const MovieAccessLogEvent& event : log.events)
+        log.extendedLogData += QStringLiteral("%1 %2 watched=%3 stalls=%4 bytes=%5 dropped=%6\n")
+                                   .arg(event.playbackStartDate.toString(Qt::ISODate), event.uri)
+                                   .arg(event.durationWatched, 0, 'f', 3)
+                                   .arg(event.numberOfStalls)
+                                   .arg(event.numberOfBytesTransferred)
+                                   .arg(event.numberOfDroppedVideoFrames)
+                                   .toUtf8();
+    return log;
+}
+
+// --- events ---
+
+void MoviePlayer::handleEvents()
+{
+    // A notification handler may destroy this player: stop when it is gone.
+    const GuardRef alive = guard().ref();
+    while (alive.alive()) {
+        mpv_event* event = mpv_wait_event(d->mpv, 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void MoviePlayer::handleEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE: {
+        const auto* start = static_cast<const mpv_event_start_file*>(event.data);
+        if (m_loading && d->adoptNextEntry) {
+            m_entryId = start->playlist_entry_id;
+            d->adoptNextEntry = false;
+        }
+        d->eventsEntry = start->playlist_entry_id;
+        return;
+    }
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        const bool current = m_loading && end->playlist_entry_id == m_entryId;
+        if (end->playlist_entry_id == d->eventsEntry)
+            d->eventsEntry = -1;
+        if (!current)
+            return; // an older generation's end: never reported
+        switch (end->reason) {
+        case MPV_END_FILE_REASON_EOF:
+            finishLoad(MovieFinishReason::PlaybackEnded, QString());
+            break;
+        case MPV_END_FILE_REASON_ERROR:
+            finishLoad(MovieFinishReason::PlaybackError, QString::fromUtf8(mpv_error_string(end->error)));
+            break;
+        case MPV_END_FILE_REASON_REDIRECT:
+            // The address was a list: follow the entry that replaces it.
+            d->adoptNextEntry = true;
+            break;
+        default:
+            finishLoad(MovieFinishReason::PlaybackError, QStringLiteral("stopped"));
+            break;
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    // Everything else belongs to the file libmpv started last; it counts only
+    // when that is the current generation.
+    if (!m_loading || d->eventsEntry < 0 || d->eventsEntry != m_entryId)
+        return;
+    switch (event.event_id) {
+    case MPV_EVENT_FILE_LOADED: {
+        m_fileLoaded = true;
+        // libmpv tells of a property only when it changes: a file as long as
+        // the one before brings no duration event, so read it here.
+        double duration = 0;
+        if (mpv_get_property(d->mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0)
+            setDuration(duration);
+        if (m_pendingSeek >= 0) {
+            const double target = m_pendingSeek;
+            m_pendingSeek = -1;
+            setCurrentPlaybackTime(target);
+        }
+        setLoadState(MovieLoadStatePlayable | (m_pausedForCache ? MovieLoadStateStalled : 0));
+        if (!m_prepared) {
+            m_prepared = true;
+            post(MoviePlayerIsPreparedToPlayDidChangeNotification);
+        }
+        updatePlaybackState();
+        break;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART:
+        m_seeking = false;
+        if (m_fileLoaded && !m_pausedForCache && hasDataAhead())
+            setLoadState(MovieLoadStatePlayable | MovieLoadStatePlaythroughOK);
+        updatePlaybackState();
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE:
+        handlePropertyChange(*static_cast<const mpv_event_property*>(event.data));
+        break;
+    default:
+        break;
+    }
+}
+
+void MoviePlayer::handlePropertyChange(const mpv_event_property& property)
+{
+    if (property.format == MPV_FORMAT_NONE)
+        return; // unavailable now (no file): keep the last values
+    if (qstrcmp(property.name, "time-pos") == 0) {
+        m_lastPosition = std::max(0.0, *static_cast<double*>(property.data));
+    } else if (qstrcmp(property.name, "duration") == 0) {
+        setDuration(*static_cast<double*>(property.data));
+    } else if (qstrcmp(property.name, "demuxer-cache-time") == 0) {
+        m_cacheTime = std::max(0.0, *static_cast<double*>(property.data));
+        mpv_node state;
+        if (mpv_get_property(d->mpv, "demuxer-cache-state", MPV_FORMAT_NODE, &state) >= 0) {
+            if (state.format == MPV_FORMAT_NODE_MAP)
+                for (int i = 0; i < state.u.list->num; ++i)
+                    if (qstrcmp(state.u.list->keys[i], "total-bytes") == 0
+                        && state.u.list->values[i].format == MPV_FORMAT_INT64)
+                        if (MovieAccessLogEvent* event = d->currentEvent(m_loading))
+                            event->numberOfBytesTransferred =
+                                std::max<qint64>(event->numberOfBytesTransferred, state.u.list->values[i].u.int64);
+            mpv_free_node_contents(&state);
+        }
+    } else if (qstrcmp(property.name, "paused-for-cache") == 0) {
+        const bool stalled = *static_cast<int*>(property.data) != 0;
+        if (stalled == m_pausedForCache)
+            return;
+        m_pausedForCache = stalled;
+        if (stalled)
+            if (MovieAccessLogEvent* event = d->currentEvent(m_loading))
+                ++event->numberOfStalls;
+        if (m_fileLoaded)
+            setLoadState(stalled ? (MovieLoadStatePlayable | MovieLoadStateStalled)
+                                 : (MovieLoadStatePlayable | MovieLoadStatePlaythroughOK));
+    }
+}
+
+// Whether anything is buffered beyond the position. libmpv restarts playback
+// even where the stream has nothing left (a seek into a part that cannot be
+// loaded); that is no smooth playback.
+bool MoviePlayer::hasDataAhead() const
+{
+    mpv_node state;
+    if (mpv_get_property(d->mpv, "demuxer-cache-state", MPV_FORMAT_NODE, &state) < 0)
+        return true; // not a cached stream (a local file)
+    bool eof = false;
+    double ahead = 0;
+    if (state.format == MPV_FORMAT_NODE_MAP)
+        for (int i = 0; i < state.u.list->num; ++i) {
+            const mpv_node& value = state.u.list->values[i];
+            if (qstrcmp(state.u.list->keys[i], "eof") == 0 && value.format == MPV_FORMAT_FLAG)
+                eof = value.u.flag != 0;
+            else if (qstrcmp(state.u.list->keys[i], "cache-duration") == 0 && value.format == MPV_FORMAT_DOUBLE)
+                ahead = value.u.double_;
+        }
+    mpv_free_node_contents(&state);
+    return !eof || ahead > 0.05;
+}
+
+void MoviePlayer::setDuration(double duration)
+{
+    const bool first = m_duration <= 0 && duration > 0;
+    m_duration = std::max(0.0, duration);
+    if (first)
+        post(MoviePlayerDurationAvailableNotification);
+}
+
+void MoviePlayer::finishLoad(MovieFinishReason reason, const QString& error)
+{
+    endGeneration();
+    m_wantsPlay = false;
+    QVariantMap info{{MoviePlayerPlaybackDidFinishReasonUserInfoKey, int(reason)}};
+    if (!error.isEmpty())
+        info.insert(MoviePlayerPlaybackDidFinishErrorUserInfoKey, error);
+    post(MoviePlayerPlaybackStateDidChangeNotification);
+    post(MoviePlayerPlaybackDidFinishNotification, info);
+}
+
+void MoviePlayer::setLoadState(int state)
+{
+    if (state == m_loadState)
+        return;
+    m_loadState = state;
+    updatePlaybackState();
+    post(MoviePlayerLoadStateDidChangeNotification);
+}
+
+void MoviePlayer::updatePlaybackState()
+{
+    MoviePlaybackState state = MoviePlaybackState::Stopped;
+    if (m_loading) {
+        if (m_seeking)
+            state = m_seekingBack ? MoviePlaybackState::SeekingBackward : MoviePlaybackState::SeekingForward;
+        else
+            state = m_wantsPlay ? MoviePlaybackState::Playing : MoviePlaybackState::Paused;
+    }
+    if (state == m_playbackState) {
+        setPlaybackState(state); // keeps the watch clock in step with the load state
+        return;
+    }
+    setPlaybackState(state);
+    post(MoviePlayerPlaybackStateDidChangeNotification);
+}
+
+void MoviePlayer::setPlaybackState(MoviePlaybackState state)
+{
+    m_playbackState = state;
+    // Time watched: playing, opened and not stalled.
+    const bool watching = m_loading && m_fileLoaded && state == MoviePlaybackState::Playing
+                          && !(m_loadState & MovieLoadStateStalled);
+    MovieAccessLogEvent* event = d->currentEvent(true);
+    if (watching && d->watchStart < 0) {
+        d->watchStart = nowSeconds();
+    } else if (!watching && d->watchStart >= 0) {
+        if (event)
+            event->durationWatched += nowSeconds() - d->watchStart;
+        d->watchStart = -1;
+    }
+}
+
+void MoviePlayer::post(const QString& name, const QVariantMap& userInfo)
+{
+    // Delivered on a later pass of the main loop, never inside the call that
+    // caused it. A finish is dropped when another load has begun since.
+    const quint64 epoch = m_finishEpoch;
+    const bool finish = name == MoviePlayerPlaybackDidFinishNotification;
+    mainthread::async(guard().ref(), [this, name, userInfo, epoch, finish] {
+        if (finish && epoch != m_finishEpoch)
+            return;
+        NotificationCenter::defaultCenter().post(name, this, userInfo);
+    });
+}
+
+} // namespace platform::media

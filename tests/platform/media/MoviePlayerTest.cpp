@@ -1,0 +1,218 @@
+// The movie player over the real libmpv, on short clips made by ffmpeg and
+// served from a local test server; no video or audio output unless a test
+// asks for the picture.
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/media/MoviePlayer.h"
+#include "platform/ui/View.h"
+#include "support/MediaClips.h"
+#include "support/ScriptedHttpServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace platform;
+using namespace platform::media;
+using testing_support::MediaClips;
+using testing_support::runUntil;
+
+namespace {
+
+// Records every notification of one player, in order.
+struct NotificationLog {
+    explicit NotificationLog(const MoviePlayer* player)
+    {
+        token = NotificationCenter::defaultCenter().addObserver(QString(), player, [this](const Notification& note) {
+            names << note.name;
+            if (note.name == MoviePlayerPlaybackDidFinishNotification)
+                finishes << note.userInfo.value(MoviePlayerPlaybackDidFinishReasonUserInfoKey).toInt();
+            if (note.name == MoviePlayerLoadStateDidChangeNotification)
+                loadStates << static_cast<const MoviePlayer*>(note.object)->loadState();
+        });
+    }
+    int indexOf(const QString& name) const { return int(names.indexOf(name)); }
+    QStringList names;
+    QList<int> finishes;
+    QList<int> loadStates;
+    ObserverToken token;
+};
+
+constexpr int kSmooth = MovieLoadStatePlayable | MovieLoadStatePlaythroughOK;
+
+class MoviePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MoviePlayer::setOutputs({false, false});
+        ASSERT_TRUE(MediaClips::shared().ok) << "ffmpeg could not make the test clips";
+        server.setHandler([](const testing_support::RecordedRequest& request) {
+            return testing_support::serveFile(MediaClips::shared().folder, request);
+        });
+    }
+    void TearDown() override { MoviePlayer::setOutputs(MoviePlayerOutputs::defaults()); }
+
+public:
+    QUrl served(const QString& path) const { return QUrl(QString::fromStdString(server.url(path.toStdString()))); }
+
+    testing_support::ScriptedHttpServer server;
+};
+
+TEST_F(MoviePlayerTest, PlaysToTheEndAndReportsPreparedSmoothThenEnded)
+{
+    const struct {
+        const char* name;
+        std::function<QUrl(const MoviePlayerTest&)> address;
+    } cases[] = {
+        {"local file", [](const MoviePlayerTest&) { return QUrl::fromLocalFile(MediaClips::shared().mp4); }},
+        {"remote .MP4", [](const MoviePlayerTest& t) { return t.served(QStringLiteral("/CLIP.MP4")); }},
+        {"remote HLS", [](const MoviePlayerTest& t) { return t.served(QStringLiteral("/hls/index.m3u8")); }},
+    };
+    server.setHandler([](const testing_support::RecordedRequest& request) {
+        testing_support::RecordedRequest lower = request;
+        if (lower.target == "/CLIP.MP4")
+            lower.target = "/clip.mp4";
+        return testing_support::serveFile(MediaClips::shared().folder, lower);
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoviePlayer player;
+        NotificationLog log(&player);
+        player.setCurrentPlaybackRate(4.0); // no outputs: nothing to keep real time with
+        player.setContentURL(c.address(*this));
+        EXPECT_EQ(player.playbackState(), MoviePlaybackState::Playing);
+        ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 15000));
+        EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackEnded)});
+        const int prepared = log.indexOf(MoviePlayerIsPreparedToPlayDidChangeNotification);
+        ASSERT_GE(prepared, 0);
+        EXPECT_TRUE(log.loadStates.contains(kSmooth));
+        EXPECT_LT(prepared, log.indexOf(MoviePlayerPlaybackDidFinishNotification));
+        EXPECT_GE(log.indexOf(MoviePlayerDurationAvailableNotification), 0);
+        EXPECT_NEAR(player.duration(), MediaClips::shared().duration, 0.3);
+        EXPECT_EQ(player.playbackState(), MoviePlaybackState::Stopped);
+        EXPECT_NEAR(player.currentPlaybackTime(), MediaClips::shared().duration, 0.3); // where it ended
+
+        const MovieAccessLog access = player.accessLog();
+        ASSERT_EQ(access.events.size(), 1);
+        EXPECT_EQ(access.events[0].uri, c.address(*this).toString());
+        EXPECT_GT(access.events[0].durationWatched, 0.2);
+        EXPECT_TRUE(access.events[0].playbackStartDate.isValid());
+    }
+}
+
+TEST_F(MoviePlayerTest, StopOrNewAddressNeverDeliversALateFinishForTheOldOne)
+{
+    MoviePlayer player;
+    NotificationLog log(&player);
+    player.setCurrentPlaybackRate(4.0);
+    player.setContentURL(QUrl::fromLocalFile(MediaClips::shared().mp4));
+    ASSERT_TRUE(runUntil([&] { return player.isPreparedToPlay(); }));
+    player.stop(); // the end of this load is libmpv's to report later, and must be dropped
+    EXPECT_EQ(player.playbackState(), MoviePlaybackState::Stopped);
+    EXPECT_TRUE(std::isnan(player.currentPlaybackTime()));
+    player.setContentURL(QUrl::fromLocalFile(MediaClips::shared().mp4));
+    player.setContentURL(served(QStringLiteral("/hls/index.m3u8"))); // replaces the load just started
+    ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 15000));
+    runUntil([] { return false; }, 300); // anything late would arrive now
+    EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackEnded)});
+    EXPECT_EQ(player.generation(), 3u);
+    EXPECT_EQ(player.accessLog().events.size(), 3);
+    EXPECT_EQ(player.accessLog().events.last().uri, served(QStringLiteral("/hls/index.m3u8")).toString());
+}
+
+TEST_F(MoviePlayerTest, MissingContentFinishesWithAnError)
+{
+    MoviePlayer player;
+    NotificationLog log(&player);
+    QVariantMap info;
+    ObserverToken finish = NotificationCenter::defaultCenter().addObserver(
+        MoviePlayerPlaybackDidFinishNotification, &player, [&](const Notification& note) { info = note.userInfo; });
+    player.setContentURL(served(QStringLiteral("/missing.m3u8")));
+    ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 15000));
+    EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackError)});
+    EXPECT_FALSE(info.value(MoviePlayerPlaybackDidFinishErrorUserInfoKey).toString().isEmpty());
+    EXPECT_EQ(log.indexOf(MoviePlayerIsPreparedToPlayDidChangeNotification), -1);
+    EXPECT_TRUE(std::isnan(player.currentPlaybackTime()));
+}
+
+TEST_F(MoviePlayerTest, PositionPauseAndSeek)
+{
+    MoviePlayer player;
+    NotificationLog log(&player);
+    EXPECT_TRUE(std::isnan(player.currentPlaybackTime()));
+    EXPECT_EQ(player.duration(), 0);
+    player.setShouldAutoplay(false);
+    player.setContentURL(served(QStringLiteral("/clip.mp4")));
+    player.setCurrentPlaybackTime(1.0); // before the file is open: applied once it is
+    EXPECT_EQ(player.playbackState(), MoviePlaybackState::Paused);
+    ASSERT_TRUE(runUntil([&] { return player.isPreparedToPlay() && player.loadState() == kSmooth; }));
+    ASSERT_TRUE(runUntil([&] { return player.playbackState() == MoviePlaybackState::Paused; }));
+    EXPECT_NEAR(player.currentPlaybackTime(), 1.0, 0.05);
+    EXPECT_TRUE(runUntil([&] { return player.playableDuration() > 0; })); // the cache fills while paused
+    EXPECT_LE(player.playableDuration(), player.duration());
+
+    player.setCurrentPlaybackTime(0.5);
+    EXPECT_EQ(player.playbackState(), MoviePlaybackState::SeekingBackward);
+    ASSERT_TRUE(runUntil([&] { return player.playbackState() == MoviePlaybackState::Paused; }));
+    EXPECT_NEAR(player.currentPlaybackTime(), 0.5, 0.05);
+    player.setCurrentPlaybackTime(1.5);
+    EXPECT_EQ(player.playbackState(), MoviePlaybackState::SeekingForward);
+    ASSERT_TRUE(runUntil([&] { return player.playbackState() == MoviePlaybackState::Paused; }));
+
+    player.setCurrentPlaybackRate(4.0); // the last half second in an eighth of one
+    player.play();
+    EXPECT_EQ(player.playbackState(), MoviePlaybackState::Playing);
+    ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 10000));
+    EXPECT_LT(player.accessLog().events[0].durationWatched, 0.4);
+    EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackEnded)});
+}
+
+TEST_F(MoviePlayerTest, OneVolumeForTheApplication)
+{
+    MoviePlayer first;
+    MoviePlayer::setApplicationVolume(0.25);
+    MoviePlayer second;
+    EXPECT_DOUBLE_EQ(MoviePlayer::applicationVolume(), 0.25);
+    MoviePlayer::setApplicationVolume(1.5);
+    EXPECT_DOUBLE_EQ(MoviePlayer::applicationVolume(), 1.0);
+    MoviePlayer::setApplicationVolume(-1);
+    EXPECT_DOUBLE_EQ(MoviePlayer::applicationVolume(), 0.0);
+    MoviePlayer::setApplicationVolume(1.0);
+}
+
+TEST_F(MoviePlayerTest, AirPlayIsSupportedButNeverActive)
+{
+    MoviePlayer player;
+    EXPECT_TRUE(MoviePlayer::isAirPlaySupported());
+    player.setAllowsAirPlay(true);
+    EXPECT_FALSE(player.isAirPlayVideoActive());
+    EXPECT_TRUE(MoviePlayer::airPlayRoutes().isEmpty());
+}
+
+TEST_F(MoviePlayerTest, DrawsTheVideoIntoItsView)
+{
+    MoviePlayer::setOutputs({true, false});
+    MoviePlayer player;
+    ui::View* view = player.view();
+    view->setFrame(ui::Rect(0, 0, 160, 120));
+    player.setShouldAutoplay(false);
+    player.setContentURL(QUrl::fromLocalFile(MediaClips::shared().mp4));
+    ASSERT_TRUE(runUntil([&] { return player.loadState() == kSmooth; }));
+    QImage picture(160, 120, QImage::Format_RGB32);
+    // The first frame may need a few passes of the event loop to be decoded.
+    const bool drawn = runUntil([&] {
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        view->render(painter);
+        painter.end();
+        return picture.pixelColor(40, 30) != QColor(Qt::black);
+    });
+    picture.save(QStringLiteral("/tmp/movie-player-frame.png"));
+    EXPECT_TRUE(drawn);
+}
+
+} // namespace
