@@ -90,7 +90,11 @@ struct SliderRecorder : CustomSliderViewProtocol {
     bool adopts = true;
     bool answersShort = true;
     void customSliderViewIndexChanged(int n, int o) override { changes.push_back({n, o}); }
-    void customSliderViewIndexChanged(CustomSliderView*, int n, int o) override { changes.push_back({n + 100, o + 100}); }
+    // The long form is recorded 100 higher, to tell the two apart.
+    void customSliderViewIndexChanged(CustomSliderView*, int n, int o) override
+    {
+        changes.push_back({n + 100, o + 100});
+    }
     bool answers(Operation op) const override { return op != Operation::IndexChangedOldIndex || answersShort; }
     bool adoptsProtocol() const override { return adopts; }
 };

@@ -2,6 +2,7 @@
 // and key-frame position animations.
 #include "platform/ui/UiTestSupport.h"
 
+#include "platform/ui/BundleImage.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageParts.h"
 #include "platform/ui/KeyframeAnimation.h"
@@ -133,4 +134,13 @@ TEST_F(KitViewTest, TextFieldDrawsTextAndPlaceholderInTheSubclassRectangles)
         EXPECT_EQ(inkColumns(image, 0, 100), 0) << kind.toStdString();
         EXPECT_GT(inkColumns(image, 100, 200), 10) << kind.toStdString();
     }
+}
+
+TEST(BundleImage, ReadsTheFileByNameAndType)
+{
+    const Image byName = imageFromBundleFile("star_dark", "png");
+    ASSERT_FALSE(byName.isNull());
+    EXPECT_EQ(byName.size(), Size(22, 22));
+    EXPECT_FALSE(imageFromBundleFile("star_dark.png").isNull());
+    EXPECT_TRUE(imageFromBundleFile("no_such_picture", "png").isNull());
 }

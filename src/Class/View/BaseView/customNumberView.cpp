@@ -1,6 +1,6 @@
 #include "Class/View/BaseView/customNumberView.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/ui/BundleImage.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/KeyframeAnimation.h"
@@ -14,9 +14,8 @@ customNumberView::customNumberView(const Rect& frame, unsigned number) : View(fr
 {
     const double w = frame.width();
     const double h = frame.height();
-    const QString path = platform::Bundle::main().pathForResource(QStringLiteral("customNumber_bg.png"));
     auto* bg = new ImageView(Rect(1, 0, w, h));
-    bg->setImage(path.isEmpty() ? Image() : Image::fromFile(path));
+    bg->setImage(imageFromBundleFile(QStringLiteral("customNumber_bg.png")));
     addSubview(bg);
     auto* label = new Label(Rect(0, 0, w, h));
     label->setTag(kNumberTag);

@@ -1,6 +1,6 @@
 #include "Class/View/CustomView/CustomRemindView.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/ui/BundleImage.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -14,8 +14,7 @@ CustomRemindView::CustomRemindView(const QString& text, quint16 fontSize) : View
 {
     const double size = fontSize == 0 ? 18 : fontSize;
     const QFont font = fonts::systemFont(size);
-    const QString path = platform::Bundle::main().pathForResource(QStringLiteral("exclamatory"), QStringLiteral("png"));
-    const Image picture = path.isEmpty() ? Image() : Image::fromFile(path);
+    const Image picture = imageFromBundleFile(QStringLiteral("exclamatory"), QStringLiteral("png"));
     const double iw = picture.size().width;
     const double ih = picture.size().height;
     const Size ts = text.isEmpty() ? Size() : textSize(text, font, Size(1000, 1000));

@@ -1,6 +1,6 @@
 #include "Class/View/CustomView/CustomSliderView.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/ui/BundleImage.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 
@@ -11,12 +11,6 @@ using namespace platform::ui;
 
 namespace {
 const QColor kTitleColor(191, 191, 191);
-
-Image bundlePicture(const QString& file)
-{
-    const QString path = platform::Bundle::main().pathForResource(file);
-    return path.isEmpty() ? Image() : Image::fromFile(path);
-}
 
 Rect checkedFrame(Rect frame)
 {
@@ -59,12 +53,12 @@ int CustomSliderView::topCapFor(const Image& image)
 
 void CustomSliderView::setBgImg()
 {
-    setBackgroundImage(bundlePicture(QStringLiteral("sliderview_bg.png")));
+    setBackgroundImage(imageFromBundleFile(QStringLiteral("sliderview_bg.png")));
 }
 
 void CustomSliderView::setThumbBtnImg()
 {
-    setThumbButtonImage(bundlePicture(m_enabled ? QStringLiteral("sliderview_thumb_btn.png")
+    setThumbButtonImage(imageFromBundleFile(m_enabled ? QStringLiteral("sliderview_thumb_btn.png")
                                                 : QStringLiteral("sliderview_thumb_btn_disabled.png")));
 }
 

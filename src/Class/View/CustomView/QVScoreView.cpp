@@ -1,6 +1,6 @@
 #include "Class/View/CustomView/QVScoreView.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/ui/BundleImage.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageParts.h"
 #include "platform/ui/Text.h"
@@ -15,12 +15,6 @@ using namespace platform::ui;
 
 namespace {
 constexpr double kSlot = 25;
-
-Image bundlePicture(const QString& file)
-{
-    const QString path = platform::Bundle::main().pathForResource(file);
-    return path.isEmpty() ? Image() : Image::fromFile(path);
-}
 
 struct Figures {
     bool full = false;  // the fixed "10.0"
@@ -61,9 +55,9 @@ void QVScoreView::setScore(double s)
         m_unScoreImage = Image();
     } else {
         if (m_scoreImage.isNull())
-            m_scoreImage = bundlePicture(QStringLiteral("star_highlight.png"));
+            m_scoreImage = imageFromBundleFile(QStringLiteral("star_highlight.png"));
         if (m_unScoreImage.isNull())
-            m_unScoreImage = bundlePicture(QStringLiteral("star_dark.png"));
+            m_unScoreImage = imageFromBundleFile(QStringLiteral("star_dark.png"));
     }
     setNeedsDisplay();
 }

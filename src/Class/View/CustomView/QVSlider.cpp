@@ -1,6 +1,6 @@
 #include "Class/View/CustomView/QVSlider.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/ui/BundleImage.h"
 #include "platform/ui/ImageView.h"
 
 #include <cmath>
@@ -8,11 +8,6 @@
 using namespace platform::ui;
 
 namespace {
-Image bundlePicture(const QString& file)
-{
-    const QString path = platform::Bundle::main().pathForResource(file);
-    return path.isEmpty() ? Image() : Image::fromFile(path);
-}
 constexpr double kRangeEpsilon = 0.00001;
 } // namespace
 
@@ -40,7 +35,7 @@ void QVSlider::addSliderBtns()
 
 void QVSlider::setBackgroundImageForSlider()
 {
-    m_background->setImage(bundlePicture(m_type == 0 ? QStringLiteral("progressSlider_bg.png")
+    m_background->setImage(imageFromBundleFile(m_type == 0 ? QStringLiteral("progressSlider_bg.png")
                                                      : QStringLiteral("progressVolumeView_bg.png")));
     m_background->setSize(Size(bounds().width() - m_thumb->frame().width() + 12, 10));
     m_background->setCenter(bounds().center());
@@ -48,20 +43,20 @@ void QVSlider::setBackgroundImageForSlider()
 
 void QVSlider::setThumbViewImage(bool highlighted)
 {
-    m_thumb->setImage(bundlePicture(highlighted ? QStringLiteral("progressSlider_Middle_highlight.png")
+    m_thumb->setImage(imageFromBundleFile(highlighted ? QStringLiteral("progressSlider_Middle_highlight.png")
                                                 : QStringLiteral("progressSlider_Middle.png")));
 }
 
 void QVSlider::setLeftRightTrackForSlider()
 {
-    const Image track = bundlePicture(m_type == 0 ? QStringLiteral("progressSlider_Left.png")
+    const Image track = imageFromBundleFile(m_type == 0 ? QStringLiteral("progressSlider_Left.png")
                                                   : QStringLiteral("volumeView_Left.png"));
     m_minTrack->setImage(track.isNull() ? Image() : track.stretchable(5, 0));
 }
 
 void QVSlider::setLeftTrackImageForNormalState(const QString& file)
 {
-    const Image image = bundlePicture(file);
+    const Image image = imageFromBundleFile(file);
     if (!image.isNull())
         m_minTrack->setImage(image);
 }

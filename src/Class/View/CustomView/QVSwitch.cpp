@@ -1,6 +1,6 @@
 #include "Class/View/CustomView/QVSwitch.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/ui/BundleImage.h"
 #include "platform/ui/ImageView.h"
 
 #include <cmath>
@@ -60,11 +60,10 @@ void QVSwitch::addLeftIcon()
 void QVSwitch::addRightIcon()
 {
     View* part = viewWithTag(kOffPartTag);
-    const QString path = platform::Bundle::main().pathForResource(QStringLiteral("switch_view_off_icon"),
-                                                                  QStringLiteral("png"));
-    if (!part || path.isEmpty())
+    const Image picture = imageFromBundleFile(QStringLiteral("switch_view_off_icon"), QStringLiteral("png"));
+    if (!part || picture.isNull())
         return;
-    auto* icon = new ImageView(Image::fromFile(path));
+    auto* icon = new ImageView(picture);
     icon->setCenter(Point(part->bounds().width() / 2, part->bounds().height() / 2));
     part->addSubview(icon);
 }
