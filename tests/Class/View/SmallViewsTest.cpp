@@ -10,6 +10,7 @@
 #include "Class/View/CustomView/LoginFields.h"
 #include "Class/View/CustomView/QVScoreView.h"
 #include "Class/View/CustomView/TintedProgressView.h"
+#include "Class/View/CustomPickerView.h"
 #include "Class/View/CustombgView.h"
 #include "Class/View/OtherViews/QVTextView.h"
 #include "Class/View/OtherViews/customTipView.h"
@@ -252,4 +253,23 @@ TEST_F(SmallViewsTest, AlertShortcutShowsThroughTheMainThread)
     uitest::tap(ok);
     time.advance(1);
     EXPECT_EQ(listener.pressed, std::vector<int>{0});
+}
+
+TEST_F(SmallViewsTest, RestyledPickerHasAClearBackgroundAndNoBand)
+{
+    struct Minutes : PickerViewDataSource {
+        int numberOfComponentsInPickerView(PickerView*) override { return 1; }
+        int numberOfRowsInComponent(PickerView*, int) override { return 60; }
+    } minutes;
+    auto* picker = new CustomPickerView(Rect(0, 0, 200, 216));
+    window->addSubview(picker);
+    picker->setDataSource(&minutes);
+    picker->snapshot();
+    EXPECT_EQ(picker->subviews().front()->backgroundColor().alpha(), 0);
+    EXPECT_TRUE(picker->subviews().back()->isHidden());
+    picker->setShowsSelectionIndicator(true);
+    picker->reloadAllComponents();
+    picker->snapshot();
+    EXPECT_TRUE(picker->subviews().back()->isHidden());
+    EXPECT_EQ(picker->numberOfRowsInComponent(0), 60);
 }

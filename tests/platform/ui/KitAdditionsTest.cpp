@@ -6,6 +6,8 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageParts.h"
 #include "platform/ui/KeyframeAnimation.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/Testing.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextField.h"
 
@@ -143,4 +145,43 @@ TEST(BundleImage, ReadsTheFileByNameAndType)
     EXPECT_EQ(byName.size(), Size(22, 22));
     EXPECT_FALSE(imageFromBundleFile("star_dark.png").isNull());
     EXPECT_TRUE(imageFromBundleFile("no_such_picture", "png").isNull());
+}
+
+namespace {
+struct Hours : PickerViewDataSource, PickerViewDelegate {
+    std::vector<std::pair<int, int>> picked;
+    int numberOfComponentsInPickerView(PickerView*) override { return 2; }
+    int numberOfRowsInComponent(PickerView*, int component) override { return component == 0 ? 24 : 60; }
+    QString titleForRow(PickerView*, int row, int) override { return QString::asprintf("%02d", row); }
+    void didSelectRow(PickerView*, int row, int component) override { picked.push_back({row, component}); }
+};
+} // namespace
+
+TEST_F(KitViewTest, PickerWheelsRestOnARowAndReportIt)
+{
+    Hours hours;
+    auto* picker = new PickerView(Rect(100, 100, 300, 216));
+    picker->setDataSource(&hours);
+    picker->setDelegate(&hours);
+    window->addSubview(picker);
+    picker->layoutIfNeeded();
+    ASSERT_EQ(picker->numberOfComponents(), 2);
+    EXPECT_EQ(picker->numberOfRowsInComponent(1), 60);
+    EXPECT_EQ(picker->wheel(0)->frame(), Rect(0, 0, 150, 216));
+    EXPECT_EQ(picker->selectedRowInComponent(0), 0);
+    EXPECT_EQ(picker->selectionBand(), Rect(0, 86, 300, 44));
+    EXPECT_EQ(picker->subviews().back()->frame(), picker->selectionBand());
+
+    picker->selectRow(5, 1, false);  // in code: nobody told
+    EXPECT_EQ(picker->selectedRowInComponent(1), 5);
+    EXPECT_DOUBLE_EQ(picker->wheel(1)->contentOffset().y, 5 * 44 - 86);
+    EXPECT_TRUE(hours.picked.empty());
+
+    // Dragging the first wheel up by three rows and a bit rests on row 3.
+    uitest::dragScrollView(picker->wheel(0), Point(0, 3 * 44 + 10));
+    time.advance(2);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 3);
+    EXPECT_EQ(hours.picked, (std::vector<std::pair<int, int>>{{3, 0}}));
+    EXPECT_DOUBLE_EQ(picker->wheel(0)->contentOffset().y, 3 * 44 - 86);
+    EXPECT_TRUE(uitest::renderToPng(picker, "/tmp/kit-picker.png", 1));
 }
