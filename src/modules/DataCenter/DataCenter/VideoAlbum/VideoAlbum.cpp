@@ -9,14 +9,11 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace {
-
-const QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 double playURLsExpiringTimeInterval()
 {
@@ -106,8 +103,8 @@ VideoAlbumPtr VideoAlbum::videoAlbumWithSingleVideoItem(const VideoItemPtr& item
 
 VideoAlbumPtr VideoAlbum::videoAlbumWithJSONDictionary(const QVariantMap& dict)
 {
-    const bool albumForm = dict.isEmpty() || (dict.contains(S("type")) && integerForKey(dict, S("type")) != 0)
-                           || integerForKey(dict, S("sid")) != 0;
+    const bool albumForm = dict.isEmpty() || (dict.contains(u"type"_s) && integerForKey(dict, u"type"_s) != 0)
+                           || integerForKey(dict, u"sid"_s) != 0;
     return albumForm ? videoAlbumWithAlbumInfoJSONDictionary(dict) : videoAlbumWithSingleVideoItemJSONDictionary(dict);
 }
 
@@ -137,10 +134,10 @@ int VideoAlbum::cid() const
 QString VideoAlbum::cateCode() const
 {
     if (albumInfo)
-        return albumInfo->cateCode.isEmpty() ? QString(S("")) : albumInfo->cateCode;
+        return albumInfo->cateCode.isEmpty() ? QString(u""_s) : albumInfo->cateCode;
     if (singleVideoItem && !singleVideoItem->cateCode.isEmpty())
         return singleVideoItem->cateCode;
-    return S("");
+    return u""_s;
 }
 
 bool VideoAlbum::isValidVideoAlbum() const
@@ -236,7 +233,7 @@ void VideoAlbum::loadAlbumInfoForced(bool forced, AlbumInfoCallback cb)
     addAlbumInfoCallback(std::move(cb));
     if (m_albumInfoLoadStatus == VideoAlbumLoadStatusLoading)
         return;
-    if (!forced && albumInfo && m_albumInfoLoadStatus != 0 && m_albumInfoLoadStatus != 3) {
+    if (!forced && albumInfo && m_albumInfoLoadStatus != VideoAlbumLoadStatusNone && m_albumInfoLoadStatus != VideoAlbumLoadStatusFailed) {
         notifyObserversLoadAlbumInfoSuccess(true, true);
         return;
     }
@@ -252,7 +249,7 @@ void VideoAlbum::loadAlbumInfoForced(bool forced, AlbumInfoCallback cb)
 
 void VideoAlbum::albumInfoAnswered(const ResponseItemPtr& response, bool ok)
 {
-    const QVariant data = ok && response ? response->responseDictionary().value(S("data")) : QVariant();
+    const QVariant data = ok && response ? response->responseDictionary().value(u"data"_s) : QVariant();
     if (!isDictionary(data)) {
         notifyObserversLoadAlbumInfoSuccess(false);
         return;
@@ -333,7 +330,7 @@ void VideoAlbum::loadVideoItemWithVid(int vid, bool forced, VideoItemCallback cb
     if (status == VideoAlbumLoadStatusLoading)
         return;
     if (!forced) {
-        if (auto item = videoItemWithVid(vid); item && status != 0 && status != 3) {
+        if (auto item = videoItemWithVid(vid); item && status != VideoAlbumLoadStatusNone && status != VideoAlbumLoadStatusFailed) {
             notifyObserversLoadVideoItem(item, vid, true, true);
             return;
         }
@@ -371,7 +368,7 @@ void VideoAlbum::videoItemAnswered(const ResponseItemPtr& response, bool ok)
         item->vid = vid;
     }
     if (albumInfo)
-        albumInfo->videoUpdateCount = int(integerForKey(dict, S("vcount"), albumInfo->videoUpdateCount));
+        albumInfo->videoUpdateCount = int(integerForKey(dict, u"vcount"_s, albumInfo->videoUpdateCount));
     item->refreshTimestampWithExpiringTimeInterval(playURLsExpiringTimeInterval());
     if (isTheSingleVideo) {
         if (!singleVideoItem) {
@@ -425,7 +422,7 @@ void VideoAlbum::loadUsingDataForced(bool forced, UsingDataCallback cb)
         return;
     }
     const bool held = usingData.playCount != 0 || usingData.commentCount != 0 || usingData.score != 0;
-    if (!forced && held && m_usingDataLoadStatus != 0 && m_usingDataLoadStatus != 3) {
+    if (!forced && held && m_usingDataLoadStatus != VideoAlbumLoadStatusNone && m_usingDataLoadStatus != VideoAlbumLoadStatusFailed) {
         // Figures at hand answer on the next pass, so a caller's callback
         // is never left waiting for a load nobody starts.
         notifyObserversLoadUsingDataSuccess(true, true);
@@ -435,7 +432,7 @@ void VideoAlbum::loadUsingDataForced(bool forced, UsingDataCallback cb)
     auto item = std::make_shared<RequestItem>();
     routeTo(*item, &VideoAlbum::usingDataAnswered);
     item->userInfo = QVariantMap{
-        {S("videoids"), QVariantList{S("%1,%2").arg(albumInfo->cid).arg(aid)}}};
+        {u"videoids"_s, QVariantList{u"%1,%2"_s.arg(albumInfo->cid).arg(aid)}}};
     CategoryVideoExtend::requestVideoUsingProductionDataWithRequestItem(DataCenter::sharedCenter(), item);
 }
 
@@ -447,9 +444,9 @@ void VideoAlbum::usingDataAnswered(const ResponseItemPtr& response, bool ok)
         return;
     }
     const QVariantMap d = first.toMap();
-    usingData.playCount = int(integerForKey(d, S("playCount"), usingData.playCount));
-    usingData.commentCount = int(integerForKey(d, S("commentCount"), usingData.commentCount));
-    usingData.score = floatForKey(d, S("score"), usingData.score);
+    usingData.playCount = int(integerForKey(d, u"playCount"_s, usingData.playCount));
+    usingData.commentCount = int(integerForKey(d, u"commentCount"_s, usingData.commentCount));
+    usingData.score = floatForKey(d, u"score"_s, usingData.score);
     notifyObserversLoadUsingDataSuccess(true);
 }
 
