@@ -259,6 +259,23 @@ TEST_F(FilterPanelTest, ADelegateThatDoesNotDeclareTheProtocolHearsNothing)
     EXPECT_EQ(body->sortViewIndex()[2], 0);
 }
 
+TEST_F(FilterPanelTest, RowBackgroundPatternAndLabelRow)
+{
+    categorySortView row(Rect(0, 0, 300, 56));
+    row.setSortViewBackgroundColor("ChannelClassifyRank-Line.png");
+    EXPECT_EQ(row.snapshot().pixelColor(150, 20), QColor(205, 205, 205));
+    // Only a row tagged 3000 shows a label; a panel's rows never are.
+    row.setLabelString("共120部");
+    EXPECT_EQ(row.sortScrollView()->viewWithTag(categorySortView::kLabelTag), nullptr);
+    row.setTag(categorySortView::kLabelRowTag);
+    row.setLabelString("共120部");
+    View* label = row.sortScrollView()->viewWithTag(categorySortView::kLabelTag);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->frame().y(), 18);
+    const double w = categorySortView::getProperStringSize("共120部", categorySortView::getFont()).width;
+    EXPECT_EQ(label->frame(), Rect(std::trunc(300 - w - 30), 18, w, label->frame().height()));
+}
+
 class HighlightBarTest : public UiTest {
 protected:
     categorySortView* makeSearchRow()

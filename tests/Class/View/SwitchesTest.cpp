@@ -101,6 +101,18 @@ TEST_F(SwitchTest, TapsFlipOnlyWhenTheyEndInside)
     EXPECT_EQ(delegate.changed, 2);
 }
 
+TEST_F(SwitchTest, ADelegateThatIsGoneIsNotCalled)
+{
+    CustomSwitch* sw = make(false);
+    {
+        RecordingSwitchDelegate shortLived;
+        sw->setDelegate(&shortLived);
+    }
+    EXPECT_EQ(sw->delegate(), nullptr);
+    viewtest::stroke(sw, Point(40, 18), {});
+    EXPECT_TRUE(sw->on());
+}
+
 TEST_F(SwitchTest, ColouredSwitchSendsValueChangedOnEveryChange)
 {
     auto* sw = new QVSwitch(Rect(100, 300, 100, 40));

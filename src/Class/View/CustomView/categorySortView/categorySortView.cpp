@@ -8,6 +8,9 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 
+#include <QBrush>
+#include <QPainter>
+
 #include <cmath>
 #include <limits>
 
@@ -479,4 +482,19 @@ void categorySortView::setLabelString(const QString& text)
     const Size s = getProperStringSize(text, getFont());
     label->setText(text);
     label->setFrame(Rect(std::trunc(bounds().width() - s.width - 30), 18, s.width, s.height));
+}
+
+void categorySortView::setSortViewBackgroundColor(const QString& pictureFile)
+{
+    const Image picture = Image::named(pictureFile);
+    if (picture.isNull()) {
+        setDrawHook({});
+        return;
+    }
+    // A pattern of the picture stands for the colour; it is drawn where the
+    // background colour would be, under the row's subviews.
+    setDrawHook([picture](QPainter& painter, const Rect& rect) {
+        painter.fillRect(rect.toQt(), QBrush(picture.pixels()));
+    });
+    setNeedsDisplay();
 }

@@ -95,6 +95,8 @@ public:
     void moveHighlightImgViewToAndSelectClosedBtn();
     void panHighlightImgView(platform::ui::GestureRecognizer* recognizer);
     void setLabelString(const QString& text);
+    // The row's background becomes the picture (by name), tiled.
+    void setSortViewBackgroundColor(const QString& pictureFile);
 
     categoryViewDelegate* sortViewDelegate() const { return m_delegate.get(); }
     void setSortViewDelegate(categoryViewDelegate* d) { m_delegate = d; }
