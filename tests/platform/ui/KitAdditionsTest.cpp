@@ -185,3 +185,9 @@ TEST_F(KitViewTest, PickerWheelsRestOnARowAndReportIt)
     EXPECT_DOUBLE_EQ(picker->wheel(0)->contentOffset().y, 3 * 44 - 86);
     EXPECT_TRUE(uitest::renderToPng(picker, "/tmp/kit-picker.png", 1));
 }
+
+TEST(FontSubstitutes, ScoreFaceIsAFreeSerif)
+{
+    EXPECT_EQ(fonts::substituteFamily("Aparajita"), "Liberation Serif");
+    EXPECT_EQ(fonts::substituteFamily("Arial"), "Liberation Sans");
+}
