@@ -184,6 +184,15 @@ TEST_F(FilterPanelTest, RecommendedTitleSelectsTheMatchingBodyCell)
     page.choices.clear();
     recommended()->btnHeadTouchedUp(recommended()->sortBtnArray()[1]);
     EXPECT_TRUE(page.choices.empty());
+
+    // With another body row chosen too, the same title resets that row and
+    // is reported again.
+    uitest::tap(bodyButton(1, 2));
+    page.choices.clear();
+    uitest::tap(recommended()->sortBtnArray()[1]);
+    EXPECT_EQ(page.choices, (std::vector<Choice>{{head, 0, 1, 1, true}}));
+    EXPECT_EQ(body->arrCategoryView()[1]->getCurrBtnIndex(), 0);
+    EXPECT_EQ(body->arrCategoryView()[0]->getCurrBtnIndex(), 1);
 }
 
 TEST_F(FilterPanelTest, BodyTapClearsTheRecommendedHighlightFirst)
