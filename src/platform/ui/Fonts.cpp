@@ -47,7 +47,7 @@ QString substituteFamily(const QString& name)
         return kCjk;
     if (startsWithAny(n, {"courier", "menlo", "monaco"}))
         return kMono;
-    if (startsWithAny(n, {"georgia", "times", "palatino", "baskerville", "didot", "bodoni"}))
+    if (startsWithAny(n, {"georgia", "times", "palatino", "baskerville", "didot", "bodoni", "aparajita"}))
         return kSerif;
     return kSans;
 }

@@ -32,6 +32,13 @@ struct TextLines {
 TextLines layoutText(const QString& text, const QFont& font, double maxWidth, double maxHeight, int maxLines,
                      LineBreakMode mode);
 
+// Splits the text into the lines it wraps to within `width` (at word
+// boundaries, anywhere inside a word that does not fit a line by itself, and
+// at every line break). Each entry is the exact text of one line, with its
+// trailing spaces and its line-break character; an empty line of the text is
+// an entry holding only its line-break character. An empty text gives no lines.
+std::vector<QString> splitTextIntoLines(const QString& text, const QFont& font, double width);
+
 // Size of the text on a single line.
 Size textSize(const QString& text, const QFont& font);
 // Size of the text wrapped within `constraint`.

@@ -358,8 +358,8 @@ void TextField::drawRect(QPainter& painter, const Rect& rect)
         painter.setPen(QPen(QColor(80, 80, 80), 1));
         painter.drawRect(b.toQt().adjusted(0.5, 0.5, -0.5, -0.5));
     }
-    const Rect tr = textRectForBounds(b);
     const bool placeholder = m_text.isEmpty();
+    const Rect tr = placeholder ? placeholderRectForBounds(b) : m_editing ? editingRectForBounds(b) : textRectForBounds(b);
     const QString shown = placeholder ? m_placeholder : displayedText();
     const double lh = fonts::lineHeight(m_font);
     double y = tr.y() + (tr.height() - lh) / 2;

@@ -95,7 +95,12 @@ public:
     // The clear button's action: asks the delegate, then empties the field.
     void clearText();
 
-    Rect textRectForBounds(const Rect& bounds) const;
+    // Where the text goes: at rest, while editing, and the placeholder.
+    // Subclasses move them (the editing and placeholder rectangles follow
+    // the text rectangle unless overridden).
+    virtual Rect textRectForBounds(const Rect& bounds) const;
+    virtual Rect editingRectForBounds(const Rect& bounds) const { return textRectForBounds(bounds); }
+    virtual Rect placeholderRectForBounds(const Rect& bounds) const { return textRectForBounds(bounds); }
     Rect leftViewRectForBounds(const Rect& bounds) const;
     Rect rightViewRectForBounds(const Rect& bounds) const;
     Rect clearButtonRectForBounds(const Rect& bounds) const;
