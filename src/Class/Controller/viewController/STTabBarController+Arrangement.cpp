@@ -129,13 +129,7 @@ void STTabBarController::insertDragView(customDragView* icon)
                     insertAfter(channel, icon);
                 else
                     insertBefore(channel, icon);
-                if (released) {
-                    reSetupTabBar();
-                    if (adjustTTViewFrame())
-                        adjustOutDragViews();
-                } else {
-                    reSetupTabBar(icon);
-                }
+                relayoutAfterMove(icon, released);
             }
         } else if (auto* more = qobject_cast<customMoreImgView*>(nearest)) {
             if (more->hitBoundingBox(dropZoneOf(icon))) {
@@ -153,8 +147,7 @@ void STTabBarController::insertDragView(customDragView* icon)
     }
     if (slideBack && released) {
         icon->backToSourcePosWithAnimation();
-        if (adjustTTViewFrame())
-            adjustOutDragViews();
+        relayoutBoxIfOpen();
     }
 }
 
@@ -180,8 +173,7 @@ void STTabBarController::dragViewErase(customDragView* icon)
         return;
     }
     icon->backToSourcePosWithAnimation();
-    if (adjustTTViewFrame())
-        adjustOutDragViews();
+    relayoutBoxIfOpen();
 }
 
 void STTabBarController::_dragViewErase(customDragView* icon)
@@ -260,8 +252,7 @@ void STTabBarController::dragViewAddToTabBar(customDragView* icon)
     }
     if (released) {
         icon->backToSourcePosWithAnimation();
-        if (adjustTTViewFrame())
-            adjustOutDragViews();
+        relayoutBoxIfOpen();
     }
 }
 
@@ -287,13 +278,23 @@ void STTabBarController::_dragViewAddToTabBar(customDragView* icon, _customImgVi
     if (at >= 0)
         m_outViewSavedOrder.removeAt(at);
     customItemDef::saveOutsideTabBarItems(m_outViewSavedOrder);
+    relayoutAfterMove(icon, released);
+}
+
+void STTabBarController::relayoutAfterMove(customDragView* icon, bool released)
+{
     if (released) {
         reSetupTabBar();
-        if (adjustTTViewFrame())
-            adjustOutDragViews();
+        relayoutBoxIfOpen();
     } else {
         reSetupTabBar(icon);
     }
+}
+
+void STTabBarController::relayoutBoxIfOpen()
+{
+    if (adjustTTViewFrame())
+        adjustOutDragViews();
 }
 
 // ------------------------------------------------------------ the box

@@ -37,11 +37,7 @@ void STTabBarController::removeNotifications()
 
 customDragView* STTabBarController::getPersonalCenterDragView() const
 {
-    for (_customImgView* v : m_inViewArray)
-        if (v->cateCode() == kPersonalCenterCode)
-            if (auto* d = qobject_cast<customDragView*>(v))
-                return d;
-    return nullptr;
+    return barIconOfCode<customDragView>(kPersonalCenterCode);
 }
 
 int STTabBarController::getPersonalCenterDragViewTag() const

@@ -142,22 +142,29 @@ TabBarOrder STTabBarController::getAllChannelCateCode(const ChannelList& channel
     return codes;
 }
 
-void STTabBarController::updateOnTabBarItems(const ChannelList& channels)
+namespace {
+// Drops the saved codes no channel has (keeping the reserved codes on the
+// bar); the file is written only when something was dropped. An empty list
+// repairs nothing: it would drop every code.
+void repairSaved(std::optional<TabBarOrder> (*load)(), void (*save)(const std::optional<TabBarOrder>&),
+                 const ChannelList& channels, bool keepReserved)
 {
     if (channels.isEmpty())
-        return;  // an empty list would drop every channel and the reserved codes with them
-    TabBarOrder saved = customItemDef::getOnTabBarItems().value_or(TabBarOrder());
-    if (dropUnknown(saved, getAllChannelCateCode(channels), true))
-        customItemDef::saveOnTabBarItems(saved);
+        return;
+    TabBarOrder saved = load().value_or(TabBarOrder());
+    if (dropUnknown(saved, STTabBarController::getAllChannelCateCode(channels), keepReserved))
+        save(saved);
+}
+} // namespace
+
+void STTabBarController::updateOnTabBarItems(const ChannelList& channels)
+{
+    repairSaved(customItemDef::getOnTabBarItems, customItemDef::saveOnTabBarItems, channels, true);
 }
 
 void STTabBarController::removeNonExistOutsideTabBarItems(const ChannelList& channels)
 {
-    if (channels.isEmpty())
-        return;
-    TabBarOrder saved = customItemDef::getOutsideTabBarItems().value_or(TabBarOrder());
-    if (dropUnknown(saved, getAllChannelCateCode(channels), false))
-        customItemDef::saveOutsideTabBarItems(saved);
+    repairSaved(customItemDef::getOutsideTabBarItems, customItemDef::saveOutsideTabBarItems, channels, false);
 }
 
 void STTabBarController::addNewOutsideTabBarItems(const ChannelList& channels)

@@ -361,11 +361,7 @@ void STTabBarController::selectRelativeChannelWithCatecode(int cateCode)
 
 DownLoadDragView* STTabBarController::getDownloadDragView() const
 {
-    for (_customImgView* v : m_inViewArray)
-        if (v->cateCode() == kDownloadCode)
-            if (auto* d = qobject_cast<DownLoadDragView*>(v))
-                return d;
-    return nullptr;
+    return barIconOfCode<DownLoadDragView>(kDownloadCode);
 }
 
 double STTabBarController::getTabBarDownloadViewCenterX() const

@@ -266,6 +266,20 @@ public:
     void selectPersonalCenterDragView();
 
 private:
+    // The first bar icon of that code and class, or null.
+    template <class T>
+    T* barIconOfCode(int cateCode) const
+    {
+        for (_customImgView* v : m_inViewArray)
+            if (v->cateCode() == cateCode)
+                if (auto* t = qobject_cast<T*>(v))
+                    return t;
+        return nullptr;
+    }
+    // After an icon moved between places: a released icon re-lays the bar
+    // (and the box when it is open); a held one lets the others slide.
+    void relayoutAfterMove(customDragView* icon, bool released);
+    void relayoutBoxIfOpen();
     TabBarItem makeItem(int tag, int code) const;
     double viewHeight();
     platform::ui::Rect boxIconFrame(int k, const platform::ui::Rect& box, const platform::ui::Rect& icon) const;

@@ -427,3 +427,39 @@ TEST_F(TabBarTest, TheBarIsDrawn)
     EXPECT_NE(shot.pixelColor(2, 740), QColor(24, 26, 30));
     EXPECT_NE(shot.pixelColor(2, 690), QColor(24, 26, 30));
 }
+
+TEST_F(TabBarTest, ABoxedChannelDraggedOntoTheBarShrinksTheBoxAndTheMaskClosesIt)
+{
+    setChannels(makeChannels(13));  // a full box row: channels 5 to 12
+    Bar& tabs = openBar();
+    longPressAndDrag(barIcon(4), uitest::screenPointOf(tabs.getCustomMoreImgView()));
+    ASSERT_EQ(tabs.outViewArray().size(), 9u);
+
+    // Nine boxed icons take two rows.
+    ASSERT_TRUE(uitest::tap(tabs.getCustomMoreImgView()));
+    settle();
+    ASSERT_TRUE(tabs.getTTView());
+    EXPECT_EQ(tabs.getTTView()->frame(), Rect(0, 712 - 130, 1024, 130));
+    EXPECT_EQ(boxIcon(4)->frame(), Rect(865, 651 - 65, 100, 56));  // second row, rightmost column
+
+    longPressAndDrag(boxIcon(5), uitest::screenPointOf(barIcon(2), Point(20, 28)));
+    EXPECT_EQ(codesOf(tabs.inViewArray()), (TabBarOrder{0, 1, 5, 2, 3, Bar::kMoreCode, Bar::kRankCode,
+                                                        Bar::kDownloadCode}));
+    EXPECT_EQ(customItemDef::getOutsideTabBarItems(), (TabBarOrder{6, 7, 8, 9, 10, 11, 12, 4}));
+    EXPECT_EQ(tabs.getTTView()->frame(), Rect(0, 712 - 65, 1024, 65));
+    EXPECT_TRUE(barIcon(5)->frame() == Rect(289, 712, 100, 56));
+
+    // With eight icons on the bar a boxed icon slides back into the box.
+    const Rect slot = boxIcon(6)->frame();
+    longPressAndDrag(boxIcon(6), uitest::screenPointOf(barIcon(3)));
+    EXPECT_EQ(tabs.inViewArray().size(), 8u);
+    EXPECT_EQ(boxIcon(6)->frame(), slot);
+
+    // A tap on the page mask closes the box.
+    View* mask = tabs.view()->viewWithTag(Bar::kPageMaskTag);
+    ASSERT_TRUE(mask);
+    uitest::tapAt(Point(500, 300));
+    settle();
+    EXPECT_FALSE(tabs.getTTView());
+    EXPECT_FALSE(tabs.view()->viewWithTag(Bar::kPageMaskTag));
+}
