@@ -350,16 +350,20 @@ void STTabBarController::addOutDragView()
     View* box = getTTView();
     if (!box)
         return;
-    for (size_t k = 0; k < m_outViewArray.size(); ++k) {
-        customDragView* d = m_outViewArray[k];
-        const Rect f = boxIconFrame(int(k), box->frame(), d->frame());
-        d->setFrame(f);
-        d->setCanDrag(true);
-        d->setOriginalFrame(f);
-        d->setOnTabBar(false);
-        d->setTTViewFrame(box->frame());
+    for (size_t k = 0; k < m_outViewArray.size(); ++k)
+        placeInBox(m_outViewArray[k], int(k), box);
+}
+
+void STTabBarController::placeInBox(customDragView* d, int k, View* box)
+{
+    const Rect f = boxIconFrame(k, box->frame(), d->frame());
+    d->setFrame(f);
+    d->setCanDrag(true);
+    d->setOriginalFrame(f);
+    d->setOnTabBar(false);
+    d->setTTViewFrame(box->frame());
+    if (!d->superview())
         view()->addSubview(d);
-    }
 }
 
 bool STTabBarController::adjustTTViewFrame()
@@ -394,16 +398,8 @@ void STTabBarController::adjustOutDragViews()
     m_outViewSavedOrder.clear();
     for (size_t k = 0; k < m_outViewArray.size(); ++k) {
         customDragView* d = m_outViewArray[k];
-        if (box) {
-            const Rect f = boxIconFrame(int(k), box->frame(), d->frame());
-            d->setFrame(f);
-            d->setCanDrag(true);
-            d->setOriginalFrame(f);
-            d->setOnTabBar(false);
-            d->setTTViewFrame(box->frame());
-            if (!d->superview())
-                view()->addSubview(d);
-        }
+        if (box)
+            placeInBox(d, int(k), box);
         m_outViewSavedOrder.append(d->cateCode());
     }
     customItemDef::saveOutsideTabBarItems(m_outViewSavedOrder);

@@ -173,11 +173,8 @@ void STTabBarController::downLoadDragViewTouched(DownLoadDragView* icon)
     if (index < 0 || index >= int(viewControllers().size()))
         return;
     _setSelectedIndex(index);
-    if (m_channelInfoUpdated) {
-        updateChannelBasicInfo();
-        m_channelInfoUpdated = false;
+    if (rebuildIfChannelsChanged())
         return;
-    }
     m_currSelIndex = index;
     if (m_customBgImgView) {
         m_customBgImgView->removeFromSuperview();

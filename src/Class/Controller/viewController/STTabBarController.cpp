@@ -740,11 +740,8 @@ void STTabBarController::dragViewSelected(customDragView* icon)
     } else {
         if (more)
             more->setSelected();
-        if (m_channelInfoUpdated) {
-            updateChannelBasicInfo();
-            m_channelInfoUpdated = false;
+        if (rebuildIfChannelsChanged())
             return;
-        }
         if (more)
             showBgImgView(more, true);
     }
@@ -770,11 +767,8 @@ void STTabBarController::resetTabBarImageState(_customImgView* icon)
             const int index = v->tag() - kBaseTag;
             if (index >= 0 && index < int(viewControllers().size())) {
                 _setSelectedIndex(index);
-                if (m_channelInfoUpdated) {
-                    updateChannelBasicInfo();
-                    m_channelInfoUpdated = false;
+                if (rebuildIfChannelsChanged())
                     return;
-                }
                 m_currSelIndex = index;
             }
         } else if (auto* d = qobject_cast<DownLoadDragView*>(v)) {
@@ -867,6 +861,15 @@ void STTabBarController::channelBasicInfoUpdated()
         updateChannelBasicInfo();
         m_channelInfoUpdated = false;
     }
+}
+
+bool STTabBarController::rebuildIfChannelsChanged()
+{
+    if (!m_channelInfoUpdated)
+        return false;
+    updateChannelBasicInfo();
+    m_channelInfoUpdated = false;
+    return true;
 }
 
 void STTabBarController::updateChannelBasicInfo()

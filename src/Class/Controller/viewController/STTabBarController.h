@@ -280,6 +280,10 @@ private:
     // (and the box when it is open); a held one lets the others slide.
     void relayoutAfterMove(customDragView* icon, bool released);
     void relayoutBoxIfOpen();
+    // Lays box icon k out in its grid slot of the open box.
+    void placeInBox(customDragView* icon, int k, platform::ui::View* box);
+    // Rebuilds the bar when the channel list changed since; answers whether it did.
+    bool rebuildIfChannelsChanged();
     TabBarItem makeItem(int tag, int code) const;
     double viewHeight();
     platform::ui::Rect boxIconFrame(int k, const platform::ui::Rect& box, const platform::ui::Rect& icon) const;

@@ -463,3 +463,26 @@ TEST_F(TabBarTest, ABoxedChannelDraggedOntoTheBarShrinksTheBoxAndTheMaskClosesIt
     EXPECT_FALSE(tabs.getTTView());
     EXPECT_FALSE(tabs.view()->viewWithTag(Bar::kPageMaskTag));
 }
+
+TEST_F(TabBarTest, AnOlderBarLayoutIsConvertedOnce)
+{
+    struct Case {
+        TabBarOrder bar, box, convertedBar, convertedBox;
+    };
+    const int R = Bar::kRankCode, M = Bar::kMoreCode, D = Bar::kDownloadCode;
+    for (const Case& c : {
+             // Nine entries: rank becomes More, the entry before it goes to the box.
+             Case{{0, 1, 2, 3, 4, 5, 6, R, 7}, {8}, {0, 1, 2, 3, 4, 5, M, R, D}, {8, 6}},
+             // Fewer entries: only the tail is rebuilt.
+             Case{{0, 1, 2, M, 3}, {4}, {0, 1, 2, M, R, D}, {4}},
+             // Already converted, or nothing to find: untouched.
+             Case{{0, 1, M, R, D}, {2}, {0, 1, M, R, D}, {2}},
+             Case{{0, 1, 2}, {3}, {0, 1, 2}, {3}},
+         }) {
+        customItemDef::saveOnTabBarItems(c.bar);
+        customItemDef::saveOutsideTabBarItems(c.box);
+        Bar().updateTabBarItemsForUpgrading();
+        EXPECT_EQ(customItemDef::getOnTabBarItems(), c.convertedBar);
+        EXPECT_EQ(customItemDef::getOutsideTabBarItems(), c.convertedBox);
+    }
+}
