@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
@@ -10,7 +11,10 @@ namespace platform::ui {
 
 TabBarController::TabBarController() = default;
 
-TabBarController::~TabBarController() = default;
+TabBarController::~TabBarController()
+{
+    moveStackBackFromMore();
+}
 
 std::vector<ViewController*> TabBarController::viewControllers() const
 {
@@ -30,6 +34,8 @@ ViewController* TabBarController::selectedViewController() const
 
 void TabBarController::setViewControllers(const std::vector<ViewController*>& controllers, bool)
 {
+    // Stacks lent to the More navigation controller go home first.
+    moveStackBackFromMore();
     ViewController* previous = selectedViewController();
     const bool onScreen = isVisible();
     // Pages that leave: off screen first, then out of the family (deleted when owned).
@@ -85,13 +91,31 @@ void TabBarController::setSelectedIndex(int index)
     rebuildBar();
 }
 
+ViewController* TabBarController::shownController(int index) const
+{
+    if (index < 0 || index >= int(m_pages.size()))
+        return nullptr;
+    ViewController* page = m_pages[size_t(index)].data();
+    if (isInMoreList(index) && qobject_cast<NavigationController*>(page) && m_moreNavigation)
+        return m_moreNavigation.data();
+    return page;
+}
+
 void TabBarController::show(int index)
 {
-    ViewController* from = selectedViewController();
-    ViewController* to = m_pages[size_t(index)].data();
+    ViewController* from = shownController(m_selected);
+    const bool leavingMore = from && from == m_moreNavigation.data();
+    if (isInMoreList(index))
+        moveStackIntoMore(index);
     m_selected = index;
-    if (!isViewLoaded() || !to)
+    ViewController* to = shownController(index);
+    if (from == to)
+        return;  // nothing, or from one page of the More list to another: only the stacks moved
+    if (!isViewLoaded() || !to) {
+        if (leavingMore)
+            moveStackBackFromMore();
         return;
+    }
     const bool onScreen = isVisible();
     View* v = to->view();
     if (onScreen) {
@@ -109,6 +133,71 @@ void TabBarController::show(int index)
             from->endAppearanceTransition();
         to->endAppearanceTransition();
     }
+    if (leavingMore)
+        moveStackBackFromMore();
+}
+
+NavigationController* TabBarController::moreNavigationController()
+{
+    if (!m_moreNavigation) {
+        auto* list = new ViewController;
+        list->setTitle(QStringLiteral("More"));
+        m_moreNavigation = new NavigationController(list);
+        m_moreNavigation->setTitle(QStringLiteral("More"));
+        addChildViewController(m_moreNavigation);
+    }
+    return m_moreNavigation.data();
+}
+
+bool TabBarController::isInMoreList(int index) const
+{
+    const int n = int(m_pages.size());
+    return n > kMaxVisibleTabs && index >= kMaxVisibleTabs - 1 && index < n;
+}
+
+std::vector<ViewController*> TabBarController::moreListViewControllers() const
+{
+    std::vector<ViewController*> out;
+    for (int i = 0; i < int(m_pages.size()); ++i)
+        if (isInMoreList(i) && m_pages[size_t(i)])
+            out.push_back(m_pages[size_t(i)].data());
+    return out;
+}
+
+// Detaches the controllers from their navigation controller without
+// deleting them, so that another one can take them.
+static std::vector<ViewController*> takeStack(NavigationController* nav, size_t from)
+{
+    auto all = nav->viewControllers();
+    std::vector<ViewController*> taken(all.begin() + std::min(from, all.size()), all.end());
+    std::vector<ViewController*> kept(all.begin(), all.begin() + std::min(from, all.size()));
+    for (ViewController* c : taken)
+        c->removeFromParentViewController();
+    nav->setViewControllers(kept);
+    return taken;
+}
+
+void TabBarController::moveStackIntoMore(int index)
+{
+    auto* page = qobject_cast<NavigationController*>(m_pages[size_t(index)].data());
+    if (!page || page == m_pageInMore)
+        return;
+    moveStackBackFromMore();
+    NavigationController* more = moreNavigationController();
+    auto stack = takeStack(page, 0);
+    std::vector<ViewController*> moreStack{more->viewControllers().front()};
+    moreStack.insert(moreStack.end(), stack.begin(), stack.end());
+    more->setViewControllers(moreStack);
+    m_pageInMore = page;
+}
+
+void TabBarController::moveStackBackFromMore()
+{
+    auto* page = qobject_cast<NavigationController*>(m_pageInMore.data());
+    m_pageInMore = nullptr;
+    if (!page || !m_moreNavigation)
+        return;
+    page->setViewControllers(takeStack(m_moreNavigation.data(), 1));
 }
 
 Rect TabBarController::contentFrame() const
@@ -169,16 +258,18 @@ void TabBarController::rebuildBar()
     const int n = int(m_pages.size());
     if (n == 0)
         return;
-    const double w = m_bar->bounds().width() / n;
+    const int tabs = std::min(n, kMaxVisibleTabs);
+    const double w = m_bar->bounds().width() / tabs;
     QPointer<TabBarController> self(this);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < tabs; ++i) {
+        const bool moreTab = n > kMaxVisibleTabs && i == tabs - 1;
         auto* b = new Button(Rect(i * w, 0, w, kTabBarHeight));
         b->setTag(i);
-        b->setTitle(m_pages[size_t(i)] ? m_pages[size_t(i)]->title() : QString());
+        b->setTitle(moreTab ? QStringLiteral("More") : (m_pages[size_t(i)] ? m_pages[size_t(i)]->title() : QString()));
         b->titleLabel()->setFont(fonts::boldSystemFont(12));
         b->setTitleColor(QColor(150, 150, 150));
         b->setTitleColor(Qt::white, ControlStateSelected);
-        b->setSelected(i == m_selected);
+        b->setSelected(moreTab ? isInMoreList(m_selected) : i == m_selected);
         b->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleLeftMargin
                                | AutoresizingFlexibleRightMargin);
         b->addTarget(this, [self, i](Control*, const Event*) {
@@ -208,7 +299,7 @@ void TabBarController::barTapped(int index)
 std::vector<ViewController*> TabBarController::appearanceChildren() const
 {
     std::vector<ViewController*> out;
-    if (ViewController* c = selectedViewController())
+    if (ViewController* c = shownController(m_selected))
         if (c->isViewLoaded() && isViewLoaded())
             out.push_back(c);
     return out;

@@ -4,11 +4,19 @@
 // views and tells the pages that they appear and disappear; the delegate may
 // refuse a selection made on the bar. Subclasses may hide the bar and draw
 // their own.
+//
+// The bar holds at most kMaxVisibleTabs tabs. With more pages than that, the
+// first kMaxVisibleTabs - 1 keep their tabs and the rest form the More list:
+// a page of that list is shown inside the More navigation controller. When
+// such a page is a navigation controller, its whole stack moves into the
+// More navigation controller while it is selected (the page itself then
+// holds no controllers) and moves back when another page is selected.
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WeakRef.h"
 
 namespace platform::ui {
 
+class NavigationController;
 class TabBarController;
 class View;
 
@@ -29,6 +37,8 @@ class TabBarController : public ViewController {
     Q_OBJECT
 public:
     static constexpr double kTabBarHeight = 49;
+    // Tabs the bar shows before the last pages move into the More list.
+    static constexpr int kMaxVisibleTabs = 8;
 
     TabBarController();
     ~TabBarController() override;
@@ -42,7 +52,16 @@ public:
     int selectedIndex() const { return m_selected; }
     void setSelectedIndex(int index);
 
-    // The bar along the bottom: one button a page, tagged with its index.
+    // The navigation controller that shows the pages of the More list (made
+    // on first use; its root is the More list's own page).
+    NavigationController* moreNavigationController();
+    // Whether the page at `index` lives in the More list.
+    bool isInMoreList(int index) const;
+    // Pages of the More list, in order.
+    std::vector<ViewController*> moreListViewControllers() const;
+
+    // The bar along the bottom: one button a tab, tagged with its page's index
+    // (the More tab with the index of the first page of the More list).
     View* tabBar();
     bool isTabBarHidden() const { return m_tabBarHidden; }
     // A hidden bar leaves the whole view to the pages.
@@ -58,6 +77,11 @@ protected:
 
 private:
     void show(int index);
+    // The controller whose view stands for the page: the More navigation
+    // controller for a navigation page of the More list.
+    ViewController* shownController(int index) const;
+    void moveStackIntoMore(int index);
+    void moveStackBackFromMore();
     void rebuildBar();
     void barTapped(int index);
     Rect contentFrame() const;
@@ -68,6 +92,9 @@ private:
     View* m_bar = nullptr;
     bool m_tabBarHidden = false;
     WeakRef<TabBarControllerDelegate> m_delegate;
+    QPointer<NavigationController> m_moreNavigation;
+    // The page whose stack sits in the More navigation controller.
+    QPointer<ViewController> m_pageInMore;
 };
 
 } // namespace platform::ui
