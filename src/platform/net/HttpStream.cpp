@@ -102,7 +102,7 @@ struct HttpStreamLoop::Impl {
     std::mutex mutex;
     std::deque<std::function<void()>> tasks;
     std::vector<std::shared_ptr<HttpStream::State>> streams;
-    std::thread::id threadId;
+    std::atomic<std::thread::id> threadId;
     bool stopping = false;
 
     void turn(int maxWaitMs);
@@ -584,14 +584,13 @@ void HttpStreamLoop::runUntil(const std::function<bool()>& done, const std::func
 
 void HttpStreamLoop::run()
 {
-    {
-        std::lock_guard lock(d->mutex);
-        d->stopping = false;
-    }
     runUntil([this] {
         std::lock_guard lock(d->mutex);
         return d->stopping;
     });
+    // The stop is used up: a later run() goes on until the next stop().
+    std::lock_guard lock(d->mutex);
+    d->stopping = false;
 }
 
 void HttpStreamLoop::stop()

@@ -157,7 +157,9 @@ public:
     void post(std::function<void()> fn);
     // Runs the loop until `done` answers true; `onTurn` runs at every turn.
     void runUntil(const std::function<bool()>& done, const std::function<void()>& onTurn = {});
-    // Runs the loop until stop() is called.
+    // Runs the loop until stop() is called. A stop() that comes before the
+    // run starts ends that run at once, so that an owner may start a thread
+    // and stop it at any time.
     void run();
     void stop();
     bool isLoopThread() const;

@@ -141,3 +141,22 @@ TEST(OperationQueue, RunsAtMostItsWidthAndFinishesCancelledOperations)
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_EQ(later.load(), 4);
 }
+
+TEST(Scheduler, CallsBoundToAGuardAreDroppedWithTheirOwnerAndCancelledTogether)
+{
+    VirtualTime time;
+    auto& s = Scheduler::shared();
+    std::vector<std::string> fired;
+    auto gone = std::make_unique<platform::Guard>();
+    platform::Guard kept;
+    platform::Guard cancelled;
+    s.schedule(1.0, [&] { fired.push_back("gone"); }, gone->ref(), 1.0);
+    s.schedule(1.0, [&] { fired.push_back("kept"); }, kept.ref());
+    platform::performAfterDelay(cancelled, 1.0, [&] { fired.push_back("cancelled"); });
+    platform::performAfterDelay(cancelled, 2.0, [&] { fired.push_back("cancelled too"); });
+    gone.reset();
+    platform::cancelPreviousPerformRequests(cancelled);
+    time.advance(5.0);
+    EXPECT_EQ(fired, std::vector<std::string>{"kept"});
+    EXPECT_EQ(s.pendingCount(), 0); // the repeating call of the gone owner is gone too
+}
