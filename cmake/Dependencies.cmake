@@ -37,3 +37,9 @@ if(NIMB_SANITIZE)
   target_compile_options(nimb_common INTERFACE ${nimb_sanitize_flags})
   target_link_options(nimb_common INTERFACE ${nimb_sanitize_flags})
 endif()
+
+# Checks that engine objects are used on the thread that owns them.
+option(NIMB_THREAD_CHECKS "Check the owner thread in the mutators of engine objects" ON)
+if(NOT NIMB_THREAD_CHECKS)
+  target_compile_definitions(nimb_common INTERFACE NIMB_NO_THREAD_CHECKS)
+endif()

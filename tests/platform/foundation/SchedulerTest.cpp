@@ -81,14 +81,14 @@ TEST(Scheduler, RealTimeCallsRunOnTheMainThreadFromAnyThread)
 
 TEST(MainThread, SynchronousHopFromAWorkerReturnsTheValue)
 {
-    int value = 0;
+    std::atomic<int> value{0};
     std::thread worker([&] {
         value = platform::mainthread::syncValue<int>([] { return platform::mainthread::isMain() ? 42 : -1; });
     });
     // The main thread must keep its loop turning while the worker waits.
     testing_support::runUntil([&] { return value != 0; });
     worker.join();
-    EXPECT_EQ(value, 42);
+    EXPECT_EQ(value.load(), 42);
     // On the main thread itself the call runs at once.
     EXPECT_EQ(platform::mainthread::syncValue<int>([] { return 7; }), 7);
 }
