@@ -130,9 +130,15 @@ void QVImageLoader::loadImageWithURLs(const QStringList& urls, bool removeOthers
 bool QVImageLoader::isRequestAlreadyExist(const QString& url) const
 {
     const QUrl target(url);
-    for (const auto& request : m_queue->operations())
+    for (const auto& request : m_queue->operations()) {
+        // A request whose answer is complete is being reported and leaves
+        // the queue next: a requester asking again from its report (a reload)
+        // needs a new download.
+        if (request->complete() || request->isFinished())
+            continue;
         if (request->url() == target || request->url().toString() == url)
             return true;
+    }
     return false;
 }
 
@@ -213,7 +219,7 @@ void QVImageLoader::requestWentWrong(NimbHTTPRequest& request)
     didLoadImageFailedForURL(pending->url, recipient(*pending));
 }
 
-void QVImageLoader::requestDidReceiveResponse(NimbHTTPRequest& request, const NimbHeaders&)
+void QVImageLoader::requestDidReceiveResponse(NimbHTTPRequest& request, const NimbHeaders& headers)
 {
     for (const Pending& pending : m_allRequests) {
         if (pending.request.get() != &request)
@@ -222,7 +228,9 @@ void QVImageLoader::requestDidReceiveResponse(NimbHTTPRequest& request, const Ni
         if (!target || (pending.hasRequester && !pending.requester))
             return;
         const int size = int(qint32(request.contentLength()));
-        if (target->answers(QVImageLoaderOperation::DidReceiveContentSize))
+        // The content size is told only when the answer announces one.
+        const bool sizeKnown = headers.contains(QStringLiteral("Content-Length"));
+        if (sizeKnown && target->answers(QVImageLoaderOperation::DidReceiveContentSize))
             target->imageLoaderDidReceiveResponseWithContentSize(*this, size);
         if (auto* again = recipient(pending); again && again->answers(QVImageLoaderOperation::DidReceiveResponseFromURL))
             again->imageLoaderDidReceiveResponseFromURL(*this, pending.url, size);

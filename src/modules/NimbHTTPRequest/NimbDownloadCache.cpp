@@ -2,12 +2,12 @@
 #include "modules/NimbHTTPRequest/NimbDownloadCache.h"
 
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
+#include "modules/Utility/Classes/Additions/DataAdditions.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Scheduler.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -168,7 +168,7 @@ QString NimbDownloadCache::keyForURL(const QUrl& url)
         return {};
     if (text.endsWith(QLatin1Char('/')))
         text.chop(1);
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+    return NSDataAdditions::md5Hash(text.toUtf8()).toUpper();
 }
 
 QStringList NimbDownloadCache::fileExtensionsToHandleAsHTML()

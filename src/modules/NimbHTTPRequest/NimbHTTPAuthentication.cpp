@@ -1,6 +1,6 @@
 #include "modules/NimbHTTPRequest/NimbHTTPAuthentication.h"
+#include "modules/Utility/Classes/Additions/DataAdditions.h"
 
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -77,7 +77,7 @@ QList<Challenge> parseChallenges(const QString& header)
 
 QByteArray md5Hex(const QByteArray& data)
 {
-    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
+    return NSDataAdditions::md5Hash(data).toLatin1();
 }
 
 QString quoted(const QString& text)

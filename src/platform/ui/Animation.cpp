@@ -278,7 +278,14 @@ void AnimationState::noteChange(View* view, int property, const QVariant& from)
 
 QVariant AnimationState::presentation(const View* view, int property, const QVariant& model)
 {
-    if (view->m_animatedTracks == 0 || Scheduler::shared().isVirtual())
+    if (Scheduler::shared().isVirtual())
+        return model;
+    return animatedValue(view, property, model);
+}
+
+QVariant AnimationState::animatedValue(const View* view, int property, const QVariant& model)
+{
+    if (view->m_animatedTracks == 0)
         return model;
     Animator& a = Animator::shared();
     const double now = Scheduler::shared().now();

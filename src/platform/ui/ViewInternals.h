@@ -13,6 +13,9 @@ struct AnimationState {
     static void noteChange(View* view, int property, const QVariant& from);
     // The on-screen value of the property; `model` when nothing animates it.
     static QVariant presentation(const View* view, int property, const QVariant& model);
+    // The value the running animations give at the clock's now, also on the
+    // test clock (where presentation() answers the model value at once).
+    static QVariant animatedValue(const View* view, int property, const QVariant& model);
     static void removeAll(View* view, bool viewGoing);
     static bool isRunning(const View* view);
     static void adjustTrackCount(View* view, int delta);

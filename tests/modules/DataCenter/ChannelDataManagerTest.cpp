@@ -210,23 +210,40 @@ TEST_F(ChannelData, TheSavedListIsTheStateAtSavingEvenWhenTheListChangesRightAft
 TEST_F(ChannelData, ComparisonsOnWorkersWhileTheMainThreadReplacesLists)
 {
     // Parse workers compare while the main thread changes the held channels.
+    // The held list is never empty, so no comparison with an empty list may
+    // ever answer "equal", and a comparison with one of the two lists the
+    // main thread swaps answers "equal" for exactly the one held.
+    const ChannelList channels = manager().heldChannelList();
+    ASSERT_GT(channels.size(), 1);
+    const ChannelList single{channels[0]};
     std::atomic<bool> stop{false};
+    std::atomic<int> emptyEqual{0};
+    std::atomic<int> bothEqual{0};
     std::thread worker([&] {
         const ChannelFilterList rows{ChannelFilterItem::initWithDictionary({{"cateAlias", "o"}})};
         while (!stop) {
             manager().isUpdatingFilterInfoEqualToNewFilters(rows);
             manager().isUpdatingChannelTopicInfoEqualToNewTopics({});
-            manager().isChannelsBasicInfoEqualToNewChannels({});
+            if (manager().isChannelsBasicInfoEqualToNewChannels({}))
+                ++emptyEqual;
+            const bool full = manager().isChannelsBasicInfoEqualToNewChannels(channels);
+            const bool one = manager().isChannelsBasicInfoEqualToNewChannels(single);
+            if (full && one)
+                ++bothEqual;
         }
     });
-    const ChannelList channels = manager().heldChannelList();
     for (int i = 0; i < 2000; ++i) {
-        manager().setChannelList(i % 2 ? channels : ChannelList{channels[0]});
+        manager().setChannelList(i % 2 ? channels : single);
         manager().setUpdateIndex(i % 3);
     }
     stop = true;
     worker.join();
-    SUCCEED();
+    EXPECT_EQ(emptyEqual, 0);
+    EXPECT_EQ(bothEqual, 0);
+    // The last list set is the whole one, updating its second channel.
+    EXPECT_TRUE(manager().isChannelsBasicInfoEqualToNewChannels(channels));
+    EXPECT_FALSE(manager().isChannelsBasicInfoEqualToNewChannels(single));
+    EXPECT_TRUE(manager().isUpdatingChannelTopicInfoEqualToNewTopics(channels[1]->topicList));
 }
 
 TEST_F(ChannelData, FocusCarouselRequestUrlAndVideoListParsing)

@@ -144,8 +144,15 @@ TEST_F(Configuration, SettingsGetTheirDefaultsOnFirstRead)
     EXPECT_EQ(settingsFile().value("pushStartHour").toString(), "9:00");
     EXPECT_EQ(center().defaultPlayQuality(), 2);
     EXPECT_DOUBLE_EQ(center().playURLsExpiringTimeInterval(), 18000.0);
-    // Creating the configuration wrote the five server-controlled values too.
-    EXPECT_EQ(settingsFile().size(), 4 + 5 - 1);
+    // Creating the configuration wrote the five server-controlled values too;
+    // the expiry interval is both one of them and one of the settings read.
+    const QStringList readSettings{"autoUpload", "pushStartHour", "defualtQuality", "playURLsExpiringTimeInterval"};
+    const QStringList serverControlled{"initAdvertLoadTimeLimit", "isShowInitPicAdvert", "kShowRurodAvuvu",
+                                       "playURLsExpiringTimeInterval", "uploadTimeInterval"};
+    QStringList expectedKeys = readSettings + serverControlled;
+    expectedKeys.removeDuplicates();
+    expectedKeys.sort();
+    EXPECT_EQ(settingsFile().keys(), expectedKeys);
 
     // An empty text counts as unset; any stored value converts by its integer value.
     platform::plist::writeFile(ConfigurationCenter::userSettingsFilePath(),
@@ -206,7 +213,8 @@ TEST_F(Configuration, ConcurrentUpdatesFromTwoThreadsAreAllKept)
     second.join();
     const QVariantMap file = settingsFile();
     // Besides the five server-controlled values written at load.
-    EXPECT_EQ(file.size(), 2 * perThread + 5);
+    const int serverControlledCount = 5;
+    EXPECT_EQ(file.size(), 2 * perThread + serverControlledCount);
     EXPECT_EQ(file.value("b39").toInt(), 39);
 }
 

@@ -464,8 +464,9 @@ TEST_F(Engine, CachePoliciesCurrentCopyAndPermanentFallback)
     ASSERT_TRUE(answers.waitForID(a1));
     const auto request = answers.forID(a1)->responseNimbRequest;
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->cachePolicy(), 68);
-    EXPECT_EQ(request->cacheStoragePolicy(), 1);
+    EXPECT_EQ(request->cachePolicy(),
+              NimbFallbackToCacheIfLoadFailsCachePolicy | NimbAskServerIfModifiedWhenStaleCachePolicy);
+    EXPECT_EQ(request->cacheStoragePolicy(), NimbCachePermanentlyCacheStoragePolicy);
     EXPECT_EQ(request->secondsToCache(), 600);
     EXPECT_EQ(request->downloadCache(), &sharedCache());
     // Kept in the permanent store.
@@ -484,7 +485,8 @@ TEST_F(Engine, CachePoliciesCurrentCopyAndPermanentFallback)
     // Policy 1: always loads, and falls back to the stored copy when loading fails.
     const int b1 = send("/fallback.json", 1);
     ASSERT_TRUE(answers.waitForID(b1));
-    EXPECT_EQ(answers.forID(b1)->responseNimbRequest->cachePolicy(), 72);
+    EXPECT_EQ(answers.forID(b1)->responseNimbRequest->cachePolicy(),
+              NimbFallbackToCacheIfLoadFailsCachePolicy | NimbAskServerIfModifiedCachePolicy);
     EXPECT_DOUBLE_EQ(answers.forID(b1)->responseNimbRequest->secondsToCache(), 0.1);
     clock.advance(1);
     const int b2 = send("/fallback.json", 1);

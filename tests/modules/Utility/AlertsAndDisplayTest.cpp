@@ -11,6 +11,7 @@
 #include "platform/ui/Testing.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QStringList>
 
 using namespace platform::ui;
@@ -65,8 +66,22 @@ TEST_F(AlertsTest, PictureOfAnAlertOverASampleScreen)
     alert->addButtonWithTitle("重试");
     alert->show();
     time.advance(0.5);
-    const QString path = QDir::temp().filePath("nimb-alert.png");
-    EXPECT_TRUE(uitest::renderScreenToPng(path));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("alert.png");
+    ASSERT_TRUE(uitest::renderScreenToPng(path));
+    const QImage shot(path);
+    ASSERT_EQ(shot.size(), QSize(1024, 768));
+    // The page under the alert still shows blue, and the alert's title drew
+    // dark glyphs on its light panel.
+    const QColor under = shot.pixelColor(60, 120);
+    EXPECT_GT(under.blue(), under.red() + 40);
+    const Point titleAt = uitest::screenPointOf(uitest::findViewWithText("网络不可用"));
+    int dark = 0;
+    for (int x = int(titleAt.x) - 40; x < int(titleAt.x) + 40; ++x)
+        for (int y = int(titleAt.y) - 8; y < int(titleAt.y) + 8; ++y)
+            if (shot.pixelColor(x, y).lightness() < 100)
+                ++dark;
+    EXPECT_GT(dark, 30);
     alert->dismissWithClickedButtonIndex(0, false);
 }
 

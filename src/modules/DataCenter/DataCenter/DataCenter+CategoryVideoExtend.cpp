@@ -7,16 +7,13 @@
 
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace CategoryVideoExtend {
 
 namespace {
-
-const QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 ConfigurationCenter& config()
 {
@@ -32,7 +29,7 @@ VideoRequestItem* videoItem(RequestItem& item)
 std::optional<QVariantMap> okAnswer(const QString& text)
 {
     const auto dict = JSON::JSONDictionary(text);
-    if (!dict || integerForKey(*dict, S("status")) != 200)
+    if (!dict || integerForKey(*dict, u"status"_s) != 200)
         return std::nullopt;
     return dict;
 }
@@ -40,8 +37,8 @@ std::optional<QVariantMap> okAnswer(const QString& text)
 // The "data" dictionary when its own "status" (1 when missing) is 1.
 std::optional<QVariantMap> validVideoData(const QVariantMap& answer)
 {
-    const QVariant data = answer.value(S("data"));
-    if (!isDictionary(data) || integerForKey(data.toMap(), S("status"), 1) != 1)
+    const QVariant data = answer.value(u"data"_s);
+    if (!isDictionary(data) || integerForKey(data.toMap(), u"status"_s, 1) != 1)
         return std::nullopt;
     return data.toMap();
 }
@@ -64,17 +61,17 @@ int requestCategoryVideoDetailWithRequestItem(DataCenter& dc, const std::shared_
 
 bool validateCategoryVideoDetail(DataCenter&, RequestItem& item)
 {
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotCategoryVideoDetailResult), {}, {});
     auto* video = videoItem(item);
     if (!video || integerValue(video->subjectID) == 0)
         return false;
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotCategoryVideoDetailResult), {}, {});
     item.loadImdiately = true;
     item.httpType = RequestHttpTypeGet;
     item.cachePolicy = 2;
     if (item.cacheSecond <= 0)
         item.cacheSecond = 600;
     const auto& c = config();
-    item.finalUrl = S("%1/set/info2/%2.json?api_key=%3&plat=%4&sver=%5&partner=%6")
+    item.finalUrl = u"%1/set/info2/%2.json?api_key=%3&plat=%4&sver=%5&partner=%6"_s
                         .arg(c.openAPIUrlBase())
                         .arg(integerValue(video->subjectID))
                         .arg(c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID());
@@ -98,7 +95,7 @@ int requestCategoryVideosByPage(DataCenter& dc, int albumID, int page, int size,
     item->size = QString::number(size);
     item->orderReverse = orderReverse;
     item->cachePolicy = 1;
-    item->notificationName = S(kNotificationGotCategoryVideosByPageResult);
+    item->notificationName = QString::fromUtf8(kNotificationGotCategoryVideosByPageResult);
     item->useNotification = true;
     return requestCategoryVideosByPageWithRequestItem(dc, item);
 }
@@ -121,18 +118,18 @@ int requestCategoryVideosWithRequestItem(DataCenter& dc, const std::shared_ptr<V
 
 bool validateCategoryVideoByPage(DataCenter&, RequestItem& item)
 {
+    item.setDefaultResponseSettingWithNotifyName(item.notificationName, {}, {});
     auto* video = videoItem(item);
     if (!video)
         return false;
-    item.setDefaultResponseSettingWithNotifyName(item.notificationName, {}, {});
     item.loadImdiately = true;
     item.httpType = RequestHttpTypeGet;
     const auto& c = config();
-    item.finalUrl = S("%1/set/list2/%2.json?page=%3&pagesize=%4&api_key=%5&playurls=1&plat=%6&sver=%7&partner=%8")
+    item.finalUrl = u"%1/set/list2/%2.json?page=%3&pagesize=%4&api_key=%5&playurls=1&plat=%6&sver=%7&partner=%8"_s
                         .arg(c.openAPIUrlBase(), video->subjectID, item.page, item.size, c.getOpenApiKey(),
                              c.plat(), c.appVersion(), c.partnerID());
     if (video->orderReverse)
-        item.finalUrl += S("&order=1");
+        item.finalUrl += u"&order=1"_s;
     return true;
 }
 
@@ -141,17 +138,17 @@ QVariant parseCategoryVideoByPageDataForVideoAlbum(DataParser&, const QString& t
     const auto answer = okAnswer(text);
     if (!answer)
         return QVariant();
-    const QVariantMap data = dictionaryForKey(*answer, S("data"));
+    const QVariantMap data = dictionaryForKey(*answer, u"data"_s);
     QVariantList videos;
-    for (const QVariant& element : arrayForKey(data, S("videos"))) {
+    for (const QVariant& element : arrayForKey(data, u"videos"_s)) {
         if (!isDictionary(element))
             continue;
         const QVariantMap entry = element.toMap();
-        const QVariant inner = entry.value(S("map"));
+        const QVariant inner = entry.value(u"map"_s);
         videos.append(isDictionary(inner) ? inner : QVariant(entry));
     }
-    const QVariant count = data.contains(S("count")) ? data.value(S("count")) : QVariant(0);
-    return QVariantMap{{S("count"), count}, {S("videos"), videos}};
+    const QVariant count = data.contains(u"count"_s) ? data.value(u"count"_s) : QVariant(0);
+    return QVariantMap{{u"count"_s, count}, {u"videos"_s, videos}};
 }
 
 // ------------------------------------------------------------ one video
@@ -164,14 +161,14 @@ int requestCategoryVideoItemByVidWithRequestItem(DataCenter& dc, const std::shar
 
 bool validateCategoryVideoItemByVid(DataCenter&, RequestItem& item)
 {
+    item.setDefaultResponseSettingWithNotifyName(item.notificationName, item.succeedMethod, item.failedMethod);
     auto* video = videoItem(item);
     if (!video)
         return false;
-    item.setDefaultResponseSettingWithNotifyName(item.notificationName, item.succeedMethod, item.failedMethod);
     item.loadImdiately = true;
     item.httpType = RequestHttpTypeGet;
     const int ugc = integerValue(video->videoTypeID) == 9001 ? 1 : 2;
-    item.finalUrl = S("%1/video/info/%2.json?%3&ugc=%4&playurls=1")
+    item.finalUrl = u"%1/video/info/%2.json?%3&ugc=%4&playurls=1"_s
                         .arg(config().openAPIUrlBase(), video->videoID, config().getOpenAPIParamsString())
                         .arg(ugc);
     return true;
@@ -193,14 +190,14 @@ int requestVideoPlayInfoWithRequestItem(DataCenter& dc, const std::shared_ptr<Vi
 
 bool validateVideoPlayInfo(DataCenter&, RequestItem& item)
 {
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotVideoPlayInfo), {}, {});
     auto* video = videoItem(item);
     if (!video || video->videoID.isEmpty() || integerValue(video->videoID) == 0)
         return false;
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotVideoPlayInfo), {}, {});
     item.loadImdiately = true;
     item.httpType = RequestHttpTypeGet;
     const auto& c = config();
-    item.finalUrl = S("%1/video/playinfo/%2.json?api_key=%3&sid=%4&c=%5&cateCode=%6&plat=%7&sver=%8&partner=%9")
+    item.finalUrl = u"%1/video/playinfo/%2.json?api_key=%3&sid=%4&c=%5&cateCode=%6&plat=%7&sver=%8&partner=%9"_s
                         .arg(c.openAPIUrlBase(), video->videoID, c.getOpenApiKey(), video->categoryID,
                              video->videoTypeID, video->videoSubTypeID, c.plat(), c.appVersion(), c.partnerID());
     return true;
@@ -222,7 +219,7 @@ QVariant parseVideoPlayInfoData(DataParser&, const QString& text)
 int requestVideoUsingProductionData(DataCenter& dc, const QStringList& pairs)
 {
     auto item = std::make_shared<RequestItem>();
-    item->userInfo = QVariantMap{{S("videoids"), QVariant(pairs)}};
+    item->userInfo = QVariantMap{{u"videoids"_s, QVariant(pairs)}};
     return requestVideoUsingProductionDataWithRequestItem(dc, item);
 }
 
@@ -233,15 +230,15 @@ int requestVideoUsingProductionDataWithRequestItem(DataCenter& dc, const Request
 
 bool validateVideoUsingProductionData(DataCenter&, RequestItem& item)
 {
-    const QVariant pairs = item.userInfo.toMap().value(S("videoids"));
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotUsingProductionData), {}, {});
+    const QVariant pairs = item.userInfo.toMap().value(u"videoids"_s);
     if (!isArray(pairs) || pairs.toList().isEmpty())
         return false;
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotUsingProductionData), {}, {});
     item.loadImdiately = true;
     item.httpType = RequestHttpTypePost;
     item.additionalParams = makeupUsingProductionDataPostingParams(pairs);
     const auto& c = config();
-    item.finalUrl = S("%1/set/info_new.json?api_key=%2&plat=%3&sver=%4&partner=%5")
+    item.finalUrl = u"%1/set/info_new.json?api_key=%2&plat=%3&sver=%4&partner=%5"_s
                         .arg(c.openAPIUrlBase(), c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID());
     return true;
 }
@@ -253,7 +250,7 @@ QVariantMap makeupUsingProductionDataPostingParams(const QVariant& pairs)
     QString value;
     for (const QVariant& pair : pairs.toList())
         value += descriptionText(pair) + QLatin1Char(';');
-    return {{S("cid_sid_pairs"), value}};
+    return {{u"cid_sid_pairs"_s, value}};
 }
 
 QVariant parseVideoUsingProductionData(DataParser&, const QString& text)
@@ -261,10 +258,10 @@ QVariant parseVideoUsingProductionData(DataParser&, const QString& text)
     const auto answer = okAnswer(text);
     if (!answer)
         return DataParser::getInvalidDataDict();
-    const QVariant data = answer->value(S("data"));
+    const QVariant data = answer->value(u"data"_s);
     if (!isDictionary(data))
         return QVariant();
-    const QVariant videos = data.toMap().value(S("videos"));
+    const QVariant videos = data.toMap().value(u"videos"_s);
     if (!isArray(videos) || videos.toList().isEmpty())
         return QVariant();
     return videos;

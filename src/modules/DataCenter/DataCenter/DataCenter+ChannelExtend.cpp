@@ -2,6 +2,8 @@
 
 #include "modules/DataCenter/DataCenter/SupportManager/EndpointSupport.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace EndpointSupport;
 
 namespace ChannelExtend {
@@ -19,8 +21,8 @@ RequestItemPtr categoryItem(int categoryID)
 // requests that load immediately.
 void setListURL(RequestItem& item, const char* notification, const char* path)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(notification), {}, {});
-    setFilledURL(item, S(path), config().urlBase_yule(), {orEmpty(item.categoryID)});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(notification), {}, {});
+    setFilledURL(item, QString::fromUtf8(path), config().urlBase_yule(), {orEmpty(item.categoryID)});
     item.shouldParseResult = false;
     item.loadImdiately = false;
 }
@@ -33,7 +35,7 @@ QString userVideoURL(const ChannelRequestItem& item)
                                           : nullptr;
     if (!path)
         return QString();
-    return fillURL(S(path), userVideoHost(), {item.categoryFilter, item.size, item.page});
+    return fillURL(QString::fromUtf8(path), userVideoHost(), {item.categoryFilter, item.size, item.page});
 }
 
 QString tabletChannelURL(const ChannelRequestItem& item)
@@ -44,24 +46,24 @@ QString tabletChannelURL(const ChannelRequestItem& item)
     if (category == 9001)
         return userVideoURL(item);
     if (category == 1)
-        return fillURL(S("%@/api/channel.action?c=%@&area=%@&cat=%@&year=%@&o=%@&plat=1&sver=%@&mtype=1&mq=0"
+        return fillURL(QString::fromUtf8("%@/api/channel.action?c=%@&area=%@&cat=%@&year=%@&o=%@&plat=1&sver=%@&mtype=1&mq=0"
                          "&tvType=-1&p=%@&s=%@"),
                        c.urlBase(),
                        {item.categoryID, item.areaFilter, item.categoryFilter, item.yearFilter, order, c.appVersion(),
                         item.page, item.size});
     if (category == 7)
-        return fillURL(S("%@/api/videoAlbumList.action?cid=%@&area=%@&typeName=%@&o=%@&plat=1&sver=%@&mtype=1&mq=0"
+        return fillURL(QString::fromUtf8("%@/api/videoAlbumList.action?cid=%@&area=%@&typeName=%@&o=%@&plat=1&sver=%@&mtype=1&mq=0"
                          "&tvType=-1&v=4&p=%@&s=%@"),
                        c.urlBase(),
                        {item.categoryID, item.areaFilter, item.categoryFilter, order, c.appVersion(), item.page,
                         item.size});
     if (category == 16)
-        return fillURL(S("%@/api/jsp.action?c=%@&age=%@&cat=%@&cs=%@&year=%@&o=%@&plat=1&sver=%@&mtype=1&mq=0"
+        return fillURL(QString::fromUtf8("%@/api/jsp.action?c=%@&age=%@&cat=%@&cs=%@&year=%@&o=%@&plat=1&sver=%@&mtype=1&mq=0"
                          "&tvType=-1&v=4&p=%@&s=%@"),
                        c.urlBase(),
                        {item.categoryID, item.ageFliter, item.categoryFilter, item.commicVideoTypeFliter,
                         item.yearFilter, order, c.appVersion(), item.page, item.size});
-    return fillURL(S("%@/api/jsp.action?c=%@&area=%@&cat=%@&year=%@&o=%@&plat=1&sver=%@&mtype=1&mq=0&tvType=-1"
+    return fillURL(QString::fromUtf8("%@/api/jsp.action?c=%@&area=%@&cat=%@&year=%@&o=%@&plat=1&sver=%@&mtype=1&mq=0&tvType=-1"
                      "&v=4&p=%@&s=%@"),
                    c.urlBase(),
                    {orEmpty(item.categoryID), item.areaFilter, item.categoryFilter, item.yearFilter, order,
@@ -75,10 +77,10 @@ QString phoneChannelURL(const ChannelRequestItem& item)
     if (category == 9001)
         return userVideoURL(item);
     if (category == 9)
-        return fillURL(S("%@/client/tvnews/list.action?device=ipad&p=%@&n=%@&order=%@&t=%@"), config().urlBase_yule(),
+        return fillURL(u"%@/client/tvnews/list.action?device=ipad&p=%@&n=%@&order=%@&t=%@"_s, config().urlBase_yule(),
                        {item.page, item.size, order,
-                        item.categoryFilter == QLatin1String("all") ? S("") : item.categoryFilter});
-    return fillURL(S("%@/client/tv/list.action?mobile=phone&v=4&p=%@&n=%@&c=%@&order=%@&tn=%@&a=%@&year=%@&fee=%@"
+                        item.categoryFilter == QLatin1String("all") ? u""_s : item.categoryFilter});
+    return fillURL(QString::fromUtf8("%@/client/tv/list.action?mobile=phone&v=4&p=%@&n=%@&c=%@&order=%@&tn=%@&a=%@&year=%@&fee=%@"
                      "&feeMonth=1"),
                    config().urlBase_yule(),
                    {item.page, item.size, orEmpty(item.categoryID), order, item.categoryFilter, item.areaFilter,
@@ -128,7 +130,7 @@ int requestChannelFilterParamsWithCategoryID(DataCenter& dc, int categoryID)
 bool validateVideoTypeListRequest(DataCenter&, RequestItem& item)
 {
     if (item.categoryID == QLatin1String("9001")) {
-        item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotVideoTypeList_iPhone), {}, {});
+        item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotVideoTypeList_iPhone), {}, {});
         return false;
     }
     if (item.categoryID == QLatin1String("9"))
@@ -152,8 +154,8 @@ bool validateReleaseYearListRequest(DataCenter&, RequestItem& item)
 
 bool validateChannelFilterParamsRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotChannelFilterParams_iPad), {}, {});
-    setFilledURL(item, S("%@/api/listtype.action?plat=1&sver=%@&c=%@"), config().urlBase(),
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotChannelFilterParams_iPad), {}, {});
+    setFilledURL(item, u"%@/api/listtype.action?plat=1&sver=%@&c=%@"_s, config().urlBase(),
                  {config().systemVersion(), orEmpty(item.categoryID)});
     item.loadImdiately = true;
     return true;
@@ -168,7 +170,7 @@ int requestChannelVideos(DataCenter& dc, const std::shared_ptr<ChannelRequestIte
 
 bool validateChannelVideosRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotChannelVideos), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotChannelVideos), {}, {});
     auto* channel = dynamic_cast<ChannelRequestItem*>(&item);
     if (!channel)
         return false;

@@ -5,6 +5,8 @@
 #include "modules/Utility/Classes/JSONObject/JSONText.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace EndpointSupport;
 using namespace Shortcuts;
 
@@ -71,14 +73,14 @@ int requestThemeInfo(DataCenter& dc, const RequestItemPtr& item)
 
 bool validateFocusVideosRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotFocusVideos), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotFocusVideos), {}, {});
     if (isTablet()) {
-        setFilledURL(item, S("%@/api/tvhome.action?a=home&plat=1&sver=%@&mtype=1&mq=0&cus=2"), config().urlBase(),
+        setFilledURL(item, u"%@/api/tvhome.action?a=home&plat=1&sver=%@&mtype=1&mq=0&cus=2"_s, config().urlBase(),
                      {config().appVersion()});
         cacheAnswers(item);
     } else {
-        setFilledURL(item, S("%@/client/tv/tvhome.action?device=ipad&n=%@&cus=2"), config().urlBase_yule(),
-                     {item.size.isEmpty() ? S("7") : item.size});
+        setFilledURL(item, u"%@/client/tv/tvhome.action?device=ipad&n=%@&cus=2"_s, config().urlBase_yule(),
+                     {item.size.isEmpty() ? u"7"_s : item.size});
     }
     item.loadImdiately = true;
     return true;
@@ -86,13 +88,13 @@ bool validateFocusVideosRequest(DataCenter&, RequestItem& item)
 
 bool validateHomePageTopicsRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotHomePageTopics), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotHomePageTopics), {}, {});
     if (isTablet()) {
-        setFilledURL(item, S("%@/api/topics.action?a=home&plat=1&sver=%@&mtype=1&mq=0&s="), config().urlBase(),
+        setFilledURL(item, u"%@/api/topics.action?a=home&plat=1&sver=%@&mtype=1&mq=0&s="_s, config().urlBase(),
                      {config().appVersion()});
         cacheAnswers(item);
     } else {
-        setFilledURL(item, S("%@/client/tv/topics.action?p=1&n="), config().urlBase_yule(), {});
+        setFilledURL(item, u"%@/client/tv/topics.action?p=1&n="_s, config().urlBase_yule(), {});
     }
     item.loadImdiately = true;
     return true;
@@ -100,15 +102,15 @@ bool validateHomePageTopicsRequest(DataCenter&, RequestItem& item)
 
 bool validateTopicVideosRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotTopicVideos), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotTopicVideos), {}, {});
     item.validateWithDefaultPageAndSize();
-    const QString topic = item.categoryID.isNull() ? S("") : item.categoryID;
+    const QString topic = item.categoryID.isNull() ? u""_s : item.categoryID;
     if (isTablet()) {
-        setFilledURL(item, S("%@/api/listtopic.action?customTopicId=%@&plat=1&sver=%@&mtype=1&mq=0&s=24"),
+        setFilledURL(item, u"%@/api/listtopic.action?customTopicId=%@&plat=1&sver=%@&mtype=1&mq=0&s=24"_s,
                      config().urlBase(), {topic, config().appVersion()});
         cacheAnswers(item);
     } else {
-        setFilledURL(item, S("%@/client/tv/listtopic.action?customTopicId=%@&p=%@&n=%@"), config().urlBase_yule(),
+        setFilledURL(item, u"%@/client/tv/listtopic.action?customTopicId=%@&p=%@&n=%@"_s, config().urlBase_yule(),
                      {topic, item.page, item.size});
     }
     item.loadImdiately = true;
@@ -117,12 +119,12 @@ bool validateTopicVideosRequest(DataCenter&, RequestItem& item)
 
 bool validateThemeInfoRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotThemeInfo), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotThemeInfo), {}, {});
     item.loadImdiately = true;
     if (item.size.isNull())
         return false;
     const auto& c = config();
-    setFilledURL(item, S("%@/subject/api/list?poid=%@&plat=%@&sver=%@&pageSize=%@&partner=%@"), mobileSiteHost(),
+    setFilledURL(item, u"%@/subject/api/list?poid=%@&plat=%@&sver=%@&pageSize=%@&partner=%@"_s, mobileSiteHost(),
                  {c.poid(), c.plat(), c.appVersion(), item.size, c.partnerID()});
     return true;
 }
@@ -147,16 +149,16 @@ QVariant parseThemeInfoData(DataParser&, const QString& text)
     const auto answer = JSON::JSONDictionary(text);
     if (!answer)
         return QVariant();
-    const QVariant web = answer->value(S("subjectListH5Adress"));
+    const QVariant web = answer->value(u"subjectListH5Adress"_s);
     if (!isString(web) || web.toString().isEmpty())
         return QVariant();
-    QVariantMap result{{S(kNotificationThemeInfoDicKeyThemesWebUrl), web}};
-    const QVariant list = answer->value(S("subjectListData"));
+    QVariantMap result{{QString::fromUtf8(kNotificationThemeInfoDicKeyThemesWebUrl), web}};
+    const QVariant list = answer->value(u"subjectListData"_s);
     if (isArray(list) && !list.toList().isEmpty()) {
         QVariantList themes;
         for (const QVariant& entry : list.toList())
             themes.append(QVariant::fromValue(ThemeItem::initWithDictionary(entry)));
-        result.insert(S(kNotificationThemeInfoDicKeyThemesList), themes);
+        result.insert(QString::fromUtf8(kNotificationThemeInfoDicKeyThemesList), themes);
     }
     return result;
 }

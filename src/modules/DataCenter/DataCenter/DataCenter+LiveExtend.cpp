@@ -3,6 +3,8 @@
 #include "modules/DataCenter/DataCenter/SupportManager/EndpointSupport.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace EndpointSupport;
 using namespace Shortcuts;
 
@@ -24,32 +26,32 @@ std::shared_ptr<LiveRequestItem> guideItem(int count, int page, int tvId, const 
     item->size = QString::number(count);
     item->page = QString::number(page);
     item->tvId = tvId;
-    item->dateString = dateString.isNull() ? S("") : dateString;
+    item->dateString = dateString.isNull() ? u""_s : dateString;
     return item;
 }
 
 void setListURL(RequestItem& item, bool liveApp)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotLiveTVList), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotLiveTVList), {}, {});
     const auto& c = config();
-    setFilledURL(item, S("%@/tv_live/live/liveBroadcast.json?plat=%@&n=%@&p=%@&api_key=%@&sver=%@&partner=%@"),
+    setFilledURL(item, u"%@/tv_live/live/liveBroadcast.json?plat=%@&n=%@&p=%@&api_key=%@&sver=%@&partner=%@"_s,
                  c.openAPIUrlBase(), {c.plat(), item.size, item.page, c.getOpenApiKey(), c.appVersion(), c.partnerID()});
     if (liveApp)
-        item.finalUrl += S("&poid=10");
+        item.finalUrl += u"&poid=10"_s;
 }
 
 void setGuideURL(RequestItem& item, bool liveApp)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotLiveTVInfo), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotLiveTVInfo), {}, {});
     const auto* live = dynamic_cast<LiveRequestItem*>(&item);
     const auto& c = config();
     setFilledURL(item,
-                 S("%@/tv_live/live/LiveDetail.json?plat=%@&n=%@&p=%@&tvId=%d&idate=%@&api_key=%@&sver=%@&partner=%@"),
+                 u"%@/tv_live/live/LiveDetail.json?plat=%@&n=%@&p=%@&tvId=%d&idate=%@&api_key=%@&sver=%@&partner=%@"_s,
                  c.openAPIUrlBase(),
                  {c.plat(), item.size, item.page, QString::number(live ? live->tvId : 0),
-                  live ? live->dateString : S(""), c.getOpenApiKey(), c.appVersion(), c.partnerID()});
+                  live ? live->dateString : u""_s, c.getOpenApiKey(), c.appVersion(), c.partnerID()});
     if (liveApp)
-        item.finalUrl += S("&poid=10");
+        item.finalUrl += u"&poid=10"_s;
 }
 
 } // namespace
@@ -124,16 +126,16 @@ QVariant parseLiveTVListData(DataParser&, const QString& text)
     const auto answer = answerWithStatus(text, 200);
     if (!answer)
         return QVariant();
-    const QVariantMap data = dictionaryForKey(*answer, S("data"));
+    const QVariantMap data = dictionaryForKey(*answer, u"data"_s);
     QVariantList items;
-    for (const QVariant& element : arrayForKey(data, S("list"))) {
+    for (const QVariant& element : arrayForKey(data, u"list"_s)) {
         if (!isDictionary(element))
             continue;
         auto item = std::make_shared<LiveVideoItem>();
         item->fromDictionary(element.toMap());
         items.append(QVariant::fromValue(item));
     }
-    return QVariantMap{{S("count"), integerForKey(data, S("count"))}, {S("list"), items}};
+    return QVariantMap{{u"count"_s, integerForKey(data, u"count"_s)}, {u"list"_s, items}};
 }
 
 QVariant parseLiveTVInfoData(DataParser&, const QString& text)
@@ -142,10 +144,10 @@ QVariant parseLiveTVInfoData(DataParser&, const QString& text)
     const auto answer = answerWithStatus(text, 200);
     if (!answer)
         return parsed;
-    QVariantMap data = dictionaryForKey(*answer, S("data"));
-    const QVariant message = data.value(S("tvMsg"));
+    QVariantMap data = dictionaryForKey(*answer, u"data"_s);
+    const QVariant message = data.value(u"tvMsg"_s);
     QVariantList programmes;
-    for (const QVariant& element : arrayForKey(data, S("menu"))) {
+    for (const QVariant& element : arrayForKey(data, u"menu"_s)) {
         if (!isDictionary(element))
             continue;
         auto item = std::make_shared<LiveProgramItem>();
@@ -153,7 +155,7 @@ QVariant parseLiveTVInfoData(DataParser&, const QString& text)
         item->fillTVMsg(isDictionary(message) ? message.toMap() : QVariantMap());
         programmes.append(QVariant::fromValue(item));
     }
-    data.insert(S("menu"), programmes);
+    data.insert(u"menu"_s, programmes);
     return data;
 }
 

@@ -8,16 +8,13 @@
 #include "modules/Utility/Classes/JSONObject/JSONText.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace OpenChannelExtend {
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 ConfigurationCenter& config()
 {
@@ -33,9 +30,9 @@ int send(DataCenter& dc, const RequestItemPtr& item, const ValidateMethod& valid
 std::optional<QVariantMap> okData(const QString& text)
 {
     const auto dict = JSON::JSONDictionary(text);
-    if (!dict || integerForKey(*dict, S("status")) != 200)
+    if (!dict || integerForKey(*dict, u"status"_s) != 200)
         return std::nullopt;
-    return dictionaryForKey(*dict, S("data"));
+    return dictionaryForKey(*dict, u"data"_s);
 }
 
 // The dictionary entries of a list, in order.
@@ -50,7 +47,7 @@ QList<QVariantMap> dictionaryEntries(const QVariant& list)
 
 QVariant countOf(const QVariantMap& data)
 {
-    return data.value(S("count"));
+    return data.value(u"count"_s);
 }
 
 QVariant videoAlbumList(const QString& text)
@@ -59,10 +56,10 @@ QVariant videoAlbumList(const QString& text)
     if (!data)
         return DataParser::getInvalidDataDict();
     QVariantList videos;
-    for (const QVariantMap& entry : dictionaryEntries(data->value(S("videos"))))
+    for (const QVariantMap& entry : dictionaryEntries(data->value(u"videos"_s)))
         if (auto album = VideoAlbum::videoAlbumWithAlbumInfoJSONDictionary(entry))
             videos.append(QVariant::fromValue(album));
-    return QVariantMap{{S("count"), countOf(*data)}, {S("videos"), videos}};
+    return QVariantMap{{u"count"_s, countOf(*data)}, {u"videos"_s, videos}};
 }
 
 } // namespace
@@ -81,10 +78,10 @@ int requestOpenChannelList(DataCenter& dc, const RequestItemPtr& item)
 
 bool validateOpenChannelListRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotChannelList), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotChannelList), {}, {});
     item.loadImdiately = true;
     const auto& c = config();
-    item.finalUrl = S("%1/mobile/channel/list.json?plat=%2&api_key=%3&sver=%4&partner=%5")
+    item.finalUrl = u"%1/mobile/channel/list.json?plat=%2&api_key=%3&sver=%4&partner=%5"_s
                         .arg(c.openAPIUrlBase(), c.plat(), c.getOpenApiKey(), c.appVersion(), c.partnerID());
     return true;
 }
@@ -92,18 +89,18 @@ bool validateOpenChannelListRequest(DataCenter&, RequestItem& item)
 QVariant parseOpenChannelListRequest(DataParser&, const QString& text)
 {
     const auto dict = JSON::JSONDictionary(text);
-    if (!dict || integerForKey(*dict, S("status")) != 200)
+    if (!dict || integerForKey(*dict, u"status"_s) != 200)
         return DataParser::getInvalidDataDict();
-    const QVariant data = dict->value(S("data"));
+    const QVariant data = dict->value(u"data"_s);
     if (!isDictionary(data))
         return QVariant();
     ChannelList channels;
-    for (const QVariantMap& entry : dictionaryEntries(data.toMap().value(S("cateCodes"))))
+    for (const QVariantMap& entry : dictionaryEntries(data.toMap().value(u"cateCodes"_s)))
         channels.append(ChannelItem::initWithDictionary(entry, true));
     if (channels.isEmpty())
         return QVariant();
     const bool equal = ChannelDataManager::sharedInstance().isChannelsBasicInfoEqualToNewChannels(channels);
-    return QVariantMap{{S("hasUpdate"), !equal}, {S("channelList"), toVariantList(channels)}};
+    return QVariantMap{{u"hasUpdate"_s, !equal}, {u"channelList"_s, toVariantList(channels)}};
 }
 
 // ------------------------------------------------------------ columns
@@ -115,12 +112,12 @@ int requestOpenTopicList(DataCenter& dc, const RequestItemPtr& item)
 
 bool validateOpenTopicListRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotTopicList), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotTopicList), {}, {});
     item.loadImdiately = true;
     const auto& c = config();
-    item.finalUrl = S("%1/mobile/column/list.json?plat=%2&api_key=%3&sver=%4&partner=%5&cateCode=%6")
+    item.finalUrl = u"%1/mobile/column/list.json?plat=%2&api_key=%3&sver=%4&partner=%5&cateCode=%6"_s
                         .arg(c.openAPIUrlBase(), c.plat(), c.getOpenApiKey(), c.appVersion(), c.partnerID(),
-                             item.categoryID.isNull() ? S("") : item.categoryID);
+                             item.categoryID.isNull() ? u""_s : item.categoryID);
     return true;
 }
 
@@ -130,10 +127,10 @@ QVariant parseOpenTopicListRequest(DataParser&, const QString& text)
     if (!data)
         return DataParser::getInvalidDataDict();
     ChannelTopicList topics;
-    for (const QVariantMap& entry : dictionaryEntries(data->value(S("columns"))))
+    for (const QVariantMap& entry : dictionaryEntries(data->value(u"columns"_s)))
         topics.append(ChannelTopicItem::initWithDictionary(entry));
     const bool equal = ChannelDataManager::sharedInstance().isUpdatingChannelTopicInfoEqualToNewTopics(topics);
-    return QVariantMap{{S("hasUpdate"), !equal}, {S("topicList"), toVariantList(topics)}};
+    return QVariantMap{{u"hasUpdate"_s, !equal}, {u"topicList"_s, toVariantList(topics)}};
 }
 
 // ------------------------------------------------------------ filters
@@ -145,7 +142,7 @@ int requestOpenFilterList(DataCenter& dc, const RequestItemPtr& item)
 
 bool validateOpenFilterListRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotFilterList), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotFilterList), {}, {});
     item.loadImdiately = false;
     return true;
 }
@@ -153,18 +150,18 @@ bool validateOpenFilterListRequest(DataCenter&, RequestItem& item)
 QVariant parseOpenFilterListRequest(DataParser&, const QString& text)
 {
     const auto dict = JSON::JSONDictionary(text);
-    if (!dict || integerForKey(*dict, S("status")) != 200)
+    if (!dict || integerForKey(*dict, u"status"_s) != 200)
         return DataParser::getInvalidDataDict();
-    const QVariant data = dict->value(S("data"));
+    const QVariant data = dict->value(u"data"_s);
     if (!isDictionary(data))
         return QVariant();
     ChannelFilterList filters;
-    for (const QVariantMap& entry : dictionaryEntries(data.toMap().value(S("categorys"))))
+    for (const QVariantMap& entry : dictionaryEntries(data.toMap().value(u"categorys"_s)))
         filters.append(ChannelFilterItem::initWithDictionary(entry));
     if (filters.isEmpty())
         return QVariant();
     const bool equal = ChannelDataManager::sharedInstance().isUpdatingFilterInfoEqualToNewFilters(filters);
-    return QVariantMap{{S("hasUpdate"), !equal}, {S("filterList"), toVariantList(filters)}};
+    return QVariantMap{{u"hasUpdate"_s, !equal}, {u"filterList"_s, toVariantList(filters)}};
 }
 
 // ------------------------------------------------------------ video lists
@@ -176,15 +173,15 @@ int requestOpenVideoList(DataCenter& dc, const std::shared_ptr<ChannelRequestIte
 
 bool validateOpenVideoListRequest(DataCenter&, RequestItem& item)
 {
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotVideoList), {}, {});
     auto* channel = dynamic_cast<ChannelRequestItem*>(&item);
     if (!channel || !channel->topicItem || channel->topicItem->requestUrl.isEmpty())
         return false;
     item.validateWithDefaultPageAndSize();
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotVideoList), {}, {});
     item.loadImdiately = true;
     item.cachePolicy = 1;
     const auto& topic = *channel->topicItem;
-    item.finalUrl = S("%1%2&cateCode=%3&columnId=%4&columnType=%5&page=%6&pageSize=%7&act=1")
+    item.finalUrl = u"%1%2&cateCode=%3&columnId=%4&columnType=%5&page=%6&pageSize=%7&act=1"_s
                         .arg(topic.requestUrl, config().getOpenAPIParamsString(), channel->cateCode, topic.topicID,
                              topic.topicType, item.page, item.size);
     return true;
@@ -207,23 +204,23 @@ int requestOpenSearchVideoList(DataCenter& dc, const std::shared_ptr<ChannelRequ
 
 bool validateOpenSearchVideoListRequest(DataCenter&, RequestItem& item)
 {
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotSearchVideoList), {}, {});
     auto* channel = dynamic_cast<ChannelRequestItem*>(&item);
     if (!channel)
         return false;
     item.validateWithDefaultPageAndSize();
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotSearchVideoList), {}, {});
     item.loadImdiately = true;
     item.cachePolicy = 1;
-    auto orEmpty = [](const QString& text) { return text.isNull() ? S("") : text; };
+    auto orEmpty = [](const QString& text) { return text.isNull() ? u""_s : text; };
     QString pairs;
     for (auto it = channel->filterDict.constBegin(); it != channel->filterDict.constEnd(); ++it)
-        pairs += S("&%1=%2").arg(it.key(), descriptionText(it.value()));
+        pairs += u"&%1=%2"_s.arg(it.key(), descriptionText(it.value()));
     const auto& c = config();
-    item.finalUrl = S("%1/search2/album.json?api_key=%2&plat=%3&sver=%4&partner=%5&key=%6&c=%7&o=%8&page=%9")
+    item.finalUrl = u"%1/search2/album.json?api_key=%2&plat=%3&sver=%4&partner=%5&key=%6&c=%7&o=%8&page=%9"_s
                         .arg(c.openAPIUrlBase(), c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID(),
                              orEmpty(channel->searchKey), orEmpty(item.categoryID), orEmpty(channel->orderValue),
                              item.page)
-        + S("&pageSize=%1&cateCode=%2%3").arg(item.size, orEmpty(channel->cateCode), pairs);
+        + u"&pageSize=%1&cateCode=%2%3"_s.arg(item.size, orEmpty(channel->cateCode), pairs);
     return true;
 }
 
@@ -238,9 +235,9 @@ QVariant parseOpenNewHomePageModualListRequest(DataParser&, const QString& text)
     if (!data)
         return DataParser::getInvalidDataDict();
     QVariantList models;
-    for (const QVariantMap& entry : dictionaryEntries(data->value(S("models"))))
+    for (const QVariantMap& entry : dictionaryEntries(data->value(u"models"_s)))
         models.append(QVariant::fromValue(std::make_shared<ModualItem>(entry)));
-    return QVariantMap{{S("count"), countOf(*data)}, {S("models"), models}};
+    return QVariantMap{{u"count"_s, countOf(*data)}, {u"models"_s, models}};
 }
 
 // ------------------------------------------------------------ activity zone
@@ -252,12 +249,12 @@ int requestActivityZoneWithRequestItem(DataCenter& dc, const RequestItemPtr& ite
 
 bool validateActivityZoneDataRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotActivityZoneReslut), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotActivityZoneReslut), {}, {});
     item.loadImdiately = true;
     const auto& c = config();
-    item.finalUrl = S("%1/mobile/activity/info.json?api_key=%2&plat=%3&sver=%4&partner=%5&cateCode=%6")
+    item.finalUrl = u"%1/mobile/activity/info.json?api_key=%2&plat=%3&sver=%4&partner=%5&cateCode=%6"_s
                         .arg(c.openAPIUrlBase(), c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID(),
-                             item.categoryID.isNull() ? S("") : item.categoryID);
+                             item.categoryID.isNull() ? u""_s : item.categoryID);
     return true;
 }
 

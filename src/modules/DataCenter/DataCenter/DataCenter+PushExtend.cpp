@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+using namespace Qt::StringLiterals;
+
 using namespace EndpointSupport;
 using namespace Shortcuts;
 
@@ -40,9 +42,9 @@ int sendRemoteNotificationFeedbackWithPushID(DataCenter& dc, const QString& push
                                              bool needsdetail)
 {
     auto item = std::make_shared<RequestItem>();
-    QVariantMap info{{S("pushType"), pushType}, {S("appState"), appState}, {S("needsdetail"), needsdetail}};
+    QVariantMap info{{u"pushType"_s, pushType}, {u"appState"_s, appState}, {u"needsdetail"_s, needsdetail}};
     if (!pushID.isNull())
-        info.insert(S("pushID"), pushID);
+        info.insert(u"pushID"_s, pushID);
     item->userInfo = info;
     return dc.sendRequestWithRequestItem(item, validateRemoteNotificationFeedback, parseRemoteNotificationFeedback);
 }
@@ -56,10 +58,10 @@ QString normalizedDeviceToken(const QString& token)
 
 std::optional<int> serviceTimeOfLocalTime(int localTime)
 {
-    const QString local = S("%1:%2").arg(localTime / 100).arg(localTime % 100);
+    const QString local = u"%1:%2"_s.arg(localTime / 100).arg(localTime % 100);
     const QString converted = ConfigurationCenter::convertLocalDateStringInDifferentTimeZoneWithDateString(
-        local, S("H:m"), serviceTimeZone());
-    const QDateTime parsed = QDateTime::fromString(converted, S("H:m"));
+        local, u"H:m"_s, serviceTimeZone());
+    const QDateTime parsed = QDateTime::fromString(converted, u"H:m"_s);
     if (!parsed.isValid())
         return std::nullopt;
     return parsed.time().hour() * 100 + parsed.time().minute();
@@ -67,7 +69,7 @@ std::optional<int> serviceTimeOfLocalTime(int localTime)
 
 bool validateRemoteNotificationConfiguration(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationDidGetRemoteNotificationConfiguration), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationDidGetRemoteNotificationConfiguration), {}, {});
     item.loadImdiately = true;
     const auto* push = dynamic_cast<PushRequestItem*>(&item);
     if (!push)
@@ -92,29 +94,29 @@ bool validateRemoteNotificationConfiguration(DataCenter&, RequestItem& item)
     auto& c = config();
     const bool deny = push->shouldDisable ? *push->shouldDisable : !c.wantReceivePush();
     setFilledURL(item,
-                 S("%@/mobile_user/push/uploadtoken.json?passport=%@&uid=%@&devicetoken=%@&devicekind=%d&starttime=%d"
+                 QString::fromUtf8("%@/mobile_user/push/uploadtoken.json?passport=%@&uid=%@&devicetoken=%@&devicekind=%d&starttime=%d"
                    "&endtime=%d&denymsg=%d&api_key=%@&poid=%@&plat=%@&sver=%@&sysver=%@&partner=%@"),
                  c.openAPIUrlBase(),
-                 {push->passport.isNull() ? S("") : push->passport, c.userID(), token, push->sandBox ? S("0") : S("1"),
-                  QString::number(start), QString::number(end), deny ? S("1") : S("0"), c.getOpenApiKey(), c.poid(),
+                 {push->passport.isNull() ? u""_s : push->passport, c.userID(), token, push->sandBox ? u"0"_s : u"1"_s,
+                  QString::number(start), QString::number(end), deny ? u"1"_s : u"0"_s, c.getOpenApiKey(), c.poid(),
                   c.plat(), c.appVersion(), c.systemVersion(), c.partnerID()});
     return true;
 }
 
 bool validateRemoteNotificationFeedback(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationDidGetRemoteNotificationFeedback), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationDidGetRemoteNotificationFeedback), {}, {});
     item.loadImdiately = true;
     const QVariantMap info = item.userInfo.toMap();
     const auto& c = config();
     setFilledURL(item,
-                 S("%@/mobile_user/push/callback.json?uid=%@&devicekind=%d&ptype=%d&appstate=%d&needsdetail=%d"
+                 QString::fromUtf8("%@/mobile_user/push/callback.json?uid=%@&devicekind=%d&ptype=%d&appstate=%d&needsdetail=%d"
                    "&pushId=%d&api_key=%@&poid=%@&plat=%@&sver=%@&sysver=%@&partner=%@"),
                  c.openAPIUrlBase(),
-                 {c.userID(), S("1"), QString::number(integerForKey(info, S("pushType"))),
-                  QString::number(integerForKey(info, S("appState"))),
-                  boolForKey(info, S("needsdetail")) ? S("1") : S("0"),
-                  QString::number(integerForKey(info, S("pushID"))), c.getOpenApiKey(), c.poid(), c.plat(),
+                 {c.userID(), u"1"_s, QString::number(integerForKey(info, u"pushType"_s)),
+                  QString::number(integerForKey(info, u"appState"_s)),
+                  boolForKey(info, u"needsdetail"_s) ? u"1"_s : u"0"_s,
+                  QString::number(integerForKey(info, u"pushID"_s)), c.getOpenApiKey(), c.poid(), c.plat(),
                   c.appVersion(), c.systemVersion(), c.partnerID()});
     return true;
 }

@@ -5,6 +5,8 @@
 #include "modules/DataCenter/DataCenter/VideoAlbum/SearchVideoAlbum.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 using namespace EndpointSupport;
 
@@ -37,13 +39,13 @@ int requestSearchSuggestion(DataCenter& dc, const QString& text)
 
 bool validateSearchSuggestionRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotSearchSuggestion), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotSearchSuggestion), {}, {});
     const auto* input = dynamic_cast<UserInputRequestItem*>(&item);
-    const QString typed = input ? orEmpty(input->userInput) : S("");
+    const QString typed = input ? orEmpty(input->userInput) : u""_s;
     if (isTablet())
-        setFilledURL(item, S("%@/api/suggest.action?wd=%@"), config().urlBase(), {typed});
+        setFilledURL(item, u"%@/api/suggest.action?wd=%@"_s, config().urlBase(), {typed});
     else
-        setFilledURL(item, S("%@/search/tv/searchhint.action?iv=4&n=10&v=%@"), config().urlBase_yule(), {typed});
+        setFilledURL(item, u"%@/search/tv/searchhint.action?iv=4&n=10&v=%@"_s, config().urlBase_yule(), {typed});
     return true;
 }
 
@@ -68,17 +70,17 @@ int requestSearchHotWordsCallback(DataCenter& dc, const RequestItemPtr& item)
 
 bool validateSearchHotWordsRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotSearchHotWords), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotSearchHotWords), {}, {});
     const auto& c = config();
-    setFilledURL(item, S("%@/searcher/hot.json?api_key=%@&plat=%@&sver=%@&partner=%@&n=%d"), c.openAPIUrlBase(),
-                 {c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID(), S("10")});
+    setFilledURL(item, u"%@/searcher/hot.json?api_key=%@&plat=%@&sver=%@&partner=%@&n=%d"_s, c.openAPIUrlBase(),
+                 {c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID(), u"10"_s});
     return true;
 }
 
 QVariant parseSearchHotWordsData(DataParser&, const QString& text)
 {
     const auto answer = answerWithStatus(text, 200);
-    return answer ? answer->value(S("data")) : QVariant(QVariantMap());
+    return answer ? answer->value(u"data"_s) : QVariant(QVariantMap());
 }
 
 // ------------------------------------------------------------ association words
@@ -99,11 +101,11 @@ int requestSearchAssociationWordsWithRequestItem(DataCenter& dc, const std::shar
 
 bool validateSearchAssociationWordsRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotSearchAssociationWords), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotSearchAssociationWords), {}, {});
     const auto* input = dynamic_cast<UserInputRequestItem*>(&item);
     const auto& c = config();
-    setFilledURL(item, S("%@/searcher/hint.json?api_key=%@&plat=%@&sver=%@&partner=%@&key=%@"), c.openAPIUrlBase(),
-                 {c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID(), input ? input->userInput : S("")});
+    setFilledURL(item, u"%@/searcher/hint.json?api_key=%@&plat=%@&sver=%@&partner=%@&key=%@"_s, c.openAPIUrlBase(),
+                 {c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID(), input ? input->userInput : u""_s});
     return true;
 }
 
@@ -112,7 +114,7 @@ QVariant parseSearchAssociationWordsData(DataParser&, const QString& text)
     const auto answer = answerWithStatus(text, 200);
     if (!answer)
         return QVariantList();
-    return dictionaryForKey(*answer, S("data")).value(S("hints"));
+    return dictionaryForKey(*answer, u"data"_s).value(u"hints"_s);
 }
 
 // ------------------------------------------------------------ exact search
@@ -134,7 +136,7 @@ int requestAccurateSearchResult(DataCenter& dc, const std::shared_ptr<UserInputR
 
 bool validateAcuurateSearchRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotAcuurateSearchResult), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotAcuurateSearchResult), {}, {});
     const auto* input = dynamic_cast<UserInputRequestItem*>(&item);
     if (!input || !acceptableSearch(*input))
         return false;
@@ -143,11 +145,11 @@ bool validateAcuurateSearchRequest(DataCenter&, RequestItem& item)
     const int scope = settings.globalSearchScope;
     const QString filter = settings.globalSearchFilter;
     setFilledURL(item,
-                 S("%@/search2/keyword/album.json?api_key=%@&key=%@&fee=%d&o=%d&ds=%@&all=%@&plat=%@&sver=%@"
+                 QString::fromUtf8("%@/search2/keyword/album.json?api_key=%@&key=%@&fee=%d&o=%d&ds=%@&all=%@&plat=%@&sver=%@"
                    "&partner=%@"),
                  c.openAPIUrlBase(),
                  {c.getOpenApiKey(), input->userInput, QString::number(input->feeType),
-                  QString::number(input->searchOrderType), filter, scope == -1 ? S("") : QString::number(scope),
+                  QString::number(input->searchOrderType), filter, scope == -1 ? u""_s : QString::number(scope),
                   c.plat(), c.appVersion(), c.partnerID()});
     return true;
 }
@@ -155,21 +157,21 @@ bool validateAcuurateSearchRequest(DataCenter&, RequestItem& item)
 QVariant parseAccurateSearchResultDataForVideoAlbum(DataParser&, const QString& text)
 {
     const auto answer = answerWithStatus(text, 200);
-    if (!answer || !isDictionary(answer->value(S("data"))))
+    if (!answer || !isDictionary(answer->value(u"data"_s)))
         return QVariant();
-    const QVariantMap data = answer->value(S("data")).toMap();
+    const QVariantMap data = answer->value(u"data"_s).toMap();
     QVariantMap result;
-    const QVariant star = data.value(S("star"));
+    const QVariant star = data.value(u"star"_s);
     if (isDictionary(star) && !star.toMap().isEmpty())
-        result.insert(S(kAccurateSearchResultKeyStar), QVariant::fromValue(ArtistItem::initWithDictionary(star)));
-    const QVariant albums = data.value(S("albums"));
+        result.insert(QString::fromUtf8(kAccurateSearchResultKeyStar), QVariant::fromValue(ArtistItem::initWithDictionary(star)));
+    const QVariant albums = data.value(u"albums"_s);
     if (isArray(albums) && !albums.toList().isEmpty()) {
         QVariantList list;
         for (const QVariant& element : albums.toList())
             if (isDictionary(element))
                 list.append(QVariant::fromValue(
                     VideoAlbumPtr(SearchVideoAlbum::videoAlbumWithJSONDictionary(element.toMap()))));
-        result.insert(S(kAccurateSearchResultKeyAlbums), list);
+        result.insert(QString::fromUtf8(kAccurateSearchResultKeyAlbums), list);
     }
     return result;
 }
@@ -196,18 +198,18 @@ int requestAmbiguouseSearchResult(DataCenter& dc, const std::shared_ptr<UserInpu
 
 bool validateAmbiguouseSearchRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotAmbiguouseSearchResult), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotAmbiguouseSearchResult), {}, {});
     const auto* input = dynamic_cast<UserInputRequestItem*>(&item);
     if (!input || !acceptableSearch(*input) || !positiveNumberText(item.page) || !positiveNumberText(item.size))
         return false;
     const auto& c = config();
     const bool ugc = searchSettings().globalSearchIncludingUgc;
     setFilledURL(item,
-                 S("%@/search2/keyword/video.json?api_key=%@&key=%@&fee=%d&o=%d&page=%@&pageSize=%@&c=%@&t=%d"
+                 QString::fromUtf8("%@/search2/keyword/video.json?api_key=%@&key=%@&fee=%d&o=%d&page=%@&pageSize=%@&c=%@&t=%d"
                    "&plat=%@&sver=%@&partner=%@"),
                  c.openAPIUrlBase(),
                  {c.getOpenApiKey(), input->userInput, QString::number(input->feeType),
-                  QString::number(input->searchOrderType), item.page, item.size, S(""), QString::number(ugc ? 1 : 0),
+                  QString::number(input->searchOrderType), item.page, item.size, u""_s, QString::number(ugc ? 1 : 0),
                   c.plat(), c.appVersion(), c.partnerID()});
     return true;
 }
@@ -215,17 +217,17 @@ bool validateAmbiguouseSearchRequest(DataCenter&, RequestItem& item)
 QVariant parseAmbiguouseSearchResultDataForVideoAlbum(DataParser&, const QString& text)
 {
     const auto answer = answerWithStatus(text, 200);
-    const QVariant data = answer ? answer->value(S("data")) : QVariant();
-    if (!isDictionary(data) || !isArray(data.toMap().value(S("videos"))))
+    const QVariant data = answer ? answer->value(u"data"_s) : QVariant();
+    if (!isDictionary(data) || !isArray(data.toMap().value(u"videos"_s)))
         return QVariant();
     const QVariantMap d = data.toMap();
     QVariantList albums;
-    for (const QVariant& element : d.value(S("videos")).toList())
+    for (const QVariant& element : d.value(u"videos"_s).toList())
         if (isDictionary(element))
             if (auto album = VideoAlbum::videoAlbumWithAlbumInfoJSONDictionary(element.toMap()))
                 albums.append(QVariant::fromValue(album));
-    return QVariantMap{{S(kAmbiguouseSearchResultKeyTotalCount), d.contains(S("count")) ? d.value(S("count")) : 0},
-                       {S(kAmbiguouseSearchResultKeyVideoList), albums}};
+    return QVariantMap{{QString::fromUtf8(kAmbiguouseSearchResultKeyTotalCount), d.contains(u"count"_s) ? d.value(u"count"_s) : 0},
+                       {QString::fromUtf8(kAmbiguouseSearchResultKeyVideoList), albums}};
 }
 
 // ------------------------------------------------------------ outside-site play information
@@ -245,12 +247,12 @@ int request3rdPartVideoPlayInfo(DataCenter& dc, const std::shared_ptr<VideoReque
 
 bool validate3rdPartVideoPlayInfoRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGot3rdPartVideoPlayInfo), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGot3rdPartVideoPlayInfo), {}, {});
     const auto* video = dynamic_cast<VideoRequestItem*>(&item);
     if (!video || integerValue(video->videoID) == 0)
         return false;
     const auto& c = config();
-    setFilledURL(item, S("%@/video/webVideoInfo/%@.json?api_key=%@&plat=%@&sver=%@&partner=%@"), c.openAPIUrlBase(),
+    setFilledURL(item, u"%@/video/webVideoInfo/%@.json?api_key=%@&plat=%@&sver=%@&partner=%@"_s, c.openAPIUrlBase(),
                  {video->videoID, c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID()});
     return true;
 }
@@ -259,9 +261,9 @@ QVariant parse3rdPartVideoPlayInfoDataForVideoAlbum(DataParser&, const QString& 
 {
     const QVariant parsed = parsedJSON(text);
     const auto answer = answerWithStatus(text, 200);
-    if (!answer || !isDictionary(answer->value(S("data"))))
+    if (!answer || !isDictionary(answer->value(u"data"_s)))
         return parsed;
-    const auto record = CategoryVideoDataAdapter::dataFrom3rdPartVideoInfo(answer->value(S("data")));
+    const auto record = CategoryVideoDataAdapter::dataFrom3rdPartVideoInfo(answer->value(u"data"_s));
     return QVariant::fromValue(std::make_shared<VideoItem>(record.value_or(QVariantMap())));
 }
 

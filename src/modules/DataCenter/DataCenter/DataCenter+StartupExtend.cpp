@@ -9,16 +9,13 @@
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Screen.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace StartupExtend {
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 ConfigurationCenter& config()
 {
@@ -45,7 +42,7 @@ int send(DataCenter& dc, const RequestItemPtr& item, const ValidateMethod& valid
 
 void common(RequestItem& item, const char* notification)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(notification), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(notification), {}, {});
     item.loadImdiately = true;
 }
 
@@ -54,8 +51,8 @@ void common(RequestItem& item, const char* notification)
 std::pair<QVariantMap, bool> startupAnswer(const QString& text)
 {
     const auto dict = JSON::JSONDictionary(text);
-    if (dict && isDictionary(dict->value(S("data"))))
-        return {dict->value(S("data")).toMap(), false};
+    if (dict && isDictionary(dict->value(u"data"_s)))
+        return {dict->value(u"data"_s).toMap(), false};
     return {DataParser::getInvalidDataDict(), true};
 }
 
@@ -76,12 +73,12 @@ int requestLoadingPageWithRequestItem(DataCenter& dc, const RequestItemPtr& item
 bool validateLoadingPage(DataCenter&, RequestItem& item)
 {
     if (item.page.isEmpty())
-        item.page = S("1");
+        item.page = u"1"_s;
     if (item.size.isEmpty())
-        item.size = isTablet() ? S("10") : S("2");
+        item.size = isTablet() ? u"10"_s : u"2"_s;
     common(item, kNotificationGotLoadingPage);
     const auto& c = config();
-    item.finalUrl = S("%1/api/loadingPage.action?platform=%2&product=%3&sver=%4&p=%5&s=%6")
+    item.finalUrl = u"%1/api/loadingPage.action?platform=%2&product=%3&sver=%4&p=%5&s=%6"_s
                         .arg(c.urlBase(), c.plat(), c.poid(), c.appVersion(), item.page, item.size);
     return true;
 }
@@ -105,7 +102,7 @@ bool validateOpenLoadingPage(DataCenter&, RequestItem& item)
 {
     common(item, kNotificationGotLoadingPage);
     const auto& c = config();
-    item.finalUrl = S("%1/mobile/loading/list.json?api_key=%2&plat=%3&sver=%4&partner=%5")
+    item.finalUrl = u"%1/mobile/loading/list.json?api_key=%2&plat=%3&sver=%4&partner=%5"_s
                         .arg(c.openAPIUrlBase(), c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID());
     return true;
 }
@@ -113,23 +110,23 @@ bool validateOpenLoadingPage(DataCenter&, RequestItem& item)
 QVariantMap convertOriDictToFinalDict(const QVariantMap& entry)
 {
     QVariantMap result;
-    DataParser::setObjectForNewDict(result, entry, S("begin_time"), S("beginDate"));
-    DataParser::setObjectForNewDict(result, entry, S("end_time"), S("endDate"));
-    DataParser::setObjectForNewDict(result, entry, S("id"), S("id"));
-    result.insert(S("mediaType"), integerForKey(entry, S("type")) == 1 ? 2 : 1);
-    result.insert(S("flag"), integerForKey(entry, S("status")) != 1 ? 1 : 0);
-    result.insert(S("order"), 1);
-    DataParser::setObjectForNewDict(result, entry, S("url"), S("picUrl"));
+    DataParser::setObjectForNewDict(result, entry, u"begin_time"_s, u"beginDate"_s);
+    DataParser::setObjectForNewDict(result, entry, u"end_time"_s, u"endDate"_s);
+    DataParser::setObjectForNewDict(result, entry, u"id"_s, u"id"_s);
+    result.insert(u"mediaType"_s, integerForKey(entry, u"type"_s) == 1 ? 2 : 1);
+    result.insert(u"flag"_s, integerForKey(entry, u"status"_s) != 1 ? 1 : 0);
+    result.insert(u"order"_s, 1);
+    DataParser::setObjectForNewDict(result, entry, u"url"_s, u"picUrl"_s);
     return result;
 }
 
 QVariant parseOpenLoadingPageData(DataParser&, const QString& text)
 {
     const auto dict = JSON::JSONDictionary(text);
-    if (!dict || integerForKey(*dict, S("status")) != 200)
+    if (!dict || integerForKey(*dict, u"status"_s) != 200)
         return DataParser::getInvalidDataDict();
-    const QVariant data = dict->value(S("data"));
-    const QVariant loadings = isDictionary(data) ? data.toMap().value(S("loadings")) : QVariant();
+    const QVariant data = dict->value(u"data"_s);
+    const QVariant loadings = isDictionary(data) ? data.toMap().value(u"loadings"_s) : QVariant();
     if (!isArray(loadings))
         return DataParser::getInvalidDataDict();
     QVariantList result;
@@ -157,20 +154,20 @@ bool validateStartupInfo(DataCenter&, RequestItem& item)
     QString resolution;
     if (platform::ui::Screen* screen = platform::ui::Screen::mainScreen()) {
         const double scale = screen->scale();
-        resolution = S("%1*%2")
+        resolution = u"%1*%2"_s
                          .arg(static_cast<int>(screen->bounds().size.width * scale))
                          .arg(static_cast<int>(screen->bounds().size.height * scale));
     }
     const int sim = platform::NetworkMonitor::shared().currentReachabilityStatus() == 2 ? 1 : -1;
     item.finalUrl =
-        S("%1/mobile_stat/stat/bdstat.json?uid=%2&gentype=%3&olduid=%4&nettype=%5&netname=%6&pid=%7&unittype=%8"
+        QString::fromUtf8("%1/mobile_stat/stat/bdstat.json?uid=%2&gentype=%3&olduid=%4&nettype=%5&netname=%6&pid=%7&unittype=%8"
           "&resolution=%9")
             .arg(c.openAPIUrlBase(), c.userID(), QString::number(c.userIDGenerateType()), c.oldUserID(),
-                 c.getInitNetWorkParams(), S(""), c.deviceUniqueID(), c.hardwarePlatform(), resolution)
-        + S("&sim=%1&api_key=%2&poid=%3&plat=%4&sver=%5&sysver=%6&partner=%7")
+                 c.getInitNetWorkParams(), u""_s, c.deviceUniqueID(), c.hardwarePlatform(), resolution)
+        + u"&sim=%1&api_key=%2&poid=%3&plat=%4&sver=%5&sysver=%6&partner=%7"_s
               .arg(QString::number(sim), c.getOpenApiKey(), c.poid(), c.plat(), c.appVersion(), c.systemVersion(),
                    c.partnerID());
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationSentStartupResult), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationSentStartupResult), {}, {});
     return true;
 }
 
@@ -197,8 +194,8 @@ namespace {
 QString deviceQuery(const char* path)
 {
     const auto& c = config();
-    return S("%1%2?api_key=%3&poid=%4&plat=%5&sver=%6&sysver=%7&partner=%8")
-        .arg(c.openAPIUrlBase(), S(path), c.getOpenApiKey(), c.poid(), c.plat(), c.appVersion(), c.systemVersion(),
+    return u"%1%2?api_key=%3&poid=%4&plat=%5&sver=%6&sysver=%7&partner=%8"_s
+        .arg(c.openAPIUrlBase(), QString::fromUtf8(path), c.getOpenApiKey(), c.poid(), c.plat(), c.appVersion(), c.systemVersion(),
              c.partnerID());
 }
 } // namespace
@@ -260,16 +257,16 @@ bool validateNewRootControlDataRequest(DataCenter& dc, RequestItem& item)
         facadeOwner(), [facade](const ResponseItemPtr& response) { requestNewRootControlDataFinished(*facade, response); },
         [facade](const ResponseItemPtr&) { requestNewRootControlDataFailed(*facade); });
     item.loadImdiately = true;
-    item.finalUrl = S("%1/mobile/control/switch.json?%2").arg(config().openAPIUrlBase(), config().getOpenAPIParamsString());
+    item.finalUrl = u"%1/mobile/control/switch.json?%2"_s.arg(config().openAPIUrlBase(), config().getOpenAPIParamsString());
     return true;
 }
 
 QVariant parseNewRootControleResultData(DataParser&, const QString& text)
 {
     const auto dict = JSON::JSONDictionary(text);
-    if (!dict || integerForKey(*dict, S("status")) != 200 || !isDictionary(dict->value(S("data"))))
+    if (!dict || integerForKey(*dict, u"status"_s) != 200 || !isDictionary(dict->value(u"data"_s)))
         return QVariant();
-    return dict->value(S("data"));
+    return dict->value(u"data"_s);
 }
 
 void requestNewRootControlDataFinished(DataCenter&, const ResponseItemPtr& response)
@@ -278,7 +275,7 @@ void requestNewRootControlDataFinished(DataCenter&, const ResponseItemPtr& respo
         || response->responseData.toMap().isEmpty())
         return;
     const QVariantMap report = config().storeNewRootControlResult(response->responseData.toMap(), true);
-    platform::NotificationCenter::defaultCenter().post(S(kNotificationGotRootControlData), nullptr, report);
+    platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kNotificationGotRootControlData), nullptr, report);
 }
 
 void requestNewRootControlDataFailed(DataCenter&) {}

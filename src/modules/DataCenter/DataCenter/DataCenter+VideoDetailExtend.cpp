@@ -6,6 +6,8 @@
 #include "modules/Utility/Classes/Additions/StringAdditions.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace EndpointSupport;
 using namespace Shortcuts;
 
@@ -25,16 +27,16 @@ QVariant parseCommentList(const QString& text, const char* countKey, void (Comme
     const auto answer = answerWithStatus(text, 1);
     if (!answer)
         return QVariant();
-    const QVariantMap data = dictionaryForKey(*answer, S("data"));
+    const QVariantMap data = dictionaryForKey(*answer, u"data"_s);
     QVariantList items;
-    for (const QVariant& element : arrayForKey(data, S("list"))) {
+    for (const QVariant& element : arrayForKey(data, u"list"_s)) {
         if (!isDictionary(element))
             continue;
         auto item = std::make_shared<CommentItem>();
         ((*item).*fill)(element.toMap());
         items.append(QVariant::fromValue(item));
     }
-    return QVariantMap{{S("count"), integerForKey(data, S(countKey))}, {S("list"), items}};
+    return QVariantMap{{u"count"_s, integerForKey(data, QString::fromUtf8(countKey))}, {u"list"_s, items}};
 }
 
 } // namespace
@@ -69,14 +71,14 @@ int requestVideoDetails(DataCenter& dc, const std::shared_ptr<VideoRequestItem>&
 
 bool validateVideoDetailsRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotVideoDetails), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotVideoDetails), {}, {});
     const auto* video = as<VideoRequestItem>(item);
     if (!video)
         return false;
-    item.validatePageAndSizeWithPage(S("1"), S("30"));
-    setFilledURL(item, S("%@/client/tv/listvideo.action?device=ipad&mobile=phone&p=%@&n=%@&subjectId=%@&pagecut=%d"),
+    item.validatePageAndSizeWithPage(u"1"_s, u"30"_s);
+    setFilledURL(item, u"%@/client/tv/listvideo.action?device=ipad&mobile=phone&p=%@&n=%@&subjectId=%@&pagecut=%d"_s,
                  config().urlBase_yule(),
-                 {item.page, item.size, video->subjectID, integerValue(item.size) > 0 ? S("1") : S("0")});
+                 {item.page, item.size, video->subjectID, integerValue(item.size) > 0 ? u"1"_s : u"0"_s});
     item.loadImdiately = true;
     return true;
 }
@@ -106,17 +108,17 @@ int requestVideoComments(DataCenter& dc, const std::shared_ptr<VideoRequestItem>
 
 bool validateVideoCommentsRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotVideoComments), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotVideoComments), {}, {});
     const auto* video = as<VideoRequestItem>(item);
     if (!video)
         return false;
     const QString type = QString::number(mapCommentTypeID(unsigned(integerValue(item.categoryID))));
-    const QString list = commentServiceHost() + S("/reply/list.do");
+    const QString list = commentServiceHost() + u"/reply/list.do"_s;
     if (integerValue(video->subjectID) != 0)
-        setFilledURL(item, S("%@?objtype=%d&objid=%@&subobjid=%@&pagetype=data&size=%@&start=%@"), list,
+        setFilledURL(item, u"%@?objtype=%d&objid=%@&subobjid=%@&pagetype=data&size=%@&start=%@"_s, list,
                      {type, video->videoID, video->subjectID, item.size, item.page});
     else
-        setFilledURL(item, S("%@?objtype=%d&objid=%@&pagetype=data&size=%@&start=%@"), list,
+        setFilledURL(item, u"%@?objtype=%d&objid=%@&pagetype=data&size=%@&start=%@"_s, list,
                      {type, video->videoID, item.size, item.page});
     item.loadImdiately = true;
     return true;
@@ -145,12 +147,12 @@ int requestVideoSuggestions(DataCenter& dc, const std::shared_ptr<VideoRequestIt
 
 bool validateVideoSuggestionsRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotVideoSuggestions), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotVideoSuggestions), {}, {});
     const auto* video = as<VideoRequestItem>(item);
     if (!video)
         return false;
-    item.validatePageAndSizeWithPage(S("1"), S("6"));
-    setFilledURL(item, S("%@/api/searchRecommend.action?&cid=%@&subjectId=%@&playId=%@&plat=1&sver=%@&p=1&s=%@"),
+    item.validatePageAndSizeWithPage(u"1"_s, u"6"_s);
+    setFilledURL(item, u"%@/api/searchRecommend.action?&cid=%@&subjectId=%@&playId=%@&plat=1&sver=%@&p=1&s=%@"_s,
                  config().urlBase(),
                  {item.categoryID, video->videoID, video->playID, config().appVersion(), item.size});
     item.loadImdiately = true;
@@ -180,11 +182,11 @@ int requestVideoCritics(DataCenter& dc, const std::shared_ptr<VideoRequestItem>&
 
 bool validateVideoCriticsRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotVideoCritics), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotVideoCritics), {}, {});
     const auto* video = as<VideoRequestItem>(item);
     if (!video)
         return false;
-    setFilledURL(item, S("%@/user/entries.-15-gbk-%@-%@-0-%@.html"), commentServiceHost(),
+    setFilledURL(item, u"%@/user/entries.-15-gbk-%@-%@-0-%@.html"_s, commentServiceHost(),
                  {item.page, item.size, video->videoID});
     item.loadImdiately = true;
     return true;
@@ -213,12 +215,12 @@ int sendUserRating(DataCenter& dc, const std::shared_ptr<UserInputRequestItem>& 
 
 bool validateUserRatingRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotUserRatingResult), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotUserRatingResult), {}, {});
     auto* input = as<UserInputRequestItem>(item);
     if (!input || !input->calculateScore())
         return false;
     setFilledURL(item,
-                 S("%@/answer.jhtm?voteId=%d&subType=%d&subId=%@&listAnswer%5B0%5D.questionId=224"
+                 QString::fromUtf8("%@/answer.jhtm?voteId=%d&subType=%d&subId=%@&listAnswer%5B0%5D.questionId=224"
                    "&listAnswer%5B0%5D.checkitemId=%d"),
                  voteServiceHost(),
                  {QString::number(input->voteID), QString::number(input->subType), input->videoID,
@@ -259,26 +261,26 @@ QString commentSignature(const QString& passport, const QString& timeText)
 
 bool validatePostUserCommentRequest(DataCenter&, RequestItem& item)
 {
-    item.setDefaultResponseSettingWithNotifyName(S(kNotificationGotUserComment), {}, {});
+    item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotUserComment), {}, {});
     const auto* input = as<UserInputRequestItem>(item);
     if (!input)
         return false;
     const QString timeText = QString::number(DateAdditions::timeIntervalSince1970(), 'f', 0);
     const QString passport = item.userInfo.toString();
     auto& fields = item.additionalParams;
-    fields.insert(S("passport"), passport);
-    fields.insert(S("sig"), commentSignature(passport, timeText));
-    fields.insert(S("time"), timeText);
-    fields.insert(S("plat"), config().plat());
-    fields.insert(S("objid"), input->videoID);
+    fields.insert(u"passport"_s, passport);
+    fields.insert(u"sig"_s, commentSignature(passport, timeText));
+    fields.insert(u"time"_s, timeText);
+    fields.insert(u"plat"_s, config().plat());
+    fields.insert(u"objid"_s, input->videoID);
     if (!input->playID.isEmpty())
-        fields.insert(S("subobjid"), input->playID);
-    fields.insert(S("content"), input->userInput);
-    fields.insert(S("uploadFrom"), config().from());
+        fields.insert(u"subobjid"_s, input->playID);
+    fields.insert(u"content"_s, input->userInput);
+    fields.insert(u"uploadFrom"_s, config().from());
     if (!input->siteIds.isNull())
-        fields.insert(S("replyIds"), input->siteIds);
-    fields.insert(S("objtype"), QString::number(mapCommentTypeID(unsigned(integerValue(item.categoryID)))));
-    item.finalUrl = userVideoHost() + S("/reply/save.do");
+        fields.insert(u"replyIds"_s, input->siteIds);
+    fields.insert(u"objtype"_s, QString::number(mapCommentTypeID(unsigned(integerValue(item.categoryID)))));
+    item.finalUrl = userVideoHost() + u"/reply/save.do"_s;
     item.httpType = RequestHttpTypePost;
     item.loadImdiately = true;
     return true;

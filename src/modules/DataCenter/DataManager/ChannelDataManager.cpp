@@ -19,14 +19,11 @@
 #include <QFileInfo>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Retries of a request before its stage moves on.
 constexpr int kMaxRetries = 2;
@@ -38,7 +35,7 @@ constexpr double kRefreshInterval = 7200.0;
 
 // Cache policy of the icon downloads: revalidate with the server, and use the
 // stored copy when loading fails.
-constexpr int kIconCachePolicy = 8 | 64;
+constexpr int kIconCachePolicy = NimbAskServerIfModifiedCachePolicy | NimbFallbackToCacheIfLoadFailsCachePolicy;
 constexpr double kIconCacheSeconds = 7200.0;
 
 ChannelList channelsFromStoredList(const QVariant& list)
@@ -59,7 +56,7 @@ QVariantMap answerDictionary(const ResponseItemPtr& response)
 qsizetype sortRowIndex(const ChannelFilterList& rows)
 {
     for (qsizetype i = rows.size() - 1; i >= 0; --i)
-        if (rows.at(i) && rows.at(i)->filterValue == S("o"))
+        if (rows.at(i) && rows.at(i)->filterValue == u"o"_s)
             return i;
     return -1;
 }
@@ -92,7 +89,7 @@ ChannelDataManager::ChannelDataManager()
                                              [this](const platform::Notification&) { didFinishLaunching(); }));
     m_observers.push_back(centre.addObserver(platform::ui::UIApplicationWillEnterForegroundNotification, nullptr,
                                              [this](const platform::Notification&) { willEnterForeground(); }));
-    m_observers.push_back(centre.addObserver(S(platform::kNetworkReachabilityChangedNotification), nullptr,
+    m_observers.push_back(centre.addObserver(QString::fromUtf8(platform::kNetworkReachabilityChangedNotification), nullptr,
                                              [this](const platform::Notification&) { networkChanged(); }));
     loadChannelData();
 }
@@ -111,14 +108,14 @@ ChannelDataManager::~ChannelDataManager()
 
 QString ChannelDataManager::getOnlineDataPath()
 {
-    const QString folder = QDir(AppInfoAdditions::offlineDataPath()).filePath(S("ChannelData"));
+    const QString folder = QDir(AppInfoAdditions::offlineDataPath()).filePath(u"ChannelData"_s);
     QDir().mkpath(folder);
-    return QDir(folder).filePath(S("Channels.plist"));
+    return QDir(folder).filePath(u"Channels.plist"_s);
 }
 
 QString ChannelDataManager::getLocalDataPath()
 {
-    return platform::Bundle::main().pathForResource(S("Channels"), S("plist"));
+    return platform::Bundle::main().pathForResource(u"Channels"_s, u"plist"_s);
 }
 
 void ChannelDataManager::loadChannelData()
@@ -187,7 +184,7 @@ void ChannelDataManager::postChannelBasicInfoUpdateNotification()
 
 void ChannelDataManager::post(const char* name, const ChannelItemPtr& channel)
 {
-    platform::NotificationCenter::defaultCenter().post(S(name), channel.get());
+    platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(name), channel.get());
 }
 
 void ChannelDataManager::after(double seconds, std::function<void()> fn)
@@ -226,12 +223,12 @@ QStringList ChannelDataManager::getDefaultImagePathForChannelID(const QString& c
     const int id = static_cast<int>(integerValue(channelID));
     if (isTablet()) {
         auto pair = [&](const char* normal, const char* highlighted) {
-            names = {S(normal), S(highlighted), S(highlighted), S(normal), S(normal)};
+            names = {QString::fromUtf8(normal), QString::fromUtf8(highlighted), QString::fromUtf8(highlighted), QString::fromUtf8(normal), QString::fromUtf8(normal)};
         };
         switch (id) {
         case 0:
-            names = {S("Channel-Icon-recommend-Nomal@2x.png"), S("Channel-Icon-recommend-Highlighted@2x.png"),
-                     S("Channel-Icon-recommend-Highlighted@2x.png"), S(""), S("")};
+            names = {u"Channel-Icon-recommend-Nomal@2x.png"_s, u"Channel-Icon-recommend-Highlighted@2x.png"_s,
+                     u"Channel-Icon-recommend-Highlighted@2x.png"_s, u""_s, u""_s};
             break;
         case 100: pair("Channel-Icon-Movie-Nomal@2x.png", "Channel-Icon-Movie-Highlighted@2x.png"); break;
         case 101: pair("Channel-Icon-Tv-Nomal@2x.png", "Channel-Icon-Tv-Highlighted@2x.png"); break;
@@ -246,33 +243,33 @@ QStringList ChannelDataManager::getDefaultImagePathForChannelID(const QString& c
         case 9003: pair("Channel-Icon-VIP-Normal@2x.png", "Channel-Icon-VIP-Highlighted@2x.png"); break;
         case 989999: pair("Channel-Icon-More-Normal@2x.png", "Channel-Icon-More-Highlighted@2x.png"); break;
         case 9001:
-            names = {S("blog_normal1.png"), S("blog_normal2.png"), S("blog_highlight.png"), S("blog_Graybig.png"),
-                     S("blog_Whitebig.png")};
+            names = {u"blog_normal1.png"_s, u"blog_normal2.png"_s, u"blog_highlight.png"_s, u"blog_Graybig.png"_s,
+                     u"blog_Whitebig.png"_s};
             break;
         case 100000:
-            names = {S("personalCenter_normal1.png"), S(""), S("personalCenter_highlight.png"), S(""), S("")};
+            names = {u"personalCenter_normal1.png"_s, u""_s, u"personalCenter_highlight.png"_s, u""_s, u""_s};
             break;
         default: pair("Default-Channel-Icon-Normal@2x.png", "Default-Channel-Icon-Highlighted@2x.png"); break;
         }
     } else {
         switch (id) {
-        case 101: names = {S("Channel-Icon-TV-Normal@2x.png"), S("Channel-Icon-TV-Highlighted@2x.png")}; break;
+        case 101: names = {u"Channel-Icon-TV-Normal@2x.png"_s, u"Channel-Icon-TV-Highlighted@2x.png"_s}; break;
         case 106:
-            names = {S("Channel-Icon-VarietyChina-Normal@2x.png"), S("Channel-Icon-VarietyChina-Highlighted@2x.png")};
+            names = {u"Channel-Icon-VarietyChina-Normal@2x.png"_s, u"Channel-Icon-VarietyChina-Highlighted@2x.png"_s};
             break;
         case 107:
-            names = {S("Channel-Icon-Newsreel-Normal@2x.png"), S("Channel-Icon-Newsreel-Highlighted@2x.png")};
+            names = {u"Channel-Icon-Newsreel-Normal@2x.png"_s, u"Channel-Icon-Newsreel-Highlighted@2x.png"_s};
             break;
-        case 115: names = {S("Channel-Icon-Commic-Normal@2x.png"), S("Channel-Icon-Commic-Highlighted@2x.png")}; break;
-        case 122: names = {S("Channel-Icon-News-Normal@2x.png"), S("Channel-Icon-News-Highlighted@2x.png")}; break;
-        case 9003: names = {S("Channel-Icon-Vip-Normal@2x.png"), S("Channel-Icon-Vip-Highlighted@2x.png")}; break;
-        default: names = {S("Channel-Icon-Movie-Normal@2x.png"), S("Channel-Icon-Movie-Highlighted@2x.png")}; break;
+        case 115: names = {u"Channel-Icon-Commic-Normal@2x.png"_s, u"Channel-Icon-Commic-Highlighted@2x.png"_s}; break;
+        case 122: names = {u"Channel-Icon-News-Normal@2x.png"_s, u"Channel-Icon-News-Highlighted@2x.png"_s}; break;
+        case 9003: names = {u"Channel-Icon-Vip-Normal@2x.png"_s, u"Channel-Icon-Vip-Highlighted@2x.png"_s}; break;
+        default: names = {u"Channel-Icon-Movie-Normal@2x.png"_s, u"Channel-Icon-Movie-Highlighted@2x.png"_s}; break;
         }
     }
     QStringList paths;
     for (const QString& name : names) {
         const QString path = name.isEmpty() ? QString() : platform::Bundle::main().pathForResource(name);
-        paths.append(path.isEmpty() ? S("") : path);
+        paths.append(path.isEmpty() ? u""_s : path);
     }
     return paths;
 }
@@ -326,15 +323,15 @@ void ChannelDataManager::requestChannelList()
 void ChannelDataManager::gotChannelSuccess(const ResponseItemPtr& response)
 {
     const QVariantMap answer = answerDictionary(response);
-    if (!answer.contains(S("channelList"))) {
+    if (!answer.contains(u"channelList"_s)) {
         // The service listed no channel: a failed try.
         gotChannelFail(response);
         return;
     }
     m_currentRetryCount = 0;
     m_channelRequestID = 0;
-    m_channelBasicInfoHasUpdate = boolValue(answer.value(S("hasUpdate")));
-    checkChannelBasicInfoFinished(fromVariantList<ChannelItem>(answer.value(S("channelList"))));
+    m_channelBasicInfoHasUpdate = boolValue(answer.value(u"hasUpdate"_s));
+    checkChannelBasicInfoFinished(fromVariantList<ChannelItem>(answer.value(u"channelList"_s)));
 }
 
 void ChannelDataManager::gotChannelFail(const ResponseItemPtr& response)
@@ -412,7 +409,7 @@ void ChannelDataManager::updateChannelImages()
         NimbHTTPRequest* raw = request.get();
         request->setDownloadCache(permanentDataCache());
         request->setCachePolicy(kIconCachePolicy);
-        request->setCacheStoragePolicy(1);
+        request->setCacheStoragePolicy(NimbCachePermanentlyCacheStoragePolicy);
         request->setSecondsToCache(kIconCacheSeconds);
         request->setNumberOfTimesToRetryOnTimeout(3);
         auto done = [this] {
@@ -433,9 +430,9 @@ void ChannelDataManager::updateChannelImages()
 
 void ChannelDataManager::imageRequestFinish(NimbHTTPRequest& request)
 {
-    const QString asked = request.requestHeaders().value(S("If-Modified-Since"));
-    const QString modified = request.responseHeaders().value(S("Last-Modified"));
-    if ((asked.isNull() ? S("") : asked) != (modified.isNull() ? S("") : modified))
+    const QString asked = request.requestHeaders().value(u"If-Modified-Since"_s);
+    const QString modified = request.responseHeaders().value(u"Last-Modified"_s);
+    if ((asked.isNull() ? u""_s : asked) != (modified.isNull() ? u""_s : modified))
         m_channelImageHasUpdate = true;
 }
 
@@ -503,14 +500,14 @@ void ChannelDataManager::gotTopicSuccess(const ResponseItemPtr& response)
 {
     m_currentRetryCount = 0;
     const QVariantMap answer = answerDictionary(response);
-    if (answer.contains(S("topicList"))) {
+    if (answer.contains(u"topicList"_s)) {
         const ChannelItemPtr channel = channelAt(updateIndex());
-        if (channel && boolValue(answer.value(S("hasUpdate")))) {
+        if (channel && boolValue(answer.value(u"hasUpdate"_s))) {
             {
                 std::lock_guard guard(m_listLock);
-                channel->topicList = fromVariantList<ChannelTopicItem>(answer.value(S("topicList")));
+                channel->topicList = fromVariantList<ChannelTopicItem>(answer.value(u"topicList"_s));
             }
-            if (!(m_isFirstLoad && channel->channelID != S("0")))
+            if (!(m_isFirstLoad && channel->channelID != u"0"_s))
                 post(kNotificationChannelTopicInfoUpdate, channel);
         }
     } else {
@@ -547,7 +544,7 @@ void ChannelDataManager::updateNextTopic()
 void ChannelDataManager::checkHomePageTopicDataIsValidate()
 {
     const ChannelItemPtr home = channelAt(0);
-    if (!home || home->channelID != S("0"))
+    if (!home || home->channelID != u"0"_s)
         return;
     qsizetype columns = 0;
     {
@@ -597,10 +594,10 @@ void ChannelDataManager::applyFilterList(const ChannelItemPtr& channel, ChannelF
 void ChannelDataManager::gotFilterSuccess(const ResponseItemPtr& response)
 {
     const QVariantMap answer = answerDictionary(response);
-    if (answer.contains(S("filterList"))) {
+    if (answer.contains(u"filterList"_s)) {
         const ChannelItemPtr channel = channelAt(updateIndex());
-        if (channel && boolValue(answer.value(S("hasUpdate")))) {
-            applyFilterList(channel, fromVariantList<ChannelFilterItem>(answer.value(S("filterList"))));
+        if (channel && boolValue(answer.value(u"hasUpdate"_s))) {
+            applyFilterList(channel, fromVariantList<ChannelFilterItem>(answer.value(u"filterList"_s)));
             if (!m_isFirstLoad)
                 post(kNotificaitonChannelFilterInfoUpdate, channel);
         }
@@ -761,10 +758,10 @@ void ChannelDataManager::gotCustomTopicSuccess(const ResponseItemPtr& response, 
 {
     m_currentRetryCount = 0;
     const QVariantMap answer = answerDictionary(response);
-    if (answer.contains(S("topicList"))) {
-        m_topicHasUpdate = boolValue(answer.value(S("hasUpdate")));
+    if (answer.contains(u"topicList"_s)) {
+        m_topicHasUpdate = boolValue(answer.value(u"hasUpdate"_s));
         if (m_topicHasUpdate) {
-            const ChannelTopicList topics = fromVariantList<ChannelTopicItem>(answer.value(S("topicList")));
+            const ChannelTopicList topics = fromVariantList<ChannelTopicItem>(answer.value(u"topicList"_s));
             std::lock_guard guard(m_listLock);
             if (m_updateIndex >= 0 && m_updateIndex < m_channelList.size()) {
                 for (const auto& held : m_channelList)
@@ -808,10 +805,10 @@ void ChannelDataManager::updateChannelFilterWithChannelItem(const ChannelItemPtr
 void ChannelDataManager::gotCustomFilterSuccess(const ResponseItemPtr& response, const ChannelItemPtr& channel)
 {
     const QVariantMap answer = answerDictionary(response);
-    if (answer.contains(S("filterList"))) {
-        m_filterHasUpdate = boolValue(answer.value(S("hasUpdate")));
+    if (answer.contains(u"filterList"_s)) {
+        m_filterHasUpdate = boolValue(answer.value(u"hasUpdate"_s));
         if (m_filterHasUpdate) {
-            applyFilterList(channel, fromVariantList<ChannelFilterItem>(answer.value(S("filterList"))));
+            applyFilterList(channel, fromVariantList<ChannelFilterItem>(answer.value(u"filterList"_s)));
             if (!m_isFirstLoad)
                 post(kNotificaitonChannelFilterInfoUpdate, channel);
         }
@@ -847,7 +844,7 @@ void ChannelDataManager::finishUpdateChannelItem(const ChannelItemPtr&)
 
 QString ChannelDataDebuger::getLocalDataPath()
 {
-    return platform::Bundle::main().pathForResource(S("ChannelsDebug"), S("plist"));
+    return platform::Bundle::main().pathForResource(u"ChannelsDebug"_s, u"plist"_s);
 }
 
 void ChannelDataDebuger::loadChannelData()
@@ -860,7 +857,7 @@ int LoadingPosterManager::updateLoadingPoster()
     auto item = std::make_shared<RequestItem>(RequestOwner(m_owner));
     // No result operations: the posters are asked for and the answer is not used.
     item->setDelegateTarget(RequestOwner(m_owner), {}, {});
-    item->page = S("1");
-    item->size = S("2");
+    item->page = u"1"_s;
+    item->size = u"2"_s;
     return StartupExtend::requestLoadingPageWithRequestItem(DataCenter::sharedCenter(), item);
 }

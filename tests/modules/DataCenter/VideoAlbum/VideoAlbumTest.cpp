@@ -1,6 +1,7 @@
 // The live album against the sample service: information, videos by id,
 // figures, pages and the page cache, and the album's derived answers.
 #include "AlbumTestSupport.h"
+#include "modules/DataCenter/DataCenter/DataCenter+CategoryVideoExtend.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -284,16 +285,19 @@ TEST_F(Album, AnUnknownAlbumsPageFails)
 
 TEST_F(Album, TearingDownCancelsRunningRequests)
 {
-    bool called = false;
+    // The album's callbacks die with it, so only the engine shows whether
+    // its requests were cancelled.
+    auto& engine = NetRequestManager::sharedManager();
+    const int cancelledBefore = engine.cancelledRequestCount();
     {
         auto album = VideoAlbum::videoAlbumWithAid(2001);
-        album->loadAlbumInfoCallback([&](VideoAlbum&, const VideoAlbumInfoPtr&, bool) { called = true; });
-        album->loadVideoItemsOfPageIndex(0, [&](VideoAlbum&, const VideoItemList&, int, bool) { called = true; }, {});
+        album->loadAlbumInfoCallback([](VideoAlbum&, const VideoAlbumInfoPtr&, bool) {});
+        album->loadVideoItemsOfPageIndex(0, [](VideoAlbum&, const VideoItemList&, int, bool) {}, {});
+        ASSERT_GT(engine.getCurrentNetRequestCount() + engine.waitingCount(), 0);
     }
-    auto& engine = NetRequestManager::sharedManager();
-    runUntil([&] { return engine.getCurrentNetRequestCount() == 0 && engine.waitingCount() == 0; });
+    EXPECT_GE(engine.cancelledRequestCount() - cancelledBefore, 1);
+    ASSERT_TRUE(runUntil([&] { return engine.getCurrentNetRequestCount() == 0 && engine.waitingCount() == 0; }));
     onePass();
-    EXPECT_FALSE(called);
 }
 
 TEST(AlbumIdentity, CreationForms)

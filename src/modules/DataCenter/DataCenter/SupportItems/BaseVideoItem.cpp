@@ -3,14 +3,11 @@
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbumServices.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace {
-
-const QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Values that answer the integer conversion: numbers and texts.
 bool isNumeric(const QVariant& value)
@@ -20,16 +17,16 @@ bool isNumeric(const QVariant& value)
 
 void fillInt(const QVariantMap& d, const char* key, int& field)
 {
-    const QVariant value = d.value(S(key));
+    const QVariant value = d.value(QString::fromUtf8(key));
     if (field == 0 && isNumeric(value))
         field = int(integerValue(value));
 }
 
 void fillText(const QVariantMap& d, const char* key, QString& field)
 {
-    if (!field.isEmpty() || !d.contains(S(key)))
+    if (!field.isEmpty() || !d.contains(QString::fromUtf8(key)))
         return;
-    const QVariant value = d.value(S(key));
+    const QVariant value = d.value(QString::fromUtf8(key));
     if (isNullObject(value))
         return;
     const QString text = isString(value) ? value.toString() : descriptionText(value);
@@ -39,7 +36,7 @@ void fillText(const QVariantMap& d, const char* key, QString& field)
 
 void fillFlag(const QVariantMap& d, const char* key, bool& field)
 {
-    const QVariant value = d.value(S(key));
+    const QVariant value = d.value(QString::fromUtf8(key));
     if (!field && isNumeric(value))
         field = integerValue(value) != 0;
 }
@@ -47,7 +44,7 @@ void fillFlag(const QVariantMap& d, const char* key, bool& field)
 void writeText(QVariantMap& d, const QString& value, const char* key)
 {
     if (!value.isNull())
-        d.insert(S(key), value);
+        d.insert(QString::fromUtf8(key), value);
 }
 
 } // namespace
@@ -78,33 +75,33 @@ void BaseVideoItem::updateFromDictionary(const QVariantMap& d)
     fillText(d, "tv_source_pic", videoSourceImageUrl);
     fillText(d, "tv_recommend_pic", bigPosterImageUrl);
     if (streamType == 0) {
-        if (boolForKey(d, S("orgCode")))
+        if (boolForKey(d, u"orgCode"_s))
             streamType = 8;
-        else if (boolForKey(d, S("code")))
+        else if (boolForKey(d, u"code"_s))
             streamType = 1;
     }
     fillFlag(d, "status", isTrueVid);
     fillFlag(d, "mobileLimit", mobileLimit);
     hasCopyRight = !mobileLimit;
     fillFlag(d, "ipLimit", isIpLimit);
-    fee = boolForKey(d, S("fee"));
-    isDownloadable = !fee && (d.contains(S("isDownload")) ? boolForKey(d, S("isDownload")) : true);
-    if (d.contains(S("fee_month")))
-        feeMonth = boolForKey(d, S("fee_month"));
+    fee = boolForKey(d, u"fee"_s);
+    isDownloadable = !fee && (d.contains(u"isDownload"_s) ? boolForKey(d, u"isDownload"_s) : true);
+    if (d.contains(u"fee_month"_s))
+        feeMonth = boolForKey(d, u"fee_month"_s);
     fillInt(d, "fee_rule_id", feeRuleID);
-    if (d.contains(S("isTrailer")))
-        videoSubType = boolForKey(d, S("isTrailer")) ? 5 : 0;
-    else if (d.contains(S("videoTvType")))
+    if (d.contains(u"isTrailer"_s))
+        videoSubType = boolForKey(d, u"isTrailer"_s) ? 5 : 0;
+    else if (d.contains(u"videoTvType"_s))
         fillInt(d, "videoTvType", videoSubType);
 }
 
 QVariantMap BaseVideoItem::toDictionary() const
 {
     QVariantMap d;
-    setInteger(d, videoID, S("vid"));
-    setInteger(d, categoryID, S("sid"));
-    setInteger(d, pID, S("pid"));
-    setInteger(d, releaseYear, S("tv_year"));
+    setInteger(d, videoID, u"vid"_s);
+    setInteger(d, categoryID, u"sid"_s);
+    setInteger(d, pID, u"pid"_s);
+    setInteger(d, releaseYear, u"tv_year"_s);
     writeText(d, companyIdentifier, "company");
     writeText(d, areaId, "tv_area_id");
     writeText(d, languageId, "tvLanguage");
@@ -123,19 +120,19 @@ QVariantMap BaseVideoItem::toDictionary() const
     writeText(d, smallVideoImageUrl, "video_small_pic");
     writeText(d, videoSourceImageUrl, "tv_source_pic");
     writeText(d, bigPosterImageUrl, "tv_recommend_pic");
-    setBool(d, streamType == 8, S("orgCode"));
-    setBool(d, streamType == 1, S("code"));
-    setBool(d, isTrueVid, S("status"));
-    setBool(d, mobileLimit, S("mobileLimit"));
-    setBool(d, isIpLimit, S("ipLimit"));
-    setBool(d, fee, S("fee"));
-    setBool(d, isDownloadable, S("isDownload"));
-    setBool(d, feeMonth, S("fee_month"));
-    setInteger(d, feeRuleID, S("fee_rule_id"));
+    setBool(d, streamType == 8, u"orgCode"_s);
+    setBool(d, streamType == 1, u"code"_s);
+    setBool(d, isTrueVid, u"status"_s);
+    setBool(d, mobileLimit, u"mobileLimit"_s);
+    setBool(d, isIpLimit, u"ipLimit"_s);
+    setBool(d, fee, u"fee"_s);
+    setBool(d, isDownloadable, u"isDownload"_s);
+    setBool(d, feeMonth, u"fee_month"_s);
+    setInteger(d, feeRuleID, u"fee_rule_id"_s);
     if (videoSubType != 0 && videoSubType != 5)
-        setInteger(d, videoSubType, S("videoTvType"));
+        setInteger(d, videoSubType, u"videoTvType"_s);
     else
-        setBool(d, videoSubType == 5, S("isTrailer"));
+        setBool(d, videoSubType == 5, u"isTrailer"_s);
     return d;
 }
 

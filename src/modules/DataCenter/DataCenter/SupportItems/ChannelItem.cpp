@@ -11,14 +11,11 @@
 #include <QFileInfo>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 bool isTablet()
 {
@@ -71,11 +68,11 @@ QString cacheFileForUrl(const QString& url)
 
 ChannelFilterItem::ChannelFilterItem(const QVariantMap& dict)
 {
-    filterValue = stringOrEmptyStringForKey(dict, S("cateAlias"));
-    filterName = stringOrEmptyStringForKey(dict, S("cateName"));
-    defaultFilterValue = stringOrEmptyStringForKey(dict, S("defaultKeys"));
-    subFilterNames = textList(dict.value(S("cateValues")));
-    subFilterValues = textList(dict.value(S("searchKeys")));
+    filterValue = stringOrEmptyStringForKey(dict, u"cateAlias"_s);
+    filterName = stringOrEmptyStringForKey(dict, u"cateName"_s);
+    defaultFilterValue = stringOrEmptyStringForKey(dict, u"defaultKeys"_s);
+    subFilterNames = textList(dict.value(u"cateValues"_s));
+    subFilterValues = textList(dict.value(u"searchKeys"_s));
     defaultIndex = std::max(0, static_cast<int>(subFilterValues.indexOf(defaultFilterValue)));
 }
 
@@ -87,19 +84,19 @@ ChannelFilterItemPtr ChannelFilterItem::initWithDictionary(const QVariantMap& di
 ChannelFilterItemPtr ChannelFilterItem::initWithSingleDictionary(const QVariantMap& dict)
 {
     QVariantMap lists = dict;
-    lists.insert(S("cateValues"), QVariantList{stringOrEmptyStringForKey(dict, S("cateValue"))});
-    lists.insert(S("searchKeys"), QVariantList{stringOrEmptyStringForKey(dict, S("searchKey"))});
+    lists.insert(u"cateValues"_s, QVariantList{stringOrEmptyStringForKey(dict, u"cateValue"_s)});
+    lists.insert(u"searchKeys"_s, QVariantList{stringOrEmptyStringForKey(dict, u"searchKey"_s)});
     return std::make_shared<ChannelFilterItem>(lists);
 }
 
 QVariantMap ChannelFilterItem::toDictionary() const
 {
     QVariantMap dict;
-    putIfSet(dict, S("cateAlias"), filterValue);
-    putIfSet(dict, S("cateName"), filterName);
-    dict.insert(S("cateValues"), toVariantTexts(subFilterNames));
-    dict.insert(S("searchKeys"), toVariantTexts(subFilterValues));
-    putIfSet(dict, S("defaultKeys"), defaultFilterValue);
+    putIfSet(dict, u"cateAlias"_s, filterValue);
+    putIfSet(dict, u"cateName"_s, filterName);
+    dict.insert(u"cateValues"_s, toVariantTexts(subFilterNames));
+    dict.insert(u"searchKeys"_s, toVariantTexts(subFilterValues));
+    putIfSet(dict, u"defaultKeys"_s, defaultFilterValue);
     return dict;
 }
 
@@ -114,34 +111,34 @@ bool ChannelFilterItem::isEqualToFilterItem(const ChannelFilterItem* other) cons
 
 ChannelTopicItem::ChannelTopicItem(const QVariantMap& dict)
 {
-    topicName = stringOrEmptyStringForKey(dict, S("name"));
-    topicLayout = stringOrEmptyStringForKey(dict, S("layout"));
-    topicID = stringOrEmptyStringForKey(dict, S("columnId"));
-    topicType = stringOrEmptyStringForKey(dict, S("columnType"));
-    relativeCid = stringOrEmptyStringForKey(dict, S("reCid"));
-    jumpCateCode = stringOrEmptyStringForKey(dict, S("jumpCateCode"));
-    requestUrl = stringOrEmptyStringForKey(dict, S("video_url"));
+    topicName = stringOrEmptyStringForKey(dict, u"name"_s);
+    topicLayout = stringOrEmptyStringForKey(dict, u"layout"_s);
+    topicID = stringOrEmptyStringForKey(dict, u"columnId"_s);
+    topicType = stringOrEmptyStringForKey(dict, u"columnType"_s);
+    relativeCid = stringOrEmptyStringForKey(dict, u"reCid"_s);
+    jumpCateCode = stringOrEmptyStringForKey(dict, u"jumpCateCode"_s);
+    requestUrl = stringOrEmptyStringForKey(dict, u"video_url"_s);
 
     const qint64 layout = integerValue(topicLayout);
     if (layout < 3 || layout > 4)
-        topicLayout = S("3");
+        topicLayout = u"3"_s;
 
     if (!isTablet() && integerValue(topicID) == 34) {
-        jumpCateCode = S("101");
-        cateInfo = QVariantMap{{URLEncoding::URLEncodedString(S("area")), S("9")}};
+        jumpCateCode = u"101"_s;
+        cateInfo = QVariantMap{{URLEncoding::URLEncodedString(u"area"_s), u"9"_s}};
     }
 }
 
 QVariantMap ChannelTopicItem::toDictionary() const
 {
     QVariantMap dict;
-    putIfSet(dict, S("name"), topicName);
-    putIfSet(dict, S("layout"), topicLayout);
-    putIfSet(dict, S("columnId"), topicID);
-    putIfSet(dict, S("reCid"), relativeCid);
-    putIfSet(dict, S("columnType"), topicType);
-    putIfSet(dict, S("jumpCateCode"), jumpCateCode);
-    putIfSet(dict, S("video_url"), requestUrl);
+    putIfSet(dict, u"name"_s, topicName);
+    putIfSet(dict, u"layout"_s, topicLayout);
+    putIfSet(dict, u"columnId"_s, topicID);
+    putIfSet(dict, u"reCid"_s, relativeCid);
+    putIfSet(dict, u"columnType"_s, topicType);
+    putIfSet(dict, u"jumpCateCode"_s, jumpCateCode);
+    putIfSet(dict, u"video_url"_s, requestUrl);
     return dict;
 }
 
@@ -168,18 +165,18 @@ int ChannelTopicItem::channelID() const
 
 QString ChannelItem::defaultChannelIconUrl()
 {
-    return platform::Bundle::main().serviceBase() + S("/upload/clientapp/channelicon/default.png");
+    return platform::Bundle::main().serviceBase() + u"/upload/clientapp/channelicon/default.png"_s;
 }
 
 ChannelItem::ChannelItem(const QVariantMap& dict, bool isFromNetWork)
 {
-    channelName = stringOrEmptyStringForKey(dict, S("name"));
-    channelID = stringOrEmptyStringForKey(dict, S("cateCode"));
-    filterUrl = stringOrEmptyStringForKey(dict, S("cate_api"));
-    channelLayout = stringOrEmptyStringForKey(dict, S("layout"));
-    channelCid = stringOrEmptyStringForKey(dict, S("cid"));
+    channelName = stringOrEmptyStringForKey(dict, u"name"_s);
+    channelID = stringOrEmptyStringForKey(dict, u"cateCode"_s);
+    filterUrl = stringOrEmptyStringForKey(dict, u"cate_api"_s);
+    channelLayout = stringOrEmptyStringForKey(dict, u"layout"_s);
+    channelCid = stringOrEmptyStringForKey(dict, u"cid"_s);
 
-    const QVariant common = dict.value(S("common_cate"));
+    const QVariant common = dict.value(u"common_cate"_s);
     if (isArray(common)) {
         for (const QVariant& element : common.toList()) {
             const QVariantMap entry = element.toMap();
@@ -189,21 +186,21 @@ ChannelItem::ChannelItem(const QVariantMap& dict, bool isFromNetWork)
     }
 
     if (!isFromNetWork) {
-        for (const QVariant& element : arrayForKey(dict, S("topics")))
+        for (const QVariant& element : arrayForKey(dict, u"topics"_s))
             topicList.append(ChannelTopicItem::initWithDictionary(element.toMap()));
-        const QVariant sort = dict.value(S("sort"));
+        const QVariant sort = dict.value(u"sort"_s);
         if (isDictionary(sort))
             sortFilterItem = ChannelFilterItem::initWithDictionary(sort.toMap());
-        for (const QVariant& element : arrayForKey(dict, S("filters")))
+        for (const QVariant& element : arrayForKey(dict, u"filters"_s))
             filterItems.append(ChannelFilterItem::initWithDictionary(element.toMap()));
     }
 
-    iconUrlBase = stringOrEmptyStringForKey(dict, S("icon"));
+    iconUrlBase = stringOrEmptyStringForKey(dict, u"icon"_s);
     if (iconUrlBase.isEmpty())
         iconUrlBase = defaultChannelIconUrl();
     deriveIconUrls();
 
-    for (const QVariant& used : arrayForKey(dict, S("usedIconUrlsKey")))
+    for (const QVariant& used : arrayForKey(dict, u"usedIconUrlsKey"_s))
         usedIconUrls.append(isString(used) ? used.toString() : descriptionText(used));
 
     generateImagePaths();
@@ -211,13 +208,13 @@ ChannelItem::ChannelItem(const QVariantMap& dict, bool isFromNetWork)
 
 void ChannelItem::deriveIconUrls()
 {
-    const qsizetype png = iconUrlBase.indexOf(S(".png"));
+    const qsizetype png = iconUrlBase.indexOf(u".png"_s);
     const QString stem = png < 0 ? iconUrlBase : iconUrlBase.left(png);
     const auto& facts = platform::Device::current().facts();
     int start = 11;
     if (facts.idiom != platform::InterfaceIdiom::Pad)
         start = facts.screenScale == 2.0 ? 15 : 0;
-    iconUrls = QStringList{stem + S("_%1.png").arg(start), stem + S("_%1.png").arg(start + 1)};
+    iconUrls = QStringList{stem + u"_%1.png"_s.arg(start), stem + u"_%1.png"_s.arg(start + 1)};
 }
 
 bool ChannelItem::generateImagePaths()
@@ -234,13 +231,13 @@ bool ChannelItem::generateImagePaths()
     for (qsizetype i = 0; i < iconUrls.size(); ++i) {
         const QString usedUrl = i < used.size() ? used.at(i) : QString();
         const QString newUrl = iconUrls.at(i);
-        const QString defaultPath = i < defaults.size() ? defaults.at(i) : S("");
+        const QString defaultPath = i < defaults.size() ? defaults.at(i) : u""_s;
         const QString oldPath = !usedUrl.isEmpty() ? cacheFileForUrl(usedUrl) : defaultPath;
         QString newPath;
         if (usedUrl != newUrl)
             newPath = !newUrl.isEmpty() ? cacheFileForUrl(newUrl) : defaultPath;
         while (used.size() <= i)
-            used.append(S(""));
+            used.append(u""_s);
 
         QString taken;
         if (fileExists(newPath) && newPath != oldPath) {
@@ -254,7 +251,7 @@ bool ChannelItem::generateImagePaths()
             taken = oldPath;
         } else {
             taken = defaultPath;
-            used[i] = S("");
+            used[i] = u""_s;
             changed = true;
         }
         if (!taken.isNull())
@@ -278,15 +275,15 @@ QString ChannelItem::getBigWhiteLogoImagePath() const
 QVariantMap ChannelItem::toDictionary() const
 {
     QVariantMap dict;
-    putIfSet(dict, S("cateCode"), channelID);
-    putIfSet(dict, S("name"), channelName);
-    putIfSet(dict, S("cate_api"), filterUrl);
-    putIfSet(dict, S("layout"), channelLayout);
-    putIfSet(dict, S("cid"), channelCid);
-    putIfSet(dict, S("icon"), iconUrlBase);
-    dict.insert(S("usedIconUrlsKey"), toVariantTexts(usedIconUrls));
+    putIfSet(dict, u"cateCode"_s, channelID);
+    putIfSet(dict, u"name"_s, channelName);
+    putIfSet(dict, u"cate_api"_s, filterUrl);
+    putIfSet(dict, u"layout"_s, channelLayout);
+    putIfSet(dict, u"cid"_s, channelCid);
+    putIfSet(dict, u"icon"_s, iconUrlBase);
+    dict.insert(u"usedIconUrlsKey"_s, toVariantTexts(usedIconUrls));
     if (sortFilterItem)
-        dict.insert(S("sort"), sortFilterItem->toDictionary());
+        dict.insert(u"sort"_s, sortFilterItem->toDictionary());
     QVariantList filters, common, topics;
     for (const auto& row : filterItems)
         filters.append(row->toDictionary());
@@ -294,9 +291,9 @@ QVariantMap ChannelItem::toDictionary() const
         common.append(row->toDictionary());
     for (const auto& column : topicList)
         topics.append(column->toDictionary());
-    dict.insert(S("filters"), filters);
-    dict.insert(S("common_cate"), common);
-    dict.insert(S("topics"), topics);
+    dict.insert(u"filters"_s, filters);
+    dict.insert(u"common_cate"_s, common);
+    dict.insert(u"topics"_s, topics);
     return dict;
 }
 

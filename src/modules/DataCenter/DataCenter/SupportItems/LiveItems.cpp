@@ -9,8 +9,9 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
-using EndpointSupport::S;
 
 namespace {
 
@@ -23,22 +24,22 @@ bool hasContent(const QString& text)
 
 void LiveVideoItem::fromDictionary(const QVariantMap& d)
 {
-    tvId = int(integerForKey(d, S("tvId")));
-    name = stringForKey(d, S("name"));
-    enName = stringForKey(d, S("enName"));
-    icoBigPic = stringForKey(d, S("icoBigPic"));
-    icoSmallPic = stringForKey(d, S("icoSmallPic"));
-    liveLowUrl = stringForKey(d, S("lowerUrl"));
-    liveHighUrl = stringForKey(d, S("liveUrl"));
-    now = stringForKey(d, S("now"));
-    soon = stringForKey(d, S("soon"));
-    ipLimit = integerForKey(d, S("ipLimit")) != 0;
-    action = int(integerForKey(d, S("action")));
-    nowTime = stringForKey(d, S("nowTime"));
-    soonTime = stringForKey(d, S("soonTime"));
-    const QVariantList web = arrayForKey(d, S("webUrl"));
+    tvId = int(integerForKey(d, u"tvId"_s));
+    name = stringForKey(d, u"name"_s);
+    enName = stringForKey(d, u"enName"_s);
+    icoBigPic = stringForKey(d, u"icoBigPic"_s);
+    icoSmallPic = stringForKey(d, u"icoSmallPic"_s);
+    liveLowUrl = stringForKey(d, u"lowerUrl"_s);
+    liveHighUrl = stringForKey(d, u"liveUrl"_s);
+    now = stringForKey(d, u"now"_s);
+    soon = stringForKey(d, u"soon"_s);
+    ipLimit = integerForKey(d, u"ipLimit"_s) != 0;
+    action = int(integerForKey(d, u"action"_s));
+    nowTime = stringForKey(d, u"nowTime"_s);
+    soonTime = stringForKey(d, u"soonTime"_s);
+    const QVariantList web = arrayForKey(d, u"webUrl"_s);
     if (!web.isEmpty() && isDictionary(web.first())) {
-        const QVariant url = web.first().toMap().value(S("webUrl"));
+        const QVariant url = web.first().toMap().value(u"webUrl"_s);
         if (isString(url))
             webUrl = url.toString();
     }
@@ -50,21 +51,21 @@ void LiveVideoItem::fromDictionary(const QVariantMap& d)
 
 void LiveProgramItem::fromDictionary(const QVariantMap& d)
 {
-    programId = int(integerForKey(d, S("id")));
-    tvId = int(integerForKey(d, S("tvId")));
-    name = stringForKey(d, S("name"));
-    const QString start = stringForKey(d, S("startDate"));
+    programId = int(integerForKey(d, u"id"_s));
+    tvId = int(integerForKey(d, u"tvId"_s));
+    name = stringForKey(d, u"name"_s);
+    const QString start = stringForKey(d, u"startDate"_s);
     stringTime = start.mid(10, 6);
-    stringDate = QString(start).remove(S(".0"));
+    stringDate = QString(start).remove(u".0"_s);
     intDate = intDateFromStringDate(stringDate);
 }
 
 void LiveProgramItem::fillTVMsg(const QVariantMap& d)
 {
-    now = stringForKey(d, S("now"));
-    nowTime = stringForKey(d, S("nowTime"));
-    soon = stringForKey(d, S("soon"));
-    soonTime = stringForKey(d, S("soonTime"));
+    now = stringForKey(d, u"now"_s);
+    nowTime = stringForKey(d, u"nowTime"_s);
+    soon = stringForKey(d, u"soon"_s);
+    soonTime = stringForKey(d, u"soonTime"_s);
 }
 
 void LiveProgramItem::getProgramTypeWithServerDate(int serverDate, int nextProgramDate, int lastProgramDate)
@@ -90,7 +91,7 @@ void LiveProgramItem::getProgramTypeWithServerDate(int serverDate, int nextProgr
 
 int LiveProgramItem::intDateFromStringDate(const QString& text)
 {
-    QDateTime date = QDateTime::fromString(text, S("yyyy-M-d HH:mm:ss"));
+    QDateTime date = QDateTime::fromString(text, u"yyyy-M-d HH:mm:ss"_s);
     if (!date.isValid())
         return 0;
     date = QDateTime(date.date(), date.time(), EndpointSupport::serviceTimeZone());
@@ -99,7 +100,7 @@ int LiveProgramItem::intDateFromStringDate(const QString& text)
 
 QString LiveProgramItem::stringDateFromIntDate(int seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds, EndpointSupport::serviceTimeZone()).toString(S("yyyy-M-d"));
+    return QDateTime::fromSecsSinceEpoch(seconds, EndpointSupport::serviceTimeZone()).toString(u"yyyy-M-d"_s);
 }
 
 int LiveProgramItem::intDateFromLocal()

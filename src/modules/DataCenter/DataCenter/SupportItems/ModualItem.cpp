@@ -2,14 +2,11 @@
 
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The integer value of a text or a number; 0 for any other kind.
 qint64 integerOfTextOrNumber(const QVariant& value)
@@ -36,22 +33,22 @@ bool presentAndEqual(const QString& mine, const QString& theirs)
 
 void ModualDetailItem::readCommon(const QVariantMap& dict)
 {
-    name = textOrNull(dict, S("name"));
-    desc = textOrNull(dict, S("desc"));
-    m_actionId = static_cast<int>(integerOfTextOrNumber(dict.value(S("action"))));
+    name = textOrNull(dict, u"name"_s);
+    desc = textOrNull(dict, u"desc"_s);
+    m_actionId = static_cast<int>(integerOfTextOrNumber(dict.value(u"action"_s)));
 }
 
 ModualDetailItem::ModualDetailItem(const QVariantMap& dict)
 {
     readCommon(dict);
-    bigPosterUrl = textOrNull(dict, S("bigPic"));
-    smallPosterUrl = textOrNull(dict, S("smallPic"));
+    bigPosterUrl = textOrNull(dict, u"bigPic"_s);
+    smallPosterUrl = textOrNull(dict, u"smallPic"_s);
 }
 
 ModualDetailItem::ModualDetailItem(const QVariantMap& dict, bool bigPosterPriority)
 {
     readCommon(dict);
-    posterUrl = textOrNull(dict, bigPosterPriority ? S("bigPic") : S("smallPic"));
+    posterUrl = textOrNull(dict, bigPosterPriority ? u"bigPic"_s : u"smallPic"_s);
 }
 
 bool ModualDetailItem::isEqual(const ModualDetailItem* other) const
@@ -63,18 +60,18 @@ bool ModualDetailItem::isEqual(const ModualDetailItem* other) const
 
 void ModualItem::readCommon(const QVariantMap& dict)
 {
-    m_modualID = static_cast<unsigned int>(integerOfTextOrNumber(dict.value(S("modelTypeId"))));
-    jumpCateCode = static_cast<int>(integerOfTextOrNumber(dict.value(S("catecode"))));
-    jumpUrl = textOrNull(dict, S("jumpUrl"));
-    modualTitle = textOrNull(dict, S("name"));
+    m_modualID = static_cast<unsigned int>(integerOfTextOrNumber(dict.value(u"modelTypeId"_s)));
+    jumpCateCode = static_cast<int>(integerOfTextOrNumber(dict.value(u"catecode"_s)));
+    jumpUrl = textOrNull(dict, u"jumpUrl"_s);
+    modualTitle = textOrNull(dict, u"name"_s);
     currPosterIndex = 0;
 }
 
 ModualItem::ModualItem(const QVariantMap& dict)
 {
     readCommon(dict);
-    agreement = textOrNull(dict, S("agreement"));
-    const QVariant details = dict.value(S("modelDetails"));
+    agreement = textOrNull(dict, u"agreement"_s);
+    const QVariant details = dict.value(u"modelDetails"_s);
     if (isArray(details)) {
         arrModualDetailItems = std::make_shared<QList<ModualDetailItemPtr>>();
         for (const QVariant& element : details.toList())
@@ -86,7 +83,7 @@ ModualItem::ModualItem(const QVariantMap& dict, bool bigPosterPriority)
 {
     bBigPosterPrior = bigPosterPriority;
     readCommon(dict);
-    const QVariant details = dict.value(S("modelDetails"));
+    const QVariant details = dict.value(u"modelDetails"_s);
     if (isArray(details)) {
         arrModualDetailItems = std::make_shared<QList<ModualDetailItemPtr>>();
         for (const QVariant& element : details.toList())

@@ -10,12 +10,9 @@
 
 #include <QUrl>
 
-namespace {
+using namespace Qt::StringLiterals;
 
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+namespace {
 
 platform::UserDefaults& defaults()
 {
@@ -24,12 +21,12 @@ platform::UserDefaults& defaults()
 
 bool flag(const char* key)
 {
-    return defaults().boolForKey(S(key));
+    return defaults().boolForKey(QString::fromUtf8(key));
 }
 
 QString text(const char* key)
 {
-    return defaults().stringForKey(S(key));
+    return defaults().stringForKey(QString::fromUtf8(key));
 }
 
 // Writes `value` when the defaults hold no text (or the given `alsoWhen`).
@@ -37,7 +34,7 @@ void writeWhereAbsent(const char* key, const QString& value, const QString* also
 {
     const QString current = text(key);
     if (current.isNull() || (alsoWhen && current == *alsoWhen))
-        defaults().setObject(value, S(key));
+        defaults().setObject(value, QString::fromUtf8(key));
 }
 
 QString testHost()
@@ -65,7 +62,7 @@ void ConfigurationCenter::setIsDebug(bool v)
             resetDefaultDebugServerUrlForIPad();
         else
             resetDefaultDebugServerUrlForIPhone();
-        if (platform::Bundle::main().pathForResource(S("Settings"), S("bundle")).isEmpty())
+        if (platform::Bundle::main().pathForResource(u"Settings"_s, u"bundle"_s).isEmpty())
             resetMasterSwitch();
     }
     set(m_isDebug, v);
@@ -74,41 +71,41 @@ void ConfigurationCenter::setIsDebug(bool v)
 void ConfigurationCenter::resetDefaultDebugServerUrlForAll()
 {
     const QString host = testHost();
-    writeWhereAbsent("Debug_TestServerUrl", host + S("/ipaddev"));
-    writeWhereAbsent("Debug_TestOpenAPIUrl", host + S("/open_tv"));
+    writeWhereAbsent("Debug_TestServerUrl", host + u"/ipaddev"_s);
+    writeWhereAbsent("Debug_TestOpenAPIUrl", host + u"/open_tv"_s);
     writeWhereAbsent("Debug_TestIntraOpenAPIUrl", host);
     const QString productionSubscribe = get(m_subscribeUrlBase);
-    writeWhereAbsent("Debug_TestSubUrl", host + S("/a/subscribe"), &productionSubscribe);
+    writeWhereAbsent("Debug_TestSubUrl", host + u"/a/subscribe"_s, &productionSubscribe);
     // The test key is build configuration, like the production keys.
-    writeWhereAbsent("Debug_TestOpenAPIKey", platform::Bundle::main().stringForInfoDictionaryKey(S("TestOpenAPIKey")));
-    writeWhereAbsent("Debug_TestServerYuleUrl", host + S("/iphonedev"));
-    writeWhereAbsent("Debug_updateTip", S("有新版本了,请更新!"));
-    writeWhereAbsent("Debug_updateVersion", S("10.0"));
-    const QString empty = S("");
+    writeWhereAbsent("Debug_TestOpenAPIKey", platform::Bundle::main().stringForInfoDictionaryKey(u"TestOpenAPIKey"_s));
+    writeWhereAbsent("Debug_TestServerYuleUrl", host + u"/iphonedev"_s);
+    writeWhereAbsent("Debug_updateTip", u"有新版本了,请更新!"_s);
+    writeWhereAbsent("Debug_updateVersion", u"10.0"_s);
+    const QString empty = u""_s;
     writeWhereAbsent("Debug_TestAdUrl", host, &empty);
-    defaults().setObject(host, S("Debug_TheftproofUrlDomain"));
-    defaults().setObject(5, S("Debug_TheftproofUrlVaildPeriod"));
-    writeWhereAbsent("Debug_TestDMUrlAction", host + S("/mobiledata_test/mcc/mc.gif?"));
-    writeWhereAbsent("Debug_TestDMUrlPlaying", host + S("/mobiledata_test/mvv/mvv.gif?"));
-    writeWhereAbsent("Debug_TestLogURLPlayingQuality", host + S("/mobiledata_test/caton/video/?"));
+    defaults().setObject(host, u"Debug_TheftproofUrlDomain"_s);
+    defaults().setObject(5, u"Debug_TheftproofUrlVaildPeriod"_s);
+    writeWhereAbsent("Debug_TestDMUrlAction", host + u"/mobiledata_test/mcc/mc.gif?"_s);
+    writeWhereAbsent("Debug_TestDMUrlPlaying", host + u"/mobiledata_test/mvv/mvv.gif?"_s);
+    writeWhereAbsent("Debug_TestLogURLPlayingQuality", host + u"/mobiledata_test/caton/video/?"_s);
     defaults().synchronize();
 }
 
 void ConfigurationCenter::resetDefaultDebugServerUrlForIPad()
 {
-    writeWhereAbsent("Debug_updateUrl", testHost() + S("/store/app/tablet"));
+    writeWhereAbsent("Debug_updateUrl", testHost() + u"/store/app/tablet"_s);
     defaults().synchronize();
 }
 
 void ConfigurationCenter::resetDefaultDebugServerUrlForIPhone()
 {
-    writeWhereAbsent("Debug_updateUrl", S("itms-apps://store/app/phone"));
+    writeWhereAbsent("Debug_updateUrl", u"itms-apps://store/app/phone"_s);
     defaults().synchronize();
 }
 
 void ConfigurationCenter::resetMasterSwitch()
 {
-    defaults().setBool(false, S("Debug_MasterSwitch"));
+    defaults().setBool(false, u"Debug_MasterSwitch"_s);
     defaults().synchronize();
 }
 
@@ -213,7 +210,7 @@ bool useDebugUpdate(bool master)
 int ConfigurationCenter::updateState() const
 {
     if (useDebugUpdate(debugMasterOn()))
-        return static_cast<int>(defaults().objectForKey(S("Debug_updateState")).toLongLong());
+        return static_cast<int>(defaults().objectForKey(u"Debug_updateState"_s).toLongLong());
     return get(m_updateState);
 }
 
@@ -267,7 +264,7 @@ bool ConfigurationCenter::playerStreamDebugSwitch() const
 int ConfigurationCenter::playerStreasmType() const
 {
     return playerStreamDebugSwitch()
-        ? static_cast<int>(defaults().objectForKey(S("Debug_VideoPlayerStreamType")).toLongLong())
+        ? static_cast<int>(defaults().objectForKey(u"Debug_VideoPlayerStreamType"_s).toLongLong())
         : 0;
 }
 
@@ -306,8 +303,8 @@ QString ConfigurationCenter::theftproofUrlTestDomainStr() const
 
 QString ConfigurationCenter::advertCacheListUrl() const
 {
-    const QString path = isTablet() ? S("/moffm?plat=1&poscode=oad|pad|ba_ipad_1|op_ipad_1")
-                                    : S("/moffm?plat=3&poscode=oad|pad|ba_iphone_1|op_iphone_1");
+    const QString path = isTablet() ? u"/moffm?plat=1&poscode=oad|pad|ba_ipad_1|op_ipad_1"_s
+                                    : u"/moffm?plat=3&poscode=oad|pad|ba_iphone_1|op_iphone_1"_s;
     return advertUrlBase() + path;
 }
 

@@ -15,14 +15,11 @@
 
 #include <QDir>
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Seconds between 1970-01-01 and the reference date 2001-01-01 (UTC).
 constexpr double kReferenceDateOffset = 978307200.0;
@@ -32,10 +29,10 @@ constexpr double kReloadAfterSeconds = 7200.0;
 // The value at "group.key" when the group is a dictionary holding the key.
 std::optional<QVariant> groupValue(const QVariantMap& dict, const char* group, const char* key)
 {
-    const QVariant parent = dict.value(S(group));
-    if (!isDictionary(parent) || !parent.toMap().contains(S(key)))
+    const QVariant parent = dict.value(QString::fromUtf8(group));
+    if (!isDictionary(parent) || !parent.toMap().contains(QString::fromUtf8(key)))
         return std::nullopt;
-    return parent.toMap().value(S(key));
+    return parent.toMap().value(QString::fromUtf8(key));
 }
 
 // The value at "group.key" only when it is a number.
@@ -71,7 +68,7 @@ double referenceDateNow()
 
 void postNotification(const char* name, const QVariantMap& userInfo = {})
 {
-    platform::NotificationCenter::defaultCenter().post(S(name), nullptr, userInfo);
+    platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(name), nullptr, userInfo);
 }
 
 } // namespace
@@ -124,9 +121,9 @@ QVariantMap ConfigurationCenter::storeNewRootControlResult(const QVariantMap& re
     if (const auto value = groupValue(dict, "inAppHttpserver", "playViaLocalserver")) {
         setShouldLoadVideoByLocalServer(boolValue(*value, false));
         // The cached answer never turns the local server on at the next launch.
-        QVariantMap group = dict.value(S("inAppHttpserver")).toMap();
-        group.insert(S("playViaLocalserver"), false);
-        dict.insert(S("inAppHttpserver"), group);
+        QVariantMap group = dict.value(u"inAppHttpserver"_s).toMap();
+        group.insert(u"playViaLocalserver"_s, false);
+        dict.insert(u"inAppHttpserver"_s, group);
     }
 
     if (const auto value = groupNumber(dict, "bannerAdvertises", "openbannerAds"))
@@ -162,24 +159,24 @@ QVariantMap ConfigurationCenter::storeNewRootControlResult(const QVariantMap& re
     if (const auto value = groupNumber(dict, "specialTopic", "topicCtrl")) {
         const bool flag = boolValue(*value);
         if (flag != showThemes())
-            report.insert(S("showThemes"), flag ? 1 : 0);
+            report.insert(u"showThemes"_s, flag ? 1 : 0);
         setShowThemes(flag);
     }
     if (const auto value = groupNumber(dict, "vocRockCtrl", "vocRock")) {
         const bool flag = boolValue(*value);
         if (flag != get(m_showRurodAvuvu))
-            report.insert(S("showRurodAvuvu"), flag ? 1 : 0);
+            report.insert(u"showRurodAvuvu"_s, flag ? 1 : 0);
         setShowRurodAvuvu(flag);
     }
     const bool tablet = isTablet();
     if (const auto url = groupText(dict, "vocRockCtrl", tablet ? "iconURLforPad" : "iconURLforiphone")) {
         if (*url != rurodAvuvuIconUrl())
-            report.insert(S("rurodAvuvuIconUrl"), *url);
+            report.insert(u"rurodAvuvuIconUrl"_s, *url);
         setRurodAvuvuIconUrl(*url);
     }
     if (const auto url = groupText(dict, "vocRockCtrl", tablet ? "listUrlCtrlforPad" : "listUrlCtrlforPhone")) {
         if (*url != rurodAvuvuFeatureListWebUrl())
-            report.insert(S("rurodAvuvuFeatureListWebUrl"), *url);
+            report.insert(u"rurodAvuvuFeatureListWebUrl"_s, *url);
         setRurodAvuvuFeatureListWebUrl(*url);
     }
 
@@ -192,22 +189,22 @@ QVariantMap ConfigurationCenter::storeNewRootControlResult(const QVariantMap& re
 
 void ConfigurationCenter::storeGlobalGlobalSearchControlData(const QVariantMap& result)
 {
-    const QVariant group = result.value(S("globalSoCtrl"));
+    const QVariant group = result.value(u"globalSoCtrl"_s);
     if (!isDictionary(group))
         return;
     const QVariantMap control = group.toMap();
-    if (control.contains(S("all")))
-        setGlobalSearchScope(static_cast<int>(integerValue(control.value(S("all")))));
-    const QString filter = descriptionText(control.value(S("ds")));
+    if (control.contains(u"all"_s))
+        setGlobalSearchScope(static_cast<int>(integerValue(control.value(u"all"_s))));
+    const QString filter = descriptionText(control.value(u"ds"_s));
     if (!filter.isEmpty())
         setGlobalSearchFilter(filter);
-    if (control.contains(S("ugc")))
-        setGlobalSearchIncludingUgc(boolValue(control.value(S("ugc"))));
+    if (control.contains(u"ugc"_s))
+        setGlobalSearchIncludingUgc(boolValue(control.value(u"ugc"_s)));
 }
 
 QString ConfigurationCenter::rootControlDataCachePath()
 {
-    return QDir(AppInfoAdditions::userInfoPath()).filePath(S("root-control-data-cache.plist"));
+    return QDir(AppInfoAdditions::userInfoPath()).filePath(u"root-control-data-cache.plist"_s);
 }
 
 bool ConfigurationCenter::storeRootControlDataToFile(const QVariantMap& dict)
@@ -227,11 +224,11 @@ std::optional<QVariantMap> ConfigurationCenter::restoreRootControlDataFromFile()
 
 void ConfigurationCenter::storeRootControlResult(const QVariantMap& result)
 {
-    if (result.contains(S("playModeForLimitVideo")))
+    if (result.contains(u"playModeForLimitVideo"_s))
         setLimitVideoPlayMode(1);
-    if (result.contains(S("videoControl"))) {
+    if (result.contains(u"videoControl"_s)) {
         const qint64 mask = isTablet() ? 1 : 2;
-        setShareEnable((integerValue(result.value(S("videoControl"))) & mask) != 0);
+        setShareEnable((integerValue(result.value(u"videoControl"_s)) & mask) != 0);
     }
 }
 
@@ -239,18 +236,18 @@ void ConfigurationCenter::storeRootControlResult(const QVariantMap& result)
 
 void ConfigurationCenter::storeIPAnd3GInfo(const QVariantMap& result, bool failed)
 {
-    setIsLimitedIP(boolValue(result.value(S("iplimit"))));
-    if (result.contains(S("thirdg")))
-        setPlayVideoOn3G(boolValue(result.value(S("thirdg"))));
+    setIsLimitedIP(boolValue(result.value(u"iplimit"_s)));
+    if (result.contains(u"thirdg"_s))
+        setPlayVideoOn3G(boolValue(result.value(u"thirdg"_s)));
     setShouldRequestIPAnd3GInfoWhenNetworkBecomeAvaliable(failed);
 }
 
 void ConfigurationCenter::storeUpdateInfo(const QVariantMap& result, bool failed)
 {
-    setUpdateState(static_cast<int>(integerValue(result.value(S("upgrade")))));
-    setUpdateTip(descriptionText(result.value(S("updatetip"))));
-    setUpdateUrl(descriptionText(result.value(S("updateurl"))));
-    setLatestVersion(descriptionText(result.value(S("latestver"))));
+    setUpdateState(static_cast<int>(integerValue(result.value(u"upgrade"_s))));
+    setUpdateTip(descriptionText(result.value(u"updatetip"_s)));
+    setUpdateUrl(descriptionText(result.value(u"updateurl"_s)));
+    setLatestVersion(descriptionText(result.value(u"latestver"_s)));
     setShouldRequestUpdateInfoWhenNetworkBecomeAvaliable(failed);
 }
 
@@ -273,7 +270,7 @@ void ConfigurationCenter::registerApplicationNotifications()
     observe(platform::ui::UIApplicationDidEnterBackgroundNotification, &ConfigurationCenter::didEnterBackground);
     observe(platform::ui::UIApplicationWillEnterForegroundNotification, &ConfigurationCenter::willEnterForeground);
     observe(platform::ui::UIApplicationWillResignActiveNotification, &ConfigurationCenter::didResignActive);
-    observe(S(platform::kNetworkReachabilityChangedNotification), &ConfigurationCenter::networkStateDidChange);
+    observe(QString::fromUtf8(platform::kNetworkReachabilityChangedNotification), &ConfigurationCenter::networkStateDidChange);
 }
 
 void ConfigurationCenter::didFinishLaunching()
@@ -385,7 +382,7 @@ void ConfigurationCenter::showHugeAction3GAlertWithCallBack(std::function<void(b
             callback(false);
         return;
     }
-    const QStringList buttons{S("继续，不再询问"), S("继续，下次询问我"), S("取消")};
+    const QStringList buttons{u"继续，不再询问"_s, u"继续，下次询问我"_s, u"取消"_s};
     auto pressed = [this, callback](int index) {
         if (index == 0 || index == 1) {
             setShouldAllowHugeFlowActionVia3G(true);
@@ -401,7 +398,7 @@ void ConfigurationCenter::showHugeAction3GAlertWithCallBack(std::function<void(b
     };
     setIsShowing3GAlert(true);
     platform::mainthread::sync([&] {
-        presenter->showAlert(S("流量提醒"), S("您正在使用3G/2G网络播放/缓存/上传视频，继续使用将会产生流量费用，是否继续？"),
+        presenter->showAlert(u"流量提醒"_s, u"您正在使用3G/2G网络播放/缓存/上传视频，继续使用将会产生流量费用，是否继续？"_s,
                              buttons, pressed);
     });
 }

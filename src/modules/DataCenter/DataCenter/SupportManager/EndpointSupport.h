@@ -23,10 +23,6 @@
 
 namespace EndpointSupport {
 
-inline QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 // The empty text in place of a null one.
 inline QString orEmpty(const QString& text)
 {

@@ -97,6 +97,12 @@ int NetRequestManager::getCurrentNetRequestCount() const
     return int(m_loadingItems.size());
 }
 
+int NetRequestManager::cancelledRequestCount() const
+{
+    std::lock_guard guard(m_lock);
+    return m_cancelledCount;
+}
+
 int NetRequestManager::waitingCount() const
 {
     std::lock_guard guard(m_lock);
@@ -371,6 +377,7 @@ void NetRequestManager::cancelDataRequest(const RequestOwner& owner)
     for (const auto& item : waiting) {
         if (item->owner == owner) {
             item->cancelled();
+            ++m_cancelledCount;
             m_waitingItems.removeOne(item);
         }
     }
@@ -381,6 +388,7 @@ void NetRequestManager::cancelDataRequest(const RequestOwner& owner)
         if (!(item->owner == owner))
             continue;
         item->cancelled();
+        ++m_cancelledCount;
         if (item->requestState > RequestStateLookingForCache)
             cancelNetRequestWithRequestID(item->requestID);
         else
@@ -394,6 +402,7 @@ void NetRequestManager::cancelDataRequestWithRequestID(int requestID)
     for (qsizetype i = 0; i < m_waitingItems.size(); ++i) {
         if (m_waitingItems.at(i)->requestID == requestID) {
             m_waitingItems.at(i)->cancelled();
+            ++m_cancelledCount;
             m_waitingItems.removeAt(i);
             return;
         }
@@ -405,6 +414,7 @@ void NetRequestManager::cancelDataRequestWithRequestID(int requestID)
         if (item->requestID != requestID)
             continue;
         item->cancelled();
+        ++m_cancelledCount;
         if (item->requestState > RequestStateLookingForCache)
             cancelNetRequestWithRequestID(requestID);
         operation->cancel();

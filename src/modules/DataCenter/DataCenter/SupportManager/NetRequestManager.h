@@ -76,6 +76,8 @@ public:
     int waitingCount() const;
     // HTTP requests in flight.
     int requestArrayCount() const;
+    // Items cancelled so far, waiting or running (for diagnostics and tests).
+    int cancelledRequestCount() const;
 
 private:
     NetRequestManager();
@@ -108,6 +110,7 @@ private:
     QList<std::shared_ptr<DataRequestOperation>> m_operations;
     platform::OperationQueue m_requestQueue{10};
     int m_maxThreadConntFor3G = 4;
+    int m_cancelledCount = 0; // guarded by m_lock
     int m_maxThreadConntForWifi = 8;
     std::atomic<int> m_logLevel{1};
     int m_lastRequestID = 0; // guarded by m_lock

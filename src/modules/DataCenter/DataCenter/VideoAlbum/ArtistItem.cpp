@@ -4,14 +4,11 @@
 
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace {
-
-const QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 } // namespace
 
@@ -20,13 +17,13 @@ ArtistItem::ArtistItem(const QVariant& dictionary)
     if (!isDictionary(dictionary))
         return;
     const QVariantMap d = dictionary.toMap();
-    name = d.value(S("name"));
-    birthDay = d.value(S("birth"));
-    photoUrl = d.value(S("image"));
-    nationality = d.value(S("nation"));
-    profession = d.value(S("professional"));
-    introduction = d.value(S("desc"));
-    const QVariant related = d.value(S("relate_videos"));
+    name = d.value(u"name"_s);
+    birthDay = d.value(u"birth"_s);
+    photoUrl = d.value(u"image"_s);
+    nationality = d.value(u"nation"_s);
+    profession = d.value(u"professional"_s);
+    introduction = d.value(u"desc"_s);
+    const QVariant related = d.value(u"relate_videos"_s);
     if (isDictionary(related) && !related.toMap().isEmpty())
         parseRelativeVideosData(related);
 }
@@ -47,7 +44,7 @@ int ArtistItem::categoryIDOfVideoType(const QString& kind)
 QVariantMap ArtistItem::addVideoTypeWithStringType(const QString& kind, const QVariantMap& dicData)
 {
     QVariantMap copy = dicData;
-    copy.insert(S("cid"), QString::number(kind.isNull() ? 0 : categoryIDOfVideoType(kind)));
+    copy.insert(u"cid"_s, QString::number(kind.isNull() ? 0 : categoryIDOfVideoType(kind)));
     return copy;
 }
 
@@ -93,12 +90,12 @@ ArtistItem& ArtistItem::changeAllKeysToChinese()
         {"movie", "电影"}, {"tv", "电视剧"}, {"news", "新闻"}, {"music", "音乐"}};
     bool known = false;
     for (const auto& [kind, chinese] : names)
-        known = known || videoTypeAndListMap.contains(S(kind));
+        known = known || videoTypeAndListMap.contains(QString::fromUtf8(kind));
     if (!known)
         return *this;
     QMap<QString, VideoAlbumList> renamed;
     for (const auto& [kind, chinese] : names)
-        setObject(videoTypeAndListMap.value(S(kind)), S(chinese), renamed);
+        setObject(videoTypeAndListMap.value(QString::fromUtf8(kind)), QString::fromUtf8(chinese), renamed);
     videoTypeAndListMap = renamed;
     return *this;
 }
@@ -133,9 +130,9 @@ std::optional<QVariantMap> dataFromRankVideoData(const QVariant& data)
     const QVariantMap entry = data.toMap();
     QVariantMap record;
     for (const auto& [from, to] : keys)
-        if (entry.contains(S(from)))
-            record.insert(S(to), entry.value(S(from)));
-    const QVariant cats = entry.value(S("tv_cont_cats"));
+        if (entry.contains(QString::fromUtf8(from)))
+            record.insert(QString::fromUtf8(to), entry.value(QString::fromUtf8(from)));
+    const QVariant cats = entry.value(u"tv_cont_cats"_s);
     if (isArray(cats)) {
         const QVariantList list = cats.toList();
         QString joined;
@@ -146,7 +143,7 @@ std::optional<QVariantMap> dataFromRankVideoData(const QVariant& data)
             if (i + 1 < list.size())
                 joined += QChar(0xFF0C);
         }
-        record.insert(S("tv_cont_cats"), joined);
+        record.insert(u"tv_cont_cats"_s, joined);
     }
     return record;
 }
@@ -157,10 +154,10 @@ std::optional<QVariantMap> dataFrom3rdPartVideoInfo(const QVariant& data)
         return std::nullopt;
     const QVariantMap info = data.toMap();
     QVariantMap record;
-    if (info.contains(S("id")))
-        record.insert(S("vid"), info.value(S("id")));
-    if (info.contains(S("url")))
-        record.insert(S("url_html5"), info.value(S("url")));
+    if (info.contains(u"id"_s))
+        record.insert(u"vid"_s, info.value(u"id"_s));
+    if (info.contains(u"url"_s))
+        record.insert(u"url_html5"_s, info.value(u"url"_s));
     return record;
 }
 

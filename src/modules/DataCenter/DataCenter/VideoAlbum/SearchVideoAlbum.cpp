@@ -2,26 +2,23 @@
 
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace {
-
-const QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString kSelectedSourceID = QStringLiteral("VideoAlbumUserInfoKey_Search_selectedVideoSourceID");
 const QString kLoadMoreSource = QStringLiteral("VideoAlbumUserInfoKey_Search_isLoadMoreVideoSource");
 
 void writeText(QVariantMap& d, const QString& value, const char* key)
 {
-    setObjectOrNil(d, value.isNull() ? QVariant() : QVariant(value), S(key));
+    setObjectOrNil(d, value.isNull() ? QVariant() : QVariant(value), QString::fromUtf8(key));
 }
 
 std::optional<QVariantList> arrayOrNothing(const QVariantMap& d, const char* key)
 {
-    const QVariant v = d.value(S(key));
+    const QVariant v = d.value(QString::fromUtf8(key));
     return isArray(v) ? std::optional<QVariantList>(v.toList()) : std::nullopt;
 }
 
@@ -31,15 +28,15 @@ std::optional<QVariantList> arrayOrNothing(const QVariantMap& d, const char* key
 
 void SearchVideoItem::updateWithJSONDictionary(const QVariantMap& d)
 {
-    vid = int(integerForKey(d, S("vid")));
-    videoTitle = stringForKey(d, S("tv_name"));
-    html5URL = stringForKey(d, S("url_html5"));
+    vid = int(integerForKey(d, u"vid"_s));
+    videoTitle = stringForKey(d, u"tv_name"_s);
+    html5URL = stringForKey(d, u"url_html5"_s);
 }
 
 QVariantMap SearchVideoItem::toJSONDictionary() const
 {
     QVariantMap d;
-    setInteger(d, vid, S("vid"));
+    setInteger(d, vid, u"vid"_s);
     writeText(d, videoTitle, "tv_name");
     writeText(d, html5URL, "url_html5");
     return d;
@@ -47,10 +44,10 @@ QVariantMap SearchVideoItem::toJSONDictionary() const
 
 void SearchVideoSource::updateWithJSONDictionary(const QVariantMap& d)
 {
-    nameEN = stringForKey(d, S("domain"));
-    nameCN = stringForKey(d, S("name"));
-    imageURL = stringForKey(d, S("img"));
-    sourceID = int(integerForKey(d, S("id")));
+    nameEN = stringForKey(d, u"domain"_s);
+    nameCN = stringForKey(d, u"name"_s);
+    imageURL = stringForKey(d, u"img"_s);
+    sourceID = int(integerForKey(d, u"id"_s));
     updateSearchVideoItemsWithJSONArray(arrayOrNothing(d, "list"));
 }
 
@@ -60,7 +57,7 @@ QVariantMap SearchVideoSource::toJSONDictionary() const
     writeText(d, nameEN, "domain");
     writeText(d, nameCN, "name");
     writeText(d, imageURL, "img");
-    setInteger(d, sourceID, S("id"));
+    setInteger(d, sourceID, u"id"_s);
     return d;
 }
 

@@ -11,14 +11,11 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace {
-
-const QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 bool isTablet()
 {
@@ -70,14 +67,14 @@ QString VideoAlbum::pageTitleOfPageIndex(int index) const
     if (albumInfo && albumInfo->isVariety()) {
         int year = 0, month = 0;
         getYearMonthByPage(&year, &month, index);
-        return month < 10 ? S("%1-0%2").arg(year).arg(month) : S("%1-%2").arg(year).arg(month);
+        return month < 10 ? u"%1-0%2"_s.arg(year).arg(month) : u"%1-%2"_s.arg(year).arg(month);
     }
     if (isTablet())
         return QString::number(index);
     const int size = videoItemsPageSize();
     const int first = index * size + 1;
     const int last = std::min((index + 1) * size, videoItemsCount());
-    return S("%1-%2").arg(first, 2, 10, QLatin1Char('0')).arg(last, 2, 10, QLatin1Char('0'));
+    return u"%1-%2"_s.arg(first, 2, 10, QLatin1Char('0')).arg(last, 2, 10, QLatin1Char('0'));
 }
 
 std::optional<QStringList> VideoAlbum::pageTitlesOfAllPagesIndexs() const
@@ -97,9 +94,9 @@ void VideoAlbum::getYearMonthByPage(int* year, int* month, int index) const
     if (albumInfo && index >= 0 && index < albumInfo->sortedYearsAndMonths.size())
         entry = albumInfo->sortedYearsAndMonths.at(index).toMap();
     if (year)
-        *year = int(integerForKey(entry, S("year")));
+        *year = int(integerForKey(entry, u"year"_s));
     if (month)
-        *month = int(integerForKey(entry, S("month")));
+        *month = int(integerForKey(entry, u"month"_s));
 }
 
 int VideoAlbum::getVarietyPageByYear(int year, int month) const
@@ -154,8 +151,7 @@ void VideoAlbum::setVideoItemsLoadStatus(int status, int index)
 
 void VideoAlbum::addVideoItemsCallback(VideoItemsCallback cb, VideoItemsOwnnerCallback owner, int index)
 {
-    if (cb)
-        m_videoItemsCallbacksForPageIndexes[index].append(std::move(cb));
+    m_videoItemsWaitersForPageIndexes.add(index, std::move(cb));
     if (owner)
         m_videoItemsOwnnerCallbacks.append({m_nextOwnerId++, std::move(owner)});
 }
@@ -172,7 +168,7 @@ void VideoAlbum::loadVideoItemsOfPageIndex(int index)
         m_videoItems.emplace();
         m_videoItemsLoadStatusForPageIndexes.clear();
         m_memoryWarningToken = platform::NotificationCenter::defaultCenter().addObserver(
-            S(kMemoryWarningNotification), nullptr,
+            QString::fromUtf8(kMemoryWarningNotification), nullptr,
             [this](const platform::Notification&) { didReceiveMemoryWarningNotification(); });
     }
     if (videoItemsLoadStatusForPageIndex(index) == VideoAlbumLoadStatusLoading)
@@ -208,15 +204,15 @@ void VideoAlbum::normalPageAnswered(const ResponseItemPtr& response, bool ok)
         return;
     }
     const QVariantMap answer = response->responseDictionary();
-    m_videoItemsCount = int(integerForKey(answer, S("count")));
+    m_videoItemsCount = int(integerForKey(answer, u"count"_s));
     const double expiring = ConfigurationCenter::sharedCenter().playURLsExpiringTimeInterval();
     VideoItemList items;
-    for (const QVariant& element : arrayForKey(answer, S("videos"))) {
+    for (const QVariant& element : arrayForKey(answer, u"videos"_s)) {
         if (!isDictionary(element))
             continue;
         const QVariantMap dict = element.toMap();
         VideoItemPtr item;
-        if (isSingleVideoAlbum() && integerForKey(dict, S("vid")) == singleVid && singleVideoItem) {
+        if (isSingleVideoAlbum() && integerForKey(dict, u"vid"_s) == singleVid && singleVideoItem) {
             item = singleVideoItem;
             item->updateWithJSONDictionary(dict);
         } else {
@@ -239,8 +235,8 @@ QString VideoAlbum::varietyVideoItemsURLWithAid(int albumID, int year, int month
 {
     const auto& c = ConfigurationCenter::sharedCenter();
     const int prop = albumInfo && (albumInfo->videoSubType == 0 || albumInfo->videoSubType == 1) ? 1 : 0;
-    const QString monthText = month < 10 ? S("0%1").arg(month) : QString::number(month);
-    QString url = S("%1/search2/zongyi.json?sid=%2&page=1&pageSize=%3&prop=%4&year=%5&month=%6&api_key=%7"
+    const QString monthText = month < 10 ? u"0%1"_s.arg(month) : QString::number(month);
+    QString url = QString::fromUtf8("%1/search2/zongyi.json?sid=%2&page=1&pageSize=%3&prop=%4&year=%5&month=%6&api_key=%7"
                     "&playurls=1&plat=%8&sver=%9&partner=%10")
                       .arg(c.openAPIUrlBase())
                       .arg(albumID)
@@ -249,7 +245,7 @@ QString VideoAlbum::varietyVideoItemsURLWithAid(int albumID, int year, int month
                       .arg(year)
                       .arg(monthText, c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID());
     if (albumInfo && albumInfo->videoItemsReversedOrder())
-        url += S("&order=6");
+        url += u"&order=6"_s;
     return url;
 }
 
@@ -272,7 +268,7 @@ VideoItemList VideoAlbum::parseVarietyVideoItemsWithJSONArray(const QVariantList
     for (const QVariant& element : array) {
         if (!isDictionary(element))
             continue;
-        const QVariant map = element.toMap().value(S("map"));
+        const QVariant map = element.toMap().value(u"map"_s);
         if (!isDictionary(map))
             continue;
         auto item = std::make_shared<VideoItem>(map.toMap());
@@ -287,8 +283,8 @@ void VideoAlbum::varietyPageAnswered(const ResponseItemPtr& response, bool ok)
     const int index = pageIndexOf(response);
     VideoItemList items;
     if (ok) {
-        const QVariantMap data = dictionaryForKey(response->responseDictionary(), S("data"));
-        items = parseVarietyVideoItemsWithJSONArray(arrayForKey(data, S("videos")));
+        const QVariantMap data = dictionaryForKey(response->responseDictionary(), u"data"_s);
+        items = parseVarietyVideoItemsWithJSONArray(arrayForKey(data, u"videos"_s));
     }
     if (items.isEmpty()) {
         notifyObserversLoadVideoItems({}, index, false);
@@ -306,13 +302,8 @@ void VideoAlbum::notifyObserversLoadVideoItems(const VideoItemList& given, int i
     }
     setVideoItemsLoadStatus(success ? VideoAlbumLoadStatusLoaded : VideoAlbumLoadStatusFailed, index);
     const VideoItemList items = given.isEmpty() ? videoItemsOfPageIndex(index).value_or(VideoItemList()) : given;
-    const auto callbacks = m_videoItemsCallbacksForPageIndexes.take(index);
-    for (const auto& cb : callbacks)
-        cb(*this, items, index, success);
-    eachObserver([&](VideoAlbumObserver* o) {
-        o->videoAlbumLoadVideoItems(*this, items, index, success);
-        return true;
-    });
+    tellLoadEnded(m_videoItemsWaitersForPageIndexes.take(index), &VideoAlbumObserver::videoAlbumLoadVideoItems, items,
+                  index, success);
     tryToClearVideoItems();
 }
 

@@ -9,14 +9,11 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace {
-
-const QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 double playURLsExpiringTimeInterval()
 {
@@ -106,8 +103,8 @@ VideoAlbumPtr VideoAlbum::videoAlbumWithSingleVideoItem(const VideoItemPtr& item
 
 VideoAlbumPtr VideoAlbum::videoAlbumWithJSONDictionary(const QVariantMap& dict)
 {
-    const bool albumForm = dict.isEmpty() || (dict.contains(S("type")) && integerForKey(dict, S("type")) != 0)
-                           || integerForKey(dict, S("sid")) != 0;
+    const bool albumForm = dict.isEmpty() || (dict.contains(u"type"_s) && integerForKey(dict, u"type"_s) != 0)
+                           || integerForKey(dict, u"sid"_s) != 0;
     return albumForm ? videoAlbumWithAlbumInfoJSONDictionary(dict) : videoAlbumWithSingleVideoItemJSONDictionary(dict);
 }
 
@@ -137,10 +134,10 @@ int VideoAlbum::cid() const
 QString VideoAlbum::cateCode() const
 {
     if (albumInfo)
-        return albumInfo->cateCode.isEmpty() ? QString(S("")) : albumInfo->cateCode;
+        return albumInfo->cateCode.isEmpty() ? QString(u""_s) : albumInfo->cateCode;
     if (singleVideoItem && !singleVideoItem->cateCode.isEmpty())
         return singleVideoItem->cateCode;
-    return S("");
+    return u""_s;
 }
 
 bool VideoAlbum::isValidVideoAlbum() const
@@ -226,8 +223,7 @@ void VideoAlbum::routeTo(RequestItem& item, void (VideoAlbum::*answer)(const Res
 
 void VideoAlbum::addAlbumInfoCallback(AlbumInfoCallback cb)
 {
-    if (cb)
-        m_albumInfoCallbacks.append(std::move(cb));
+    m_albumInfoWaiters.add(std::move(cb));
 }
 
 void VideoAlbum::loadAlbumInfoForced(bool forced, AlbumInfoCallback cb)
@@ -235,7 +231,7 @@ void VideoAlbum::loadAlbumInfoForced(bool forced, AlbumInfoCallback cb)
     addAlbumInfoCallback(std::move(cb));
     if (m_albumInfoLoadStatus == VideoAlbumLoadStatusLoading)
         return;
-    if (!forced && albumInfo && m_albumInfoLoadStatus != 0 && m_albumInfoLoadStatus != 3) {
+    if (!forced && albumInfo && m_albumInfoLoadStatus != VideoAlbumLoadStatusNone && m_albumInfoLoadStatus != VideoAlbumLoadStatusFailed) {
         notifyObserversLoadAlbumInfoSuccess(true, true);
         return;
     }
@@ -251,7 +247,7 @@ void VideoAlbum::loadAlbumInfoForced(bool forced, AlbumInfoCallback cb)
 
 void VideoAlbum::albumInfoAnswered(const ResponseItemPtr& response, bool ok)
 {
-    const QVariant data = ok && response ? response->responseDictionary().value(S("data")) : QVariant();
+    const QVariant data = ok && response ? response->responseDictionary().value(u"data"_s) : QVariant();
     if (!isDictionary(data)) {
         notifyObserversLoadAlbumInfoSuccess(false);
         return;
@@ -270,13 +266,7 @@ void VideoAlbum::notifyObserversLoadAlbumInfoSuccess(bool success, bool deferred
         return;
     }
     m_albumInfoLoadStatus = success ? VideoAlbumLoadStatusLoaded : VideoAlbumLoadStatusFailed;
-    const auto callbacks = std::exchange(m_albumInfoCallbacks, {});
-    for (const auto& cb : callbacks)
-        cb(*this, albumInfo, success);
-    eachObserver([&](VideoAlbumObserver* o) {
-        o->videoAlbumLoadAlbumInfo(*this, albumInfo, success);
-        return true;
-    });
+    tellLoadEnded(m_albumInfoWaiters.takeAll(), &VideoAlbumObserver::videoAlbumLoadAlbumInfo, albumInfo, success);
 }
 
 // ------------------------------------------------------------------ videos by id
@@ -321,8 +311,7 @@ void VideoAlbum::setVideoItemLoadStatus(int status, int vid)
 
 void VideoAlbum::addVideoItemCallback(VideoItemCallback cb, int vid)
 {
-    if (cb)
-        m_videoItemCallbacksForVids[vid].append(std::move(cb));
+    m_videoItemWaitersForVids.add(vid, std::move(cb));
 }
 
 void VideoAlbum::loadVideoItemWithVid(int vid, bool forced, VideoItemCallback cb)
@@ -332,7 +321,7 @@ void VideoAlbum::loadVideoItemWithVid(int vid, bool forced, VideoItemCallback cb
     if (status == VideoAlbumLoadStatusLoading)
         return;
     if (!forced) {
-        if (auto item = videoItemWithVid(vid); item && status != 0 && status != 3) {
+        if (auto item = videoItemWithVid(vid); item && status != VideoAlbumLoadStatusNone && status != VideoAlbumLoadStatusFailed) {
             notifyObserversLoadVideoItem(item, vid, true, true);
             return;
         }
@@ -370,7 +359,7 @@ void VideoAlbum::videoItemAnswered(const ResponseItemPtr& response, bool ok)
         item->vid = vid;
     }
     if (albumInfo)
-        albumInfo->videoUpdateCount = int(integerForKey(dict, S("vcount"), albumInfo->videoUpdateCount));
+        albumInfo->videoUpdateCount = int(integerForKey(dict, u"vcount"_s, albumInfo->videoUpdateCount));
     item->refreshTimestampWithExpiringTimeInterval(playURLsExpiringTimeInterval());
     if (isTheSingleVideo) {
         if (!singleVideoItem) {
@@ -397,21 +386,14 @@ void VideoAlbum::notifyObserversLoadVideoItem(const VideoItemPtr& given, int vid
     else
         clearVideoItemLoadStatusForVid(vid);
     const VideoItemPtr item = given ? given : videoItemWithVid(vid);
-    const auto callbacks = m_videoItemCallbacksForVids.take(vid);
-    for (const auto& cb : callbacks)
-        cb(*this, item, vid, success);
-    eachObserver([&](VideoAlbumObserver* o) {
-        o->videoAlbumLoadVideoItem(*this, item, vid, success);
-        return true;
-    });
+    tellLoadEnded(m_videoItemWaitersForVids.take(vid), &VideoAlbumObserver::videoAlbumLoadVideoItem, item, vid, success);
 }
 
 // ------------------------------------------------------------------ figures
 
 void VideoAlbum::addUsingDataCallback(UsingDataCallback cb)
 {
-    if (cb)
-        m_usingDataCallbacks.append(std::move(cb));
+    m_usingDataWaiters.add(std::move(cb));
 }
 
 void VideoAlbum::loadUsingDataForced(bool forced, UsingDataCallback cb)
@@ -424,7 +406,7 @@ void VideoAlbum::loadUsingDataForced(bool forced, UsingDataCallback cb)
         return;
     }
     const bool held = usingData.playCount != 0 || usingData.commentCount != 0 || usingData.score != 0;
-    if (!forced && held && m_usingDataLoadStatus != 0 && m_usingDataLoadStatus != 3) {
+    if (!forced && held && m_usingDataLoadStatus != VideoAlbumLoadStatusNone && m_usingDataLoadStatus != VideoAlbumLoadStatusFailed) {
         // Figures at hand answer on the next pass, so a caller's callback
         // is never left waiting for a load nobody starts.
         notifyObserversLoadUsingDataSuccess(true, true);
@@ -434,7 +416,7 @@ void VideoAlbum::loadUsingDataForced(bool forced, UsingDataCallback cb)
     auto item = std::make_shared<RequestItem>();
     routeTo(*item, &VideoAlbum::usingDataAnswered);
     item->userInfo = QVariantMap{
-        {S("videoids"), QVariantList{S("%1,%2").arg(albumInfo->cid).arg(aid)}}};
+        {u"videoids"_s, QVariantList{u"%1,%2"_s.arg(albumInfo->cid).arg(aid)}}};
     CategoryVideoExtend::requestVideoUsingProductionDataWithRequestItem(DataCenter::sharedCenter(), item);
 }
 
@@ -446,9 +428,9 @@ void VideoAlbum::usingDataAnswered(const ResponseItemPtr& response, bool ok)
         return;
     }
     const QVariantMap d = first.toMap();
-    usingData.playCount = int(integerForKey(d, S("playCount"), usingData.playCount));
-    usingData.commentCount = int(integerForKey(d, S("commentCount"), usingData.commentCount));
-    usingData.score = floatForKey(d, S("score"), usingData.score);
+    usingData.playCount = int(integerForKey(d, u"playCount"_s, usingData.playCount));
+    usingData.commentCount = int(integerForKey(d, u"commentCount"_s, usingData.commentCount));
+    usingData.score = floatForKey(d, u"score"_s, usingData.score);
     notifyObserversLoadUsingDataSuccess(true);
 }
 
@@ -459,21 +441,14 @@ void VideoAlbum::notifyObserversLoadUsingDataSuccess(bool success, bool deferred
         return;
     }
     m_usingDataLoadStatus = success ? VideoAlbumLoadStatusLoaded : VideoAlbumLoadStatusFailed;
-    const auto callbacks = std::exchange(m_usingDataCallbacks, {});
-    for (const auto& cb : callbacks)
-        cb(*this, usingData, success);
-    eachObserver([&](VideoAlbumObserver* o) {
-        o->videoAlbumLoadUsingData(*this, usingData, success);
-        return true;
-    });
+    tellLoadEnded(m_usingDataWaiters.takeAll(), &VideoAlbumObserver::videoAlbumLoadUsingData, usingData, success);
 }
 
 // ------------------------------------------------------------------ recommendations
 
 void VideoAlbum::addRecommendVideoCallback(RecommendCallback cb, int vid)
 {
-    if (cb)
-        m_recommendCallbacksForVids[vid].append(std::move(cb));
+    m_recommendWaitersForVids.add(vid, std::move(cb));
 }
 
 void VideoAlbum::loadRecommendWithVid(int vid, int pageSize, RecommendCallback cb)
@@ -526,13 +501,8 @@ void VideoAlbum::notifyObserversLoadRecommendSuccess(bool success, int vid, bool
     }
     m_recommendLoadStatus = success ? VideoAlbumLoadStatusLoaded : VideoAlbumLoadStatusFailed;
     const VideoAlbumList albums = recommendResultDict ? recommendResultDict->value(vid) : VideoAlbumList();
-    const auto callbacks = m_recommendCallbacksForVids.take(vid);
-    for (const auto& cb : callbacks)
-        cb(*this, albums, vid, success);
-    eachObserver([&](VideoAlbumObserver* o) {
-        o->videoAlbumLoadRecommendVideoItems(*this, albums, vid, success);
-        return true;
-    });
+    tellLoadEnded(m_recommendWaitersForVids.take(vid), &VideoAlbumObserver::videoAlbumLoadRecommendVideoItems, albums,
+                  vid, success);
 }
 
 // ------------------------------------------------------------------ capabilities

@@ -6,33 +6,30 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 using namespace Shortcuts;
 
 namespace {
 
-const QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 void readInt(const QVariantMap& d, const char* key, int& field)
 {
-    field = int(integerForKey(d, S(key), field));
+    field = int(integerForKey(d, QString::fromUtf8(key), field));
 }
 
 void readBool(const QVariantMap& d, const char* key, bool& field)
 {
-    field = boolForKey(d, S(key), field);
+    field = boolForKey(d, QString::fromUtf8(key), field);
 }
 
 void readString(const QVariantMap& d, const char* key, QString& field)
 {
-    field = stringForKey(d, S(key), field);
+    field = stringForKey(d, QString::fromUtf8(key), field);
 }
 
 void writeString(QVariantMap& d, const QString& value, const char* key)
 {
-    setObjectOrNil(d, value.isNull() ? QVariant() : QVariant(value), S(key));
+    setObjectOrNil(d, value.isNull() ? QVariant() : QVariant(value), QString::fromUtf8(key));
 }
 
 // The integer of a category code up to its first ";".
@@ -58,7 +55,7 @@ void VideoBaseInfo::updateWithJSONDictionary(const QVariantMap& d)
     readString(d, "updateTime", updateTime);
     readString(d, "tv_source", source);
     readString(d, "time_length", timeLength);
-    m_tip = stringForKey(d, S("tip"), tip());
+    m_tip = stringForKey(d, u"tip"_s, tip());
     readString(d, "sub_title", subTitle);
     readString(d, "tvSubName", tvSubName);
     readString(d, "tvIssue", tvIssue);
@@ -85,15 +82,15 @@ void VideoBaseInfo::updateWithJSONDictionary(const QVariantMap& d)
     readString(d, "keyword", keyword);
     readString(d, "tv_alias", tvAlias);
 
-    if (boolForKey(d, S("orgCode")))
+    if (boolForKey(d, u"orgCode"_s))
         streamType = 8;
-    else if (boolForKey(d, S("code")))
+    else if (boolForKey(d, u"code"_s))
         streamType = 1;
 
-    if (d.contains(S("isTrailer")))
-        videoSubType = boolForKey(d, S("isTrailer")) ? 5 : 0;
+    if (d.contains(u"isTrailer"_s))
+        videoSubType = boolForKey(d, u"isTrailer"_s) ? 5 : 0;
     else
-        videoSubType = int(integerForKey(d, S("videoTvType")));
+        videoSubType = int(integerForKey(d, u"videoTvType"_s));
 
     if (!cateCode.isEmpty())
         channelID = leadingCode(cateCode);
@@ -102,18 +99,18 @@ void VideoBaseInfo::updateWithJSONDictionary(const QVariantMap& d)
 QVariantMap VideoBaseInfo::toJSONDictionary() const
 {
     QVariantMap d;
-    setInteger(d, cid, S("cid"));
+    setInteger(d, cid, u"cid"_s);
     writeString(d, cateCode, "cateCode");
-    setInteger(d, aid, S("sid"));
-    setInteger(d, vid, S("vid"));
-    setInteger(d, pid, S("pid"));
-    setBool(d, streamType == 8, S("orgCode"));
-    setBool(d, streamType == 1, S("code"));
+    setInteger(d, aid, u"sid"_s);
+    setInteger(d, vid, u"vid"_s);
+    setInteger(d, pid, u"pid"_s);
+    setBool(d, streamType == 8, u"orgCode"_s);
+    setBool(d, streamType == 1, u"code"_s);
     if (videoSubType == 0 || videoSubType == 5)
-        setBool(d, videoSubType == 5, S("isTrailer"));
+        setBool(d, videoSubType == 5, u"isTrailer"_s);
     else
-        setInteger(d, videoSubType, S("videoTvType"));
-    setInteger(d, releaseYear, S("tv_year"));
+        setInteger(d, videoSubType, u"videoTvType"_s);
+    setInteger(d, releaseYear, u"tv_year"_s);
     writeString(d, playCount, "tv_play_count");
     writeString(d, applicationTime, "tv_application_time");
     writeString(d, updateTime, "updateTime");
@@ -127,13 +124,13 @@ QVariantMap VideoBaseInfo::toJSONDictionary() const
     writeString(d, bigHorImageUrl, "hor_big_pic");
     writeString(d, bigVideoImageUrl, "video_big_pic");
     writeString(d, videoSourceImageUrl, "tv_source_pic");
-    setBool(d, isVidValid, S("status"));
-    setBool(d, isIPLimit, S("ipLimit"));
-    setBool(d, mobileLimit, S("mobileLimit"));
-    setBool(d, isDownloadable, S("isDownload"));
-    setBool(d, fee, S("fee"));
-    setBool(d, feeMonth, S("fee_month"));
-    setInteger(d, feeRuleID, S("fee_rule_id"));
+    setBool(d, isVidValid, u"status"_s);
+    setBool(d, isIPLimit, u"ipLimit"_s);
+    setBool(d, mobileLimit, u"mobileLimit"_s);
+    setBool(d, isDownloadable, u"isDownload"_s);
+    setBool(d, fee, u"fee"_s);
+    setBool(d, feeMonth, u"fee_month"_s);
+    setInteger(d, feeRuleID, u"fee_rule_id"_s);
     writeString(d, areaID, "tv_area_id");
     writeString(d, languageID, "tvLanguage");
     writeString(d, companyID, "company");
@@ -152,14 +149,14 @@ void VideoAlbumInfo::updateWithJSONDictionary(const QVariantMap& d)
     readInt(d, "type", albumType);
     readInt(d, "totalSet", videoTotalCount);
     if (videoTotalCount < 1)
-        videoTotalCount = int(integerForKey(d, S("tvSets")));
+        videoTotalCount = int(integerForKey(d, u"tvSets"_s));
     if (videoTotalCount < 1)
-        videoTotalCount = int(integerForKey(d, S("vcount")));
+        videoTotalCount = int(integerForKey(d, u"vcount"_s));
     readInt(d, "vcount", videoUpdateCount);
     readInt(d, "update", latestPlayOrder);
     readString(d, "albumTitle", albumTitle);
     readString(d, "tv_name", videoTitle);
-    score = floatForKey(d, S("tv_score"), score);
+    score = floatForKey(d, u"tv_score"_s, score);
     readString(d, "area", area);
     readString(d, "language", language);
     readString(d, "director", director);
@@ -173,12 +170,12 @@ void VideoAlbumInfo::updateWithJSONDictionary(const QVariantMap& d)
         readString(d, "tv_source", tvStation);
         readString(d, "director", presenter);
         std::map<int, QVariantList> years;
-        for (const QVariant& element : arrayForKey(d, S("yms"))) {
+        for (const QVariant& element : arrayForKey(d, u"yms"_s)) {
             if (!isDictionary(element))
                 continue;
             const QVariantMap entry = element.toMap();
-            const int year = int(integerForKey(entry, S("tv_year")));
-            const QVariant months = entry.value(S("ms"));
+            const int year = int(integerForKey(entry, u"tv_year"_s));
+            const QVariant months = entry.value(u"ms"_s);
             if (isArray(months))
                 years[year] = months.toList();
             else
@@ -196,13 +193,13 @@ void VideoAlbumInfo::updateWithJSONDictionary(const QVariantMap& d)
 QVariantMap VideoAlbumInfo::toJSONDictionary() const
 {
     QVariantMap d = VideoBaseInfo::toJSONDictionary();
-    setInteger(d, albumType, S("type"));
-    setInteger(d, videoTotalCount, S("totalSet"));
-    setInteger(d, videoUpdateCount, S("vcount"));
-    setInteger(d, latestPlayOrder, S("update"));
+    setInteger(d, albumType, u"type"_s);
+    setInteger(d, videoTotalCount, u"totalSet"_s);
+    setInteger(d, videoUpdateCount, u"vcount"_s);
+    setInteger(d, latestPlayOrder, u"update"_s);
     writeString(d, albumTitle, "albumTitle");
     writeString(d, videoTitle, "tv_name");
-    setFloat(d, score, S("tv_score"));
+    setFloat(d, score, u"tv_score"_s);
     writeString(d, area, "area");
     writeString(d, language, "language");
     writeString(d, director, "director");
@@ -211,13 +208,13 @@ QVariantMap VideoAlbumInfo::toJSONDictionary() const
     writeString(d, albumDescription, "tv_desc");
     writeString(d, actionUrl, "actionUrl");
     if (isVariety()) {
-        setInteger(d, videoUpdateCount, S("Vcount"));
+        setInteger(d, videoUpdateCount, u"Vcount"_s);
         writeString(d, tvStation, "tv_source");
         writeString(d, presenter, "director");
         QVariantList yms;
         for (const auto& [year, months] : yearsAndMonths)
-            yms.append(QVariantMap{{S("tv_year"), year}, {S("ms"), months}});
-        d.insert(S("yms"), yms);
+            yms.append(QVariantMap{{u"tv_year"_s, year}, {u"ms"_s, months}});
+        d.insert(u"yms"_s, yms);
     }
     writeString(d, bigPosterImageUrl, "tv_recommend_pic");
     return d;
@@ -286,7 +283,7 @@ void VideoAlbumInfo::updateSortedYearsAndMonths()
     QVariantList list;
     for (int year : sortedYears())
         for (const QVariant& month : sortedMonthsOfYear(year).value_or(QVariantList()))
-            list.append(QVariantMap{{S("year"), year}, {S("month"), month}});
+            list.append(QVariantMap{{u"year"_s, year}, {u"month"_s, month}});
     sortedYearsAndMonths = list;
 }
 
@@ -303,8 +300,8 @@ void VideoItem::updateWithJSONDictionary(const QVariantMap& d)
     readInt(d, "video_order", playOrder);
     readInt(d, "start_time", videoHeaderTime);
     readInt(d, "end_time", videoTailTime);
-    if (isArray(d.value(S("eP"))))
-        viewPointList = d.value(S("eP")).toList();
+    if (isArray(d.value(u"eP"_s)))
+        viewPointList = d.value(u"eP"_s).toList();
     readString(d, "url_ori", originalM3u8UrlString);
     readString(d, "url_super", superM3u8UrlString);
     readString(d, "url_high", highM3u8UrlString);
@@ -313,7 +310,7 @@ void VideoItem::updateWithJSONDictionary(const QVariantMap& d)
     readString(d, "url_html5", webPlayUriString);
     if (webPlayUriString.isEmpty())
         readString(d, "tv_url", webPlayUriString);
-    const QVariant pics = d.value(S("video_photourls"));
+    const QVariant pics = d.value(u"video_photourls"_s);
     if (isString(pics) && !pics.toString().isEmpty())
         musicAlbumPics = pics.toString().split(QLatin1Char(','));
 }
@@ -324,11 +321,11 @@ QVariantMap VideoItem::toJSONDictionary() const
     writeString(d, videoTitle, "tv_name");
     writeString(d, videoDescription, "tv_desc");
     writeString(d, showTime, "show_time");
-    setInteger(d, playOrder, S("video_order"));
-    setInteger(d, videoHeaderTime, S("start_time"));
-    setInteger(d, videoTailTime, S("end_time"));
+    setInteger(d, playOrder, u"video_order"_s);
+    setInteger(d, videoHeaderTime, u"start_time"_s);
+    setInteger(d, videoTailTime, u"end_time"_s);
     if (viewPointList)
-        d.insert(S("eP"), *viewPointList);
+        d.insert(u"eP"_s, *viewPointList);
     writeString(d, originalM3u8UrlString, "url_ori");
     writeString(d, superM3u8UrlString, "url_super");
     writeString(d, highM3u8UrlString, "url_high");
@@ -336,7 +333,7 @@ QVariantMap VideoItem::toJSONDictionary() const
     writeString(d, lowMp4UrlString, "downloadurl");
     writeString(d, webPlayUriString, "url_html5");
     if (musicAlbumPics)
-        d.insert(S("video_photourls"), musicAlbumPics->join(QLatin1Char(',')));
+        d.insert(u"video_photourls"_s, musicAlbumPics->join(QLatin1Char(',')));
     return d;
 }
 

@@ -7,8 +7,6 @@
 #include <QTextLayout>
 #include <QUuid>
 
-#include <openssl/evp.h>
-
 #include <cmath>
 #include <memory>
 
@@ -83,18 +81,11 @@ QString generatingMD5(const std::optional<QStringList>& texts)
 {
     if (!texts)
         return QStringLiteral("ERROR GETTING MD5");
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
-        return QStringLiteral("ERROR GETTING MD5");
-    for (const QString& text : *texts) {
-        const QByteArray utf8 = text.toUtf8();
-        EVP_DigestUpdate(ctx.get(), utf8.constData(), size_t(utf8.size()));
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1)
-        return QStringLiteral("ERROR GETTING MD5");
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
+    QByteArray stream;
+    for (const QString& text : *texts)
+        stream += text.toUtf8();
+    const QString digest = NSDataAdditions::md5Hash(stream);
+    return digest.isEmpty() ? QStringLiteral("ERROR GETTING MD5") : digest;
 }
 
 QString stringWithUUIDGenerated()

@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
 // The 6-bit value of an alphabet character, -1 for any other byte.
 int sextet(unsigned char c)
 {
@@ -31,16 +29,22 @@ void flushGroup(QByteArray& out, const int* s, int count)
         out.append(char(((s[2] & 0x03) << 6) | s[3]));
 }
 
-// Encodes one group of 1 to 3 bytes as 4 characters with "=" padding.
-void encodeGroup(QByteArray& out, const unsigned char* in, int n)
+// Qt's standard Base64, with `feed` after every `lineLength` output
+// characters (always a multiple of 4), also after a last full line.
+QByteArray wrappedBase64(const QByteArray& bytes, int lineLength, const QByteArray& feed)
 {
-    const unsigned b0 = in[0];
-    const unsigned b1 = n > 1 ? in[1] : 0;
-    const unsigned b2 = n > 2 ? in[2] : 0;
-    out.append(kAlphabet[b0 >> 2]);
-    out.append(kAlphabet[((b0 & 0x03) << 4) | (b1 >> 4)]);
-    out.append(n > 1 ? kAlphabet[((b1 & 0x0F) << 2) | (b2 >> 6)] : '=');
-    out.append(n > 2 ? kAlphabet[b2 & 0x3F] : '=');
+    const QByteArray plain = bytes.toBase64();
+    if (lineLength <= 0 || feed.isEmpty())
+        return plain;
+    QByteArray out;
+    out.reserve(plain.size() + (plain.size() / lineLength + 1) * feed.size());
+    for (qsizetype at = 0; at < plain.size(); at += lineLength) {
+        const QByteArray line = plain.mid(at, lineLength);
+        out.append(line);
+        if (line.size() == lineLength)
+            out.append(feed);
+    }
+    return out;
 }
 
 } // namespace
@@ -49,19 +53,7 @@ namespace NSDataAdditions {
 
 QByteArray base64EncodedData(const QByteArray& bytes, bool wrapped)
 {
-    QByteArray out;
-    out.reserve((bytes.size() + 2) / 3 * 4 + (wrapped ? (bytes.size() / 54 + 1) * 2 : 0));
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
-    int lineLength = 0;
-    for (qsizetype i = 0; i < bytes.size(); i += 3) {
-        encodeGroup(out, in + i, int(std::min<qsizetype>(3, bytes.size() - i)));
-        lineLength += 4;
-        if (wrapped && lineLength >= 72) {
-            out.append("\r\n");
-            lineLength = 0;
-        }
-    }
-    return out;
+    return wrappedBase64(bytes, wrapped ? 72 : 0, "\r\n");
 }
 
 QByteArray base64EncodedData(const QString& text, bool wrapped)
@@ -133,19 +125,10 @@ QString stringWithBase64Data(const QByteArray& data, int lineLength, const QStri
 {
     if (data.isEmpty())
         return QStringLiteral("");
-    const QByteArray feed = lineFeed.toUtf8();
-    QByteArray out;
-    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
-    int sinceFeed = 0;
-    for (qsizetype i = 0; i < data.size(); i += 3) {
-        encodeGroup(out, in + i, int(std::min<qsizetype>(3, data.size() - i)));
-        sinceFeed += 4;
-        if (lineLength > 0 && !feed.isEmpty() && sinceFeed >= lineLength) {
-            out.append(feed);
-            sinceFeed = 0;
-        }
-    }
-    return QString::fromUtf8(out);
+    // A line ends once it has reached the length: lines are the smallest
+    // multiple of 4 characters not below it.
+    const int groupedLength = lineLength > 0 ? (lineLength + 3) / 4 * 4 : 0;
+    return QString::fromUtf8(wrappedBase64(data, groupedLength, lineFeed.toUtf8()));
 }
 
 } // namespace Base64

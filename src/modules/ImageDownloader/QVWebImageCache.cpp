@@ -1,0 +1,122 @@
+#include "modules/ImageDownloader/QVWebImageCache.h"
+
+namespace {
+std::unique_ptr<QVWebImageCache>& sharedSlot()
+{
+    static std::unique_ptr<QVWebImageCache> slot;
+    return slot;
+}
+// The memory cache holds about this many bytes of decoded pictures.
+constexpr qsizetype kMemoryLimitBytes = 48 * 1024 * 1024;
+} // namespace
+
+QVWebImageCache& QVWebImageCache::shared()
+{
+    auto& slot = sharedSlot();
+    if (!slot)
+        slot = std::make_unique<QVWebImageCache>();
+    return *slot;
+}
+
+QVWebImageCache* QVWebImageCache::sharedIfMade()
+{
+    return sharedSlot().get();
+}
+
+void QVWebImageCache::resetShared()
+{
+    sharedSlot().reset();
+}
+
+QVWebImageCache::QVWebImageCache(const QString& folderName)
+    : m_loader(std::make_unique<QVImageLoader>(folderName, nullptr, true, false)), m_memory(kMemoryLimitBytes)
+{
+    m_loader->setQueueMaxConCurrentCount(4);
+}
+
+QVWebImageCache::~QVWebImageCache()
+{
+    m_waiting.clear();
+    m_loader.reset();
+}
+
+QImage QVWebImageCache::imageFromMemory(const QString& url) const
+{
+    const QImage* image = m_memory.object(url);
+    return image ? *image : QImage();
+}
+
+void QVWebImageCache::remember(const QString& url, const QImage& image)
+{
+    const qsizetype cost = std::max<qsizetype>(1, image.sizeInBytes());
+    if (cost <= m_memory.maxCost())
+        m_memory.insert(url, new QImage(image), cost);
+}
+
+void QVWebImageCache::loadImage(const QString& url, QVWebImageRequester* requester, unsigned options)
+{
+    if (!requester)
+        return;
+    if (url.isEmpty()) {
+        requester->webImageDidFail(url);
+        return;
+    }
+    if (const QImage cached = imageFromMemory(url); !cached.isNull()) {
+        requester->webImageDidLoad(cached, url);
+        return;
+    }
+    if (m_failed.contains(url) && !(options & QVWebImageRetryFailed)) {
+        requester->webImageDidFail(url);
+        return;
+    }
+    auto& waiting = m_waiting[url];
+    const bool first = waiting.empty();
+    waiting.emplace_back(requester);
+    // A picture on disk comes back from within this call.
+    if (first)
+        m_loader->loadImageWithURL(url, this);
+}
+
+std::vector<platform::GuardedPtr<QVWebImageRequester>> QVWebImageCache::takeWaiting(const QString& url)
+{
+    std::vector<platform::GuardedPtr<QVWebImageRequester>> out;
+    if (auto it = m_waiting.find(url); it != m_waiting.end()) {
+        out = std::move(it->second);
+        m_waiting.erase(it);
+    }
+    return out;
+}
+
+void QVWebImageCache::cancelForRequester(const QVWebImageRequester* requester)
+{
+    if (!requester)
+        return;
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        auto& list = it->second;
+        std::erase_if(list, [requester](const auto& p) { return !p || p.get() == requester; });
+        if (list.empty()) {
+            const QString url = it->first;
+            it = m_waiting.erase(it);
+            m_loader->cancelRequest(url);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void QVWebImageCache::imageLoaderDidLoadImage(QVImageLoader&, const QImage& image, const QString& url)
+{
+    m_failed.remove(url);
+    remember(url, image);
+    for (const auto& requester : takeWaiting(url))
+        if (auto* r = requester.get())
+            r->webImageDidLoad(image, url);
+}
+
+void QVWebImageCache::imageLoaderDidLoadImageFailed(QVImageLoader&, const QString& url)
+{
+    m_failed.insert(url);
+    for (const auto& requester : takeWaiting(url))
+        if (auto* r = requester.get())
+            r->webImageDidFail(url);
+}
