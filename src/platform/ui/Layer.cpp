@@ -346,6 +346,7 @@ void Layer::renderSelf(QPainter& painter) const
         m_contents.draw(painter, m_bounds);
     if (View* view = m_contentView.data()) {
         painter.save();
+        view->layoutIfNeeded();
         const Rect vb = view->bounds();
         painter.translate(m_bounds.origin.x - vb.origin.x, m_bounds.origin.y - vb.origin.y);
         view->render(painter);
