@@ -65,11 +65,11 @@ void UGUserGuidanceViewController::loadView()
     m_contentView = new View(root->bounds());
     m_contentView->setClipsToBounds(true);
     root->addSubview(m_contentView);
-    m_nextButton = new Button(Rect(1024 - 140, 748 - 70, 120, 50));
+    m_nextButton = new Button(Rect(20, 748 - 70, 120, 50));
     m_nextButton->setTitle(QStringLiteral("下一页"));
     m_nextButton->addTarget(this, [this](Control*, const Event*) { onNext(); }, ControlEventTouchUpInside);
     root->addSubview(m_nextButton);
-    m_openButton = new Button(Rect(1024 - 280, 748 - 70, 120, 50));
+    m_openButton = new Button(Rect(160, 748 - 70, 120, 50));
     m_openButton->setTitle(QStringLiteral("开始"));
     m_openButton->addTarget(this, [this](Control*, const Event*) { onOpen(); }, ControlEventTouchUpInside);
     root->addSubview(m_openButton);
