@@ -151,8 +151,7 @@ void VideoAlbum::setVideoItemsLoadStatus(int status, int index)
 
 void VideoAlbum::addVideoItemsCallback(VideoItemsCallback cb, VideoItemsOwnnerCallback owner, int index)
 {
-    if (cb)
-        m_videoItemsCallbacksForPageIndexes[index].append(std::move(cb));
+    m_videoItemsWaitersForPageIndexes.add(index, std::move(cb));
     if (owner)
         m_videoItemsOwnnerCallbacks.append({m_nextOwnerId++, std::move(owner)});
 }
@@ -303,13 +302,8 @@ void VideoAlbum::notifyObserversLoadVideoItems(const VideoItemList& given, int i
     }
     setVideoItemsLoadStatus(success ? VideoAlbumLoadStatusLoaded : VideoAlbumLoadStatusFailed, index);
     const VideoItemList items = given.isEmpty() ? videoItemsOfPageIndex(index).value_or(VideoItemList()) : given;
-    const auto callbacks = m_videoItemsCallbacksForPageIndexes.take(index);
-    for (const auto& cb : callbacks)
-        cb(*this, items, index, success);
-    eachObserver([&](VideoAlbumObserver* o) {
-        o->videoAlbumLoadVideoItems(*this, items, index, success);
-        return true;
-    });
+    tellLoadEnded(m_videoItemsWaitersForPageIndexes.take(index), &VideoAlbumObserver::videoAlbumLoadVideoItems, items,
+                  index, success);
     tryToClearVideoItems();
 }
 

@@ -224,8 +224,7 @@ void VideoAlbum::routeTo(RequestItem& item, void (VideoAlbum::*answer)(const Res
 
 void VideoAlbum::addAlbumInfoCallback(AlbumInfoCallback cb)
 {
-    if (cb)
-        m_albumInfoCallbacks.append(std::move(cb));
+    m_albumInfoWaiters.add(std::move(cb));
 }
 
 void VideoAlbum::loadAlbumInfoForced(bool forced, AlbumInfoCallback cb)
@@ -268,13 +267,7 @@ void VideoAlbum::notifyObserversLoadAlbumInfoSuccess(bool success, bool deferred
         return;
     }
     m_albumInfoLoadStatus = success ? VideoAlbumLoadStatusLoaded : VideoAlbumLoadStatusFailed;
-    const auto callbacks = std::exchange(m_albumInfoCallbacks, {});
-    for (const auto& cb : callbacks)
-        cb(*this, albumInfo, success);
-    eachObserver([&](VideoAlbumObserver* o) {
-        o->videoAlbumLoadAlbumInfo(*this, albumInfo, success);
-        return true;
-    });
+    tellLoadEnded(m_albumInfoWaiters.takeAll(), &VideoAlbumObserver::videoAlbumLoadAlbumInfo, albumInfo, success);
 }
 
 // ------------------------------------------------------------------ videos by id
@@ -319,8 +312,7 @@ void VideoAlbum::setVideoItemLoadStatus(int status, int vid)
 
 void VideoAlbum::addVideoItemCallback(VideoItemCallback cb, int vid)
 {
-    if (cb)
-        m_videoItemCallbacksForVids[vid].append(std::move(cb));
+    m_videoItemWaitersForVids.add(vid, std::move(cb));
 }
 
 void VideoAlbum::loadVideoItemWithVid(int vid, bool forced, VideoItemCallback cb)
@@ -395,21 +387,14 @@ void VideoAlbum::notifyObserversLoadVideoItem(const VideoItemPtr& given, int vid
     else
         clearVideoItemLoadStatusForVid(vid);
     const VideoItemPtr item = given ? given : videoItemWithVid(vid);
-    const auto callbacks = m_videoItemCallbacksForVids.take(vid);
-    for (const auto& cb : callbacks)
-        cb(*this, item, vid, success);
-    eachObserver([&](VideoAlbumObserver* o) {
-        o->videoAlbumLoadVideoItem(*this, item, vid, success);
-        return true;
-    });
+    tellLoadEnded(m_videoItemWaitersForVids.take(vid), &VideoAlbumObserver::videoAlbumLoadVideoItem, item, vid, success);
 }
 
 // ------------------------------------------------------------------ figures
 
 void VideoAlbum::addUsingDataCallback(UsingDataCallback cb)
 {
-    if (cb)
-        m_usingDataCallbacks.append(std::move(cb));
+    m_usingDataWaiters.add(std::move(cb));
 }
 
 void VideoAlbum::loadUsingDataForced(bool forced, UsingDataCallback cb)
@@ -457,21 +442,14 @@ void VideoAlbum::notifyObserversLoadUsingDataSuccess(bool success, bool deferred
         return;
     }
     m_usingDataLoadStatus = success ? VideoAlbumLoadStatusLoaded : VideoAlbumLoadStatusFailed;
-    const auto callbacks = std::exchange(m_usingDataCallbacks, {});
-    for (const auto& cb : callbacks)
-        cb(*this, usingData, success);
-    eachObserver([&](VideoAlbumObserver* o) {
-        o->videoAlbumLoadUsingData(*this, usingData, success);
-        return true;
-    });
+    tellLoadEnded(m_usingDataWaiters.takeAll(), &VideoAlbumObserver::videoAlbumLoadUsingData, usingData, success);
 }
 
 // ------------------------------------------------------------------ recommendations
 
 void VideoAlbum::addRecommendVideoCallback(RecommendCallback cb, int vid)
 {
-    if (cb)
-        m_recommendCallbacksForVids[vid].append(std::move(cb));
+    m_recommendWaitersForVids.add(vid, std::move(cb));
 }
 
 void VideoAlbum::loadRecommendWithVid(int vid, int pageSize, RecommendCallback cb)
@@ -524,13 +502,8 @@ void VideoAlbum::notifyObserversLoadRecommendSuccess(bool success, int vid, bool
     }
     m_recommendLoadStatus = success ? VideoAlbumLoadStatusLoaded : VideoAlbumLoadStatusFailed;
     const VideoAlbumList albums = recommendResultDict ? recommendResultDict->value(vid) : VideoAlbumList();
-    const auto callbacks = m_recommendCallbacksForVids.take(vid);
-    for (const auto& cb : callbacks)
-        cb(*this, albums, vid, success);
-    eachObserver([&](VideoAlbumObserver* o) {
-        o->videoAlbumLoadRecommendVideoItems(*this, albums, vid, success);
-        return true;
-    });
+    tellLoadEnded(m_recommendWaitersForVids.take(vid), &VideoAlbumObserver::videoAlbumLoadRecommendVideoItems, albums,
+                  vid, success);
 }
 
 // ------------------------------------------------------------------ capabilities

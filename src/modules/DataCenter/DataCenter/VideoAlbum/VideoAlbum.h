@@ -21,6 +21,7 @@
 // removal and on a memory warning unless an owner callback or an observer
 // still claims it.
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
+#include "modules/DataCenter/DataCenter/VideoAlbum/LoadWaiters.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
 #include "modules/Utility/Classes/M9/M9ObserverWrapper.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -285,6 +286,18 @@ public:
 protected:
     // Runs fn on a later pass of the main event loop, keeping the album alive.
     void later(std::function<void(VideoAlbum&)> fn);
+    // Ends a load: each waiting callback, then each observer (through
+    // `told`), gets the album and the result.
+    template <class Callback, class Method, class... Args>
+    void tellLoadEnded(const QList<Callback>& waiting, Method told, const Args&... args)
+    {
+        for (const auto& cb : waiting)
+            cb(*this, args...);
+        eachObserver([&](VideoAlbumObserver* o) {
+            (o->*told)(*this, args...);
+            return true;
+        });
+    }
     RequestOwner requestOwner();
     int pageCountFromCount(int n) const;
     std::optional<VideoItemList> pageAtCurrentOffset(int offset);
@@ -292,19 +305,19 @@ protected:
 
     int m_cid = 0;
     int m_albumInfoLoadStatus = 0;
-    QList<AlbumInfoCallback> m_albumInfoCallbacks;
+    LoadWaiters<AlbumInfoCallback> m_albumInfoWaiters;
     QMap<int, int> m_videoItemLoadStatusForVids;
-    QMap<int, QList<VideoItemCallback>> m_videoItemCallbacksForVids;
+    KeyedLoadWaiters<VideoItemCallback> m_videoItemWaitersForVids;
     int m_usingDataLoadStatus = 0;
-    QList<UsingDataCallback> m_usingDataCallbacks;
+    LoadWaiters<UsingDataCallback> m_usingDataWaiters;
     int m_recommendLoadStatus = 0;
-    QMap<int, QList<RecommendCallback>> m_recommendCallbacksForVids;
+    KeyedLoadWaiters<RecommendCallback> m_recommendWaitersForVids;
 
     // Page cache: nothing until the first page load and after a clearing.
     std::optional<QMap<int, VideoItemList>> m_videoItems;
     int m_videoItemsCount = 0;
     QMap<int, int> m_videoItemsLoadStatusForPageIndexes;
-    QMap<int, QList<VideoItemsCallback>> m_videoItemsCallbacksForPageIndexes;
+    KeyedLoadWaiters<VideoItemsCallback> m_videoItemsWaitersForPageIndexes;
     struct OwnerEntry {
         quint64 id;
         VideoItemsOwnnerCallback fn;
