@@ -3,6 +3,7 @@
 #include "Class/UserGuidance/UGUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 
 #include <cmath>
@@ -122,6 +123,134 @@ void UGLightSpotGuide_C::stop()
         m_animationContainer->setTransform(Transform());
     }
     m_animating = false;
+}
+
+// --- UGLightSpotGuide_A ---
+
+UGLightSpotGuide_A::UGLightSpotGuide_A(const Rect& frame) : UGLightSpotAnimateView(frame) {}
+
+void UGLightSpotGuide_A::layoutAnimateViews()
+{
+    const Image back = Image::named("guide1-1.png");
+    m_background = new ImageView(back);
+    m_background->setFrame(Rect(Point(), back.size()));
+    addSubview(m_background);
+
+    const Image containerImage = Image::named("guide1-2.png");
+    auto* container = new ImageView(containerImage);
+    container->setFrame(Rect(Point(), containerImage.size()));
+    container->setCenter(m_background->center());
+    addSubview(container);
+    m_animationContainer = container;
+
+    // The wheel turns as a layer of the container; the pictures on it stay upright.
+    m_layers = std::make_unique<LayerHost>(container);
+    m_wheel = Layer::withContents(Image::named("guide1-3.png"));
+    const Point middle(container->bounds().size.width / 2, container->bounds().size.height / 2);
+    m_wheel->setPosition(middle);
+    m_layers->rootLayer()->addSublayer(m_wheel);
+    for (const char* name : {"guide1-4.png", "guide1-5-1.png"}) {
+        auto* picture = new ImageView(Image::named(QString::fromLatin1(name)));
+        picture->setFrame(Rect(Point(), picture->image().size()));
+        picture->setCenter(middle);
+        container->addSubview(picture);
+        m_lastPicture = picture;
+    }
+    addRotation();
+    m_activeObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        UIApplicationDidBecomeActiveNotification, nullptr, [this](const platform::Notification&) { addRotation(); });
+}
+
+void UGLightSpotGuide_A::addRotation()
+{
+    if (!m_wheel)
+        return;
+    LayerAnimation turn;
+    turn.keyPath = QStringLiteral("transform.rotation.z");
+    turn.fromValue = 0;
+    turn.toValue = 2 * M_PI;
+    turn.duration = 3;
+    turn.repeatCount = 2147483648.0;
+    m_wheel->addAnimation(turn, QStringLiteral("rotationAnimation"));
+}
+
+void UGLightSpotGuide_A::stop()
+{
+    if (m_wheel)
+        m_wheel->removeAllAnimations();
+    if (m_lastPicture)
+        m_lastPicture->stopAnimating();
+}
+
+// --- UGLightSpotGuide_B ---
+
+namespace {
+constexpr double kFirstBarX = 216, kFirstBarY = 65, kSecondBarX = 169, kSecondBarY = 128;
+}
+
+UGLightSpotGuide_B::UGLightSpotGuide_B(const Rect& frame) : UGLightSpotAnimateView(frame) {}
+
+UGLightSpotGuide_B::~UGLightSpotGuide_B()
+{
+    m_timer.invalidate();
+}
+
+void UGLightSpotGuide_B::layoutAnimateViews()
+{
+    const Image back = Image::named("guide2-1.png");
+    m_background = new ImageView(back);
+    m_background->setFrame(Rect(Point(), back.size()));
+    addSubview(m_background);
+
+    const Image containerImage = Image::named("guide2-2.png");
+    auto* container = new ImageView(containerImage);
+    container->setFrame(Rect(Point(), containerImage.size()));
+    container->setCenter(m_background->center());
+    container->setClipsToBounds(true);
+    addSubview(container);
+    m_animationContainer = container;
+
+    m_bars[0] = new View(Rect(kFirstBarX, kFirstBarY, 86, 10));
+    m_bars[0]->setBackgroundColor(QColor(126, 97, 63));
+    m_bars[1] = new View(Rect(kSecondBarX, kSecondBarY, 176, 19));
+    m_bars[1]->setBackgroundColor(QColor(77, 86, 77));
+    container->addSubview(m_bars[0]);
+    container->addSubview(m_bars[1]);
+    auto* over = new ImageView(Image::named("guide2-4.png"));
+    over->setFrame(Rect(0, 0, 443, 282));
+    container->addSubview(over);
+    begin();
+}
+
+void UGLightSpotGuide_B::begin()
+{
+    m_animating = true;
+    if (!m_timer.isValid())
+        m_timer.start(0.1, [this] { step(); });
+}
+
+void UGLightSpotGuide_B::step()
+{
+    if (!m_animating)
+        return;
+    const double starts[2][2] = {{kFirstBarX, kFirstBarY}, {kSecondBarX, kSecondBarY}};
+    for (int i = 0; i < 2; ++i) {
+        View* bar = m_bars[i];
+        const Rect f = bar->frame();
+        if (f.origin.x - starts[i][0] > f.size.width)
+            bar->setOrigin(Point(starts[i][0], starts[i][1]));
+        else
+            bar->setOrigin(Point(f.origin.x + 1, f.origin.y));
+    }
+}
+
+void UGLightSpotGuide_B::stop()
+{
+    m_animating = false;
+    if (m_bars[0]) {
+        m_bars[0]->setOrigin(Point(kFirstBarX, 64));
+        m_bars[1]->setOrigin(Point(kSecondBarX, kSecondBarY));
+    }
 }
 
 // --- UGLightSpotScrollView ---

@@ -4,11 +4,16 @@
 // delegate when scrolling has stopped at the last page.
 #include "modules/Utility/Classes/ParallaxScrollView/ParallaxScrollView.h"
 #include "platform/foundation/Guard.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
+
+#include <memory>
 
 class UGLightSpotScrollView;
 
@@ -56,6 +61,43 @@ private:
     platform::ui::Button* m_enterButton = nullptr;
     bool m_begun = false;
     platform::Guard m_guard;
+};
+
+// A page kind nothing creates: a turning wheel on a picture; the turn is
+// added again whenever the application becomes active.
+class UGLightSpotGuide_A : public UGLightSpotAnimateView {
+    Q_OBJECT
+public:
+    explicit UGLightSpotGuide_A(const platform::ui::Rect& frame);
+    void layoutAnimateViews() override;
+    void begin() override {}
+    void stop() override;
+    const platform::ui::LayerPtr& wheel() const { return m_wheel; }
+
+private:
+    void addRotation();
+    platform::ui::LayerPtr m_wheel;
+    std::unique_ptr<platform::ui::LayerHost> m_layers;
+    platform::ui::ImageView* m_lastPicture = nullptr;
+    platform::ObserverToken m_activeObserver;
+};
+
+// A page kind nothing creates: two bars that run to the right and wrap.
+class UGLightSpotGuide_B : public UGLightSpotAnimateView {
+    Q_OBJECT
+public:
+    explicit UGLightSpotGuide_B(const platform::ui::Rect& frame);
+    ~UGLightSpotGuide_B() override;
+    void layoutAnimateViews() override;
+    void begin() override;
+    void stop() override;
+    platform::ui::View* firstBar() const { return m_bars[0]; }
+    platform::ui::View* secondBar() const { return m_bars[1]; }
+
+private:
+    void step();
+    platform::ui::View* m_bars[2] = {nullptr, nullptr};
+    platform::RepeatingTimer m_timer;
 };
 
 class UGLightSpotScrollView : public platform::ui::View, public platform::ui::ScrollViewDelegate {

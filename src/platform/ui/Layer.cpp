@@ -267,24 +267,24 @@ bool Layer::treeHasAnimations() const
                        [](const LayerPtr& s) { return s->treeHasAnimations(); });
 }
 
-double Layer::presentationOpacity() const
+double Layer::presentationValue(const QString& keyPath, double modelValue) const
 {
-    double value = m_opacity;
+    double value = modelValue;
     const double now = Scheduler::shared().now();
     for (const Entry& e : m_animations)
-        if (e.animation.keyPath == QLatin1String("opacity"))
+        if (e.animation.keyPath == keyPath)
             value = e.animation.valueAt(now - e.animation.beginTime);
     return value;
 }
 
+double Layer::presentationOpacity() const
+{
+    return presentationValue(QStringLiteral("opacity"), m_opacity);
+}
+
 double Layer::presentationRotationZ() const
 {
-    double value = 0;
-    const double now = Scheduler::shared().now();
-    for (const Entry& e : m_animations)
-        if (e.animation.keyPath == QLatin1String("transform.rotation.z"))
-            value = e.animation.valueAt(now - e.animation.beginTime);
-    return value;
+    return presentationValue(QStringLiteral("transform.rotation.z"), 0);
 }
 
 Transform3D Layer::presentationTransform() const

@@ -168,6 +168,8 @@ private:
         unsigned serial = 0;
     };
     void finishAnimation(const QString& key, unsigned serial);
+    // The value of the last animation of the key path at the clock's time.
+    double presentationValue(const QString& keyPath, double modelValue) const;
     void stopEntry(Entry& entry, bool finished);
     void renderSelf(QPainter& painter) const;
 

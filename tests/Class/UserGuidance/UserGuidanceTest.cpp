@@ -235,3 +235,27 @@ TEST_F(UserGuidanceTest, NextStepsFollowTheSupportedBits)
     EXPECT_EQ(UGUtil::lightSpotImageName(0), "LightSpot_intro_1.png");
     EXPECT_TRUE(UGUtil::lightSpotImageName(1).isEmpty());
 }
+
+TEST_F(UserGuidanceTest, TheUnusedPageKindsTurnTheirWheelAndRunTheirBars)
+{
+    auto* a = new UGLightSpotGuide_A(Rect(0, 0, 1024, 748));
+    root->addSubview(a);
+    ASSERT_TRUE(a->wheel());
+    time.advance(0.75);
+    EXPECT_NEAR(a->wheel()->presentationRotationZ(), M_PI / 2, 1e-4);
+    a->stop();
+    EXPECT_FALSE(a->wheel()->hasAnimations());
+    platform::NotificationCenter::defaultCenter().post(UIApplicationDidBecomeActiveNotification);
+    EXPECT_TRUE(a->wheel()->animationForKey("rotationAnimation"));
+
+    auto* b = new UGLightSpotGuide_B(Rect(0, 0, 1024, 748));
+    root->addSubview(b);
+    time.advance(0.55);
+    EXPECT_EQ(b->firstBar()->frame().origin, Point(221, 65));
+    time.advance(8.3);  // 88 moves in all: once past its width, the first bar starts over
+    EXPECT_EQ(b->firstBar()->frame().origin.x, 216);
+    b->stop();
+    EXPECT_EQ(b->firstBar()->frame().origin, Point(216, 64));
+    time.advance(1);
+    EXPECT_EQ(b->firstBar()->frame().origin, Point(216, 64));
+}

@@ -36,6 +36,11 @@ std::function<QString()>& passportProvider()
     static std::function<QString()> provider;
     return provider;
 }
+std::function<void(ViewController*)>& logFormsPresenter()
+{
+    static std::function<void(ViewController*)> presenter;
+    return presenter;
+}
 constexpr int kColumns = 6;
 constexpr double kDebugGridTop = 15;
 constexpr double kSelectedGridTop = 155;
@@ -63,6 +68,11 @@ void ChannelDebugerViewController::setRootControllerProvider(std::function<ViewC
 void ChannelDebugerViewController::setPassportProvider(std::function<QString()> provider)
 {
     passportProvider() = std::move(provider);
+}
+
+void ChannelDebugerViewController::setLogFormsPresenter(std::function<void(ViewController*)> presenter)
+{
+    logFormsPresenter() = std::move(presenter);
 }
 
 ChannelDebugerViewController::ChannelDebugerViewController() : m_debuger(std::make_unique<ChannelDataDebuger>())
@@ -108,8 +118,14 @@ void ChannelDebugerViewController::loadView()
         {"发送Token", [this] { sendDeviceTokenToMail(); }},
         {"播放日志", [this] { sendPlayingViaServerLog(); }},
         {"内存警告", [this] { simulateMemoryWarningAction(); }},
-        {"关闭", [this] { closeDeveloperViewController(); }},
+        {"统计日志", [this] { showLogForms(); }},
     };
+    auto* closeButton = new Button(Rect(1024 - 100, 10, 80, 40));
+    closeButton->setTitle(QStringLiteral("关闭"));
+    closeButton->setBackgroundImage(Image::named("downloadBt_Bg.png"));
+    closeButton->addTarget(this, [this](Control*, const Event*) { closeDeveloperViewController(); },
+                           ControlEventTouchUpInside);
+    root->addSubview(closeButton);
     for (size_t i = 0; i < actions.size(); ++i) {
         auto* b = new Button(Rect(730 + (i % 2) * 140, 420 + (i / 2) * 50, 130, 40));
         b->setTitle(QString::fromUtf8(actions[i].title));
@@ -365,6 +381,12 @@ void ChannelDebugerViewController::stopRecordNSLog()
 void ChannelDebugerViewController::stopService()
 {
     stopRecordNSLog();
+}
+
+void ChannelDebugerViewController::showLogForms()
+{
+    if (logFormsPresenter())
+        logFormsPresenter()(this);
 }
 
 void ChannelDebugerViewController::simulateMemoryWarningAction()

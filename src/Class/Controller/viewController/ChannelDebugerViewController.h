@@ -29,6 +29,8 @@ public:
     // the logged-in passport.
     static void setRootControllerProvider(std::function<platform::ui::ViewController*()> provider);
     static void setPassportProvider(std::function<QString()> provider);
+    // The statistics log collector's view of its items, shown over a container.
+    static void setLogFormsPresenter(std::function<void(platform::ui::ViewController* container)> presenter);
     // The developer and team mailboxes.
     static constexpr const char* kDeveloperMailbox = "developer@localhost";
     static constexpr const char* kTeamMailboxes[2] = {"player-team@localhost", "client-team@localhost"};
@@ -44,6 +46,7 @@ public:
     void updateOnLineData();
     void updateCustomChannelData();
     void updateCustomeHomePageTopicData() {}
+    void showLogForms();
     void simulateMemoryWarningAction();
     void sendDeviceTokenToMail();
     void sendErrorLogToMail();

@@ -741,8 +741,7 @@ void CoverFlowView::touchesMoved(const TouchSet& touches, const Event* event)
         removeCaptionBar(previous);
         if (previous->state() == CoverItemView::Waiting && previous->waitingView()
             && !previous->waitingView()->superview())
-            if (View* panel = previous->viewWithTag(CoverItemView::WaitingPanelTag))
-                panel->addSubview(previous->waitingView());
+            previous->addSubview(previous->waitingView());
         if (previous->coverLayer())
             previous->layer()->addSublayer(previous->coverLayer());
     }

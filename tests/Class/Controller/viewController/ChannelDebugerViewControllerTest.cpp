@@ -225,6 +225,12 @@ TEST_F(DeveloperScreenTest, ShownOverTheRootControllerOnceAndClosed)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(uitest::findViewWithText(QStringLiteral("模拟成功")));
 
+    ViewController* shownIn = nullptr;
+    ChannelDebugerViewController::setLogFormsPresenter([&](ViewController* container) { shownIn = container; });
+    screen.showLogForms();
+    EXPECT_EQ(shownIn, &screen);
+    ChannelDebugerViewController::setLogFormsPresenter({});
+
     screen.closeDeveloperViewController();
     EXPECT_FALSE(screen.viewIsShowing());
 }
