@@ -123,7 +123,8 @@ Transform3D Layer::transformToSuperlayer() const
                   m_bounds.origin.y + m_anchor.y * m_bounds.size.height);
     Transform3D t = Transform3D::makeTranslation(-a.x, -a.y, 0);
     t = Transform3D::concat(t, presentationTransform());
-    t = Transform3D::concat(t, Transform3D::makeTranslation(m_position.x, m_position.y, m_zPosition));
+    const Point p = presentationPosition();
+    t = Transform3D::concat(t, Transform3D::makeTranslation(p.x, p.y, presentationZPosition()));
     if (m_superlayer && !m_superlayer->m_sublayerTransform.isIdentity()) {
         const Layer* s = m_superlayer;
         const Point c(s->m_bounds.origin.x + s->m_anchor.x * s->m_bounds.size.width,
@@ -261,7 +262,7 @@ std::vector<QString> Layer::animationKeys() const
 
 bool Layer::treeHasAnimations() const
 {
-    if (!m_animations.empty())
+    if (!m_animations.empty() || isInGeometryTransition())
         return true;
     return std::any_of(m_sublayers.begin(), m_sublayers.end(),
                        [](const LayerPtr& s) { return s->treeHasAnimations(); });
@@ -287,12 +288,76 @@ double Layer::presentationRotationZ() const
     return presentationValue(QStringLiteral("transform.rotation.z"), 0);
 }
 
+void Layer::beginGeometryTransition(double duration, AnimationCurve curve)
+{
+    GeometryTransition t;
+    t.fromPosition = presentationPosition();
+    t.fromZ = presentationZPosition();
+    t.fromTransform = presentationTransform().rotated(-presentationRotationZ(), 0, 0, 1);
+    t.begin = Scheduler::shared().now();
+    t.duration = duration;
+    t.curve = curve;
+    m_transition = duration > 0 ? std::optional<GeometryTransition>(t) : std::nullopt;
+}
+
+bool Layer::isInGeometryTransition() const
+{
+    return transitionProgress().has_value();
+}
+
+std::optional<double> Layer::transitionProgress() const
+{
+    if (!m_transition)
+        return std::nullopt;
+    const double t = (Scheduler::shared().now() - m_transition->begin) / m_transition->duration;
+    if (t >= 1)
+        return std::nullopt;
+    const double x = std::clamp(t, 0.0, 1.0);
+    switch (m_transition->curve) {
+    case AnimationCurve::Linear:
+        return x;
+    case AnimationCurve::EaseIn:
+        return x * x;
+    case AnimationCurve::EaseOut:
+        return 1 - (1 - x) * (1 - x);
+    case AnimationCurve::EaseInOut:
+        break;
+    }
+    return x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
+}
+
+Point Layer::presentationPosition() const
+{
+    const std::optional<double> k = transitionProgress();
+    if (!k)
+        return m_position;
+    const Point from = m_transition->fromPosition;
+    return Point(from.x + (m_position.x - from.x) * *k, from.y + (m_position.y - from.y) * *k);
+}
+
+double Layer::presentationZPosition() const
+{
+    const std::optional<double> k = transitionProgress();
+    if (!k)
+        return m_zPosition;
+    return m_transition->fromZ + (m_zPosition - m_transition->fromZ) * *k;
+}
+
 Transform3D Layer::presentationTransform() const
 {
+    Transform3D base = m_transform;
+    if (const std::optional<double> k = transitionProgress()) {
+        // Element by element: close enough for the small turns layers make.
+        for (int r = 1; r <= 4; ++r)
+            for (int c = 1; c <= 4; ++c) {
+                const double from = m_transition->fromTransform.at(r, c);
+                base.set(r, c, from + (m_transform.at(r, c) - from) * *k);
+            }
+    }
     const double angle = presentationRotationZ();
     if (angle == 0)
-        return m_transform;
-    return m_transform.rotated(angle, 0, 0, 1);
+        return base;
+    return base.rotated(angle, 0, 0, 1);
 }
 
 // --- drawing ---

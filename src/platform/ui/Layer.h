@@ -17,6 +17,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Transform3D.h"
+#include "platform/ui/View.h"
 
 #include <QColor>
 #include <QPointer>
@@ -147,7 +148,15 @@ public:
     bool hasAnimations() const { return !m_animations.empty(); }
     // Whether this layer or one below it is animating.
     bool treeHasAnimations() const;
+    // Moves position, z position and transform from what is drawn now to the
+    // values set after this call, over `duration` seconds with the curve
+    // (call it, then set the new values).
+    void beginGeometryTransition(double duration, AnimationCurve curve);
+    bool isInGeometryTransition() const;
+
     // Values as drawn at the platform clock's time.
+    Point presentationPosition() const;
+    double presentationZPosition() const;
     double presentationOpacity() const;
     double presentationRotationZ() const;
     Transform3D presentationTransform() const;
@@ -172,6 +181,17 @@ private:
     double presentationValue(const QString& keyPath, double modelValue) const;
     void stopEntry(Entry& entry, bool finished);
     void renderSelf(QPainter& painter) const;
+    // Progress of the geometry transition (eased), or nothing when none runs.
+    std::optional<double> transitionProgress() const;
+    struct GeometryTransition {
+        Point fromPosition;
+        double fromZ = 0;
+        Transform3D fromTransform;
+        double begin = 0;
+        double duration = 0;
+        AnimationCurve curve = AnimationCurve::EaseOut;
+    };
+    std::optional<GeometryTransition> m_transition;
 
     Rect m_bounds;
     Point m_position;

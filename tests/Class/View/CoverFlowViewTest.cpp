@@ -177,7 +177,15 @@ TEST_F(CoverFlowViewTest, TapsSelectSideCoversReachTheHostAndWatchOutsideWhenScr
     // A tap on the cover to the right brings it to the middle.
     const QPointF side = flow->onscreenCovers().at(1)->layer()->projectiveToAncestor(nullptr).map(QPointF(100, 150));
     uitest::tapAt(Point(side.x() - flow->scrollView()->contentOffset().x, side.y()));
-    time.advance(0.5);
+    // The covers move to their new places over 0.4 s.
+    const LayerPtr& moving = flow->onscreenCovers().at(1)->layer();
+    const double from = 512 + 120 + 400, to = 512 + 120;
+    EXPECT_EQ(moving->position().x, to);
+    time.advance(0.2);
+    EXPECT_GT(moving->presentationPosition().x, to);
+    EXPECT_LT(moving->presentationPosition().x, from);
+    time.advance(0.3);
+    EXPECT_EQ(moving->presentationPosition().x, to);
     EXPECT_EQ(flow->selectedIndex(), 1);
     EXPECT_EQ(host.selections.back(), 1);
 

@@ -166,3 +166,31 @@ TEST_F(LayerTest, APerspectivePlaneIsDrawnNarrowerOnItsFarSideAndMasksCut)
     EXPECT_GT(qRed(masked.pixel(100, 30)), 200);
     EXPECT_LT(qRed(masked.pixel(100, 70)), 50);
 }
+
+TEST_F(LayerTest, AGeometryTransitionMovesFromWhatIsDrawnToTheNewValues)
+{
+    LayerPtr layer = Layer::create();
+    layer->setBounds(Rect(0, 0, 10, 10));
+    layer->setPosition(Point(0, 0));
+    layer->setZPosition(-20);
+    layer->beginGeometryTransition(0.4, AnimationCurve::Linear);
+    layer->setPosition(Point(100, 40));
+    layer->setZPosition(0);
+    layer->setTransform(Transform3D::makeScale(2, 2, 1));
+    EXPECT_TRUE(layer->treeHasAnimations());
+
+    time.advance(0.1);
+    EXPECT_NEAR(layer->presentationPosition().x, 25, 1e-4);
+    EXPECT_NEAR(layer->presentationPosition().y, 10, 1e-4);
+    EXPECT_NEAR(layer->presentationZPosition(), -15, 1e-4);
+    EXPECT_NEAR(layer->presentationTransform().at(1, 1), 1.25, 1e-4);
+
+    // A new transition begins from the values drawn now.
+    layer->beginGeometryTransition(0.4, AnimationCurve::EaseOut);
+    layer->setPosition(Point(0, 0));
+    EXPECT_NEAR(layer->presentationPosition().x, 25, 1e-4);
+    time.advance(0.4);
+    EXPECT_FALSE(layer->isInGeometryTransition());
+    EXPECT_EQ(layer->presentationPosition(), Point(0, 0));
+    EXPECT_EQ(layer->presentationTransform(), Transform3D::makeScale(2, 2, 1));
+}

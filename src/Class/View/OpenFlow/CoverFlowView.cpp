@@ -357,12 +357,12 @@ void CoverFlowView::layoutCovers(int selected, int from, int to)
 
 void CoverFlowView::layoutCover(CoverItemView* cover, int selectedIndex, bool animated)
 {
-    // Layer moves take effect at once; the turn is shown at its end value.
-    Q_UNUSED(animated);
     const int number = cover->number();
     double x = m_halfScreenWidth + cover->horizontalPosition();
     const double y = m_halfScreenHeight + cover->verticalPosition();
     const LayerPtr& layer = cover->layer();
+    if (animated)
+        layer->beginGeometryTransition(0.4, AnimationCurve::EaseOut);  // from what is drawn now
     if (number < selectedIndex) {
         layer->setTransform(m_leftTransform);
         x -= kSideOffset;
