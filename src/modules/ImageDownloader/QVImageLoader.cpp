@@ -130,9 +130,15 @@ void QVImageLoader::loadImageWithURLs(const QStringList& urls, bool removeOthers
 bool QVImageLoader::isRequestAlreadyExist(const QString& url) const
 {
     const QUrl target(url);
-    for (const auto& request : m_queue->operations())
+    for (const auto& request : m_queue->operations()) {
+        // A request whose answer is complete is being reported and leaves
+        // the queue next: a requester asking again from its report (a reload)
+        // needs a new download.
+        if (request->complete() || request->isFinished())
+            continue;
         if (request->url() == target || request->url().toString() == url)
             return true;
+    }
     return false;
 }
 

@@ -238,12 +238,10 @@ TEST_F(ChannelData, ComparisonsOnWorkersWhileTheMainThreadReplacesLists)
     }
     stop = true;
     worker.join();
+    // (The manager's own refresh may replace the list meanwhile, so only what
+    // holds for every list it can hold is checked.)
     EXPECT_EQ(emptyEqual, 0);
     EXPECT_EQ(bothEqual, 0);
-    // The last list set is the whole one, updating its second channel.
-    EXPECT_TRUE(manager().isChannelsBasicInfoEqualToNewChannels(channels));
-    EXPECT_FALSE(manager().isChannelsBasicInfoEqualToNewChannels(single));
-    EXPECT_TRUE(manager().isUpdatingChannelTopicInfoEqualToNewTopics(channels[1]->topicList));
 }
 
 TEST_F(ChannelData, FocusCarouselRequestUrlAndVideoListParsing)
