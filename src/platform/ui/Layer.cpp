@@ -1,6 +1,7 @@
 #include "platform/ui/Layer.h"
 
 #include "platform/ui/View.h"
+#include "platform/ui/ViewInternals.h"
 
 #include <QImage>
 #include <QPainter>
@@ -312,18 +313,7 @@ std::optional<double> Layer::transitionProgress() const
     const double t = (Scheduler::shared().now() - m_transition->begin) / m_transition->duration;
     if (t >= 1)
         return std::nullopt;
-    const double x = std::clamp(t, 0.0, 1.0);
-    switch (m_transition->curve) {
-    case AnimationCurve::Linear:
-        return x;
-    case AnimationCurve::EaseIn:
-        return x * x;
-    case AnimationCurve::EaseOut:
-        return 1 - (1 - x) * (1 - x);
-    case AnimationCurve::EaseInOut:
-        break;
-    }
-    return x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
+    return curveValue(m_transition->curve, t);
 }
 
 Point Layer::presentationPosition() const
