@@ -306,7 +306,8 @@ void ChannelDebugerViewController::viewWillAppear(bool animated)
 void ChannelDebugerViewController::viewWillDisappear(bool animated)
 {
     ViewController::viewWillDisappear(animated);
-    m_errorObserver.reset();
+    // Every observation ends, the console reading with it.
+    stopRecordNSLog();
 }
 
 void ChannelDebugerViewController::appendLog(const QString& text)

@@ -144,12 +144,14 @@ TEST_F(DeveloperScreenTest, CapturesTheConsoleAndRestoresItOnStop)
     platform::mainthread::drain();
     EXPECT_FALSE(screen.logText().contains("xxxx"));
 
-    // Capturing again works after a stop.
+    // Capturing again works after a stop; closing the screen ends it too.
     screen.startRecordNSLog();
     std::printf("second round\n");
     std::fflush(stdout);
     EXPECT_TRUE(waitFor([&] { return screen.logText().contains("second round"); }));
-    screen.stopRecordNSLog();
+    screen.closeDeveloperViewController();
+    EXPECT_FALSE(screen.isRecordingNSLog());
+    EXPECT_TRUE(QuietConsole::pointsAtNull(STDOUT_FILENO));
 }
 
 TEST_F(DeveloperScreenTest, ChannelGridsKeepTheFirstChannelAndCloseGaps)
