@@ -259,3 +259,29 @@ TEST_F(UserGuidanceTest, TheUnusedPageKindsTurnTheirWheelAndRunTheirBars)
     time.advance(1);
     EXPECT_EQ(b->firstBar()->frame().origin, Point(216, 64));
 }
+
+TEST_F(UserGuidanceTest, APresentedGuideIsDismissedByItsContainerWhenItEnds)
+{
+    ViewController host;
+    host.view()->setFrame(Rect(0, 0, 1024, 768));
+    root->addSubview(host.view());
+    auto owned = std::make_unique<UGUserGuidanceViewController>();  // the caller keeps the guide
+    UGUserGuidanceViewController* guide = owned.get();
+    std::unique_ptr<ViewController> other = std::make_unique<ViewController>();
+    presentUserGuidanceViewController(&host, other.get());  // not a guide: ignored
+    EXPECT_EQ(host.presentedViewController(), nullptr);
+    presentUserGuidanceViewController(&host, guide);
+    ASSERT_EQ(host.presentedViewController(), guide);
+    EXPECT_EQ(guide->container(), &host);
+    guide->showUserGuidanceView();
+
+    int finished = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        UGUserGuidanceViewControllerUserGuidanceDidFinished, guide,
+        [&](const platform::Notification&) { ++finished; });
+    guide->onNext();
+    time.advance(1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(host.presentedViewController(), nullptr);
+    EXPECT_FALSE(UGUserGuidanceViewController::userGuidanceViewControllerBeingShown());
+}

@@ -245,3 +245,30 @@ TEST_F(CoverFlowViewTest, ACoverFlowRendersInPerspective)
         EXPECT_TRUE(uitest::renderToPng(flow, QString::fromLocal8Bit(path)));
     }
 }
+
+TEST_F(CoverFlowViewTest, AnEmptyRowSelectsNothingAndALaterCountOnlyRelaysTheWindow)
+{
+    flow->setNumberOfImages(0);
+    time.advance(0.2);
+    EXPECT_EQ(flow->selectedCoverView(), nullptr);
+    EXPECT_EQ(flow->coverObjectCount(), 0);
+    EXPECT_TRUE(host.selections.empty());
+
+    flow->setNumberOfImages(5);
+    time.advance(0.2);
+    CoverItemView* first = flow->selectedCoverView();
+    ASSERT_TRUE(first);
+    const int created = flow->coverObjectCount();
+    flow->setNumberOfImages(20);
+    EXPECT_EQ(flow->selectedCoverView(), first);
+    EXPECT_EQ(flow->coverObjectCount(), created);
+    EXPECT_EQ(flow->scrollView()->contentSize(), Size(20 * 120 + 1024, 600));
+
+    // The pulse restarts from its first, shorter run.
+    flow->resumeAllAnimations();
+    ASSERT_TRUE(flow->highlightLayer());
+    ASSERT_TRUE(flow->highlightLayer()->animationForKey(""));
+    EXPECT_EQ(flow->highlightLayer()->animationForKey("")->duration, 0.8);
+    time.advance(1.7);
+    EXPECT_EQ(flow->highlightLayer()->animationForKey("")->duration, 1.0);
+}
