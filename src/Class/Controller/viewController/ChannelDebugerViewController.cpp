@@ -16,9 +16,11 @@
 using namespace platform::ui;
 
 namespace {
-std::unique_ptr<ChannelDebugerViewController>& instanceSlot()
+// The one screen lives for the process: it is not destroyed at exit, after
+// the application's objects have gone.
+ChannelDebugerViewController*& instanceSlot()
 {
-    static std::unique_ptr<ChannelDebugerViewController> instance;
+    static ChannelDebugerViewController* instance = nullptr;
     return instance;
 }
 std::mutex& instanceLock()
@@ -50,14 +52,15 @@ ChannelDebugerViewController& ChannelDebugerViewController::sharedInstance()
 {
     std::lock_guard<std::mutex> lock(instanceLock());
     if (!instanceSlot())
-        instanceSlot().reset(new ChannelDebugerViewController());
+        instanceSlot() = new ChannelDebugerViewController();
     return *instanceSlot();
 }
 
 void ChannelDebugerViewController::releaseInstanceForTesting()
 {
     std::lock_guard<std::mutex> lock(instanceLock());
-    instanceSlot().reset();
+    delete instanceSlot();
+    instanceSlot() = nullptr;
 }
 
 void ChannelDebugerViewController::setRootControllerProvider(std::function<ViewController*()> provider)
