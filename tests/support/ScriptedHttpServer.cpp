@@ -257,6 +257,10 @@ void ScriptedHttpServer::serve(int fd)
         }
         if (r.dropConnection || m_stopping)
             break;
+        if (!r.raw.empty()) {
+            sendAll(fd, r.raw.data(), r.raw.size());
+            break;
+        }
 
         std::ostringstream out;
         out << "HTTP/1.1 " << r.status << ' ' << (r.reason.empty() ? reasonFor(r.status) : r.reason) << "\r\n";

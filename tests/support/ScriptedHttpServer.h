@@ -38,6 +38,7 @@ struct ScriptedResponse {
     bool chunked = false;         // send the body with chunked transfer coding
     bool noContentLength = false; // no length: the body ends when the connection closes
     int bytesPerSecond = 0;       // trickle the body at this rate when positive
+    std::string raw = {};         // when set: these bytes as the whole answer, then close
 };
 
 class ScriptedHttpServer {

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr qint64 kFileChunk = 262144;
+// What runPiece reports when the output would pass its limit (no zlib code).
+constexpr int kOutputLimitReached = -100;
 
 // Runs zlib over one piece, growing the output buffer as zlib fills it.
 // `step` performs one deflate or inflate call; `takesAll` ends the loop once
@@ -14,7 +16,7 @@ constexpr qint64 kFileChunk = 262144;
 // room in the output (deflate).
 template <class Step>
 QByteArray runPiece(z_stream& z, const char* bytes, qsizetype length, double startFactor, bool takesAll,
-                    Step step, int* failure)
+                    Step step, int* failure, bool* ended = nullptr, qint64 outputLimit = -1)
 {
     *failure = Z_OK;
     static const char none = 0;
@@ -22,19 +24,29 @@ QByteArray runPiece(z_stream& z, const char* bytes, qsizetype length, double sta
         bytes = &none;
     // One-byte pieces would grow the buffer by nothing; keep a floor.
     const qsizetype growth = std::max<qsizetype>(length / 2, 1024);
-    QByteArray out(std::max<qsizetype>(qsizetype(length * startFactor), 1024), Qt::Uninitialized);
+    qsizetype initial = std::max<qsizetype>(qsizetype(length * startFactor), 1024);
+    if (outputLimit >= 0)
+        initial = std::min<qsizetype>(initial, qsizetype(outputLimit) + 1);
+    QByteArray out(std::max<qsizetype>(initial, 1), Qt::Uninitialized);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
     z.avail_in = uInt(length);
     const uLong startTotal = z.total_out;
     for (;;) {
         const qsizetype written = qsizetype(z.total_out - startTotal);
+        if (outputLimit >= 0 && written > outputLimit) {
+            *failure = kOutputLimitReached;
+            return {};
+        }
         if (written >= out.size())
             out.resize(out.size() + growth);
         z.next_out = reinterpret_cast<Bytef*>(out.data() + written);
         z.avail_out = uInt(out.size() - written);
         const int status = step();
-        if (status == Z_STREAM_END)
+        if (status == Z_STREAM_END) {
+            if (ended)
+                *ended = true;
             break;
+        }
         if (status == Z_BUF_ERROR && z.avail_in == 0 && z.avail_out != 0)
             break; // nothing more can be made of this piece
         if (status != Z_OK && !(status == Z_BUF_ERROR && z.avail_out == 0)) {
@@ -45,6 +57,10 @@ QByteArray runPiece(z_stream& z, const char* bytes, qsizetype length, double sta
             break;
     }
     out.resize(qsizetype(z.total_out - startTotal));
+    if (outputLimit >= 0 && out.size() > outputLimit) {
+        *failure = kOutputLimitReached;
+        return {};
+    }
     return out;
 }
 
@@ -217,11 +233,27 @@ NimbError NimbDataDecompressor::inflateErrorWithCode(int code)
     return NimbError::make(NimbCompressionError, QStringLiteral("Decompression of data failed with code %1").arg(code));
 }
 
+NimbError NimbDataDecompressor::incompleteStreamError()
+{
+    return NimbError::make(NimbCompressionError,
+                           QStringLiteral("Decompression of data failed because the compressed data ended early or "
+                                          "was followed by other data"));
+}
+
+NimbError NimbDataDecompressor::outputLimitError(qint64 limit)
+{
+    return NimbError::make(NimbCompressionError,
+                           QStringLiteral("Decompression of data failed because it inflates to more than %1 bytes")
+                               .arg(limit));
+}
+
 NimbError NimbDataDecompressor::setupStream()
 {
     if (m_ready)
         return {};
     m_stream->z = z_stream{};
+    m_finished = false;
+    m_produced = 0;
     const int status = inflateInit2(&m_stream->z, 47);
     if (status != Z_OK)
         return inflateErrorWithCode(status);
@@ -249,30 +281,74 @@ QByteArray NimbDataDecompressor::uncompressBytes(const char* bytes, qsizetype le
     }
     if (length == 0)
         return {};
+    if (m_finished) {
+        // Bytes after the end of the stream: not a body we can vouch for.
+        m_finished = false;
+        if (error)
+            *error = incompleteStreamError();
+        return {};
+    }
     int failure = Z_OK;
+    bool ended = false;
+    const qint64 room = m_outputLimit >= 0 ? std::max<qint64>(m_outputLimit - m_produced, 0) : -1;
     QByteArray out = runPiece(m_stream->z, bytes, length, 1.5, true,
-                              [&] { return inflate(&m_stream->z, Z_NO_FLUSH); }, &failure);
-    if (failure != Z_OK && error)
-        *error = inflateErrorWithCode(failure);
+                              [&] { return inflate(&m_stream->z, Z_NO_FLUSH); }, &failure, &ended, room);
+    if (failure == kOutputLimitReached) {
+        if (error)
+            *error = outputLimitError(m_outputLimit);
+        return {};
+    }
+    if (failure != Z_OK) {
+        if (error)
+            *error = inflateErrorWithCode(failure);
+        return {};
+    }
+    m_produced += out.size();
+    if (ended) {
+        m_finished = m_stream->z.avail_in == 0;
+        if (!m_finished) {
+            if (error)
+                *error = incompleteStreamError();
+            return {};
+        }
+    }
     return out;
 }
 
-QByteArray NimbDataDecompressor::uncompressData(const QByteArray& data, NimbError* error)
+QByteArray NimbDataDecompressor::uncompressData(const QByteArray& data, NimbError* error, qint64 outputLimit)
 {
     auto d = decompressor();
+    d->setOutputLimit(outputLimit);
     NimbError e;
     QByteArray out = d->uncompressBytes(data.constData(), data.size(), &e);
+    if (!e && !d->finishedCleanly())
+        e = incompleteStreamError();
     if (error)
         *error = e;
     return e ? QByteArray() : out;
 }
 
-bool NimbDataDecompressor::uncompressDataFromFile(const QString& source, const QString& destination, NimbError* error)
+bool NimbDataDecompressor::uncompressDataFromFile(const QString& source, const QString& destination, NimbError* error,
+                                                  qint64 outputLimit)
 {
     auto d = decompressor();
-    return transformFile(*d, QStringLiteral("Decompression"), source, destination,
-                         [&](const char* bytes, qsizetype n, NimbError* e, bool) {
-                             return d->uncompressBytes(bytes, n, e);
-                         },
-                         error);
+    d->setOutputLimit(outputLimit);
+    bool whole = false;
+    const bool ok = transformFile(*d, QStringLiteral("Decompression"), source, destination,
+                                  [&](const char* bytes, qsizetype n, NimbError* e, bool last) {
+                                      QByteArray out = d->uncompressBytes(bytes, n, e);
+                                      if (last)
+                                          whole = d->finishedCleanly();
+                                      return out;
+                                  },
+                                  error);
+    if (ok && !whole) {
+        QFile::remove(destination);
+        if (error)
+            *error = incompleteStreamError();
+        return false;
+    }
+    if (!ok)
+        QFile::remove(destination);
+    return ok;
 }

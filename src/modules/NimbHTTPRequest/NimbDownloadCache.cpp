@@ -415,9 +415,12 @@ void NimbDownloadCache::storeResponseForRequest(NimbHTTPRequest& request, double
         stored.insert(kExpiresKey, double(expires.toMSecsSinceEpoch()) / 1000.0);
     stored.insert(kStatusKey, qlonglong(status));
 
-    // The body goes first and the headers last, each whole: an entry counts
-    // only once both files are there, so an interrupted store never leaves
-    // a cut body that reads as a good answer.
+    // The old headers go first, then the body, then the new headers, each
+    // whole: an entry counts only once both files are there, so an
+    // interrupted store never leaves a cut body, nor a new body beside the
+    // headers of the old one, that reads as a good answer.
+    if (QFileInfo::exists(headersPath) && !QFile::remove(headersPath))
+        return;
     const QString downloaded = request.downloadDestinationPath();
     bool bodyWritten = false;
     if (downloaded.isEmpty()) {
@@ -427,11 +430,8 @@ void NimbDownloadCache::storeResponseForRequest(NimbHTTPRequest& request, double
     } else {
         bodyWritten = QFileInfo::exists(dataPath);
     }
-    if (!bodyWritten) {
-        // The headers of an earlier answer must not vouch for another body.
-        QFile::remove(headersPath);
+    if (!bodyWritten)
         return;
-    }
     platform::plist::writeFile(headersPath, stored);
 }
 

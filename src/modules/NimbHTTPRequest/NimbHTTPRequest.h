@@ -209,6 +209,10 @@ public:
     static platform::OperationQueue& sharedQueue();
     static double defaultTimeOutSeconds();
     static void setDefaultTimeOutSeconds(double seconds);
+    // The most bytes an answer body may take in memory or inflate to; a
+    // larger answer fails (code 11). Generous by default.
+    static qint64 maximumResponseBodySize();
+    static void setMaximumResponseBodySize(qint64 bytes);
     static NimbCacheDelegate* defaultCache();
     static void setDefaultCache(NimbCacheDelegate* cache);
     static QString defaultUserAgentString();
@@ -216,6 +220,7 @@ public:
     static QList<NimbCookie> sessionCookies();
     static void setSessionCookies(const QList<NimbCookie>& cookies);
     static void addSessionCookie(const NimbCookie& cookie);
+    static void addSessionCookies(const QList<NimbCookie>& cookies);
     static void clearSession();
     // The cookies kept for the whole program, by URL.
     static QList<NimbCookie> sharedCookiesForURL(const QUrl& url);

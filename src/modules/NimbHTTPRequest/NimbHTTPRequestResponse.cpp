@@ -7,6 +7,7 @@
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
 #include "modules/NimbHTTPRequest/NimbInputStream.h"
+#include "modules/NimbHTTPRequest/NimbResponseChecks.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -47,7 +48,8 @@ QByteArray NimbHTTPRequest::responseData() const
     std::lock_guard lock(m_cancelledLock);
     if (isResponseCompressed() && m_shouldWaitToInflateCompressedResponses) {
         NimbError error;
-        QByteArray inflated = NimbDataDecompressor::uncompressData(m_rawResponseData, &error);
+        QByteArray inflated =
+            NimbDataDecompressor::uncompressData(m_rawResponseData, &error, NimbResponseChecks::maximumBodySize());
         return error ? QByteArray() : inflated;
     }
     return m_rawResponseData;
@@ -143,8 +145,7 @@ bool NimbHTTPRequest::readResponseHeaders()
     m_responseCookies = cookiesFromResponseHeaders(m_responseHeaders, m_url);
     if (m_useCookiePersistence && !m_responseCookies.isEmpty()) {
         storeSharedCookies(m_responseCookies);
-        for (const NimbCookie& cookie : m_responseCookies)
-            addSessionCookie(cookie);
+        addSessionCookies(m_responseCookies);
     }
 
     if (willRedirect()) {
@@ -152,10 +153,10 @@ bool NimbHTTPRequest::readResponseHeaders()
     } else {
         auto main = m_mainRequest.lock();
         NimbHTTPRequest& target = main ? *main : *this;
-        const QString length = m_responseHeaders.value(QStringLiteral("Content-Length"));
-        if (m_responseHeaders.contains(QStringLiteral("Content-Length"))) {
-            bool ok = false;
-            const quint64 value = length.trimmed().toULongLong(&ok, 0);
+        const auto declared = NimbResponseChecks::contentLength(m_responseHeaders);
+        if (declared.present || !declared.valid) {
+            const bool ok = declared.valid;
+            const quint64 value = declared.value;
             // The flags are those of the request reading the headers: a HEAD
             // companion announces the size for its main request, whose own
             // reset flag its queue has already cleared.
@@ -196,6 +197,10 @@ bool NimbHTTPRequest::readResponseHeaders()
             }
         }
     }
+
+    // Lengths that disagree leave the end of the body unknown.
+    if (!NimbResponseChecks::contentLength(m_responseHeaders).valid)
+        failed = true;
 
     const NimbHeaders headers = m_responseHeaders;
     performOnMainThread([self = shared_from_this(), headers] { self->requestReceivedResponseHeaders(headers); });
@@ -311,8 +316,10 @@ void NimbHTTPRequest::handleBytesAvailable()
     QByteArray inflated;
     const bool inflating = isResponseCompressed() && !m_shouldWaitToInflateCompressedResponses;
     if (inflating) {
-        if (!m_dataDecompressor)
+        if (!m_dataDecompressor) {
             m_dataDecompressor = NimbDataDecompressor::decompressor();
+            m_dataDecompressor->setOutputLimit(NimbResponseChecks::maximumBodySize());
+        }
         NimbError error;
         inflated = m_dataDecompressor->uncompressBytes(buffer.constData(), buffer.size(), &error);
         if (error) {
@@ -370,6 +377,10 @@ void NimbHTTPRequest::handleBytesAvailable()
         return;
     }
 
+    if (m_rawResponseData.size() + delivered.size() > NimbResponseChecks::maximumBodySize()) {
+        failWithError(NimbResponseChecks::bodyTooLargeError(NimbResponseChecks::maximumBodySize()));
+        return;
+    }
     m_rawResponseData.append(delivered);
     m_hasRawResponseData = true;
 }
@@ -400,6 +411,20 @@ void NimbHTTPRequest::handleStreamComplete()
     if (m_contentLength != 0 && m_contentLength != m_totalBytesRead) {
         handleStreamError();
         return;
+    }
+    if (isResponseCompressed() && !m_needsRedirect && !m_authenticationNeeded) {
+        // A compressed body counts only when its stream ended cleanly; one
+        // kept compressed in memory is checked here, one for a file when it
+        // is inflated into place.
+        const bool heldInMemory = m_downloadDestinationPath.isEmpty() && !m_blocks.dataReceived
+                                  && !delegateAnswers(NimbDelegateOperation::ReceivedData);
+        const NimbError bodyFailure = NimbResponseChecks::compressedBodyFailure(
+            m_totalBytesRead, m_shouldWaitToInflateCompressedResponses ? nullptr : m_dataDecompressor.get(),
+            m_shouldWaitToInflateCompressedResponses && heldInMemory ? &m_rawResponseData : nullptr);
+        if (bodyFailure) {
+            failWithError(bodyFailure);
+            return;
+        }
     }
 
     m_statusTimer.invalidate();
@@ -433,13 +458,15 @@ void NimbHTTPRequest::handleStreamComplete()
             if (!(m_shouldRedirect && m_needsRedirect && m_allowResumeForFileDownloads)) {
                 if (isResponseCompressed() && m_shouldWaitToInflateCompressedResponses) {
                     NimbDataDecompressor::uncompressDataFromFile(m_temporaryFileDownloadPath, m_downloadDestinationPath,
-                                                                 &fileFailure);
+                                                                 &fileFailure, NimbResponseChecks::maximumBodySize());
                     removeTemporaryDownloadFile();
                 } else if (isResponseCompressed()) {
                     QFile::remove(m_downloadDestinationPath);
-                    if (!QFile::rename(m_temporaryUncompressedDataDownloadPath, m_downloadDestinationPath))
+                    if (!QFile::rename(m_temporaryUncompressedDataDownloadPath, m_downloadDestinationPath)) {
                         fileFailure = fileError(QStringLiteral("Failed to move file from '%1' to '%2'")
                                                     .arg(m_temporaryUncompressedDataDownloadPath, m_downloadDestinationPath));
+                        QFile::remove(m_temporaryUncompressedDataDownloadPath);
+                    }
                     m_temporaryUncompressedDataDownloadPath.clear();
                     removeTemporaryDownloadFile();
                 } else {
@@ -447,9 +474,12 @@ void NimbHTTPRequest::handleStreamComplete()
                     if (!removeFileAtPath(m_downloadDestinationPath, &removal)) {
                         fileFailure = removal;
                     } else {
-                        if (!QFile::rename(m_temporaryFileDownloadPath, m_downloadDestinationPath))
+                        if (!QFile::rename(m_temporaryFileDownloadPath, m_downloadDestinationPath)) {
                             fileFailure = fileError(QStringLiteral("Failed to move file from '%1' to '%2'")
                                                         .arg(m_temporaryFileDownloadPath, m_downloadDestinationPath));
+                            // Nothing will pick the body up again: do not leave it behind.
+                            QFile::remove(m_temporaryFileDownloadPath);
+                        }
                         m_temporaryFileDownloadPath.clear();
                     }
                 }

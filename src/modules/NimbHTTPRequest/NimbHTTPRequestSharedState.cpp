@@ -1,6 +1,7 @@
 // What all requests share: locks, the connection pool, the shared queue,
 // defaults copied into new requests, session cookies, the activity
 // indicator and a few helpers.
+#include "modules/NimbHTTPRequest/NimbCookieRules.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
 #include "platform/foundation/Bundle.h"
@@ -34,14 +35,6 @@ SharedState& shared()
 {
     static auto* state = new SharedState;
     return *state;
-}
-
-bool domainMatches(const QString& host, const QString& domain)
-{
-    if (domain.isEmpty())
-        return true;
-    QString d = domain.startsWith(QLatin1Char('.')) ? domain.mid(1) : domain;
-    return host.compare(d, Qt::CaseInsensitive) == 0 || host.endsWith(QLatin1Char('.') + d, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -147,15 +140,13 @@ void NimbHTTPRequest::setSessionCookies(const QList<NimbCookie>& cookies)
 
 void NimbHTTPRequest::addSessionCookie(const NimbCookie& cookie)
 {
+    addSessionCookies({cookie});
+}
+
+void NimbHTTPRequest::addSessionCookies(const QList<NimbCookie>& cookies)
+{
     std::lock_guard lock(shared().sessionCookiesLock);
-    auto& list = shared().sessionCookies;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list[i].domain == cookie.domain && list[i].path == cookie.path && list[i].name == cookie.name) {
-            list.removeAt(i);
-            break;
-        }
-    }
-    list.append(cookie);
+    NimbCookieRules::mergeCookies(shared().sessionCookies, cookies);
 }
 
 void NimbHTTPRequest::clearSession()
@@ -172,7 +163,7 @@ QList<NimbCookie> NimbHTTPRequest::sharedCookiesForURL(const QUrl& url)
     QList<NimbCookie> result;
     const QString path = url.path().isEmpty() ? QStringLiteral("/") : url.path();
     for (const NimbCookie& c : shared().sharedCookies)
-        if (domainMatches(url.host(), c.domain) && path.startsWith(c.path))
+        if (NimbCookieRules::domainCovers(c.domain, url.host()) && path.startsWith(c.path))
             result.append(c);
     return result;
 }
@@ -180,13 +171,7 @@ QList<NimbCookie> NimbHTTPRequest::sharedCookiesForURL(const QUrl& url)
 void NimbHTTPRequest::storeSharedCookies(const QList<NimbCookie>& cookies)
 {
     std::lock_guard lock(shared().sharedCookiesLock);
-    auto& jar = shared().sharedCookies;
-    for (const NimbCookie& cookie : cookies) {
-        jar.removeIf([&](const NimbCookie& c) {
-            return c.name == cookie.name && c.domain == cookie.domain && c.path == cookie.path;
-        });
-        jar.append(cookie);
-    }
+    NimbCookieRules::mergeCookies(shared().sharedCookies, cookies);
 }
 
 QList<NimbCookie> NimbHTTPRequest::cookiesFromResponseHeaders(const NimbHeaders& headers, const QUrl& url)
@@ -210,8 +195,8 @@ QList<NimbCookie> NimbHTTPRequest::cookiesFromResponseHeaders(const NimbHeaders&
                 const QString attribute = parts[i].trimmed();
                 if (attribute.startsWith(QLatin1String("domain="), Qt::CaseInsensitive)) {
                     // A host may only set cookies for its own domain.
-                    cookie.domain = attribute.mid(7);
-                    acceptable = domainMatches(url.host(), cookie.domain);
+                    cookie.domain = attribute.mid(7).trimmed();
+                    acceptable = NimbCookieRules::hostMaySetDomain(url.host(), cookie.domain);
                 } else if (attribute.startsWith(QLatin1String("path="), Qt::CaseInsensitive)) {
                     cookie.path = attribute.mid(5);
                 }

@@ -212,6 +212,8 @@ void NimbHTTPRequest::startRequest()
     m_contentLength = 0;
     m_responseHeaders = NimbHeaders();
     m_haveResponseHeaders = false;
+    // Each answer's compressed body is a stream of its own.
+    m_dataDecompressor.reset();
     if (m_downloadDestinationPath.isEmpty()) {
         m_rawResponseData.clear();
         m_hasRawResponseData = true;

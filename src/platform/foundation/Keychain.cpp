@@ -29,7 +29,17 @@ Keychain& Keychain::shared()
     return *keychain;
 }
 
-Keychain::Keychain(QString path) : m_path(std::move(path)) {}
+Keychain::Keychain(QString path) : m_path(std::move(path))
+{
+    // A write cut short by a crash leaves its temporary copy of the secrets
+    // beside the file; nothing will rename it any more, so it goes now.
+    const QFileInfo file(m_path);
+    QDir folder = file.absoluteDir();
+    const QStringList stale = folder.entryList({file.fileName() + QStringLiteral(".tmp-*")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : stale)
+        QFile::remove(folder.filePath(name));
+}
 
 QString Keychain::path() const
 {

@@ -15,6 +15,7 @@ class Keychain {
 public:
     // The keychain of the application's Library ("Keychain.plist").
     static Keychain& shared();
+    // Opening removes temporary files a crashed write left beside the file.
     explicit Keychain(QString path);
 
     QString path() const;

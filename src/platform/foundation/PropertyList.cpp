@@ -8,6 +8,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -26,6 +27,70 @@ struct NodeDeleter {
     }
 };
 using NodePtr = std::unique_ptr<void, NodeDeleter>;
+
+// The property-list library keeps texts as C strings with a separate
+// length and aborts the process when the two disagree, which a text holding
+// a NUL character makes them do. Such texts can only come from a raw NUL
+// byte in XML (the parser refuses character references to NUL) or from a
+// U+0000 in a UTF-16 string object of a binary list (its ASCII strings stop
+// at the first NUL). Both are found here, before the library reads a text.
+bool xmlHoldsNul(const QByteArray& data)
+{
+    return data.contains('\0');
+}
+
+quint64 readBigEndian(const uchar* p, int size)
+{
+    quint64 v = 0;
+    for (int i = 0; i < size; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+bool binaryHoldsNulText(const QByteArray& data)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const quint64 size = quint64(data.size());
+    constexpr quint64 kHeader = 8, kTrailer = 32;
+    if (size < kHeader + kTrailer)
+        return false; // too short for the library to read any object
+    const uchar* trailer = bytes + size - kTrailer;
+    const int offsetSize = trailer[6];
+    const quint64 objectCount = readBigEndian(trailer + 8, 8);
+    const quint64 tableOffset = readBigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || tableOffset >= size)
+        return false; // the library refuses these itself
+    const quint64 tableEnd = size - kTrailer;
+    for (quint64 i = 0; i < objectCount; ++i) {
+        const quint64 entry = tableOffset + i * quint64(offsetSize);
+        if (entry < tableOffset || entry + quint64(offsetSize) > tableEnd)
+            break;
+        const quint64 at = readBigEndian(bytes + entry, offsetSize);
+        if (at >= tableEnd)
+            continue;
+        const uchar marker = bytes[at];
+        if ((marker & 0xF0) != 0x60)
+            continue; // only UTF-16 strings can carry a NUL through
+        quint64 units = marker & 0x0F;
+        quint64 start = at + 1;
+        if (units == 0x0F) {
+            // The length follows as an integer object: 0x1n, then 2^n bytes.
+            if (start >= tableEnd || (bytes[start] & 0xF0) != 0x10)
+                continue;
+            const int lengthBytes = 1 << (bytes[start] & 0x0F);
+            if (lengthBytes > 8 || start + 1 + quint64(lengthBytes) > tableEnd)
+                continue;
+            units = readBigEndian(bytes + start + 1, lengthBytes);
+            start += 1 + quint64(lengthBytes);
+        }
+        if (units > (tableEnd - std::min(start, tableEnd)) / 2)
+            continue; // runs past the data: the library refuses it
+        for (quint64 u = 0; u < units; ++u)
+            if (bytes[start + 2 * u] == 0 && bytes[start + 2 * u + 1] == 0)
+                return true;
+    }
+    return false;
+}
 
 QVariant toVariant(plist_t node, int depth)
 {
@@ -190,11 +255,13 @@ std::optional<QVariant> parse(const QByteArray& data)
         return std::nullopt;
     plist_t root = nullptr;
     if (plist_is_binary(data.constData(), uint32_t(data.size()))) {
+        if (binaryHoldsNulText(data))
+            return std::nullopt;
         plist_from_bin(data.constData(), uint32_t(data.size()), &root);
     } else {
         // Only a complete document is accepted: a file cut short loses its
         // closing tag even where the parser would take the rest.
-        if (!data.contains("<plist") || !data.trimmed().endsWith("</plist>"))
+        if (!data.contains("<plist") || !data.trimmed().endsWith("</plist>") || xmlHoldsNul(data))
             return std::nullopt;
         plist_from_xml(data.constData(), uint32_t(data.size()), &root);
     }

@@ -97,6 +97,46 @@ thread_local HttpStreamLoop* t_runningLoop = nullptr;
 
 } // namespace
 
+// ---------------------------------------------------------------- answer head
+
+void HttpResponseHead::addLine(const char* data, qsizetype length)
+{
+    QString line = QString::fromLatin1(data, length);
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    if (line.startsWith(QLatin1String("HTTP/"))) {
+        m_pendingStatusLine = line;
+        m_pendingHeaders = HttpHeaderFields();
+        m_lastHeaderName.clear();
+        return;
+    }
+    if (line.isEmpty()) {
+        const QStringList parts = m_pendingStatusLine.split(QLatin1Char(' '));
+        const int code = parts.size() > 1 ? parts[1].toInt() : 0;
+        // Interim answers (100 Continue) are not the response.
+        if (code >= 100 && code < 200 && code != 101)
+            return;
+        if (!complete && !m_pendingStatusLine.isEmpty()) {
+            statusLine = m_pendingStatusLine;
+            version = parts.value(0);
+            status = code;
+            headers = m_pendingHeaders;
+            complete = true;
+        }
+        return;
+    }
+    if ((line.startsWith(QLatin1Char(' ')) || line.startsWith(QLatin1Char('\t'))) && !m_lastHeaderName.isEmpty()) {
+        m_pendingHeaders.set(m_lastHeaderName,
+                             m_pendingHeaders.value(m_lastHeaderName) + QLatin1Char(' ') + line.trimmed());
+        return;
+    }
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        m_lastHeaderName = line.left(colon).trimmed();
+        m_pendingHeaders.append(m_lastHeaderName, line.mid(colon + 1).trimmed());
+    }
+}
+
 struct HttpStreamLoop::Impl {
     CURLM* multi = nullptr;
     std::mutex mutex;
@@ -123,14 +163,7 @@ struct HttpStream::State {
     bool pausedByClient = false;
 
     // Response.
-    bool headerComplete = false;
-    QString pendingStatusLine;
-    HttpHeaderFields pendingHeaders;
-    QString lastHeaderName;
-    QString statusLine;
-    QString version;
-    int status = 0;
-    HttpHeaderFields headers;
+    HttpResponseHead head;
     QByteArray buffer;
     qsizetype bufferPos = 0;
 
@@ -224,40 +257,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* s = static_cast<HttpStream::State*>(user);
     const size_t length = size * count;
-    QString line = QString::fromLatin1(data, qsizetype(length));
-    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
-    if (line.startsWith(QLatin1String("HTTP/"))) {
-        s->pendingStatusLine = line;
-        s->pendingHeaders = HttpHeaderFields();
-        s->lastHeaderName.clear();
-        return length;
-    }
-    if (line.isEmpty()) {
-        const QStringList parts = s->pendingStatusLine.split(QLatin1Char(' '));
-        const int status = parts.size() > 1 ? parts[1].toInt() : 0;
-        // Interim answers (100 Continue) are not the response.
-        if (status >= 100 && status < 200 && status != 101)
-            return length;
-        if (!s->headerComplete && !s->pendingStatusLine.isEmpty()) {
-            s->statusLine = s->pendingStatusLine;
-            s->version = parts.value(0);
-            s->status = status;
-            s->headers = s->pendingHeaders;
-            s->headerComplete = true;
-        }
-        return length;
-    }
-    if ((line.startsWith(QLatin1Char(' ')) || line.startsWith(QLatin1Char('\t'))) && !s->lastHeaderName.isEmpty()) {
-        s->pendingHeaders.set(s->lastHeaderName,
-                              s->pendingHeaders.value(s->lastHeaderName) + QLatin1Char(' ') + line.trimmed());
-        return length;
-    }
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
-    if (colon > 0) {
-        s->lastHeaderName = line.left(colon).trimmed();
-        s->pendingHeaders.append(s->lastHeaderName, line.mid(colon + 1).trimmed());
-    }
+    s->head.addLine(data, qsizetype(length));
     return length;
 }
 
@@ -324,12 +324,39 @@ int onConnectionReady(void* user, char*, char*, int, int)
 
 } // namespace
 
+namespace {
+
+// Why an exchange the transport ended without an error still did not bring a
+// whole answer, or null. A body shorter than its Content-Length is left to
+// the client's own length check; a chunked body cut short has no length to
+// check against, and an answer whose headers never ended has no status.
+const char* incompleteAnswer(CURLcode code, bool headerComplete, const HttpHeaderFields& headers)
+{
+    if (!headerComplete)
+        return "The connection closed before the answer's headers ended";
+    if (code != CURLE_PARTIAL_FILE)
+        return nullptr;
+    const bool chunked = headers.value(QStringLiteral("Transfer-Encoding")).contains(QLatin1String("chunked"),
+                                                                                   Qt::CaseInsensitive);
+    if (!chunked && headers.contains(QStringLiteral("Content-Length")))
+        return nullptr;
+    return "The connection closed before the answer's body ended";
+}
+
+} // namespace
+
 void HttpStream::State::finish(CURLcode code)
 {
     done = true;
     result = code;
-    if (code == CURLE_OK || code == CURLE_PARTIAL_FILE)
+    if (code == CURLE_OK || code == CURLE_PARTIAL_FILE) {
+        if (const char* why = incompleteAnswer(code, head.complete, head.headers)) {
+            error.kind = HttpStreamError::ConnectionLost;
+            error.code = int(code == CURLE_OK ? CURLE_PARTIAL_FILE : code);
+            error.message = QString::fromUtf8(why);
+        }
         return;
+    }
     long osErrno = 0;
     if (easy)
         curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
@@ -498,11 +525,11 @@ void HttpStream::unschedule()
 }
 
 bool HttpStream::isScheduled() const { return d->scheduled; }
-bool HttpStream::hasResponseHeader() const { return d->headerComplete; }
-int HttpStream::statusCode() const { return d->status; }
-QString HttpStream::statusLine() const { return d->statusLine; }
-QString HttpStream::httpVersion() const { return d->version; }
-HttpHeaderFields HttpStream::responseHeaders() const { return d->headers; }
+bool HttpStream::hasResponseHeader() const { return d->head.complete; }
+int HttpStream::statusCode() const { return d->head.status; }
+QString HttpStream::statusLine() const { return d->head.statusLine; }
+QString HttpStream::httpVersion() const { return d->head.version; }
+HttpHeaderFields HttpStream::responseHeaders() const { return d->head.headers; }
 bool HttpStream::hasBytesAvailable() const { return d->unread() > 0; }
 
 qint64 HttpStream::read(char* buffer, qint64 maxLength)
@@ -650,7 +677,7 @@ bool HttpStreamLoop::Impl::deliverEvents()
         // The client may replace or close its stream from inside the call:
         // call a copy of it.
         const auto client = s->client;
-        if (s->headerComplete && s->unread() > 0) {
+        if (s->head.complete && s->unread() > 0) {
             client(HttpStream::BytesAvailable);
             more = true;
             continue;

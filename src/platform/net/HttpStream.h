@@ -8,7 +8,8 @@
 // compressed body, answers no authentication, keeps no cookies and applies
 // no time-out of its own; the client does all of that itself. A body shorter
 // than its Content-Length ends as a normal end so that the client's own
-// length check sees it.
+// length check sees it; a connection closed before the headers ended, or
+// in the middle of a chunked body, ends with the error ConnectionLost.
 //
 // Streams run on an HttpStreamLoop: the loop of one thread, which delivers
 // the stream events and runs work posted to it. Persistent connections are
@@ -44,6 +45,26 @@ public:
 
 private:
     QList<QPair<QString, QString>> m_fields;
+};
+
+// The status line and header fields of an answer, collected line by line as
+// the transport hands them over. Interim answers (1xx but 101) are skipped,
+// a folded line continues the field before it, repeated fields are joined.
+class HttpResponseHead {
+public:
+    // One line, with or without its line ending; an empty line ends the head.
+    void addLine(const char* data, qsizetype length);
+
+    bool complete = false;
+    QString statusLine;
+    QString version; // "HTTP/1.1", "HTTP/1.0"
+    int status = 0;
+    HttpHeaderFields headers;
+
+private:
+    QString m_pendingStatusLine;
+    HttpHeaderFields m_pendingHeaders;
+    QString m_lastHeaderName;
 };
 
 enum class HttpProxyType { None, Http, Socks };

@@ -94,6 +94,11 @@ TEST(BasicVideoRecord, SizesAndLengths)
     EXPECT_EQ(split->getOriginalVideoTimeLength(), "945");
     EXPECT_EQ(split->getVideoTimeLength(), "15分");
     EXPECT_EQ(record({})->getOriginalVideoTimeLength(), "0");
+    // Parts at the limits saturate the sum instead of overflowing it.
+    EXPECT_EQ(record({{"splitTimeLength", "9223372036854775807,1"}})->getOriginalVideoTimeLength(),
+              "9223372036854775807");
+    EXPECT_EQ(record({{"splitTimeLength", "-9223372036854775808,-1,5"}})->getOriginalVideoTimeLength(),
+              "-9223372036854775803");
 
     const struct {
         int seconds;

@@ -126,3 +126,16 @@ TEST_F(SameDayCacheTest, AnotherURLsRecordInTheSameFileIsAMiss)
     EXPECT_FALSE(CachingURLProtocol::isEqualIgnoringTime(QDateTime(QDate(2026, 1, 2), QTime(23, 59)),
                                                          QDateTime(QDate(2026, 1, 3), QTime(0, 1))));
 }
+
+TEST(CachedURLResponse, ASavedTimeThatIsNoTimeReadsAsNone)
+{
+    CachedHTTPResponse response;
+    response.url = QStringLiteral("http://127.0.0.1/x");
+    response.statusCode = 200;
+    for (const QVariant& saved : {QVariant(1e300), QVariant(-1e300), QVariant(1e18), QVariant(qQNaN()),
+                                  QVariant(qInf()), QVariant(QStringLiteral("9e99"))}) {
+        SCOPED_TRACE(saved.toString().toStdString());
+        EXPECT_FALSE(CachedURLResponse(response, "body", {{"savedTime", saved}}, 0).savedTime().isValid());
+    }
+    EXPECT_EQ(CachedURLResponse(response, "body", {{"savedTime", 86400.5}}, 0).savedTime().toSecsSinceEpoch(), 86400);
+}

@@ -29,3 +29,24 @@ TEST(Keychain, ItemsPersistInAFileOnlyTheUserCanRead)
     EXPECT_FALSE(again.item("other"));
     EXPECT_FALSE(platform::Keychain(dir.filePath("missing.plist")).item("x"));
 }
+
+TEST(Keychain, OpeningRemovesTemporaryCopiesACrashedWriteLeft)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Keychain.plist");
+    ASSERT_TRUE(platform::Keychain(path).setItem("k", {{"password", "p"}}));
+    for (const char* name : {"Keychain.plist.tmp-0123abcd", "Keychain.plist.tmp-ffff"}) {
+        QFile stale(dir.filePath(name));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("<plist><dict><key>k</key><string>secret</string></dict></plist>");
+    }
+    QFile unrelated(dir.filePath("Other.plist.tmp-1"));
+    ASSERT_TRUE(unrelated.open(QIODevice::WriteOnly));
+    unrelated.close();
+
+    platform::Keychain reopened(path);
+    EXPECT_EQ(reopened.item("k")->value("password").toString(), "p");
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"Keychain.plist", "Other.plist.tmp-1"}));
+}

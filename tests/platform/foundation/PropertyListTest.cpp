@@ -169,3 +169,69 @@ TEST(Bundle, InformationValuesExpandTheServiceBase)
     EXPECT_TRUE(bundle.pathForResource("../CMakeLists", "txt").isEmpty());
     bundle.setServiceBase(saved);
 }
+
+namespace {
+// A binary list of the given objects (object 0 is the root), with one-byte
+// offsets and references.
+QByteArray binaryList(const QList<QByteArray>& objects)
+{
+    QByteArray out("bplist00");
+    QByteArray table;
+    for (const QByteArray& object : objects) {
+        table.append(char(out.size()));
+        out.append(object);
+    }
+    const int tableOffset = int(out.size());
+    out.append(table);
+    QByteArray trailer(32, '\0');
+    trailer[6] = 1; // offset size
+    trailer[7] = 1; // reference size
+    trailer[15] = char(objects.size());
+    trailer[31] = char(tableOffset);
+    return out + trailer;
+}
+
+QByteArray utf16Text(const char16_t* units, int count)
+{
+    QByteArray object(1, char(0x60 | count));
+    for (int i = 0; i < count; ++i) {
+        object.append(char(units[i] >> 8));
+        object.append(char(units[i] & 0xFF));
+    }
+    return object;
+}
+} // namespace
+
+TEST(PropertyList, TextsHoldingNulAreDamagedInBothFormatsAndSetAside)
+{
+    testing_support::TemporaryHome home;
+    const QString path = home.path() + "/Preferences.plist";
+    const char16_t good[] = {u'a', u'b'};
+    const char16_t nul[] = {u'a', 0};
+    const QByteArray dictOf = QByteArray("\xD1\x01\x02", 3);
+    const QByteArray value("\x51v", 2);
+    // The well-formed twins read, so the damaged ones fail for their NUL alone.
+    ASSERT_EQ(plist::parse(binaryList({dictOf, utf16Text(good, 2), value})),
+              QVariant(QVariantMap{{"ab", "v"}}));
+    ASSERT_EQ(plist::parse(binaryList({utf16Text(good, 2)})), QVariant("ab"));
+
+    const struct {
+        const char* name;
+        QByteArray data;
+    } damaged[] = {
+        {"xml string", QByteArray("<plist><string>\0</string></plist>", 33)},
+        {"xml key", QByteArray("<plist><dict><key>a\0b</key><string>x</string></dict></plist>", 61)},
+        {"xml cdata", QByteArray("<plist><string><![CDATA[x\0]]></string></plist>", 46)},
+        {"binary string", binaryList({utf16Text(nul, 2)})},
+        {"binary key", binaryList({dictOf, utf16Text(nul, 2), value})},
+        {"binary value", binaryList({dictOf, QByteArray("\x51k", 2), utf16Text(nul, 2)})},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(plist::parse(c.data));
+        ASSERT_TRUE(platform::writeFileAtomically(path, c.data));
+        EXPECT_FALSE(plist::readFile(path));
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(QFile::exists(path + ".damaged"));
+    }
+}

@@ -7,6 +7,7 @@
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 
 #include <array>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -211,8 +212,12 @@ QString BasicVideo::getOriginalVideoTimeLength() const
     if (has(QStringLiteral("splitTimeLength"))) {
         qint64 sum = 0;
         const QString parts = Shortcuts::descriptionText(value(QStringLiteral("splitTimeLength")));
-        for (const QString& part : parts.split(QLatin1Char(',')))
-            sum += Shortcuts::integerValue(part);
+        for (const QString& part : parts.split(QLatin1Char(','))) {
+            // The sum saturates like each part does.
+            const qint64 seconds = Shortcuts::integerValue(part);
+            if (__builtin_add_overflow(sum, seconds, &sum))
+                sum = seconds > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        }
         return QString::number(sum);
     }
     return QStringLiteral("0");

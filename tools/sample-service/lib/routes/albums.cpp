@@ -6,6 +6,11 @@
 //   2001  a TV series of 100 episodes (vid 200100 + episode)
 //   7001  a variety show, four shows a month in 2012-11, 2012-12 and
 //         2013-01 to 2013-05 (aired on the 6th, 13th, 20th and 27th)
+//   2002  a TV series of 90 episodes, three pages of 30 (vid 300100 + episode)
+//   2003  a fee (member) series of 3 episodes (vid 300200 + episode)
+//   2004  a TV series of 90 episodes whose pages from the second on fail
+//         with status 500 (vid 300300 + episode)
+// Play addresses point at the service's own media (routes/media.cpp).
 // Answers have the service's shape {"status": 200, "data": ...}.
 #include "routes/albums.h"
 
@@ -54,15 +59,20 @@ struct Album {
     int total;
     int firstVid;
     bool variety;
+    bool fee;
+    int failFromPage; // 1-based page from which page requests fail; 0 never
 };
 
 const std::vector<Album>& catalogue()
 {
     static const std::vector<Album> albums = {
-        {1001, 1, 0, "Harbour Lights", "100;101", 1, 100101, false},
-        {1002, 1, 1, "The Lantern Trilogy", "100;102", 3, 100201, false},
-        {2001, 2, 1, "River Town", "101;102", 100, 200101, false},
-        {7001, 7, 1, "Saturday Stage", "106", 28, 0, true},
+        {1001, 1, 0, "Harbour Lights", "100;101", 1, 100101, false, false, 0},
+        {1002, 1, 1, "The Lantern Trilogy", "100;102", 3, 100201, false, false, 0},
+        {2001, 2, 1, "River Town", "101;102", 100, 200101, false, false, 0},
+        {7001, 7, 1, "Saturday Stage", "106", 28, 0, true, false, 0},
+        {2002, 2, 1, "Harbour Watch", "101;103", 90, 300101, false, false, 0},
+        {2003, 2, 1, "Golden Hall", "101;104", 3, 300201, false, true, 0},
+        {2004, 2, 1, "Broken Bridge", "101;105", 90, 300301, false, false, 2},
     };
     return albums;
 }
@@ -130,7 +140,8 @@ std::string videoJson(const Album& album, const Video& v, const std::string& bas
         << ",\"video_order\":" << v.order << ",\"show_time\":" << quoted(v.showTime)
         << ",\"time_length\":\"2700\",\"start_time\":90,\"end_time\":2580,\"status\":1"
         << ",\"url_nor\":" << quoted(stream + "/nor.m3u8") << ",\"url_high\":" << quoted(stream + "/high.m3u8")
-        << ",\"url_super\":" << quoted(stream + "/super.m3u8")
+        << ",\"url_super\":" << quoted(stream + "/super.m3u8") << ",\"url_ori\":" << quoted(stream + "/ori.m3u8")
+        << ",\"fee\":" << (album.fee ? 1 : 0)
         << ",\"downloadurl\":" << quoted(stream + "/whole.mp4") << ",\"vcount\":" << album.total << "}";
     return out.str();
 }
@@ -141,7 +152,7 @@ std::string albumJson(const Album& album)
     out << "{\"sid\":" << album.aid << ",\"cid\":" << album.cid << ",\"type\":" << album.type
         << ",\"albumTitle\":" << quoted(album.title) << ",\"tv_name\":" << quoted(album.title)
         << ",\"cateCode\":" << quoted(album.cateCode) << ",\"totalSet\":" << album.total
-        << ",\"vcount\":" << album.total << ",\"update\":" << album.total
+        << ",\"vcount\":" << album.total << ",\"update\":" << album.total << ",\"fee\":" << (album.fee ? 1 : 0)
         << ",\"tv_score\":8.5,\"director\":\"Lin Bo\",\"main_actor\":\"Zhou Min\",\"tv_desc\":\"A sample album.\"";
     if (album.type == 0)
         out << ",\"vid\":" << album.firstVid;
@@ -247,6 +258,11 @@ SAMPLE_SERVICE_ROUTES(albums)(httplib::Server& server, const sample::Context& co
         const Album* album = findAlbum(std::stoi(req.matches[1]));
         if (!album)
             return refuse(res, "no such album");
+        if (album->failFromPage > 0 && intParam(req, "page") >= album->failFromPage) {
+            res.status = 500;
+            res.set_header("Connection", "close");
+            return res.set_content("page unavailable", "text/plain");
+        }
         const bool newestFirst = req.has_param("order") && req.get_param_value("order") == "1";
         // The film collection answers in the wrapped form the service also uses.
         answer(res, pageJson(*album, videosOf(*album), intParam(req, "page"), intParam(req, "pagesize"), newestFirst,

@@ -83,6 +83,8 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
         const std::string path = folder + file;
         server.Get(pattern, [path](const httplib::Request& req, httplib::Response& res) {
             record(req);
+            // Closed after the answer, so that a stopping service never waits for idle connections.
+            res.set_header("Connection", "close");
             res.set_content(readFixture(path), "application/json; charset=utf-8");
         });
     }

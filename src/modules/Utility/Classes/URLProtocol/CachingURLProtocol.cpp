@@ -14,7 +14,13 @@ QDateTime CachedURLResponse::savedTime() const
     const QVariant saved = m_userInfo.value(QStringLiteral("savedTime"));
     if (!saved.isValid())
         return QDateTime();
-    return QDateTime::fromSecsSinceEpoch(qint64(std::floor(saved.toDouble())));
+    // A damaged record may hold any number: one that is no time at all
+    // (beyond some thirty million years either way) reads as none.
+    constexpr double kLimit = 1e15;
+    const double seconds = std::floor(saved.toDouble());
+    if (!std::isfinite(seconds) || seconds > kLimit || seconds < -kLimit)
+        return QDateTime();
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds));
 }
 
 QVariantMap CachedURLResponse::encode() const

@@ -1,0 +1,40 @@
+#pragma once
+// Checks of an answer that decide whether it is whole and usable: the
+// declared body length, and a compressed body that must end cleanly within
+// the body size limit. Free of request state, so that they can be tested and
+// fuzzed on their own.
+#include "modules/NimbHTTPRequest/NimbError.h"
+#include "platform/net/HttpStream.h"
+
+#include <QByteArray>
+#include <QString>
+
+class NimbDataDecompressor;
+
+namespace NimbResponseChecks {
+
+struct ContentLength {
+    bool present = false;
+    bool valid = true; // false: not decimal digits, or values that disagree
+    quint64 value = 0;
+};
+// Every Content-Length field (repeated fields arrive joined with ", "): each
+// value decimal digits only, all of them equal.
+ContentLength contentLength(const platform::net::HttpHeaderFields& headers);
+
+// The most bytes an answer body may take in memory, and the most a
+// compressed body may inflate to. Generous by default; settable for the
+// whole program.
+qint64 maximumBodySize();
+void setMaximumBodySize(qint64 bytes);
+inline constexpr qint64 kDefaultMaximumBodySize = qint64(256) << 20;
+NimbError bodyTooLargeError(qint64 limit);
+
+// Whether a compressed body that has arrived whole on the wire is usable.
+// `inflater` is the decompressor that inflated it as it came (null when it
+// was kept compressed); `heldCompressed` the compressed body kept in memory
+// (null when it went to a file or elsewhere and is checked there).
+NimbError compressedBodyFailure(quint64 bytesRead, const NimbDataDecompressor* inflater,
+                                const QByteArray* heldCompressed);
+
+} // namespace NimbResponseChecks

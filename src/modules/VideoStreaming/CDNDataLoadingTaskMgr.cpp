@@ -1,0 +1,339 @@
+// The video task's playlist side: creation, the playlist download with its
+// retries, and the rewrite into the local playlist.
+#include "modules/VideoStreaming/CDNDataLoadingTaskMgr.h"
+
+#include "platform/foundation/MainThread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cstdio>
+
+CDNDataLoadingTaskMgr::Ptr CDNDataLoadingTaskMgr::create(int vid, int quality, const QString& m3u8URL,
+                                                         const QString& savePath)
+{
+    // Destroyed on the main thread, where its queue reports arrive.
+    return Ptr(new CDNDataLoadingTaskMgr(vid, quality, m3u8URL, savePath), [](CDNDataLoadingTaskMgr* task) {
+        if (platform::mainthread::isMain())
+            delete task;
+        else
+            platform::mainthread::async([task] { delete task; });
+    });
+}
+
+CDNDataLoadingTaskMgr::CDNDataLoadingTaskMgr(int vid, int quality, const QString& m3u8URL, const QString& savePath)
+    : m_videoId(vid), m_videoQuality(quality), m_m3u8URL(m3u8URL),
+      m_localVideoFilePath(QStringLiteral("%1/%2/%3").arg(savePath).arg(vid).arg(quality)),
+      m_m3u8NetPath(QStringLiteral("%1/Net%2.m3u8").arg(m_localVideoFilePath).arg(vid)),
+      m_m3u8RedirectURL(m3u8URL),
+      m_downloadStrategy(VideoDownloadStrategyFactory::getVideoDownloadStrategyViaType(0))
+{
+    QDir().mkpath(m_localVideoFilePath);
+}
+
+CDNDataLoadingTaskMgr::~CDNDataLoadingTaskMgr()
+{
+    m_rewriteQueue.cancelAllOperations();
+    m_rewriteQueue.waitUntilAllOperationsAreFinished();
+    if (auto pool = stopWork(false))
+        pool->setDelegate(nullptr);
+}
+
+QString CDNDataLoadingTaskMgr::m3u8FilePathForPlaying() const
+{
+    std::lock_guard lock(m_queueLock);
+    return m_m3u8LocalPath;
+}
+
+QString CDNDataLoadingTaskMgr::m3u8RedirectURL() const
+{
+    std::lock_guard lock(m_queueLock);
+    return m_m3u8RedirectURL;
+}
+
+int CDNDataLoadingTaskMgr::m3u8RequestStatusCode() const
+{
+    std::lock_guard lock(m_queueLock);
+    return m_m3u8RequestStatusCode;
+}
+
+bool CDNDataLoadingTaskMgr::isStopped() const
+{
+    std::lock_guard lock(m_queueLock);
+    return m_stopped;
+}
+
+QString CDNDataLoadingTaskMgr::getBaseURL(const QString& address)
+{
+    const QUrl url(address);
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toString(QUrl::FullyEncoded);
+}
+
+QUrl CDNDataLoadingTaskMgr::escapedURL(const QString& address)
+{
+    static const QByteArray allowed = QByteArrayLiteral("-._~:/?#[]@!$&'()*+,;=");
+    auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    const QByteArray bytes = address.trimmed().toUtf8();
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 128 && std::isalnum(u)) || allowed.contains(c)) {
+            out.append(c);
+        } else if (c == '%' && i + 2 < bytes.size() + 0 && isHex(bytes[i + 1]) && isHex(bytes[i + 2])) {
+            out.append(c); // an escape that is already there stays
+        } else {
+            out.append('%');
+            out.append(QByteArray::number(u, 16).rightJustified(2, '0').toUpper());
+        }
+    }
+    return QUrl::fromEncoded(out);
+}
+
+void CDNDataLoadingTaskMgr::prepareForPlayingWithTSPrefix(const QString& prefix, PrepareCallback callback)
+{
+    std::unique_lock lock(m_queueLock);
+    if (m_stopped)
+        return;
+    m_prepareCallback = callback;
+    if (m_m3u8RequestStatusCode == 200) {
+        const QString path = m_m3u8LocalPath;
+        const bool live = m_isLiveVideo;
+        lock.unlock();
+        if (callback)
+            callback(m_videoId, m_videoQuality, path, 0, 0, live);
+        return;
+    }
+    fetchPlaylistLocked(prefix);
+}
+
+void CDNDataLoadingTaskMgr::fetchPlaylistLocked(const QString& prefix)
+{
+    m_m3u8RequestIsCanceled = false;
+    if (auto previous = std::move(m_m3u8URLRequest)) {
+        // Cancelled from the main thread, never under this task's lock: the
+        // request's own thread may be waiting for the lock in a report. Its
+        // late reports are ignored, as it is no longer the current request.
+        platform::mainthread::async([previous] { previous->clearDelegatesAndCancel(); });
+    }
+    auto request = NimbHTTPRequest::requestWithURL(escapedURL(m_m3u8URL));
+    request->setDownloadDestinationPath(m_m3u8NetPath);
+    request->setTemporaryFileDownloadPath(QStringLiteral("%1/tmp%2.m3u8").arg(m_localVideoFilePath).arg(m_videoId));
+    request->setIsPACFileRequest(true);
+    auto headersArrived = std::make_shared<std::atomic<bool>>(false);
+    std::weak_ptr<CDNDataLoadingTaskMgr> weakSelf = weak_from_this();
+    std::weak_ptr<NimbHTTPRequest> weakRequest = request;
+    request->setHeadersReceivedBlock([headersArrived](const NimbHeaders&) { *headersArrived = true; });
+    request->setRequestRedirectedBlock([weakSelf, weakRequest] {
+        auto self = weakSelf.lock();
+        auto r = weakRequest.lock();
+        if (!self || !r)
+            return;
+        std::lock_guard lock(self->m_queueLock);
+        self->m_m3u8RedirectURL = r->url().toString(QUrl::FullyEncoded);
+    });
+    request->setCompletionBlock([weakSelf, weakRequest, prefix] {
+        auto self = weakSelf.lock();
+        auto r = weakRequest.lock();
+        if (self && r)
+            self->playlistFinished(r, prefix);
+    });
+    request->setFailedBlock([weakSelf, weakRequest, prefix, headersArrived] {
+        auto self = weakSelf.lock();
+        auto r = weakRequest.lock();
+        if (self && r)
+            self->playlistFailed(r, prefix, *headersArrived);
+    });
+    m_m3u8URLRequest = request;
+    request->startAsynchronous();
+}
+
+bool CDNDataLoadingTaskMgr::verifyM3U8File(const QString& path, const PrepareCallback& callback)
+{
+    QFile file(path);
+    bool valid = false;
+    if (file.open(QIODevice::ReadOnly)) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder.decode(file.readAll());
+        valid = !decoder.hasError() && text.contains(QLatin1String("#EXTINF:"));
+    }
+    if (!valid && callback) {
+        int status = 0;
+        bool live = false;
+        {
+            std::lock_guard lock(m_queueLock);
+            status = m_m3u8RequestStatusCode;
+            live = m_isLiveVideo;
+        }
+        callback(m_videoId, m_videoQuality, QString(), 500, status, live);
+    }
+    return valid;
+}
+
+void CDNDataLoadingTaskMgr::playlistFinished(const NimbHTTPRequest::Ptr& request, const QString& prefix)
+{
+    PrepareCallback callback;
+    QString finalURL;
+    {
+        std::lock_guard lock(m_queueLock);
+        if (m_stopped || request != m_m3u8URLRequest)
+            return;
+        m_m3u8RequestStatusCode = request->responseStatusCode();
+        callback = m_prepareCallback;
+        finalURL = m_m3u8RedirectURL;
+    }
+    if (verifyM3U8File(m_m3u8NetPath, callback)) {
+        createLocalM3U8FileViaM3U8URL(finalURL, prefix, callback);
+        return;
+    }
+    std::unique_lock lock(m_queueLock);
+    if (m_stopped)
+        return;
+    // An unusable playlist is fetched again from scratch.
+    m_m3u8RequestStatusCode = 0;
+    if (m_m3u8RequestCount <= 2) {
+        ++m_m3u8RequestCount;
+        fetchPlaylistLocked(prefix);
+        return;
+    }
+    const int status = request->responseStatusCode();
+    const bool live = m_isLiveVideo;
+    lock.unlock();
+    if (callback)
+        callback(m_videoId, m_videoQuality, QString(), 500, status, live);
+}
+
+void CDNDataLoadingTaskMgr::playlistFailed(const NimbHTTPRequest::Ptr& request, const QString& prefix,
+                                           bool headersArrived)
+{
+    std::unique_lock lock(m_queueLock);
+    const int code = request->error().code();
+    if (m_stopped || m_m3u8RequestIsCanceled || code == NimbRequestCancelledErrorType || request != m_m3u8URLRequest)
+        return;
+    if (m_m3u8RequestCount <= 2) {
+        ++m_m3u8RequestCount;
+        fetchPlaylistLocked(prefix);
+        return;
+    }
+    int answer = 0;
+    if (code == NimbRequestFailedErrorType)
+        answer = 500;
+    else if (!headersArrived || code == NimbConnectionFailureErrorType || code == NimbRequestTimedOutErrorType)
+        answer = 501;
+    if (answer == 0)
+        return; // another kind of failure: the waiting request ends by its time-out
+    const PrepareCallback callback = m_prepareCallback;
+    const int status = request->responseStatusCode();
+    const bool live = m_isLiveVideo;
+    lock.unlock();
+    if (callback)
+        callback(m_videoId, m_videoQuality, QString(), answer, status, live);
+}
+
+void CDNDataLoadingTaskMgr::createLocalM3U8FileViaM3U8URL(const QString& finalURL, const QString& prefix,
+                                                          const PrepareCallback& callback)
+{
+    // The worker is joined by the destructor before anything it uses goes.
+    m_rewriteQueue.addOperation([this, finalURL, prefix, callback] { rewrite(finalURL, prefix, callback); });
+}
+
+void CDNDataLoadingTaskMgr::rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback)
+{
+    auto fail = [&] {
+        int status = 0;
+        bool live = false;
+        {
+            std::lock_guard lock(m_queueLock);
+            if (m_stopped)
+                return;
+            status = m_m3u8RequestStatusCode;
+            live = m_isLiveVideo;
+        }
+        if (callback)
+            callback(m_videoId, m_videoQuality, QString(), 500, status, live);
+    };
+    QFile file(m_m3u8NetPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail();
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    if (!text.contains(QLatin1String("#EXTINF:")))
+        return fail();
+
+    const QString base = getBaseURL(finalURL);
+    const QUrl playlistURL = escapedURL(finalURL);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    std::vector<TSDownloadTask::Ptr> tasks;
+    int index = 0;
+    auto stripped = [](const QString& line) { return line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line; };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = stripped(lines[i]);
+        if (!line.startsWith(QLatin1String("#EXTINF:")))
+            continue;
+        const qsizetype comma = line.indexOf(QLatin1Char(','));
+        const QString durationText = line.mid(8, comma < 0 ? -1 : comma - 8).trimmed();
+        const int duration = int(durationText.toDouble());
+        // The entry's address: the next line that is neither empty nor a tag.
+        qsizetype j = i + 1;
+        while (j < lines.size()
+               && (stripped(lines[j]).trimmed().isEmpty() || stripped(lines[j]).startsWith(QLatin1Char('#'))))
+            ++j;
+        if (j >= lines.size())
+            break;
+        const QString address = stripped(lines[j]).trimmed();
+        QUrl download;
+        if (address.startsWith(QLatin1String("http"))) {
+            // An absolute address must be followed by a tag line (the next
+            // entry or the end tag); a cut playlist ends the scan.
+            bool followed = false;
+            for (qsizetype k = j + 1; k < lines.size() && !followed; ++k)
+                followed = lines[k].startsWith(QLatin1Char('#'));
+            if (!followed)
+                break;
+            download = escapedURL(address);
+        } else if (address.startsWith(QLatin1Char('/'))) {
+            download = escapedURL(base + address);
+        } else {
+            download = playlistURL.resolved(escapedURL(address));
+        }
+        auto task = TSDownloadTask::create(download, duration, index);
+        {
+            std::lock_guard lock(m_queueLock);
+            if (m_tsPool)
+                task->setTSDownloadPool(m_tsPool);
+        }
+        tasks.push_back(task);
+        // Each address line itself becomes the local entry; other lines stay.
+        const QString ending = lines[j].endsWith(QLatin1Char('\r')) ? QStringLiteral("\r") : QString();
+        lines[j] = QStringLiteral("%1segment%2").arg(prefix).arg(index) + ending;
+        ++index;
+        i = j;
+    }
+
+    const QString localPath = QStringLiteral("%1/%2.m3u8").arg(m_localVideoFilePath).arg(m_videoId);
+    // Written whole beside its place and renamed in, so that the route never
+    // serves half a playlist. Not synced to disk: the stream cache is
+    // emptied at every start anyway.
+    const QString partial = localPath + QStringLiteral(".part");
+    QFile out(partial);
+    const QByteArray bytes = lines.join(QLatin1Char('\n')).toUtf8();
+    bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+    out.close();
+    written = written && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(localPath).constData()) == 0;
+    bool live = false;
+    {
+        std::lock_guard lock(m_queueLock);
+        if (m_stopped)
+            return;
+        m_taskList = std::move(tasks);
+        if (written)
+            m_m3u8LocalPath = localPath;
+        live = m_isLiveVideo;
+    }
+    if (callback)
+        callback(m_videoId, m_videoQuality, written ? localPath : QString(), 0, 0, live);
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The video task of the stream cache: for one video and definition it
+// fetches the remote HLS playlist, rewrites it into a local playlist whose
+// segment entries point at the local segment route, keeps one segment
+// template per playlist entry and downloads segments into its file pool
+// ahead of what the player asks for (a window of the next few segments,
+// one download at a time).
+//
+// Threads and state: every mutable field below is guarded by `m_queueLock`
+// (recursive; never held while a callback of the caller runs). Callers come
+// from connection threads of the local server and the main thread; the
+// playlist download reports on the HTTP client's request thread; the
+// rewrite runs on `m_rewriteQueue`, a worker queue of width 1 owned by the
+// task and joined by its destructor; segment downloads report on the main
+// thread; the pool calls `poolLimitExceeded` on its own worker. Lock order:
+// pool delegate lock, then `m_queueLock`. After `stopForPlaying` the task
+// calls nobody back. Tasks are made by `create` and always destroyed on the
+// main thread.
+#include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
+#include "modules/VideoStreaming/PlayerFilePool.h"
+#include "modules/VideoStreaming/QVPlayingVideoSource.h"
+#include "modules/VideoStreaming/TSDownloadTask.h"
+#include "modules/VideoStreaming/VideoDownloadStrategy.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <climits>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+inline constexpr const char* QVPlayingVideoSourceDidLoadTheLastTSNotification =
+    "QVPlayingVideoSourceDidLoadTheLastTSNotification";
+
+class CDNDataLoadingTaskMgr : public QVPlayingVideoSource,
+                              public NimbNetworkQueueDelegate,
+                              public PlayerFilePoolDelegate,
+                              public std::enable_shared_from_this<CDNDataLoadingTaskMgr> {
+public:
+    using Ptr = std::shared_ptr<CDNDataLoadingTaskMgr>;
+
+    // `savePath` is the stream cache folder; the task keeps its files in
+    // "<vid>/<quality>" inside it, so definitions of one video never share
+    // files.
+    static Ptr create(int vid, int quality, const QString& m3u8URL, const QString& savePath);
+    ~CDNDataLoadingTaskMgr() override;
+
+    // ------------------------------------------------------------ source
+    void startForPlaying() override;
+    double requestTimeout() const override { return 5.0; }
+    QString m3u8FilePathForPlaying() const override;
+    void prepareForPlayingWithTSPrefix(const QString& prefix, PrepareCallback callback) override;
+    QString tsFilePathForPlayingWithName(const QString& name) const override;
+    void loadTSFileForPlayingWithName(const QString& name, LoadTSFileCallback callback) override;
+    void updateCurrentTSName(const QString& name) override;
+    double cacheProgressFrom(double position) const override;
+    void stopForPlaying() override;
+    int vid() const override { return m_videoId; }
+    int videoQuality() const override { return m_videoQuality; }
+    bool offersTSErrors() const override { return true; }
+    void setLoadTSFileErrorCallback(TSErrorCallback callback) override;
+    void currentTSFileStatusWithCallback(const TSErrorCallback& callback) const override;
+
+    // ------------------------------------------------------------ task
+    void setVideoDownloadStrategy(const VideoDownloadStrategy::Ptr& strategy);
+    VideoDownloadStrategy::Ptr downloadStrategy() const;
+    bool isReportingTimeForTheLastTsloaded() const;
+    QString localVideoFilePath() const { return m_localVideoFilePath; }
+    QString m3u8NetPath() const { return m_m3u8NetPath; }
+    QString m3u8URL() const { return m_m3u8URL; }
+    QString m3u8RedirectURL() const;
+    int m3u8RequestStatusCode() const;
+    bool isStopped() const;
+    std::shared_ptr<PlayerFilePool> tsPool() const;
+    // The segment templates, in playlist order.
+    std::vector<TSDownloadTask::Ptr> taskList() const;
+    // Indexes of the window copies not yet queued.
+    std::vector<int> waitQueueIndexes() const;
+
+    // ------------------------------------------------------------ helpers
+    // The index after the first "segment" in the name (0 without digits);
+    // INT_MAX for a null name or one without "segment".
+    static int getTaskIndexVia(const QString& name);
+    // Scheme, host and port of an address.
+    static QString getBaseURL(const QString& address);
+    // Escapes the characters that may not stand in an address, UTF-8 and
+    // percent-encoded; a valid "%XX" stays as it is.
+    static QUrl escapedURL(const QString& address);
+    // Whether the file reads as UTF-8 text holding "#EXTINF:"; otherwise
+    // calls back with 500.
+    bool verifyM3U8File(const QString& path, const PrepareCallback& callback);
+    // Starts the rewrite on the task's worker and returns at once.
+    void createLocalM3U8FileViaM3U8URL(const QString& finalURL, const QString& prefix, const PrepareCallback& callback);
+
+    // ------------------------------------------------------------ reports
+    void poolLimitExceeded(PlayerFilePool& pool) override;
+    void tsDownloadTaskFinished(NimbHTTPRequest& request);
+    void tsDownloadTaskFailed(NimbHTTPRequest& request);
+    void tsDownloadTaskQueueFinished(NimbNetworkQueue& queue);
+
+private:
+    CDNDataLoadingTaskMgr(int vid, int quality, const QString& m3u8URL, const QString& savePath);
+    void fetchPlaylistLocked(const QString& prefix);
+    void playlistFinished(const NimbHTTPRequest::Ptr& request, const QString& prefix);
+    void playlistFailed(const NimbHTTPRequest::Ptr& request, const QString& prefix, bool headersArrived);
+    void rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback);
+    TSDownloadTask::Ptr loadingCopyLocked(int index) const;
+    std::deque<TSDownloadTask::Ptr> windowAfterLocked(int index) const;
+    void queueNextWindowTaskLocked();
+    void refreshWaitQueue();
+    // Ends every download and forgets every callback; answers the pool
+    // (taken out of the task unless `keepPool`).
+    std::shared_ptr<PlayerFilePool> stopWork(bool keepPool);
+
+    const int m_videoId;
+    const int m_videoQuality;
+    const QString m_m3u8URL;
+    const QString m_localVideoFilePath;
+    const QString m_m3u8NetPath;
+
+    mutable std::recursive_mutex m_queueLock;
+    QString m_m3u8RedirectURL;
+    QString m_m3u8LocalPath;
+    bool m_isLiveVideo = false;
+    NimbHTTPRequest::Ptr m_m3u8URLRequest;
+    int m_m3u8RequestCount = 0;
+    int m_m3u8RequestStatusCode = 0;
+    bool m_m3u8RequestIsCanceled = false;
+    bool m_stopped = false;
+    PrepareCallback m_prepareCallback;
+    LoadTSFileCallback m_loadTSFileCallback;
+    TSErrorCallback m_errorCallback;
+    VideoDownloadStrategy::Ptr m_downloadStrategy;
+    std::shared_ptr<PlayerFilePool> m_tsPool;
+    NimbNetworkQueue::Ptr m_taskQueue;
+    std::vector<TSDownloadTask::Ptr> m_taskList;
+    std::deque<TSDownloadTask::Ptr> m_waitQueue;
+    TSDownloadTask::Ptr m_tsLoadingTask;
+    int m_tsCurrentIndex = 0;
+    int m_tsLastRequestIndex = -1;
+
+    platform::OperationQueue m_rewriteQueue{1};
+};

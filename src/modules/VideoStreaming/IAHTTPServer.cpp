@@ -1,0 +1,185 @@
+#include "modules/VideoStreaming/IAHTTPServer.h"
+
+#include "platform/net/NetworkMonitor.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+
+std::unique_ptr<IAHTTPServer> IAHTTPServer::httpServer()
+{
+    return std::make_unique<IAHTTPServer>();
+}
+
+IAHTTPServer::IAHTTPServer() = default;
+
+IAHTTPServer::~IAHTTPServer()
+{
+    stop();
+}
+
+void IAHTTPServer::get(const std::string& pattern, Handler handler)
+{
+    m_routes.push_back({pattern, std::move(handler)});
+}
+
+QString IAHTTPServer::currentAddress()
+{
+    return QStringLiteral("127.0.0.1");
+}
+
+bool IAHTTPServer::start(QString* error)
+{
+    if (isRunning())
+        return true;
+    auto server = std::make_unique<httplib::Server>();
+    server->new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
+    // An idle kept-alive connection holds a pool thread and delays stop:
+    // the player reconnects cheaply over the loopback.
+    server->set_keep_alive_timeout(1);
+    // Headers and body go out in separate writes: without this, Nagle's
+    // rule and the peer's delayed acknowledgement hold each answer ~40 ms.
+    server->set_tcp_nodelay(true);
+    server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+        routeRequest(request);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server->set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
+        response.set_header("IAHTTPServer", "HTTPServer/1.0");
+    });
+    for (const Route& route : m_routes) {
+        server->Get(route.pattern, [handler = route.handler](const httplib::Request& request,
+                                                             httplib::Response& response) {
+            handler(request, response);
+            // A route that answered nothing leaves the request to the
+            // server's 404, as for a path no route matches.
+            if (response.status == -1 && response.body.empty() && response.headers.empty())
+                response.status = 404;
+        });
+    }
+    const int port = server->bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+        if (error)
+            *error = QStringLiteral("The local server could not listen on 127.0.0.1");
+        std::lock_guard lock(m_stateMutex);
+        m_ipAddress = QString();
+        return false;
+    }
+    m_server = std::move(server);
+    m_port = port;
+    m_listenThread = std::thread([s = m_server.get()] { s->listen_after_bind(); });
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_ipAddress = currentAddress();
+    }
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    m_notificationTokens.clear();
+    for (const QString& name : {QString::fromLatin1(platform::kNetworkReachabilityChangedNotification),
+                               QStringLiteral("UIApplicationWillEnterForegroundNotification"),
+                               QStringLiteral("UIApplicationDidBecomeActiveNotification")})
+        m_notificationTokens.push_back(centre.addObserver(name, nullptr, [this](const auto&) { reachabilityChanged(); }));
+    return true;
+}
+
+void IAHTTPServer::stop()
+{
+    m_notificationTokens.clear();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_ipAddress = QString();
+    }
+    if (!m_server)
+        return;
+    m_server->stop();
+    if (m_listenThread.joinable())
+        m_listenThread.join();
+    m_server.reset();
+    m_port = 0;
+}
+
+bool IAHTTPServer::isRunning() const
+{
+    return m_server != nullptr;
+}
+
+int IAHTTPServer::listeningPort() const
+{
+    return m_port;
+}
+
+QString IAHTTPServer::ipAddress() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_ipAddress;
+}
+
+QString IAHTTPServer::serverURL() const
+{
+    if (m_port == 80)
+        return QStringLiteral("http://%1").arg(currentAddress());
+    return QStringLiteral("http://%1:%2").arg(currentAddress()).arg(m_port);
+}
+
+void IAHTTPServer::reachabilityChanged()
+{
+    const QString address = currentAddress();
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (address == m_ipAddress)
+            return;
+        m_ipAddress = address;
+    }
+    eachObserver([&](IAHTTPServerObserver& o) {
+        if (o.answersIpChanged())
+            o.httpServerIpChanged(*this, address);
+        return true;
+    });
+}
+
+void IAHTTPServer::routeRequest(const httplib::Request& request)
+{
+    QVariantMap parameters;
+    for (const auto& [name, value] : request.params)
+        parameters.insert(QString::fromStdString(name), QString::fromStdString(value));
+    const QString method = QString::fromStdString(request.method);
+    const QString path = QString::fromStdString(request.path);
+    eachObserver([&](IAHTTPServerObserver& o) {
+        if (o.answersReceivedRequest())
+            o.httpServerReceivedRequest(*this, method, path, parameters);
+        return true;
+    });
+}
+
+void IAHTTPServer::addObserver(IAHTTPServerObserver* observer)
+{
+    if (!observer)
+        return;
+    std::lock_guard lock(m_observersMutex);
+    if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void IAHTTPServer::removeObserver(IAHTTPServerObserver* observer)
+{
+    if (!observer)
+        return;
+    std::lock_guard lock(m_observersMutex);
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+bool IAHTTPServer::containsObserver(IAHTTPServerObserver* observer) const
+{
+    if (!observer)
+        return false;
+    std::lock_guard lock(m_observersMutex);
+    return std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end();
+}
+
+void IAHTTPServer::eachObserver(const std::function<bool(IAHTTPServerObserver&)>& fn) const
+{
+    std::lock_guard lock(m_observersMutex);
+    const auto snapshot = m_observers;
+    for (IAHTTPServerObserver* o : snapshot)
+        if (!fn(*o))
+            break;
+}

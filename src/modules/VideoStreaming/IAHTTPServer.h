@@ -1,0 +1,98 @@
+#pragma once
+// The on-device HTTP server the player fetches its stream from. It listens
+// on the loopback address only (127.0.0.1, a port the system chooses), serves
+// connections in parallel on a pool of threads, tells its observers of every
+// request before routing it and of every change of its address, and answers
+// 404 to requests no route answers.
+//
+// Threads: start, stop and route registration belong to the main thread.
+// The server's listening loop is a worker thread owned here (started by
+// start, stopped and joined by stop and the destructor). Route handlers and
+// `receivedRequest` observer calls run on connection threads, several at
+// once; the observer list is guarded by its own mutex, which is held while
+// observers are called (an observer must not wait for a thread that
+// registers observers).
+#include "platform/foundation/Guard.h"
+#include "platform/foundation/NotificationCenter.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+class IAHTTPServer;
+
+// Observers are not owned; one that is going away removes itself first.
+class IAHTTPServerObserver {
+public:
+    virtual ~IAHTTPServerObserver() = default;
+    virtual bool answersReceivedRequest() const { return false; }
+    virtual void httpServerReceivedRequest(IAHTTPServer&, const QString& /*method*/, const QString& /*path*/,
+                                           const QVariantMap& /*parameters*/) {}
+    virtual bool answersIpChanged() const { return false; }
+    virtual void httpServerIpChanged(IAHTTPServer&, const QString& /*address*/) {}
+};
+
+class IAHTTPServer {
+public:
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    static std::unique_ptr<IAHTTPServer> httpServer();
+    IAHTTPServer();
+    ~IAHTTPServer();
+    IAHTTPServer(const IAHTTPServer&) = delete;
+    IAHTTPServer& operator=(const IAHTTPServer&) = delete;
+
+    // Registers a GET route; `pattern` is a regular expression over the
+    // path. Routes outlive stops.
+    void get(const std::string& pattern, Handler handler);
+
+    bool start(QString* error = nullptr);
+    void stop();
+    bool isRunning() const;
+    int listeningPort() const;
+    // The address last seen; null while stopped.
+    QString ipAddress() const;
+    // "http://127.0.0.1:<port>" ("http://127.0.0.1" on port 80).
+    QString serverURL() const;
+    // The address the server is reachable under: the loopback address.
+    static QString currentAddress();
+    void reachabilityChanged();
+
+    void addObserver(IAHTTPServerObserver* observer);
+    void removeObserver(IAHTTPServerObserver* observer);
+    bool containsObserver(IAHTTPServerObserver* observer) const;
+    // Calls fn for each observer in registration order; stops at false.
+    void eachObserver(const std::function<bool(IAHTTPServerObserver&)>& fn) const;
+
+    // Connection threads of the pool: more than the handlers that can wait
+    // at once, so waiting handlers never starve other requests.
+    static constexpr int kConnectionThreads = 16;
+
+private:
+    struct Route {
+        std::string pattern;
+        Handler handler;
+    };
+    void routeRequest(const httplib::Request& request);
+
+    std::vector<Route> m_routes;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_listenThread;
+    int m_port = 0;
+    mutable std::mutex m_stateMutex;
+    QString m_ipAddress;
+    mutable std::recursive_mutex m_observersMutex;
+    std::vector<IAHTTPServerObserver*> m_observers;
+    std::vector<platform::ObserverToken> m_notificationTokens;
+};

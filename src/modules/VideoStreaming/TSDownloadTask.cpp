@@ -1,0 +1,105 @@
+#include "modules/VideoStreaming/TSDownloadTask.h"
+
+#include "modules/VideoStreaming/PlayerFilePool.h"
+
+TSDownloadTask::TSDownloadTask(const QUrl& url, int tsDuration, int taskIndex)
+    : NimbHTTPRequest(url), m_taskIndex(taskIndex), m_tsDuration(tsDuration),
+      m_tsName(QStringLiteral("%1.ts").arg(taskIndex))
+{
+    setShouldContinueWhenAppEntersBackground(false);
+    setShouldAttemptPersistentConnection(false);
+    installBlocks();
+}
+
+TSDownloadTask::Ptr TSDownloadTask::create(const QUrl& url, int tsDuration, int taskIndex)
+{
+    return std::make_shared<TSDownloadTask>(url, tsDuration, taskIndex);
+}
+
+TSDownloadTask::Ptr TSDownloadTask::makeCopy(double timeout, int retries, int priority) const
+{
+    auto copy = create(url(), m_tsDuration, m_taskIndex);
+    copy->setTimeOutSeconds(timeout);
+    copy->setNumberOfTimesToRetryOnTimeout(retries);
+    copy->m_requestPriority = priority;
+    if (m_tsPool)
+        copy->setTSDownloadPool(m_tsPool);
+    return copy;
+}
+
+void TSDownloadTask::setTSDownloadPool(const std::shared_ptr<PlayerFilePool>& pool)
+{
+    m_tsPool = pool;
+    if (!pool)
+        return;
+    const QString destination = pool->constuctFilePathForKey(m_taskIndex);
+    setDownloadDestinationPath(destination);
+    // The file appears at its place only once complete: a reader that finds
+    // it never sees half a segment. A cut download resumes from this file.
+    setTemporaryFileDownloadPath(destination + QStringLiteral(".part"));
+    setShouldPlusRangeInRequestHeader(true);
+    setAllowResumeForFileDownloads(true);
+}
+
+void TSDownloadTask::installBlocks()
+{
+    setRequestRedirectedBlock([this] {
+        m_receivedHeaders = false;
+        m_redirected = true;
+    });
+    setHeadersReceivedBlock([this](const NimbHeaders&) { m_receivedHeaders = true; });
+    setCompletionBlock([this] {
+        m_haveLocalCache = true;
+        if (m_tsPool && !m_loadingFormCache)
+            m_tsPool->addFile(downloadDestinationPath(), m_taskIndex, PlayerFilePool::Callback());
+    });
+}
+
+bool TSDownloadTask::haveLocalCache()
+{
+    if (m_haveLocalCache)
+        return true;
+    std::lock_guard lock(m_cacheMutex);
+    if (m_tsPool && !m_tsPool->filePathForKey(m_taskIndex).isNull())
+        m_haveLocalCache = true;
+    return m_haveLocalCache;
+}
+
+void TSDownloadTask::main()
+{
+    if (m_tsPool && !m_tsPool->filePathForKey(m_taskIndex).isNull()) {
+        m_haveLocalCache = true;
+        m_loadingFormCache = true;
+        removeSelfFromQueueAsFinished();
+        return;
+    }
+    NimbHTTPRequest::main();
+}
+
+int TSDownloadTask::getLoadTSFileCode() const
+{
+    return m_redirected ? 3 : 2;
+}
+
+int TSDownloadTask::getLoadTSFileError() const
+{
+    const int code = error().code();
+    const bool httpError = code == NimbRequestFailedErrorType;
+    const bool connectionOrTimeout = code == NimbConnectionFailureErrorType || code == NimbRequestTimedOutErrorType;
+    if (httpError)
+        return m_redirected ? 800 : 700;
+    if (!m_receivedHeaders || connectionOrTimeout)
+        return m_redirected ? 801 : 701;
+    return 0;
+}
+
+QString TSDownloadTask::getTaskOriginalUrl() const
+{
+    const QUrl original = originalURL();
+    return (original.isEmpty() ? url() : original).toString(QUrl::FullyEncoded);
+}
+
+QString TSDownloadTask::getTaskRedirectUrl() const
+{
+    return m_redirected ? url().toString(QUrl::FullyEncoded) : QString();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// One segment download of a video task: a request of the HTTP client whose
+// destination is the segment's place in the pool, sent with "Range:
+// bytes=0-", that finishes at once without the network when the pool
+// already has the file. Templates (one per playlist entry) are never run;
+// each download runs a fresh copy (`makeCopy`).
+//
+// Threads: the request runs on the client's request thread and reports on
+// the main thread. The flags below are atomic; the pool look-up of
+// `haveLocalCache` runs under the task's own mutex.
+#include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class PlayerFilePool;
+
+class TSDownloadTask : public NimbHTTPRequest {
+public:
+    using Ptr = std::shared_ptr<TSDownloadTask>;
+
+    TSDownloadTask(const QUrl& url, int tsDuration, int taskIndex);
+    static Ptr create(const QUrl& url, int tsDuration, int taskIndex);
+
+    // A copy for running: `timeout` seconds, `retries` retries on time-out.
+    Ptr makeCopy(double timeout, int retries, int priority) const;
+
+    void setTSDownloadPool(const std::shared_ptr<PlayerFilePool>& pool);
+    std::shared_ptr<PlayerFilePool> tsPool() const { return m_tsPool; }
+
+    int taskIndex() const { return m_taskIndex; }
+    int tsDuration() const { return m_tsDuration; }
+    QString tsName() const { return m_tsName; }
+    bool haveLocalCache();
+    void clearLocalCache() { m_haveLocalCache = false; }
+    bool loadingFormCache() const { return m_loadingFormCache; }
+    bool receivedHeaders() const { return m_receivedHeaders; }
+    bool redirected() const { return m_redirected; }
+    int requestPriority() const { return m_requestPriority; }
+
+    // 3 when redirected, else 2.
+    int getLoadTSFileCode() const;
+    // 700/701 (not redirected), 800/801 (redirected), or 0.
+    int getLoadTSFileError() const;
+    QString getTaskOriginalUrl() const;
+    QString getTaskRedirectUrl() const;
+
+protected:
+    void main() override;
+
+private:
+    void installBlocks();
+
+    int m_taskIndex;
+    int m_tsDuration;
+    QString m_tsName;
+    int m_requestPriority = 0;
+    std::shared_ptr<PlayerFilePool> m_tsPool;
+    std::mutex m_cacheMutex;
+    std::atomic<bool> m_haveLocalCache{false};
+    std::atomic<bool> m_loadingFormCache{false};
+    std::atomic<bool> m_receivedHeaders{false};
+    std::atomic<bool> m_redirected{false};
+};

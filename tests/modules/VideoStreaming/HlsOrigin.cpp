@@ -1,0 +1,150 @@
+#include "HlsOrigin.h"
+
+#include <httplib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <chrono>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+HlsOrigin::HlsOrigin(int segments) : m_segments(segments)
+{
+    const QString dir = m_dir.path();
+    const QString gop = QString::number(10);
+    const int rc = QProcess::execute(
+        QStringLiteral("ffmpeg"),
+        {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+         QStringLiteral("testsrc=size=96x64:rate=10:duration=%1").arg(segments), "-f", "lavfi", "-i",
+         QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(segments), "-c:v", "mpeg2video",
+         "-g", gop, "-c:a", "mp2", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0", "-hls_segment_filename",
+         dir + "/seg%d.ts", dir + "/index.m3u8"});
+    if (rc != 0)
+        return;
+    const QByteArray index = readFile(dir + "/index.m3u8");
+    m_files["/media/index.m3u8"] = index;
+    for (int i = 0; i < segments; ++i)
+        m_files["/media/seg" + std::to_string(i) + ".ts"] = readFile(QStringLiteral("%1/seg%2.ts").arg(dir).arg(i));
+
+    m_server = std::make_unique<httplib::Server>();
+    // One request per connection: the proxy's kept-alive connections would
+    // hold the server's stop for seconds.
+    m_server->set_keep_alive_max_count(1);
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    const QByteArray origin = QByteArray("http://127.0.0.1:") + QByteArray::number(m_port);
+    QByteArray rooted, absolute, signedList;
+    for (const QByteArray& line : index.split('\n')) {
+        const bool entry = !line.isEmpty() && !line.startsWith('#');
+        rooted += (entry ? "/media/" + line : line) + '\n';
+        absolute += (entry ? origin + "/media/" + line : line) + '\n';
+        signedList += (entry ? origin + "/media/" + line + "?sig=a%2Bb%3D%3D&t=1" : line) + '\n';
+    }
+    rooted.chop(1);
+    absolute.chop(1);
+    signedList.chop(1);
+    m_files["/rooted.m3u8"] = rooted;
+    m_files["/absolute.m3u8"] = absolute;
+    m_files["/signed.m3u8"] = signedList;
+
+    m_server->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.push_back({request.target, request.get_header_value("Range")});
+        }
+        if (const int delay = m_delayMs; delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        bool notFound = false, stalled = false;
+        {
+            std::lock_guard lock(m_mutex);
+            notFound = m_notFound.count(request.path) > 0;
+            stalled = m_stalled.count(request.path) > 0;
+        }
+        auto it = m_files.find(request.path);
+        if (notFound || it == m_files.end()) {
+            response.status = 404;
+            response.set_content("not found", "text/plain");
+            return;
+        }
+        const QByteArray body = it->second;
+        const char* type = request.path.ends_with(".m3u8") ? "application/x-mpegURL" : "video/MP2T";
+        if (!stalled) {
+            response.set_content(body.constData(), size_t(body.size()), type);
+            return;
+        }
+        // A stalled origin: a byte every 20 ms, until the server stops.
+        response.set_content_provider(size_t(body.size()), type,
+                                      [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+                                          if (m_stopping)
+                                              return false;
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                          sink.write(body.constData() + offset, 1);
+                                          return true;
+                                      });
+    });
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    m_ok = m_port > 0;
+}
+
+HlsOrigin::~HlsOrigin()
+{
+    m_stopping = true;
+    if (m_server)
+        m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+std::string HlsOrigin::url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+QByteArray HlsOrigin::segmentBytes(int index) const
+{
+    auto it = m_files.find("/media/seg" + std::to_string(index) + ".ts");
+    return it == m_files.end() ? QByteArray() : it->second;
+}
+
+QByteArray HlsOrigin::playlist(const std::string& path) const
+{
+    auto it = m_files.find(path);
+    return it == m_files.end() ? QByteArray() : it->second;
+}
+
+void HlsOrigin::setNotFound(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_notFound.insert(path);
+}
+
+void HlsOrigin::setStalled(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_stalled.insert(path);
+}
+
+std::vector<OriginRequest> HlsOrigin::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+int HlsOrigin::countRequests(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    int n = 0;
+    for (const auto& r : m_requests)
+        if (r.target.substr(0, r.target.find('?')) == path)
+            ++n;
+    return n;
+}

@@ -1,0 +1,233 @@
+#include "ProxyTestSupport.h"
+
+#include "platform/foundation/AppFolders.h"
+
+#include <QDir>
+#include <QFile>
+
+using testing_support::runUntil;
+
+namespace {
+
+std::string seg(int i)
+{
+    return "/media/seg" + std::to_string(i) + ".ts";
+}
+
+// The origin's playlist with each address line replaced by the local entry.
+std::string localPlaylist(const QByteArray& remote, int vid)
+{
+    QByteArrayList lines = remote.split('\n');
+    int index = 0;
+    for (QByteArray& line : lines)
+        if (!line.isEmpty() && !line.startsWith('#'))
+            line = "/playing/ts/" + QByteArray::number(vid) + "/segment" + QByteArray::number(index++);
+    return lines.join('\n').toStdString();
+}
+
+} // namespace
+
+TEST_F(ProxyTest, ServesTheRewrittenPlaylistAndSegmentsFromTheWindow)
+{
+    ASSERT_TRUE(start(1234, "/rooted.m3u8"));
+    const QString expectedURL = QStringLiteral("http://127.0.0.1:%1/playing/m3u8/1234.m3u8")
+                                    .arg(service().httpServer()->listeningPort());
+    EXPECT_EQ(service().m3u8URL(), expectedURL);
+    ASSERT_TRUE(runUntil([&] { return !delegate.startedURL.isEmpty(); }));
+    EXPECT_EQ(delegate.startedURL, expectedURL);
+
+    const Fetched playlist = fetch(serverURL(), "/playing/m3u8/1234.m3u8");
+    EXPECT_EQ(playlist.status, 200);
+    EXPECT_EQ(playlist.contentType, "application/x-mpegURL");
+    EXPECT_EQ(playlist.serverHeader, "HTTPServer/1.0");
+    // "seg1.ts" is a prefix of "seg10.ts" and "seg11.ts": each line is
+    // rewritten by itself.
+    EXPECT_EQ(playlist.body, localPlaylist(origin.playlist("/rooted.m3u8"), 1234));
+    EXPECT_EQ(origin.countRequests("/rooted.m3u8"), 1);
+
+    const Fetched first = fetch(serverURL(), "/playing/ts/1234/segment0");
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.contentType, "video/MP2T");
+    EXPECT_TRUE(QByteArray::fromStdString(first.body) == origin.segmentBytes(0));
+
+    // The window: the ten segments after the one asked for, one at a time,
+    // each asked for from its first byte.
+    ASSERT_TRUE(runUntil([&] { return origin.requested(seg(10)); }, 10000));
+    runUntil([] { return false; }, 200);
+    EXPECT_FALSE(origin.requested(seg(11)));
+    for (const OriginRequest& r : origin.requests()) {
+        if (r.target.find("/media/seg") == 0) {
+            EXPECT_EQ(r.range, "bytes=0-") << r.target;
+        }
+    }
+
+    // A segment of the window is answered from disk.
+    const int before = origin.countRequests(seg(7));
+    const Fetched seventh = fetch(serverURL(), "/playing/ts/1234/segment7");
+    EXPECT_TRUE(QByteArray::fromStdString(seventh.body) == origin.segmentBytes(7));
+    EXPECT_EQ(origin.countRequests(seg(7)), before);
+
+    // The playlist again: from disk, no new fetch.
+    EXPECT_EQ(fetch(serverURL(), "/playing/m3u8/1234.m3u8").status, 200);
+    EXPECT_EQ(origin.countRequests("/rooted.m3u8"), 1);
+
+    // Only the current video is served.
+    for (const char* path : {"/playing/m3u8/999.m3u8", "/playing/ts/999/segment1", "/playing/other", "/"})
+        EXPECT_EQ(fetch(serverURL(), path).status, 404) << path;
+}
+
+TEST_F(ProxyTest, AbsoluteAddressesAndSignedQueriesReachTheOriginUnchanged)
+{
+    struct Case {
+        const char* playlist;
+        const char* query;
+    };
+    int vid = 500;
+    for (const Case& c : {Case{"/absolute.m3u8", ""}, Case{"/signed.m3u8", "?sig=a%2Bb%3D%3D&t=1"}}) {
+        SCOPED_TRACE(c.playlist);
+        ++vid;
+        ASSERT_TRUE(start(vid, c.playlist));
+        const Fetched playlist = fetch(serverURL(), "/playing/m3u8/" + std::to_string(vid) + ".m3u8");
+        EXPECT_EQ(playlist.body, localPlaylist(origin.playlist(c.playlist), vid));
+        const Fetched segment = fetch(serverURL(), "/playing/ts/" + std::to_string(vid) + "/segment2");
+        EXPECT_TRUE(QByteArray::fromStdString(segment.body) == origin.segmentBytes(2));
+        const std::string expected = seg(2) + c.query;
+        bool seen = false;
+        for (const OriginRequest& r : origin.requests())
+            seen = seen || r.target == expected;
+        EXPECT_TRUE(seen) << "the origin never saw " << expected;
+        service().stop();
+    }
+}
+
+TEST_F(ProxyTest, AJumpFarAheadCancelsTheWindow)
+{
+    origin.setDelayMs(150);
+    ASSERT_TRUE(start(77, "/rooted.m3u8"));
+    ASSERT_EQ(fetch(serverURL(), "/playing/m3u8/77.m3u8").status, 200);
+    ASSERT_EQ(fetch(serverURL(), "/playing/ts/77/segment0").status, 200);
+    const Fetched far = fetch(serverURL(), "/playing/ts/77/segment11");
+    EXPECT_TRUE(QByteArray::fromStdString(far.body) == origin.segmentBytes(11));
+    runUntil([] { return false; }, 600);
+    for (int i = 3; i <= 10; ++i)
+        EXPECT_FALSE(origin.requested(seg(i))) << "window segment " << i << " was still fetched";
+}
+
+TEST_F(ProxyTest, AMissingSegmentEndsInA404AfterTheDelegatesRetries)
+{
+    origin.setNotFound(seg(3));
+    delegate.retryAnswers = {true, false};
+    ASSERT_TRUE(start(88, "/rooted.m3u8"));
+    ASSERT_EQ(fetch(serverURL(), "/playing/m3u8/88.m3u8").status, 200);
+    const Fetched missing = fetch(serverURL(), "/playing/ts/88/segment3");
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.contentType, "text/plain");
+    EXPECT_EQ(delegate.retryQuestions, 2);
+    EXPECT_EQ(origin.countRequests(seg(3)), 2); // the first load and one retry
+    ASSERT_TRUE(runUntil([&] { return delegate.tsErrors.size() == 2; }));
+    const auto& e = delegate.tsErrors.front();
+    EXPECT_EQ(e.error, 700);
+    EXPECT_EQ(e.code, 2);
+    EXPECT_EQ(e.httpStatus, 404);
+    EXPECT_EQ(e.vid, 88);
+    EXPECT_EQ(e.duFile.toStdString(), origin.url(seg(3)));
+    EXPECT_TRUE(e.cdnFile.isNull());
+}
+
+TEST_F(ProxyTest, AMissingPlaylistEndsInA404AndTheDelegatesFailureAfterFourAttempts)
+{
+    ASSERT_TRUE(start(99, "/missing.m3u8"));
+    const Fetched playlist = fetch(serverURL(), "/playing/m3u8/99.m3u8");
+    EXPECT_EQ(playlist.status, 404);
+    EXPECT_EQ(origin.countRequests("/missing.m3u8"), 4);
+    ASSERT_TRUE(runUntil([&] { return !delegate.playlistFailures.empty(); }));
+    EXPECT_EQ(delegate.playlistFailures.front(), std::make_pair(500, 404));
+}
+
+TEST_F(ProxyTest, AStalledOriginEndsTheSegmentWaitAfter15Seconds)
+{
+    ASSERT_TRUE(start(66, "/rooted.m3u8"));
+    ASSERT_EQ(fetch(serverURL(), "/playing/m3u8/66.m3u8").status, 200);
+    origin.setStalled(seg(5));
+    testing_support::VirtualTime time;
+    auto answer = fetchAsync(serverURL(), "/playing/ts/66/segment5");
+    ASSERT_TRUE(runUntil([&] { return origin.requested(seg(5)); }));
+    // The origin trickles a byte now and then, so the download never times
+    // out; the player's wait ends on its own after 15 s.
+    for (int second = 0; second < 14; ++second) {
+        runUntil([] { return false; }, 40);
+        time.advance(1.0);
+    }
+    runUntil([] { return false; }, 40);
+    EXPECT_FALSE(isReady(answer)) << "answered before 15 s";
+    time.advance(1.5);
+    ASSERT_TRUE(runUntil([&] { return isReady(answer); }, 5000));
+    EXPECT_EQ(answer.get().status, 404);
+    EXPECT_EQ(delegate.retryQuestions, 1);
+    EXPECT_EQ(origin.countRequests(seg(5)), 1);
+}
+
+TEST_F(ProxyTest, TheStreamCacheFolderIsEmptiedAtCreationAndDefinitionsKeepApart)
+{
+    const QString cache = QDir(platform::folders::library()).filePath("CDNCache");
+    QDir().mkpath(cache + "/1234");
+    QFile(cache + "/1234/0.ts").open(QIODevice::WriteOnly);
+    VideoStreaming::resetForTesting();
+    auto& streaming = VideoStreaming::sharedInstance();
+    EXPECT_FALSE(QFile::exists(cache + "/1234/0.ts"));
+
+    const QString url = QString::fromStdString(origin.url("/rooted.m3u8"));
+    auto low = streaming.addPlayingTaskWithVid(1234, 1, url);
+    EXPECT_EQ(streaming.addPlayingTaskWithVid(1234, 1, url), low);
+    QFile(low->localVideoFilePath() + "/0.ts").open(QIODevice::WriteOnly);
+    auto preload = streaming.addPreloadPlayingTaskWithVid(1234, 4, url);
+    ASSERT_TRUE(preload);
+    EXPECT_EQ(streaming.addPreloadPlayingTaskWithVid(1234, 1, url), nullptr);
+    EXPECT_NE(preload->localVideoFilePath(), low->localVideoFilePath());
+    ASSERT_TRUE(runUntil([&] { return preload->tsPool() && !preload->tsPool()->filePathForKey(3).isNull(); }, 10000));
+    runUntil([] { return false; }, 200);
+    EXPECT_FALSE(origin.requested(seg(4))) << "a preload fetches the first segment and three more";
+
+    // Switching to the preloaded definition retires the other one with its
+    // own folder only; the preload's segments come along.
+    auto high = streaming.addPlayingTaskWithVid(1234, 4, url);
+    EXPECT_EQ(high, preload);
+    EXPECT_EQ(high->downloadStrategy()->requestCountLimit(), 10);
+    EXPECT_TRUE(low->isStopped());
+    EXPECT_FALSE(QDir(low->localVideoFilePath()).exists());
+    EXPECT_FALSE(high->tsFilePathForPlayingWithName("segment3").isNull());
+    EXPECT_EQ(origin.countRequests("/rooted.m3u8"), 1);
+}
+
+TEST_F(ProxyTest, ANewerSegmentRequestEndsTheWaitOfAnOlderOne)
+{
+    ASSERT_TRUE(start(55, "/rooted.m3u8"));
+    ASSERT_EQ(fetch(serverURL(), "/playing/m3u8/55.m3u8").status, 200);
+    origin.setDelayMs(400);
+    auto older = fetchAsync(serverURL(), "/playing/ts/55/segment6");
+    ASSERT_TRUE(runUntil([&] { return origin.requested(seg(6)); }));
+    const Fetched newer = fetch(serverURL(), "/playing/ts/55/segment7");
+    ASSERT_TRUE(runUntil([&] { return isReady(older); }));
+    EXPECT_EQ(older.get().status, 404) << "the delegate declined to try segment6 again";
+    EXPECT_EQ(delegate.retryQuestions, 1);
+    EXPECT_TRUE(QByteArray::fromStdString(newer.body) == origin.segmentBytes(7));
+}
+
+TEST_F(ProxyTest, AvailabilityCountsPresentSegmentsFromTheStart)
+{
+    auto task = VideoStreaming::sharedInstance().addPlayingTaskWithVid(
+        31, 2, QString::fromStdString(origin.url("/rooted.m3u8")));
+    task->startForPlaying();
+    std::atomic<bool> ready{false};
+    task->prepareForPlayingWithTSPrefix(QVVideoService::tsPrefixWithVid(31),
+                                        [&](int, int, const QString& path, int, int, bool) { ready = !path.isNull(); });
+    ASSERT_TRUE(runUntil([&] { return ready.load(); }, 10000));
+    ASSERT_EQ(task->taskList().size(), 12u);
+    EXPECT_EQ(task->cacheProgressFrom(0), 0) << "segment 0 is missing";
+    EXPECT_EQ(task->cacheProgressFrom(3), 3) << "what lies before the position counts";
+    for (int i : {0, 1, 2, 3, 4, 5, 7})
+        QFile(QStringLiteral("%1/%2.ts").arg(task->localVideoFilePath()).arg(i)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(task->cacheProgressFrom(0), 6) << "up to the first missing segment";
+    EXPECT_EQ(task->cacheProgressFrom(10), 6) << "10 s less the 5 s margin lies past segment 6";
+    EXPECT_EQ(task->cacheProgressFrom(12), 8);
+}

@@ -1,0 +1,12 @@
+# The sample service's media (HLS streams and an MP4 file), made by the
+# ffmpeg command into the build folder, never committed.
+set(SAMPLE_MEDIA_DIR "${CMAKE_BINARY_DIR}/sample-media")
+add_custom_command(
+  OUTPUT "${SAMPLE_MEDIA_DIR}/media.stamp"
+  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/make-media.sh" "${SAMPLE_MEDIA_DIR}"
+  DEPENDS "${CMAKE_CURRENT_LIST_DIR}/make-media.sh"
+  COMMENT "Making the sample media with ffmpeg"
+  VERBATIM)
+add_custom_target(sample_media DEPENDS "${SAMPLE_MEDIA_DIR}/media.stamp")
+add_dependencies(sample_service sample_media)
+target_compile_definitions(sample_service PUBLIC SAMPLE_SERVICE_MEDIA_DIR="${SAMPLE_MEDIA_DIR}")
