@@ -17,10 +17,6 @@ target_link_libraries(nimb_common INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6:
 target_compile_options(nimb_common INTERFACE -Wall -Wextra)
 target_compile_definitions(nimb_common INTERFACE
   QT_NO_KEYWORDS
-  # cpp-httplib listens with a backlog of 5 by default: a burst of parallel
-  # connects (a request queue of 8, a player and its proxy) would overflow it
-  # and stall clients for a second. Every server of the project gets 128.
-  CPPHTTPLIB_LISTEN_BACKLOG=128
   NIMB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   NIMB_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
 target_include_directories(nimb_common INTERFACE "${CMAKE_SOURCE_DIR}/src")
