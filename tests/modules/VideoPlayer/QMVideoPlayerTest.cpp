@@ -1,7 +1,7 @@
 // The movie player of the main video over the real libmpv (no picture, no
 // sound), on clips made by ffmpeg and served from local test servers; the
 // on-device playback service is a double that serves the same files from a
-// local server of its own (the real one is built elsewhere).
+// local server of its own (PlayerEngineAdaptersTest plays through the real one).
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/VideoPlayer/QMVideoPlayer.h"
 #include "modules/VideoPlayer/QMVideoPlayerUtil.h"
@@ -89,13 +89,15 @@ struct ServiceDouble : PlayerVideoService {
     {
         server.setHandler([](const RecordedRequest& r) { return testing_support::serveFile(MediaClips::shared().folder, r); });
     }
-    void startForCDN(int vid, int quality, const QString& m3u8URL, PlayerVideoServiceDelegate* delegate) override
+    void startForCDN(int vid, int quality, const QString& m3u8URL, PlayerVideoServiceDelegate* delegate,
+                     platform::GuardRef delegateAlive) override
     {
         started << QStringLiteral("%1/%2/%3").arg(vid).arg(quality).arg(m3u8URL);
         const QString local = QString::fromStdString(server.url(QUrl(m3u8URL).path().toStdString()));
-        platform::mainthread::async([delegate, local] { delegate->videoServiceDidStartWithM3U8URL(local); });
+        platform::mainthread::async(delegateAlive,
+                                    [delegate, local] { delegate->videoServiceDidStartWithM3U8URL(local); });
     }
-    void startForP2P(int, int, PlayerVideoServiceDelegate*) override {}
+    void startForP2P(int, int, PlayerVideoServiceDelegate*, platform::GuardRef) override {}
     void stop() override { ++stops; }
     double cacheProgressFrom(double position) const override { return position + 100; }
     QVariantMap currentTSFileStatus() const override { return status; }
