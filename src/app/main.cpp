@@ -3,6 +3,7 @@
 // service it talks to.
 #include "modules/VideoPlayer/PlayerEngineAdapters.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/net/PublicAddress.h"
@@ -50,5 +51,8 @@ int main(int argc, char** argv)
 
     const int code = app.exec();
     platform::UserDefaults::standard().synchronize();
+    // Loops and worker threads stop in their fixed order while the
+    // application and every static object still exist.
+    platform::shutdown::runAll(platform::shutdown::Network);
     return code;
 }
