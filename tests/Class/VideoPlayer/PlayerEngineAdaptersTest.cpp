@@ -68,14 +68,7 @@ struct PlayerEvents : QMVideoPlayerDelegate, platform::Guarded {
         ++ends;
     }
     static QMVideoPlayerTracker& tracker() { return QMVideoPlayerTracker::currentPlayerTracker(); }
-    QStringList flow() const
-    {
-        QStringList out;
-        for (const QString& e : events.mid(events.indexOf("prepared")))
-            if (out.isEmpty() || out.last() != e)
-                out << e;
-        return out;
-    }
+    QStringList flow() const { return preparedFlow(events); }
     QStringList events;
     int ends = 0;
 };

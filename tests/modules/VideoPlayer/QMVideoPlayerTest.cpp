@@ -2,6 +2,7 @@
 // sound), on clips made by ffmpeg and served from local test servers; the
 // on-device playback service is a double that serves the same files from a
 // local server of its own (PlayerEngineAdaptersTest plays through the real one).
+#include "PlayerDoubles.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/VideoPlayer/QMVideoPlayer.h"
 #include "modules/VideoPlayer/QMVideoPlayerUtil.h"
@@ -64,15 +65,7 @@ struct DelegateDouble : QMVideoPlayerDelegate, platform::Guarded {
         restartPositions << float(player->currentPlaybackTime());
         return allowRetry;
     }
-    // The events from the first "prepared" on, without repeats.
-    QStringList flow() const
-    {
-        QStringList out;
-        for (const QString& e : events.mid(events.indexOf("prepared")))
-            if (out.isEmpty() || out.last() != e)
-                out << e;
-        return out;
-    }
+    QStringList flow() const { return player_test::preparedFlow(events); }
     QStringList events;
     std::optional<QMVideoPlayerError> error;
     QList<QVariantMap> segmentErrors;
