@@ -181,6 +181,9 @@ MoviePlayer::MoviePlayer(const QUrl& contentURL) : d(std::make_unique<Impl>())
     d->setOption("cache", "auto");
     d->setOption("volume-max", "100");
     d->setOption("hwdec", "no");
+    // The on-device proxy names its segments "segment<n>", without ".ts";
+    // FFmpeg's HLS demuxer refuses such names unless told not to be picky.
+    d->setOption("demuxer-lavf-o", "extension_picky=0");
     mpv_initialize(d->mpv);
 
     mpv_observe_property(d->mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);

@@ -6,6 +6,8 @@
 #include "platform/ui/Testing.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace QM_iPad;
@@ -20,12 +22,20 @@ struct ViewerDouble : TrackReportViewer {
 };
 
 struct TabletTrackingTest : ::testing::Test {
+    // Alerts closed by earlier tests of this binary may still wait for their
+    // deletion: they go first, so that only this test's alerts are counted.
+    void SetUp() override { removeAlerts(); }
     void TearDown() override
     {
         setDebugReport(false);
         resetForTests();
+        removeAlerts();
+    }
+    static void removeAlerts()
+    {
         for (auto* alert : platform::ui::uitest::findViews<platform::ui::AlertView>())
             alert->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static void setDebugReport(bool on)
     {
