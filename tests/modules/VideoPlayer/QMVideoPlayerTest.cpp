@@ -93,7 +93,11 @@ struct ServiceDouble : PlayerVideoService {
     {
         started << QStringLiteral("%1/%2/%3").arg(vid).arg(quality).arg(m3u8URL);
         const QString local = QString::fromStdString(server.url(QUrl(m3u8URL).path().toStdString()));
-        platform::mainthread::async([delegate, local] { delegate->videoServiceDidStartWithM3U8URL(local); });
+        // The answer is dropped when the player has gone meanwhile (a test
+        // may end before it arrives).
+        auto* player = dynamic_cast<platform::Guarded*>(delegate);
+        platform::mainthread::async(player ? player->guard().ref() : platform::GuardRef(),
+                                    [delegate, local] { delegate->videoServiceDidStartWithM3U8URL(local); });
     }
     void startForP2P(int, int, PlayerVideoServiceDelegate*) override {}
     void stop() override { ++stops; }
