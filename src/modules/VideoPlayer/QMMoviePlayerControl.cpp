@@ -105,6 +105,12 @@ void QMVideoPlayerControl::playVideo(const QMPlayerVideoItemPtr& item, double pl
     m_player->playVideo(playable(item), playbackTime);
 }
 
+// The movie player lets go of its item when a video ends.
+QMPlayerVideoItemPtr QMVideoPlayerControl::playerItem() const
+{
+    return m_player->playerItem() ? m_item : nullptr;
+}
+
 void QMVideoPlayerControl::playVideoFromPlaybackTime(double seconds) { m_player->playVideoFromPlaybackTime(seconds); }
 void QMVideoPlayerControl::stopPlay() { m_player->stopPlay(); }
 void QMVideoPlayerControl::exitPlayer(int reason) { m_player->exitPlayer(reason); }

@@ -104,7 +104,7 @@ public:
     QMVideoPlayer& player() { return *m_player; }
 
     void playVideo(const QMPlayerVideoItemPtr& item, double playbackTime) override;
-    QMPlayerVideoItemPtr playerItem() const override { return m_item; }
+    QMPlayerVideoItemPtr playerItem() const override;
     void playVideoFromPlaybackTime(double seconds) override;
     void stopPlay() override;
     void exitPlayer(int reason) override;

@@ -469,7 +469,7 @@ void QMVideoPlayerViewController::startPlayingManager(QMPlayerDataManagerPtr man
     if (m_videoManager && m_videoManager != manager)
         m_videoManager->playerManagerWillTerminate();
     m_videoManager = std::move(manager);
-    m_videoManager->loadPlayerItemWithVideoOrder(kPlayerOrderCurrentVideo);
+    m_videoManager->loadPlayerItemWithVideoOrder(QMPlayerVideoOrderCurrent);
     if (completion)
         completion();
 }
@@ -699,7 +699,7 @@ void QMVideoPlayerViewController::resume()
 
 void QMVideoPlayerViewController::replay()
 {
-    playVideoWithOrder(kPlayerOrderCurrentVideo);
+    playVideoWithOrder(QMPlayerVideoOrderCurrent);
 }
 
 void QMVideoPlayerViewController::stop()
@@ -1025,7 +1025,7 @@ bool QMVideoPlayerViewController::shouldAutoCloseVideoPlayer()
     if (!m_videoManager)
         return true;
     if (m_videoManager->isSeriesVideo() && m_videoManager->haveNextVideo()) {
-        m_videoManager->loadPlayerItemWithVideoOrder(kPlayerOrderNextVideo);
+        m_videoManager->loadPlayerItemWithVideoOrder(QMPlayerVideoOrderNext);
         return false;
     }
     if (m_videoManager->haveNextVideoAlbum() && videoPlayerWillLoadRecommendVideo()) {
@@ -1661,7 +1661,7 @@ void showInlineVideoPlayerViewController(View* hostView, QMVideoPlayerViewContro
         player->view()->setFrame(host->bounds());
         player->presentVideoPlayerInViewController(nullptr, host);
         if (player->videoManager())
-            player->videoManager()->loadPlayerItemWithVideoOrder(kPlayerOrderCurrentVideo);
+            player->videoManager()->loadPlayerItemWithVideoOrder(QMPlayerVideoOrderCurrent);
     });
 }
 

@@ -53,9 +53,6 @@ inline constexpr const char* QMVideoPlayerScreenDidEnterInlineNotification = "QM
 inline constexpr const char* QMVideoPlayerShowOverlayNotification = "QMVideoPlayerShowOverlayNotification";
 inline constexpr const char* QMVideoPlayerSkipVideoTailNotification = "QMVideoPlayerSkipVideoTailNotification";
 
-// Play orders of a load.
-inline constexpr int kPlayerOrderNextVideo = 20101;
-inline constexpr int kPlayerOrderCurrentVideo = 20102;
 
 // The player area: clips to its bounds, clear.
 class QMVideoPlayerView : public platform::ui::View {
