@@ -3,7 +3,7 @@
 // on the service's short HLS clip), in real time with deadlines.
 #include "PlayRequestSupport.h"
 
-#include "modules/VideoPlayer/QMVideoPlayerViewController.h"
+#include "modules/VideoPlayer/PlayerScreenDoubles.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Testing.h"
@@ -32,16 +32,9 @@ protected:
         page = std::make_unique<ViewController>();
         window->setRootViewController(page.get());
         player = QMVideoPlayerViewController::defaultVideoPlayerViewController();
-        for (const char* name : {QMVideoPlayerViewControllerWillBePresentedNotification,
-                                 QMVideoPlayerViewControllerHasBeenClosedNotification}) {
-            const QString full = QString::fromLatin1(name);
-            tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-                full, nullptr, [this, full](const platform::Notification&) { notes << full; }));
-        }
     }
     void TearDown() override
     {
-        tokens.clear();
         QMVideoPlayerViewController::resetSharedForTesting();
         window->setRootViewController(nullptr);
         page.reset();
@@ -61,7 +54,7 @@ protected:
             });
         QMVideoPlayerPresentation::presentVideoPlayerViewController(page.get(), player, request);
     }
-    int count(const char* name) const { return int(notes.count(QString::fromLatin1(name))); }
+    int count(const char* name) const { return notes.count(name); }
     int playingVid() const
     {
         const QMPlayerVideoItemPtr item = player->currentPlayerVideoItem();
@@ -72,8 +65,8 @@ protected:
     std::unique_ptr<ViewController> page;
     QMVideoPlayerViewController* player = nullptr;
     std::shared_ptr<QMPlayerVideoManagerRequest> request;
-    QStringList notes;
-    std::vector<platform::ObserverToken> tokens;
+    player_screen_test::ScreenNotes notes{QMVideoPlayerViewControllerWillBePresentedNotification,
+                                          QMVideoPlayerViewControllerHasBeenClosedNotification};
 };
 
 TEST_F(PlayerScreen, APagePlaysAnAlbumFromItsHistoryIntoTheNextEpisodeAndCloses)

@@ -10,6 +10,24 @@
 
 namespace player_screen_test {
 
+// Writes down the screen notifications of the given names as they come.
+class ScreenNotes {
+public:
+    explicit ScreenNotes(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            const QString full = QString::fromLatin1(name);
+            m_tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+                full, nullptr, [this, full](const platform::Notification&) { m_names << full; }));
+        }
+    }
+    int count(const char* name) const { return int(m_names.count(QString::fromLatin1(name))); }
+
+private:
+    QStringList m_names;
+    std::vector<platform::ObserverToken> m_tokens;
+};
+
 class FakeMoviePlayer : public QMMoviePlayerControl {
 public:
     explicit FakeMoviePlayer(QStringList* log) : m_log(log), m_view(new platform::ui::View()) {}

@@ -32,19 +32,9 @@ protected:
             movie = made.get();
             return made;
         });
-        for (const char* name : {QMVideoPlayerViewControllerWillBePresentedNotification,
-                                 QMVideoPlayerViewControllerHasBeenClosedNotification,
-                                 QMVideoPlayerVidewModeDidChangeNotification,
-                                 QMVideoPlayerDidEnterFullscreenNotification,
-                                 QMVideoPlayerScreenDidEnterInlineNotification}) {
-            const QString full = QString::fromLatin1(name);
-            tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-                full, nullptr, [this, full](const platform::Notification&) { notes << full; }));
-        }
     }
     void TearDown() override
     {
-        tokens.clear();
         QMVideoPlayerViewController::resetSharedForTesting();
         GrowlView::clearMessages();
         window->setRootViewController(nullptr);
@@ -71,14 +61,17 @@ protected:
         const auto toasts = GrowlView::growlViews();
         return toasts.empty() ? QString() : toasts.back()->message();
     }
-    int count(const char* name) const { return int(notes.count(QString::fromLatin1(name))); }
+    int count(const char* name) const { return notes.count(name); }
 
     std::unique_ptr<ViewController> page;
     QMVideoPlayerViewController* player = nullptr;
     FakeMoviePlayer* movie = nullptr;
     QStringList log;
-    QStringList notes;
-    std::vector<platform::ObserverToken> tokens;
+    ScreenNotes notes{QMVideoPlayerViewControllerWillBePresentedNotification,
+                      QMVideoPlayerViewControllerHasBeenClosedNotification,
+                      QMVideoPlayerVidewModeDidChangeNotification,
+                      QMVideoPlayerDidEnterFullscreenNotification,
+                      QMVideoPlayerScreenDidEnterInlineNotification};
 };
 
 } // namespace
@@ -226,6 +219,27 @@ TEST_F(PlayerScreenTest, TheOverlayHidesOnTheFiftyFirstTickOfPlaying)
     EXPECT_EQ(player->timerCount, 0);
     time.advance(player->switchViewModeAnimationDuration);
     EXPECT_TRUE(player->overlay()->isHidden());
+}
+
+TEST_F(PlayerScreenTest, ATapNearAControlOfTheOverlayLeavesTheOverlayAlone)
+{
+    player->setSupportAutoHiddenOverlay(true);
+    auto r = request();
+    presentAndPlay(r);
+    View* overlay = player->overlay();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->frame(), Rect(0, 20, 1024, 748));
+    overlay->addSubview(new View(Rect(100, 100, 50, 50)));
+    // 15 points right of the control (the overlay starts 20 points down).
+    uitest::tapAt(Point(165, 130));
+    time.advance(1);
+    EXPECT_FALSE(overlay->isHidden());
+    uitest::tapAt(Point(600, 500));
+    time.advance(1);
+    EXPECT_TRUE(overlay->isHidden());
+    uitest::tapAt(Point(165, 130));
+    time.advance(1);
+    EXPECT_FALSE(overlay->isHidden());
 }
 
 TEST_F(PlayerScreenTest, TheEndOfAVideoSavesTheRecordAndContinuesByItsReason)
