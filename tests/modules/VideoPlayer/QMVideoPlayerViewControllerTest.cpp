@@ -242,6 +242,34 @@ TEST_F(PlayerScreenTest, ATapNearAControlOfTheOverlayLeavesTheOverlayAlone)
     EXPECT_FALSE(overlay->isHidden());
 }
 
+TEST_F(PlayerScreenTest, TheBackgroundPausesAndSavesAndOnlyItsOwnPauseIsUndone)
+{
+    auto r = request();
+    presentAndPlay(r);
+    movie->prepared = true;
+    movie->loadState = movie->qmLoadState = 1;
+    movie->position = 40.6;
+    player->playerIsPreparedToPlay(movie);
+
+    log.clear();
+    Application::shared().resignActive();
+    EXPECT_TRUE(player->isBeingBackgroundMode);
+    EXPECT_TRUE(log.contains("pause"));
+    EXPECT_TRUE(log.contains("record 1001 0 40"));
+    Application::shared().becomeActive();
+    EXPECT_FALSE(player->isBeingBackgroundMode);
+    time.advance(0.2);
+    EXPECT_TRUE(log.contains("play"));
+
+    // Paused by an alert first: becoming active leaves it paused.
+    player->playerPause();
+    Application::shared().resignActive();
+    log.clear();
+    Application::shared().becomeActive();
+    time.advance(0.5);
+    EXPECT_FALSE(log.contains("play"));
+}
+
 TEST_F(PlayerScreenTest, TheEndOfAVideoSavesTheRecordAndContinuesByItsReason)
 {
     struct Case {
