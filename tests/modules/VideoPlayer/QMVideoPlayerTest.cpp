@@ -93,11 +93,9 @@ struct ServiceDouble : PlayerVideoService {
     {
         started << QStringLiteral("%1/%2/%3").arg(vid).arg(quality).arg(m3u8URL);
         const QString local = QString::fromStdString(server.url(QUrl(m3u8URL).path().toStdString()));
-        // The answer is dropped when the player has gone meanwhile (a test
-        // may end before it arrives).
-        auto* player = dynamic_cast<platform::Guarded*>(delegate);
-        platform::mainthread::async(player ? player->guard().ref() : platform::GuardRef(),
-                                    [delegate, local] { delegate->videoServiceDidStartWithM3U8URL(local); });
+        // Like the real service, the answer is dropped once the service is
+        // gone (the player that asked goes with it at the end of a test).
+        platform::mainthread::async(guard.ref(), [delegate, local] { delegate->videoServiceDidStartWithM3U8URL(local); });
     }
     void startForP2P(int, int, PlayerVideoServiceDelegate*) override {}
     void stop() override { ++stops; }
@@ -107,6 +105,7 @@ struct ServiceDouble : PlayerVideoService {
     QStringList started;
     QVariantMap status;
     int stops = 0;
+    platform::Guard guard;
 };
 
 struct QMVideoPlayerTest : ::testing::Test {
