@@ -89,6 +89,10 @@ protected:
     }
     void TearDown() override
     {
+        // A request cancelled mid-way would keep the service's connection
+        // open until its read times out.
+        if (page)
+            runUntil([&] { return page->videoListRequestId() == 0; });
         window->setRootViewController(nullptr);
         nav.reset();
         window.reset();
