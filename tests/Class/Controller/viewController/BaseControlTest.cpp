@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
+#include "platform/ui/ViewControllerRegistry.h"
 #include "platform/ui/Window.h"
 #include "routes/channelalbums.h"
 #include "support/TestEnvironment.h"
@@ -268,6 +269,31 @@ TEST_F(BaseControlTest, AFilterChoiceReloadsTheFirstPage)
     page->categorySortGrpViewSelected(page->sortHeadGrpView(), 0, 2, 1, false);
     ASSERT_TRUE(loaded(30));
     EXPECT_EQ(sent("o"), "3");
+}
+
+TEST_F(BaseControlTest, AFailedFirstPageLeavesOneRowAndTheFocusedChoiceReloads)
+{
+    sample::channelalbums::failNext(1);
+    openPage();
+    ASSERT_TRUE(runUntil([&] { return page->videoListRequestId() == 0 && page->videoRequestRes() == 2; }));
+    EXPECT_TRUE(page->videoAlbums().isEmpty());
+    EXPECT_EQ(page->currentPageNum(), 1u);
+    EXPECT_TRUE(page->networkErrTipView());
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 1);
+    // After a failed load the focused choice, tapped again, loads page 1.
+    page->categorySortGrpViewSelected(page->sortGrpView(), 0, 1, 1, false);
+    ASSERT_TRUE(loaded(30));
+    EXPECT_EQ(page->videoRequestRes(), 0);
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 5);
+}
+
+TEST_F(BaseControlTest, TheTabBarsChannelPagesAreLists)
+{
+    registerPlaceholderTabPages();
+    for (const char* name : {"HLayoutVideoViewController", "VLayoutVideoViewController"}) {
+        std::unique_ptr<ViewController> vc(registry::createController(QString::fromLatin1(name)));
+        EXPECT_TRUE(dynamic_cast<BaseControl*>(vc.get())) << name;
+    }
 }
 
 TEST_F(BaseControlTest, TheHeaderBarSearchActsOnTheNextPassOfTheLoop)
