@@ -16,6 +16,7 @@
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/LocalHttpServer.h"
 #include "platform/net/NetworkMonitor.h"
 
 #include <curl/curl.h>
@@ -216,7 +217,7 @@ int main(int argc, char** argv)
                             + pad + "\"}}",
                         "application/json");
     });
-    const int port = server.bind_to_any_port("127.0.0.1");
+    const int port = platform::net::bindLocalServer(server);
     std::thread serving([&] { server.listen_after_bind(); });
     g_base = "http://127.0.0.1:" + std::to_string(port);
     while (!server.is_running())

@@ -17,10 +17,29 @@ target_link_libraries(nimb_common INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6:
 target_compile_options(nimb_common INTERFACE -Wall -Wextra)
 target_compile_definitions(nimb_common INTERFACE
   QT_NO_KEYWORDS
-  # cpp-httplib listens with a backlog of 5 by default: a burst of parallel
-  # connects (a request queue of 8, a player and its proxy) would overflow it
-  # and stall clients for a second. Every server of the project gets 128.
-  CPPHTTPLIB_LISTEN_BACKLOG=128
   NIMB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   NIMB_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
 target_include_directories(nimb_common INTERFACE "${CMAKE_SOURCE_DIR}/src")
+
+# Sanitizer builds (scripts/sanitize builds each in a folder of its own).
+set(NIMB_SANITIZE "" CACHE STRING "Build with a sanitizer: address, undefined or thread")
+set_property(CACHE NIMB_SANITIZE PROPERTY STRINGS "" address undefined thread)
+if(NIMB_SANITIZE)
+  if(NIMB_SANITIZE STREQUAL "address")
+    set(nimb_sanitize_flags -fsanitize=address -fno-omit-frame-pointer)
+  elseif(NIMB_SANITIZE STREQUAL "undefined")
+    set(nimb_sanitize_flags -fsanitize=undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  elseif(NIMB_SANITIZE STREQUAL "thread")
+    set(nimb_sanitize_flags -fsanitize=thread)
+  else()
+    message(FATAL_ERROR "NIMB_SANITIZE must be address, undefined or thread, not '${NIMB_SANITIZE}'")
+  endif()
+  target_compile_options(nimb_common INTERFACE ${nimb_sanitize_flags})
+  target_link_options(nimb_common INTERFACE ${nimb_sanitize_flags})
+endif()
+
+# Checks that engine objects are used on the thread that owns them.
+option(NIMB_THREAD_CHECKS "Check the owner thread in the mutators of engine objects" ON)
+if(NOT NIMB_THREAD_CHECKS)
+  target_compile_definitions(nimb_common INTERFACE NIMB_NO_THREAD_CHECKS)
+endif()

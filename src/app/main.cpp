@@ -2,6 +2,7 @@
 // application shell exists it shows a placeholder root screen that names the
 // service it talks to.
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/net/PublicAddress.h"
@@ -48,5 +49,8 @@ int main(int argc, char** argv)
 
     const int code = app.exec();
     platform::UserDefaults::standard().synchronize();
+    // Loops and worker threads stop in their fixed order while the
+    // application and every static object still exist.
+    platform::shutdown::runAll(platform::shutdown::Network);
     return code;
 }

@@ -1,12 +1,31 @@
 // The main of every test executable: a Qt application on the offscreen
-// platform and a temporary application home for the whole run.
+// platform and a temporary application home for the whole run. After each
+// test the program's loops stop in their shutdown order and its shared
+// objects are reset, so that every test starts from a fresh installation
+// whether it runs alone or with the others in one process.
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/Shutdown.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+namespace {
+
+class ShutdownAfterEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        // Work the test left for the main thread runs first (it may still
+        // post to the loops), then the loops stop and services reset.
+        platform::mainthread::drain();
+        platform::shutdown::runAll();
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -16,5 +35,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     platform::folders::setHome(home.path());
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShutdownAfterEachTest);
+    const int result = RUN_ALL_TESTS();
+    platform::shutdown::runAll();
+    return result;
 }

@@ -7,9 +7,9 @@
 #include "modules/NimbHTTPRequest/NimbInputStream.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Shutdown.h"
+#include "platform/foundation/WorkerThread.h"
 
-#include <future>
-#include <thread>
 
 using platform::net::HttpStreamLoop;
 
@@ -57,20 +57,51 @@ NimbError nimbSharedError(int code)
     return sharedError(code);
 }
 
-// The one thread on which asynchronous requests do their network work. It
-// runs for the rest of the process.
+namespace {
+
+// The one thread on which asynchronous requests do their network work. The
+// thread is owned here: started on first use, stopped and joined with the
+// network stage of the shutdown order (at exit and after each test), and
+// started again by the next request. The loop object itself stays for the
+// whole process, because requests keep a pointer to it and may still post
+// to it (a cancel from a destructor) after the thread has stopped; such work
+// waits for the next start.
+struct RequestThread {
+    HttpStreamLoop* loop = new HttpStreamLoop;
+    platform::WorkerThread thread{"nimb-requests"};
+    std::mutex mutex;
+
+    RequestThread()
+    {
+        platform::shutdown::addStep(platform::shutdown::Network, "request thread", [this] {
+            std::lock_guard lock(mutex);
+            thread.shutdown();
+        });
+    }
+};
+
+RequestThread& requestThread()
+{
+    static auto* t = new RequestThread;
+    return *t;
+}
+
+} // namespace
+
 HttpStreamLoop& nimbRequestThreadLoop()
 {
-    static HttpStreamLoop* loop = [] {
-        std::promise<HttpStreamLoop*> ready;
-        std::thread([&ready] {
-            auto* l = new HttpStreamLoop;
-            ready.set_value(l);
-            l->run();
-        }).detach();
-        return ready.get_future().get();
-    }();
-    return *loop;
+    auto& t = requestThread();
+    std::lock_guard lock(t.mutex);
+    if (!t.thread.isRunning())
+        t.thread.start([loop = t.loop] { loop->run(); }, [loop = t.loop] { loop->stop(); });
+    return *t.loop;
+}
+
+void nimbStopRequestThread()
+{
+    auto& t = requestThread();
+    std::lock_guard lock(t.mutex);
+    t.thread.shutdown();
 }
 
 NimbHTTPRequest::NimbHTTPRequest(const QUrl& url) : m_url(url)
@@ -240,7 +271,8 @@ QByteArray NimbHTTPRequest::rawResponseData() const
 HttpStreamLoop& NimbHTTPRequest::workLoop()
 {
     HttpStreamLoop* loop = m_loop.load();
-    return loop ? *loop : nimbRequestThreadLoop();
+    // The request thread's loop is asked for again so that its thread runs.
+    return loop && loop != requestThread().loop ? *loop : nimbRequestThreadLoop();
 }
 
 void NimbHTTPRequest::performOnRequestThread(std::function<void(NimbHTTPRequest&)> fn)

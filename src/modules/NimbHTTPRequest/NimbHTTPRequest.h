@@ -222,6 +222,10 @@ public:
     static void addSessionCookie(const NimbCookie& cookie);
     static void addSessionCookies(const QList<NimbCookie>& cookies);
     static void clearSession();
+    // Everything requests share (defaults, cookies, session credentials, the
+    // connection pool, bandwidth figures) back to the state of a new process;
+    // run between tests by the shutdown order, after the request thread stopped.
+    static void resetSharedState();
     // The cookies kept for the whole program, by URL.
     static QList<NimbCookie> sharedCookiesForURL(const QUrl& url);
     static void storeSharedCookies(const QList<NimbCookie>& cookies);
@@ -522,6 +526,10 @@ protected:
     // Copies this request's transferable settings into a new request.
     void copyInto(NimbHTTPRequest& other) const;
 
+    // The request's own lock: its state changes under it on the request
+    // thread, and the accessors read under it. Lock order, always: this lock
+    // first, then the class-wide locks (authentication, connections,
+    // progress); never the other way round.
     mutable std::recursive_mutex m_cancelledLock;
 
 private:

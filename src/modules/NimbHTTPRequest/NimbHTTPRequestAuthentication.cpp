@@ -412,6 +412,9 @@ void NimbHTTPRequest::saveProxyCredentialsToKeychain(const NimbCredentials& cred
 
 void NimbHTTPRequest::attemptToApplyCredentialsAndResume()
 {
+    // Lock order: the request's own lock, then the class-wide lock of
+    // authentication (taken inside).
+    std::lock_guard lock(m_cancelledLock);
     if (error() || isCancelled())
         return;
     answerChallenge(m_authenticationNeeded == 2);
@@ -419,6 +422,9 @@ void NimbHTTPRequest::attemptToApplyCredentialsAndResume()
 
 void NimbHTTPRequest::attemptToApplyProxyCredentialsAndResume()
 {
+    // Lock order: the request's own lock, then the class-wide lock of
+    // authentication (taken inside).
+    std::lock_guard lock(m_cancelledLock);
     if (error() || isCancelled())
         return;
     answerChallenge(true);

@@ -2,6 +2,7 @@
 // Listeners of a request: its delegate, its progress delegates, its owning
 // queue and its response cache. None of them is owned by the request; each
 // carries a guard so that a listener that is gone is simply not called.
+#include "platform/foundation/Guard.h"
 #include "platform/net/HttpStream.h"
 
 #include <QByteArray>
@@ -13,35 +14,14 @@
 class NimbHTTPRequest;
 using NimbHeaders = platform::net::HttpHeaderFields;
 
-// Base of every listener: requests hold listeners through a guard that
-// empties when the listener is destroyed.
-class NimbGuarded {
-public:
-    NimbGuarded() : m_token(std::make_shared<char>(0)) {}
-    NimbGuarded(const NimbGuarded&) : m_token(std::make_shared<char>(0)) {}
-    NimbGuarded& operator=(const NimbGuarded&) { return *this; }
-    virtual ~NimbGuarded() = default;
-    std::weak_ptr<char> guardToken() const { return m_token; }
-
-private:
-    std::shared_ptr<char> m_token;
-};
+// Base of every listener: requests hold listeners through the platform's
+// guard, which empties when the listener is destroyed. The names are the
+// module's own; the type is the one guard of src/platform/foundation.
+using NimbGuarded = platform::Guarded;
 
 // A non-owning pointer that reads null once its target is destroyed.
 template <class T>
-class NimbGuardedPtr {
-public:
-    NimbGuardedPtr() = default;
-    NimbGuardedPtr(T* target) : m_target(target), m_token(target ? target->guardToken() : std::weak_ptr<char>()) {}
-    T* get() const { return m_target && !m_token.expired() ? m_target : nullptr; }
-    T* operator->() const { return get(); }
-    explicit operator bool() const { return get() != nullptr; }
-    bool operator==(const NimbGuardedPtr& other) const { return get() == other.get(); }
-
-private:
-    T* m_target = nullptr;
-    std::weak_ptr<char> m_token;
-};
+using NimbGuardedPtr = platform::GuardedPtr<T>;
 
 // The operations a delegate may answer. Whether a delegate answers some of
 // them changes what the request does (a delegate that takes the body data

@@ -268,6 +268,9 @@ void NimbHTTPRequest::redirectToURL(const QUrl& url)
 
 void NimbHTTPRequest::performRedirect()
 {
+    // The request's state changes (its error among them) under its own lock,
+    // as everywhere else on the request thread.
+    std::lock_guard lock(m_cancelledLock);
     const QUrl target = m_redirectURL;
     setURL(target);
     m_complete = true;

@@ -15,7 +15,14 @@ struct NimbHTTPRequest::Connection {
 };
 
 NimbError nimbSharedError(int code);
+// The request thread's loop, its thread started if it is not running.
 platform::net::HttpStreamLoop& nimbRequestThreadLoop();
+// Stops and joins the request thread (it starts again on the next use).
+void nimbStopRequestThread();
 bool nimbShouldUpdateNetworkActivityIndicator();
 bool nimbIsNetworkInUse();
 void nimbClearSessionCredentials();
+// Registers (once) the reset of the shared state between tests.
+void nimbRegisterSharedStateReset();
+// Bandwidth measuring and throttling back to "none".
+void nimbResetBandwidth();

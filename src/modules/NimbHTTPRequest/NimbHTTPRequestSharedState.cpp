@@ -8,6 +8,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Shutdown.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -33,7 +34,10 @@ struct SharedState {
 
 SharedState& shared()
 {
-    static auto* state = new SharedState;
+    static auto* state = [] {
+        nimbRegisterSharedStateReset();
+        return new SharedState;
+    }();
     return *state;
 }
 
@@ -53,8 +57,48 @@ std::recursive_mutex& NimbHTTPRequest::progressLock()
 
 std::vector<std::shared_ptr<NimbHTTPRequest::Connection>>& NimbHTTPRequest::connectionPool()
 {
-    static auto* pool = new std::vector<std::shared_ptr<Connection>>;
+    static auto* pool = [] {
+        nimbRegisterSharedStateReset();
+        return new std::vector<std::shared_ptr<Connection>>;
+    }();
     return *pool;
+}
+
+// Everything requests share goes back to the state of a new process: the
+// reset between tests, with the service stage of the shutdown order (the
+// request thread has stopped by then).
+void nimbRegisterSharedStateReset()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::shutdown::addStep(platform::shutdown::Services, "HTTP request shared state",
+                                    [] { NimbHTTPRequest::resetSharedState(); });
+    });
+}
+
+void NimbHTTPRequest::resetSharedState()
+{
+    {
+        auto& s = shared();
+        std::lock_guard lock(s.classLock);
+        s.defaultTimeOutSeconds = 10.0;
+        s.defaultCache = nullptr;
+        s.defaultUserAgent.clear();
+        s.haveDefaultUserAgent = false;
+        s.shouldUpdateIndicator = true;
+        s.indicatorVisible = false;
+    }
+    setSessionCookies({});
+    {
+        std::lock_guard jar(shared().sharedCookiesLock);
+        shared().sharedCookies.clear();
+    }
+    nimbClearSessionCredentials();
+    {
+        std::lock_guard connections(connectionsLock());
+        connectionPool().clear();
+    }
+    nimbResetBandwidth();
 }
 
 platform::OperationQueue& NimbHTTPRequest::sharedQueue()

@@ -383,7 +383,9 @@ void NimbHTTPRequest::unscheduleReadStream()
             }
         }
     }
-    m_readStream->unschedule();
+    // Off the stream's thread the stream is about to be closed instead.
+    if (m_readStream->isOwnerThread())
+        m_readStream->unschedule();
     m_readStreamIsScheduled = false;
 }
 
@@ -391,13 +393,17 @@ void NimbHTTPRequest::destroyReadStream()
 {
     if (!m_readStream)
         return;
+    // Off the stream's thread (a request let go of elsewhere) the stream is
+    // only closed: closing stops its events and hands the clean-up to its loop.
+    const bool onStreamThread = m_readStream->isOwnerThread();
     unscheduleReadStream();
     if (!m_connectionCanBeReused) {
         std::lock_guard connections(connectionsLock());
         if (m_connectionInfo)
             m_connectionInfo->closed = true;
     }
-    m_readStream->setClient({});
+    if (onStreamThread)
+        m_readStream->setClient({});
     m_readStream.reset();
 }
 

@@ -2,6 +2,7 @@
 // the wake-up time of throttled streams, the WWAN rule, and the body stream
 // that reads in slices.
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
+#include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
 #include "modules/NimbHTTPRequest/NimbInputStream.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/NetworkMonitor.h"
@@ -28,7 +29,10 @@ struct Bandwidth {
 
 Bandwidth& bandwidth()
 {
-    static auto* state = new Bandwidth;
+    static auto* state = [] {
+        nimbRegisterSharedStateReset();
+        return new Bandwidth;
+    }();
     return *state;
 }
 
@@ -80,6 +84,25 @@ void measureLocked(Bandwidth& b)
 }
 
 } // namespace
+
+void nimbResetBandwidth()
+{
+    platform::ObserverToken observer;
+    {
+        Bandwidth& b = bandwidth();
+        std::lock_guard lock(b.lock);
+        b.isThrottled = false;
+        b.wwanOnly = false;
+        b.maximum = 0;
+        b.usedInWindow = 0;
+        b.windowEnd = 0;
+        b.history.clear();
+        b.average = 0;
+        b.wakeUpTime = 0;
+        observer = std::move(b.reachabilityObserver);
+    }
+    // The observer unregisters here, outside the lock.
+}
 
 bool NimbHTTPRequest::isBandwidthThrottled()
 {

@@ -2,9 +2,10 @@
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
 
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Shutdown.h"
+#include "platform/foundation/WorkerThread.h"
 
 #include <condition_variable>
-#include <thread>
 
 // One request of the queue and the operation that runs it. An operation
 // waits for the one it depends on (a HEAD companion) to end first.
@@ -70,6 +71,49 @@ private:
 
 } // namespace
 
+namespace {
+
+// Queues whose requests still run when their owner goes away. Nobody waits
+// for such requests; each queue is destroyed (its threads joined) on this
+// thread once they have ended. At the queue stage of the shutdown order the
+// requests still running are cancelled and the thread is joined.
+class RetiredQueues {
+public:
+    static RetiredQueues& shared()
+    {
+        static auto* retired = new RetiredQueues; // the shutdown order refers to it
+        return *retired;
+    }
+
+    void retire(std::shared_ptr<platform::OperationQueue> queue, const std::vector<NimbHTTPRequest::Ptr>& running)
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& request : running)
+            m_running.push_back(request);
+        m_thread.start();
+        m_thread.post([queue = std::move(queue)]() mutable { queue.reset(); });
+    }
+
+private:
+    RetiredQueues()
+    {
+        platform::shutdown::addStep(platform::shutdown::Queues, "retired request queues", [this] {
+            std::lock_guard lock(m_mutex);
+            for (const auto& weak : m_running)
+                if (auto request = weak.lock())
+                    request->cancel();
+            m_running.clear();
+            m_thread.shutdown();
+        });
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::weak_ptr<NimbHTTPRequest>> m_running;
+    platform::WorkerThread m_thread{"nimb-queue-reap"};
+};
+
+} // namespace
+
 NimbNetworkQueue::NimbNetworkQueue()
     : m_operations(std::make_shared<platform::OperationQueue>(4)), m_entries(std::make_shared<Entries>())
 {
@@ -80,10 +124,11 @@ NimbNetworkQueue::~NimbNetworkQueue()
 {
     for (const auto& request : operations())
         request->setQueue(nullptr);
+    const auto running = operations();
     m_operations->cancelAllOperations();
     if (m_operations->operationCount() > 0) {
         // Running requests end on their own; nobody waits for them here.
-        std::thread([queue = std::move(m_operations)]() mutable { queue.reset(); }).detach();
+        RetiredQueues::shared().retire(std::move(m_operations), running);
     }
 }
 

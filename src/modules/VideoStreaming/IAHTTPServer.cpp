@@ -1,5 +1,6 @@
 #include "modules/VideoStreaming/IAHTTPServer.h"
 
+#include "platform/net/LocalHttpServer.h"
 #include "platform/net/NetworkMonitor.h"
 
 #include <httplib.h>
@@ -37,9 +38,6 @@ bool IAHTTPServer::start(QString* error)
     // An idle kept-alive connection holds a pool thread and delays stop:
     // the player reconnects cheaply over the loopback.
     server->set_keep_alive_timeout(1);
-    // Headers and body go out in separate writes: without this, Nagle's
-    // rule and the peer's delayed acknowledgement hold each answer ~40 ms.
-    server->set_tcp_nodelay(true);
     server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         routeRequest(request);
         return httplib::Server::HandlerResponse::Unhandled;
@@ -57,7 +55,8 @@ bool IAHTTPServer::start(QString* error)
                 response.status = 404;
         });
     }
-    const int port = server->bind_to_any_port("127.0.0.1");
+    // Loopback only, with no Nagle delay and a backlog for bursts of connects.
+    const int port = platform::net::bindLocalServer(*server);
     if (port <= 0) {
         if (error)
             *error = QStringLiteral("The local server could not listen on 127.0.0.1");

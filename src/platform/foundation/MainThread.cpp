@@ -4,7 +4,44 @@
 #include <QAbstractEventDispatcher>
 #include <QThread>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
 namespace platform::mainthread {
+
+namespace {
+
+// Work waiting for the main thread. The closures pass through this queue
+// under a standard mutex, so that what the posting thread wrote before
+// posting is seen by the main thread (and ThreadSanitizer sees the order);
+// Qt's event only says "run the next one".
+struct PostedWork {
+    std::mutex mutex;
+    std::deque<std::function<void()>> queue;
+};
+
+PostedWork& postedWork()
+{
+    static auto* work = new PostedWork; // posting may go on while statics die
+    return *work;
+}
+
+void runNextPosted()
+{
+    std::function<void()> fn;
+    {
+        auto& work = postedWork();
+        std::lock_guard lock(work.mutex);
+        if (work.queue.empty())
+            return;
+        fn = std::move(work.queue.front());
+        work.queue.pop_front();
+    }
+    fn();
+}
+
+} // namespace
 
 bool isMain()
 {
@@ -17,7 +54,12 @@ void async(std::function<void()> fn)
     auto* app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    {
+        auto& work = postedWork();
+        std::lock_guard lock(work.mutex);
+        work.queue.push_back(std::move(fn));
+    }
+    QMetaObject::invokeMethod(app, &runNextPosted, Qt::QueuedConnection);
 }
 
 void async(QObject* guard, std::function<void()> fn)
@@ -44,7 +86,19 @@ void sync(const std::function<void()>& fn)
         fn();
         return;
     }
-    QMetaObject::invokeMethod(app, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+    // The caller waits on a standard mutex, so that both sides see each
+    // other's writes in order.
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    async([&] {
+        fn();
+        std::lock_guard lock(mutex);
+        finished = true;
+        done.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return finished; });
 }
 
 void drain(int maxRounds)

@@ -1,6 +1,7 @@
 #include "platform/foundation/Scheduler.h"
 
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/Shutdown.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,6 +20,8 @@ struct Entry {
     unsigned long long seq = 0;
     double repeat = 0;
     const void* owner = nullptr;
+    GuardRef guard; // when set, the call is dropped once the guard is gone
+    bool guarded = false;
     std::shared_ptr<std::function<void()>> fn;
 };
 using Key = std::pair<double, unsigned long long>;
@@ -49,6 +52,11 @@ struct Scheduler::Impl {
         TimerId id = it->second;
         Entry& e = entries.at(id);
         auto fn = e.fn;
+        if (e.guarded && !e.guard.alive()) {
+            // The owner is gone: the call (and its repeats) is dropped.
+            fn.reset();
+            e.repeat = 0;
+        }
         queue.erase(it);
         if (e.repeat > 0) {
             // Repeating calls are due again one interval after this one.
@@ -61,6 +69,20 @@ struct Scheduler::Impl {
             entries.erase(id);
         }
         return fn;
+    }
+
+    TimerId addLocked(double delay, std::function<void()> fn, const void* owner, double repeatInterval)
+    {
+        const TimerId id = nextId++;
+        Entry e;
+        e.due = nowLocked() + std::max(0.0, delay);
+        e.seq = nextSeq++;
+        e.repeat = repeatInterval > 0 ? repeatInterval : 0;
+        e.owner = owner;
+        e.fn = std::make_shared<std::function<void()>>(std::move(fn));
+        queue.emplace(Key{e.due, e.seq}, id);
+        entries.emplace(id, std::move(e));
+        return id;
     }
 
     void removeLocked(TimerId id)
@@ -76,7 +98,14 @@ struct Scheduler::Impl {
 Scheduler& Scheduler::shared()
 {
     static Scheduler instance;
+    static const auto step = shutdown::addStep(shutdown::Services, "scheduler", [] { instance.reset(); });
+    (void)step;
     return instance;
+}
+
+void Scheduler::reset()
+{
+    useRealTime();
 }
 
 Scheduler::Scheduler() : d(std::make_unique<Impl>())
@@ -100,21 +129,27 @@ QDateTime Scheduler::currentDate() const
 
 static void rearm(Scheduler& s);
 
+TimerId Scheduler::schedule(double delay, std::function<void()> fn, const GuardRef& guard, double repeatInterval)
+{
+    TimerId id;
+    {
+        std::lock_guard lock(d->mutex);
+        id = d->addLocked(delay, std::move(fn), guard.key(), repeatInterval);
+        Entry& e = d->entries.at(id);
+        e.guard = guard;
+        e.guarded = true;
+    }
+    rearm(*this);
+    return id;
+}
+
 TimerId Scheduler::schedule(double delay, std::function<void()> fn, const void* owner,
                             double repeatInterval)
 {
     TimerId id;
     {
         std::lock_guard lock(d->mutex);
-        id = d->nextId++;
-        Entry e;
-        e.due = d->nowLocked() + std::max(0.0, delay);
-        e.seq = d->nextSeq++;
-        e.repeat = repeatInterval > 0 ? repeatInterval : 0;
-        e.owner = owner;
-        e.fn = std::make_shared<std::function<void()>>(std::move(fn));
-        d->queue.emplace(Key{e.due, e.seq}, id);
-        d->entries.emplace(id, std::move(e));
+        id = d->addLocked(delay, std::move(fn), owner, repeatInterval);
     }
     rearm(*this);
     return id;

@@ -3,6 +3,8 @@
 // kept in one ordered queue and always run on the main thread. In the
 // application the queue is driven by Qt's event loop in real time; in tests
 // time can be made virtual, and advancing it fires what falls due, in order.
+#include "platform/foundation/Guard.h"
+
 #include <functional>
 #include <memory>
 
@@ -26,9 +28,14 @@ public:
     // `owner` groups calls so that they can be cancelled together.
     TimerId schedule(double delay, std::function<void()> fn, const void* owner = nullptr,
                      double repeatInterval = 0);
+    // The same, bound to a guard: the call is dropped once its owner is gone,
+    // and cancelOwner(guard) cancels every call of that owner. This is the
+    // way for new code; the `const void*` owner above stays for older callers.
+    TimerId schedule(double delay, std::function<void()> fn, const GuardRef& guard, double repeatInterval = 0);
     // A cancelled call never runs; cancelling one that already ran does nothing.
     void cancel(TimerId id);
     void cancelOwner(const void* owner);
+    void cancelOwner(const GuardRef& guard) { cancelOwner(guard.key()); }
     bool isScheduled(TimerId id) const;
     int pendingCount() const;
     // Seconds until the next due call, or a negative value when none waits.
@@ -46,6 +53,10 @@ public:
     // Runs what is due now of the calls of one owner only (a thread that
     // waits in a loop of its own on the main thread serves just its timers).
     void runDueFor(const void* owner);
+
+    // Drops every pending call and returns to real time (the state of a new
+    // process); runs with the shutdown order after each test.
+    void reset();
 
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -65,6 +76,14 @@ inline TimerId performAfterDelay(const void* owner, double delay, std::function<
 inline void cancelPreviousPerformRequests(const void* owner)
 {
     Scheduler::shared().cancelOwner(owner);
+}
+inline TimerId performAfterDelay(const Guard& owner, double delay, std::function<void()> fn)
+{
+    return Scheduler::shared().schedule(delay, std::move(fn), owner.ref());
+}
+inline void cancelPreviousPerformRequests(const Guard& owner)
+{
+    Scheduler::shared().cancelOwner(owner.ref());
 }
 
 // A timer owned by its holder: it stops when invalidated or destroyed.

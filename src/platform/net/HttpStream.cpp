@@ -1,5 +1,7 @@
 #include "platform/net/HttpStream.h"
 
+#include "platform/foundation/ThreadCheck.h"
+
 #include <curl/curl.h>
 
 #include <sys/socket.h>
@@ -142,7 +144,7 @@ struct HttpStreamLoop::Impl {
     std::mutex mutex;
     std::deque<std::function<void()>> tasks;
     std::vector<std::shared_ptr<HttpStream::State>> streams;
-    std::thread::id threadId;
+    std::atomic<std::thread::id> threadId;
     bool stopping = false;
 
     void turn(int maxWaitMs);
@@ -155,6 +157,11 @@ struct HttpStream::State {
     curl_slist* headerList = nullptr;
     HttpStreamLoop::Impl* loop = nullptr;
     std::function<void(Event)> client;
+    // The thread that may change the stream: its creator, then its loop's.
+    platform::ThreadOwner owner;
+    // Held while the client runs, so that a close from another thread waits
+    // for a callback that is already running.
+    std::mutex callbackMutex;
 
     std::atomic<bool> open{false};
     bool inMulti = false;
@@ -379,6 +386,7 @@ HttpStream::~HttpStream()
 
 void HttpStream::setClient(std::function<void(Event)> client)
 {
+    d->owner.check("HttpStream::setClient");
     d->client = std::move(client);
 }
 
@@ -395,6 +403,7 @@ bool HttpStream::open(HttpStreamLoop& loop)
         return false;
     d->easy = e;
     d->loop = loop.d.get();
+    d->owner.bindTo(loop.d->threadId.load());
     State* s = d.get();
     const auto& m = d->message;
 
@@ -504,22 +513,34 @@ void HttpStream::close()
         doClose();
         return;
     }
+    // No new event reaches the client from now on; one already running is
+    // waited for, so that the caller may let go of what the client uses.
+    state->open = false;
+    {
+        std::lock_guard running(state->callbackMutex);
+    }
     std::lock_guard lock(loop->mutex);
     loop->tasks.push_back(doClose);
     curl_multi_wakeup(loop->multi);
-    state->open = false;
+}
+
+bool HttpStream::isOwnerThread() const
+{
+    return d->owner.isCurrent();
 }
 
 bool HttpStream::isOpen() const { return d->open; }
 
 void HttpStream::schedule()
 {
+    d->owner.check("HttpStream::schedule");
     d->scheduled = true;
     d->updatePause();
 }
 
 void HttpStream::unschedule()
 {
+    d->owner.check("HttpStream::unschedule");
     d->scheduled = false;
     d->updatePause();
 }
@@ -534,6 +555,7 @@ bool HttpStream::hasBytesAvailable() const { return d->unread() > 0; }
 
 qint64 HttpStream::read(char* buffer, qint64 maxLength)
 {
+    d->owner.check("HttpStream::read");
     const qint64 n = std::min<qint64>(maxLength, d->unread());
     if (n <= 0)
         return 0;
@@ -611,14 +633,13 @@ void HttpStreamLoop::runUntil(const std::function<bool()>& done, const std::func
 
 void HttpStreamLoop::run()
 {
-    {
-        std::lock_guard lock(d->mutex);
-        d->stopping = false;
-    }
     runUntil([this] {
         std::lock_guard lock(d->mutex);
         return d->stopping;
     });
+    // The stop is used up: a later run() goes on until the next stop().
+    std::lock_guard lock(d->mutex);
+    d->stopping = false;
 }
 
 void HttpStreamLoop::stop()
@@ -677,6 +698,9 @@ bool HttpStreamLoop::Impl::deliverEvents()
         // The client may replace or close its stream from inside the call:
         // call a copy of it.
         const auto client = s->client;
+        std::lock_guard running(s->callbackMutex);
+        if (!s->open)
+            continue; // closed from another thread meanwhile
         if (s->head.complete && s->unread() > 0) {
             client(HttpStream::BytesAvailable);
             more = true;

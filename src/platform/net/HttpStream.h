@@ -115,13 +115,17 @@ struct HttpStreamError {
 
 class HttpStreamLoop;
 
+// Owned by one thread: the thread that creates it, then the thread of the
+// loop that opens it. setClient, open, schedule, unschedule and read run
+// there (checked); close() and the destructor may run on any thread.
 class HttpStream {
 public:
     enum Event { BytesAvailable = 2, ErrorOccurred = 8, EndEncountered = 16 };
 
     explicit HttpStream(HttpStreamMessage message);
-    // Closing or destroying a stream from another thread hands the clean-up
-    // to its loop.
+    // Closing or destroying a stream from another thread waits for a client
+    // callback that is running (so the caller must not hold a lock that the
+    // callback takes) and hands the clean-up to its loop.
     ~HttpStream();
     HttpStream(const HttpStream&) = delete;
     HttpStream& operator=(const HttpStream&) = delete;
@@ -132,6 +136,8 @@ public:
     bool open(HttpStreamLoop& loop);
     void close();
     bool isOpen() const;
+    // Whether the calling thread owns the stream (may change it).
+    bool isOwnerThread() const;
 
     // Events are delivered and bytes are read only while scheduled; an
     // unscheduled stream also stops moving bytes on the wire (pause).
@@ -178,7 +184,9 @@ public:
     void post(std::function<void()> fn);
     // Runs the loop until `done` answers true; `onTurn` runs at every turn.
     void runUntil(const std::function<bool()>& done, const std::function<void()>& onTurn = {});
-    // Runs the loop until stop() is called.
+    // Runs the loop until stop() is called. A stop() that comes before the
+    // run starts ends that run at once, so that an owner may start a thread
+    // and stop it at any time.
     void run();
     void stop();
     bool isLoopThread() const;

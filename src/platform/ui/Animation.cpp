@@ -18,6 +18,22 @@
 
 namespace platform::ui {
 
+double curveValue(AnimationCurve curve, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    switch (curve) {
+    case AnimationCurve::Linear:
+        return t;
+    case AnimationCurve::EaseIn:
+        return t * t;
+    case AnimationCurve::EaseOut:
+        return 1 - (1 - t) * (1 - t);
+    case AnimationCurve::EaseInOut:
+        break;
+    }
+    return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
+}
+
 namespace {
 
 struct Track {
@@ -65,22 +81,6 @@ struct Animator {
         return a;
     }
 };
-
-double curveValue(AnimationCurve curve, double t)
-{
-    t = std::clamp(t, 0.0, 1.0);
-    switch (curve) {
-    case AnimationCurve::Linear:
-        return t;
-    case AnimationCurve::EaseIn:
-        return t * t;
-    case AnimationCurve::EaseOut:
-        return 1 - (1 - t) * (1 - t);
-    case AnimationCurve::EaseInOut:
-        break;
-    }
-    return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
-}
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 

@@ -21,6 +21,10 @@ struct AnimationState {
     static void adjustTrackCount(View* view, int delta);
 };
 
+// The eased progress of an animation curve at linear progress t (0 to 1).
+enum class AnimationCurve;
+double curveValue(AnimationCurve curve, double t);
+
 // Asks the screen showing the view to paint again.
 void requestScreenUpdate(View* view);
 

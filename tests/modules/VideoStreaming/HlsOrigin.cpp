@@ -1,4 +1,5 @@
 #include "HlsOrigin.h"
+#include "platform/net/LocalHttpServer.h"
 
 #include <httplib.h>
 
@@ -40,7 +41,7 @@ HlsOrigin::HlsOrigin(int segments) : m_segments(segments)
     // One request per connection: the proxy's kept-alive connections would
     // hold the server's stop for seconds.
     m_server->set_keep_alive_max_count(1);
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_port = platform::net::bindLocalServer(*m_server);
     const QByteArray origin = QByteArray("http://127.0.0.1:") + QByteArray::number(m_port);
     QByteArray rooted, absolute, signedList;
     for (const QByteArray& line : index.split('\n')) {

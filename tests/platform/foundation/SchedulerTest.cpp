@@ -81,14 +81,14 @@ TEST(Scheduler, RealTimeCallsRunOnTheMainThreadFromAnyThread)
 
 TEST(MainThread, SynchronousHopFromAWorkerReturnsTheValue)
 {
-    int value = 0;
+    std::atomic<int> value{0};
     std::thread worker([&] {
         value = platform::mainthread::syncValue<int>([] { return platform::mainthread::isMain() ? 42 : -1; });
     });
     // The main thread must keep its loop turning while the worker waits.
     testing_support::runUntil([&] { return value != 0; });
     worker.join();
-    EXPECT_EQ(value, 42);
+    EXPECT_EQ(value.load(), 42);
     // On the main thread itself the call runs at once.
     EXPECT_EQ(platform::mainthread::syncValue<int>([] { return 7; }), 7);
 }
@@ -140,4 +140,23 @@ TEST(OperationQueue, RunsAtMostItsWidthAndFinishesCancelledOperations)
         queue.addOperation([&] { ++later; });
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_EQ(later.load(), 4);
+}
+
+TEST(Scheduler, CallsBoundToAGuardAreDroppedWithTheirOwnerAndCancelledTogether)
+{
+    VirtualTime time;
+    auto& s = Scheduler::shared();
+    std::vector<std::string> fired;
+    auto gone = std::make_unique<platform::Guard>();
+    platform::Guard kept;
+    platform::Guard cancelled;
+    s.schedule(1.0, [&] { fired.push_back("gone"); }, gone->ref(), 1.0);
+    s.schedule(1.0, [&] { fired.push_back("kept"); }, kept.ref());
+    platform::performAfterDelay(cancelled, 1.0, [&] { fired.push_back("cancelled"); });
+    platform::performAfterDelay(cancelled, 2.0, [&] { fired.push_back("cancelled too"); });
+    gone.reset();
+    platform::cancelPreviousPerformRequests(cancelled);
+    time.advance(5.0);
+    EXPECT_EQ(fired, std::vector<std::string>{"kept"});
+    EXPECT_EQ(s.pendingCount(), 0); // the repeating call of the gone owner is gone too
 }

@@ -1,5 +1,7 @@
 #include "SampleService.h"
 
+#include "platform/net/LocalHttpServer.h"
+
 #include <httplib.h>
 
 #include <chrono>
@@ -49,9 +51,7 @@ SampleService::~SampleService()
 
 static int bindServer(httplib::Server& server, int port)
 {
-    if (port == 0)
-        return server.bind_to_any_port("127.0.0.1");
-    return server.bind_to_port("127.0.0.1", port) ? port : -1;
+    return platform::net::bindLocalServer(server, "127.0.0.1", port);
 }
 
 static void install(httplib::Server& server, Context& context)

@@ -29,10 +29,10 @@ bool isTablet()
 
 // The facade answers its own switch request: this token stands for it as
 // the request's delegate target and lives for the process.
-const std::shared_ptr<int>& facadeOwner()
+const platform::Guard& facadeOwner()
 {
-    static const auto owner = std::make_shared<int>(0);
-    return owner;
+    static const auto* owner = new platform::Guard; // lives for the process
+    return *owner;
 }
 
 int send(DataCenter& dc, const RequestItemPtr& item, const ValidateMethod& validate, const ParseMethod& parse)

@@ -14,6 +14,7 @@
 // a lock, and every change of a held channel's lists happens under it. The
 // stored form of the list is built on the main thread; only writing the file
 // happens on a thread of its own.
+#include "platform/foundation/Guard.h"
 #include "modules/DataCenter/DataCenter/SupportItems/ChannelItem.h"
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
@@ -171,7 +172,7 @@ private:
     std::vector<std::shared_ptr<NimbHTTPRequest>> m_imageRequests;
     int m_pendingImageRequests = 0;
 
-    std::shared_ptr<int> m_owner = std::make_shared<int>(0);
+    platform::Guard m_owner; // names this object as the owner of its requests
     std::vector<platform::ObserverToken> m_observers;
     std::future<bool> m_saving;
     static std::atomic<NimbCacheDelegate*> s_permanentCache;
@@ -196,5 +197,5 @@ public:
     int updateLoadingPoster();
 
 private:
-    std::shared_ptr<int> m_owner = std::make_shared<int>(0);
+    platform::Guard m_owner; // names this object as the owner of its requests
 };

@@ -43,11 +43,7 @@ void MAAlbumItem::requestFinished(NimbHTTPRequest& request)
     picture = image;
     imagePrepared = true;
     picReqeust.reset();
-    const std::weak_ptr<char> alive = guardToken();
-    platform::mainthread::async([this, alive] {
-        if (!alive.expired())
-            postNotification();
-    });
+    platform::mainthread::async(guard().ref(), [this] { postNotification(); });
 }
 
 void MAAlbumItem::requestFailed(NimbHTTPRequest&)

@@ -41,7 +41,7 @@ VideoAlbum::VideoAlbum(const VideoItemPtr& item)
 
 VideoAlbum::~VideoAlbum()
 {
-    m_lifeToken.reset();
+    m_guard.invalidate();
     if (m_loader) {
         // The loader must not reach back into an album that is going away.
         m_loader->videoAlbum = nullptr;
@@ -188,14 +188,13 @@ void VideoAlbum::eachObserver(const std::function<bool(VideoAlbumObserver*)>& fn
 
 void VideoAlbum::later(std::function<void(VideoAlbum&)> fn)
 {
-    auto self = weak_from_this().lock();
-    std::weak_ptr<int> token = m_lifeToken;
-    VideoAlbum* raw = this;
-    platform::mainthread::async([self, token, raw, fn = std::move(fn)] {
-        if (!self && token.expired())
-            return;
-        fn(*raw);
-    });
+    // An album held by a shared pointer stays alive for the work; any other
+    // album drops the work when it is gone.
+    if (auto self = weak_from_this().lock()) {
+        platform::mainthread::async([self, fn = std::move(fn)] { fn(*self); });
+        return;
+    }
+    platform::mainthread::async(m_guard.ref(), [this, fn = std::move(fn)] { fn(*this); });
 }
 
 RequestOwner VideoAlbum::requestOwner()

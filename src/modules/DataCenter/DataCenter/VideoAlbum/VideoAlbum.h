@@ -20,6 +20,7 @@
 // The page cache is freed after every page delivery, after every observer
 // removal and on a memory warning unless an owner callback or an observer
 // still claims it.
+#include "platform/foundation/Guard.h"
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/LoadWaiters.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
@@ -342,7 +343,7 @@ private:
     void routeTo(RequestItem& item, void (VideoAlbum::*answer)(const ResponseItemPtr&, bool));
 
     m9::ObserverList<VideoAlbumObserver> m_observers;
-    std::shared_ptr<int> m_lifeToken = std::make_shared<int>(0);
+    platform::Guard m_guard; // work posted by an album not held by a shared pointer
     std::optional<RequestOwner> m_owner;
 };
 

@@ -1,17 +1,70 @@
 #include "modules/Utility/Classes/Additions/Dispatch.h"
 
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Shutdown.h"
 
-#include <QThread>
-#include <QThreadPool>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace Dispatch {
+
+namespace {
+
+// The shared pool of background workers: created on first use, drained and
+// joined with the queue stage of the shutdown order, created again later.
+class BackgroundPool {
+public:
+    static BackgroundPool& shared()
+    {
+        static auto* pool = new BackgroundPool; // the shutdown order refers to it
+        return *pool;
+    }
+
+    void add(std::function<void()> work)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_queue)
+            m_queue = std::make_unique<platform::OperationQueue>(4);
+        m_queue->addOperation(std::move(work));
+    }
+
+private:
+    BackgroundPool()
+    {
+        platform::shutdown::addStep(platform::shutdown::Queues, "background pool", [this] { stop(); });
+    }
+
+    void stop()
+    {
+        std::unique_ptr<platform::OperationQueue> queue;
+        {
+            std::lock_guard lock(m_mutex);
+            queue.swap(m_queue);
+        }
+        if (!queue)
+            return;
+        // Work may wait for the main thread (performSelectorInGCDMainThread):
+        // serve it while waiting.
+        while (queue->operationCount() > 0) {
+            platform::mainthread::drain(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        queue.reset();
+    }
+
+    std::mutex m_mutex;
+    std::unique_ptr<platform::OperationQueue> m_queue;
+};
+
+} // namespace
 
 void performSelectorInGCDThread(std::function<void()> work)
 {
     if (!work)
         return;
-    QThreadPool::globalInstance()->start(std::move(work), QThread::HighPriority);
+    BackgroundPool::shared().add(std::move(work));
 }
 
 void performSelectorInGCDMainThread(const std::function<void()>& work)

@@ -3,12 +3,16 @@
 //
 // M9ObserverWrapper holds an observer without keeping it alive. An observer
 // must take itself out of every list before it is destroyed; as a safety net,
-// an observer that is also a QObject is watched, and its entry reads as null
-// once it is gone, so a late notification never reaches it.
+// an observer that carries the platform's guard (platform::Guarded) is
+// watched through it, one that is a QObject (a view) through QPointer, and
+// its entry reads as null once it is gone, so a late notification never
+// reaches it.
 //
 // ObserverList keeps the wrappers in the order observers were added, under its
 // own lock: adding ignores null and an observer already present (compared by
 // identity), removing takes out every entry of the observer.
+#include "platform/foundation/Guard.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -31,7 +35,7 @@ public:
 
     T* observer() const
     {
-        if (m_watched && !m_guard)
+        if (m_watched && !m_guard && !m_ref.alive())
             return nullptr;
         return m_observer;
     }
@@ -40,12 +44,21 @@ public:
     {
         m_observer = observer;
         m_guard = nullptr;
+        m_ref = {};
         m_watched = false;
-        if constexpr (std::is_base_of_v<QObject, T>) {
+        if constexpr (std::is_base_of_v<platform::Guarded, T>) {
+            if (observer) {
+                m_ref = observer->guard().ref();
+                m_watched = true;
+            }
+        } else if constexpr (std::is_base_of_v<QObject, T>) {
             m_guard = observer;
             m_watched = observer != nullptr;
         } else if constexpr (std::is_polymorphic_v<T>) {
-            if (auto* object = dynamic_cast<QObject*>(observer)) {
+            if (auto* guarded = dynamic_cast<const platform::Guarded*>(observer)) {
+                m_ref = guarded->guard().ref();
+                m_watched = true;
+            } else if (auto* object = dynamic_cast<QObject*>(observer)) {
                 m_guard = object;
                 m_watched = true;
             }
@@ -55,6 +68,7 @@ public:
 private:
     T* m_observer = nullptr;
     QPointer<QObject> m_guard;
+    platform::GuardRef m_ref;
     bool m_watched = false;
 };
 

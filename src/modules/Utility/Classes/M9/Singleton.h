@@ -26,6 +26,11 @@
 // for it each time and never keep it; one that is still using it when it is
 // released keeps it alive until it lets go.
 //
+// For tests, both forms destroy their instance with the service stage of the
+// program's shutdown order (platform/foundation/Shutdown.h), which the tests
+// run after each test, so that every test meets a fresh installation: later
+// instances go first, and observers and timers of the old ones go with them.
+//
 //     class DataCenter : public m9::GuardedSingleton<DataCenter> {
 //         friend class m9::GuardedSingleton<DataCenter>;
 //         DataCenter();
@@ -33,6 +38,8 @@
 //     public:
 //         static DataCenter& sharedCenter() { return sharedInstance(); }
 //     };
+#include "platform/foundation/Shutdown.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -56,6 +63,7 @@ public:
         // construction here: it is this thread, re-entering from the constructor.
         if (M9_SINGLETON_INSTANCE)
             return *M9_SINGLETON_INSTANCE;
+        registerReset();
         s_constructing = true;
         T* created = nullptr;
         try {
@@ -88,6 +96,22 @@ public:
         s_ready.store(nullptr, std::memory_order_release);
     }
 
+    // Forgets and destroys the instance (the reset between tests); the next
+    // sharedInstance() creates a new one.
+    static void destroyForReset()
+    {
+        T* old = nullptr;
+        {
+            std::lock_guard lock(s_mutex);
+            if (!M9_SINGLETON_INSTANCE || s_constructing)
+                return;
+            old = M9_SINGLETON_INSTANCE;
+            M9_SINGLETON_INSTANCE = nullptr;
+            s_ready.store(nullptr, std::memory_order_release);
+        }
+        delete old;
+    }
+
     GuardedSingleton(const GuardedSingleton&) = delete;
     GuardedSingleton& operator=(const GuardedSingleton&) = delete;
 
@@ -107,6 +131,15 @@ protected:
     }
 
 private:
+    static void registerReset()
+    {
+        static const bool registered = [] {
+            platform::shutdown::addStep(platform::shutdown::Services, "singleton", [] { destroyForReset(); });
+            return true;
+        }();
+        (void)registered;
+    }
+
     static std::vector<T*>& retired()
     {
         static std::vector<T*> list; // instances forgotten by autoreleaseSingleton(), kept alive
@@ -126,8 +159,14 @@ public:
     static std::shared_ptr<T> sharedInstance()
     {
         std::lock_guard lock(s_mutex);
-        if (!s_instance)
+        if (!s_instance) {
+            static const bool registered = [] {
+                platform::shutdown::addStep(platform::shutdown::Services, "singleton", [] { releaseInstance(); });
+                return true;
+            }();
+            (void)registered;
             s_instance = std::shared_ptr<T>(new T(), [](T* p) { delete p; });
+        }
         return s_instance;
     }
 

@@ -1,0 +1,67 @@
+#include "platform/foundation/Shutdown.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::shutdown {
+
+namespace {
+
+struct Step {
+    StepId id;
+    int stage;
+    std::string name;
+    std::function<void()> fn;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<Step> steps;
+    StepId nextId = 1;
+};
+
+// Lives for the whole process: steps may still be run from the exit handler.
+Registry& registry()
+{
+    static auto* r = new Registry;
+    return *r;
+}
+
+} // namespace
+
+StepId addStep(int stage, const char* name, std::function<void()> step)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    const StepId id = r.nextId++;
+    r.steps.push_back({id, stage, name ? name : "", std::move(step)});
+    return id;
+}
+
+void removeStep(StepId id)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::erase_if(r.steps, [id](const Step& s) { return s.id == id; });
+}
+
+void runAll(int lastStage)
+{
+    std::vector<Step> steps;
+    {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        steps = r.steps;
+    }
+    // Ascending stage; later registrations first within a stage.
+    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
+        return a.stage != b.stage ? a.stage < b.stage : a.id > b.id;
+    });
+    for (const Step& s : steps)
+        if (s.stage <= lastStage)
+            s.fn();
+}
+
+} // namespace platform::shutdown

@@ -1,0 +1,34 @@
+#pragma once
+// The fixed order in which the program's loops and services stop: at
+// application exit and, in tests, after each test.
+//
+// A service that owns a worker thread registers a step once; the steps run
+// in ascending stage, and within a stage in reverse order of registration.
+// A step stops and joins its thread (and may drop what it holds); the
+// service starts again on its next use, so running the steps is not final.
+#include <functional>
+
+namespace platform::shutdown {
+
+// Stages, earliest first. Engines post to queues, queues run requests, and
+// requests run on the network loop, so they stop in that order.
+enum Stage {
+    Engines = 100,    // players, proxies, statistics and other engines
+    Queues = 200,     // operation queues and the queues of requests
+    Network = 300,    // the HTTP client's request thread
+    Services = 400,   // singletons and shared services reset (tests only)
+};
+
+using StepId = int;
+
+// Registers a step; callable from any thread.
+StepId addStep(int stage, const char* name, std::function<void()> step);
+void removeStep(StepId id);
+// Runs every step in order; main thread only. The program's main runs it
+// before it returns (while the application and every static object still
+// exist), and the tests' main after each test and at the end.
+// `lastStage` ends the run early: the application stops its loops at exit
+// but leaves its services as they are.
+void runAll(int lastStage = Services);
+
+} // namespace platform::shutdown

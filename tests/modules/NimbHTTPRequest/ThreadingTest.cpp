@@ -1,0 +1,85 @@
+// The request's state crosses threads only under its lock, and its locks are
+// always taken in one order. These tests make the request thread write while
+// the main thread reads; under ThreadSanitizer (scripts/sanitize thread) an
+// unlocked write or a lock taken in the other order is reported.
+#include "RequestTestSupport.h"
+#include "support/ScriptedHttpServer.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::RecordedRequest;
+using testing_support::ScriptedHttpServer;
+using testing_support::ScriptedResponse;
+
+TEST(NimbHTTPRequestThreads, TheErrorOfARedirectLoopIsWrittenUnderTheRequestLock)
+{
+    ScriptedHttpServer server;
+    server.setHandler([&](const RecordedRequest&) {
+        ScriptedResponse r;
+        r.status = 302;
+        r.headers = {{"Location", server.url("/loop")}};
+        return r;
+    });
+    for (int round = 0; round < 3; ++round) {
+        RecordingDelegate d;
+        auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/loop")));
+        request->setDelegate(&d);
+        request->startAsynchronous();
+        int code = 0; // the last error read while waiting
+        // Reads the error while the request thread follows the redirects and
+        // finally fails with "too many".
+        ASSERT_TRUE(testing_support::runUntil([&] {
+            code = request->error().code();
+            return d.ended() && request->isFinished();
+        }));
+        EXPECT_EQ(code, 9);
+        EXPECT_EQ(d.count("failed"), 1);
+    }
+}
+
+namespace {
+
+// Answers the credential question from the main thread, as an application
+// does after asking its user.
+class SupplyingDelegate : public RecordingDelegate {
+public:
+    void authenticationNeededForRequest(NimbHTTPRequest& r) override
+    {
+        r.setUsername(QStringLiteral("user"));
+        r.setPassword(QStringLiteral("secret"));
+        r.retryUsingSuppliedCredentials();
+    }
+    bool answers(NimbDelegateOperation op) const override
+    {
+        return op == NimbDelegateOperation::AuthenticationNeeded || RecordingDelegate::answers(op);
+    }
+};
+
+} // namespace
+
+TEST(NimbHTTPRequestThreads, AChallengeAndTheRetryWithSuppliedCredentialsTakeTheLocksInOneOrder)
+{
+    NimbHTTPRequest::clearSession();
+    ScriptedHttpServer server;
+    const std::string expected = "Basic " + QByteArray("user:secret").toBase64().toStdString();
+    server.setHandler([&](const RecordedRequest& req) {
+        ScriptedResponse r;
+        if (req.header("Authorization") == expected) {
+            r.body = "welcome";
+        } else {
+            r.status = 401;
+            r.headers = {{"WWW-Authenticate", "Basic realm=\"area\""}};
+        }
+        return r;
+    });
+    // The challenge is met on the request thread (class-wide authentication
+    // lock, then the request's), the retry comes from the main thread (the
+    // request's lock, then the class-wide one).
+    SupplyingDelegate d;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/area")));
+    request->setUseSessionPersistence(false);
+    ASSERT_TRUE(runAsync(request, d));
+    EXPECT_EQ(d.count("finished"), 1);
+    EXPECT_EQ(request->responseString(), QStringLiteral("welcome"));
+    NimbHTTPRequest::clearSession();
+}

@@ -1,0 +1,80 @@
+#include "platform/foundation/Shutdown.h"
+#include "platform/foundation/WorkerThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+using platform::WorkerThread;
+
+TEST(WorkerThread, RunsPostedWorkInOrderOnItsThreadAndFinishesItBeforeItStops)
+{
+    WorkerThread worker("test-worker");
+    std::vector<int> order;
+    std::atomic<bool> onWorker{true};
+    worker.post([&] { order.push_back(1); }); // waits for the start
+    worker.start();
+    for (int i = 2; i <= 50; ++i)
+        worker.post([&, i] {
+            onWorker = onWorker && worker.isCurrent();
+            order.push_back(i);
+        });
+    EXPECT_FALSE(worker.isCurrent());
+    worker.shutdown();
+    ASSERT_EQ(order.size(), 50u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(order[size_t(i)], i + 1);
+    EXPECT_TRUE(onWorker);
+    EXPECT_FALSE(worker.isRunning());
+
+    // A stopped worker starts again.
+    std::atomic<int> again{0};
+    worker.start();
+    worker.post([&] { ++again; });
+    worker.shutdown();
+    EXPECT_EQ(again.load(), 1);
+}
+
+TEST(WorkerThread, ALoopOfItsOwnIsStoppedThroughItsWakeUp)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stop = false;
+    WorkerThread worker("test-loop");
+    worker.start(
+        [&] {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stop; });
+            stop = false;
+        },
+        [&] {
+            std::lock_guard lock(mutex);
+            stop = true;
+            changed.notify_all();
+        });
+    worker.stop();
+    worker.join();
+    EXPECT_FALSE(worker.isRunning());
+    // Destroying a running worker stops and joins it.
+    auto running = std::make_unique<WorkerThread>("test-dtor");
+    running->start();
+    running->post([] {});
+    running.reset();
+}
+
+TEST(Shutdown, StepsRunByStageThenNewestFirst)
+{
+    std::vector<std::string> ran;
+    using namespace platform::shutdown;
+    const StepId a = addStep(Network, "a", [&] { ran.push_back("network"); });
+    const StepId b = addStep(Engines, "b", [&] { ran.push_back("engine 1"); });
+    const StepId c = addStep(Engines, "c", [&] { ran.push_back("engine 2"); });
+    const StepId d = addStep(Queues, "d", [&] { ran.push_back("queue"); });
+    runAll();
+    for (StepId id : {a, b, c, d})
+        removeStep(id);
+    runAll();
+    EXPECT_EQ(ran, (std::vector<std::string>{"engine 2", "engine 1", "queue", "network"}));
+}
