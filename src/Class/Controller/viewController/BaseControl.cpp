@@ -69,11 +69,7 @@ BaseControl::BaseControl() = default;
 BaseControl::~BaseControl()
 {
     DataCenter::sharedCenter().cancelDataRequest(RequestOwner(this));
-    // The filter panels belong to the page while no table holds them.
-    for (QPointer<View> v : {QPointer<View>(m_filtersView.data()), QPointer<View>(m_sortHeadGrpView.data()),
-                             QPointer<View>(m_sortGrpView.data())})
-        if (v && !v->superview())
-            delete v.data();
+    releasePageOwnedViews();
     if (m_tableView) {
         m_tableView->setDataSource(nullptr);
         m_tableView->setDelegate(nullptr);
@@ -128,9 +124,28 @@ void BaseControl::viewDidLoad()
     m_bEnterVideoPlayerView = false;
 }
 
+void BaseControl::releasePageOwnedViews()
+{
+    // The filter panels, their header and the waiting view belong to the
+    // page while no view holds them.
+    for (QPointer<View> v : {QPointer<View>(m_filtersView.data()), QPointer<View>(m_sortHeadGrpView.data()),
+                             QPointer<View>(m_sortGrpView.data()), QPointer<View>(m_waitDataView.data())})
+        if (v && !v->superview())
+            delete v.data();
+    for (QPointer<View> v : {QPointer<View>(m_filtersView.data()), QPointer<View>(m_sortHeadGrpView.data()),
+                             QPointer<View>(m_sortGrpView.data()), QPointer<View>(m_waitDataView.data())})
+        if (v)
+            v->deleteLater();
+    m_filtersView = nullptr;
+    m_sortHeadGrpView = nullptr;
+    m_sortGrpView = nullptr;
+    m_waitDataView = nullptr;
+}
+
 void BaseControl::viewDidUnload()
 {
     VideoPlayBaseController::viewDidUnload();
+    releasePageOwnedViews();
     m_bViewCleared = true;
     m_categoryFilterArray.clear();
     m_videoAlbums.clear();
@@ -616,6 +631,14 @@ void BaseControl::setupSortHeadGrpView()
         m_sortHeadGrpView->removeFromSuperview();
         m_sortHeadGrpView->deleteLater();
         m_sortHeadGrpView = nullptr;
+    }
+    // The filter header is built again around the new panel.
+    if (m_filtersView) {
+        if (m_sortGrpView && m_sortGrpView->superview() == m_filtersView)
+            m_sortGrpView->removeFromSuperview();
+        m_filtersView->removeFromSuperview();
+        m_filtersView->deleteLater();
+        m_filtersView = nullptr;
     }
     initHeadIndexArray();
     const QStringList orderNames = getRootFilterCategory();

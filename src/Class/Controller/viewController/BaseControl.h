@@ -161,6 +161,7 @@ protected:
 
 private:
     void addBackgroundImageView();
+    void releasePageOwnedViews();
     void configTableView();
     void addFooterTableView();
     void createWaitDataView();

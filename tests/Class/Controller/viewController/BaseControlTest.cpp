@@ -287,6 +287,31 @@ TEST_F(BaseControlTest, AFailedFirstPageLeavesOneRowAndTheFocusedChoiceReloads)
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 5);
 }
 
+TEST_F(BaseControlTest, AfterMemoryPressureOffScreenTheListReloadsFromPageOne)
+{
+    openPage();
+    ASSERT_TRUE(loaded(30));
+    dragPastEnd(100);
+    ASSERT_TRUE(loaded(45));
+    // Another page covers this one; memory runs short.
+    auto* cover = new ViewController();
+    nav->pushViewController(cover, false);
+    time.advance(1);
+    page->didReceiveMemoryWarning();
+    ASSERT_FALSE(page->isViewLoaded());
+    EXPECT_FALSE(page->sortGrpView());
+    nav->popViewControllerAnimated(false);
+    time.advance(1);
+    ASSERT_TRUE(page->isViewLoaded());
+    ASSERT_TRUE(loaded(30));
+    EXPECT_EQ(sent("page"), "1");
+    EXPECT_EQ(page->currentPageNum(), 1u);
+    ASSERT_TRUE(page->sortGrpView());
+    ASSERT_TRUE(page->sortHeadGrpView());
+    page->tableView()->layoutIfNeeded();
+    EXPECT_TRUE(page->tableView()->headerViewForSection(0));
+}
+
 TEST_F(BaseControlTest, TheTabBarsChannelPagesAreLists)
 {
     registerPlaceholderTabPages();
