@@ -93,7 +93,9 @@ struct ServiceDouble : PlayerVideoService {
     {
         started << QStringLiteral("%1/%2/%3").arg(vid).arg(quality).arg(m3u8URL);
         const QString local = QString::fromStdString(server.url(QUrl(m3u8URL).path().toStdString()));
-        platform::mainthread::async([delegate, local] { delegate->videoServiceDidStartWithM3U8URL(local); });
+        // Like the real service, the answer is dropped once the service is
+        // gone (the player that asked goes with it at the end of a test).
+        platform::mainthread::async(guard.ref(), [delegate, local] { delegate->videoServiceDidStartWithM3U8URL(local); });
     }
     void startForP2P(int, int, PlayerVideoServiceDelegate*) override {}
     void stop() override { ++stops; }
@@ -103,6 +105,7 @@ struct ServiceDouble : PlayerVideoService {
     QStringList started;
     QVariantMap status;
     int stops = 0;
+    platform::Guard guard;
 };
 
 struct QMVideoPlayerTest : ::testing::Test {
