@@ -1,14 +1,17 @@
 // Time to the first frame of one HLS stream, played directly from its origin
-// and through a local relay standing in front of it, and the ratio of the
-// two (relay / direct; the goal is at most 1.1). The origin answers every
-// request after a fixed delay, like a distant server.
-//
-// The relay here is a plain pass-through on 127.0.0.1; the on-device
-// playback service takes its place once it plugs into the player.
+// and through the on-device proxy (the client's own playback service on
+// 127.0.0.1), and the ratio of the two (proxy / direct; the goal is at most
+// 1.1). The origin answers every request after a fixed delay, like a distant
+// server. The proxy's time runs from its start for the video, as the player
+// starts it, to the first frame; every run is a new video to the proxy, so
+// nothing comes from its cache of an earlier run.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMB_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_playback_start
 //   build-bench/bench/bench_playback_start [--origin-delay-ms=40]
+#include "modules/VideoStreaming/QVVideoService.h"
+#include "modules/VideoStreaming/VideoStreaming.h"
+#include "platform/foundation/AppFolders.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MoviePlayer.h"
 
@@ -34,11 +37,12 @@ namespace {
 QString g_dir;
 int g_originDelayMs = 40;
 std::string g_directURL;
-std::string g_relayURL;
+int g_vid = 1000;
 std::map<std::string, double> g_seconds;
 
-// Seconds from handing the address to the player until playback runs.
-double timeToFirstFrame(const std::string& url)
+// Seconds from `start` until playback of the address it answers runs.
+template <class Start>
+double timeToFirstFrame(Start start)
 {
     using namespace platform::media;
     MoviePlayer player;
@@ -54,7 +58,7 @@ double timeToFirstFrame(const std::string& url)
         });
     QElapsedTimer timer;
     timer.start();
-    player.setContentURL(QUrl(QString::fromStdString(url)));
+    player.setContentURL(QUrl(QString::fromStdString(start())));
     while (!playing && !failed && timer.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::usleep(100);
@@ -64,11 +68,25 @@ double timeToFirstFrame(const std::string& url)
     return playing ? seconds : -1;
 }
 
-void run(benchmark::State& state, const std::string& name, const std::string& url)
+std::string startDirect()
+{
+    return g_directURL;
+}
+
+std::string startProxy()
+{
+    auto& service = QVVideoService::sharedVideoService();
+    service.startForCDNWithVid(++g_vid, 2, QString::fromStdString(g_directURL), nullptr);
+    return service.m3u8URL().toStdString();
+}
+
+template <class Start>
+void run(benchmark::State& state, const std::string& name, Start start)
 {
     double total = 0;
     for (auto _ : state) {
-        const double seconds = timeToFirstFrame(url);
+        const double seconds = timeToFirstFrame(start);
+        QVVideoService::sharedVideoService().stop();
         if (seconds < 0) {
             state.SkipWithError("the stream did not start");
             break;
@@ -80,8 +98,8 @@ void run(benchmark::State& state, const std::string& name, const std::string& ur
         g_seconds[name] = total / double(state.iterations());
 }
 
-void BM_direct(benchmark::State& state) { run(state, "direct", g_directURL); }
-void BM_relay(benchmark::State& state) { run(state, "relay", g_relayURL); }
+void BM_direct(benchmark::State& state) { run(state, "direct", startDirect); }
+void BM_proxy(benchmark::State& state) { run(state, "proxy", startProxy); }
 
 std::string readFile(const QString& path)
 {
@@ -101,6 +119,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     g_dir = dir.path();
+    QTemporaryDir home;
+    platform::folders::setHome(home.path());
     const int made = QProcess::execute(
         QStringLiteral("ffmpeg"),
         {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=30",
@@ -127,38 +147,22 @@ int main(int argc, char** argv)
     const int originPort = origin.bind_to_any_port("127.0.0.1");
     std::thread originThread([&] { origin.listen_after_bind(); });
 
-    // The relay: passes every request on to the origin over one kept connection per worker.
-    httplib::Server relay;
-    relay.Get(R"(/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
-        httplib::Client client("127.0.0.1", originPort);
-        if (auto answer = client.Get(req.path)) {
-            res.status = answer->status;
-            res.set_content(answer->body, answer->get_header_value("Content-Type"));
-        } else {
-            res.status = 502;
-        }
-    });
-    const int relayPort = relay.bind_to_any_port("127.0.0.1");
-    std::thread relayThread([&] { relay.listen_after_bind(); });
-
     g_directURL = "http://127.0.0.1:" + std::to_string(originPort) + "/index.m3u8";
-    g_relayURL = "http://127.0.0.1:" + std::to_string(relayPort) + "/index.m3u8";
 
     benchmark::RegisterBenchmark("first-frame/direct", BM_direct)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
-    benchmark::RegisterBenchmark("first-frame/relay", BM_relay)
+    benchmark::RegisterBenchmark("first-frame/proxy", BM_proxy)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    relay.stop();
+    VideoStreaming::resetForTesting();
     origin.stop();
-    relayThread.join();
     originThread.join();
 
-    if (g_seconds.count("direct") && g_seconds.count("relay") && g_seconds["direct"] > 0)
-        std::printf("\nfirst frame: direct %.1f ms, relay %.1f ms, ratio relay/direct %.2f (goal <= 1.10)\n",
-                    g_seconds["direct"] * 1000, g_seconds["relay"] * 1000, g_seconds["relay"] / g_seconds["direct"]);
+    if (g_seconds.count("direct") && g_seconds.count("proxy") && g_seconds["direct"] > 0)
+        std::printf("\nfirst frame: direct %.1f ms, proxy %.1f ms, ratio proxy/direct %.2f (goal <= 1.10)\n",
+                    g_seconds["direct"] * 1000, g_seconds["proxy"] * 1000, g_seconds["proxy"] / g_seconds["direct"]);
     return 0;
 }

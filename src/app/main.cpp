@@ -1,6 +1,7 @@
 // The client executable: a 1024 x 768 landscape window. Until the
 // application shell exists it shows a placeholder root screen that names the
 // service it talks to.
+#include "modules/VideoPlayer/PlayerEngineAdapters.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Shutdown.h"
 #include "platform/foundation/UserDefaults.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
         qEnvironmentVariableIsEmpty("NIMB_PUBLIC_IP_URL")
             ? QUrl(bundle.serviceBase()).resolved(QUrl(QStringLiteral("/ip")))
             : QUrl(qEnvironmentVariable("NIMB_PUBLIC_IP_URL")));
+    installPlayerEngineServices();
 
     QWidget window;
     window.setWindowTitle(bundle.stringForInfoDictionaryKey(QStringLiteral("CFBundleDisplayName")));

@@ -11,7 +11,7 @@ namespace platform::ui {
 class Button;
 }
 
-class CustomNetWorkErrTipViewDelegate : public platform::Guarded {
+class CustomNetWorkErrTipViewDelegate : public virtual platform::Guarded {
 public:
     enum class Operation { OfflineButtonClicked, ReTryButtonClicked };
     virtual void offlineButtonClicked() {}

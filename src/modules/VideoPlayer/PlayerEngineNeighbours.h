@@ -4,6 +4,8 @@
 // request, the player screen the tracker measures, the on-device playback
 // service, and the Log center that takes the tracker's records. The real
 // classes plug in through adapters; tests use doubles.
+#include "platform/foundation/Guard.h"
+
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -162,10 +164,12 @@ public:
 class PlayerVideoService {
 public:
     virtual ~PlayerVideoService() = default;
-    // Starts serving the remote playlist; answers through the delegate.
+    // Starts serving the remote playlist; answers through the delegate while
+    // `delegateAlive` lives.
     virtual void startForCDN(int vid, int videoQuality, const QString& m3u8URL,
-                             PlayerVideoServiceDelegate* delegate) = 0;
-    virtual void startForP2P(int vid, int videoQuality, PlayerVideoServiceDelegate* delegate) = 0;
+                             PlayerVideoServiceDelegate* delegate, platform::GuardRef delegateAlive) = 0;
+    virtual void startForP2P(int vid, int videoQuality, PlayerVideoServiceDelegate* delegate,
+                             platform::GuardRef delegateAlive) = 0;
     virtual void stop() = 0;
     // Seconds of the stream cached from `position` on.
     virtual double cacheProgressFrom(double position) const = 0;

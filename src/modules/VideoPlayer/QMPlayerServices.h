@@ -141,6 +141,9 @@ public:
     virtual void postUpdateUrlFinishNotification(const QString& url, const QString& finalUrl, int failedReason);
     virtual void showPlayCUUrlWeakTip() {}
     virtual void showEnterPersonalCenterToSubscribeWeakTip() {}
+    // The subscriber's data-plan state: -1 unknown, 0 not subscribed, 1 and 2
+    // subscribed (0 without a known phone).
+    virtual int mobilePhoneSubscribeState() const { return 0; }
 };
 
 // The playback tracker of the shared player.

@@ -243,6 +243,11 @@ void QMVideoPlayer::playVideoFromPlaybackTime(double playbackTime)
     reset();
     m_playerState = 1;
     m_initPlaybackTime = playbackTime;
+    // A new play starts the service again if it needs it; until then the
+    // service serves nobody (and holds no pointer to this player).
+    if (m_usingLocalService)
+        if (PlayerVideoService* service = videoService())
+            service->stop();
     m_usingLocalService = false;
     if (m_playerItem) {
         const QUrl url = m_playerItem->adapterVideoURL(m_playerItem->currentVideoDefinition());
@@ -281,9 +286,10 @@ void QMVideoPlayer::startLocalService(bool forP2P)
     }
     m_usingLocalService = true;
     if (forP2P)
-        service->startForP2P(m_playerItem->vid(), m_playerItem->currentVideoDefinition(), this);
+        service->startForP2P(m_playerItem->vid(), m_playerItem->currentVideoDefinition(), this, guard().ref());
     else
-        service->startForCDN(m_playerItem->vid(), m_playerItem->currentVideoDefinition(), url.toString(), this);
+        service->startForCDN(m_playerItem->vid(), m_playerItem->currentVideoDefinition(), url.toString(), this,
+                             guard().ref());
 }
 
 void QMVideoPlayer::stopPlay()

@@ -139,6 +139,11 @@ public:
     bool HDMIVideoActive() const { return m_HDMIVideoActive; }
     int videoFinishedReason() const { return m_videoFinishedReason; }
     QDateTime playerDate() const { return m_playerDate; }
+    // The screen clears the date when the application leaves and stamps it
+    // again when it returns.
+    void setPlayerDate(const QDateTime& date) { m_playerDate = date; }
+    void setInitPlaybackTime(double seconds) { m_initPlaybackTime = seconds; }
+    void setVideoFinishedReason(int reason) { m_videoFinishedReason = reason; }
     int maxRetryCount = 3;
     int playerState() const { return m_playerState; }
     // Whether the current play goes through the on-device service.

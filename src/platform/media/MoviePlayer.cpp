@@ -98,8 +98,14 @@ public:
         };
         if (mpv_render_context_render(context, params) < 0)
             return;
-        for (int y = 0; y < height; ++y)
-            std::memcpy(m_frame.scanLine(y), base + size_t(stride) * y, size_t(width) * 4);
+        // The renderer leaves the padding byte 0; Qt reads it as the alpha of
+        // RGBX pixels, so it is set opaque or the picture would not show.
+        for (int y = 0; y < height; ++y) {
+            unsigned char* line = m_frame.scanLine(y);
+            std::memcpy(line, base + size_t(stride) * y, size_t(width) * 4);
+            for (int x = 0; x < width; ++x)
+                line[x * 4 + 3] = 0xFF;
+        }
         painter.drawImage(QPointF(0, 0), m_frame);
     }
 
@@ -181,6 +187,9 @@ MoviePlayer::MoviePlayer(const QUrl& contentURL) : d(std::make_unique<Impl>())
     d->setOption("cache", "auto");
     d->setOption("volume-max", "100");
     d->setOption("hwdec", "no");
+    // The on-device proxy names its segments "segment<n>", without ".ts";
+    // FFmpeg's HLS demuxer refuses such names unless told not to be picky.
+    d->setOption("demuxer-lavf-o", "extension_picky=0");
     mpv_initialize(d->mpv);
 
     mpv_observe_property(d->mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);

@@ -6,6 +6,8 @@
 #include "platform/ui/Testing.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace QM_iPad;
@@ -20,12 +22,20 @@ struct ViewerDouble : TrackReportViewer {
 };
 
 struct TabletTrackingTest : ::testing::Test {
+    // Alerts closed by earlier tests of this binary may still wait for their
+    // deletion: they go first, so that only this test's alerts are counted.
+    void SetUp() override { removeAlerts(); }
     void TearDown() override
     {
         setDebugReport(false);
         resetForTests();
+        removeAlerts();
+    }
+    static void removeAlerts()
+    {
         for (auto* alert : platform::ui::uitest::findViews<platform::ui::AlertView>())
             alert->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static void setDebugReport(bool on)
     {
@@ -84,8 +94,13 @@ TEST_F(TabletTrackingTest, ReportsADictionaryToTheViewerAndATextInAnAlert)
     EXPECT_EQ(item.cells[1].value, QVariant(QStringLiteral("5")));
     EXPECT_EQ(item.cells[1].description, QStringLiteral("视频"));
 
+    // Alerts an earlier test of the process left up do not count.
+    const auto before = platform::ui::uitest::findViews<platform::ui::AlertView>();
     reportLog(QStringLiteral("提示"), QStringLiteral("一段文字"));
-    const auto alerts = platform::ui::uitest::findViews<platform::ui::AlertView>();
+    std::vector<platform::ui::AlertView*> alerts;
+    for (auto* alert : platform::ui::uitest::findViews<platform::ui::AlertView>())
+        if (std::find(before.begin(), before.end(), alert) == before.end())
+            alerts.push_back(alert);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->message(), QStringLiteral("一段文字"));
     EXPECT_NE(platform::ui::uitest::findButtonWithTitle(QStringLiteral("确定")), nullptr);

@@ -14,17 +14,6 @@
 
 namespace {
 
-class KeepingSender : public DMLogSender {
-public:
-    explicit KeepingSender(std::vector<std::shared_ptr<LogItem>>& into) : m_into(into) {}
-    void sendDMLog(const std::shared_ptr<LogItem>& item) override { m_into.push_back(item); }
-    void startTracker() override {}
-    void stopTracker() override {}
-
-private:
-    std::vector<std::shared_ptr<LogItem>>& m_into;
-};
-
 TEST(LogCenterTrackerSink, TheTrackersRecordsReachTheLogCenterWithOnePlayId)
 {
     testing_support::TemporaryHome home;

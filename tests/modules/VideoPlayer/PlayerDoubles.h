@@ -86,6 +86,16 @@ public:
     QStringList tasks;
 };
 
+// A player's reported events from the first "prepared" on, without repeats.
+inline QStringList preparedFlow(const QStringList& events)
+{
+    QStringList out;
+    for (const QString& e : events.mid(events.indexOf(QStringLiteral("prepared"))))
+        if (out.isEmpty() || out.last() != e)
+            out << e;
+    return out;
+}
+
 // Writes down the manager's notifications by short name.
 class NotificationLog {
 public:

@@ -1,7 +1,8 @@
 // The movie player of the main video over the real libmpv (no picture, no
 // sound), on clips made by ffmpeg and served from local test servers; the
 // on-device playback service is a double that serves the same files from a
-// local server of its own (the real one is built elsewhere).
+// local server of its own (PlayerEngineAdaptersTest plays through the real one).
+#include "PlayerDoubles.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/VideoPlayer/QMVideoPlayer.h"
 #include "modules/VideoPlayer/QMVideoPlayerUtil.h"
@@ -64,15 +65,7 @@ struct DelegateDouble : QMVideoPlayerDelegate, platform::Guarded {
         restartPositions << float(player->currentPlaybackTime());
         return allowRetry;
     }
-    // The events from the first "prepared" on, without repeats.
-    QStringList flow() const
-    {
-        QStringList out;
-        for (const QString& e : events.mid(events.indexOf("prepared")))
-            if (out.isEmpty() || out.last() != e)
-                out << e;
-        return out;
-    }
+    QStringList flow() const { return player_test::preparedFlow(events); }
     QStringList events;
     std::optional<QMVideoPlayerError> error;
     QList<QVariantMap> segmentErrors;
@@ -89,15 +82,15 @@ struct ServiceDouble : PlayerVideoService {
     {
         server.setHandler([](const RecordedRequest& r) { return testing_support::serveFile(MediaClips::shared().folder, r); });
     }
-    void startForCDN(int vid, int quality, const QString& m3u8URL, PlayerVideoServiceDelegate* delegate) override
+    void startForCDN(int vid, int quality, const QString& m3u8URL, PlayerVideoServiceDelegate* delegate,
+                     platform::GuardRef delegateAlive) override
     {
         started << QStringLiteral("%1/%2/%3").arg(vid).arg(quality).arg(m3u8URL);
         const QString local = QString::fromStdString(server.url(QUrl(m3u8URL).path().toStdString()));
-        // Like the real service, the answer is dropped once the service is
-        // gone (the player that asked goes with it at the end of a test).
-        platform::mainthread::async(guard.ref(), [delegate, local] { delegate->videoServiceDidStartWithM3U8URL(local); });
+        platform::mainthread::async(delegateAlive,
+                                    [delegate, local] { delegate->videoServiceDidStartWithM3U8URL(local); });
     }
-    void startForP2P(int, int, PlayerVideoServiceDelegate*) override {}
+    void startForP2P(int, int, PlayerVideoServiceDelegate*, platform::GuardRef) override {}
     void stop() override { ++stops; }
     double cacheProgressFrom(double position) const override { return position + 100; }
     QVariantMap currentTSFileStatus() const override { return status; }
@@ -105,7 +98,6 @@ struct ServiceDouble : PlayerVideoService {
     QStringList started;
     QVariantMap status;
     int stops = 0;
-    platform::Guard guard;
 };
 
 struct QMVideoPlayerTest : ::testing::Test {

@@ -1,5 +1,7 @@
 #include "Class/Controller/viewController/VideoPlayBasePage.h"
 
+#include "Class/Controller/viewController/BaseControl.h"
+
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -34,6 +36,9 @@ void PlaceholderBasePage::viewDidLoad()
 
 void registerPlaceholderTabPages()
 {
+    // The channel pages of both layouts are plain lists of their channel
+    // until the browsing pages register their own classes.
+    registerBaseControlTabPages();
     for (const char* name : {"HomeViewController", "LiveTVViewController", "RankVideoViewController",
                              "HLayoutVideoViewController", "VLayoutVideoViewController", "DownloadViewController"}) {
         const QString className = QString::fromLatin1(name);

@@ -23,7 +23,7 @@ class Label;
 
 class categorySortGrpView;
 
-class categorySortGrpViewDelegate : public platform::Guarded {
+class categorySortGrpViewDelegate : public virtual platform::Guarded {
 public:
     enum class Operation { Selected, Translate, Swipe };
     // A choice: `update` says it came from a recommended title and every

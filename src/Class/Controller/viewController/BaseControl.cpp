@@ -1,0 +1,1182 @@
+#include "Class/Controller/viewController/BaseControl.h"
+
+#include "Class/View/BaseView/ChannelCustomCell.h"
+#include "Class/View/CustomView/CustomRemindView.h"
+#include "Class/View/CustomView/categorySortView/categorySortView.h"
+#include "Class/View/VideoViews/VideoPosterView.h"
+#include "modules/DataCenter/DataCenter/DataCenter+OpenChannelExtend.h"
+#include "modules/DataCenter/DataCenter/DataCenter.h"
+#include "modules/DataCenter/DataManager/ChannelDataManager.h"
+#include "modules/LogCenter/LogCenter+Browsing.h"
+#include "modules/Utility/Classes/M9/M9AlertView.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/ViewControllerRegistry.h"
+
+#include <cmath>
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr int kBodyPanelTag = 2000;
+constexpr int kHeadPanelTag = 2001;
+constexpr int kNoVideoLabelTag = 3001;
+constexpr int kFooterSpinnerTag = 4040;
+constexpr double kPullDistance = 80;
+
+const QColor kTextColour(117, 118, 123);
+
+// The table deletes the section header views it was given; the filter
+// header lives as long as the page, so the table gets a holder that lets go
+// of it first.
+class FilterHeaderHolder : public View {
+public:
+    explicit FilterHeaderHolder(View* held) : View(held->frame()), m_held(held)
+    {
+        setBackgroundColor(Qt::transparent);
+        held->removeFromSuperview();
+        held->setFrame(Rect(0, 0, held->frame().width(), held->frame().height()));
+        addSubview(held);
+    }
+    ~FilterHeaderHolder() override
+    {
+        if (m_held && m_held->superview() == this)
+            m_held->removeFromSuperview();
+    }
+
+private:
+    QPointer<View> m_held;
+};
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+BaseControl::BaseControl() = default;
+
+BaseControl::~BaseControl()
+{
+    DataCenter::sharedCenter().cancelDataRequest(RequestOwner(this));
+    releasePageOwnedViews();
+    if (m_tableView) {
+        m_tableView->setDataSource(nullptr);
+        m_tableView->setDelegate(nullptr);
+    }
+    if (m_offlineTipView)
+        m_offlineTipView->setDelegate(nullptr);
+}
+
+int BaseControl::convertResponseErrToJsonDataErr(int returnCode)
+{
+    if (returnCode == 0)
+        return 0;
+    if (returnCode == RequestReturnCodeTimeOut || returnCode == RequestReturnCodeNetworkError || returnCode >= 400)
+        return 2;
+    if (returnCode == RequestReturnCodeNoData)
+        return 1;
+    return 4;
+}
+
+// ------------------------------------------------------------ life cycle
+
+void BaseControl::loadView()
+{
+    VideoPlayBaseController::loadView();
+    // The page makes its own table over the whole page.
+    m_tableView = new TableView(view()->bounds());
+    m_tableView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    view()->addSubview(m_tableView);
+}
+
+void BaseControl::viewDidLoad()
+{
+    VideoPlayBaseController::viewDidLoad();
+    addBackgroundImageView();
+    if (needsHeadBar())
+        addHeaderBar();
+    configTableView();
+    if (needsHeadFooterView())
+        addFooterTableView();
+    createWaitDataView();
+    m_nVideoCountPerPage = getVideoCountPerPage();
+    m_videoAlbums.clear();
+    m_headIndexArray.clear();
+    m_currentPageNum = 1;
+    m_videoTotalCount = 0xFFFFFFFFu;
+    m_videoListRequestId = 0;
+    m_videoRequestRes = 0;
+    m_bHasMoreVideos = false;
+    m_nOrderType = 1;
+    loadCategoriesData();
+    setupSortHeadGrpView();
+    m_bEnterVideoPlayerView = false;
+}
+
+void BaseControl::releasePageOwnedViews()
+{
+    // The filter panels, their header and the waiting view belong to the
+    // page while no view holds them.
+    for (QPointer<View> v : {QPointer<View>(m_filtersView.data()), QPointer<View>(m_sortHeadGrpView.data()),
+                             QPointer<View>(m_sortGrpView.data()), QPointer<View>(m_waitDataView.data())})
+        if (v && !v->superview())
+            delete v.data();
+    for (QPointer<View> v : {QPointer<View>(m_filtersView.data()), QPointer<View>(m_sortHeadGrpView.data()),
+                             QPointer<View>(m_sortGrpView.data()), QPointer<View>(m_waitDataView.data())})
+        if (v)
+            v->deleteLater();
+    m_filtersView = nullptr;
+    m_sortHeadGrpView = nullptr;
+    m_sortGrpView = nullptr;
+    m_waitDataView = nullptr;
+}
+
+void BaseControl::viewDidUnload()
+{
+    VideoPlayBaseController::viewDidUnload();
+    releasePageOwnedViews();
+    m_bViewCleared = true;
+    m_categoryFilterArray.clear();
+    m_videoAlbums.clear();
+    m_headIndexArray.clear();
+    removeNotifications();
+    DataCenter::sharedCenter().cancelDataRequest(RequestOwner(this));
+    m_videoListRequestId = 0;
+}
+
+void BaseControl::registerNotifications()
+{
+    // The list pages observe their channel's filter updates instead of the
+    // network's return.
+    const platform::GuardRef guard = this->guard().ref();
+    m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+        kNotificaitonChannelFilterInfoUpdate, nullptr, [this, guard](const platform::Notification& n) {
+            if (guard)
+                onLoadCategoriesDataFinish(static_cast<const ChannelItem*>(n.object));
+        }));
+}
+
+void BaseControl::networkChangedReachable()
+{
+    if (m_bEnterView && m_videoRequestRes == 2 && m_videoAlbums.isEmpty()) {
+        startLoadVideoList();
+        reLoadCategoriesData();
+    }
+}
+
+void BaseControl::viewWillAppear(bool animated)
+{
+    VideoPlayBaseController::viewWillAppear(animated);
+    if (NavigationController* navigation = navigationController())
+        navigation->setNavigationBarHidden(true);
+    navigationItem()->setTitle(QString());
+    m_bEnterView = true;
+    showWaitView(true);
+    reLoadCategoriesData();
+    myViewWillAppear();
+}
+
+void BaseControl::myViewWillAppear()
+{
+    if (m_bViewCleared) {
+        startLoadVideoList();
+        m_bViewCleared = false;
+    } else if (m_videoAlbums.isEmpty()) {
+        startLoadVideoList();
+    } else {
+        showWaitView(false);
+        _updateTableView();
+    }
+}
+
+void BaseControl::viewWillDisappear(bool animated)
+{
+    VideoPlayBaseController::viewWillDisappear(animated);
+    m_bEnterView = false;
+    cancelLoadingVideos();
+    myViewWillDisappear();
+}
+
+void BaseControl::myViewWillDisappear()
+{
+    VideoPlayerScreen* player = VideoPlayerScreen::shared();
+    m_bEnterVideoPlayerView = player && player->isBeingShowed();
+}
+
+void BaseControl::viewDidDisappear(bool animated)
+{
+    VideoPlayBaseController::viewDidDisappear(animated);
+    if (isChannelChanged() && !m_bEnterVideoPlayerView)
+        tabChannelChange();
+    removeOfflineTipView();
+    clearAllVisibleTableViewCell();
+}
+
+bool BaseControl::isChannelChanged() const
+{
+    const auto* tabs = dynamic_cast<const TabBarController*>(navigationController() ? navigationController()->parentViewController() : nullptr);
+    if (!tabs)
+        return false;
+    ViewController* selected = tabs->selectedViewController();
+    if (auto* nav = dynamic_cast<NavigationController*>(selected); nav && !nav->viewControllers().empty())
+        selected = nav->viewControllers().front();
+    auto* page = dynamic_cast<VideoPlayBaseController*>(selected);
+    return page && page->channelID() != channelID();
+}
+
+void BaseControl::tabChannelChange()
+{
+    clearCacheMemory();
+    m_videoAlbums.clear();
+    updateTableView();
+    setTableHeaderAndFooterHidden();
+    removeTableFooterIndicatorView();
+}
+
+// ------------------------------------------------------------ request
+
+void BaseControl::setBasicInfoForRequestItem(ChannelRequestItem& item)
+{
+    item.useDelegate = true;
+    const platform::GuardRef guard = this->guard().ref();
+    item.setDelegateTarget(
+        RequestOwner(this),
+        [this, guard](const ResponseItemPtr& r) { if (guard) onLoadingVideosFinish(r); },
+        [this, guard](const ResponseItemPtr& r) { if (guard) onLoadingVideosFail(r); });
+    item.categoryID = QString::number(videoType());
+    item.cateCode = channelID();
+    item.orderValue = QString::number(m_nOrderType);
+    item.page = QString::number(m_currentPageNum);
+    item.size = QString::number(m_nVideoCountPerPage);
+    item.shouldParseResult = true;
+}
+
+void BaseControl::configRequestItem(ChannelRequestItem& item)
+{
+    QVariantMap filters;
+    for (int i = 0; i < m_categoryFilterArray.size() && size_t(i) < m_indexArray.size(); ++i) {
+        const ChannelFilterItemPtr& filter = m_categoryFilterArray.at(i);
+        const int chosen = m_indexArray[size_t(i)];
+        if (filter && chosen >= 0 && chosen < filter->subFilterValues.size())
+            filters.insert(filter->filterValue, filter->subFilterValues.at(chosen));
+    }
+    item.filterDict = filters;
+}
+
+void BaseControl::loadVideos()
+{
+    auto& dc = DataCenter::sharedCenter();
+    if (m_videoListRequestId != 0)
+        dc.cancelDataRequestWithRequestID(m_videoListRequestId);
+    m_videoRequestRes = 0;
+    auto item = ChannelRequestItem::requestItemWithOwner(RequestOwner(this));
+    setBasicInfoForRequestItem(*item);
+    configRequestItem(*item);
+    m_videoListRequestId = OpenChannelExtend::requestOpenSearchVideoList(dc, item);
+}
+
+void BaseControl::onLoadingVideosFinish(const ResponseItemPtr& response)
+{
+    if (!response || !response->requestItem || response->requestItem->requestID != m_videoListRequestId)
+        return;
+    m_videoListRequestId = 0;
+    if (response->returnCode != 0) {
+        m_videoRequestRes = convertResponseErrToJsonDataErr(response->returnCode);
+        replaceVideos({}, false);
+        loadFailed();
+        return;
+    }
+    const QVariantMap data = response->responseDictionary();
+    const bool rank = channelID() == QLatin1String("100001");
+    VideoAlbumList videos;
+    const QVariantList list = rank ? response->responseArray() : data.value(QStringLiteral("videos")).toList();
+    for (const QVariant& v : list)
+        if (auto album = v.value<VideoAlbumPtr>())
+            videos.append(album);
+    const qint64 count = data.value(QStringLiteral("count")).toLongLong();
+    if (!rank && count > 0)
+        m_videoTotalCount = unsigned(count);
+    if ((rank || count > 0) && !videos.isEmpty()) {
+        removeOfflineTipView();
+        replaceVideos(videos, true);
+        if (!rank)
+            adjustTableViewContentInsetAfterGotVideosWithAnimation(true);
+    } else {
+        m_videoRequestRes = 1;
+        loadSuccessWithErrorResponse(response);
+    }
+}
+
+void BaseControl::onLoadingVideosFail(const ResponseItemPtr& response)
+{
+    if (!response || !response->requestItem || response->requestItem->requestID != m_videoListRequestId)
+        return;
+    m_videoListRequestId = 0;
+    m_videoRequestRes = convertResponseErrToJsonDataErr(response->returnCode);
+    loadFailed();
+}
+
+void BaseControl::replaceVideos(const VideoAlbumList& videos, bool hasVideos)
+{
+    if (m_currentPageNum == 1)
+        m_videoAlbums.clear();
+    m_videoAlbums.append(videos);
+    adjustTableViewContentInsetAfterGotVideosWithAnimation(true);
+    if (m_currentPageNum == 1 || !videos.isEmpty())
+        updateTableViewState(videos, hasVideos);
+}
+
+void BaseControl::updateTableViewState(const VideoAlbumList& videos, bool hasVideos)
+{
+    if (!m_tableView || !m_tableView->dataSource() || !m_tableView->tableDelegate())
+        return;
+    updateTableView();
+    if (isLastPage(videos, hasVideos))
+        setHaveNoMoreVideos();
+    else
+        setHaveMoreVideos();
+}
+
+bool BaseControl::isLastPage(const VideoAlbumList& videos, bool hasVideos) const
+{
+    const unsigned loaded = unsigned(m_videoAlbums.size());
+    if (hasVideos && unsigned(videos.size()) < m_nVideoCountPerPage && loaded >= m_videoTotalCount)
+        return true;
+    return m_nVideoCountPerPage * m_currentPageNum == m_videoTotalCount;
+}
+
+unsigned BaseControl::getPageTotalCount() const
+{
+    if (m_nVideoCountPerPage == 0)
+        return 0;
+    // Rounded up in unsigned arithmetic, as the unknown count 0xFFFFFFFF is.
+    return m_videoTotalCount / m_nVideoCountPerPage + (m_videoTotalCount % m_nVideoCountPerPage ? 1 : 0);
+}
+
+void BaseControl::loadSuccessWithErrorResponse(const ResponseItemPtr& response)
+{
+    DataCenter::sharedCenter().clearCacheWithResponseItem(response);
+    replaceVideos({}, false);
+    if (m_currentPageNum == 1) {
+        setTableFooterViewVisible(false);
+    } else {
+        --m_currentPageNum;
+        setTableFooterViewVisible(true);
+        setHaveMoreVideos();
+    }
+    adjustTableViewContentInsetAfterGotVideosWithAnimation(true);
+    errNotice();
+}
+
+void BaseControl::errNotice()
+{
+    if (m_videoAlbums.isEmpty())
+        noVideoAlertShow(true);
+    else if (m_bEnterView)
+        createNetworkErrTipView();
+}
+
+void BaseControl::loadFailed()
+{
+    if (m_videoTotalCount != 0) {
+        if (getPageTotalCount() >= m_currentPageNum) {
+            if (m_currentPageNum > 1)
+                --m_currentPageNum;
+            updatePageInfoLabel();
+            setHaveMoreVideos();
+        }
+        if (m_bEnterView)
+            createNetworkErrTipView();
+        adjustTableViewContentInsetAfterGotVideosWithAnimation(true);
+        return;
+    }
+    if (m_bEnterView) {
+        const platform::GuardRef guard = this->guard().ref();
+        platform::performAfterDelay(this, 0.1, [this, guard] {
+            if (guard)
+                createOfflineTipView();
+        });
+        showWaitView(false);
+    }
+    m_videoAlbums.clear();
+    updateTableView();
+    setTableHeaderAndFooterHidden();
+}
+
+void BaseControl::cancelLoadingVideos()
+{
+    if (m_videoListRequestId != 0) {
+        DataCenter::sharedCenter().cancelDataRequestWithRequestID(m_videoListRequestId);
+        m_videoListRequestId = 0;
+        // The list shows what it had; a page being loaded is given back.
+        _updateTableView();
+        if (m_currentPageNum >= 2) {
+            setHaveMoreVideos();
+            if (getPageTotalCount() >= m_currentPageNum)
+                --m_currentPageNum;
+        }
+    }
+}
+
+void BaseControl::setHaveMoreVideos()
+{
+    m_bHasMoreVideos = true;
+    setTableFooterViewTitle(text(kFooterDragText));
+    updatePageInfoLabel();
+}
+
+void BaseControl::setHaveNoMoreVideos()
+{
+    m_bHasMoreVideos = false;
+    if (!m_footer || m_tableView->tableFooterView() != m_footer)
+        return;
+    if (m_videoRequestRes != 0) {
+        setTableHeaderAndFooterHidden();
+        if (m_bEnterView)
+            showNoVideoAlert();
+    } else {
+        if (m_currentPageNum >= 2) {
+            removeTableFooterIndicatorView();
+            m_footer->setTitle(text(kFooterLastPageText));
+        } else {
+            m_footer->setTitle(QString());
+            m_footer->setHidden(true);
+        }
+        updatePageInfoLabel();
+    }
+    if (m_arrow)
+        m_arrow->setHidden(true);
+}
+
+void BaseControl::updatePageInfoLabel()
+{
+    if (m_videoTotalCount != 0 && m_sortGrpView)
+        m_sortGrpView->setCategorySortViewLabelString(QStringLiteral(""));
+}
+
+void BaseControl::startLoadVideoList()
+{
+    setTableHeaderAndFooterHidden();
+    if (!(m_bViewCleared && m_bEnterVideoPlayerView)) {
+        if (m_sortGrpView) {
+            initIndexArray(m_categoryFilterArray);
+            initHeadIndexArray();
+            m_sortGrpView->setCategoryIndexes(m_indexArray);
+            if (m_sortHeadGrpView) {
+                m_sortHeadGrpView->setCategoryIndexes(m_headIndexArray);
+                m_sortHeadGrpView->resetRecomCategoryView();
+            }
+            m_sortGrpView->swipeUpGesture();
+        } else if (m_sortHeadGrpView) {
+            initHeadIndexArray();
+            m_sortHeadGrpView->setCategoryIndexes(m_headIndexArray);
+        }
+    }
+    if (m_sortGrpView)
+        m_sortGrpView->setCategorySortViewLabelString(QString());
+    prepareForLoad();
+    loadVideos();
+}
+
+void BaseControl::prepareForLoad()
+{
+    m_currentPageNum = 1;
+    m_videoTotalCount = 0xFFFFFFFFu;
+    initOrderType();
+}
+
+void BaseControl::resetControlInfo()
+{
+    m_currentPageNum = 1;
+    m_videoTotalCount = 0xFFFFFFFFu;
+    m_bHasMoreVideos = false;
+}
+
+void BaseControl::getNextPageVideo()
+{
+    if (!m_footer || m_tableView->tableFooterView() != m_footer || m_footer->titleForState(ControlStateNormal) != text(kFooterReleaseText))
+        return;
+    ++m_currentPageNum;
+    m_footer->setHidden(false);
+    m_footer->setTitle(text(kFooterLoadingFormat).arg(m_currentPageNum));
+    if (m_arrow)
+        m_arrow->setHidden(true);
+    addLoadingIndicator();
+    clearCacheMemory();
+    updatePageInfoLabel();
+    loadVideos();
+    LogCenterChannelExtend::loggingChannelLoadMoreVideosWithChannelID(channelID(), int(m_currentPageNum));
+}
+
+void BaseControl::loggingVideoViewTouch(View* tile)
+{
+    auto* poster = dynamic_cast<VideoPosterView*>(tile);
+    const VideoAlbumPtr album = poster ? poster->videoAlbum() : nullptr;
+    const auto info = album ? album->albumInfo : nullptr;
+    LogCenterChannelExtend::loggingChannelVideoSelectionWithChannelID(
+        channelID(), QStringLiteral("1"), QString::number(info ? info->aid : 0), QString::number(info ? info->vid : 0));
+}
+
+// ------------------------------------------------------------ paging trigger
+
+void BaseControl::scrollViewDidScroll(ScrollView* scrollView)
+{
+    if (scrollView != m_tableView)
+        return;
+    const double limit = m_videoAlbums.isEmpty() ? -140 : -160;
+    if (scrollView->contentOffset().y < limit) {
+        scrollView->setContentOffset(Point(0, limit));
+        return;
+    }
+    if (!m_footer || m_tableView->tableFooterView() != m_footer)
+        return;
+    const double reach = scrollView->contentOffset().y + scrollView->bounds().height();
+    const double end = scrollView->contentSize().height + kPullDistance;
+    const QString title = m_footer->titleForState(ControlStateNormal);
+    if (title == text(kFooterDragText) && reach > end) {
+        m_footer->setTitleColor(kTextColour);
+        m_footer->setTitle(text(kFooterReleaseText));
+        turnArrow(true);
+    } else if (title == text(kFooterReleaseText) && reach < end) {
+        turnArrow(false);
+        m_footer->setTitle(text(kFooterDragText));
+    }
+}
+
+void BaseControl::scrollViewDidEndDragging(ScrollView* scrollView, bool)
+{
+    if (scrollView != m_tableView || !m_bHasMoreVideos)
+        return;
+    const double y = scrollView->contentOffset().y;
+    if (y > 0 && y + scrollView->bounds().height() > scrollView->contentSize().height + kPullDistance) {
+        if (!m_footer || m_footer->isHidden())
+            return;
+        getNextPageVideo();
+        turnArrow(false);
+        QPointer<TableView> table = m_tableView;
+        View::animate(0.2, [table] {
+            if (table)
+                table->setContentInset(EdgeInsets{0, 0, 65, 0});
+        });
+    }
+}
+
+void BaseControl::turnArrow(bool turned)
+{
+    m_arrowTurned = turned;
+    if (m_arrow)
+        m_arrow->setText(turned ? QStringLiteral("↑") : QStringLiteral("↓"));
+}
+
+// ------------------------------------------------------------ filters
+
+void BaseControl::loadCategoriesData()
+{
+    m_categoryFilterArray = channelItem() ? channelItem()->filterItems : ChannelFilterList();
+    const auto rows = getVideoChannelCategoryName();
+    if (m_categoryFilterArray.isEmpty() || rows.empty())
+        return;
+    initIndexArray(m_categoryFilterArray);
+    initOrderType();
+    if (!m_sortGrpView)
+        createCategoryView(rows);
+}
+
+std::vector<QStringList> BaseControl::getVideoChannelCategoryName() const
+{
+    std::vector<QStringList> rows;
+    for (const ChannelFilterItemPtr& f : m_categoryFilterArray) {
+        if (!f)
+            continue;
+        QStringList names = f->subFilterNames;
+        if (!names.isEmpty())
+            names[0] = names[0] + f->filterName;
+        rows.push_back(names);
+    }
+    return rows;
+}
+
+QStringList BaseControl::getRootFilterCategory() const
+{
+    const auto channel = channelItem();
+    return channel && channel->sortFilterItem ? channel->sortFilterItem->subFilterNames : QStringList();
+}
+
+void BaseControl::createCategoryView(const std::vector<QStringList>& rows)
+{
+    if (m_sortGrpView || rows.empty())
+        return;
+    auto* panel = new categorySortGrpView(Rect(0, 55, view()->bounds().width(), double(rows.size()) * 56));
+    panel->setCategorySortGrpTitles(rows);
+    panel->setCategoryIndexes(m_indexArray);
+    panel->setSortGrpViewDelegate(this);
+    panel->setTag(kBodyPanelTag);
+    m_sortGrpView = panel;
+}
+
+void BaseControl::setupSortHeadGrpView()
+{
+    if (m_sortHeadGrpView) {
+        m_sortHeadGrpView->removeFromSuperview();
+        m_sortHeadGrpView->deleteLater();
+        m_sortHeadGrpView = nullptr;
+    }
+    // The filter header is built again around the new panel.
+    if (m_filtersView) {
+        if (m_sortGrpView && m_sortGrpView->superview() == m_filtersView)
+            m_sortGrpView->removeFromSuperview();
+        m_filtersView->removeFromSuperview();
+        m_filtersView->deleteLater();
+        m_filtersView = nullptr;
+    }
+    initHeadIndexArray();
+    const QStringList orderNames = getRootFilterCategory();
+    if (!orderNames.isEmpty()) {
+        auto* head = new categorySortGrpView(Rect(0, 0, view()->bounds().width(), 55));
+        head->setViewType(0);
+        head->setCategorySortGrpTitles(std::vector<QStringList>{orderNames});
+        head->setCategoryIndexes(m_headIndexArray);
+        head->setSortGrpViewDelegate(this);
+        head->setBodySortGrpView(m_sortGrpView);
+        if (m_sortGrpView)
+            m_sortGrpView->setHeadSortGrpView(nullptr);
+        head->setTag(kHeadPanelTag);
+        m_sortHeadGrpView = head;
+    }
+}
+
+void BaseControl::initIndexArray(const ChannelFilterList& filters)
+{
+    m_indexArray.clear();
+    for (const ChannelFilterItemPtr& f : filters)
+        m_indexArray.push_back(f ? f->defaultIndex : 0);
+}
+
+void BaseControl::initHeadIndexArray()
+{
+    m_headIndexArray.clear();
+    const auto channel = channelItem();
+    m_headIndexArray.push_back(channel && channel->sortFilterItem ? channel->sortFilterItem->defaultIndex : 0);
+    if (channel && !channel->recomFilterItems.isEmpty())
+        m_headIndexArray.push_back(0);
+}
+
+void BaseControl::setIndexArray(int row, int index)
+{
+    if (row >= 0 && size_t(row) < m_indexArray.size())
+        m_indexArray[size_t(row)] = index;
+}
+
+void BaseControl::setHeadIndexArray(int row, int index)
+{
+    if (row >= 0 && size_t(row) < m_headIndexArray.size())
+        m_headIndexArray[size_t(row)] = index;
+}
+
+void BaseControl::autoResetIndexArray()
+{
+    std::fill(m_indexArray.begin(), m_indexArray.end(), 0);
+}
+
+void BaseControl::initOrderType()
+{
+    const auto channel = channelItem();
+    if (!channel || !channel->sortFilterItem || channel->sortFilterItem->subFilterValues.isEmpty())
+        return;
+    const auto& values = channel->sortFilterItem->subFilterValues;
+    int index = channel->sortFilterItem->defaultIndex;
+    if (index < 0 || index >= values.size())
+        index = 0;
+    m_nOrderType = values.at(index).toUInt();
+}
+
+void BaseControl::setVideoOrderType(int index)
+{
+    const auto channel = channelItem();
+    if (!channel || !channel->sortFilterItem)
+        return;
+    const auto& values = channel->sortFilterItem->subFilterValues;
+    if (index >= 0 && index < values.size())
+        m_nOrderType = values.at(index).toUInt();
+}
+
+void BaseControl::categorySortGrpViewSelected(categorySortGrpView* panel, int row, int index, int oldFocusIndex,
+                                              bool updateIndexArray)
+{
+    if (!panel)
+        return;
+    if (!updateIndexArray && index == oldFocusIndex && m_videoRequestRes != 2 && m_videoRequestRes != 4)
+        return;
+    auto logFilter = [this](int filterRow, int valueIndex) {
+        const ChannelFilterItemPtr filter =
+            filterRow >= 0 && filterRow < m_categoryFilterArray.size() ? m_categoryFilterArray.at(filterRow) : nullptr;
+        const QVariant group = filter ? QVariant(filter->filterValue) : QVariant();
+        const QVariant value = filter && valueIndex >= 0 && valueIndex < filter->subFilterValues.size()
+            ? QVariant(filter->subFilterValues.at(valueIndex))
+            : QVariant();
+        LogCenterChannelExtend::loggingChannelCategorySelectionWithChannelID(channelID(), group, value);
+    };
+    if (updateIndexArray)
+        autoResetIndexArray();
+    if (updateIndexArray || (panel->viewType() != 0 && !(panel->viewType() == 3 && row == 0))) {
+        if (panel->viewType() == 3)
+            setHeadIndexArray(row, index);
+        else
+            setIndexArray(row, index);
+        logFilter(row, index);
+    } else if (panel->viewType() == 3) {
+        logFilter(0, index);
+        setVideoOrderType(index);
+    } else {
+        if (index == 0)
+            LogCenterChannelExtend::loggingChannelSelectNewVideosWithChannelID(channelID());
+        else if (index == 1)
+            LogCenterChannelExtend::loggingChannelSelectHotVideosWithChannelID(channelID());
+        else if (index == 2)
+            LogCenterChannelExtend::loggingChannelSelectGoodVideosWithChannelID(channelID());
+        setVideoOrderType(index);
+    }
+    clearData();
+    resetControlInfo();
+    loadVideos();
+}
+
+void BaseControl::onLoadCategoriesDataFinish(const ChannelItem* channel)
+{
+    if (!channel || !channelItem() || channel->channelID != channelID())
+        return;
+    m_categoryFilterArray = channelItem()->filterItems;
+    const auto rows = getVideoChannelCategoryName();
+    if (!rows.empty()) {
+        initIndexArray(m_categoryFilterArray);
+        initOrderType();
+        if (m_sortGrpView) {
+            m_sortGrpView->removeFromSuperview();
+            m_sortGrpView->deleteLater();
+            m_sortGrpView = nullptr;
+        }
+        if (m_filtersView) {
+            m_filtersView->deleteLater();
+            m_filtersView = nullptr;
+        }
+        createCategoryView(rows);
+        setupSortHeadGrpView();
+        loadVideos();
+    } else if (!m_sortGrpView) {
+        loadFailed();
+        setTableHeaderAndFooterHidden();
+    }
+}
+
+// ------------------------------------------------------------ views
+
+void BaseControl::addBackgroundImageView()
+{
+    auto* bg = new ImageView(view()->bounds());
+    const Image image = Image::named("Bg.png");
+    if (!image.isNull())
+        bg->setImage(image);
+    else
+        bg->setBackgroundColor(QColor(238, 239, 241));
+    bg->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    view()->insertSubview(bg, 0);
+}
+
+void BaseControl::configTableView()
+{
+    m_tableView->setBackgroundColor(Qt::transparent);
+    m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    m_tableView->setDataSource(this, this);
+    m_tableView->setDelegate(this, this);
+    const double top = headerBar() ? headerBar()->frame().height() - 3 : -3;
+    Rect f = m_tableView->frame();
+    m_tableView->setFrame(Rect(f.x(), f.y() + top, f.width(), f.height() - top));
+    if (headerBar())
+        view()->bringSubviewToFront(headerBar());
+}
+
+void BaseControl::addFooterTableView()
+{
+    if (m_tableView->tableFooterView())
+        return;
+    auto* button = new Button(Rect(0, 0, m_tableView->bounds().width(), 52));
+    button->setBackgroundColor(Qt::transparent);
+    button->setTitleColor(kTextColour);
+    button->setTitle(text(kFooterDragText));
+    auto* arrow = new Label(Rect(0, 0, 20, 30));
+    arrow->setText(QStringLiteral("↓"));
+    arrow->setTextColor(kTextColour);
+    arrow->setFont(fonts::boldSystemFont(20));
+    arrow->setBackgroundColor(Qt::transparent);
+    const double titleWidth = 100;
+    arrow->setFrame(Rect(std::trunc((button->bounds().width() - titleWidth) / 2 - 20 - 10), 11, 20, 30));
+    button->addSubview(arrow);
+    m_arrow = arrow;
+    m_footer = button;
+    m_tableView->setTableFooterView(button);
+    button->setHidden(true);
+}
+
+void BaseControl::setTableHeaderAndFooterHidden()
+{
+    if (m_tableView && m_tableView->tableHeaderView())
+        m_tableView->tableHeaderView()->setHidden(true);
+    setTableFooterViewVisible(false);
+}
+
+void BaseControl::setTableFooterViewVisible(bool visible)
+{
+    if (!m_footer || !m_tableView || m_tableView->tableFooterView() != m_footer)
+        return;
+    m_footer->setHidden(!visible);
+    if (m_arrow)
+        m_arrow->setHidden(!visible);
+    if (!visible)
+        m_footer->setTitle(QString());
+}
+
+void BaseControl::setTableFooterViewTitle(const QString& title)
+{
+    if (!m_footer)
+        return;
+    removeTableFooterIndicatorView();
+    m_footer->setHidden(false);
+    m_footer->setTitleColor(kTextColour);
+    m_footer->setTitle(title);
+    if (m_arrow)
+        m_arrow->setHidden(false);
+}
+
+void BaseControl::addLoadingIndicator()
+{
+    if (!m_footer)
+        return;
+    auto* spinner = new ActivityIndicatorView(ActivityIndicatorViewStyle::Gray);
+    const Rect a = m_arrow ? m_arrow->frame() : Rect();
+    spinner->setFrame(Rect(a.x(), a.y() + 5, 25, 25));
+    spinner->setTag(kFooterSpinnerTag);
+    spinner->startAnimating();
+    m_footer->addSubview(spinner);
+}
+
+void BaseControl::removeTableFooterIndicatorView()
+{
+    if (!m_footer)
+        return;
+    if (View* spinner = m_footer->viewWithTag(kFooterSpinnerTag)) {
+        spinner->removeFromSuperview();
+        spinner->deleteLater();
+    }
+}
+
+void BaseControl::createWaitDataView()
+{
+    const Rect t = m_tableView->bounds();
+    auto* container = new View(Rect(0, 0, t.width(), t.height()));
+    container->setBackgroundColor(Qt::transparent);
+    container->setUserInteractionEnabled(false);
+    auto* spinner = new ActivityIndicatorView(ActivityIndicatorViewStyle::Gray);
+    spinner->setFrame(Rect(0, 0, 30, 30));
+    spinner->setCenter(Point(t.width() / 2 - 30, t.height() / 2));
+    spinner->startAnimating();
+    auto* label = new Label(Rect(std::trunc(spinner->frame().x()) + 45, std::trunc(spinner->frame().y()) - 5, 150, 40));
+    label->setText(QStringLiteral("正在载入..."));
+    label->setTextColor(kTextColour);
+    label->setBackgroundColor(Qt::transparent);
+    container->addSubview(spinner);
+    container->addSubview(label);
+    m_waitDataView = container;
+    m_waitDataActivity = spinner;
+    m_waitLabel = label;
+}
+
+int BaseControl::getLoadingViewHeight() const
+{
+    int height = m_tableView ? int(m_tableView->bounds().height()) - 100 : int(const_cast<BaseControl*>(this)->view()->bounds().height()) - 155;
+    if (m_sortGrpView && m_sortGrpView->bAscend())
+        height -= int(m_sortGrpView->frame().y() + m_sortGrpView->frame().height());
+    else if (m_sortHeadGrpView)
+        height = height - int(m_sortHeadGrpView->frame().y() + m_sortHeadGrpView->frame().height()) + 50;
+    return height;
+}
+
+void BaseControl::showWaitView(bool show)
+{
+    if (!m_waitDataView)
+        return;
+    if (!show) {
+        m_waitDataView->setHidden(true);
+        m_waitDataView->removeFromSuperview();
+        if (m_waitDataActivity)
+            m_waitDataActivity->stopAnimating();
+        return;
+    }
+    const double width = m_tableView ? m_tableView->bounds().width() : view()->bounds().width();
+    m_waitDataView->setCenter(Point(std::trunc(width / 2), getLoadingViewHeight() / 2 - 10));
+    m_waitDataView->setHidden(false);
+    if (m_waitLabel)
+        m_waitLabel->setHidden(false);
+    View* host = m_loadingCell ? static_cast<View*>(m_loadingCell.data()) : view();
+    if (m_waitDataView->superview() != host)
+        host->addSubview(m_waitDataView);
+    if (m_waitDataActivity) {
+        m_waitDataActivity->startAnimating();
+        m_waitDataActivity->setHidden(false);
+    }
+    noVideoAlertShow(false);
+}
+
+void BaseControl::noVideoAlertShow(bool show)
+{
+    View* label = view()->viewWithTag(kNoVideoLabelTag);
+    if (!label && m_loadingCell)
+        label = m_loadingCell->viewWithTag(kNoVideoLabelTag);
+    if (!show) {
+        if (label) {
+            label->removeFromSuperview();
+            label->deleteLater();
+        }
+        return;
+    }
+    if (!label) {
+        auto* remind = new CustomRemindView(QStringLiteral("这个频道还没有视频"), 20);
+        remind->setTag(kNoVideoLabelTag);
+        label = remind;
+    }
+    label->setCenter(Point(512, getLoadingViewHeight() / 2));
+    if (m_loadingCell) {
+        if (label->superview() != m_loadingCell)
+            m_loadingCell->addSubview(label);
+    } else {
+        view()->addSubview(label);
+    }
+}
+
+void BaseControl::showNoVideoAlert()
+{
+    if (m_videoRequestRes == 2) {
+        noVideoAlertShow(false);
+        cannotGetVideoInfoAlert();
+    } else if (m_videoRequestRes == 1) {
+        noVideoAlertShow(true);
+    }
+}
+
+void BaseControl::cannotGetVideoInfoAlert()
+{
+    auto* alert = new M9AlertView(QStringLiteral("提示"), QStringLiteral("由于网络原因,暂时无法获取数据"));
+    alert->addCancelButtonWithTitle(QStringLiteral("好的"));
+    alert->show();
+    if (m_waitLabel)
+        m_waitLabel->setHidden(true);
+    if (m_waitDataActivity)
+        m_waitDataActivity->stopAnimating();
+}
+
+void BaseControl::createOfflineTipView()
+{
+    if (m_offlineTipView)
+        return;
+    auto* tip = new CustomNetWorkErrTipView(Rect(0, 0, 460, 420), 0, QString());
+    tip->setDelegate(this);
+    if (m_tableView)
+        tip->setCenter(Point(std::trunc(m_tableView->bounds().width() / 2), getLoadingViewHeight() / 2 + 40));
+    else
+        tip->setCenter(Point(view()->bounds().width() / 2, view()->bounds().height() / 2 + 40));
+    m_offlineTipView = tip;
+    if (m_loadingCell)
+        m_loadingCell->addSubview(tip);
+    else
+        view()->addSubview(tip);
+}
+
+void BaseControl::removeOfflineTipView()
+{
+    if (!m_offlineTipView)
+        return;
+    m_offlineTipView->removeFromSuperview();
+    m_offlineTipView->deleteLater();
+    m_offlineTipView = nullptr;
+}
+
+void BaseControl::offlineButtonClicked()
+{
+    // The downloads page belongs to the root tab bar, which is not this page's
+    // to open; nothing to do until the application delegate exists.
+}
+
+void BaseControl::reTryButtonClicked()
+{
+    removeOfflineTipView();
+    showWaitView(true);
+    reLoadCategoriesData();
+    loadVideos();
+}
+
+// ------------------------------------------------------------ table
+
+int BaseControl::getRowCount() const
+{
+    const int columns = getColumnCountPerRow();
+    return columns > 0 ? (int(m_videoAlbums.size()) + columns - 1) / columns : 0;
+}
+
+VideoAlbumList BaseControl::getVideosAtIndexPath(const IndexPath& path, int columnCount) const
+{
+    const int from = path.row * columnCount;
+    const int to = std::min(int(m_videoAlbums.size()), (path.row + 1) * columnCount);
+    if (from >= to)
+        return {};
+    return m_videoAlbums.mid(from, to - from);
+}
+
+int BaseControl::numberOfRowsInSection(TableView*, int)
+{
+    const int rows = getRowCount();
+    return rows == 0 ? 1 : rows;
+}
+
+TableViewCell* BaseControl::cellForRowAtIndexPath(TableView* table, const IndexPath& path)
+{
+    if (m_videoAlbums.isEmpty() && path.row == 0) {
+        TableViewCell* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("loadingCell"));
+        if (!cell) {
+            cell = new TableViewCell(TableViewCellStyle::Default, QStringLiteral("loadingCell"));
+            cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+        }
+        if (cell != m_loadingCell) {
+            m_loadingCell = cell;
+            showWaitView(true);
+        }
+        return cell;
+    }
+    const bool vertical = isVerticalPosterViewMode();
+    const QString identifier = vertical ? QStringLiteral("vCustomCell") : QStringLiteral("hCustomCell");
+    auto* cell = dynamic_cast<ChannelCustomCell*>(table->dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) {
+        cell = new ChannelCustomCell(TableViewCellStyle::Default, identifier);
+        cell->setEnterSource(QStringLiteral("1000020002"));
+        cell->setParentViewController(this);
+        cell->addVideoPosterView(1, getColumnCountPerRow(), vertical);
+        cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+    }
+    return cell;
+}
+
+double BaseControl::heightForRowAtIndexPath(TableView*, const IndexPath& path)
+{
+    if (m_videoAlbums.isEmpty() && path.row == 0)
+        return getLoadingViewHeight();
+    if (!isVerticalPosterViewMode())
+        return 195;
+    return channelID() == QLatin1String("106") ? 242 : 232;
+}
+
+View* BaseControl::viewForHeaderInSection(TableView*, int)
+{
+    if (!m_filtersView && m_sortHeadGrpView) {
+        auto* container = new View(Rect(0, 0, 1, 1));
+        container->setBackgroundColor(Qt::transparent);
+        container->setClipsToBounds(true);
+        m_sortHeadGrpView->setFrame(Rect(0, -2, 1024, m_sortHeadGrpView->frame().height()));
+        container->addSubview(m_sortHeadGrpView);
+        const double headBottom = m_sortHeadGrpView->frame().y() + m_sortHeadGrpView->frame().height();
+        if (m_sortGrpView) {
+            Rect f = m_sortGrpView->frame();
+            m_sortGrpView->setFrame(Rect(f.x(), headBottom - 5, f.width(), f.height()));
+            container->insertSubviewBelow(m_sortGrpView, m_sortHeadGrpView);
+        }
+        container->setFrame(Rect(0, 0, m_sortHeadGrpView->frame().width(), headBottom));
+        m_filtersView = container;
+    }
+    return m_filtersView ? new FilterHeaderHolder(m_filtersView) : nullptr;
+}
+
+double BaseControl::heightForHeaderInSection(TableView*, int)
+{
+    if (!m_sortHeadGrpView)
+        return 0;
+    if (m_sortGrpView && m_sortGrpView->bAscend())
+        return m_sortGrpView->frame().height() + 55;
+    return 50;
+}
+
+void BaseControl::willDisplayCell(TableView*, TableViewCell* cell, const IndexPath& path)
+{
+    if (auto* row = dynamic_cast<ChannelCustomCell*>(cell))
+        row->updateCellWithVideos(getVideosAtIndexPath(path, getColumnCountPerRow()));
+}
+
+void BaseControl::updateTableView()
+{
+    _updateTableView();
+    showWaitView(false);
+}
+
+void BaseControl::_updateTableView()
+{
+    if (m_tableView)
+        m_tableView->reloadData();
+}
+
+void BaseControl::clearData()
+{
+    setTableHeaderAndFooterHidden();
+    clearCacheMemory();
+    m_videoAlbums.clear();
+    const bool enabled = View::areAnimationsEnabled();
+    View::setAnimationsEnabled(false);
+    if (m_tableView)
+        m_tableView->reloadSections({0}, TableViewRowAnimation::None);
+    View::setAnimationsEnabled(enabled);
+    removeOfflineTipView();
+    if (m_sortGrpView)
+        m_sortGrpView->setCategorySortViewLabelString(QString());
+    showWaitView(true);
+}
+
+void BaseControl::clearAllVisibleTableViewCell()
+{
+    if (!m_tableView)
+        return;
+    for (TableViewCell* cell : m_tableView->visibleCells())
+        if (auto* row = dynamic_cast<ChannelCustomCell*>(cell))
+            row->clearVideoPosterView();
+}
+
+void BaseControl::adjustTableViewContentInset()
+{
+    QPointer<TableView> table = m_tableView;
+    View::animate(0.2, [table] {
+        if (table)
+            table->setContentInset(EdgeInsets{0, 0, 65, 0});
+    });
+}
+
+void BaseControl::adjustTableViewContentInsetAfterGotVideosWithAnimation(bool animated)
+{
+    if (animated)
+        adjustTableViewContentInset();
+    else if (m_tableView)
+        m_tableView->setContentInset(EdgeInsets{});
+}
+
+// ------------------------------------------------------------ registration
+
+void registerBaseControlTabPages()
+{
+    for (const char* name : {"HLayoutVideoViewController", "VLayoutVideoViewController"})
+        registry::registerClassIfAbsent(QString::fromLatin1(name), [] { return new BaseControl(); });
+    registry::registerClassIfAbsent(QStringLiteral("BaseControl"), [] { return new BaseControl(); });
+}

@@ -1,0 +1,202 @@
+#pragma once
+// The base of every paged, filterable list of posters: the albums of one
+// channel in a table, several posters to a row, loaded page by page from the
+// data centre's channel album search with the filters and order the user
+// picked; a drag past the end loads the next page; a waiting view, an empty
+// label and an offline tip stand in for an empty list. Main thread only.
+#include "Class/Controller/viewController/VideoPlayBaseController.h"
+#include "Class/View/CustomNetWorkErrTipView.h"
+#include "Class/View/CustomView/categorySortGrpView.h"
+#include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+
+#include <QPointer>
+
+#include <vector>
+
+inline constexpr const char* kFooterDragText = "拖动刷新列表";
+inline constexpr const char* kFooterReleaseText = "释放刷新列表";
+inline constexpr const char* kFooterLoadingFormat = "正在加载第%1页";
+inline constexpr const char* kFooterLastPageText = "已到末页";
+
+class BaseControl : public VideoPlayBaseController,
+                    public platform::ui::TableViewDataSource,
+                    public platform::ui::TableViewDelegate,
+                    public categorySortGrpViewDelegate,
+                    public CustomNetWorkErrTipViewDelegate {
+    Q_OBJECT
+public:
+    BaseControl();
+    ~BaseControl() override;
+
+    // Maps a request's return code to the page's outcome code: 0 success,
+    // 2 time-out, network error or HTTP 400 and above, 1 no data, 4 others.
+    static int convertResponseErrToJsonDataErr(int returnCode);
+
+    // --- life cycle ---
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidUnload() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void registerNotifications() override;
+    void networkChangedReachable() override;
+
+    // --- hooks ---
+    virtual void myViewWillAppear();
+    virtual void myViewWillDisappear();
+    virtual bool needsHeadBar() const { return true; }
+    virtual bool needsHeadFooterView() const { return true; }
+    virtual int getColumnCountPerRow() const { return 6; }
+    virtual bool isVerticalPosterViewMode() const { return false; }
+    virtual unsigned getVideoCountPerPage() const { return 30; }
+    virtual int getDefaultOrderType() const { return 1; }
+    virtual void reLoadCategoriesData() {}
+    virtual void clearCacheMemory() {}
+    virtual void setBasicInfoForRequestItem(ChannelRequestItem& item);
+    virtual void configRequestItem(ChannelRequestItem& item);
+    void loggingVideoViewTouch(platform::ui::View* tile) override;
+    PosterHostPageKind posterHostPageKind() const override { return PosterHostPageKind::ListPage; }
+
+    // --- loading ---
+    void startLoadVideoList();
+    void prepareForLoad();
+    void resetControlInfo();
+    void loadVideos();
+    void getNextPageVideo();
+    void cancelLoadingVideos();
+    void onLoadingVideosFinish(const ResponseItemPtr& response);
+    void onLoadingVideosFail(const ResponseItemPtr& response);
+    void loadSuccessWithErrorResponse(const ResponseItemPtr& response);
+    void loadFailed();
+    void replaceVideos(const VideoAlbumList& videos, bool hasVideos);
+    void updateTableViewState(const VideoAlbumList& videos, bool hasVideos);
+    bool isLastPage(const VideoAlbumList& videos, bool hasVideos) const;
+    unsigned getPageTotalCount() const;
+    void setHaveMoreVideos();
+    void setHaveNoMoreVideos();
+    void updatePageInfoLabel();
+    void errNotice();
+    bool isChannelChanged() const;
+    void tabChannelChange();
+
+    // --- filters ---
+    void loadCategoriesData();
+    std::vector<QStringList> getVideoChannelCategoryName() const;
+    QStringList getRootFilterCategory() const;
+    void createCategoryView(const std::vector<QStringList>& rows);
+    void setupSortHeadGrpView();
+    void initIndexArray(const ChannelFilterList& filters);
+    void initHeadIndexArray();
+    void setIndexArray(int row, int index);
+    void setHeadIndexArray(int row, int index);
+    void autoResetIndexArray();
+    void initOrderType();
+    void setVideoOrderType(int index);
+    void categorySortGrpViewSelected(categorySortGrpView* panel, int row, int index, int oldFocusIndex,
+                                     bool updateIndexArray) override;
+    void onLoadCategoriesDataFinish(const ChannelItem* channel);
+
+    // --- views and states ---
+    platform::ui::TableView* tableView() const { return m_tableView.data(); }
+    platform::ui::Button* footerButton() const { return m_footer.data(); }
+    void setTableFooterViewVisible(bool visible);
+    void setTableFooterViewTitle(const QString& title);
+    void addLoadingIndicator();
+    void removeTableFooterIndicatorView();
+    void showWaitView(bool show);
+    void noVideoAlertShow(bool show);
+    void showNoVideoAlert();
+    void cannotGetVideoInfoAlert();
+    void createOfflineTipView();
+    void removeOfflineTipView();
+    void offlineButtonClicked() override;
+    void reTryButtonClicked() override;
+    int getLoadingViewHeight() const;
+    int getRowCount() const;
+    VideoAlbumList getVideosAtIndexPath(const platform::ui::IndexPath& path, int columnCount) const;
+    void updateTableView();
+    void _updateTableView();
+    void clearData();
+    void clearAllVisibleTableViewCell();
+    void adjustTableViewContentInset();
+    void adjustTableViewContentInsetAfterGotVideosWithAnimation(bool animated);
+
+    // --- table ---
+    int numberOfRowsInSection(platform::ui::TableView* table, int section) override;
+    platform::ui::TableViewCell* cellForRowAtIndexPath(platform::ui::TableView* table,
+                                                      const platform::ui::IndexPath& path) override;
+    double heightForRowAtIndexPath(platform::ui::TableView* table, const platform::ui::IndexPath& path) override;
+    double heightForHeaderInSection(platform::ui::TableView* table, int section) override;
+    platform::ui::View* viewForHeaderInSection(platform::ui::TableView* table, int section) override;
+    void willDisplayCell(platform::ui::TableView* table, platform::ui::TableViewCell* cell,
+                         const platform::ui::IndexPath& path) override;
+    void scrollViewDidScroll(platform::ui::ScrollView* scrollView) override;
+    void scrollViewDidEndDragging(platform::ui::ScrollView* scrollView, bool willDecelerate) override;
+
+    // --- state ---
+    const VideoAlbumList& videoAlbums() const { return m_videoAlbums; }
+    unsigned currentPageNum() const { return m_currentPageNum; }
+    unsigned videoTotalCount() const { return m_videoTotalCount; }
+    int videoListRequestId() const { return m_videoListRequestId; }
+    int videoRequestRes() const { return m_videoRequestRes; }
+    void setVideoRequestRes(int code) { m_videoRequestRes = code; }
+    unsigned nOrderType() const { return m_nOrderType; }
+    bool bHasMoreVideos() const { return m_bHasMoreVideos; }
+    bool bEnterView() const { return m_bEnterView; }
+    const std::vector<int>& indexArray() const { return m_indexArray; }
+    categorySortGrpView* sortGrpView() const { return m_sortGrpView.data(); }
+    categorySortGrpView* sortHeadGrpView() const { return m_sortHeadGrpView.data(); }
+    CustomNetWorkErrTipView* offlineTipView() const { return m_offlineTipView.data(); }
+    platform::ui::View* waitDataView() const { return m_waitDataView.data(); }
+    bool arrowTurned() const { return m_arrowTurned; }
+
+protected:
+    QPointer<platform::ui::TableView> m_tableView;
+
+private:
+    void addBackgroundImageView();
+    void releasePageOwnedViews();
+    void configTableView();
+    void addFooterTableView();
+    void createWaitDataView();
+    void setTableHeaderAndFooterHidden();
+    void turnArrow(bool turned);
+
+    VideoAlbumList m_videoAlbums;
+    unsigned m_nVideoCountPerPage = 30;
+    unsigned m_currentPageNum = 1;
+    unsigned m_videoTotalCount = 0xFFFFFFFFu;
+    int m_videoListRequestId = 0;
+    int m_videoRequestRes = 0;
+    bool m_bEnterView = false;
+    bool m_bViewCleared = false;
+    bool m_bHasMoreVideos = false;
+    bool m_bEnterVideoPlayerView = false;
+    unsigned m_nOrderType = 1;
+    bool m_arrowTurned = false;
+
+    ChannelFilterList m_categoryFilterArray;
+    std::vector<int> m_indexArray;
+    std::vector<int> m_headIndexArray;
+    QPointer<categorySortGrpView> m_sortGrpView;
+    QPointer<categorySortGrpView> m_sortHeadGrpView;
+    QPointer<platform::ui::View> m_filtersView;
+
+    QPointer<platform::ui::Button> m_footer;
+    QPointer<platform::ui::Label> m_arrow;
+    QPointer<platform::ui::View> m_waitDataView;
+    QPointer<platform::ui::ActivityIndicatorView> m_waitDataActivity;
+    QPointer<platform::ui::Label> m_waitLabel;
+    QPointer<CustomNetWorkErrTipView> m_offlineTipView;
+    QPointer<platform::ui::TableViewCell> m_loadingCell;
+};
+
+// Registers BaseControl under the class names of the tab pages that show a
+// plain list of their channel.
+void registerBaseControlTabPages();

@@ -1,0 +1,57 @@
+#pragma once
+// What the base pages ask of pages built elsewhere: the video detail page and
+// the shared player screen. Each is one small interface with a process-wide
+// instance that the owning subsystem installs; with none installed the call
+// does nothing. Main thread only.
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
+
+#include <QString>
+
+class VideoPlayBaseController;
+
+// The video detail page shell as the base page drives it.
+class MidPageSkeletonViewController {
+public:
+    virtual ~MidPageSkeletonViewController() = default;
+    // The page that opened it and on whose navigation stack it is pushed.
+    virtual void setBaseViewContrller(VideoPlayBaseController* page) = 0;
+    virtual void setEnterPlayerSource(const QString& source) = 0;
+    // Takes the album and pushes itself on the base page's navigation stack.
+    virtual void openWithVideoAlbum(const VideoAlbumPtr& album, bool animated) = 0;
+    // Closes itself and tells the base page (midPageClosed).
+    virtual void closeWithAnimation(bool animated) = 0;
+    // Whether it is the top controller of the base page's navigation stack.
+    virtual bool isTopViewController() const = 0;
+};
+
+// Makes detail pages.
+class MidPageFactory {
+public:
+    virtual ~MidPageFactory() = default;
+    virtual std::shared_ptr<MidPageSkeletonViewController> makeMidPage() = 0;
+    static MidPageFactory* shared();
+    static void setShared(MidPageFactory* factory);
+};
+
+// The shared player screen.
+class VideoPlayerScreen {
+public:
+    virtual ~VideoPlayerScreen() = default;
+    // Presents the player over the page's navigation controller.
+    virtual void presentVideoPlayerViewControllerWithVideoAlbum(VideoPlayBaseController* page,
+                                                                 const VideoAlbumPtr& album, int playerType) = 0;
+    // Whether the shared player is on screen.
+    virtual bool isBeingShowed() const = 0;
+    static VideoPlayerScreen* shared();
+    static void setShared(VideoPlayerScreen* screen);
+};
+
+// The search overlay that a page lays over itself when its search button is
+// tapped.
+class SearchOverlayOpening {
+public:
+    virtual ~SearchOverlayOpening() = default;
+    virtual void openSearchOverlay(VideoPlayBaseController* page) = 0;
+    static SearchOverlayOpening* shared();
+    static void setShared(SearchOverlayOpening* opening);
+};

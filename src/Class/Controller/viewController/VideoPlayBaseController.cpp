@@ -1,0 +1,227 @@
+#include "Class/Controller/viewController/VideoPlayBaseController.h"
+
+#include "Class/View/CustomNetWorkErrTipView.h"
+#include "Class/View/VideoViews/VideoPosterView.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/ui/View.h"
+
+using namespace platform::ui;
+
+namespace {
+MidPageFactory* g_midPageFactory = nullptr;
+VideoPlayerScreen* g_playerScreen = nullptr;
+SearchOverlayOpening* g_searchOverlay = nullptr;
+} // namespace
+
+MidPageFactory* MidPageFactory::shared() { return g_midPageFactory; }
+void MidPageFactory::setShared(MidPageFactory* factory) { g_midPageFactory = factory; }
+VideoPlayerScreen* VideoPlayerScreen::shared() { return g_playerScreen; }
+void VideoPlayerScreen::setShared(VideoPlayerScreen* screen) { g_playerScreen = screen; }
+SearchOverlayOpening* SearchOverlayOpening::shared() { return g_searchOverlay; }
+void SearchOverlayOpening::setShared(SearchOverlayOpening* opening) { g_searchOverlay = opening; }
+
+VideoPlayBaseController::VideoPlayBaseController() = default;
+
+VideoPlayBaseController::~VideoPlayBaseController()
+{
+    platform::cancelPreviousPerformRequests(this);
+    m_midPage.reset();
+    removeNotifications();
+}
+
+QString VideoPlayBaseController::channelID() const
+{
+    return m_channelItem ? m_channelItem->channelID : QString();
+}
+
+void VideoPlayBaseController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    registerNotifications();
+}
+
+void VideoPlayBaseController::registerNotifications()
+{
+    platform::GuardRef guard = this->guard().ref();
+    m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+        kNetworkReachableNotification, nullptr, [this, guard](const platform::Notification&) {
+            if (guard)
+                networkChangedReachable();
+        }));
+}
+
+void VideoPlayBaseController::removeNotifications()
+{
+    m_observers.clear();
+}
+
+void VideoPlayBaseController::viewDidUnload()
+{
+    ViewController::viewDidUnload();
+    m_viewUnloaded = true;
+    removeNotifications();
+    removeNetworkErrTipView();
+    // A detail page that is not on screen is closed; its album is kept so
+    // that the page opens it again when it is shown.
+    if (m_midPage && !m_midPage->isTopViewController()) {
+        const VideoAlbumPtr album = m_videoAlbumOnShown;
+        const auto midPage = m_midPage;
+        midPage->closeWithAnimation(false);
+        m_videoAlbumOnShown = album;
+        m_midPage.reset();
+    }
+}
+
+void VideoPlayBaseController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    if (m_viewUnloaded && !m_midPage && m_videoAlbumOnShown)
+        enterMidPageWithVideoAlbum(m_videoAlbumOnShown, false);
+    m_viewUnloaded = false;
+}
+
+bool VideoPlayBaseController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const
+{
+    return orientation == InterfaceOrientation::LandscapeLeft || orientation == InterfaceOrientation::LandscapeRight;
+}
+
+void VideoPlayBaseController::addHeaderBar()
+{
+    if (m_headerBar)
+        return;
+    m_headerBar = new _QVHeaderBar(getChannelTitle(), Image(), 1);
+    m_headerBar->setDelegate(this);
+    view()->addSubview(m_headerBar);
+}
+
+QString VideoPlayBaseController::getChannelTitle() const
+{
+    return m_channelItem ? m_channelItem->channelName : QString();
+}
+
+void VideoPlayBaseController::searchBtnOnClick(QObject*)
+{
+    if (SearchOverlayOpening* overlay = SearchOverlayOpening::shared())
+        overlay->openSearchOverlay(this);
+}
+
+void VideoPlayBaseController::playVideoWithVideoAlbum(const VideoAlbumPtr& album)
+{
+    if (VideoPlayerScreen* player = VideoPlayerScreen::shared())
+        player->presentVideoPlayerViewControllerWithVideoAlbum(this, album, 2);
+}
+
+void VideoPlayBaseController::enterMidPageWithVideoAlbum(const VideoAlbumPtr& album, bool animated)
+{
+    enterMidPageWithVideoAlbum(album, animated, QString());
+}
+
+void VideoPlayBaseController::enterMidPageWithVideoAlbum(const VideoAlbumPtr& album, bool animated,
+                                                         const QString& enterSource)
+{
+    if (!album || m_isOpeningMidPage)
+        return;
+    if (m_midPage) {
+        const auto held = m_midPage;
+        if (held->isTopViewController())
+            held->closeWithAnimation(false);
+        m_midPage.reset();
+    }
+    MidPageFactory* factory = MidPageFactory::shared();
+    std::shared_ptr<MidPageSkeletonViewController> midPage = factory ? factory->makeMidPage() : nullptr;
+    if (!midPage)
+        return;
+    midPage->setBaseViewContrller(this);
+    m_midPage = midPage;
+    m_videoAlbumOnShown = album;
+    midPage->setEnterPlayerSource(channelID() == QLatin1String("9003") ? QStringLiteral("1000020004") : enterSource);
+    midPage->openWithVideoAlbum(album, animated);
+}
+
+void VideoPlayBaseController::midPageClosed(MidPageSkeletonViewController* midPage)
+{
+    if (!midPage || midPage != m_midPage.get())
+        return;
+    m_isOpeningMidPage = false;
+    m_videoAlbumOnShown.reset();
+    m_midPage.reset();
+}
+
+void VideoPlayBaseController::navigationControllerWillShowViewController(bool isMidPage)
+{
+    if (isMidPage)
+        m_isOpeningMidPage = true;
+}
+
+void VideoPlayBaseController::navigationControllerDidShowViewController(bool isMidPage, bool isThisPage)
+{
+    if (isMidPage)
+        m_isOpeningMidPage = false;
+    if (isThisPage && m_headerBar)
+        view()->bringSubviewToFront(m_headerBar);
+}
+
+void VideoPlayBaseController::videoViewTouched(View* tile, const QString& enterSource)
+{
+    auto* poster = dynamic_cast<VideoPosterView*>(tile);
+    if (!poster)
+        return;
+    const VideoAlbumPtr album = poster->videoAlbum();
+    if (album && album->hasCopyRight())
+        enterMidPageWithVideoAlbum(album, true, enterSource);
+    else
+        playVideoWithVideoAlbum(album);
+    loggingVideoViewTouch(tile);
+}
+
+void VideoPlayBaseController::createNetworkErrTipView(QObject*)
+{
+    if (m_networkErrTipView)
+        return;
+    auto* tip = new CustomNetWorkErrTipView(Rect(0, 0, 280, 170), 1, QString());
+    m_networkErrTipView = tip;
+    const Rect bounds = view()->bounds();
+    tip->setCenter(Point(bounds.width() / 2, bounds.height() / 2 - 6));
+    view()->addSubview(tip);
+    platform::GuardRef guard = this->guard().ref();
+    platform::performAfterDelay(this, 1.5, [this, guard] {
+        if (guard)
+            fadeOutAnimation();
+    });
+}
+
+void VideoPlayBaseController::removeNetworkErrTipView()
+{
+    if (m_networkErrTipView)
+        m_networkErrTipView->removeFromSuperview();
+    if (m_networkErrTipView)
+        m_networkErrTipView->deleteLater();
+    m_networkErrTipView = nullptr;
+}
+
+void VideoPlayBaseController::fadeOutAnimation()
+{
+    QPointer<CustomNetWorkErrTipView> tip = m_networkErrTipView;
+    if (!tip)
+        return;
+    platform::GuardRef guard = this->guard().ref();
+    View::animate(
+        0.5, [tip] { if (tip) tip->setAlpha(0); },
+        [this, guard, tip](bool) {
+            if (!guard || !tip || tip != m_networkErrTipView)
+                return;
+            removeNetworkErrTipView();
+        });
+}
+
+void VideoPlayBaseController::presentModalViewController(ViewController* controller, bool animated)
+{
+    presentViewController(controller, animated);
+    platform::NotificationCenter::defaultCenter().post(kQVModalViewNotification, controller);
+}
+
+void VideoPlayBaseController::dismissModalViewControllerAnimated(bool animated)
+{
+    dismissViewControllerAnimated(animated);
+    platform::NotificationCenter::defaultCenter().post(kQVModalViewNotification, nullptr);
+}

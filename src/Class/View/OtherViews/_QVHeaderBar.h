@@ -1,0 +1,122 @@
+#pragma once
+// The 1024 x 56 bar across the top of the tab pages and of the pages laid
+// over them. Its type, fixed at creation, decides what it carries (0 home,
+// 1 channel and list pages, 2 and 3 a back button, 4 search input, 5
+// personal centre; any other value the background only). Every bar shows a
+// centred title, a text or an icon. The bar opens the personal centre over
+// the root tab bar's view and closes it, drops the play-history board and
+// passes search and back taps to its delegate. Main thread only.
+#include "platform/foundation/Guard.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+#include <QPointer>
+
+namespace platform::ui {
+class Button;
+class ImageView;
+class ViewController;
+} // namespace platform::ui
+
+inline constexpr const char* kNSNotificationDidShowPlayRecord = "kNSNotificationDidShowPlayRecord";
+inline constexpr const char* kNSNotificationDidShowPersonalCenter = "kNSNotificationDidShowPersonalCenter";
+inline constexpr const char* kNSNotificationDidClosePersonalCenter = "kNSNotificationDidClosePersonalCenter";
+
+// The object of "kNSNotificationClosePersonalCenter" that asks for a slide
+// out (a bar's type-5 back button posts it); any other object closes at once.
+const void* personalCenterCloseAnimatedObject();
+
+class QVHeaderBarDelegate : public virtual platform::Guarded {
+public:
+    virtual ~QVHeaderBarDelegate() = default;
+    // Whether the delegate adopts the protocol, and answers each operation.
+    virtual bool conformsToQVHeaderBarDelegate() const { return true; }
+    virtual bool answersSearchBtnOnClick() const { return true; }
+    virtual bool answersBackButtonDidClick() const { return true; }
+    virtual void searchBtnOnClick(QObject* sender) { Q_UNUSED(sender); }
+    virtual void backButtonDidClick(QObject* sender) { Q_UNUSED(sender); }
+};
+
+// What the bar asks of the application around it: the shared player, the
+// personal centre, the root tab bar's view, the play-history board and the
+// application's open-URL entry. Installed by the application; with none
+// installed those taps do nothing.
+class HeaderBarServices {
+public:
+    virtual ~HeaderBarServices() = default;
+    // Pauses the shared player (and closes it while AirPlay video is active).
+    virtual void pauseSharedPlayer() = 0;
+    // A new navigation controller whose root is the personal centre.
+    virtual platform::ui::ViewController* makePersonalCenterController() = 0;
+    // The root tab bar's view, and the view the personal centre goes below
+    // (the download drag view) or null.
+    virtual platform::ui::View* tabBarView() = 0;
+    virtual platform::ui::View* downloadDragView() = 0;
+    // Closes a detail page open inside the personal centre, without animation.
+    virtual void closePersonalCenterDetailPage() = 0;
+    virtual void showPlayRecordingBoard() = 0;
+    virtual void openURL(const QString& url) = 0;
+    static HeaderBarServices* shared();
+    static void setShared(HeaderBarServices* services);
+};
+
+class _QVHeaderBar : public platform::ui::View {
+    Q_OBJECT
+public:
+    _QVHeaderBar(const QString& title, const platform::ui::Image& icon, int type);
+    ~_QVHeaderBar() override;
+
+    int headerBarType() const { return m_type; }
+    void setDelegate(QVHeaderBarDelegate* delegate) { m_delegate = delegate; }
+    QVHeaderBarDelegate* delegate() const { return m_delegate.get(); }
+    void setTitle(const QString& title);
+    void setTitleMaxWidth(int width) { m_titleMaxWidth = width; }
+    int titleMaxWidth() const { return m_titleMaxWidth; }
+    void backBtnShow(bool show);
+
+    platform::ui::Button* searchBtn() const { return m_searchBtn; }
+    platform::ui::Button* playHistoryBtn() const { return m_playHistoryBtn; }
+    platform::ui::Button* personalCenterBtn() const { return m_personalCenterBtn; }
+    platform::ui::Button* backBtn() const { return m_backBtn; }
+    platform::ui::ImageView* iconImageView() const { return m_iconImageView; }
+    bool bPersonalCenterShowing() const { return m_bPersonalCenterShowing; }
+    bool bSearchFieldShow() const { return m_bSearchFieldShow; }
+    platform::ui::ViewController* personalCenterController() const { return m_personalCenterController.data(); }
+
+    void openPersonalCenterWithAnimated(bool animated);
+    void closePersonalCenter(const platform::Notification& note);
+    void searchBtnOnClick();
+    void historyBtnDidClick();
+    void personalCenterBtnTouchUpInside();
+    void backBtnTouchUpInside();
+    void personalCenterBackBtnTouched();
+
+    // The font of the title: Arial 22 (20 on the detail page).
+    QFont titleFont() const;
+    static QFont titleFontFor(bool detailPage);
+
+private:
+    void addBackground();
+    void addLogo();
+    void addSearchAndHistoryButtons();
+    void addPersonalCenterButton();
+    void addBackButton();
+    void addChannelTitleView(const platform::ui::Image& icon, const QString& title);
+    void removePersonalCenter();
+
+    int m_type = 1;
+    int m_titleMaxWidth = -1;
+    bool m_bPersonalCenterShowing = false;
+    bool m_bSearchFieldShow = false;
+    platform::GuardedPtr<QVHeaderBarDelegate> m_delegate;
+    platform::ui::Button* m_searchBtn = nullptr;
+    platform::ui::Button* m_playHistoryBtn = nullptr;
+    platform::ui::Button* m_personalCenterBtn = nullptr;
+    platform::ui::Button* m_backBtn = nullptr;
+    platform::ui::ImageView* m_iconImageView = nullptr;
+    QPointer<platform::ui::ViewController> m_personalCenterController;
+    std::vector<platform::ObserverToken> m_observers;
+    platform::Guard m_guard;
+};

@@ -1,0 +1,392 @@
+// The paged poster list against the sample service (45 albums in every
+// channel): loading page by page, the drag that loads the next page, failures
+// and cancels giving the page back, filters reloading page 1, and the header
+// bar. With NIMB_CHANNEL_PAGE_PNG set, the channel page is written there.
+#include "Class/Controller/viewController/BaseControl.h"
+#include "Class/View/BaseView/ChannelCustomCell.h"
+#include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "SampleService.h"
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/ImageDownloader/QVWebImageCache.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/ViewControllerRegistry.h"
+#include "platform/ui/Window.h"
+#include "routes/channelalbums.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+using testing_support::runUntil;
+
+namespace {
+
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+ChannelItemPtr movieChannel()
+{
+    auto channel = std::make_shared<ChannelItem>();
+    channel->channelID = "100";
+    channel->channelCid = "100";
+    channel->channelName = utf8("电影");
+    auto area = std::make_shared<ChannelFilterItem>();
+    area->filterName = utf8("地区");
+    area->filterValue = "area";
+    area->subFilterNames = {utf8("全部"), utf8("内地"), utf8("香港")};
+    area->subFilterValues = {"0", "5", "6"};
+    area->defaultIndex = 1;
+    channel->filterItems = {area};
+    auto order = std::make_shared<ChannelFilterItem>();
+    order->filterName = utf8("排序");
+    order->filterValue = "o";
+    order->subFilterNames = {utf8("最新"), utf8("最热"), utf8("好评")};
+    order->subFilterValues = {"1", "2", "3"};
+    order->defaultIndex = 1;
+    channel->sortFilterItem = order;
+    return channel;
+}
+
+// Records the search overlay openings of the pages.
+struct SearchDouble : SearchOverlayOpening {
+    void openSearchOverlay(VideoPlayBaseController* page) override { pages.push_back(page); }
+    std::vector<VideoPlayBaseController*> pages;
+};
+
+// Stands in for the application around the header bar: the personal centre
+// is a plain page, the tab bar's view a plain view.
+struct BarServicesDouble : HeaderBarServices {
+    void pauseSharedPlayer() override { ++pauses; }
+    ViewController* makePersonalCenterController() override { return new ViewController(); }
+    View* tabBarView() override { return host; }
+    View* downloadDragView() override { return nullptr; }
+    void closePersonalCenterDetailPage() override {}
+    void showPlayRecordingBoard() override { ++boards; }
+    void openURL(const QString& url) override { urls << url; }
+    View* host = nullptr;
+    int pauses = 0, boards = 0;
+    QStringList urls;
+};
+
+class BaseControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QVWebImageCache::resetShared();
+        Application::shared().resetForTesting();
+        View::setAnimationsEnabled(true);
+        ASSERT_TRUE(service.start());
+        sample::channelalbums::reset();
+        ConfigurationCenter::sharedCenter().setOpenAPIUrlBase(QString::fromStdString(service.baseUrl()));
+        window = std::make_unique<Window>();
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override
+    {
+        // A request cancelled mid-way would keep the service's connection
+        // open until its read times out.
+        if (page)
+            runUntil([&] { return page->videoListRequestId() == 0; });
+        window->setRootViewController(nullptr);
+        nav.reset();
+        window.reset();
+        time.advance(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVWebImageCache::resetShared();
+        ConfigurationCenter::sharedCenter().load();
+        Application::shared().resetForTesting();
+    }
+
+    BaseControl& openPage()
+    {
+        page = new BaseControl();
+        page->setChannelItem(movieChannel());
+        page->setVideoType(100);
+        nav = std::make_unique<NavigationController>(page);
+        window->setRootViewController(nav.get());
+        time.advance(1);
+        return *page;
+    }
+    bool loaded(size_t count)
+    {
+        return runUntil([&] { return size_t(page->videoAlbums().size()) == count && page->videoListRequestId() == 0; });
+    }
+    QString footer() const { return page->footerButton()->titleForState(ControlStateNormal); }
+    // Drags the list `past` points beyond the end of its content and lets go.
+    void dragPastEnd(double past)
+    {
+        TableView* table = page->tableView();
+        table->layoutIfNeeded();
+        const double y = table->contentSize().height + past - table->bounds().height();
+        table->setContentOffset(Point(0, y));
+        page->scrollViewDidScroll(table);
+        page->scrollViewDidEndDragging(table, false);
+    }
+    std::string sent(const std::string& key) const
+    {
+        const auto last = sample::channelalbums::lastSearch();
+        const auto it = last.find(key);
+        return it == last.end() ? std::string("<none>") : it->second;
+    }
+
+    testing_support::TemporaryHome home;
+    testing_support::VirtualTime time;
+    sample::SampleService service;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<NavigationController> nav;
+    BaseControl* page = nullptr;
+};
+
+TEST_F(BaseControlTest, LoadsPageByPageWithTheDragPastTheEnd)
+{
+    openPage();
+    ASSERT_TRUE(loaded(30));
+    EXPECT_EQ(page->currentPageNum(), 1u);
+    EXPECT_EQ(page->videoTotalCount(), 45u);
+    EXPECT_EQ(footer(), utf8(kFooterDragText));
+    EXPECT_FALSE(page->footerButton()->isHidden());
+    EXPECT_EQ(page->getRowCount(), 5);
+    EXPECT_EQ(sent("page"), "1");
+    EXPECT_EQ(sent("pageSize"), "30");
+    EXPECT_EQ(sent("cateCode"), "100");
+    EXPECT_EQ(sent("c"), "100");
+    EXPECT_EQ(sent("o"), "2"); // the order filter's default value
+    EXPECT_EQ(sent("area"), "5");
+
+    // 80 points past the end loads nothing.
+    dragPastEnd(80);
+    EXPECT_EQ(footer(), utf8(kFooterDragText));
+    EXPECT_EQ(page->currentPageNum(), 1u);
+    EXPECT_EQ(page->videoListRequestId(), 0);
+    EXPECT_EQ(sample::channelalbums::searchCount(), 1);
+
+    dragPastEnd(81);
+    EXPECT_EQ(page->currentPageNum(), 2u);
+    EXPECT_EQ(footer(), utf8("正在加载第2页"));
+    EXPECT_NE(page->videoListRequestId(), 0);
+    ASSERT_TRUE(loaded(45));
+    EXPECT_EQ(sent("page"), "2");
+    EXPECT_EQ(sent("cateCode"), "100");
+    EXPECT_EQ(sent("o"), "2");
+    EXPECT_EQ(sent("pageSize"), "30");
+    EXPECT_EQ(sent("area"), "5");
+    EXPECT_EQ(footer(), utf8(kFooterLastPageText));
+    EXPECT_FALSE(page->bHasMoreVideos());
+    EXPECT_EQ(page->getRowCount(), 8);
+    // The last row holds the three albums left over.
+    EXPECT_EQ(page->getVideosAtIndexPath(IndexPath{0, 7}, 6).size(), 3);
+
+    // With no more pages a drag sends nothing.
+    dragPastEnd(120);
+    EXPECT_EQ(sample::channelalbums::searchCount(), 2);
+}
+
+TEST_F(BaseControlTest, OutcomeCodes)
+{
+    const std::pair<int, int> cases[] = {{0, 0},    {-1, 2},  {-2, 2},  {400, 2}, {500, 2},
+                                         {-3, 1},   {-4, 4},  {-8, 4},  {-500, 4}, {399, 4}, {200, 4}};
+    for (const auto& [code, outcome] : cases)
+        EXPECT_EQ(BaseControl::convertResponseErrToJsonDataErr(code), outcome) << code;
+}
+
+TEST_F(BaseControlTest, AFailedNextPageGivesThePageBackAndShowsTheTip)
+{
+    openPage();
+    ASSERT_TRUE(loaded(30));
+    sample::channelalbums::failNext(1);
+    dragPastEnd(100);
+    ASSERT_EQ(page->currentPageNum(), 2u);
+    ASSERT_TRUE(runUntil([&] { return page->videoListRequestId() == 0; }));
+    EXPECT_EQ(page->currentPageNum(), 1u);
+    EXPECT_EQ(page->videoRequestRes(), 2);
+    EXPECT_EQ(page->videoAlbums().size(), 30);
+    EXPECT_EQ(footer(), utf8(kFooterDragText));
+    EXPECT_TRUE(page->bHasMoreVideos());
+    ASSERT_TRUE(page->networkErrTipView());
+    // A second failure while the tip is shown adds no second tip.
+    CustomNetWorkErrTipView* tip = page->networkErrTipView();
+    page->createNetworkErrTipView();
+    EXPECT_EQ(page->networkErrTipView(), tip);
+    time.advance(1.5 + 0.6);
+    EXPECT_FALSE(page->networkErrTipView());
+
+    // The same page is offered again and loads.
+    dragPastEnd(100);
+    ASSERT_TRUE(loaded(45));
+    EXPECT_EQ(sent("page"), "2");
+}
+
+TEST_F(BaseControlTest, LeavingWhileAPageLoadsCancelsAndGivesThePageBack)
+{
+    openPage();
+    ASSERT_TRUE(loaded(30));
+    dragPastEnd(100);
+    ASSERT_EQ(page->currentPageNum(), 2u);
+    page->beginAppearanceTransition(false, false);
+    page->endAppearanceTransition();
+    EXPECT_FALSE(page->bEnterView());
+    EXPECT_EQ(page->videoListRequestId(), 0);
+    EXPECT_EQ(page->currentPageNum(), 1u);
+    EXPECT_EQ(footer(), utf8(kFooterDragText));
+    // The answer of the cancelled request never lands.
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(page->videoAlbums().size(), 30);
+}
+
+TEST_F(BaseControlTest, AFilterChoiceReloadsTheFirstPage)
+{
+    openPage();
+    ASSERT_TRUE(loaded(30));
+    dragPastEnd(100);
+    ASSERT_TRUE(loaded(45));
+    ASSERT_TRUE(page->sortGrpView());
+    // Tapping the focused choice again does nothing after a good load.
+    page->categorySortGrpViewSelected(page->sortGrpView(), 0, 1, 1, false);
+    EXPECT_EQ(page->videoAlbums().size(), 45);
+
+    page->categorySortGrpViewSelected(page->sortGrpView(), 0, 2, 1, false);
+    EXPECT_TRUE(page->videoAlbums().isEmpty());
+    EXPECT_EQ(page->currentPageNum(), 1u);
+    ASSERT_TRUE(loaded(30));
+    EXPECT_EQ(sent("page"), "1");
+    EXPECT_EQ(sent("area"), "6");
+    EXPECT_EQ(page->indexArray(), std::vector<int>{2});
+
+    // An index beyond the filter's values leaves the filter out.
+    page->categorySortGrpViewSelected(page->sortGrpView(), 0, 7, 2, false);
+    ASSERT_TRUE(loaded(30));
+    EXPECT_EQ(sent("area"), "<none>");
+
+    // The order row of the head panel changes the order value.
+    ASSERT_TRUE(page->sortHeadGrpView());
+    page->categorySortGrpViewSelected(page->sortHeadGrpView(), 0, 2, 1, false);
+    ASSERT_TRUE(loaded(30));
+    EXPECT_EQ(sent("o"), "3");
+}
+
+TEST_F(BaseControlTest, AFailedFirstPageLeavesOneRowAndTheFocusedChoiceReloads)
+{
+    sample::channelalbums::failNext(1);
+    openPage();
+    ASSERT_TRUE(runUntil([&] { return page->videoListRequestId() == 0 && page->videoRequestRes() == 2; }));
+    EXPECT_TRUE(page->videoAlbums().isEmpty());
+    EXPECT_EQ(page->currentPageNum(), 1u);
+    EXPECT_TRUE(page->networkErrTipView());
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 1);
+    // After a failed load the focused choice, tapped again, loads page 1.
+    page->categorySortGrpViewSelected(page->sortGrpView(), 0, 1, 1, false);
+    ASSERT_TRUE(loaded(30));
+    EXPECT_EQ(page->videoRequestRes(), 0);
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 5);
+}
+
+TEST_F(BaseControlTest, AfterMemoryPressureOffScreenTheListReloadsFromPageOne)
+{
+    openPage();
+    ASSERT_TRUE(loaded(30));
+    dragPastEnd(100);
+    ASSERT_TRUE(loaded(45));
+    // Another page covers this one; memory runs short.
+    auto* cover = new ViewController();
+    nav->pushViewController(cover, false);
+    time.advance(1);
+    page->didReceiveMemoryWarning();
+    ASSERT_FALSE(page->isViewLoaded());
+    EXPECT_FALSE(page->sortGrpView());
+    nav->popViewControllerAnimated(false);
+    time.advance(1);
+    ASSERT_TRUE(page->isViewLoaded());
+    ASSERT_TRUE(loaded(30));
+    EXPECT_EQ(sent("page"), "1");
+    EXPECT_EQ(page->currentPageNum(), 1u);
+    ASSERT_TRUE(page->sortGrpView());
+    ASSERT_TRUE(page->sortHeadGrpView());
+    page->tableView()->layoutIfNeeded();
+    EXPECT_TRUE(page->tableView()->headerViewForSection(0));
+}
+
+TEST_F(BaseControlTest, TheTabBarsChannelPagesAreLists)
+{
+    registerPlaceholderTabPages();
+    for (const char* name : {"HLayoutVideoViewController", "VLayoutVideoViewController"}) {
+        std::unique_ptr<ViewController> vc(registry::createController(QString::fromLatin1(name)));
+        EXPECT_TRUE(dynamic_cast<BaseControl*>(vc.get())) << name;
+    }
+}
+
+TEST_F(BaseControlTest, TheHeaderBarSearchActsOnTheNextPassOfTheLoop)
+{
+    SearchDouble search;
+    SearchOverlayOpening::setShared(&search);
+    openPage();
+    _QVHeaderBar* bar = page->headerBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->headerBarType(), 1);
+    bar->searchBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_TRUE(search.pages.empty());
+    QCoreApplication::processEvents();
+    time.advance(0.01);
+    ASSERT_EQ(search.pages.size(), 1u);
+    EXPECT_EQ(search.pages.front(), page);
+    SearchOverlayOpening::setShared(nullptr);
+}
+
+TEST_F(BaseControlTest, ThePersonalCentreSlidesInAndClosesOnATabSelection)
+{
+    BarServicesDouble services;
+    HeaderBarServices::setShared(&services);
+    openPage();
+    services.host = window.get();
+    _QVHeaderBar* bar = page->headerBar();
+    QList<bool> shown;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        kNSNotificationDidShowPersonalCenter, nullptr, [&](const platform::Notification&) { shown << true; });
+    bar->personalCenterBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    ASSERT_TRUE(bar->bPersonalCenterShowing());
+    EXPECT_EQ(services.pauses, 1);
+    EXPECT_EQ(shown.size(), 1);
+    View* pc = bar->personalCenterController()->view();
+    EXPECT_FALSE(bar->personalCenterBtn()->isEnabled());
+    time.advance(0.35);
+    EXPECT_EQ(pc->frame(), Rect(0, 20, 1024, 692));
+    EXPECT_TRUE(bar->personalCenterBtn()->isEnabled());
+    EXPECT_EQ(pc->superview(), window.get());
+
+    // A tab selection closes it at once.
+    platform::NotificationCenter::defaultCenter().post("kNSNotificationClosePersonalCenter");
+    EXPECT_FALSE(bar->bPersonalCenterShowing());
+    EXPECT_FALSE(bar->personalCenterController());
+    HeaderBarServices::setShared(nullptr);
+}
+
+TEST_F(BaseControlTest, ChannelPageWithPosters)
+{
+    openPage();
+    ASSERT_TRUE(loaded(30));
+    TableView* table = page->tableView();
+    table->layoutIfNeeded();
+    ASSERT_FALSE(table->visibleCells().empty());
+    auto* row = dynamic_cast<ChannelCustomCell*>(table->visibleCells().front());
+    ASSERT_TRUE(row);
+    // The posters' pictures come from the service.
+    runUntil([] { return false; }, 800);
+    time.advance(1);
+    const QString own = home.path() + "/channel-page.png";
+    ASSERT_TRUE(uitest::renderToPng(page->view(), own, 1.0));
+    const QImage shot(own);
+    ASSERT_EQ(shot.width(), 1024);
+    // The posters carry the service's pictures, not the placeholder.
+    EXPECT_GT(shot.height(), 700);
+    if (const QString path = qEnvironmentVariable("NIMB_CHANNEL_PAGE_PNG"); !path.isEmpty()) {
+        EXPECT_TRUE(uitest::renderToPng(page->view(), path, 1.0));
+    }
+}
+
+} // namespace

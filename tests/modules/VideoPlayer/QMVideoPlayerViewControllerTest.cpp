@@ -1,0 +1,384 @@
+// The player screen on Qt's offscreen platform and virtual time: a page
+// presents the shared screen; the movie player is a double here because
+// these tests count view-timer ticks and set the player's states exactly.
+#include "PlayerScreenDoubles.h"
+#include "platform/ui/UiTestSupport.h"
+
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
+#include "modules/VideoPlayer/QMVideoPlayerHostView.h"
+#include "platform/net/NetworkMonitor.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/ViewController.h"
+
+#include <QPointer>
+
+using namespace platform::ui;
+using namespace player_screen_test;
+
+namespace {
+
+class PlayerScreenTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        Application::shared().becomeActive();
+        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        page = std::make_unique<ViewController>();
+        window->setRootViewController(page.get());
+        player = QMVideoPlayerViewController::defaultVideoPlayerViewController();
+        player->setMoviePlayerFactory([this](const QMPlayerVideoItemPtr&, QMMoviePlayerEvents*, platform::GuardRef) {
+            auto made = std::make_unique<FakeMoviePlayer>(&log);
+            movie = made.get();
+            return made;
+        });
+    }
+    void TearDown() override
+    {
+        QMVideoPlayerViewController::resetSharedForTesting();
+        GrowlView::clearMessages();
+        window->setRootViewController(nullptr);
+        page.reset();
+        UiTest::TearDown();
+    }
+    std::shared_ptr<FakeRequest> request(int type = QMPlayerTypeOnline)
+    {
+        auto r = std::make_shared<FakeRequest>(&log, type);
+        r->item = itemWithAddress(1001, QStringLiteral("http://127.0.0.1:1/clip.m3u8"), 125.9f);
+        return r;
+    }
+    // Presents the request modally and lets its item data arrive.
+    void presentAndPlay(const std::shared_ptr<FakeRequest>& r)
+    {
+        QMVideoPlayerPresentation::presentVideoPlayerViewController(page.get(), player, r);
+        r->dataFinished();
+        time.advance(0.5);
+        ASSERT_TRUE(movie);
+    }
+    void tickOnce() { time.advance(0.1); }
+    static QString toastText()
+    {
+        const auto toasts = GrowlView::growlViews();
+        return toasts.empty() ? QString() : toasts.back()->message();
+    }
+    int count(const char* name) const { return notes.count(name); }
+
+    std::unique_ptr<ViewController> page;
+    QMVideoPlayerViewController* player = nullptr;
+    FakeMoviePlayer* movie = nullptr;
+    QStringList log;
+    ScreenNotes notes{QMVideoPlayerViewControllerWillBePresentedNotification,
+                      QMVideoPlayerViewControllerHasBeenClosedNotification,
+                      QMVideoPlayerVidewModeDidChangeNotification,
+                      QMVideoPlayerDidEnterFullscreenNotification,
+                      QMVideoPlayerScreenDidEnterInlineNotification};
+};
+
+} // namespace
+
+TEST_F(PlayerScreenTest, TheSharedScreenIsOneObjectAndTheEditionsComeByName)
+{
+    EXPECT_EQ(QMVideoPlayerViewController::defaultVideoPlayerViewController(), player);
+    EXPECT_EQ(QMVideoPlayerViewController::defaultVideoPlayer(), nullptr);
+    QMVideoPlayerViewController::registerSharedController(QStringLiteral("QMVideoPlayerViewController_iPad"),
+                                                          [] { return new QMVideoPlayerViewController(); });
+    QMVideoPlayerViewController* tablet = QMVideoPlayerViewController::defaultVideoPlayer();
+    ASSERT_NE(tablet, nullptr);
+    EXPECT_NE(tablet, player);
+    EXPECT_EQ(QMVideoPlayerViewController::defaultVideoPlayer(), tablet);
+}
+
+TEST_F(PlayerScreenTest, ARefusedRequestDoesNotLeaveTheScreenClaimingToShow)
+{
+    auto unplayable = request();
+    unplayable->playable = false;
+    const std::vector<std::pair<const char*, QMPlayerDataManagerPtr>> cases = {
+        {"no manager", nullptr}, {"region limited", unplayable}, {"player type 0", request(0)}};
+    for (const auto& [name, manager] : cases) {
+        QMVideoPlayerPresentation::presentVideoPlayerViewController(page.get(), player, manager);
+        EXPECT_FALSE(QMVideoPlayerViewController::isBeingShowed()) << name;
+        EXPECT_EQ(page->presentedViewController(), nullptr) << name;
+    }
+}
+
+TEST_F(PlayerScreenTest, WaitingForDataShowsTheOverlayAndGivesUpOnTheThreeHundredthTick)
+{
+    auto r = request();
+    QMVideoPlayerPresentation::presentVideoPlayerViewController(page.get(), player, r);
+    const int closedBefore = count(QMVideoPlayerViewControllerHasBeenClosedNotification);
+    EXPECT_TRUE(log.contains("load 20102"));
+    QPointer<CustomProgressHUD> hud = player->asyncPresentPlayerLoadingView();
+    ASSERT_TRUE(hud);
+    EXPECT_EQ(hud->superview(), page->view());
+    EXPECT_EQ(hud->labelText(), QStringLiteral("正在加载 ..."));
+
+    while (player->asyncPresentTimerCount() < 299)
+        tickOnce();
+    EXPECT_EQ(toastText(), QString());
+    EXPECT_EQ(count(QMVideoPlayerViewControllerHasBeenClosedNotification), closedBefore);
+    tickOnce();
+    EXPECT_EQ(player->asyncPresentTimerCount(), 300);
+    EXPECT_EQ(toastText(), QStringLiteral("服务器出错\n该视频无法播放"));
+    EXPECT_EQ(count(QMVideoPlayerViewControllerHasBeenClosedNotification), closedBefore + 1);
+    EXPECT_FALSE(QMVideoPlayerViewController::isBeingShowed());
+    EXPECT_FALSE(hud && hud->superview());
+    EXPECT_TRUE(log.contains("terminate"));
+}
+
+TEST_F(PlayerScreenTest, ItemDataPlacesTheScreenAndStartsAtTheWholeSecondOfTheHistory)
+{
+    auto r = request();
+    presentAndPlay(r);
+    EXPECT_EQ(count(QMVideoPlayerViewControllerWillBePresentedNotification), 1);
+    EXPECT_EQ(page->presentedViewController(), player);
+    EXPECT_TRUE(QMVideoPlayerViewController::beingPresented());
+    EXPECT_FALSE(player->asyncPresentPlayerLoadingView());
+    EXPECT_EQ(player->viewMode(), 1);
+    EXPECT_TRUE(log.contains("playVideo 1001 at 125")) << log.join(" | ").toStdString();
+    EXPECT_EQ(movie->view()->superview(), player->videoPlayerView());
+}
+
+TEST_F(PlayerScreenTest, EveryCloseCallbackIsAnsweredOnceTheRunningCloseEnds)
+{
+    auto r = request();
+    presentAndPlay(r);
+    const int closedBefore = count(QMVideoPlayerViewControllerHasBeenClosedNotification);
+    QStringList answered;
+    player->destoryVideoPlayerWithCompletion([&] { answered << "first"; });
+    EXPECT_TRUE(player->playerDestorying);
+    player->destoryVideoPlayerWithCompletion([&] { answered << "second"; });
+    EXPECT_TRUE(answered.isEmpty());
+    time.advance(0.4 + ViewController::kTransitionDuration + 0.1);
+    EXPECT_EQ(answered, QStringList({"first", "second"}));
+    EXPECT_EQ(count(QMVideoPlayerViewControllerHasBeenClosedNotification), closedBefore + 1);
+    EXPECT_EQ(page->presentedViewController(), nullptr);
+    EXPECT_FALSE(QMVideoPlayerViewController::isBeingShowed());
+    EXPECT_TRUE(log.contains("exit 2"));
+    // A close of a screen that is not shown still answers and tells.
+    bool idle = false;
+    player->destoryVideoPlayerWithCompletion([&] { idle = true; });
+    EXPECT_TRUE(idle);
+    EXPECT_EQ(count(QMVideoPlayerViewControllerHasBeenClosedNotification), closedBefore + 2);
+}
+
+TEST_F(PlayerScreenTest, ForcedPauseAndResumeKeepWhatTheUserChose)
+{
+    auto r = request();
+    presentAndPlay(r);
+    movie->prepared = true;
+    movie->loadState = 1;
+    player->playerIsPreparedToPlay(movie);
+    EXPECT_EQ(player->currentPlayerPlayState(), 1);
+
+    // The user was playing: an alert pauses, and its end plays again 0.2 s later.
+    log.clear();
+    player->playerPause();
+    EXPECT_EQ(player->currentPlayerPlayState(), 2);
+    player->playerPlay();
+    EXPECT_FALSE(log.contains("play"));
+    time.advance(0.2);
+    EXPECT_TRUE(log.contains("play"));
+    EXPECT_EQ(player->currentPlayerPlayState(), 1);
+
+    // The user paused: the same alert leaves the video paused.
+    player->pause();
+    log.clear();
+    player->playerPause();
+    player->playerPlay();
+    time.advance(0.5);
+    EXPECT_FALSE(log.contains("play"));
+    EXPECT_EQ(player->currentPlayerPlayState(), 2);
+
+    // A forced resume overtaken by a pause does not start playback.
+    player->play();
+    player->playerPause();
+    player->playerPlay();
+    log.clear();
+    player->pause();
+    time.advance(0.5);
+    EXPECT_FALSE(log.contains("play"));
+}
+
+TEST_F(PlayerScreenTest, TheOverlayHidesOnTheFiftyFirstTickOfPlaying)
+{
+    player->setSupportAutoHiddenOverlay(true);
+    auto r = request();
+    presentAndPlay(r);
+    movie->prepared = true;
+    movie->loadState = movie->qmLoadState = 1;
+    movie->ownPlayState = 1;
+    player->playerIsPreparedToPlay(movie);
+    time.advance(0.3);  // the show animation
+    ASSERT_TRUE(player->overlay());
+    player->showOverlayView(true);
+    EXPECT_EQ(player->timerCount, 0);
+    while (player->timerCount < 50)
+        tickOnce();
+    EXPECT_FALSE(player->overlay()->isHidden());
+    tickOnce();
+    EXPECT_EQ(player->timerCount, 0);
+    time.advance(player->switchViewModeAnimationDuration);
+    EXPECT_TRUE(player->overlay()->isHidden());
+}
+
+TEST_F(PlayerScreenTest, ATapNearAControlOfTheOverlayLeavesTheOverlayAlone)
+{
+    player->setSupportAutoHiddenOverlay(true);
+    auto r = request();
+    presentAndPlay(r);
+    View* overlay = player->overlay();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->frame(), Rect(0, 20, 1024, 748));
+    overlay->addSubview(new View(Rect(100, 100, 50, 50)));
+    // 15 points right of the control (the overlay starts 20 points down).
+    uitest::tapAt(Point(165, 130));
+    time.advance(1);
+    EXPECT_FALSE(overlay->isHidden());
+    uitest::tapAt(Point(600, 500));
+    time.advance(1);
+    EXPECT_TRUE(overlay->isHidden());
+    uitest::tapAt(Point(165, 130));
+    time.advance(1);
+    EXPECT_FALSE(overlay->isHidden());
+}
+
+TEST_F(PlayerScreenTest, TheBackgroundPausesAndSavesAndOnlyItsOwnPauseIsUndone)
+{
+    auto r = request();
+    presentAndPlay(r);
+    movie->prepared = true;
+    movie->loadState = movie->qmLoadState = 1;
+    movie->position = 40.6;
+    player->playerIsPreparedToPlay(movie);
+
+    log.clear();
+    Application::shared().resignActive();
+    EXPECT_TRUE(player->isBeingBackgroundMode);
+    EXPECT_TRUE(log.contains("pause"));
+    EXPECT_TRUE(log.contains("record 1001 0 40"));
+    Application::shared().becomeActive();
+    EXPECT_FALSE(player->isBeingBackgroundMode);
+    time.advance(0.2);
+    EXPECT_TRUE(log.contains("play"));
+
+    // Paused by an alert first: becoming active leaves it paused.
+    player->playerPause();
+    Application::shared().resignActive();
+    log.clear();
+    Application::shared().becomeActive();
+    time.advance(0.5);
+    EXPECT_FALSE(log.contains("play"));
+}
+
+TEST_F(PlayerScreenTest, TheEndOfAVideoSavesTheRecordAndContinuesByItsReason)
+{
+    struct Case {
+        int reason;
+        QString record;
+        bool nextEpisode;
+    };
+    for (const Case& c : {Case{0, "record 1001 1 58", true}, Case{1001, "record 1001 1 58", true},
+                          Case{2, "record 1001 0 58", false}, Case{1, "record 1001 999 58", false}}) {
+        auto r = request();
+        r->series = r->next = true;
+        presentAndPlay(r);
+        movie->prepared = true;
+        log.clear();
+        player->playerPlaybackDidFinished(movie, c.reason, 58.7);
+        EXPECT_TRUE(log.contains(c.record)) << c.reason << ": " << log.join(" | ").toStdString();
+        EXPECT_EQ(log.contains("load 20101"), c.nextEpisode) << c.reason;
+        player->destoryVideoPlayerWithCompletion({});
+        time.advance(1);
+    }
+}
+
+TEST_F(PlayerScreenTest, TheLastEpisodeClosesOrWaitsForAReplay)
+{
+    auto r = request();
+    presentAndPlay(r);
+    movie->prepared = true;
+    int closedBefore = count(QMVideoPlayerViewControllerHasBeenClosedNotification);
+    player->playerPlaybackDidFinished(movie, 0, 30);
+    time.advance(1);
+    EXPECT_EQ(count(QMVideoPlayerViewControllerHasBeenClosedNotification), closedBefore + 1);
+
+    auto again = request();
+    presentAndPlay(again);
+    player->supportReplayMode = true;
+    movie->prepared = true;
+    closedBefore = count(QMVideoPlayerViewControllerHasBeenClosedNotification);
+    player->playerPlaybackDidFinished(movie, 0, 30);
+    time.advance(1);
+    EXPECT_EQ(count(QMVideoPlayerViewControllerHasBeenClosedNotification), closedBefore);
+    EXPECT_TRUE(QMVideoPlayerViewController::beingPresented());
+}
+
+TEST_F(PlayerScreenTest, APlacedScreenWithoutAnAddressShowsTheFailure)
+{
+    auto r = request();
+    presentAndPlay(r);
+    auto next = std::make_shared<QMPlayerVideoItem>();
+    r->item = next;
+    r->dataFinished();
+    EXPECT_TRUE(QMVideoPlayerViewController::beingPresented());
+    EXPECT_TRUE(player->isPlayerLoading());
+}
+
+TEST_F(PlayerScreenTest, InlineToFullScreenAndBackTellsTheModes)
+{
+    auto* host = new View(Rect(100, 50, 400, 300));
+    page->view()->addSubview(host);
+    QMVideoPlayerHostView::setParentViewController(host, page.get());
+    auto r = request();
+    QMVideoPlayerPresentation::showInlineVideoPlayerViewController(host, player, r);
+    EXPECT_EQ(player->view()->superview(), host);
+    EXPECT_EQ(player->viewMode(), 0);
+    EXPECT_TRUE(r->type & QMPlayerTypeInline);
+    EXPECT_EQ(QMVideoPlayerHostView::videoPlayerViewController(host), player);
+
+    player->switchViewMode(1);
+    EXPECT_EQ(count(QMVideoPlayerVidewModeDidChangeNotification), 1);
+    time.advance(player->switchViewModeAnimationDuration);
+    EXPECT_EQ(count(QMVideoPlayerDidEnterFullscreenNotification), 1);
+    Window* full = QMVideoPlayerHostView::playerWindow(host);
+    ASSERT_NE(full, nullptr);
+    EXPECT_TRUE(full->isKeyWindow());
+    EXPECT_EQ(player->videoPlayerView()->frame(), Rect(0, 0, 1024, 768));
+
+    bool done = false;
+    player->switchViewMode(1, [&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(count(QMVideoPlayerVidewModeDidChangeNotification), 1);
+
+    player->switchViewMode(0);
+    time.advance(player->switchViewModeAnimationDuration);
+    EXPECT_EQ(count(QMVideoPlayerScreenDidEnterInlineNotification), 1);
+    EXPECT_EQ(player->view()->superview(), host);
+    EXPECT_EQ(QMVideoPlayerHostView::playerWindow(host), nullptr);
+    EXPECT_TRUE(window->isKeyWindow());
+
+    // Closing an inline screen returns it from full screen first.
+    player->switchViewMode(1);
+    time.advance(1);
+    bool closed = false;
+    player->dismissPlayerViewControllerWithCompletion([&] { closed = true; });
+    time.advance(1);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(count(QMVideoPlayerScreenDidEnterInlineNotification), 2);
+    EXPECT_EQ(player->view()->superview(), nullptr);
+    EXPECT_EQ(QMVideoPlayerHostView::parentViewController(host), nullptr);
+}
+
+TEST(PlayerHostViewTest, TheInlineRectangleMapsIntoTheRotatedFullScreen)
+{
+    struct Case {
+        int orientation;
+        Rect expected;
+    };
+    const Rect inWindow(100, 50, 400, 300);
+    for (const Case& c : {Case{3, Rect(50, 268, 300, 400)}, Case{2, Rect(50, 268, 300, 400)},
+                          Case{1, Rect(674, 100, 300, 400)}, Case{4, Rect(674, 100, 300, 400)},
+                          Case{0, inWindow}})
+        EXPECT_EQ(QMVideoPlayerHostView::inlinePlayerViewRect(inWindow, Size(768, 1024), c.orientation), c.expected)
+            << c.orientation;
+}

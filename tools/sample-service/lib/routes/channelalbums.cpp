@@ -1,0 +1,175 @@
+#include "routes/channelalbums.h"
+
+#include "SampleService.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+namespace sample::channelalbums {
+
+namespace {
+
+std::mutex g_lock;
+std::map<std::string, std::string> g_last;
+int g_count = 0;
+int g_failures = 0;
+
+std::vector<std::string> readTitles(const std::string& path)
+{
+    std::vector<std::string> titles;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            titles.push_back(line);
+    return titles;
+}
+
+std::string escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+void put16(std::string& out, uint16_t v)
+{
+    out += char(v & 0xff);
+    out += char(v >> 8);
+}
+
+void put32(std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out += char((v >> (8 * i)) & 0xff);
+}
+
+// A 24-bit picture of a diagonal gradient in a colour chosen by the number,
+// with a light disc, as BMP.
+std::string posterPicture(int number, int w, int h)
+{
+    static const uint8_t palette[][3] = {{30, 90, 170}, {170, 60, 40}, {40, 130, 70},
+                                         {120, 70, 160}, {200, 140, 30}, {20, 120, 130}};
+    const uint8_t* base = palette[number % 6];
+    const int rowBytes = (w * 3 + 3) & ~3;
+    std::string out;
+    out += "BM";
+    put32(out, uint32_t(54 + rowBytes * h));
+    put32(out, 0);
+    put32(out, 54);
+    put32(out, 40);
+    put32(out, uint32_t(w));
+    put32(out, uint32_t(h));
+    put16(out, 1);
+    put16(out, 24);
+    put32(out, 0);
+    put32(out, uint32_t(rowBytes * h));
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, 0);
+    put32(out, 0);
+    const double cx = w * 0.7, cy = h * 0.35, r = w * 0.16;
+    for (int y = h - 1; y >= 0; --y) { // rows bottom up
+        std::string row;
+        for (int x = 0; x < w; ++x) {
+            const double t = double(x + y) / double(w + h);
+            const double shade = 1.4 - t; // lighter at the top left
+            const bool disc = (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r;
+            uint8_t rgb[3];
+            for (int i = 0; i < 3; ++i)
+                rgb[i] = uint8_t(std::clamp(disc ? base[i] * 0.5 + 120 : base[i] * shade, 0.0, 255.0));
+            row += char(rgb[2]);
+            row += char(rgb[1]);
+            row += char(rgb[0]);
+        }
+        row.resize(size_t(rowBytes), '\0');
+        out += row;
+    }
+    return out;
+}
+
+} // namespace
+
+std::map<std::string, std::string> lastSearch()
+{
+    std::lock_guard lock(g_lock);
+    return g_last;
+}
+
+int searchCount()
+{
+    std::lock_guard lock(g_lock);
+    return g_count;
+}
+
+void failNext(int count)
+{
+    std::lock_guard lock(g_lock);
+    g_failures = count;
+}
+
+void reset()
+{
+    std::lock_guard lock(g_lock);
+    g_last.clear();
+    g_count = 0;
+    g_failures = 0;
+}
+
+} // namespace sample::channelalbums
+
+SAMPLE_SERVICE_ROUTES(channelalbums)(httplib::Server& server, const sample::Context& context)
+{
+    using namespace sample::channelalbums;
+    const sample::Context* ctx = &context;
+    const auto titles = std::make_shared<std::vector<std::string>>(readTitles(context.dataDir + "/channel-albums/titles.txt"));
+    server.Get("/search2/album.json", [ctx, titles](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Connection", "close");
+        {
+            std::lock_guard lock(g_lock);
+            g_last.clear();
+            for (const auto& [name, value] : req.params)
+                g_last[name] = value;
+            ++g_count;
+            if (g_failures > 0) {
+                --g_failures;
+                res.status = 500;
+                res.set_content("failing on purpose", "text/plain");
+                return;
+            }
+        }
+        const int total = int(titles->size());
+        const int page = std::max(1, std::atoi(req.get_param_value("page").c_str()));
+        const int size = std::max(1, std::atoi(req.get_param_value("pageSize").c_str()));
+        const std::string code = req.get_param_value("cateCode");
+        const int cid = std::max(1, std::atoi(code.c_str()) % 100);
+        std::ostringstream body;
+        body << "{\"status\": 200, \"data\": {\"count\": " << total << ", \"videos\": [";
+        for (int i = (page - 1) * size, n = 0; i < total && n < size; ++i, ++n) {
+            const int sid = 5000 + i;
+            const std::string pic = ctx->baseUrl + "/pictures/album/" + std::to_string(sid);
+            body << (n ? ", " : "") << "{\"sid\": " << sid << ", \"vid\": " << 90000 + i << ", \"cid\": " << cid
+                 << ", \"album_name\": \"" << escaped((*titles)[size_t(i)]) << "\", \"tv_name\": \""
+                 << escaped((*titles)[size_t(i)]) << "\", \"hor_big_pic\": \"" << pic << "-h.bmp\", \"ver_big_pic\": \""
+                 << pic << "-v.bmp\", \"tip\": \"" << (i % 3 == 0 ? "高清" : "更新至" + std::to_string(i % 20 + 1) + "集")
+                 << "\"}";
+        }
+        body << "]}}";
+        res.set_content(body.str(), "application/json; charset=utf-8");
+    });
+    server.Get(R"(/pictures/album/(\d+)-(h|v)\.bmp)", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Connection", "close");
+        const int sid = std::atoi(req.matches[1].str().c_str());
+        const bool horizontal = req.matches[2] == "h";
+        res.set_content(horizontal ? posterPicture(sid, 172, 129) : posterPicture(sid, 120, 165), "image/bmp");
+    });
+}
