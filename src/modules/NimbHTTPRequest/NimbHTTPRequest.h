@@ -518,9 +518,11 @@ protected:
     // The size of the next response read under throttling.
     qint64 throttledReadLength(qint64 readSize);
 
-    // Runs fn on the main thread: at once on it, else queued in order. The
-    // request stays alive until fn has run.
+    // Runs a report fn on the main thread: at once on it, else queued in
+    // order. The request stays alive until fn has run. Dropped when the
+    // request has no listener at all (delegate, block, queue, progress).
     void performOnMainThread(std::function<void()> fn);
+    bool anyoneListens() const;
     // Runs fn on the thread the request works on, without waiting.
     void performOnRequestThread(std::function<void(NimbHTTPRequest&)> fn);
     // Copies this request's transferable settings into a new request.
@@ -569,6 +571,7 @@ private:
         DataBlock dataReceived;
     };
     Blocks m_blocks;
+    static bool anyBlock(const Blocks& b);
 
     NimbHeaders m_requestHeaders;
     QList<NimbCookie> m_requestCookies;

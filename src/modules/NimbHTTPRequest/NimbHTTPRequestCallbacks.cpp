@@ -5,8 +5,27 @@
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
 #include "platform/foundation/MainThread.h"
 
+bool NimbHTTPRequest::anyBlock(const Blocks& b)
+{
+    return b.started || b.completion || b.failure || b.authenticationNeeded || b.proxyAuthenticationNeeded
+        || b.redirected || b.headersReceived || b.bytesReceived || b.bytesSent || b.downloadSizeIncremented
+        || b.uploadSizeIncremented || b.dataReceived;
+}
+
+bool NimbHTTPRequest::anyoneListens() const
+{
+    if (anyBlock(m_blocks))
+        return true;
+    std::lock_guard lock(m_cancelledLock);
+    return m_delegate.get() || m_queue.get() || m_uploadProgressDelegate.get() || m_downloadProgressDelegate.get();
+}
+
 void NimbHTTPRequest::performOnMainThread(std::function<void()> fn)
 {
+    // Every report reaches only the delegate, the blocks, the queue and the
+    // progress delegates: with none of them there is nobody to wake.
+    if (!anyoneListens())
+        return;
     if (platform::mainthread::isMain()) {
         fn();
         return;
@@ -130,6 +149,8 @@ void NimbHTTPRequest::releaseBlocksOnMainThread()
 {
     // The blocks may hold objects of the main thread: their last release
     // happens there.
+    if (!anyBlock(m_blocks))
+        return;
     auto blocks = std::make_shared<Blocks>(std::move(m_blocks));
     m_blocks = Blocks();
     if (!platform::mainthread::isMain())

@@ -384,6 +384,13 @@ void NimbHTTPRequest::handleBytesAvailable()
         failWithError(NimbResponseChecks::bodyTooLargeError(NimbResponseChecks::maximumBodySize()));
         return;
     }
+    // The first piece is shared, not copied; when more follow, the body
+    // grows once to its announced length instead of step by step.
+    if (!m_rawResponseData.isEmpty() && !inflating && m_contentLength > 0) {
+        const qint64 announced = std::min<qint64>(qint64(m_contentLength), NimbResponseChecks::maximumBodySize());
+        if (m_rawResponseData.capacity() < announced)
+            m_rawResponseData.reserve(qsizetype(announced));
+    }
     m_rawResponseData.append(delivered);
     m_hasRawResponseData = true;
 }

@@ -146,6 +146,28 @@ struct HttpStreamLoop::Impl {
     std::vector<std::shared_ptr<HttpStream::State>> streams;
     std::atomic<std::thread::id> threadId;
     bool stopping = false;
+    // Easy handles of finished streams, reset and kept for the next ones
+    // (loop thread only): a handle keeps its buffers and resolver state.
+    std::vector<CURL*> idleHandles;
+    static constexpr size_t kIdleHandles = 16;
+
+    CURL* takeHandle()
+    {
+        if (idleHandles.empty())
+            return curl_easy_init();
+        CURL* e = idleHandles.back();
+        idleHandles.pop_back();
+        return e;
+    }
+    void returnHandle(CURL* e)
+    {
+        if (idleHandles.size() >= kIdleHandles) {
+            curl_easy_cleanup(e);
+            return;
+        }
+        curl_easy_reset(e);
+        idleHandles.push_back(e);
+    }
 
     void turn(int maxWaitMs);
     bool deliverEvents();
@@ -197,7 +219,10 @@ struct HttpStream::State {
             if (inMulti && loop)
                 curl_multi_remove_handle(loop->multi, easy);
             inMulti = false;
-            curl_easy_cleanup(easy);
+            if (loop)
+                loop->returnHandle(easy);
+            else
+                curl_easy_cleanup(easy);
             easy = nullptr;
         }
         if (headerList) {
@@ -398,7 +423,7 @@ bool HttpStream::open(HttpStreamLoop& loop)
     const QString scheme = d->message.url.scheme().toLower();
     if (d->message.url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
-    CURL* e = curl_easy_init();
+    CURL* e = loop.d->takeHandle();
     if (!e)
         return false;
     d->easy = e;
@@ -588,6 +613,9 @@ HttpStreamLoop::~HttpStreamLoop()
     for (auto& s : d->streams)
         s->release();
     d->streams.clear();
+    for (CURL* e : d->idleHandles)
+        curl_easy_cleanup(e);
+    d->idleHandles.clear();
     curl_multi_cleanup(d->multi);
 }
 

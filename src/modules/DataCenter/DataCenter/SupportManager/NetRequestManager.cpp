@@ -333,7 +333,9 @@ void NetRequestManager::handleResultWithReturnCode(int code, const QString& resp
         DataCenter::sharedCenter().judgeToAddErrorResponseItem(response);
     }
     DataCenterDebugLog(4, QStringLiteral("%1 answered %2").arg(item->requestIDString()).arg(code));
-    platform::mainthread::sync([this, response] { judgeToResponseOnMainThread(response); });
+    // The worker does not wait for the main thread: answers reach it in the
+    // order they were posted, and the worker is free for the next request.
+    platform::mainthread::async(m_deliveryGuard.ref(), [this, response] { judgeToResponseOnMainThread(response); });
 }
 
 void NetRequestManager::judgeToResponseOnMainThread(const ResponseItemPtr& response)

@@ -2,7 +2,8 @@
 // The request engine behind DataCenter. It validates a copy of each request
 // item, queues it, runs it as one synchronous HTTP request on a worker of its
 // operation queue, parses the answer there and delivers a ResponseItem on
-// the main thread: first the notification, then the delegate callback.
+// the main thread (posted, in the order the answers came; the worker does not
+// wait for it): first the notification, then the delegate callback.
 //
 // Locks: `lock` guards the waiting and loading lists, admission and the
 // cancellation walks; `netLock` guards the HTTP requests in flight. `lock` is
@@ -115,6 +116,9 @@ private:
     std::atomic<int> m_logLevel{1};
     int m_lastRequestID = 0; // guarded by m_lock
     platform::ObserverToken m_reachabilityObserver;
+    // Answers on their way to the main thread are dropped with the engine.
+    // Declared last: gone before the queue waits for its running operations.
+    platform::Guard m_deliveryGuard;
 };
 
 // The queue operation that runs one item.
