@@ -1,7 +1,7 @@
 // The cover flow: the window of covers around the selection while dragging,
 // pictures arriving for waiting covers, taps, and a rendered picture (written
 // to $NIMB_COVERFLOW_PNG when that is set).
-#include "Class/View/OpenFlow/CoverFlowView.h"
+#include "Class/View/CoverFlow/CoverFlowView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AnimationClock.h"
 #include "platform/ui/Application.h"

@@ -1,4 +1,4 @@
-#include "Class/View/OpenFlow/CoverFlowView.h"
+#include "Class/View/CoverFlow/CoverFlowView.h"
 
 #include "modules/Utility/Classes/Additions/ImageAdditions.h"
 #include "platform/foundation/NotificationCenter.h"
