@@ -122,6 +122,7 @@ void NimbAuthenticationDialog::show()
     auto* bar = new NavigationBar(Rect(0, 0, root->bounds().width(), NavigationBar::kHeight));
     bar->setAutoresizingMask(AutoresizingFlexibleWidth);
     auto* item = new NavigationItem(m_type == ProxyCredentials ? m_request->proxyHost() : m_request->url().host());
+    item->setParent(this); // a bar does not own its items: the dialog, as their controller, does
     QPointer<NimbAuthenticationDialog> self(this);
     item->setLeftBarButtonItem(new BarButtonItem(BarButtonSystemItem::Cancel, this, [self](BarButtonItem*) {
         if (self)
