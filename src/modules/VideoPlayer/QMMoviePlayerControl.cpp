@@ -1,28 +1,7 @@
 #include "modules/VideoPlayer/QMMoviePlayerControl.h"
 
+#include "modules/VideoPlayer/PlayerEngineAdapters.h"
 #include "modules/VideoPlayer/QMVideoPlayer.h"
-
-namespace {
-
-// The screen's item as the movie player reads it.
-class PlayableItem : public QMPlayablePlayerItem {
-public:
-    explicit PlayableItem(QMPlayerVideoItemPtr item) : m_item(std::move(item)) {}
-    int vid() const override { return m_item->vid; }
-    int type() const override { return m_item->type; }
-    int currentVideoDefinition() const override { return m_item->currentVideoDefinition(); }
-    QUrl adapterVideoURL(int definition) const override { return m_item->adapterVideoURL(definition); }
-
-private:
-    QMPlayerVideoItemPtr m_item;
-};
-
-QMPlayablePlayerItemPtr playable(const QMPlayerVideoItemPtr& item)
-{
-    return item ? std::make_shared<PlayableItem>(item) : nullptr;
-}
-
-} // namespace
 
 // Hands the movie player's delegate calls on to the screen with the control
 // as the player.
@@ -87,7 +66,8 @@ QMVideoPlayerControl::QMVideoPlayerControl(const QMPlayerVideoItemPtr& item, QMM
                                            platform::GuardRef eventsAlive)
     : m_relay(std::make_unique<Relay>(this, events, std::move(eventsAlive))), m_item(item)
 {
-    m_player = std::make_unique<QMVideoPlayer>(playable(item), m_relay.get(), m_relay->guard().ref());
+    m_player = std::make_unique<QMVideoPlayer>(QMPlayerVideoItemPlayable::wrap(item), m_relay.get(),
+                                               m_relay->guard().ref());
 }
 
 QMVideoPlayerControl::~QMVideoPlayerControl() = default;
@@ -102,7 +82,7 @@ std::unique_ptr<QMMoviePlayerControl> QMVideoPlayerControl::make(const QMPlayerV
 void QMVideoPlayerControl::playVideo(const QMPlayerVideoItemPtr& item, double playbackTime)
 {
     m_item = item;
-    m_player->playVideo(playable(item), playbackTime);
+    m_player->playVideo(QMPlayerVideoItemPlayable::wrap(item), playbackTime);
 }
 
 // The movie player lets go of its item when a video ends.
