@@ -91,6 +91,11 @@ RequestThread& requestThread()
 HttpStreamLoop& nimbRequestThreadLoop()
 {
     auto& t = requestThread();
+    // Work on the request thread (a request starting from the loop) asks for
+    // its own loop without the lock: the shutdown step holds it while it
+    // joins this very thread.
+    if (t.thread.isCurrent())
+        return *t.loop;
     std::lock_guard lock(t.mutex);
     if (!t.thread.isRunning())
         t.thread.start([loop = t.loop] { loop->run(); }, [loop = t.loop] { loop->stop(); });
