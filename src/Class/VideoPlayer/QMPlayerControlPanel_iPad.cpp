@@ -161,18 +161,30 @@ void QMPlayerControlPanel_iPad::layoutBackgroundView()
     dropView(m_background);
     const int style = currentControlPanelStype();
     auto* background = new ImageView(Rect());
-    if (style == 2 || style == 6) {
-        const Image image = Image::named(QStringLiteral("PlayerFullScreen-bg01.png"));
-        const Size s = image.isNull() ? Size() : image.size();
-        background->setFrame(Rect(0, bounds().size.height - s.height, s.width, s.height));
-        background->setImage(image);
-    } else {
-        background->setFrame(bounds());
+    if (style == 2 || style == 6)
+        background->setImage(Image::named(QStringLiteral("PlayerFullScreen-bg01.png")));
+    else
         background->setImage(Image::named(QStringLiteral("PlayerInLine-bg01.png")).resizable(EdgeInsets(10, 1, 10, 1)));
-    }
     background->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     insertSubview(background, 0);
     m_background = background;
+    placeBackground();
+}
+
+// Full screen: the picture unscaled on the panel's bottom edge; inline: filling the panel.
+void QMPlayerControlPanel_iPad::placeBackground()
+{
+    if (!m_background)
+        return;
+    const int style = currentControlPanelStype();
+    if (style == 2 || style == 6) {
+        auto* picture = qobject_cast<ImageView*>(m_background.data());
+        const Image image = picture ? picture->image() : Image();
+        const Size s = image.isNull() ? Size() : image.size();
+        m_background->setFrame(Rect(0, bounds().size.height - s.height, s.width, s.height));
+    } else {
+        m_background->setFrame(bounds());
+    }
 }
 
 void QMPlayerControlPanel_iPad::layoutWidgets()
@@ -190,6 +202,7 @@ void QMPlayerControlPanel_iPad::layoutWidgets()
     case 12: setFrame(Rect(0, pv.height - 62, pv.width, 62)); break;
     default: break;
     }
+    placeBackground();
     const unsigned widgets = widgetsForPlayerType(vc->videoPlayerType());
     if (widgets & PreviousNextWidget)
         layoutPlayNxtAndPreBtn();
@@ -392,13 +405,19 @@ void QMPlayerControlPanel_iPad::layoutPlayerTypeLabel()
     addSubview(m_typeLabel);
 }
 
+// The bar is made anew for each panel style and movie player. Making it on
+// every layout pass would ask for another pass each time (adding a subview
+// lays its superview out again), so the panel would never settle.
 void QMPlayerControlPanel_iPad::layoutPlayerProgressBar()
 {
-    dropView(m_progressBar);
     QMVideoPlayerViewController* vc = videoPlayerVC();
     const int style = currentControlPanelStype();
+    if (m_progressBar && vc && m_progressBar->videoPlayer() == vc->videoPlayer() && m_progressBarStyle == style)
+        return;
+    dropView(m_progressBar);
     if (!vc || !vc->videoPlayer() || (style != 2 && style != 8))
         return;
+    m_progressBarStyle = style;
     auto* bar = new QMPlayerProgressBar_iPad(vc->videoPlayer(), vc->guard().ref(), vc->viewMode());
     bar->setOrigin(style == 2 ? Point(0, 0) : Point(78, 0));
     bar->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);

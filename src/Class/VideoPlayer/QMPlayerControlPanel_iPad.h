@@ -89,6 +89,7 @@ private:
     QString aidText(const char* format) const;
     QString vidText(const char* format) const;
     void dropDefinitionList();
+    void placeBackground();
     void removeAirPlayView();
 
     QPointer<QMPlayerSettingView> m_settingBoard;
@@ -101,4 +102,5 @@ private:
     // The last accepted tap on the previous or next button.
     QDateTime m_btnActiveDate;
     platform::Guard m_delayedCalls;
+    int m_progressBarStyle = -9999;
 };

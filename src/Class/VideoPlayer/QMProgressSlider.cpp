@@ -50,34 +50,29 @@ void QMProgressSlider::showViewPointFlags(const QVariantList& points)
     }
 }
 
-void QMProgressSlider::setHeadPoint(float fraction)
+void QMProgressSlider::placePointFlag(float& stored, int tag, float fraction)
 {
-    if (m_headPoint != -9999)
-        if (View* old = getHeadFlag()) {
+    if (stored != -9999)
+        if (View* old = viewWithTag(tag)) {
             old->removeFromSuperview();
             delete old;
         }
-    m_headPoint = -9999;
+    stored = -9999;
     if (fraction == -9999)
         return;
-    m_headPoint = fraction;
+    stored = fraction;
     if (View* flag = insertFlag(QStringLiteral("PlayerProgress-VideoPoint.png"), fraction))
-        flag->setTag(HeadFlagTag);
+        flag->setTag(tag);
+}
+
+void QMProgressSlider::setHeadPoint(float fraction)
+{
+    placePointFlag(m_headPoint, HeadFlagTag, fraction);
 }
 
 void QMProgressSlider::setTailPoint(float fraction)
 {
-    if (m_tailPoint != -9999)
-        if (View* old = getTailFlag()) {
-            old->removeFromSuperview();
-            delete old;
-        }
-    m_tailPoint = -9999;
-    if (fraction == -9999)
-        return;
-    m_tailPoint = fraction;
-    if (View* flag = insertFlag(QStringLiteral("PlayerProgress-VideoPoint.png"), fraction))
-        flag->setTag(TailFlagTag);
+    placePointFlag(m_tailPoint, TailFlagTag, fraction);
 }
 
 std::optional<int> QMProgressSlider::checkTouchedViewPoint(Point point) const

@@ -57,6 +57,8 @@ protected:
 
 private:
     void showViewPoint(int index);
+    // Replaces the head or tail flag.
+    void placePointFlag(float& stored, int tag, float fraction);
     void dismissFlag();
 
     QVariantList m_viewPoints;

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include "platform/foundation/Scheduler.h"
+
 using namespace platform::ui;
 using ImageNamed::ImageWithResourceName;
 
@@ -139,23 +141,19 @@ void QMSwitch::setOn(bool on)
 {
     if (on == m_on)
         return;
+    if (m_knob) {
+        m_knob->setContentHorizontalAlignment(on ? ContentHorizontalAlignment::Right : ContentHorizontalAlignment::Left);
+        m_background->setImage(
+            ImageWithResourceName(on ? QStringLiteral("QMSwitch_on_bg.png") : QStringLiteral("QMSwitch_oFF_bg.png")));
+    }
+    // The knob slides for 0.3 s; the new state counts once it has arrived.
     QPointer<QMSwitch> self(this);
-    View::animate(
-        0.3,
-        [self, on] {
-            if (!self || !self->m_knob)
-                return;
-            self->m_knob->setContentHorizontalAlignment(on ? ContentHorizontalAlignment::Right
-                                                           : ContentHorizontalAlignment::Left);
-            self->m_background->setImage(
-                ImageWithResourceName(on ? QStringLiteral("QMSwitch_on_bg.png") : QStringLiteral("QMSwitch_oFF_bg.png")));
-        },
-        [self, on](bool) {
-            if (!self)
-                return;
-            self->m_on = on;
-            self->sendActionsForControlEvents(ControlEventValueChanged);
-        });
+    platform::performAfterDelay(m_slide, 0.3, [self, on] {
+        if (!self)
+            return;
+        self->m_on = on;
+        self->sendActionsForControlEvents(ControlEventValueChanged);
+    });
 }
 
 void QMSwitch::onSwithc()

@@ -73,6 +73,7 @@ private:
     bool m_built = false;
     platform::ui::ImageView* m_background = nullptr;
     platform::ui::Button* m_knob = nullptr;
+    platform::Guard m_slide;
 };
 
 class QMSkipVideoHTSetting_iPad : public platform::ui::View {

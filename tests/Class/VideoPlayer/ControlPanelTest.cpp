@@ -10,9 +10,10 @@
 #include "Class/VideoPlayer/QMVideoPlayerTracker+QM_iPad.h"
 #include "Class/VideoPlayer/QMVideoDefinitionListView_iPad.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
-#include "modules/LogCenter/LogCenter.h"
+#include "modules/LogCenter/CapturingLogSender.h"
 #include "modules/LogCenter/LogItem/DMLogItem.h"
 #include "modules/VideoPlayer/PlayerScreenDoubles.h"
+#include "modules/VideoPlayer/Controls/QMHighlightView.h"
 #include "modules/VideoPlayer/Controls/QMPlayerControlsSupport.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/net/NetworkMonitor.h"
@@ -24,23 +25,14 @@ using namespace player_screen_test;
 
 namespace {
 
-// Keeps the statistics records in place of the Log center's senders.
-class CapturingSender : public DMLogSender {
-public:
-    explicit CapturingSender(std::vector<std::shared_ptr<LogItem>>& into) : m_into(into) {}
-    void sendDMLog(const std::shared_ptr<LogItem>& item) override { m_into.push_back(item); }
-    void startTracker() override {}
-    void stopTracker() override {}
-
-private:
-    std::vector<std::shared_ptr<LogItem>>& m_into;
-};
-
 class Controls : public UiTest {
 protected:
     void SetUp() override
     {
         UiTest::SetUp();
+        savedSkip = ConfigurationCenter::sharedCenter().shouldSkipHeadAndTail();
+        savedQuality = ConfigurationCenter::sharedCenter().defaultPlayQuality();
+        savedVolume = platform::media::MoviePlayer::applicationVolume();
         Application::shared().becomeActive();
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         ConfigurationCenter::sharedCenter().setShouldSkipHeadAndTail(true);
@@ -66,6 +58,9 @@ protected:
         page.reset();
         LogCenter::sharedCenter().setDMManager(nullptr);
         LogCenter::sharedCenter().setDMRealTimeLogManager(nullptr);
+        ConfigurationCenter::sharedCenter().setShouldSkipHeadAndTail(savedSkip);
+        ConfigurationCenter::sharedCenter().setDefaultPlayQuality(savedQuality);
+        platform::media::MoviePlayer::setApplicationVolume(savedVolume);
         UiTest::TearDown();
     }
     // Presents a request of that type and lets a video of `length` seconds play.
@@ -125,6 +120,9 @@ protected:
     QStringList log;
     std::vector<std::shared_ptr<LogItem>> records;
     ScreenNotes notes{QMVideoPlayerSkipVideoTailNotification};
+    bool savedSkip = false;
+    int savedQuality = 2;
+    double savedVolume = 1;
 };
 
 TEST(TimeText, ReadsHoursMinutesAndSecondsForATableOfTimes)
@@ -135,6 +133,8 @@ TEST(TimeText, ReadsHoursMinutesAndSecondsForATableOfTimes)
     };
     for (const auto& [seconds, text] : table)
         EXPECT_EQ(QMPlayerProgressBar::stringFromTime(seconds), QString::fromLatin1(text)) << seconds;
+
+    EXPECT_THROW(QMPlayerProgressBar(nullptr, {}), std::logic_error);
 
     QMPlayerTimeLabel label;
     label.setPlayerPlaybackTime(3725.5, 7200);
@@ -254,6 +254,11 @@ TEST_F(Controls, ADragSeeksAndLogsTheVideoOnScreen)
 {
     ASSERT_NO_FATAL_FAILURE(playVideo());
     showPanel();
+    // The panel settles: a second pass keeps the bar and asks for no more.
+    QPointer<QMPlayerProgressBar_iPad> first = bar();
+    panel->layoutIfNeeded();
+    EXPECT_FALSE(panel->needsLayout());
+    EXPECT_EQ(bar(), first.data());
     time.advance(0.1);
     playAt(100);
     QMProgressSlider* slider = bar()->slider();
@@ -414,6 +419,54 @@ TEST_F(Controls, MutingRemembersTheVolumeAndUnmutingRestoresIt)
     uitest::tap(volume->volumeButton());
     EXPECT_FLOAT_EQ(slider->volume(), 0.2f);
     EXPECT_EQ(actions(9034).size(), 4u); // every speaker tap is logged
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Controls, TheHighlightGradientChangesOnlyAtDisplayAndWithMatchingStops)
+{
+    QMHighlightView bar(Rect(0, 0, 6, 2));
+    bar.setHighlightColors(QList<QColor>{Qt::red, Qt::green});
+    bar.setHighlightLocations({0.5});
+    bar.display();
+    EXPECT_TRUE(bar.hasGradientLayer());
+    EXPECT_TRUE(bar.gradientColors().isEmpty()); // different counts: nothing painted
+    bar.setHighlightLocations({0.5, 1.0});
+    EXPECT_TRUE(bar.gradientColors().isEmpty()); // not before the next display
+    bar.display();
+    EXPECT_EQ(bar.gradientColors(), (QList<QColor>{Qt::red, Qt::green}));
+    bar.setFrame(Rect(0, 0, 300, 2));
+    bar.layoutIfNeeded();
+    EXPECT_EQ(bar.gradientFrame(), Rect(0, 0, 300, 2));
+}
+
+TEST_F(Controls, TheTipColoursTheFirstAnnouncingPhraseAndTheSwitchReportsAfterItsAnimation)
+{
+    QMProgressTipLabel tip;
+    tip.setProgressTip(QStringLiteral("即将播放 播放即将结束"));
+    EXPECT_EQ(tip.coloredText(), QStringLiteral("播放即将结束"));
+    tip.setProgressTip(QStringLiteral("即将在线播放《第二集》"));
+    EXPECT_EQ(tip.coloredText(), QStringLiteral("即将在线播放"));
+    tip.setProgressTip(QString());
+    EXPECT_EQ(tip.text(), QStringLiteral("即将在线播放《第二集》"));
+
+    auto* sw = new QMSwitch(Rect(10, 10, 0, 0));
+    window->addSubview(sw);
+    EXPECT_EQ(sw->frame(), Rect(10, 10, 68, 36));
+    int changes = 0;
+    sw->addTarget(sw, [&](Control*, const Event*) { ++changes; }, ControlEventValueChanged);
+    sw->setOn(true);
+    time.advance(0.5);
+    EXPECT_EQ(changes, 0);
+    sw->setOn(false);
+    time.advance(0.2);
+    EXPECT_TRUE(sw->on());
+    EXPECT_EQ(changes, 0);
+    time.advance(0.2);
+    EXPECT_FALSE(sw->on());
+    EXPECT_EQ(changes, 1);
 }
 
 } // namespace
