@@ -445,6 +445,7 @@ TEST_F(PlayerScreenTest, TheFullScreenWindowStaysKeyFollowsTheDeviceAndPresentsA
     time.advance(1);
     Window* full = QMVideoPlayerHostView::playerWindow(host);
     ASSERT_NE(full, nullptr);
+    EXPECT_EQ(QMVideoPlayerHostView::getInlinePlayerViewRect(host), Rect(100, 50, 400, 300));
     platform::Device& device = platform::Device::current();
     EXPECT_TRUE(device.isGeneratingDeviceOrientationNotifications());
 
