@@ -92,9 +92,10 @@ QMVideoPlayerViewController* sharedOf(const QString& className)
     auto& s = shared();
     if (QMVideoPlayerViewController* existing = s.instances.value(className))
         return existing;
-    if (!s.factories.contains(className))
+    const auto factory = s.factories.value(className);
+    if (!factory)
         return nullptr;
-    QMVideoPlayerViewController* made = s.factories.value(className)();
+    QMVideoPlayerViewController* made = factory();
     s.instances.insert(className, made);
     return made;
 }

@@ -96,7 +96,8 @@ public:
     // registered as "QMVideoPlayerViewController_iPad" on the tablet (else
     // "..._iPhone"); null when that class is not registered.
     static QMVideoPlayerViewController* defaultVideoPlayer();
-    // Registers the factory of the shared controller of a class name.
+    // Registers the factory of the shared controller of a class name (an
+    // empty factory takes the name back).
     static void registerSharedController(const QString& className,
                                          std::function<QMVideoPlayerViewController*()> factory);
     static bool isBeingShowed();

@@ -89,6 +89,7 @@ TEST_F(PlayerScreenTest, TheSharedScreenIsOneObjectAndTheEditionsComeByName)
     ASSERT_NE(tablet, nullptr);
     EXPECT_NE(tablet, player);
     EXPECT_EQ(QMVideoPlayerViewController::defaultVideoPlayer(), tablet);
+    QMVideoPlayerViewController::registerSharedController(QStringLiteral("QMVideoPlayerViewController_iPad"), {});
 }
 
 TEST_F(PlayerScreenTest, ARefusedRequestDoesNotLeaveTheScreenClaimingToShow)
