@@ -31,6 +31,7 @@ protected:
     void TearDown() override
     {
         delete panel.data();
+        QMVideoPlayerViewController::registerSharedController(QStringLiteral("QMVideoPlayerViewController_iPad"), {});
         PlayerScreen::TearDown();
     }
     QPointer<QMPlayerControlPanel_iPad> panel;

@@ -53,6 +53,7 @@ protected:
     void TearDown() override
     {
         delete panel.data();
+        QMVideoPlayerViewController::registerSharedController(QStringLiteral("QMVideoPlayerViewController_iPad"), {});
         QMVideoPlayerViewController::resetSharedForTesting();
         window->setRootViewController(nullptr);
         page.reset();
