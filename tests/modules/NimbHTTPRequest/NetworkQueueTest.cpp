@@ -72,7 +72,12 @@ TEST(NimbNetworkQueue, StartsSuspendedCountsRequestsAndReportsTheEndOnce)
     EXPECT_EQ(queue->requestsCount(), 0);
     EXPECT_EQ(recorder.events.count("failed /bad"), 1);
     EXPECT_EQ(recorder.events.filter("done").size(), 2);
-    EXPECT_EQ(recorder.events.filter("started").size(), 3);
+    // A start report travels to the main thread after the request has begun;
+    // when the request has failed by the time it arrives it goes nowhere (so
+    // "/bad" may or may not report its start). The others report theirs once.
+    EXPECT_EQ(recorder.events.count("started /a"), 1);
+    EXPECT_EQ(recorder.events.count("started /c"), 1);
+    EXPECT_LE(recorder.events.count("started /bad"), 1);
 
     // reset keeps only the redirect selector; cancelling zeroes the counters.
     queue->reset();
