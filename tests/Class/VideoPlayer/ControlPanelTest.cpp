@@ -471,3 +471,50 @@ TEST_F(Controls, TheTipColoursTheFirstAnnouncingPhraseAndTheSwitchReportsAfterIt
 }
 
 } // namespace
+
+namespace {
+
+class PanelDelegate : public QObject, public QMPlayerControlPanelDelegate {
+public:
+    int stateChanges = 0;
+    void controlPanelDelegatePlaybackStateDidChange(QMPlayerControlPanel*) override { ++stateChanges; }
+};
+
+TEST_F(Controls, APauseBeforeTheVideoIsReadyOnlyRefreshesAndReports)
+{
+    ASSERT_NO_FATAL_FAILURE(playVideo());
+    showPanel();
+    PanelDelegate delegate;
+    panel->setDelegate(&delegate, &delegate);
+    ScreenNotes overlay{QMVideoPlayerShowOverlayNotification};
+    movie->prepared = false;
+    log.clear();
+    panel->playControl(QMPlayerControlPause);
+    EXPECT_EQ(panel->getUserPlaybackState(), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("pause")));
+    EXPECT_EQ(delegate.stateChanges, 1);
+    EXPECT_EQ(overlay.count(QMVideoPlayerShowOverlayNotification), 2); // the command, then the refresh
+
+    movie->prepared = true;
+    uitest::tap(panel->playBtn());
+    EXPECT_EQ(panel->getUserPlaybackState(), 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("pause")));
+    EXPECT_EQ(delegate.stateChanges, 2);
+    EXPECT_EQ(actions(9020).size(), 1u); // the pause tap in full screen is logged
+}
+
+TEST_F(Controls, TheVolumeSliderClampsAndReportsEachChangeOnce)
+{
+    QMPlayerVolumeSlider slider(0);
+    int changes = 0;
+    slider.addTarget(&slider, [&](Control*, const Event*) { ++changes; }, ControlEventValueChanged);
+    const std::pair<float, float> table[] = {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.005f, 0}, {1.2f, 1}, {0.3f, 0.3f}};
+    for (const auto& [set, stored] : table) {
+        slider.setVolume(set);
+        EXPECT_FLOAT_EQ(slider.volume(), stored) << set;
+        EXPECT_FLOAT_EQ(float(platform::media::MoviePlayer::applicationVolume()), stored) << set;
+    }
+    EXPECT_EQ(changes, 4);
+}
+
+} // namespace
