@@ -11,6 +11,7 @@
 #include "SampleService.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/ImageDownloader/QVWebImageCache.h"
+#include "modules/NimbHTTPRequest/NimbDownloadCache.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -109,6 +110,11 @@ protected:
         QVWebImageCache::resetShared();
         Application::shared().resetForTesting();
         View::setAnimationsEnabled(true);
+        // Album lists fall back to a stored answer when a load fails: each
+        // test starts with an empty store, so a failure it asks for is seen
+        // even when the service's address repeats an earlier test's.
+        previousCachePath = NimbDownloadCache::sharedCache().storagePath();
+        NimbDownloadCache::sharedCache().setStoragePath(home.path() + "/ResponseCache");
         ASSERT_TRUE(service.start());
         sample::channelalbums::reset();
         ConfigurationCenter::sharedCenter().setOpenAPIUrlBase(QString::fromStdString(service.baseUrl()));
@@ -127,6 +133,7 @@ protected:
         time.advance(10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVWebImageCache::resetShared();
+        NimbDownloadCache::sharedCache().setStoragePath(previousCachePath);
         ConfigurationCenter::sharedCenter().load();
         Application::shared().resetForTesting();
     }
@@ -165,6 +172,7 @@ protected:
 
     testing_support::TemporaryHome home;
     testing_support::VirtualTime time;
+    QString previousCachePath;
     sample::SampleService service;
     std::unique_ptr<Window> window;
     std::unique_ptr<NavigationController> nav;
