@@ -26,6 +26,19 @@ Label* headerLabel(const Rect& frame, double size)
     return label;
 }
 
+// Moves the list's top inset to `top` in an animation of `duration`.
+void animateTopInset(ScrollView* scrollView, double top, double duration)
+{
+    QPointer<ScrollView> list = scrollView;
+    View::animate(duration, [list, top] {
+        if (list) {
+            EdgeInsets inset = list->contentInset();
+            inset.top = top;
+            list->setContentInset(inset);
+        }
+    });
+}
+
 } // namespace
 
 RefreshTableHeaderView::RefreshTableHeaderView(const Rect& frame, int viewType) : View(frame)
@@ -109,28 +122,13 @@ void RefreshTableHeaderView::refreshScrollViewDidEndDragging(ScrollView* scrollV
         return;
     setState(State::Loading);
     // The header stays in view while the list loads.
-    QPointer<ScrollView> list = scrollView;
-    View::animate(0.2, [list] {
-        if (list) {
-            EdgeInsets inset = list->contentInset();
-            inset.top = 60;
-            list->setContentInset(inset);
-        }
-    });
+    animateTopInset(scrollView, 60, 0.2);
     d->refreshTableHeaderDidTriggerRefresh();
 }
 
 void RefreshTableHeaderView::refreshScrollViewDataSourceDidFinishedLoading(ScrollView* scrollView)
 {
-    if (scrollView && m_state == State::Loading) {
-        QPointer<ScrollView> list = scrollView;
-        View::animate(0.3, [list] {
-            if (list) {
-                EdgeInsets inset = list->contentInset();
-                inset.top = 0;
-                list->setContentInset(inset);
-            }
-        });
-    }
+    if (scrollView && m_state == State::Loading)
+        animateTopInset(scrollView, 0, 0.3);
     setState(State::Normal);
 }
