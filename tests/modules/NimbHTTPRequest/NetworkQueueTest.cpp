@@ -72,9 +72,8 @@ TEST(NimbNetworkQueue, StartsSuspendedCountsRequestsAndReportsTheEndOnce)
     EXPECT_EQ(queue->requestsCount(), 0);
     EXPECT_EQ(recorder.events.count("failed /bad"), 1);
     EXPECT_EQ(recorder.events.filter("done").size(), 2);
-    // A start report travels to the main thread after the request has begun;
-    // when the request has failed by the time it arrives it goes nowhere (so
-    // "/bad" may or may not report its start). The others report theirs once.
+    // A start is reported on the main thread after the fact; a request that
+    // has failed by then (the 404 may) reports no start.
     EXPECT_EQ(recorder.events.count("started /a"), 1);
     EXPECT_EQ(recorder.events.count("started /c"), 1);
     EXPECT_LE(recorder.events.count("started /bad"), 1);
