@@ -1,5 +1,6 @@
 #include "Class/VideoPlayer/Boards/QMRecommendedListViewController.h"
 
+#include "Class/VideoPlayer/Boards/QMBoardLook.h"
 #include "Class/VideoPlayer/Boards/QMPlayerBoardsHost.h"
 #include "Class/VideoPlayer/Boards/QMRecommendedListCell.h"
 #include "modules/VideoPlayer/QMVideoPlayerViewController.h"
@@ -13,23 +14,6 @@ namespace {
 
 const QString kCellIdentifier = QStringLiteral("QMRecommendedListCell");
 
-View* emptyBand(double width, double height)
-{
-    auto* band = new View(Rect(0, 0, width, height));
-    band->setBackgroundColor(Qt::transparent);
-    return band;
-}
-
-// The board keeps touches on its background from the player behind it.
-class RecommendedBoardView : public View {
-public:
-    using View::View;
-    void touchesBegan(const TouchSet&, const Event*) override {}
-    void touchesMoved(const TouchSet&, const Event*) override {}
-    void touchesEnded(const TouchSet&, const Event*) override {}
-    void touchesCancelled(const TouchSet&, const Event*) override {}
-};
-
 } // namespace
 
 QMRecommendedListViewController::QMRecommendedListViewController(QMPlayerVideoManagerPtr manager)
@@ -41,14 +25,11 @@ QMRecommendedListViewController::~QMRecommendedListViewController() = default;
 
 void QMRecommendedListViewController::viewDidLoad()
 {
-    auto* board = new RecommendedBoardView(Rect(878, 0, 146, 768));
+    auto* board = new QMPlayerBoards::BoardView(Rect(878, 0, 146, 768));
     board->setBackgroundColor(QColor(0, 0, 0, 204));
     board->setClipsToBounds(true);
     setView(board);
-    auto* background = new ImageView(board->bounds());
-    background->setImage(
-        Image::named(QStringLiteral("PlayerFullScreen-Series-BG.png")).resizable(EdgeInsets(10, 10, 10, 10)));
-    board->addSubview(background);
+    board->addSubview(QMPlayerBoards::boardBackground(board->bounds()));
 }
 
 void QMRecommendedListViewController::viewWillAppear(bool animated)
@@ -79,15 +60,8 @@ void QMRecommendedListViewController::layoutVideoListView()
         m_tableView->setDataSource(this, this);
         m_tableView->setDelegate(this, this);
         board->addSubview(m_tableView);
-        if (!m_mask) {
-            const Image image = Image::named(QStringLiteral("PlayerFullScreen-Series-Mask.png"))
-                                    .resizable(EdgeInsets(0, 1, 0, 1));
-            const Rect table = m_tableView->frame();
-            m_mask = new ImageView(
-                Rect(table.x(), table.maxY() - image.size().height, table.width(), image.size().height));
-            static_cast<ImageView*>(m_mask)->setImage(image);
-            m_mask->setUserInteractionEnabled(false);
-        }
+        if (!m_mask)
+            m_mask = QMPlayerBoards::boardMask(m_tableView->frame());
         board->addSubview(m_mask);
     }
     requestRecommenedVideoData();
@@ -148,14 +122,16 @@ double QMRecommendedListViewController::heightForFooterInSection(TableView*, int
 
 View* QMRecommendedListViewController::viewForHeaderInSection(TableView* table, int)
 {
-    const auto h = m_delegate ? m_delegate->recommendedListViewControllerDelegateHeightForHeaderView(this) : std::nullopt;
-    return h ? emptyBand(table->bounds().width(), *h) : nullptr;
+    return QMPlayerBoards::emptyBand(
+        table->bounds().width(),
+        m_delegate ? m_delegate->recommendedListViewControllerDelegateHeightForHeaderView(this) : std::nullopt);
 }
 
 View* QMRecommendedListViewController::viewForFooterInSection(TableView* table, int)
 {
-    const auto h = m_delegate ? m_delegate->recommendedListViewControllerDelegateHeightForFooterView(this) : std::nullopt;
-    return h ? emptyBand(table->bounds().width(), *h) : nullptr;
+    return QMPlayerBoards::emptyBand(
+        table->bounds().width(),
+        m_delegate ? m_delegate->recommendedListViewControllerDelegateHeightForFooterView(this) : std::nullopt);
 }
 
 void QMRecommendedListViewController::didSelectRowAtIndexPath(TableView* table, const IndexPath& indexPath)

@@ -365,50 +365,38 @@ void QMVPControllerNavigationBar_iPad::slideOut(ViewController* board)
         });
 }
 
-void QMVPControllerNavigationBar_iPad::showSeriesVideosListViewController(bool show)
+template <class Board>
+void QMVPControllerNavigationBar_iPad::showBoard(std::unique_ptr<Board>& board, int buttonTag, bool show)
 {
-    if (auto* button = listButton(kNavigationBarVideoListButtonTag)) {
+    if (auto* button = listButton(buttonTag)) {
         button->markShow(show);
         button->setSelected(show);
     }
     if (!show) {
-        if (m_videoList)
-            slideOut(m_videoList.get());
+        if (board)
+            slideOut(board.get());
         return;
     }
-    if (m_videoList && m_videoList->isViewLoaded() && m_videoList->view()->superview())
+    if (board && board->isViewLoaded() && board->view()->superview())
         return;
-    if (!m_videoList) {
+    if (!board) {
         const QMPlayerVideoManagerPtr m = manager();
         if (!m)
             return;
-        m_videoList = std::make_unique<QMVPVideoListViewController>(m);
-        m_videoList->setDelegate(this);
+        board = std::make_unique<Board>(m);
+        board->setDelegate(this);
     }
-    slideIn(m_videoList.get());
+    slideIn(board.get());
+}
+
+void QMVPControllerNavigationBar_iPad::showSeriesVideosListViewController(bool show)
+{
+    showBoard(m_videoList, kNavigationBarVideoListButtonTag, show);
 }
 
 void QMVPControllerNavigationBar_iPad::showRecommendedVideosListViewController(bool show)
 {
-    if (auto* button = listButton(kNavigationBarRecommendedListButtonTag)) {
-        button->markShow(show);
-        button->setSelected(show);
-    }
-    if (!show) {
-        if (m_recommendedList)
-            slideOut(m_recommendedList.get());
-        return;
-    }
-    if (m_recommendedList && m_recommendedList->isViewLoaded() && m_recommendedList->view()->superview())
-        return;
-    if (!m_recommendedList) {
-        const QMPlayerVideoManagerPtr m = manager();
-        if (!m)
-            return;
-        m_recommendedList = std::make_unique<QMRecommendedListViewController>(m);
-        m_recommendedList->setDelegate(this);
-    }
-    slideIn(m_recommendedList.get());
+    showBoard(m_recommendedList, kNavigationBarRecommendedListButtonTag, show);
 }
 
 void QMVPControllerNavigationBar_iPad::resetRecommendedVideoListView()

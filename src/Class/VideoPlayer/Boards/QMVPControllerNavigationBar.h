@@ -122,6 +122,9 @@ private:
     platform::ui::View* overlayView() const;
     void slideIn(platform::ui::ViewController* board);
     void slideOut(platform::ui::ViewController* board);
+    // Opens or closes a board, making it on its first opening.
+    template <class Board>
+    void showBoard(std::unique_ptr<Board>& board, int buttonTag, bool show);
     QMPlayerVideoManagerPtr manager() const;
     double footerBand() const;
 

@@ -1,5 +1,6 @@
 #include "Class/VideoPlayer/Boards/QMVPVideoListViewController.h"
 
+#include "Class/VideoPlayer/Boards/QMBoardLook.h"
 #include "Class/VideoPlayer/Boards/QMRecommendedListCell.h"
 #include "modules/LogCenter/LogCenter+Player.h"
 #include "modules/VideoPlayer/QMVideoPlayerViewController.h"
@@ -12,45 +13,7 @@ namespace {
 
 const QString kCellIdentifier = QStringLiteral("QMVideosListCell");
 
-View* boardBackground(const Rect& bounds)
-{
-    auto* background = new ImageView(bounds);
-    background->setImage(
-        Image::named(QStringLiteral("PlayerFullScreen-Series-BG.png")).resizable(EdgeInsets(10, 10, 10, 10)));
-    background->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-    return background;
-}
-
-View* boardMask(const Rect& tableFrame)
-{
-    const Image image =
-        Image::named(QStringLiteral("PlayerFullScreen-Series-Mask.png")).resizable(EdgeInsets(0, 1, 0, 1));
-    const double h = image.size().height;
-    auto* mask = new ImageView(Rect(tableFrame.x(), tableFrame.maxY() - h, tableFrame.width(), h));
-    mask->setImage(image);
-    mask->setUserInteractionEnabled(false);
-    mask->setAutoresizingMask(AutoresizingFlexibleTopMargin | AutoresizingFlexibleWidth);
-    return mask;
-}
-
-View* emptyBand(double width, double height)
-{
-    auto* band = new View(Rect(0, 0, width, height));
-    band->setBackgroundColor(Qt::transparent);
-    return band;
-}
-
 } // namespace
-
-// Board views live in the player's overlay; the board keeps its touches.
-class QMVideoListBoardView : public View {
-public:
-    using View::View;
-    void touchesBegan(const TouchSet&, const Event*) override {}
-    void touchesMoved(const TouchSet&, const Event*) override {}
-    void touchesEnded(const TouchSet&, const Event*) override {}
-    void touchesCancelled(const TouchSet&, const Event*) override {}
-};
 
 QMVPVideoListViewController::QMVPVideoListViewController(QMPlayerVideoManagerPtr manager)
     : m_videoManager(std::move(manager))
@@ -69,10 +32,10 @@ QMVPVideoListViewController::~QMVPVideoListViewController() = default;
 
 void QMVPVideoListViewController::viewDidLoad()
 {
-    auto* board = new QMVideoListBoardView(Rect(0, 0, 146, 768));
+    auto* board = new QMPlayerBoards::BoardView(Rect(0, 0, 146, 768));
     board->setBackgroundColor(QColor(0, 0, 0, 204));
     setView(board);
-    board->addSubview(boardBackground(board->bounds()));
+    board->addSubview(QMPlayerBoards::boardBackground(board->bounds()));
 
     m_videoListView = new TableView(board->bounds(), TableViewStyle::Plain);
     m_videoListView->setBackgroundColor(Qt::transparent);
@@ -82,7 +45,7 @@ void QMVPVideoListViewController::viewDidLoad()
     m_videoListView->setDataSource(this, this);
     m_videoListView->setDelegate(this, this);
     board->addSubview(m_videoListView);
-    board->addSubview(boardMask(m_videoListView->frame()));
+    board->addSubview(QMPlayerBoards::boardMask(m_videoListView->frame()));
 
     loadVidoListData(QMVideoListPageOrderReload);
 }
@@ -204,14 +167,16 @@ double QMVPVideoListViewController::heightForFooterInSection(TableView*, int)
 
 View* QMVPVideoListViewController::viewForHeaderInSection(TableView* table, int)
 {
-    const auto h = m_delegate ? m_delegate->videoListViewControllerHeightForHeaderView(this) : std::nullopt;
-    return h ? emptyBand(table->bounds().width(), *h) : nullptr;
+    return QMPlayerBoards::emptyBand(table->bounds().width(),
+                                     m_delegate ? m_delegate->videoListViewControllerHeightForHeaderView(this)
+                                                : std::nullopt);
 }
 
 View* QMVPVideoListViewController::viewForFooterInSection(TableView* table, int)
 {
-    const auto h = m_delegate ? m_delegate->videoListViewControllerHeightForFooterView(this) : std::nullopt;
-    return h ? emptyBand(table->bounds().width(), *h) : nullptr;
+    return QMPlayerBoards::emptyBand(table->bounds().width(),
+                                     m_delegate ? m_delegate->videoListViewControllerHeightForFooterView(this)
+                                                : std::nullopt);
 }
 
 void QMVPVideoListViewController::didSelectRowAtIndexPath(TableView* table, const IndexPath& indexPath)

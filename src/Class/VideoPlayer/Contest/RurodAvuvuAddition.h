@@ -9,6 +9,7 @@
 #include "Class/VideoPlayer/Contest/CVSingerItem.h"
 #include "modules/VideoPlayer/QMPlayerDataManager.h"
 #include "platform/foundation/Guard.h"
+#include "platform/ui/ImageView.h"
 
 #include <QPointer>
 
@@ -16,9 +17,6 @@
 #include <memory>
 
 class QMPlayerBoardsHost;
-namespace platform::ui {
-class ImageView;
-}
 
 inline constexpr int kRurodAvuvuReplayButtonTag = 10000902;
 inline constexpr int kRurodAvuvuPlayerType = 0x100;
