@@ -4,7 +4,13 @@
 #include "Class/VideoPlayer/Boards/QMPlayerBoardsHost.h"
 #include "Class/VideoPlayer/Boards/QMRecommendedListCell.h"
 #include "modules/VideoPlayer/QMVideoPlayerViewController.h"
+#include "Class/View/CustomView/StarView.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Text.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -147,4 +153,103 @@ void QMRecommendedListViewController::didSelectRowAtIndexPath(TableView* table, 
 void QMRecommendedListViewController::scrollViewDidScroll(ScrollView*)
 {
     platform::NotificationCenter::defaultCenter().post(QMVideoPlayerShowOverlayNotification);
+}
+
+// ------------------------------------------------------------------ detail card
+
+QMRecommendedDetailView::QMRecommendedDetailView(const std::optional<QVariantMap>& detailData)
+    : View(Rect(0, 0, 146, 140)), m_detailData(detailData)
+{
+}
+
+Label* QMRecommendedDetailView::recommendedLabelWithText(const QString& text)
+{
+    auto* label = new Label();
+    label->setBackgroundColor(Qt::transparent);
+    label->setFont(fonts::systemFont(12));
+    label->setNumberOfLines(0);
+    label->setTextColor(Qt::white);
+    label->setTextAlignment(TextAlignment::Right);
+    label->setText(text);
+    return label;
+}
+
+Size QMRecommendedDetailView::labelString(const QString& text, Size size, const std::optional<QFont>& font)
+{
+    if (text.isEmpty() || !font)
+        return size;
+    const Size fitted = textSize(text, *font, Size(size.width, 1e7), LineBreakMode::WordWrap);
+    return Size(fitted.width, std::min(fitted.height, size.height));
+}
+
+void QMRecommendedDetailView::resetWithDetailData(const std::optional<QVariantMap>& detailData)
+{
+    if (!detailData)
+        return;
+    m_detailData = detailData;
+    layoutTitleLabel(detailData->value(QString::fromLatin1(_QMRecommendedDetailViewDataKeyTitle)).toString());
+    layoutScoreView(detailData->value(QString::fromLatin1(_QMRecommendedDetailViewDataKeyScore)).toFloat());
+}
+
+void QMRecommendedDetailView::layoutTitleLabel(const QString& title)
+{
+    if (!m_titleLabel) {
+        m_titleLabel = recommendedLabelWithText(title);
+        addSubview(m_titleLabel);
+    }
+    m_titleLabel->setText(title);
+    const double width = bounds().width() - 20;
+    const Size size = labelString(title, Size(width, bounds().height() / 2), fonts::systemFont(12));
+    m_titleLabel->setFrame(Rect(10, (bounds().height() - size.height - 22 - 10) / 2, width, size.height));
+}
+
+void QMRecommendedDetailView::layoutScoreView(float score)
+{
+    const Rect place(10, m_titleLabel ? m_titleLabel->frame().maxY() + 10 : 10, bounds().width() - 20, 22);
+    if (!m_starView) {
+        m_starView = new StarView(place);
+        m_starView->setStarInterval(2);
+        addSubview(m_starView);
+    }
+    m_starView->resetStarImgs();
+    m_starView->setScore(score, Image::named(QString::fromUtf8("yellow star 17\uFF0D17.png")));
+    m_starView->setFrame(place);
+}
+
+void QMRecommendedDetailView::showToPosition(Point point, bool animated)
+{
+    setAlpha(1);
+    if (animated) {
+        if (!m_showing)
+            setOrigin(Point(0, point.y));
+        QPointer<View> self(this);
+        View::animate(0.2, [self, point] { if (self) self->setOrigin(point); });
+    } else {
+        setOrigin(point);
+    }
+    m_showing = true;
+}
+
+void QMRecommendedDetailView::dismiss()
+{
+    m_showing = false;
+    if (View* parent = superview())
+        parent->sendSubviewToBack(this);
+    QPointer<View> self(this);
+    View::animate(0.2, [self] {
+        if (!self)
+            return;
+        self->setAlpha(0);
+        if (self->superview())
+            self->setOrigin(Point(0, self->frame().y()));
+    });
+}
+
+void QMRecommendedDetailView::didMoveToSuperview()
+{
+    View::didMoveToSuperview();
+    if (!superview())
+        return;
+    setBackgroundColor(Qt::transparent);
+    resetWithDetailData(m_detailData);
 }

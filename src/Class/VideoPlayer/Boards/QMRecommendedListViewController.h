@@ -2,7 +2,8 @@
 // The related-videos board: the column of up to 17 albums related to the
 // single video that plays, asked for once per board and kept, shown as
 // poster cells; a tapped album goes to the delegate (the navigation bar),
-// which plays it.
+// which plays it. Also the small detail card with a title and a star score
+// that the board's source offers to screens (none places it yet).
 //
 // Main thread only.
 #include "modules/VideoPlayer/QMPlayerVideoManager.h"
@@ -13,6 +14,10 @@
 #include <optional>
 
 class QMRecommendedListViewController;
+class StarView;
+namespace platform::ui {
+class Label;
+}
 
 class QMRecommendedListViewControllerDelegate : public virtual platform::Guarded {
 public:
@@ -78,4 +83,39 @@ private:
     platform::ui::TableView* m_tableView = nullptr;
     platform::ui::View* m_mask = nullptr;
     platform::GuardedPtr<QMRecommendedListViewControllerDelegate> m_delegate;
+};
+
+// Title and star score of a recommended album, 146 by 140.
+inline constexpr const char* _QMRecommendedDetailViewDataKeyTitle = "_QMRecommendedDetailViewDataKeyTitle";
+inline constexpr const char* _QMRecommendedDetailViewDataKeyScore = "_QMRecommendedDetailViewDataKeyScore";
+
+class QMRecommendedDetailView : public platform::ui::View {
+    Q_OBJECT
+public:
+    explicit QMRecommendedDetailView(const std::optional<QVariantMap>& detailData);
+    // A missing dictionary leaves the card unchanged.
+    void resetWithDetailData(const std::optional<QVariantMap>& detailData);
+    void showToPosition(platform::ui::Point point, bool animated);
+    void dismiss();
+    bool isShowing() const { return m_showing; }
+    const std::optional<QVariantMap>& detailData() const { return m_detailData; }
+    platform::ui::Label* titleLabel() const { return m_titleLabel; }
+    StarView* starView() const { return m_starView; }
+
+    static platform::ui::Label* recommendedLabelWithText(const QString& text);
+    // The text's size in the font within the size's width, its height capped
+    // at the size's height; the size itself without text or font.
+    static platform::ui::Size labelString(const QString& text, platform::ui::Size constrainedToSize,
+                                          const std::optional<QFont>& font);
+
+protected:
+    void didMoveToSuperview() override;
+
+private:
+    void layoutTitleLabel(const QString& title);
+    void layoutScoreView(float score);
+    std::optional<QVariantMap> m_detailData;
+    platform::ui::Label* m_titleLabel = nullptr;
+    StarView* m_starView = nullptr;
+    bool m_showing = false;
 };

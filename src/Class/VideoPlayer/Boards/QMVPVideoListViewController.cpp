@@ -219,6 +219,8 @@ void QMVPVideoListViewController::scrollViewDidEndDragging(ScrollView* scrollVie
 
 void QMVPVideoListViewController::scrollViewDidEndDecelerating(ScrollView* scrollView)
 {
-    if (!scrollView->isDecelerating())
+    // A page still on its way keeps the flag: a second request would take
+    // over the first one's completion and its rows would never be shown.
+    if (!scrollView->isDecelerating() && !(m_dataManager && m_dataManager->isLoading()))
         m_loading = false;
 }

@@ -36,6 +36,8 @@ public:
     std::optional<QList<int>> pageIndexList() const;
     std::optional<VideoItemList> pageVides(int page) const;
     int currentPageIndex() const;
+    // A page request waits for its answer.
+    bool isLoading() const { return bool(m_loadDataCallback); }
 
     const VideoAlbumPtr& videoAlbum() const { return m_videoAlbum; }
     int pageSize() const { return m_pageSize; }

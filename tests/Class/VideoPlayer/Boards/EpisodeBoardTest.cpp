@@ -6,6 +6,7 @@
 
 #include "Class/VideoPlayer/Boards/QMRecommendedListCell.h"
 #include "platform/ui/ImageView.h"
+#include "modules/VideoPlayer/QMVideoPlayerUtil.h"
 #include "platform/ui/Label.h"
 
 using namespace platform::ui;
@@ -113,6 +114,53 @@ TEST_F(EpisodeBoard, WithoutACurrentPlaceThePageIsTheFirstAndNothingAboveIsAsked
     EXPECT_FALSE(pages.havePreviousVideosPage());
     ASSERT_FALSE(pages.allVideos().isEmpty());
     EXPECT_EQ(pages.allVideos().first()->vid, 300101);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EpisodeBoard, TheButtonClosesTheOpenBoardAndTheBarRemembersThatChoice)
+{
+    QMVideoPlayerSetting::setRemmberVideoListShowState(true);
+    openAt(2002, 300145);
+    EXPECT_TRUE(host.bar->beVideoListShowing());
+    host.bar->layoutWidgets(); // again: nothing doubles
+    int buttons = 0;
+    for (View* v : host.bar->subviews())
+        buttons += v->tag() == kNavigationBarVideoListButtonTag;
+    EXPECT_EQ(buttons, 1);
+
+    host.bar->onShowVideoSeries();
+    QMVPVideoListViewController* board = host.bar->videoListViewController();
+    ASSERT_TRUE(board);
+    ASSERT_TRUE(runUntil([&] { return !board->isLoading() && board->view()->superview(); }));
+    // A fling that ends while the next page is on its way leaves that request alone.
+    board->loadVidoListData(QMVideoListPageOrderNext);
+    ASSERT_TRUE(board->isLoading());
+    board->scrollViewDidEndDecelerating(board->videoListView());
+    EXPECT_TRUE(board->isLoading());
+    board->loadVidoListData(QMVideoListPageOrderPrevious); // dropped while one is out
+    ASSERT_TRUE(runUntil([&] { return !board->isLoading(); }));
+    EXPECT_EQ(board->data().size(), 60);
+    EXPECT_EQ(board->data().last()->vid, 300190);
+    host.bar->onShowVideoSeries();
+    EXPECT_FALSE(host.bar->beVideoListShowing());
+    ASSERT_TRUE(runUntil([&] { return !board->view()->superview(); }));
+    EXPECT_EQ(host.bar->videoListViewController(), board); // kept with its pages
+
+    // A reset drops the board and its button; the next layout makes the button again.
+    host.bar->resetRecommendedVideoListView();
+    EXPECT_FALSE(host.bar->videoListViewController());
+    EXPECT_FALSE(host.bar->viewWithTag(kNavigationBarVideoListButtonTag));
+    host.bar->layoutWidgets();
+    EXPECT_TRUE(host.bar->viewWithTag(kNavigationBarVideoListButtonTag));
+
+    host.bar->removeFromSuperviewStoringState();
+    EXPECT_FALSE(host.bar->superview());
+    EXPECT_FALSE(QMVideoPlayerSetting::shouldShowVideoList());
+    QMVPControllerNavigationBar_iPad next(nullptr, &host);
+    EXPECT_FALSE(next.beVideoListShowing());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbumServices.h"
 #include "platform/ui/ImageView.h"
+#include "Class/View/CustomView/StarView.h"
 #include "platform/ui/Label.h"
 
 using namespace platform::ui;
@@ -118,6 +119,32 @@ TEST_F(RelatedBoard, AFailedAnswerToastsAndClosesTheBoard)
     EXPECT_EQ(host.toasts, QStringList{QStringLiteral("暂无相关视频")});
     EXPECT_FALSE(board->recommendedVideosData());
     EXPECT_FALSE(board->view()->superview());
+}
+
+} // namespace
+
+namespace {
+
+TEST(RecommendedDetailCard, TheTitleTakesAtMostHalfTheCardAndAMissingDictionaryChangesNothing)
+{
+    platform::ui::Window window;
+    window.makeKeyAndVisible();
+    const QString longTitle = QStringLiteral("A very long title of a related album that wraps over many lines ").repeated(4);
+    auto* card = new QMRecommendedDetailView(
+        QVariantMap{{_QMRecommendedDetailViewDataKeyTitle, longTitle}, {_QMRecommendedDetailViewDataKeyScore, "7.5"}});
+    window.addSubview(card);
+    ASSERT_TRUE(card->titleLabel());
+    EXPECT_EQ(card->titleLabel()->text(), longTitle);
+    EXPECT_LE(card->titleLabel()->frame().height(), 70);
+    EXPECT_EQ(card->titleLabel()->frame().width(), 126);
+    ASSERT_TRUE(card->starView());
+    EXPECT_EQ(card->starView()->frame().y(), card->titleLabel()->frame().maxY() + 10);
+    EXPECT_DOUBLE_EQ(card->starView()->getScore(), 7.5);
+    card->resetWithDetailData(std::nullopt);
+    EXPECT_EQ(card->titleLabel()->text(), longTitle);
+    card->showToPosition(Point(0, 200), false);
+    EXPECT_TRUE(card->isShowing());
+    EXPECT_EQ(card->frame().origin, Point(0, 200));
 }
 
 } // namespace
