@@ -13,6 +13,8 @@
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -63,7 +65,13 @@ TEST_F(DebugViewers, AnEntryShowsItsLinesInAnAlert)
     EXPECT_EQ(alerts.front()->message(), QStringLiteral("a: 1"));
     EXPECT_EQ(alerts.front()->title(), QStringLiteral("VV"));
     EXPECT_EQ(alerts.front()->buttonTitleAtIndex(0), QStringLiteral("确定"));
-    alerts.front()->dismissWithClickedButtonIndex(0, false);
+    // Gone again, so that no alert is left over the screens of later tests.
+    QPointer<AlertView> alert(alerts.front());
+    ASSERT_TRUE(testing_support::runUntil([&] { return alert->isVisible(); }, 2000));
+    alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_FALSE(alert->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alert);
 }
 
 TEST_F(DebugViewers, ALineIsDrawnInThreeRuns)
