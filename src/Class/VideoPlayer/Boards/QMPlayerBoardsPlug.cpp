@@ -101,19 +101,6 @@ private:
     RurodAvuvuAddition m_mode;
 };
 
-class Slideshow : public QMPlayerMusicAlbumSlideshow {
-public:
-    Slideshow(const platform::ui::Rect& frame, const QStringList& pictures, bool local)
-        : m_controller(frame, pictures, local)
-    {
-    }
-    platform::ui::View* view() override { return m_controller.albumView(); }
-    MAAlbumViewController& controller() { return m_controller; }
-
-private:
-    MAAlbumViewController m_controller;
-};
-
 } // namespace
 
 bool QMPlayerBoards::installTabletBoards()
@@ -125,17 +112,20 @@ bool QMPlayerBoards::installTabletBoards()
     boards.singingContest = [](QMVideoPlayerViewController_iPad* screen) {
         return std::unique_ptr<QMPlayerSingingContestMode>(std::make_unique<SingingContest>(screen));
     };
-    boards.musicAlbum = [](const platform::ui::Rect& frame, const QStringList& pictures, bool local) {
-        return std::unique_ptr<QMPlayerMusicAlbumSlideshow>(std::make_unique<Slideshow>(frame, pictures, local));
-    };
+    // The slideshow is the library screen's (made and fed on its ticks), so
+    // the tablet screen makes none of its own.
     QMPlayerTabletServices::shared().setBoards(std::move(boards));
+    MAAlbumSlideshow::registerWithPlayer();
     return true;
 }
 
 #else
 
+#include "Class/VideoPlayer/MusicAlbum/MAAlbumViewController.h"
+
 bool QMPlayerBoards::installTabletBoards()
 {
+    MAAlbumSlideshow::registerWithPlayer();
     return false;
 }
 

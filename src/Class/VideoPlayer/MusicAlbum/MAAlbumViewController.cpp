@@ -225,3 +225,11 @@ void MAAlbumViewController::albumItemLoadImageDidFinish(const platform::Notifica
     if (m_currentAlbumItem && note.object == m_currentAlbumItem.get())
         show();
 }
+
+void MAAlbumSlideshow::registerWithPlayer()
+{
+    QMVideoPlayerViewController::setMusicAlbumSlideshowFactory(
+        [](const Rect& frame, const QStringList& pictures, bool isLocalPlay) {
+            return std::unique_ptr<QMMusicAlbumSlideshow>(std::make_unique<MAAlbumSlideshow>(frame, pictures, isLocalPlay));
+        });
+}

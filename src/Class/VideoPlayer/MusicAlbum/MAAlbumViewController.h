@@ -8,6 +8,7 @@
 //
 // Main thread only.
 #include "modules/DataCenter/DataCenter/SupportItems/MAAlbumItem.h"
+#include "modules/VideoPlayer/QMVideoPlayerViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -103,4 +104,23 @@ private:
     QList<MAAlbumItemPtr> m_albumItemList;
     MAAlbumItemPtr m_currentAlbumItem;
     platform::ObserverToken m_pictureObserver;
+};
+
+// The slideshow as the player screen drives it (its view over the movie,
+// the play position on every tick).
+class MAAlbumSlideshow : public QMMusicAlbumSlideshow {
+public:
+    MAAlbumSlideshow(const platform::ui::Rect& frame, const QStringList& pictures, bool isLocalPlay)
+        : m_controller(frame, pictures, isLocalPlay)
+    {
+    }
+    platform::ui::View* view() override { return m_controller.albumView(); }
+    void showPictureOnTime(float seconds) override { m_controller.showPictureOnTime(seconds); }
+    MAAlbumViewController& controller() { return m_controller; }
+
+    // Makes the player screen's slideshows of this kind.
+    static void registerWithPlayer();
+
+private:
+    MAAlbumViewController m_controller;
 };

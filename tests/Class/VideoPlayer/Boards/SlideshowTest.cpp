@@ -42,7 +42,8 @@ TEST_F(Slideshow, ThePictureFollowsThePlayPositionWithItsTransitions)
     QStringList urls;
     for (int i = 1; i <= 3; ++i)
         urls << base() + QStringLiteral("/pictures/album/%1-h.bmp").arg(i);
-    MAAlbumViewController slideshow(platform::ui::Rect(0, 0, 1024, 768), urls, false);
+    MAAlbumSlideshow player(platform::ui::Rect(0, 0, 1024, 768), urls, false);
+    MAAlbumViewController& slideshow = player.controller();
     ASSERT_EQ(slideshow.albumItemList().size(), 3);
     MAAlbumView* view = slideshow.albumView();
     ASSERT_TRUE(runUntil([&] {
@@ -85,9 +86,9 @@ TEST_F(Slideshow, ThePictureFollowsThePlayPositionWithItsTransitions)
     clock.advance(0.6);
     EXPECT_FALSE(view->layerTransitionRunning());
 
-    // 15 s starts the cycle again.
+    // 15 s starts the cycle again (as the player screen drives it).
     nextTransition(MAAlbumAnimationPush);
-    slideshow.showPictureOnTime(15.0);
+    static_cast<QMMusicAlbumSlideshow&>(player).showPictureOnTime(15.0f);
     EXPECT_EQ(index(), 0);
 }
 
