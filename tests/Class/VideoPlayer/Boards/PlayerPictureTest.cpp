@@ -9,8 +9,11 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+
+#include <cstdio>
 
 using namespace platform::ui;
 
@@ -90,10 +93,14 @@ TEST_F(PlayerPicture, ThePlayerWithTheEpisodeBoardOpen)
     EXPECT_EQ(board->view()->frame().x(), 1024 - 146);
     player->showOverlayView(true);
 
+    // Rendered to a file of this process, checked, then moved into place in
+    // one step (runs in parallel never read each other's half-written file).
     const QString path = qEnvironmentVariable("NIMB_EPISODE_BOARD_PNG", QDir::tempPath() + "/nimb-episode-board.png");
-    ASSERT_TRUE(uitest::renderScreenToPng(path));
-    const QImage picture(path);
+    const QString own = path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(uitest::renderScreenToPng(own));
+    const QImage picture(own);
     ASSERT_FALSE(picture.isNull());
+    ASSERT_EQ(std::rename(own.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
     // The board's column holds coloured posters.
     int coloured = 0;
     for (int y = 80; y < picture.height() - 80; y += 8)
