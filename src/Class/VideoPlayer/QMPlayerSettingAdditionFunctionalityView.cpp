@@ -90,17 +90,17 @@ QMPlayerSettingAdditionFunctionalityView::~QMPlayerSettingAdditionFunctionalityV
 }
 
 void QMPlayerSettingAdditionFunctionalityView::setDelegate(QMPlayerSettingAdditionFunctionalityViewDelegate* delegate,
-                                                           QObject* guard)
+                                                           platform::GuardRef alive)
 {
     m_delegate = delegate;
-    m_delegateGuard = guard;
+    m_delegateAlive = std::move(alive);
     for (int row = 0; row < RowCount; ++row)
         updateCellBtnState(row);
 }
 
 QMPlayerSettingAdditionFunctionalityViewDelegate* QMPlayerSettingAdditionFunctionalityView::delegate() const
 {
-    return m_delegateGuard ? m_delegate : nullptr;
+    return m_delegateAlive.alive() ? m_delegate : nullptr;
 }
 
 void QMPlayerSettingAdditionFunctionalityView::registerObservers()

@@ -7,6 +7,7 @@
 //
 // Owned by the main thread.
 #include "Class/VideoPlayer/FavouriteManager.h"
+#include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/View.h"
 
@@ -44,8 +45,8 @@ public:
     QMPlayerSettingAdditionFunctionalityView(const VideoAlbumPtr& album, bool local);
     ~QMPlayerSettingAdditionFunctionalityView() override;
 
-    // Not owned; a delegate that goes away with `guard` is not asked.
-    void setDelegate(QMPlayerSettingAdditionFunctionalityViewDelegate* delegate, QObject* guard);
+    // Not owned; a delegate whose guard is gone is not asked.
+    void setDelegate(QMPlayerSettingAdditionFunctionalityViewDelegate* delegate, platform::GuardRef alive);
 
     void updateAdditionFunctionality(int row);
     platform::ui::Button* getButtonAccordingToBtnTag(int tag) const;
@@ -91,7 +92,7 @@ private:
     QStringList m_tblDatas;
     QVariantMap m_selectMap;
     QMPlayerSettingAdditionFunctionalityViewDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateGuard;
+    platform::GuardRef m_delegateAlive;
     VideoAlbumPtr m_videoAlbum;
     bool m_localPlayerType = false;
     bool m_bInitialFavouriteStatus = false;

@@ -5,9 +5,8 @@
 // (height 0), so no swipe is taken before the player sets it.
 //
 // Main thread only.
+#include "platform/foundation/Guard.h"
 #include "platform/ui/GestureRecognizer.h"
-
-#include <QPointer>
 
 class QMPlayerGestureRecognizerDelegate {
 public:
@@ -30,12 +29,15 @@ public:
     void setSeekingGestureReconginzed(bool on) { m_seekingGestureReconginzed = on; }
     // Both touch marks back to YES, the recognition mark cleared.
     void resetGesture();
-    QMPlayerGestureRecognizerDelegate* playerDelegate() const { return m_playerDelegateGuard ? m_playerDelegate : nullptr; }
-    // Not owned; `guard` going away drops the delegate.
-    void setPlayerDelegate(QMPlayerGestureRecognizerDelegate* delegate, QObject* guard)
+    QMPlayerGestureRecognizerDelegate* playerDelegate() const
+    {
+        return m_playerDelegateAlive.alive() ? m_playerDelegate : nullptr;
+    }
+    // Not owned; a delegate whose guard is gone is not asked.
+    void setPlayerDelegate(QMPlayerGestureRecognizerDelegate* delegate, platform::GuardRef alive)
     {
         m_playerDelegate = delegate;
-        m_playerDelegateGuard = guard;
+        m_playerDelegateAlive = std::move(alive);
     }
 
 private:
@@ -44,5 +46,5 @@ private:
     bool m_touchBeginInsideView = true;
     bool m_touchEndInsideView = true;
     QMPlayerGestureRecognizerDelegate* m_playerDelegate = nullptr;
-    QPointer<QObject> m_playerDelegateGuard;
+    platform::GuardRef m_playerDelegateAlive;
 };

@@ -28,7 +28,7 @@ void QMVideoPlayerViewController_iPad::initAdditionFunctionalityView()
 {
     const VideoAlbumPtr album = videoManager() ? videoManager()->videoAlbum() : nullptr;
     auto* column = new QMPlayerSettingAdditionFunctionalityView(album, isVideoPlayerType(QMPlayerTypeDownloaded));
-    column->setDelegate(this, this);
+    column->setDelegate(this, guard().ref());
     m_settingAdditionView = column;
 }
 
@@ -144,9 +144,9 @@ void QMVideoPlayerViewController_iPad::userNotLogin()
     m_shareBoardShowing = false;
 }
 
-void QMVideoPlayerViewController_iPad::shareSuccess()
+void QMVideoPlayerViewController_iPad::finishShare(const QString& message, bool successed)
 {
-    showTipView(QStringLiteral("分享成功"), true);
+    showTipView(message, successed);
     const platform::GuardRef alive = guard().ref();
     platform::performAfterDelay(ownDelayedCalls(), 0.5, [alive, this] {
         if (alive.alive())
@@ -155,15 +155,14 @@ void QMVideoPlayerViewController_iPad::shareSuccess()
     closeShareBoard();
 }
 
+void QMVideoPlayerViewController_iPad::shareSuccess()
+{
+    finishShare(QStringLiteral("分享成功"), true);
+}
+
 void QMVideoPlayerViewController_iPad::shareFailed()
 {
-    showTipView(QStringLiteral("对不起，分享失败!"), false);
-    const platform::GuardRef alive = guard().ref();
-    platform::performAfterDelay(ownDelayedCalls(), 0.5, [alive, this] {
-        if (alive.alive())
-            playerPlay();
-    });
-    closeShareBoard();
+    finishShare(QStringLiteral("对不起，分享失败!"), false);
 }
 
 void QMVideoPlayerViewController_iPad::shareManagerViewClosed()

@@ -30,6 +30,25 @@ void enable(platform::ui::Control* control, bool on)
 
 // ==================================================================== the pre-roll advert
 
+AdRequestItem QMVideoPlayerViewController_iPad::advertRequest(int type) const
+{
+    const QMPlayerVideoItemPtr item = currentPlayerVideoItem();
+    const VideoAlbumPtr album = videoManager() ? videoManager()->videoAlbum() : nullptr;
+    AdRequestItem request;
+    request.categoryID = QString::number(item ? item->aid : 0);
+    request.videoID = QString::number(item ? item->vid : 0);
+    request.videoDuration = QString::asprintf("%f", item ? double(item->duration) : 0.0);
+    if (album && album->albumInfo) {
+        request.cateCode = album->albumInfo->cateCode;
+        request.videoArea = album->albumInfo->areaID;
+    }
+    // The pause picture names source "0" when the request has none.
+    const QVariant source = playRequestUserInfo().value(QString::fromLatin1(kUserInfoKeyPlayerSourceID));
+    request.source = source.isValid() || type == ASAdvertTypePreRoll ? source.toString() : QStringLiteral("0");
+    request.advertType = type;
+    return request;
+}
+
 bool QMVideoPlayerViewController_iPad::shouldLoadAdvert()
 {
     if (isLivePlay() || checkUserIsVIP() || isLocaPlay() || isSingingContest())
@@ -50,19 +69,7 @@ void QMVideoPlayerViewController_iPad::tryLoadAdvert()
             if (alive.alive())
                 advertManagerRequestFinished(note);
         });
-    AdRequestItem request;
-    const QMPlayerVideoItemPtr item = currentPlayerVideoItem();
-    const VideoAlbumPtr album = videoManager() ? videoManager()->videoAlbum() : nullptr;
-    request.categoryID = QString::number(item ? item->aid : 0);
-    request.videoID = QString::number(item ? item->vid : 0);
-    request.videoDuration = QString::asprintf("%f", item ? double(item->duration) : 0.0);
-    if (album && album->albumInfo) {
-        request.cateCode = album->albumInfo->cateCode;
-        request.videoArea = album->albumInfo->areaID;
-    }
-    request.source = playRequestUserInfo().value(QString::fromLatin1(kUserInfoKeyPlayerSourceID)).toString();
-    request.advertType = ASAdvertTypePreRoll;
-    manager.requestAdvertInfo(request);
+    manager.requestAdvertInfo(advertRequest(ASAdvertTypePreRoll));
     forbidVideoControlWhenAd();
 }
 
@@ -280,20 +287,7 @@ void QMVideoPlayerViewController_iPad::layoutAdvertBoard()
 {
     if (m_pauseAdvertView || !services().adverts().advertView)
         return;
-    const QMPlayerVideoItemPtr item = currentPlayerVideoItem();
-    const VideoAlbumPtr album = videoManager() ? videoManager()->videoAlbum() : nullptr;
-    AdRequestItem request;
-    request.categoryID = QString::number(item ? item->aid : 0);
-    request.videoID = QString::number(item ? item->vid : 0);
-    request.videoDuration = QString::asprintf("%f", item ? double(item->duration) : 0.0);
-    if (album && album->albumInfo) {
-        request.cateCode = album->albumInfo->cateCode;
-        request.videoArea = album->albumInfo->areaID;
-    }
-    const QVariant source = playRequestUserInfo().value(QString::fromLatin1(kUserInfoKeyPlayerSourceID));
-    request.source = source.isValid() ? source.toString() : QStringLiteral("0");
-    request.advertType = ASAdvertTypePause;
-    m_pauseAdvertView = services().adverts().advertView(Rect(0, 0, 390, 236), request);
+    m_pauseAdvertView = services().adverts().advertView(Rect(0, 0, 390, 236), advertRequest(ASAdvertTypePause));
     if (!m_pauseAdvertView)
         return;
     if (View* picture = m_pauseAdvertView->view()) {

@@ -29,7 +29,7 @@ void QMVideoPlayerViewController_iPad::registerSeekingPlayGesture()
     auto seeking = [this](unsigned direction) {
         auto* swipe = new QMSeekingGestureRecognizer(this, [this](GestureRecognizer* g) { gestureSeekingPlay(g); });
         swipe->setDirection(direction);
-        swipe->setPlayerDelegate(this, this);
+        swipe->setPlayerDelegate(this, guard().ref());
         return swipe;
     };
     if (!m_forwardPlayGestureRecognizer) {

@@ -224,6 +224,10 @@ public:
 
 private:
     void registerTabletNotifications();
+    // The advert request of the current item for that advert type.
+    AdRequestItem advertRequest(int type) const;
+    // A share ended: its toast, play again 0.5 s later, the board closed.
+    void finishShare(const QString& message, bool successed);
     QMPlayerSingingContestMode& contest();
     bool isSingingContest() const { return isVideoPlayerType(QMPlayerTypeSingingContest); }
     bool hasNetwork() const;

@@ -240,3 +240,42 @@ TEST_F(TabletControls, LayoutStylesOpenAndCloseTheBoards)
     EXPECT_FALSE(panel()->settingBoard);
     EXPECT_EQ(column->frame().origin.x, 0);
 }
+
+namespace {
+
+// A side panel's delegate whose answer on downloading the test sets.
+class DownloadAnswer : public platform::Guarded, public QMPlayerSettingAdditionFunctionalityViewDelegate {
+public:
+    void playerSettingAdditionFunctionalityViewDelegateDownloadVideo(QMPlayerSettingAdditionFunctionalityView*) override
+    {
+    }
+    bool playerSettingAdditionFunctionalityViewDelegateCurrentVideoDownloadState() override { return downloadable; }
+    bool downloadable = false;
+};
+
+} // namespace
+
+TEST_F(TabletControls, TheDownloadButtonFollowsADefinitionChangeAndLocalPlaysLockTheRest)
+{
+    DownloadAnswer answer;
+    {
+        QMPlayerSettingAdditionFunctionalityView column(VideoAlbum::videoAlbumWithAid(7, 1001, 2), false);
+        column.setDelegate(&answer, answer.guard().ref());
+        Button* download = column.getButtonAccordingToBtnTag(100000);
+        ASSERT_TRUE(download);
+        EXPECT_FALSE(download->isEnabled());
+        answer.downloadable = true;
+        platform::NotificationCenter::defaultCenter().post(
+            QString::fromLatin1(QMVideoPlayerVideoItemDefinitionDidChangeNotification), player);
+        EXPECT_TRUE(download->isEnabled());
+    }
+
+    // A downloaded play: favourite, subscribe and share are off and nothing is asked.
+    user->passport = QStringLiteral("passport");
+    QMPlayerSettingAdditionFunctionalityView local(VideoAlbum::videoAlbumWithAid(7, 1001, 2), true);
+    local.setDelegate(&answer, answer.guard().ref());
+    time.advance(0.5);
+    for (int row : {1, 2, 3})
+        EXPECT_FALSE(local.getButtonAccordingToBtnTag(100000 + row)->isEnabled()) << row;
+    EXPECT_TRUE(neighbours.requests->asked.filter(QStringLiteral("status")).isEmpty());
+}
