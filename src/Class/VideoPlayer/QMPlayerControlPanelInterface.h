@@ -19,7 +19,10 @@ class View;
 class QMVideoPlayerViewController_iPad;
 
 // `QMPlayerControlPanel_iPad` as the screen uses it. The panel's view
-// belongs to the view it is added to; this object only drives it.
+// belongs to the view it is added to; this object only drives it. Every
+// view() below (here and in the other neighbour interfaces) answers null
+// once its view is gone; when the screen drops an object it first takes the
+// object's view off and deletes it.
 class QMPlayerControlPanelInterface {
 public:
     virtual ~QMPlayerControlPanelInterface() = default;
