@@ -1,16 +1,13 @@
 #pragma once
 // The boards around the tablet player's video, as the tablet player screen
 // creates and drives them: the navigation bar of the full screen with its
-// episode and related lists, the singing-contest mode's board and cover, and
-// the music-album slideshow. Each is built elsewhere and plugged in through
+// episode and related lists, and the singing-contest mode's board and cover
+// (the music-album slideshow is the library screen's). Each is built
+// elsewhere and plugged in through
 // QMPlayerTabletServices; the neutral answers below stand in until then.
 //
 // Owned by the main thread.
-#include "platform/ui/Geometry.h"
-
 #include <QtGlobal>
-
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -49,20 +46,9 @@ public:
     virtual void removeRurodAvuvuView() {}
 };
 
-// `MAAlbumViewController`: the slideshow of a music album's pictures.
-class QMPlayerMusicAlbumSlideshow {
-public:
-    virtual ~QMPlayerMusicAlbumSlideshow() = default;
-    virtual platform::ui::View* view() = 0;
-};
-
 // Makers of the boards; empty makers make nothing (the contest mode then
 // gets the neutral one).
 struct QMPlayerBoardsFactory {
     std::function<std::unique_ptr<QMPlayerNavigationBarInterface>(QMVideoPlayerViewController_iPad*)> navigationBar;
     std::function<std::unique_ptr<QMPlayerSingingContestMode>(QMVideoPlayerViewController_iPad*)> singingContest;
-    // `initWithAlbumViewFrame:albumPics:isLocalPlay:`
-    std::function<std::unique_ptr<QMPlayerMusicAlbumSlideshow>(const platform::ui::Rect& frame,
-                                                               const QStringList& pictures, bool isLocalPlay)>
-        musicAlbum;
 };

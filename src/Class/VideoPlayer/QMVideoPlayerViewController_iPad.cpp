@@ -65,7 +65,6 @@ QMVideoPlayerViewController_iPad::~QMVideoPlayerViewController_iPad()
     drop(m_advertPlayerVC);
     drop(m_pauseAdvertView);
     drop(m_shareMgrViewCtrl);
-    drop(m_musicAlbumVC);
     loadingView = nullptr;
     drop(m_loadingView);
     drop(m_controlPanel);
@@ -382,7 +381,7 @@ void QMVideoPlayerViewController_iPad::videoPlayerDidEnd()
     QMVideoPlayerViewController::videoPlayerDidEnd();
     advertPlayerFinished();
     removeUserGuidanceOverlay();
-    drop(m_musicAlbumVC);
+    setMusicAlbumVC(nullptr);
     if (isVideoPlayerType(QMPlayerTypeInline))
         showOverlayView(false);
 }
@@ -427,17 +426,9 @@ void QMVideoPlayerViewController_iPad::videoPlayerDidLoad()
     if (m_navigationBar)
         m_navigationBar->reloadData();
     QM_iPad::actualSendPlayActionTracker(tracker());
-    if (videoPlayerNetworkReachable()) {
+    // The library screen makes the slideshow of a music album's pictures.
+    if (videoPlayerNetworkReachable())
         tryLoadAdvert();
-        const QMPlayerVideoItemPtr item = currentPlayerVideoItem();
-        if (item && item->musicAlbumPics && !item->musicAlbumPics->isEmpty() && !m_musicAlbumVC
-            && services().boards().musicAlbum && videoPlayer() && videoPlayer()->view()) {
-            View* movie = videoPlayer()->view();
-            m_musicAlbumVC = services().boards().musicAlbum(movie->frame(), *item->musicAlbumPics, isLocaPlay());
-            if (m_musicAlbumVC && m_musicAlbumVC->view() && !m_musicAlbumVC->view()->superview())
-                movie->addSubview(m_musicAlbumVC->view());
-        }
-    }
     configRecognizerRect();
     contest().layoutSingerDetailBoard();
     showUserGuianceOverlay();

@@ -256,7 +256,6 @@ private:
     std::unique_ptr<ASAdvertWebPosterView> m_advertWebPosterView;
     std::unique_ptr<QMPlayerShareBoard> m_shareMgrViewCtrl;
     QPointer<platform::ui::View> m_userGuidanceOverlay;
-    std::unique_ptr<QMPlayerMusicAlbumSlideshow> m_musicAlbumVC;
     std::unique_ptr<QMPlayerSingingContestMode> m_contest;
     // Category values, dropped when the player closes.
     int m_showLoginBoardReason = LoginReasonNone;
