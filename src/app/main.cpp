@@ -2,6 +2,7 @@
 // application delegate, which starts the root tab bar with the service's
 // channels. Parts of the client that are not built yet stand in as the
 // delegate's do-nothing neighbours.
+#include "Class/Controller/viewController/BaseControl.h"
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "QViPadAppDelegate.h"
@@ -15,6 +16,7 @@
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Testing.h"
+#include "platform/ui/ViewControllerRegistry.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -90,6 +92,11 @@ int main(int argc, char** argv)
             return false;
         return QDesktopServices::openUrl(u);
     });
+
+    // Until the home page is built, the first tab lists its channel's
+    // posters like every channel page.
+    platform::ui::registry::registerClassIfAbsent(QStringLiteral("HomeViewController"),
+                                                  [] { return new BaseControl(); });
 
     PlayerScreenNeighbour player;
     AppNeighbours neighbours;
