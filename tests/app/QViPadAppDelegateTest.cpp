@@ -87,6 +87,15 @@ struct Neighbours : CrashReporter,
     bool currentUserIsValid() const override { return userValid; }
     QString currentUserPassport() const override { return userPassport; }
     void requestThirdPartyList() override { log << "user.providers"; }
+    int updateSubscribeStatus(std::function<void(const ResponseItemPtr&)> succeed,
+                              std::function<void(const ResponseItemPtr&)> failed) override
+    {
+        log << "user.subscriptions";
+        pollSucceed = std::move(succeed);
+        pollFailed = std::move(failed);
+        return 7;
+    }
+    void cancelRequest(int id) override { log << QString("user.cancel %1").arg(id); }
     void respondToInvitation(const QString& peer, bool accepts) override
     {
         log << QString("wireless.respond %1 %2").arg(peer).arg(accepts);
@@ -118,6 +127,7 @@ struct Neighbours : CrashReporter,
     QStringList log;
     QString userPassport;
     bool userValid = false;
+    std::function<void(const ResponseItemPtr&)> pollSucceed, pollFailed;
 };
 
 class AppDelegateTest : public ::testing::Test {
@@ -588,6 +598,53 @@ TEST_F(AppDelegateTest, AWirelessShareInvitationAsksAndAnswers)
     invite("peer-d");
     EXPECT_FALSE(a.currentWirelessShareViewController());
     EXPECT_TRUE(n.take().isEmpty());
+}
+
+TEST_F(AppDelegateTest, TheSubscriptionPollAndTheProviderList)
+{
+    QViPadAppDelegate& a = launch();
+    QStringList posted;
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    std::vector<platform::ObserverToken> tokens;
+    for (const char* name : {kSubscribedAlbumVideoUpdated, kSubscribedAlbumVideoUnUpdated, kNotificationDidUpdateBindList})
+        tokens.push_back(centre.addObserver(name, nullptr, [&](const platform::Notification& note) { posted << note.name; }));
+    auto answer = [](int code, const QVariant& data) { return std::make_shared<ResponseItem>(nullptr, code, data); };
+
+    // Nobody logged in: no request, "not updated".
+    n.take();
+    a.requestVideosUpdateStatus();
+    EXPECT_TRUE(n.take().isEmpty());
+    EXPECT_EQ(posted.takeFirst(), kSubscribedAlbumVideoUnUpdated);
+
+    n.userPassport = "pp";
+    a.setBSubscribeUpdate(true);
+    a.requestVideosUpdateStatus();
+    EXPECT_EQ(n.take(), QStringList({"user.subscriptions"}));
+    n.pollSucceed(answer(3, QVariantList{1}));  // an error code changes nothing
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_TRUE(a.bSubscribeUpdate());
+    n.pollSucceed(answer(0, QVariantList{}));
+    EXPECT_EQ(posted.takeFirst(), kSubscribedAlbumVideoUnUpdated);
+    EXPECT_FALSE(a.bSubscribeUpdate());
+    n.pollSucceed(answer(0, QVariantList{QVariantMap{{"aid", "1"}}}));
+    EXPECT_EQ(posted.takeFirst(), kSubscribedAlbumVideoUpdated);
+    EXPECT_TRUE(a.bSubscribeUpdate());
+    n.pollFailed(answer(-1, QVariant()));
+    EXPECT_EQ(posted.takeFirst(), kSubscribedAlbumVideoUnUpdated);
+    a.cancelRequestVideosUpdateStatus();
+    EXPECT_EQ(n.take(), QStringList({"user.cancel 7"}));
+
+    // The provider list: replaced on success, kept on failure.
+    auto providers = [&](int code, const QVariantList& list) {
+        centre.post(kNotificationGotThirdPartyList, nullptr, {{kResponseItem, QVariant::fromValue(answer(code, list))}});
+    };
+    providers(0, {QVariantMap{{"provider", "sina"}}});
+    EXPECT_EQ(a.providerList().size(), 1);
+    EXPECT_EQ(posted.takeFirst(), kNotificationDidUpdateBindList);
+    providers(5, {});
+    EXPECT_EQ(a.providerList().size(), 1);
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_FALSE(a.isRequestingBindList());
 }
 
 } // namespace
