@@ -13,6 +13,7 @@
 #include "modules/LogCenter/LogCenter+InitExtend.h"
 #include "modules/LogCenter/LogCenter+PersonalCenter.h"
 #include "modules/Utility/Classes/Additions/DateAdditions.h"
+#include "modules/Utility/Classes/Additions/ImageNamed.h"
 #include "modules/Utility/Classes/HDMI/HDMIController.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
 #include "platform/foundation/AppFolders.h"
@@ -153,6 +154,8 @@ bool QViPadAppDelegate::applicationDidFinishLaunching(Application* app, const QV
     Q_UNUSED(app);
     auto& scheduler = platform::Scheduler::shared();
     const platform::GuardRef guard = m_guard.ref();
+
+    ImageNamed::applySwizzle();
 
     // The crash reporter learns nothing about the user: no account, no
     // device name.

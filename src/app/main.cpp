@@ -6,6 +6,7 @@
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "QViPadAppDelegate.h"
+#include "modules/NimbHTTPRequest/NimbAuthenticationDialog.h"
 #include "modules/Utility/Classes/M9/ShownInstances.h"
 #include "modules/VideoPlayer/PlayerEngineAdapters.h"
 #include "platform/foundation/Bundle.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv)
             : QUrl(qEnvironmentVariable("NIMB_PUBLIC_IP_URL")));
     installPlayerEngineServices();
     ShownInstances::installTracking();
+    // Requests that ask for credentials get the authentication dialog.
+    NimbAuthenticationDialog::install();
 
     auto& application = platform::ui::Application::shared();
     // Web addresses and mail open in the desktop's own programs.

@@ -12,6 +12,7 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataManager/ChannelDataManager.h"
 #include "modules/LogCenter/LogCenter.h"
+#include "modules/Utility/Classes/Additions/ImageNamed.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Bundle.h"
@@ -165,6 +166,7 @@ protected:
         if (app)
             app->joinCacheClearing();
         app.reset();
+        ImageNamed::removeSwizzle();
         time.advance(10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ChannelDataManager::sharedInstance().setChannelList({});
