@@ -2,9 +2,11 @@
 // forced replacement, the button layouts, taps during the bounce, the
 // password field's return; the tip toast's layout.
 #include "Class/Controller/viewController/CustomAlertViewController.h"
+#include "Class/Controller/viewController/PromptViewController.h"
 #include "Class/View/CustomView/customVideoDownloadTipView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -151,3 +153,14 @@ TEST(TipToastTest, LaysOutItsLabelAndIcon)
 }
 
 } // namespace
+
+TEST(PromptSheetTest, TheSheetSitsAtTheGoldenSectionWithoutAMargin)
+{
+    using namespace PersonalSettingViewController;
+    EXPECT_NEAR(sheetTop(748, 240, kNoTopMargin), 194.056, 1e-9);
+    EXPECT_EQ(sheetTop(748, 240, 30), 30);
+    PromptViewController prompt;
+    EXPECT_EQ(prompt.view()->frame(), Rect(0, 0, 390, 240));
+    std::unique_ptr<BarButtonItem> item(PromptViewController::generateBarButtonItemWithLongTitle("OK", nullptr, {}));
+    EXPECT_EQ(item->customView()->frame(), Rect(0, 0, 87, 35));
+}
