@@ -2,9 +2,10 @@
 // The boards around the tablet player's video, as the tablet player screen
 // creates and drives them: the navigation bar of the full screen with its
 // episode and related lists, and the singing-contest mode's board and cover
-// (the music-album slideshow is the library screen's). Each is built
-// elsewhere and plugged in through
-// QMPlayerTabletServices; the neutral answers below stand in until then.
+// (the music-album slideshow is the library screen's). The screen takes
+// them from QMPlayerTabletServices, whose default makers are
+// QMPlayerBoards::tabletBoards (Boards/QMPlayerBoardsPlug.h); the neutral
+// contest mode below stands in when a maker makes none.
 //
 // Owned by the main thread.
 #include <QtGlobal>

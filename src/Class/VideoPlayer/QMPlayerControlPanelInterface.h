@@ -1,8 +1,8 @@
 #pragma once
 // The tablet player's bottom control panel and its loading view, as the
-// tablet player screen creates, lays out and drives them. The panel and the
-// loading view are built elsewhere and plugged in through
-// QMPlayerTabletServices; until then the screen shows neither.
+// tablet player screen creates, lays out and drives them. The screen takes
+// them from QMPlayerTabletServices, whose default makers are
+// QMPlayerControlPanels::tabletControls (QMPlayerControlPanelPlug.h).
 //
 // Owned by the main thread.
 #include "modules/VideoPlayer/QMVideoPlayerViewController.h"

@@ -1,5 +1,8 @@
 #include "Class/VideoPlayer/QMPlayerTabletNeighbours.h"
 
+#include "Class/VideoPlayer/Boards/QMPlayerBoardsPlug.h"
+#include "Class/VideoPlayer/QMPlayerControlPanelPlug.h"
+
 QMPlayerTabletServices& QMPlayerTabletServices::shared()
 {
     static QMPlayerTabletServices services;
@@ -13,6 +16,6 @@ void QMPlayerTabletServices::reset()
     setAdvertManager(nullptr);
     m_adverts = {};
     m_detailPage = {};
-    m_controls = {};
-    m_boards = {};
+    m_controls = QMPlayerControlPanels::tabletControls();
+    m_boards = QMPlayerBoards::tabletBoards();
 }

@@ -7,7 +7,9 @@
 // - the detail page's share board and download-selection sheet;
 // - the user centre's favourite and subscription requests;
 // - the control panel, the boards and the advert system (their own headers).
-// Each neighbour has a neutral answer until it is plugged in.
+// The control panel, the loading view and the boards are this folder's own
+// and plugged in from the start; every other neighbour has a neutral answer
+// until it is plugged in.
 //
 // Owned by the main thread: set and read there only.
 #include "Class/VideoPlayer/QMPlayerAdvertInterface.h"
@@ -149,7 +151,7 @@ public:
 };
 
 // The plugged-in neighbours of the tablet player. Each setter takes the
-// implementation; null (or an empty factory) restores the neutral one.
+// implementation; null restores the neutral one, an empty maker makes nothing.
 class QMPlayerTabletServices {
 public:
     static QMPlayerTabletServices& shared();
@@ -169,7 +171,8 @@ public:
     void setDetailPage(QMPlayerDetailPageFactory v) { m_detailPage = std::move(v); }
     void setControls(QMPlayerControlPanelFactory v) { m_controls = std::move(v); }
     void setBoards(QMPlayerBoardsFactory v) { m_boards = std::move(v); }
-    // Every neighbour back to its neutral answer (tests).
+    // Every neighbour back to its default: this folder's control panel,
+    // loading view and boards, the neutral answer for the others (tests).
     void reset();
 
 private:

@@ -1,6 +1,8 @@
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 
+#include "Class/VideoPlayer/Boards/QMPlayerBoardsPlug.h"
 #include "Class/VideoPlayer/GrowlView+PlayerGrowlViewAddition.h"
+#include "Class/VideoPlayer/LogFormsManager/LFLogFormsManager.h"
 #include "Class/VideoPlayer/QMVideoPlayerTracker+QM_iPad.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
 #include "modules/DataCenter/DataCenter/SupportItems/LiveItems.h"
@@ -77,6 +79,9 @@ QMVideoPlayerViewController_iPad* QMVideoPlayerViewController_iPad::defaultVideo
 {
     static const bool registered = [] {
         registerSharedController(kTabletClassName, [] { return new QMVideoPlayerViewController_iPad(); });
+        // The screen's own boards and slideshow, and the debug report's viewer.
+        QMPlayerBoards::installTabletBoards();
+        LFLogFormsManager::installAsTrackReportViewer();
         return true;
     }();
     Q_UNUSED(registered);

@@ -13,6 +13,7 @@
 // (login board and related-video play) and "+GestureAddition" the rest.
 //
 // Owned by the main thread: every operation, callback and timer runs there.
+#include "Class/VideoPlayer/QMPlayerControlPanelHost.h"
 #include "Class/VideoPlayer/QMPlayerSettingAdditionFunctionalityView.h"
 #include "Class/VideoPlayer/QMPlayerTabletNeighbours.h"
 #include "Class/VideoPlayer/QMPlayerVideoManager_iPad.h"
@@ -49,7 +50,8 @@ class QMVideoPlayerViewController_iPad : public QMVideoPlayerViewController,
                                          public QMPlayerSettingAdditionFunctionalityViewDelegate,
                                          public QMPlayerShareBoardDelegate,
                                          public QMPlayerDownloadSelectionSheetDelegate,
-                                         public QMPlayerGestureRecognizerDelegate {
+                                         public QMPlayerGestureRecognizerDelegate,
+                                         public QMPlayerControlPanelHost {
     Q_OBJECT
 public:
     // Layout styles of the overlay's boards.
@@ -77,7 +79,7 @@ public:
     static void playActionLiveVideoWithVid(const QString& vid, const QString& videoUrl, const QString& moreArg);
 
     // ------------------------------------------------------------ the screen's own operations
-    void layoutWidgetsForStyle(int style);
+    void layoutWidgetsForStyle(int style) override;
     void showNavigationBar();
     void showControlPanel();
     void destorySettingAdditionView();
@@ -139,7 +141,7 @@ public:
     void advertPlayerFinished();
     bool checkUserIsVIP();
     void showAdvertWebPosterView(const QString& address);
-    void showPauseAdvertBoard(bool show);
+    void showPauseAdvertBoard(bool show) override;
     void layoutAdvertBoard();
     bool shouldLoadAdvert();
     void advertPlayerViewControllerShowWebView(ASAdvertPlayerViewController_iPad* player,

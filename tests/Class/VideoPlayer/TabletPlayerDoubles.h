@@ -1,8 +1,9 @@
 #pragma once
-// Stand-ins for the neighbours of the tablet player that later parts of the
-// client build (application shell, user centre requests, advert system,
-// control panel, navigation bar). Doubles, because those parts do not exist
-// yet; each keeps only what the tests look at. The advert player is real
+// Stand-ins for the neighbours of the tablet player: the ones that later
+// parts of the client build (application shell, user centre requests,
+// advert system), and a plain control panel and navigation bar that keep
+// these screen tests apart from the real ones (TabletPlayerPluggedTest runs
+// the screen with those). Each keeps only what the tests look at. The advert player is real
 // where it matters: it plays a short local clip through the movie player.
 #include "Class/VideoPlayer/QMPlayerTabletNeighbours.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"

@@ -1,10 +1,14 @@
 // The tablet player screen started by pages through its entry points, for
 // albums of the sample service, with the real movie player (libmpv on the
 // service's short HLS clip) and a pre-roll advert that plays a local clip
-// through the movie player too; real time with deadlines.
+// through the movie player too; real time with deadlines. The screen runs
+// with plain stand-ins for its panel and navigation bar, except in the last
+// test, which runs it with its own.
 #include "PlayRequestSupport.h"
 #include "TabletPlayerDoubles.h"
 
+#include "Class/VideoPlayer/Boards/QMVPControllerNavigationBar.h"
+#include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
@@ -18,9 +22,12 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QJsonDocument>
+
+#include <cstdio>
 
 using namespace platform::ui;
 using namespace tablet_test;
@@ -86,6 +93,8 @@ protected:
         const auto toasts = GrowlView::growlViews();
         return toasts.empty() ? QString() : toasts.back()->message();
     }
+    // 1 playing, 2 paused (0 without a movie player).
+    int movieState() const { return player->videoPlayer() ? player->videoPlayer()->getPlayaerPlaybackState() : 0; }
     FakeControlPanel* panel() const { return static_cast<FakeControlPanel*>(player->controlPanel()); }
 
     TabletNeighbours neighbours;
@@ -257,4 +266,74 @@ TEST_F(TabletScreen, TheFullScreenTabletPlayerShowsItsPanelsOverThePlayingFrame)
     // The side panel's labels are drawn at the left edge.
     EXPECT_TRUE(uitest::findViewWithText(QStringLiteral("收藏")));
     EXPECT_TRUE(uitest::findViewWithText(QStringLiteral("分享")));
+}
+
+// Writes the full-screen tablet player with its own control panel and
+// navigation bar over a paused frame to $NIMB_TABLET_PLUGGED_PNG (or a
+// temporary file).
+TEST_F(TabletScreen, TheFullScreenPlayerShowsItsOwnPanelAndNavigationBarAndThePanelPausesAndResumes)
+{
+    // The screen's own panel, loading view and boards: the neighbours' defaults.
+    auto& services = QMPlayerTabletServices::shared();
+    services.reset();
+    services.setShell(neighbours.shell);
+    platform::media::MoviePlayer::setOutputs({true, false});
+    Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return player->isPlayerPreloadDidFinished() && movieState() == 1 && player->currentPlayerPlaybackTime() > 0.8;
+        },
+        15000));
+    ASSERT_EQ(player->viewMode(), 1);
+    player->showOverlayView(true);
+
+    // The screen's own panel on its overlay, in the full-screen place, and its loading view.
+    ASSERT_TRUE(player->controlPanel());
+    auto* panel = qobject_cast<QMPlayerControlPanel_iPad*>(player->controlPanel()->view());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->superview(), player->overlay());
+    EXPECT_EQ(panel->currentControlPanelStype(), 2);
+    EXPECT_EQ(panel->frame(), Rect(0, 606, 1024, 142));
+    EXPECT_TRUE(dynamic_cast<QMPlayerLoadingViewInterface*>(player->loadingView));
+
+    // Its navigation bar, with the episode list of a series.
+    ASSERT_TRUE(player->navigationBar());
+    auto* bar = qobject_cast<QMVPControllerNavigationBar_iPad*>(player->navigationBar()->view());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->superview(), player->overlay());
+    auto* list = qobject_cast<QMNavigationBarListButton*>(bar->viewWithTag(kNavigationBarVideoListButtonTag));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->listTitle().value_or(QString()), QStringLiteral("剧集"));
+
+    // The panel's play button pauses the movie player and plays it again.
+    ASSERT_TRUE(uitest::tap(panel->playBtn()));
+    ASSERT_TRUE(runUntil([&] { return movieState() == 2; }, 5000));
+    EXPECT_EQ(player->controlPanel()->getUserPlaybackState(), 2);
+    const double pausedAt = player->videoPlayer()->currentPlaybackTime();
+    player->showOverlayView(true);
+    ASSERT_TRUE(uitest::tap(panel->playBtn()));
+    ASSERT_TRUE(runUntil([&] { return movieState() == 1; }, 5000));
+    EXPECT_EQ(player->controlPanel()->getUserPlaybackState(), 1);
+    ASSERT_TRUE(runUntil([&] { return player->videoPlayer()->currentPlaybackTime() > pausedAt + 0.2; }, 5000));
+
+    // Paused for the picture, with the overlay up.
+    player->showOverlayView(true);
+    ASSERT_TRUE(uitest::tap(panel->playBtn()));
+    ASSERT_TRUE(runUntil([&] { return movieState() == 2; }, 5000));
+    player->showOverlayView(true);
+    runUntil([] { return false; }, 400); // the fades end
+
+    // Rendered to a file of this process, then moved into place in one step.
+    const QString path = qEnvironmentVariable("NIMB_TABLET_PLUGGED_PNG", QDir::tempPath() + "/nimb-tablet-plugged.png");
+    const QString own = path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(uitest::renderScreenToPng(own));
+    const QImage picture(own);
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_EQ(std::rename(own.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
+    EXPECT_TRUE(uitest::isShown(panel));
+    EXPECT_TRUE(uitest::isShown(bar));
+    int lit = 0;
+    for (int x = 100; x < 900; x += 8)
+        lit += qGray(picture.pixel(x, 300)) > 40;
+    EXPECT_GT(lit, 10); // the frame shows between the bar and the panel
 }

@@ -1,8 +1,5 @@
 #include "Class/VideoPlayer/Boards/QMPlayerBoardsPlug.h"
 
-#if __has_include("Class/VideoPlayer/QMPlayerBoardsInterface.h") \
-    && __has_include("Class/VideoPlayer/QMVideoPlayerViewController_iPad.h")
-
 #include "Class/VideoPlayer/Boards/QMVPControllerNavigationBar.h"
 #include "Class/VideoPlayer/Contest/RurodAvuvuAddition.h"
 #include "Class/VideoPlayer/GrowlView+PlayerGrowlViewAddition.h"
@@ -53,8 +50,16 @@ public:
     {
         QMPlayerBoards::setToastHost(m_host.get());
     }
-    // The bar goes with its maker (taken out of the overlay when still there).
-    ~NavigationBar() override { delete m_bar.data(); }
+    // The bar goes with its maker: out of the overlay at once, deleted on a
+    // later pass (the screen may drop the bar from inside its back button).
+    // The bar holds its host guarded.
+    ~NavigationBar() override
+    {
+        if (m_bar) {
+            m_bar->removeFromSuperview();
+            m_bar->deleteLater();
+        }
+    }
     platform::ui::View* view() override { return m_bar.data(); }
     void reloadData() override
     {
@@ -103,7 +108,7 @@ private:
 
 } // namespace
 
-bool QMPlayerBoards::installTabletBoards()
+QMPlayerBoardsFactory QMPlayerBoards::tabletBoards()
 {
     QMPlayerBoardsFactory boards;
     boards.navigationBar = [](QMVideoPlayerViewController_iPad* screen) {
@@ -112,21 +117,13 @@ bool QMPlayerBoards::installTabletBoards()
     boards.singingContest = [](QMVideoPlayerViewController_iPad* screen) {
         return std::unique_ptr<QMPlayerSingingContestMode>(std::make_unique<SingingContest>(screen));
     };
+    return boards;
+}
+
+void QMPlayerBoards::installTabletBoards()
+{
     // The slideshow is the library screen's (made and fed on its ticks), so
     // the tablet screen makes none of its own.
-    QMPlayerTabletServices::shared().setBoards(std::move(boards));
+    QMPlayerTabletServices::shared().setBoards(tabletBoards());
     MAAlbumSlideshow::registerWithPlayer();
-    return true;
 }
-
-#else
-
-#include "Class/VideoPlayer/MusicAlbum/MAAlbumViewController.h"
-
-bool QMPlayerBoards::installTabletBoards()
-{
-    MAAlbumSlideshow::registerWithPlayer();
-    return false;
-}
-
-#endif
