@@ -465,11 +465,17 @@ protected:
     void parseStringEncodingFromHeaders();
 
     // ------------------------------------------------------------ reports
+    // request...: on the request thread, when the event happens; each posts
+    // its report...: to the main thread.
     void requestStarted();
     void requestReceivedResponseHeaders(const NimbHeaders& headers);
     void requestRedirected();
     void requestWillRedirectToURL(const QUrl& url);
     void requestFinished();
+    void reportStarted();
+    void reportResponseHeaders(const NimbHeaders& headers);
+    void reportRedirected();
+    void reportWillRedirectToURL(const QUrl& url);
     void reportFinished();
     void reportFailure();
     void passOnReceivedData(const QByteArray& data);

@@ -47,8 +47,12 @@ void NimbHTTPRequest::callDelegate(NimbDelegateOperation op, const std::function
         call(*d);
 }
 
-// A report goes nowhere when the request failed meanwhile, or when this is
-// the HEAD companion of another request.
+// A report goes nowhere when the request has failed, or when this is the
+// HEAD companion of another request. That is decided on the request thread
+// when the event happens, not when the report reaches the main thread: a
+// request that fails quickly still reports that it had started. Each report
+// carries the values it reports (headers, the new address); only the
+// listeners are looked up when it runs.
 static bool skipsReports(const NimbHTTPRequest& r)
 {
     return r.error().isValid() || r.mainRequest();
@@ -58,6 +62,11 @@ void NimbHTTPRequest::requestStarted()
 {
     if (skipsReports(*this))
         return;
+    performOnMainThread([self = shared_from_this()] { self->reportStarted(); });
+}
+
+void NimbHTTPRequest::reportStarted()
+{
     callDelegate(NimbDelegateOperation::Started, [&](auto& d) { (d.*m_didStartSelector)(*this); });
     if (auto b = m_blocks.started)
         b();
@@ -69,6 +78,11 @@ void NimbHTTPRequest::requestReceivedResponseHeaders(const NimbHeaders& headers)
 {
     if (skipsReports(*this))
         return;
+    performOnMainThread([self = shared_from_this(), headers] { self->reportResponseHeaders(headers); });
+}
+
+void NimbHTTPRequest::reportResponseHeaders(const NimbHeaders& headers)
+{
     callDelegate(NimbDelegateOperation::ReceivedResponseHeaders,
                  [&](auto& d) { (d.*m_didReceiveResponseHeadersSelector)(*this, headers); });
     if (auto b = m_blocks.headersReceived)
@@ -81,6 +95,11 @@ void NimbHTTPRequest::requestRedirected()
 {
     if (skipsReports(*this))
         return;
+    performOnMainThread([self = shared_from_this()] { self->reportRedirected(); });
+}
+
+void NimbHTTPRequest::reportRedirected()
+{
     callDelegate(NimbDelegateOperation::Redirected, [&](auto& d) { d.requestRedirected(*this); });
     if (auto b = m_blocks.redirected)
         b();
@@ -90,6 +109,11 @@ void NimbHTTPRequest::requestWillRedirectToURL(const QUrl& url)
 {
     if (skipsReports(*this))
         return;
+    performOnMainThread([self = shared_from_this(), url] { self->reportWillRedirectToURL(url); });
+}
+
+void NimbHTTPRequest::reportWillRedirectToURL(const QUrl& url)
+{
     callDelegate(NimbDelegateOperation::WillRedirect, [&](auto& d) { (d.*m_willRedirectSelector)(*this, url); });
     if (auto* q = queue(); q && q->answersWillRedirect())
         q->requestWillRedirectToURL(*this, url);

@@ -273,6 +273,7 @@ ui::View* MoviePlayer::view()
 
 void MoviePlayer::setContentURL(const QUrl& url)
 {
+    m_owner.check("MoviePlayer::setContentURL");
     ++m_finishEpoch;
     if (m_loading)
         endGeneration();
@@ -349,6 +350,7 @@ void MoviePlayer::endGeneration()
 
 void MoviePlayer::prepareToPlay()
 {
+    m_owner.check("MoviePlayer::prepareToPlay");
     if (!m_loading && !m_contentURL.isEmpty()) {
         ++m_finishEpoch;
         const bool autoplay = m_autoplay;
@@ -360,6 +362,7 @@ void MoviePlayer::prepareToPlay()
 
 void MoviePlayer::play()
 {
+    m_owner.check("MoviePlayer::play");
     m_wantsPlay = true;
     if (!m_loading && !m_contentURL.isEmpty()) {
         ++m_finishEpoch;
@@ -372,6 +375,7 @@ void MoviePlayer::play()
 
 void MoviePlayer::pause()
 {
+    m_owner.check("MoviePlayer::pause");
     m_wantsPlay = false;
     mpv_set_property_string(d->mpv, "pause", "yes");
     updatePlaybackState();
@@ -379,6 +383,7 @@ void MoviePlayer::pause()
 
 void MoviePlayer::stop()
 {
+    m_owner.check("MoviePlayer::stop");
     ++m_finishEpoch;
     m_lastPosition = -1;
     const bool wasLoading = m_loading;
@@ -405,6 +410,7 @@ double MoviePlayer::currentPlaybackTime() const
 
 void MoviePlayer::setCurrentPlaybackRate(double rate)
 {
+    m_owner.check("MoviePlayer::setCurrentPlaybackRate");
     if (std::isnan(rate) || rate <= 0)
         return;
     m_rate = rate;
@@ -413,6 +419,7 @@ void MoviePlayer::setCurrentPlaybackRate(double rate)
 
 void MoviePlayer::setCurrentPlaybackTime(double seconds)
 {
+    m_owner.check("MoviePlayer::setCurrentPlaybackTime");
     if (std::isnan(seconds) || !m_loading)
         return;
     seconds = std::max(0.0, seconds);
@@ -440,6 +447,7 @@ double MoviePlayer::playableDuration() const
 
 void MoviePlayer::setScalingMode(MovieScalingMode mode)
 {
+    m_owner.check("MoviePlayer::setScalingMode");
     m_scalingMode = mode;
     applyScalingMode();
 }

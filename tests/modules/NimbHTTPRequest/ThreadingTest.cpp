@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using testing_support::RecordedRequest;
 using testing_support::ScriptedHttpServer;
 using testing_support::ScriptedResponse;
@@ -82,4 +85,29 @@ TEST(NimbHTTPRequestThreads, AChallengeAndTheRetryWithSuppliedCredentialsTakeThe
     EXPECT_EQ(d.count("finished"), 1);
     EXPECT_EQ(request->responseString(), QStringLiteral("welcome"));
     NimbHTTPRequest::clearSession();
+}
+
+TEST(NimbHTTPRequestThreads, ARequestThatFailsBeforeTheMainThreadRunsStillReportsItsStart)
+{
+    ScriptedHttpServer server;
+    server.setHandler([&](const RecordedRequest&) {
+        ScriptedResponse r;
+        r.status = 302;
+        r.headers = {{"Location", server.url("/loop")}};
+        return r;
+    });
+    RecordingDelegate d;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/loop")));
+    request->setDelegate(&d);
+    request->startAsynchronous();
+    // The main thread stays busy until the request has failed on its thread:
+    // whether a report is sent was decided when its event happened.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!request->isFinished() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(request->isFinished());
+    ASSERT_TRUE(testing_support::runUntil([&] { return d.ended(); }));
+    EXPECT_EQ(d.events.first(), QStringLiteral("started"));
+    EXPECT_EQ(d.events.last(), QStringLiteral("failed"));
+    EXPECT_EQ(d.count("failed"), 1);
 }
