@@ -576,7 +576,15 @@ private:
         SizeBlock downloadSizeIncremented, uploadSizeIncremented;
         DataBlock dataReceived;
     };
+    // Set on the main thread, read where reports run, released from any
+    // thread: under m_cancelledLock.
     Blocks m_blocks;
+    template <class B>
+    B block(B Blocks::*member) const
+    {
+        std::lock_guard lock(m_cancelledLock);
+        return m_blocks.*member;
+    }
     static bool anyBlock(const Blocks& b);
 
     NimbHeaders m_requestHeaders;

@@ -338,7 +338,7 @@ void NimbHTTPRequest::handleBytesAvailable()
         return;
 
     const QByteArray& delivered = inflating ? inflated : buffer;
-    if (m_blocks.dataReceived || delegateAnswers(NimbDelegateOperation::ReceivedData)) {
+    if (block(&Blocks::dataReceived) || delegateAnswers(NimbDelegateOperation::ReceivedData)) {
         performOnMainThread([self = shared_from_this(), delivered] { self->passOnReceivedData(delivered); });
         return;
     }
@@ -424,7 +424,7 @@ void NimbHTTPRequest::handleStreamComplete()
         // A compressed body counts only when its stream ended cleanly; one
         // kept compressed in memory is checked here, one for a file when it
         // is inflated into place.
-        const bool heldInMemory = m_downloadDestinationPath.isEmpty() && !m_blocks.dataReceived
+        const bool heldInMemory = m_downloadDestinationPath.isEmpty() && !block(&Blocks::dataReceived)
                                   && !delegateAnswers(NimbDelegateOperation::ReceivedData);
         const NimbError bodyFailure = NimbResponseChecks::compressedBodyFailure(
             m_totalBytesRead, m_shouldWaitToInflateCompressedResponses ? nullptr : m_dataDecompressor.get(),

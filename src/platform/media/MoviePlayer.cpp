@@ -150,6 +150,11 @@ struct MoviePlayer::Impl {
     double watchStart = -1; // clock time the current watching began, or -1
     bool adoptNextEntry = false;
     qint64 eventsEntry = -1; // entry of the last start event seen
+    // The seek asked for last, until libmpv has taken it: a restart event
+    // that comes before that belongs to an earlier seek or to the start of
+    // the file (it may be waiting in libmpv's queue when the seek is asked).
+    uint64_t seekReply = 0;
+    uint64_t lastReply = 0;
 
     void setOption(const char* name, const char* value) { mpv_set_option_string(mpv, name, value); }
     MovieAccessLogEvent* currentEvent(bool loading) { return loading && !log.isEmpty() ? &log.last() : nullptr; }
@@ -294,6 +299,7 @@ void MoviePlayer::startLoading()
     m_fileLoaded = false;
     m_prepared = false;
     m_seeking = false;
+    d->seekReply = 0;
     m_pausedForCache = false;
     m_duration = 0;
     m_cacheTime = 0;
@@ -340,6 +346,7 @@ void MoviePlayer::endGeneration()
     m_fileLoaded = false;
     m_prepared = false;
     m_seeking = false;
+    d->seekReply = 0;
     m_pausedForCache = false;
     m_pendingSeek = -1;
     m_entryId = -1;
@@ -432,7 +439,9 @@ void MoviePlayer::setCurrentPlaybackTime(double seconds)
     m_seekingBack = !std::isnan(from) && seconds < from;
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char* args[] = {"seek", target.constData(), "absolute+exact", nullptr};
-    if (mpv_command(d->mpv, args) >= 0) {
+    const uint64_t reply = ++d->lastReply;
+    if (mpv_command_async(d->mpv, reply, args) >= 0) {
+        d->seekReply = reply;
         m_seeking = true;
         updatePlaybackState();
     }
@@ -522,6 +531,15 @@ void MoviePlayer::handleEvents()
 void MoviePlayer::handleEvent(const mpv_event& event)
 {
     switch (event.event_id) {
+    case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata != 0 && event.reply_userdata == d->seekReply) {
+            d->seekReply = 0;
+            if (event.error < 0) { // refused: no restart will follow
+                m_seeking = false;
+                updatePlaybackState();
+            }
+        }
+        return;
     case MPV_EVENT_START_FILE: {
         const auto* start = static_cast<const mpv_event_start_file*>(event.data);
         if (m_loading && d->adoptNextEntry) {
@@ -588,7 +606,8 @@ void MoviePlayer::handleEvent(const mpv_event& event)
         break;
     }
     case MPV_EVENT_PLAYBACK_RESTART:
-        m_seeking = false;
+        if (d->seekReply == 0)
+            m_seeking = false;
         if (m_fileLoaded && !m_pausedForCache && hasDataAhead())
             setLoadState(MovieLoadStatePlayable | MovieLoadStatePlaythroughOK);
         updatePlaybackState();

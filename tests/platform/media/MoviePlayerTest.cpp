@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cmath>
 
 using namespace platform;
@@ -164,10 +166,14 @@ TEST_F(MoviePlayerTest, PositionPauseAndSeek)
     ASSERT_TRUE(runUntil([&] { return player.playbackState() == MoviePlaybackState::Paused; }));
 
     player.setCurrentPlaybackRate(4.0); // the last half second in an eighth of one
+    const auto playedAt = std::chrono::steady_clock::now();
     player.play();
     EXPECT_EQ(player.playbackState(), MoviePlaybackState::Playing);
     ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 10000));
-    EXPECT_LT(player.accessLog().events[0].durationWatched, 0.4);
+    // Only the time since play() counts as watched, not the paused time
+    // before it (however long a busy machine takes for either).
+    const double sincePlay = std::chrono::duration<double>(std::chrono::steady_clock::now() - playedAt).count();
+    EXPECT_LE(player.accessLog().events[0].durationWatched, sincePlay + 0.02);
     EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackEnded)});
 }
 
