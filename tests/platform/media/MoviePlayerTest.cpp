@@ -2,6 +2,7 @@
 // served from a local test server; no video or audio output unless a test
 // asks for the picture.
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/View.h"
 #include "support/MediaClips.h"
@@ -13,8 +14,6 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
 
 #include <cmath>
 
@@ -166,14 +165,15 @@ TEST_F(MoviePlayerTest, PositionPauseAndSeek)
     ASSERT_TRUE(runUntil([&] { return player.playbackState() == MoviePlaybackState::Paused; }));
 
     player.setCurrentPlaybackRate(4.0); // the last half second in an eighth of one
-    const auto playedAt = std::chrono::steady_clock::now();
+    const double playFrom = platform::Scheduler::shared().now();
     player.play();
     EXPECT_EQ(player.playbackState(), MoviePlaybackState::Playing);
     ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 10000));
-    // Only the time since play() counts as watched, not the paused time
-    // before it (however long a busy machine takes for either).
-    const double sincePlay = std::chrono::duration<double>(std::chrono::steady_clock::now() - playedAt).count();
-    EXPECT_LE(player.accessLog().events[0].durationWatched, sincePlay + 0.02);
+    // Time watched is time on the clock, not the half second of the video
+    // (bounded by the time that passed, which a busy machine stretches).
+    const double watched = player.accessLog().events[0].durationWatched;
+    EXPECT_GT(watched, 0);
+    EXPECT_LE(watched, platform::Scheduler::shared().now() - playFrom + 0.01);
     EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackEnded)});
 }
 
