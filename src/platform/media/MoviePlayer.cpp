@@ -558,10 +558,6 @@ void MoviePlayer::handleEvent(const mpv_event& event)
             return; // an older generation's end: never reported
         switch (end->reason) {
         case MPV_END_FILE_REASON_EOF:
-            // Played to the end: that is where it stands, whatever position
-            // libmpv reported last (it reports positions only now and then).
-            if (m_duration > 0)
-                m_lastPosition = std::max(m_lastPosition, m_duration);
             finishLoad(MovieFinishReason::PlaybackEnded, QString());
             break;
         case MPV_END_FILE_REASON_ERROR:
