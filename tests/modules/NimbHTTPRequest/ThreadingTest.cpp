@@ -14,15 +14,25 @@ using testing_support::RecordedRequest;
 using testing_support::ScriptedHttpServer;
 using testing_support::ScriptedResponse;
 
-TEST(NimbHTTPRequestThreads, TheErrorOfARedirectLoopIsWrittenUnderTheRequestLock)
+namespace {
+
+// "/loop" redirects to itself until the request gives up.
+void redirectToItself(ScriptedHttpServer& server)
 {
-    ScriptedHttpServer server;
-    server.setHandler([&](const RecordedRequest&) {
+    server.setHandler([&server](const RecordedRequest&) {
         ScriptedResponse r;
         r.status = 302;
         r.headers = {{"Location", server.url("/loop")}};
         return r;
     });
+}
+
+} // namespace
+
+TEST(NimbHTTPRequestThreads, TheErrorOfARedirectLoopIsWrittenUnderTheRequestLock)
+{
+    ScriptedHttpServer server;
+    redirectToItself(server);
     for (int round = 0; round < 3; ++round) {
         RecordingDelegate d;
         auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/loop")));
@@ -90,12 +100,7 @@ TEST(NimbHTTPRequestThreads, AChallengeAndTheRetryWithSuppliedCredentialsTakeThe
 TEST(NimbHTTPRequestThreads, ARequestThatFailsBeforeTheMainThreadRunsStillReportsItsStart)
 {
     ScriptedHttpServer server;
-    server.setHandler([&](const RecordedRequest&) {
-        ScriptedResponse r;
-        r.status = 302;
-        r.headers = {{"Location", server.url("/loop")}};
-        return r;
-    });
+    redirectToItself(server);
     RecordingDelegate d;
     auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/loop")));
     request->setDelegate(&d);
