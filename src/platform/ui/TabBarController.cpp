@@ -218,7 +218,12 @@ void TabBarController::setTabBarHidden(bool hidden)
         return;
     const Rect b = view()->bounds();
     m_bar->setHidden(hidden);
-    m_container->setFrame(Rect(0, 0, b.width(), b.height() - (hidden ? 0 : kTabBarHeight)));
+    m_container->setFrame(pageAreaFrame(b, hidden));
+}
+
+Rect TabBarController::pageAreaFrame(const Rect& bounds, bool barHidden) const
+{
+    return Rect(0, 0, bounds.width(), bounds.height() - (barHidden ? 0 : kTabBarHeight));
 }
 
 void TabBarController::loadView()
@@ -227,7 +232,7 @@ void TabBarController::loadView()
     root->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     root->setBackgroundColor(Qt::black);
     const Rect b = root->bounds();
-    m_container = new View(Rect(0, 0, b.width(), b.height() - kTabBarHeight));
+    m_container = new View(pageAreaFrame(b, false));
     m_container->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     root->addSubview(m_container);
     m_bar = new View(Rect(0, b.height() - kTabBarHeight, b.width(), kTabBarHeight));

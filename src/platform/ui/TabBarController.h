@@ -74,6 +74,9 @@ public:
 
 protected:
     std::vector<ViewController*> appearanceChildren() const override;
+    // Where the pages sit in the controller's view (`bounds`): by default all
+    // of it above the bar, or all of it when the bar is hidden.
+    virtual Rect pageAreaFrame(const Rect& bounds, bool barHidden) const;
 
 private:
     void show(int index);
