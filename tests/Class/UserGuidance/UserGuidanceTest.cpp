@@ -5,6 +5,7 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AnimationClock.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
