@@ -2,6 +2,7 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextView.h"
@@ -17,6 +18,17 @@ FILE* g_file = nullptr;
 CQVLog& CQVLog::instance()
 {
     static CQVLog log;
+    static const bool registered = [] {
+        // The reset between tests: the file closes (it lies in the test's own
+        // home) and the line count starts again.
+        platform::shutdown::addStep(platform::shutdown::Services, "text log", [] {
+            closeFile();
+            std::lock_guard lock(g_fileMutex);
+            log.m_logTimes = 0;
+        });
+        return true;
+    }();
+    (void)registered;
     return log;
 }
 
