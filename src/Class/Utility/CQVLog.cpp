@@ -18,17 +18,14 @@ FILE* g_file = nullptr;
 CQVLog& CQVLog::instance()
 {
     static CQVLog log;
-    static const bool registered = [] {
-        // The reset between tests: the file closes (it lies in the test's own
-        // home) and the line count starts again.
-        platform::shutdown::addStep(platform::shutdown::Services, "text log", [] {
-            closeFile();
-            std::lock_guard lock(g_fileMutex);
-            log.m_logTimes = 0;
-        });
-        return true;
-    }();
-    (void)registered;
+    // Forgotten with the other services between tests: the file (which may
+    // lie in an earlier home) is closed and the line count starts again.
+    static const auto reset = platform::shutdown::addStep(platform::shutdown::Services, "text log", [] {
+        closeFile();
+        std::lock_guard lock(g_fileMutex);
+        log.m_logTimes = 0;
+    });
+    (void)reset;
     return log;
 }
 

@@ -34,10 +34,16 @@ NimbError sharedError(int code)
 }
 
 // Runs a request as an operation of a queue: the operation counts as running
-// until the request is marked finished.
+// until the request is marked finished. A stopping queue cancels it.
 class RequestOperation : public platform::Operation {
 public:
     explicit RequestOperation(NimbHTTPRequest::Ptr request) : m_request(std::move(request)) {}
+
+    void abandon() override
+    {
+        cancel();
+        m_request->cancel();
+    }
 
 protected:
     void main() override

@@ -103,8 +103,15 @@ void NimbHTTPRequest::resetSharedState()
 
 platform::OperationQueue& NimbHTTPRequest::sharedQueue()
 {
-    // Lives for the whole process: requests may still run at exit.
-    static auto* queue = new platform::OperationQueue(4);
+    // The queue object lives for the whole process (callers keep its
+    // width); its workers are stopped with the queue stage of the shutdown
+    // order: the requests still running are cancelled and waited for while
+    // the request thread still runs, and the workers are joined.
+    static auto* queue = [] {
+        auto* q = new platform::OperationQueue(4);
+        platform::shutdown::addStep(platform::shutdown::Queues, "shared request queue", [q] { q->stop(); });
+        return q;
+    }();
     return *queue;
 }
 

@@ -98,11 +98,16 @@ private:
     RetiredQueues()
     {
         platform::shutdown::addStep(platform::shutdown::Queues, "retired request queues", [this] {
-            std::lock_guard lock(m_mutex);
-            for (const auto& weak : m_running)
+            std::vector<std::weak_ptr<NimbHTTPRequest>> running;
+            {
+                std::lock_guard lock(m_mutex);
+                running.swap(m_running);
+            }
+            for (const auto& weak : running)
                 if (auto request = weak.lock())
                     request->cancel();
-            m_running.clear();
+            // Joined without the lock: destroying a queue may release the
+            // last owner of another queue, which then retires here.
             m_thread.shutdown();
         });
     }
