@@ -7,7 +7,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainThread.h"
-#include "platform/foundation/OperationQueue.h"
+#include "modules/NimbHTTPRequest/NimbRequestRunQueue.h"
 #include "platform/foundation/Shutdown.h"
 
 #include <QFileInfo>
@@ -101,11 +101,11 @@ void NimbHTTPRequest::resetSharedState()
     nimbResetBandwidth();
 }
 
-platform::OperationQueue& NimbHTTPRequest::sharedQueue()
+NimbRequestRunQueue& NimbHTTPRequest::sharedQueue()
 {
     // Lives for the whole process: requests may still run at exit.
-    static auto* queue = new platform::OperationQueue(4);
-    return *queue;
+    static auto* queue = new std::shared_ptr<NimbRequestRunQueue>(NimbRequestRunQueue::create(4));
+    return **queue;
 }
 
 double NimbHTTPRequest::defaultTimeOutSeconds()

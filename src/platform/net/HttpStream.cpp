@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <atomic>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -94,6 +95,8 @@ void initialiseCurlOnce()
 // Unread bytes above which the transfer pauses until the client catches up.
 constexpr qsizetype kBufferHighWater = 1 << 20;
 constexpr qsizetype kBufferLowWater = 256 * 1024;
+// Idle connections a loop keeps at most.
+constexpr int kKeptConnections = 32;
 
 thread_local HttpStreamLoop* t_runningLoop = nullptr;
 
@@ -191,10 +194,12 @@ struct HttpStream::State {
     bool pausedForBuffer = false;
     bool pausedByClient = false;
 
-    // Response.
+    // Response: the body pieces as the transport handed them over, the
+    // first one possibly read in part.
     HttpResponseHead head;
-    QByteArray buffer;
-    qsizetype bufferPos = 0;
+    std::deque<QByteArray> pieces;
+    qsizetype frontPos = 0;
+    qsizetype queued = 0;
 
     bool done = false;
     bool endDelivered = false;
@@ -211,7 +216,30 @@ struct HttpStream::State {
     bool reused = false;
     bool droppedReused = false;
 
-    qsizetype unread() const { return buffer.size() - bufferPos; }
+    qsizetype unread() const { return queued; }
+
+    // Takes up to maxLength bytes off the front piece.
+    QByteArray takeFront(qsizetype maxLength)
+    {
+        QByteArray& front = pieces.front();
+        const qsizetype left = front.size() - frontPos;
+        QByteArray piece;
+        if (frontPos == 0 && left <= maxLength) {
+            piece = std::move(front); // handed over whole, not copied
+        } else {
+            const qsizetype n = std::min(left, maxLength);
+            piece = QByteArray(front.constData() + frontPos, n);
+            frontPos += n;
+            if (frontPos < front.size()) {
+                queued -= n;
+                return piece;
+            }
+        }
+        pieces.pop_front();
+        frontPos = 0;
+        queued -= piece.size();
+        return piece;
+    }
 
     void release()
     {
@@ -301,11 +329,9 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         s->pausedForBuffer = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    if (s->bufferPos > 0 && s->bufferPos >= s->buffer.size() / 2) {
-        s->buffer.remove(0, s->bufferPos);
-        s->bufferPos = 0;
-    }
-    s->buffer.append(data, qsizetype(length));
+    // One piece per hand-over of the transport; the reader takes it as it is.
+    s->pieces.emplace_back(data, qsizetype(length));
+    s->queued += qsizetype(length);
     return length;
 }
 
@@ -581,18 +607,33 @@ bool HttpStream::hasBytesAvailable() const { return d->unread() > 0; }
 qint64 HttpStream::read(char* buffer, qint64 maxLength)
 {
     d->owner.check("HttpStream::read");
-    const qint64 n = std::min<qint64>(maxLength, d->unread());
-    if (n <= 0)
-        return 0;
-    memcpy(buffer, d->buffer.constData() + d->bufferPos, size_t(n));
-    d->bufferPos += qsizetype(n);
-    if (d->bufferPos == d->buffer.size()) {
-        d->buffer.clear();
-        d->bufferPos = 0;
+    qint64 n = 0;
+    while (n < maxLength && !d->pieces.empty()) {
+        const QByteArray& front = d->pieces.front();
+        const qsizetype part = qsizetype(std::min<qint64>(maxLength - n, front.size() - d->frontPos));
+        memcpy(buffer + n, front.constData() + d->frontPos, size_t(part));
+        n += part;
+        d->frontPos += part;
+        d->queued -= part;
+        if (d->frontPos == front.size()) {
+            d->pieces.pop_front();
+            d->frontPos = 0;
+        }
     }
-    if (d->pausedForBuffer && d->unread() <= kBufferLowWater)
+    if (n > 0 && d->pausedForBuffer && d->unread() <= kBufferLowWater)
         d->updatePause();
     return n;
+}
+
+QByteArray HttpStream::readPiece(qint64 maxLength)
+{
+    d->owner.check("HttpStream::readPiece");
+    if (maxLength <= 0 || d->pieces.empty())
+        return {};
+    QByteArray piece = d->takeFront(qsizetype(std::min<qint64>(maxLength, std::numeric_limits<qsizetype>::max())));
+    if (d->pausedForBuffer && d->unread() <= kBufferLowWater)
+        d->updatePause();
+    return piece;
 }
 
 qint64 HttpStream::bytesWritten() const { return d->written; }
@@ -605,6 +646,9 @@ HttpStreamLoop::HttpStreamLoop() : d(std::make_unique<Impl>())
 {
     initialiseCurlOnce();
     d->multi = curl_multi_init();
+    // Idle connections stay kept however few exchanges run at the moment
+    // (the transport's default shrinks its cache with the running count).
+    curl_multi_setopt(d->multi, CURLMOPT_MAXCONNECTS, long(kKeptConnections));
     d->threadId = std::this_thread::get_id();
 }
 
