@@ -162,11 +162,13 @@ void NimbNetworkQueue::enqueue(const NimbHTTPRequest::Ptr& request, const std::s
         m_entries->list.push_back(entry);
     }
     std::weak_ptr<Entries> entries = m_entries;
-    const NimbHTTPRequest* key = request.get();
-    // Listed before it may start (and end) on the request thread.
-    entry->run = m_operations->add(request, dependency ? dependency->run : nullptr, [entries, key] {
-        if (auto list = entries.lock())
-            list->remove(key);
+    // Listed before it may start (and end) on the request thread. An entry
+    // whose end was reported is gone from the list already.
+    std::weak_ptr<Entry> listed = entry;
+    entry->run = m_operations->add(request, dependency ? dependency->run : nullptr, [entries, listed] {
+        auto list = entries.lock();
+        if (auto stillListed = listed.lock(); list && stillListed)
+            list->remove(stillListed->request.get());
     });
 }
 
