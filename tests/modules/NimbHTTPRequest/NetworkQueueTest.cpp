@@ -76,7 +76,11 @@ TEST(NimbNetworkQueue, StartsSuspendedCountsRequestsAndReportsTheEndOnce)
     EXPECT_EQ(queue->requestsCount(), 0);
     EXPECT_EQ(recorder.events.count("failed /bad"), 1);
     EXPECT_EQ(recorder.events.filter("done").size(), 2);
-    EXPECT_EQ(recorder.events.filter("started").size(), 3);
+    // A request's start is told only while it has not failed: /bad may
+    // fail before the main thread hears of its start.
+    EXPECT_EQ(recorder.events.count("started /a"), 1);
+    EXPECT_EQ(recorder.events.count("started /c"), 1);
+    EXPECT_LE(recorder.events.count("started /bad"), 1);
 
     // reset keeps only the redirect selector; cancelling zeroes the counters.
     queue->reset();
