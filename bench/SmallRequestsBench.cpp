@@ -3,8 +3,10 @@
 // connections to a local server. Timed through the request engine (with
 // answer parsing and delivery on the main thread) and through the HTTP
 // client's queue, each against a bare libcurl multi loop of the same width
-// on the same server, in one run. Prints rate ratios (ours / bare loop;
-// 1.0 means the same pace, above 1 faster).
+// on the same server, in one run. The bare loop asks for gzip as the client
+// does, so that both exchange the same bytes. Prints rate ratios (ours /
+// bare loop; 1.0 means the same pace, above 1 faster) and the most
+// connections the server saw in a round.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMB_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_small_requests
