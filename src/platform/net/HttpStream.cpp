@@ -95,6 +95,9 @@ void initialiseCurlOnce()
 // Unread bytes above which the transfer pauses until the client catches up.
 constexpr qsizetype kBufferHighWater = 1 << 20;
 constexpr qsizetype kBufferLowWater = 256 * 1024;
+// The largest body piece handed to a reader whole (the most a reader asks
+// for at once).
+constexpr qint64 kPieceSize = 262144;
 // Idle connections a loop keeps at most.
 constexpr int kKeptConnections = 32;
 
@@ -200,6 +203,8 @@ struct HttpStream::State {
     std::deque<QByteArray> pieces;
     qsizetype frontPos = 0;
     qsizetype queued = 0;
+    qint64 bodyReceived = 0;
+    qint64 bodyAnnounced = -2; // -2 not looked at yet, -1 unknown
 
     bool done = false;
     bool endDelivered = false;
@@ -329,9 +334,24 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         s->pausedForBuffer = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    // One piece per hand-over of the transport; the reader takes it as it is.
-    s->pieces.emplace_back(data, qsizetype(length));
+    // The transport's hand-overs fill pieces of up to kPieceSize (no more
+    // than the body still announced); the reader takes a piece as it is.
+    if (s->bodyAnnounced == -2) {
+        bool known = false;
+        const qint64 announced = s->head.headers.value(QStringLiteral("Content-Length")).toLongLong(&known);
+        s->bodyAnnounced = known && announced >= 0 ? announced : -1;
+    }
+    const bool appendable = !s->pieces.empty() && (s->pieces.size() > 1 || s->frontPos == 0);
+    if (!appendable || s->pieces.back().capacity() - s->pieces.back().size() < qsizetype(length)) {
+        qint64 capacity = kPieceSize;
+        if (s->bodyAnnounced >= 0)
+            capacity = std::min(capacity, s->bodyAnnounced - s->bodyReceived);
+        s->pieces.emplace_back();
+        s->pieces.back().reserve(qsizetype(std::max<qint64>(capacity, qint64(length))));
+    }
+    s->pieces.back().append(data, qsizetype(length));
     s->queued += qsizetype(length);
+    s->bodyReceived += qint64(length);
     return length;
 }
 
