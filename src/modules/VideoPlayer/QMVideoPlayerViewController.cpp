@@ -7,6 +7,7 @@
 #include "modules/VideoPlayer/QMVideoPlayer.h"
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
 #include "modules/VideoPlayer/QMVideoPlayerTracker.h"
+#include "modules/VideoPlayer/QMVideoPlayerUtil.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/net/NetworkMonitor.h"
@@ -34,6 +35,20 @@ constexpr double kViewTimerInterval = 0.1;
 bool isPad()
 {
     return platform::Device::current().facts().idiom == platform::InterfaceIdiom::Pad;
+}
+
+// Whether the system's version lies within [from, to] (dotted numbers).
+bool systemVersionWithin(const char* from, const char* to)
+{
+    const QString version = platform::Device::current().facts().systemVersion;
+    return QMVideoPlayerUtil::compareVersions(version, QString::fromLatin1(from)) >= 0
+           && QMVideoPlayerUtil::compareVersions(version, QString::fromLatin1(to)) <= 0;
+}
+
+QMMusicAlbumSlideshowFactory& slideshowFactory()
+{
+    static QMMusicAlbumSlideshowFactory factory;
+    return factory;
 }
 
 bool applicationIsActive()
@@ -77,9 +92,10 @@ QMVideoPlayerViewController* sharedOf(const QString& className)
     auto& s = shared();
     if (QMVideoPlayerViewController* existing = s.instances.value(className))
         return existing;
-    if (!s.factories.contains(className))
+    const auto factory = s.factories.value(className);
+    if (!factory)
         return nullptr;
-    QMVideoPlayerViewController* made = s.factories.value(className)();
+    QMVideoPlayerViewController* made = factory();
     s.instances.insert(className, made);
     return made;
 }
@@ -304,6 +320,18 @@ void QMVideoPlayerViewController::dismissPlayerViewControllerWithCompletion(std:
     destoryVideoPlayerWithCompletion(std::move(completion));
 }
 
+void QMVideoPlayerViewController::dismissModalViewControllerAnimated(bool animated)
+{
+    Q_UNUSED(animated);
+    destoryVideoPlayerWithCompletion({});
+}
+
+void QMVideoPlayerViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion)
+{
+    Q_UNUSED(animated);
+    destoryVideoPlayerWithCompletion(std::move(completion));
+}
+
 void QMVideoPlayerViewController::destoryVideoPlayerWithCompletion(std::function<void()> completion)
 {
     // Every caller is answered: a callback given while a close runs (or while
@@ -351,7 +379,9 @@ void QMVideoPlayerViewController::destoryVideoPlayerWithCompletion(std::function
 
 void QMVideoPlayerViewController::videoPlayerWillDestory()
 {
+    Application::shared().endReceivingRemoteControlEvents();
     Application::shared().setStatusBarHidden(false, false);
+    resignFirstResponder();
     if (m_overlay) {
         m_overlay->removeFromSuperview();
         m_overlay->deleteLater();
@@ -835,6 +865,38 @@ void QMVideoPlayerViewController::tick()
                 m_videoManager->currentVideoWillPlaybackEnd();
         }
     }
+    showMusicAlbumPictures();
+}
+
+void QMVideoPlayerViewController::showMusicAlbumPictures()
+{
+    const QMPlayerVideoItemPtr item = m_videoManager ? m_videoManager->currentVideoItem() : nullptr;
+    View* movie = m_videoPlayer ? m_videoPlayer->view() : nullptr;
+    if (!item || !item->musicAlbumPics || !movie)
+        return;
+    if (!m_musicAlbumVC) {
+        if (!slideshowFactory())
+            return;
+        m_musicAlbumVC = slideshowFactory()(movie->frame(), *item->musicAlbumPics, isLocaPlay());
+        if (!m_musicAlbumVC)
+            return;
+    }
+    if (View* pictures = m_musicAlbumVC->view(); pictures && !pictures->superview())
+        movie->addSubview(pictures);
+    const double position = m_videoPlayer->currentPlaybackTime();
+    m_musicAlbumVC->showPictureOnTime(std::isnan(position) ? 0.f : float(position));
+}
+
+void QMVideoPlayerViewController::setMusicAlbumSlideshowFactory(QMMusicAlbumSlideshowFactory factory)
+{
+    slideshowFactory() = std::move(factory);
+}
+
+void QMVideoPlayerViewController::setMusicAlbumVC(std::unique_ptr<QMMusicAlbumSlideshow> slideshow)
+{
+    if (m_musicAlbumVC && m_musicAlbumVC->view())
+        m_musicAlbumVC->view()->removeFromSuperview();
+    m_musicAlbumVC = std::move(slideshow);
 }
 
 void QMVideoPlayerViewController::detachPlayerState()
@@ -1111,8 +1173,17 @@ void QMVideoPlayerViewController::appsDidEnterBackground()
 
 void QMVideoPlayerViewController::appsWillEnterForground()
 {
-    if (s_beingPresented && hasVideo())
-        tracker().videoPlayerStateWakeup();
+    if (!s_beingPresented || !hasVideo())
+        return;
+    tracker().videoPlayerStateWakeup();
+    // These systems come back a little ahead of the picture: step back 1 s.
+    if (!systemVersionWithin("5.0", "5.2"))
+        return;
+    if (isLivePlay() && m_videoPlayer->isAirPlayActive() && m_videoPlayer->isSupportBackgroundAudio())
+        return;
+    const double position = m_videoPlayer->currentPlaybackTime();
+    if (m_recordPlaybackState == 1 && !std::isnan(position))
+        seek(float(position - 1));
 }
 
 void QMVideoPlayerViewController::appsDidEnterForground()
@@ -1361,6 +1432,10 @@ void QMVideoPlayerViewController::switchViewMode(int mode, std::function<void()>
     m_viewMode = mode;
     const platform::GuardRef alive = guard().ref();
     View* host = m_containerView.data();
+    if ((mode == 0 || mode == 1) && !isPad()) {
+        switchViewModeInPage(mode, std::move(completion));
+        return;
+    }
     if (mode == 1) {
         videoPlayerWillEnterFullscreen();
         if (host)
@@ -1388,6 +1463,8 @@ void QMVideoPlayerViewController::switchViewMode(int mode, std::function<void()>
             });
     } else if (mode == 0) {
         videoPlayerWillEnterInline();
+        if (host)
+            QMVideoPlayerHostView::videoPlayerWillMoveToPlayerView(host);
         const Rect inlineRect = host ? QMVideoPlayerHostView::getInlinePlayerViewRect(host) : view()->bounds();
         QPointer<View> area = m_videoPlayerView.data();
         QPointer<View> overlay = m_overlay;
@@ -1413,6 +1490,53 @@ void QMVideoPlayerViewController::switchViewMode(int mode, std::function<void()>
     }
 }
 
+void QMVideoPlayerViewController::switchViewModeInPage(int mode, std::function<void()> completion)
+{
+    // On the phone the page of the host view presents the screen for full
+    // screen and dismisses it to return; the screen's view is then made anew
+    // in the host view.
+    View* host = m_containerView.data();
+    ViewController* parent = host ? QMVideoPlayerHostView::parentViewController(host) : nullptr;
+    Q_ASSERT_X(parent, "switchViewMode", "the host view has no page");
+    Application& app = Application::shared();
+    if (mode == 1) {
+        videoPlayerWillEnterFullscreen();
+        app.setStatusBarHidden(true);
+        if (parent)
+            parent->presentViewController(this, false);
+        QMVideoPlayerView* area = videoPlayerView();
+        area->setFrame(view()->bounds());
+        if (m_overlay)
+            m_overlay->setFrame(area->bounds());
+        if (View* movie = m_videoPlayer ? m_videoPlayer->view() : nullptr)
+            movie->setFrame(view()->bounds());
+        app.setStatusBarHidden(false);
+        videoPlayerDidEnterFullscreen();
+        post(QMVideoPlayerDidEnterFullscreenNotification, this);
+    } else {
+        videoPlayerWillEnterInline();
+        app.setStatusBarHidden(false);
+        if (parent && parent->presentedViewController() == this)
+            parent->dismissViewControllerAnimated(false);
+        // The player area (and the movie and overlay in it) outlives the view.
+        QPointer<QMVideoPlayerView> area = m_videoPlayerView;
+        if (area)
+            area->removeFromSuperview();
+        setView(nullptr);
+        View* v = view();
+        v->setFrame(host ? host->bounds() : Rect());
+        videoPlayerView()->setFrame(v->bounds());
+        if (m_overlay)
+            m_overlay->setFrame(videoPlayerView()->bounds());
+        if (host)
+            host->addSubview(v);
+        videoPlayerDidEnterInline();
+        post(QMVideoPlayerScreenDidEnterInlineNotification, this);
+    }
+    if (completion)
+        completion();
+}
+
 void QMVideoPlayerViewController::videoPlayerDidEnterFullscreen()
 {
     showOverlayView(true);
@@ -1434,6 +1558,11 @@ void QMVideoPlayerViewController::videoPlayerWillEnterInline()
 void QMVideoPlayerViewController::videoPlayerDidEnterInline()
 {
     showOverlayView(true);
+    // On these phone systems a paused video shows no picture after the move: seek and resume.
+    if (!isPad() && systemVersionWithin("5.1", "5.2") && currentPlayerPlayState() == 2) {
+        seek(currentPlayerPlaybackTime());
+        playerPlay();
+    }
 }
 
 // ==================================================================== external display

@@ -67,6 +67,19 @@ public:
     virtual void dismissLoadingView() = 0;
 };
 
+// The picture slideshow of a music album, as the screen drives it: its view
+// lies over the movie and shows the picture of each play position.
+class QMMusicAlbumSlideshow {
+public:
+    virtual ~QMMusicAlbumSlideshow() = default;
+    virtual platform::ui::View* view() = 0;
+    virtual void showPictureOnTime(float seconds) = 0;
+};
+// Makes a slideshow with the movie's frame, the picture addresses and
+// whether the video plays from a downloaded file.
+using QMMusicAlbumSlideshowFactory = std::function<std::unique_ptr<QMMusicAlbumSlideshow>(
+    const platform::ui::Rect& frame, const QStringList& pictures, bool isLocalPlay)>;
+
 class QMVideoPlayerViewController : public platform::ui::ViewController,
                                     public QMMoviePlayerEvents,
                                     public TrackedPlayerScreen,
@@ -83,7 +96,8 @@ public:
     // registered as "QMVideoPlayerViewController_iPad" on the tablet (else
     // "..._iPhone"); null when that class is not registered.
     static QMVideoPlayerViewController* defaultVideoPlayer();
-    // Registers the factory of the shared controller of a class name.
+    // Registers the factory of the shared controller of a class name (an
+    // empty factory takes the name back).
     static void registerSharedController(const QString& className,
                                          std::function<QMVideoPlayerViewController*()> factory);
     static bool isBeingShowed();
@@ -99,6 +113,10 @@ public:
     virtual void videoPlayerWillAsyload();
     virtual void videoPlayerWillAppear();
     void dismissPlayerViewControllerWithCompletion(std::function<void()> completion);
+    // Dismissing the screen closes it as dismissPlayerViewControllerWithCompletion
+    // does (without or with the callback); the animation flag does not count.
+    void dismissModalViewControllerAnimated(bool animated) override;
+    void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {}) override;
     void destoryVideoPlayerWithCompletion(std::function<void()> completion);
     virtual void videoPlayerWillDestory();
     virtual void videoPlayerDidDestory();
@@ -239,6 +257,12 @@ public:
     bool supportDoubleClickGesture = true;
     double switchViewModeAnimationDuration = 0.3;
     QMMoviePlayerControl* videoPlayer() const { return m_videoPlayer.get(); }
+    // The slideshow of a music album's pictures: made by the registered maker
+    // on the first tick whose item has pictures, fed the play position on
+    // every tick; dropped (null) by whoever ends the video.
+    QMMusicAlbumSlideshow* musicAlbumVC() const { return m_musicAlbumVC.get(); }
+    void setMusicAlbumVC(std::unique_ptr<QMMusicAlbumSlideshow> slideshow);
+    static void setMusicAlbumSlideshowFactory(QMMusicAlbumSlideshowFactory factory);
     bool shouldBlockPlayerTOPlay = false;
     platform::ui::View* backgrounddView() const { return m_backgroundView.data(); }
     void setBackgrounddView(platform::ui::View* view) { m_backgroundView = view; }
@@ -281,6 +305,8 @@ protected:
 
 private:
     void startPlayingManager(QMPlayerDataManagerPtr manager, std::function<void()> completion);
+    void switchViewModeInPage(int mode, std::function<void()> completion);
+    void showMusicAlbumPictures();
     void runDestoryCompletions();
     void closeAfterInlineSwitch();
     const void* playTimerOwner() const { return &m_playTimerOwnerTag; }
@@ -310,6 +336,7 @@ private:
     QPointer<platform::ui::View> m_overlay;
     bool m_supportHDMI = false;
     QMMoviePlayerFactory m_moviePlayerFactory;
+    std::unique_ptr<QMMusicAlbumSlideshow> m_musicAlbumVC;
     // Close callbacks waiting for the running (or next) close, in order.
     std::vector<std::function<void()>> m_pendingCloseCallbacks;
     std::vector<platform::ObserverToken> m_observers;

@@ -1,5 +1,7 @@
 #include "platform/foundation/Device.h"
 
+#include "platform/foundation/NotificationCenter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QNetworkInterface>
@@ -31,6 +33,17 @@ void Device::reset()
     m_facts.identifierForVendor =
         QUuid::createUuidV5(vendorNamespace, QSysInfo::machineUniqueId()).toString(QUuid::WithoutBraces).toUpper();
     m_interfaces.clear();
+    m_orientation = 3;
+    m_generatingOrientation = false;
+}
+
+void Device::setOrientation(int orientation)
+{
+    if (orientation == m_orientation)
+        return;
+    m_orientation = orientation;
+    if (m_generatingOrientation)
+        NotificationCenter::defaultCenter().post(UIDeviceOrientationDidChangeNotification, this);
 }
 
 namespace {

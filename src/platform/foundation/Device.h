@@ -12,6 +12,11 @@ namespace platform {
 
 enum class InterfaceIdiom { Phone, Pad };
 
+// Posted when the device's orientation changes while orientation
+// notifications are generated (object: the device).
+inline const QString UIDeviceOrientationDidChangeNotification =
+    QStringLiteral("UIDeviceOrientationDidChangeNotification");
+
 // One entry of the process table.
 struct ProcessEntry {
     qint64 processId = 0;
@@ -57,6 +62,16 @@ public:
     void setInterfaceOverride(const QString& interfaceName, const QString& ipv4, const QString& mac);
     void clearInterfaceOverrides();
 
+    // How the device is held, with the toolkit's numbers: 0 unknown,
+    // 1 portrait, 2 upside down, 3 landscape left, 4 landscape right, 5 face
+    // up, 6 face down. The launcher and tests set it; while notifications are
+    // generated a change is posted.
+    int orientation() const { return m_orientation; }
+    void setOrientation(int orientation);
+    void beginGeneratingDeviceOrientationNotifications() { m_generatingOrientation = true; }
+    void endGeneratingDeviceOrientationNotifications() { m_generatingOrientation = false; }
+    bool isGeneratingDeviceOrientationNotifications() const { return m_generatingOrientation; }
+
     // The process table in the kernel's order (by process id), or nothing
     // when it cannot be read.
     std::optional<std::vector<ProcessEntry>> runningProcesses() const;
@@ -66,6 +81,8 @@ public:
 private:
     Device();
     DeviceFacts m_facts;
+    int m_orientation = 3;
+    bool m_generatingOrientation = false;
     std::map<QString, std::pair<QString, QString>> m_interfaces;
 };
 

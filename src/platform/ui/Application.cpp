@@ -185,6 +185,7 @@ void Application::resetForTesting()
     m_badge = 0;
     m_idleTimerDisabled = false;
     m_networkActivity = false;
+    m_receivingRemoteControlEvents = false;
     m_ignoring = 0;
     m_openURLHandler = nullptr;
 }

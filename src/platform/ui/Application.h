@@ -93,6 +93,8 @@ public:
     // The client runs in landscape only; the orientation is kept for those who ask.
     InterfaceOrientation statusBarOrientation() const { return m_orientation; }
     void setStatusBarOrientation(InterfaceOrientation orientation, bool animated = false);
+    // How long the status bar takes to turn with the interface.
+    double statusBarOrientationAnimationDuration() const { return 0.3; }
     // The status bar's frame on the main screen; the zero rectangle while hidden.
     Rect statusBarFrame() const;
     int applicationIconBadgeNumber() const { return m_badge; }
@@ -101,6 +103,12 @@ public:
     void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
     bool isNetworkActivityIndicatorVisible() const { return m_networkActivity; }
     void setNetworkActivityIndicatorVisible(bool visible) { m_networkActivity = visible; }
+
+    // Whether the media keys and other remote controls of playback are
+    // taken by the application (a player asks while it plays).
+    void beginReceivingRemoteControlEvents() { m_receivingRemoteControlEvents = true; }
+    void endReceivingRemoteControlEvents() { m_receivingRemoteControlEvents = false; }
+    bool isReceivingRemoteControlEvents() const { return m_receivingRemoteControlEvents; }
 
     // While ignoring, touches are dropped; calls nest.
     void beginIgnoringInteractionEvents() { ++m_ignoring; }
@@ -125,6 +133,7 @@ private:
     int m_badge = 0;
     bool m_idleTimerDisabled = false;
     bool m_networkActivity = false;
+    bool m_receivingRemoteControlEvents = false;
     int m_ignoring = 0;
     bool m_following = false;
     std::function<bool(const QString&)> m_openURLHandler;

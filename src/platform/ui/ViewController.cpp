@@ -342,11 +342,31 @@ void ViewController::presentViewController(ViewController* vc, bool animated, st
 
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion)
 {
+    dismissPresented(animated, std::move(completion));
+}
+
+void ViewController::presentAgain()
+{
+    ViewController* vc = m_presented.data();
+    if (!vc || vc->m_beingDismissed || vc->m_beingPresented)
+        return;
+    std::unique_ptr<ViewController> owned;
+    if (m_ownedPresented.get() == vc)
+        owned = std::move(m_ownedPresented);
+    dismissPresented(false, {});
+    if (owned)
+        presentViewController(std::move(owned), false);
+    else
+        presentViewController(vc, false);
+}
+
+void ViewController::dismissPresented(bool animated, std::function<void()> completion)
+{
     if (!m_presented) {
         // Asked of the presented controller (or a child of it): its presenter dismisses it.
         for (ViewController* c = this; c; c = c->m_parent.data()) {
             if (c->m_presenting) {
-                c->m_presenting->dismissViewControllerAnimated(animated, std::move(completion));
+                c->m_presenting->dismissPresented(animated, std::move(completion));
                 return;
             }
         }
@@ -356,7 +376,7 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     if (vc->m_beingDismissed)
         return;
     if (vc->m_presented)
-        vc->dismissViewControllerAnimated(false);
+        vc->dismissPresented(false, {});
     vc->m_beingDismissed = true;
     const bool covers = coversPresenter(vc->m_presentationStyle);
     ViewController* host = topAncestor(this);

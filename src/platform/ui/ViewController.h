@@ -88,9 +88,16 @@ public:
         presentViewController(controller, animated);
     }
     // Dismisses what this controller presents, or, when it presents nothing,
-    // this controller itself.
-    void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
-    void dismissModalViewControllerAnimated(bool animated) { dismissViewControllerAnimated(animated); }
+    // this controller itself. A controller may override both (a screen that
+    // closes itself its own way); the kit's own dismissals (a presented
+    // controller asking its presenter, what a dismissed controller presents
+    // in turn, presentAgain) never go through an override.
+    virtual void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
+    virtual void dismissModalViewControllerAnimated(bool animated) { dismissViewControllerAnimated(animated); }
+    // Dismisses what this controller presents and presents it again at once,
+    // without animation, so that it shows in the window this controller's
+    // view is in now; who owns it stays as it was.
+    void presentAgain();
     ViewController* presentedViewController() const { return m_presented.data(); }
     ViewController* modalViewController() const { return m_presented.data(); }
     ViewController* presentingViewController() const { return m_presenting.data(); }
@@ -110,6 +117,7 @@ protected:
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     void unloadView();
+    void dismissPresented(bool animated, std::function<void()> completion);
     void finishDismissal(const std::function<void()>& completion);
 
     QPointer<View> m_view;

@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -64,7 +65,10 @@ void Window::makeKeyAndVisible()
 
 void Window::makeKeyWindow()
 {
+    const QPointer<Window> previous = keyWindowSlot();
     keyWindowSlot() = this;
+    if (previous && previous != this)
+        platform::NotificationCenter::defaultCenter().post(UIWindowDidResignKeyNotification, previous.data());
 }
 
 bool Window::isKeyWindow() const

@@ -13,6 +13,10 @@ namespace platform::ui {
 class Screen;
 class ViewController;
 
+// Posted when the key window hands key status to another window (object: the
+// window that was key).
+inline const QString UIWindowDidResignKeyNotification = QStringLiteral("UIWindowDidResignKeyNotification");
+
 constexpr double WindowLevelNormal = 0;
 constexpr double WindowLevelStatusBar = 1000;
 constexpr double WindowLevelAlert = 2000;

@@ -6,6 +6,7 @@
 
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
+#include "platform/foundation/Device.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
@@ -35,7 +36,9 @@ protected:
     }
     void TearDown() override
     {
+        QMVideoPlayerViewController::setMusicAlbumSlideshowFactory({});
         QMVideoPlayerViewController::resetSharedForTesting();
+        platform::Device::current().reset();
         GrowlView::clearMessages();
         window->setRootViewController(nullptr);
         page.reset();
@@ -86,6 +89,7 @@ TEST_F(PlayerScreenTest, TheSharedScreenIsOneObjectAndTheEditionsComeByName)
     ASSERT_NE(tablet, nullptr);
     EXPECT_NE(tablet, player);
     EXPECT_EQ(QMVideoPlayerViewController::defaultVideoPlayer(), tablet);
+    QMVideoPlayerViewController::registerSharedController(QStringLiteral("QMVideoPlayerViewController_iPad"), {});
 }
 
 TEST_F(PlayerScreenTest, ARefusedRequestDoesNotLeaveTheScreenClaimingToShow)
@@ -367,6 +371,192 @@ TEST_F(PlayerScreenTest, InlineToFullScreenAndBackTellsTheModes)
     EXPECT_EQ(count(QMVideoPlayerScreenDidEnterInlineNotification), 2);
     EXPECT_EQ(player->view()->superview(), nullptr);
     EXPECT_EQ(QMVideoPlayerHostView::parentViewController(host), nullptr);
+}
+
+TEST_F(PlayerScreenTest, DismissingTheScreenClosesItAndEndsItsRemoteControls)
+{
+    auto r = request();
+    presentAndPlay(r);
+    Application::shared().beginReceivingRemoteControlEvents();
+    const int closedBefore = count(QMVideoPlayerViewControllerHasBeenClosedNotification);
+    ViewController* asPage = player;
+    bool answered = false;
+    asPage->dismissViewControllerAnimated(false, [&] { answered = true; });
+    time.advance(1);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(count(QMVideoPlayerViewControllerHasBeenClosedNotification), closedBefore + 1);
+    EXPECT_EQ(page->presentedViewController(), nullptr);
+    EXPECT_FALSE(Application::shared().isReceivingRemoteControlEvents());
+
+    presentAndPlay(request());
+    const int closedAgain = count(QMVideoPlayerViewControllerHasBeenClosedNotification);
+    asPage->dismissModalViewControllerAnimated(true);
+    time.advance(1);
+    EXPECT_EQ(count(QMVideoPlayerViewControllerHasBeenClosedNotification), closedAgain + 1);
+    EXPECT_FALSE(QMVideoPlayerViewController::isBeingShowed());
+}
+
+TEST_F(PlayerScreenTest, OnThePhoneFullScreenIsThePagePresentingTheScreen)
+{
+    platform::Device::current().mutableFacts().idiom = platform::InterfaceIdiom::Phone;
+    platform::Device::current().mutableFacts().systemVersion = QStringLiteral("5.1");
+    auto* host = new View(Rect(100, 50, 400, 300));
+    page->view()->addSubview(host);
+    QMVideoPlayerHostView::setParentViewController(host, page.get());
+    auto r = request();
+    QMVideoPlayerPresentation::showInlineVideoPlayerViewController(host, player, r);
+    r->dataFinished();
+    time.advance(0.5);
+    ASSERT_TRUE(movie);
+
+    player->switchViewMode(1);
+    EXPECT_EQ(page->presentedViewController(), player);
+    EXPECT_EQ(count(QMVideoPlayerDidEnterFullscreenNotification), 1);
+    EXPECT_EQ(player->view()->window(), window.get());
+    EXPECT_EQ(player->videoPlayerView()->frame(), Rect(0, 0, 1024, 768));
+    EXPECT_EQ(movie->view()->frame(), Rect(0, 0, 1024, 768));
+    EXPECT_EQ(player->overlay()->frame(), player->videoPlayerView()->bounds());
+    EXPECT_FALSE(Application::shared().isStatusBarHidden());
+
+    // Back in the host, paused: these systems seek and resume the video.
+    movie->prepared = true;
+    movie->loadState = movie->qmLoadState = 1;
+    player->pause();
+    log.clear();
+    player->switchViewMode(0);
+    EXPECT_EQ(page->presentedViewController(), nullptr);
+    EXPECT_EQ(count(QMVideoPlayerScreenDidEnterInlineNotification), 1);
+    EXPECT_EQ(player->view()->superview(), host);
+    EXPECT_EQ(player->videoPlayerView()->frame(), Rect(0, 0, 400, 300));
+    EXPECT_EQ(movie->view()->superview(), player->videoPlayerView());
+    EXPECT_EQ(player->overlay()->superview(), player->videoPlayerView());
+    time.advance(0.2);
+    EXPECT_TRUE(log.contains("play")) << log.join(" | ").toStdString();
+    EXPECT_EQ(player->currentPlayerPlayState(), 1);
+}
+
+TEST_F(PlayerScreenTest, TheFullScreenWindowStaysKeyFollowsTheDeviceAndPresentsAgainWhenActive)
+{
+    auto* host = new View(Rect(100, 50, 400, 300));
+    page->view()->addSubview(host);
+    page->view()->setFrame(Rect(0, 0, 1024, 768));
+    QMVideoPlayerHostView::setParentViewController(host, page.get());
+    QMVideoPlayerPresentation::showInlineVideoPlayerViewController(host, player, request());
+    player->switchViewMode(1);
+    time.advance(1);
+    Window* full = QMVideoPlayerHostView::playerWindow(host);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(QMVideoPlayerHostView::getInlinePlayerViewRect(host), Rect(100, 50, 400, 300));
+    platform::Device& device = platform::Device::current();
+    EXPECT_TRUE(device.isGeneratingDeviceOrientationNotifications());
+
+    // Another window taking key status loses it again on the next pass.
+    window->makeKeyWindow();
+    time.advance(0);
+    EXPECT_TRUE(full->isKeyWindow());
+
+    // Becoming active presents again, in the full-screen window, what the screen presents.
+    ViewController sheet;
+    player->presentViewController(&sheet, false);
+    window->addSubview(sheet.view());
+    Application::shared().resignActive();
+    Application::shared().becomeActive();
+    window->makeKeyWindow();
+    time.advance(0.1);
+    EXPECT_TRUE(full->isKeyWindow());
+    EXPECT_EQ(player->presentedViewController(), &sheet);
+    EXPECT_EQ(sheet.view()->window(), full);
+    sheet.dismissViewControllerAnimated(false);
+    EXPECT_TRUE(QMVideoPlayerViewController::beingPresented());
+
+    // The device turns to the other landscape: the page keeps below the status bar.
+    Application::shared().setStatusBarHidden(true);
+    Application::shared().setStatusBarOrientation(InterfaceOrientation::LandscapeLeft);
+    device.setOrientation(4);
+    EXPECT_EQ(QMVideoPlayerHostView::originOrientation(host), 4);
+    EXPECT_EQ(page->view()->frame().origin, Point(0, 20));
+
+    // Older systems turn the full-screen view themselves, over a black window.
+    device.mutableFacts().systemVersion = QStringLiteral("5.1");
+    device.setOrientation(3);
+    EXPECT_EQ(full->backgroundColor(), QColor(Qt::black));
+    time.advance(0.2 + 2 * Application::shared().statusBarOrientationAnimationDuration());
+    EXPECT_EQ(full->backgroundColor(), QColor(Qt::transparent));
+
+    // Back inline the main window keeps key status.
+    player->switchViewMode(0);
+    time.advance(1);
+    Window other;
+    other.makeKeyAndVisible();
+    window->makeKeyWindow();
+    time.advance(0);
+    EXPECT_TRUE(window->isKeyWindow());
+}
+
+TEST_F(PlayerScreenTest, ComingBackOnSomeOlderSystemsStepsBackOneSecond)
+{
+    struct Case {
+        const char* version;
+        double position;
+    };
+    for (const Case& c : {Case{"5.0", 39.6}, Case{"5.2", 39.6}, Case{"6.1", 40.6}, Case{"4.3", 40.6}}) {
+        platform::Device::current().mutableFacts().systemVersion = QString::fromLatin1(c.version);
+        presentAndPlay(request());
+        movie->prepared = true;
+        movie->loadState = movie->qmLoadState = 1;
+        movie->position = 40.6;
+        player->playerIsPreparedToPlay(movie);
+        Application::shared().enterBackground();
+        Application::shared().enterForeground();
+        EXPECT_NEAR(movie->position, c.position, 1e-4) << c.version;
+        player->destoryVideoPlayerWithCompletion({});
+        time.advance(1);
+    }
+}
+
+namespace {
+// Stands in for the music album's slideshow, which its own part of the client builds.
+class RecordingSlideshow : public QMMusicAlbumSlideshow {
+public:
+    explicit RecordingSlideshow(QList<float>* shown) : m_view(new View()), m_shown(shown) {}
+    ~RecordingSlideshow() override { delete m_view.data(); }
+    View* view() override { return m_view.data(); }
+    void showPictureOnTime(float seconds) override { *m_shown << seconds; }
+
+private:
+    QPointer<View> m_view;
+    QList<float>* m_shown;
+};
+} // namespace
+
+TEST_F(PlayerScreenTest, TheViewTimerFeedsTheMusicAlbumSlideshowThePlayPosition)
+{
+    QList<float> shown;
+    int made = 0;
+    QStringList pictures;
+    Rect madeFrame;
+    QMVideoPlayerViewController::setMusicAlbumSlideshowFactory(
+        [&](const Rect& frame, const QStringList& pics, bool) -> std::unique_ptr<QMMusicAlbumSlideshow> {
+            ++made;
+            madeFrame = frame;
+            pictures = pics;
+            return std::make_unique<RecordingSlideshow>(&shown);
+        });
+    auto r = request();
+    r->item->musicAlbumPics = QStringList{"http://127.0.0.1:1/a.jpg", "http://127.0.0.1:1/b.jpg"};
+    presentAndPlay(r);
+    movie->position = 12;
+    tickOnce();
+    movie->position = 13;
+    tickOnce();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(pictures, *r->item->musicAlbumPics);
+    EXPECT_EQ(madeFrame, movie->view()->frame());
+    ASSERT_TRUE(player->musicAlbumVC());
+    EXPECT_EQ(player->musicAlbumVC()->view()->superview(), movie->view());
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.mid(shown.size() - 2), QList<float>({12, 13}));
+    player->setMusicAlbumVC(nullptr);
 }
 
 TEST(PlayerHostViewTest, TheInlineRectangleMapsIntoTheRotatedFullScreen)

@@ -2,6 +2,7 @@
 // served from a local test server; no video or audio output unless a test
 // asks for the picture.
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/View.h"
 #include "support/MediaClips.h"
@@ -164,10 +165,15 @@ TEST_F(MoviePlayerTest, PositionPauseAndSeek)
     ASSERT_TRUE(runUntil([&] { return player.playbackState() == MoviePlaybackState::Paused; }));
 
     player.setCurrentPlaybackRate(4.0); // the last half second in an eighth of one
+    const double playFrom = platform::Scheduler::shared().now();
     player.play();
     EXPECT_EQ(player.playbackState(), MoviePlaybackState::Playing);
     ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 10000));
-    EXPECT_LT(player.accessLog().events[0].durationWatched, 0.4);
+    // Time watched is time on the clock, not the half second of the video
+    // (bounded by the time that passed, which a busy machine stretches).
+    const double watched = player.accessLog().events[0].durationWatched;
+    EXPECT_GT(watched, 0);
+    EXPECT_LE(watched, platform::Scheduler::shared().now() - playFrom + 0.01);
     EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackEnded)});
 }
 

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Screen.h"
 
@@ -89,4 +90,41 @@ TEST_F(ApplicationTest, IgnoringInteractionDropsTouchesAndADelegateThatIsGoneIsN
     delegate.reset();
     app.launch();  // no crash, no call
     EXPECT_EQ(app.delegate(), nullptr);
+}
+
+TEST_F(ApplicationTest, KeyWindowChangesDeviceTurnsAndRemoteControlsAreTold)
+{
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    std::vector<const void*> resigned;
+    int turns = 0;
+    auto keyToken = centre.addObserver(UIWindowDidResignKeyNotification, nullptr,
+                                       [&](const platform::Notification& n) { resigned.push_back(n.object); });
+    auto turnToken = centre.addObserver(platform::UIDeviceOrientationDidChangeNotification, nullptr,
+                                        [&](const platform::Notification&) { ++turns; });
+
+    // Key status moving away from a window tells which window lost it.
+    Window other;
+    other.makeKeyAndVisible();
+    other.makeKeyWindow();
+    window->makeKeyWindow();
+    EXPECT_EQ(resigned, (std::vector<const void*>{window.get(), &other}));
+
+    // The device's turns are told only while someone asked for them.
+    platform::Device& device = platform::Device::current();
+    device.setOrientation(4);
+    EXPECT_EQ(turns, 0);
+    device.beginGeneratingDeviceOrientationNotifications();
+    device.setOrientation(3);
+    device.setOrientation(3);
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(device.orientation(), 3);
+    device.reset();
+    EXPECT_FALSE(device.isGeneratingDeviceOrientationNotifications());
+
+    Application& app = Application::shared();
+    EXPECT_FALSE(app.isReceivingRemoteControlEvents());
+    app.beginReceivingRemoteControlEvents();
+    EXPECT_TRUE(app.isReceivingRemoteControlEvents());
+    app.endReceivingRemoteControlEvents();
+    EXPECT_FALSE(app.isReceivingRemoteControlEvents());
 }

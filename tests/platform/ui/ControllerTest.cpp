@@ -226,3 +226,78 @@ TEST_F(ControllerTest, TabsSwapTheirPagesAndLetTheDelegateRefuse)
     EXPECT_EQ(log, QStringList({"live.deleted"}));
     window->setRootViewController(nullptr);
 }
+
+namespace {
+// A screen that closes itself its own way when asked to be dismissed.
+class SelfClosing : public Page {
+public:
+    using Page::Page;
+    void dismissViewControllerAnimated(bool, std::function<void()> completion = {}) override
+    {
+        ++closes;
+        if (completion)
+            completion();
+    }
+    int closes = 0;
+};
+} // namespace
+
+TEST_F(ControllerTest, AnOverriddenDismissIsReachedOnlyByCallsOnTheControllerItself)
+{
+    QStringList log;
+    Page page("page", &log);
+    window->setRootViewController(&page);
+    SelfClosing screen("screen", &log);
+    page.presentViewController(&screen, false);
+
+    // Asked directly, and through the modal form: the screen's own closing runs.
+    bool answered = false;
+    screen.dismissViewControllerAnimated(true, [&] { answered = true; });
+    screen.dismissModalViewControllerAnimated(true);
+    EXPECT_EQ(screen.closes, 2);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(page.presentedViewController(), &screen);
+
+    // What the screen presents dismisses itself through the kit, not the override.
+    auto sheet = std::make_unique<Page>("sheet", &log);
+    QPointer<Page> sheetGuard = sheet.get();
+    screen.presentViewController(std::move(sheet), false);
+    sheetGuard->dismissViewControllerAnimated(false);
+    flushDeletes();
+    EXPECT_EQ(screen.closes, 2);
+    EXPECT_EQ(screen.presentedViewController(), nullptr);
+    EXPECT_FALSE(sheetGuard);
+
+    // The page dismissing the screen is the page's dismissal.
+    page.dismissViewControllerAnimated(false);
+    EXPECT_EQ(screen.closes, 2);
+    EXPECT_EQ(page.presentedViewController(), nullptr);
+    window->setRootViewController(nullptr);
+}
+
+TEST_F(ControllerTest, PresentingAgainShowsThePresentedControllerInTheCurrentWindowAndKeepsItsOwner)
+{
+    QStringList log;
+    Page page("page", &log);
+    window->setRootViewController(&page);
+    auto sheet = std::make_unique<Page>("sheet", &log);
+    QPointer<Page> sheetGuard = sheet.get();
+    page.presentViewController(std::move(sheet), false);
+
+    // The page's view moves to another window; presenting again follows it.
+    Window other;
+    other.makeKeyAndVisible();
+    other.addSubview(page.view());
+    page.presentAgain();
+    flushDeletes();
+    ASSERT_TRUE(sheetGuard);
+    EXPECT_EQ(page.presentedViewController(), sheetGuard.data());
+    EXPECT_EQ(sheetGuard->view()->window(), &other);
+
+    // Still owned by the page: its dismissal frees it.
+    page.dismissViewControllerAnimated(false);
+    flushDeletes();
+    EXPECT_FALSE(sheetGuard);
+    page.view()->removeFromSuperview();
+    window->setRootViewController(nullptr);
+}
