@@ -1,11 +1,15 @@
 #include "platform/ui/Application.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
 #include <QGuiApplication>
+
+#include <cstdlib>
 
 namespace platform::ui {
 
@@ -133,6 +137,71 @@ bool Application::deliverURL(const QString& url, const QString& sourceApplicatio
     return false;
 }
 
+void Application::registerForRemoteNotificationTypes(int types)
+{
+    ++m_pushRegistrations;
+    m_pushTypes = types;
+    if (m_deviceToken.isEmpty())
+        return;
+    const QByteArray token = m_deviceToken;
+    Scheduler::shared().schedule(0, [this, token] { deliverDeviceToken(token); }, this);
+}
+
+void Application::deliverDeviceToken(const QByteArray& token)
+{
+    if (ApplicationDelegate* d = delegate())
+        d->applicationDidRegisterForRemoteNotifications(this, token);
+}
+
+void Application::deliverRemoteNotification(const QVariantMap& payload)
+{
+    if (ApplicationDelegate* d = delegate())
+        d->applicationDidReceiveRemoteNotification(this, payload);
+}
+
+void Application::deliverLocalNotification(const QVariantMap& userInfo)
+{
+    if (ApplicationDelegate* d = delegate())
+        d->applicationDidReceiveLocalNotification(this, userInfo);
+}
+
+QString Application::deviceTokenDescription(const QByteArray& token)
+{
+    QString out = QStringLiteral("<");
+    const QByteArray hex = token.toHex();
+    for (int i = 0; i < hex.size(); i += 8) {
+        if (i > 0)
+            out += QLatin1Char(' ');
+        out += QString::fromLatin1(hex.mid(i, 8));
+    }
+    return out + QLatin1Char('>');
+}
+
+QString Application::storeProductAddress(const QString& itemIdentifier)
+{
+    const QString host = Bundle::main().stringForInfoDictionaryKey(QStringLiteral("AppStoreHost"));
+    if (host.isEmpty())
+        return QStringLiteral("store://product/id") + itemIdentifier;
+    return QStringLiteral("https://%1/app/id%2").arg(host, itemIdentifier);
+}
+
+bool Application::openStoreProduct(const QString& itemIdentifier)
+{
+    return openURL(storeProductAddress(itemIdentifier));
+}
+
+void Application::exitProcess(int status)
+{
+    if (m_exitHandler) {
+        m_exitHandler(status);
+        return;
+    }
+    if (QCoreApplication::instance())
+        QCoreApplication::exit(status);
+    else
+        std::exit(status);
+}
+
 bool Application::openURL(const QString& url)
 {
     if (url.isEmpty() || !m_openURLHandler)
@@ -188,6 +257,11 @@ void Application::resetForTesting()
     m_receivingRemoteControlEvents = false;
     m_ignoring = 0;
     m_openURLHandler = nullptr;
+    m_exitHandler = nullptr;
+    m_pushRegistrations = 0;
+    m_pushTypes = 0;
+    m_deviceToken.clear();
+    Scheduler::shared().cancelOwner(this);
 }
 
 } // namespace platform::ui

@@ -8,6 +8,7 @@
 #include "platform/ui/Responder.h"
 #include "platform/ui/WeakRef.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
@@ -34,6 +35,19 @@ inline const QString UIApplicationWillTerminateNotification =
 inline const QString UIApplicationDidReceiveMemoryWarningNotification =
     QStringLiteral("UIApplicationDidReceiveMemoryWarningNotification");
 
+// Keys of the launch options handed to the delegate.
+inline const QString UIApplicationLaunchOptionsURLKey = QStringLiteral("UIApplicationLaunchOptionsURLKey");
+inline const QString UIApplicationLaunchOptionsSourceApplicationKey =
+    QStringLiteral("UIApplicationLaunchOptionsSourceApplicationKey");
+inline const QString UIApplicationLaunchOptionsRemoteNotificationKey =
+    QStringLiteral("UIApplicationLaunchOptionsRemoteNotificationKey");
+inline const QString UIApplicationLaunchOptionsLocalNotificationKey =
+    QStringLiteral("UIApplicationLaunchOptionsLocalNotificationKey");
+
+// Kinds of remote notifications an application registers for.
+enum RemoteNotificationType { RemoteNotificationTypeBadge = 1, RemoteNotificationTypeSound = 2,
+                              RemoteNotificationTypeAlert = 4 };
+
 enum class ApplicationState { Active, Inactive, Background };
 
 class ApplicationDelegate {
@@ -54,6 +68,24 @@ public:
                                     const QVariant& annotation)
     {
         Q_UNUSED(app); Q_UNUSED(url); Q_UNUSED(sourceApplication); Q_UNUSED(annotation); return false;
+    }
+    // The push service answered a registration with this device's token.
+    virtual void applicationDidRegisterForRemoteNotifications(Application* app, const QByteArray& deviceToken)
+    {
+        Q_UNUSED(app); Q_UNUSED(deviceToken);
+    }
+    virtual void applicationDidFailToRegisterForRemoteNotifications(Application* app, const QString& error)
+    {
+        Q_UNUSED(app); Q_UNUSED(error);
+    }
+    virtual void applicationDidReceiveRemoteNotification(Application* app, const QVariantMap& payload)
+    {
+        Q_UNUSED(app); Q_UNUSED(payload);
+    }
+    // A local notification's user info.
+    virtual void applicationDidReceiveLocalNotification(Application* app, const QVariantMap& userInfo)
+    {
+        Q_UNUSED(app); Q_UNUSED(userInfo);
     }
 };
 
@@ -87,6 +119,31 @@ public:
     void setOpenURLHandler(std::function<bool(const QString&)> handler) { m_openURLHandler = std::move(handler); }
     bool openURL(const QString& url);
     bool canOpenURL(const QString& url) const;
+
+    // Push registration. There is no push service on this platform: a
+    // registration is recorded, and answered with the device token when one
+    // was given (tests give one), on the next pass of the main loop.
+    void registerForRemoteNotificationTypes(int types);
+    int remoteNotificationRegistrationCount() const { return m_pushRegistrations; }
+    int enabledRemoteNotificationTypes() const { return m_pushTypes; }
+    void setDeviceToken(const QByteArray& token) { m_deviceToken = token; }
+    // Delivery as from the push service and the local notification centre.
+    void deliverDeviceToken(const QByteArray& token);
+    void deliverRemoteNotification(const QVariantMap& payload);
+    void deliverLocalNotification(const QVariantMap& userInfo);
+    // The token's usual text form: lower-case hexadecimal in groups of four
+    // bytes separated by blanks, inside angle brackets.
+    static QString deviceTokenDescription(const QByteArray& token);
+
+    // The store's page of an item: opened by its address (see storeProductAddress).
+    bool openStoreProduct(const QString& itemIdentifier);
+    // "https://<the bundle's AppStoreHost>/app/id<item>".
+    static QString storeProductAddress(const QString& itemIdentifier);
+
+    // Ends the process with the status: asks the main loop to quit, so that
+    // the shutdown order still runs. Tests install a handler that records it.
+    void exitProcess(int status);
+    void setExitHandler(std::function<void(int)> handler) { m_exitHandler = std::move(handler); }
 
     bool isStatusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden, bool animated = false);
@@ -137,6 +194,10 @@ private:
     int m_ignoring = 0;
     bool m_following = false;
     std::function<bool(const QString&)> m_openURLHandler;
+    std::function<void(int)> m_exitHandler;
+    int m_pushRegistrations = 0;
+    int m_pushTypes = 0;
+    QByteArray m_deviceToken;
 };
 
 } // namespace platform::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/Testing.h"
 
 #include "platform/foundation/Scheduler.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -183,6 +184,14 @@ bool renderToPng(View* view, const QString& path, double scale)
 bool renderScreenToPng(const QString& path, Screen* screen, double scale)
 {
     return orMain(screen)->render(scale).save(path, "PNG");
+}
+
+void backgroundFor(double seconds)
+{
+    auto& app = Application::shared();
+    app.enterBackground();
+    Scheduler::shared().advance(seconds);
+    app.enterForeground();
 }
 
 } // namespace platform::ui::uitest

@@ -56,6 +56,11 @@ Button* findButtonWithTitle(const QString& title, Screen* screen = nullptr);
 // Visible in its window: it and its ancestors are shown, with some alpha.
 bool isShown(const View* view);
 
+// --- the application's life cycle ---
+// Sends the application to the background, moves the virtual clock on by
+// `seconds` (running what falls due) and brings it back to the foreground.
+void backgroundFor(double seconds);
+
 // --- pictures ---
 bool renderToPng(View* view, const QString& path, double scale = 1.0);
 bool renderScreenToPng(const QString& path, Screen* screen = nullptr, double scale = 1.0);

@@ -139,6 +139,12 @@ TEST_F(PosterKindsTest, ChannelLinesSubtitleAndScore)
     ASSERT_TRUE(variety->videoSubTitleLabel());
     EXPECT_EQ(variety->videoSubTitleLabel()->getText(), "第十二期");
     EXPECT_EQ(variety->videoSubTitleLabel()->frame().height(), 16);
+    // The subtitle starts below the two lines the line-drawn title measures.
+    const double titleHeight = variety->videoTitleLabel()->getTextHeight();
+    EXPECT_GT(titleHeight, 30);
+    EXPECT_LT(titleHeight, 41);
+    EXPECT_EQ(variety->videoSubTitleLabel()->frame().y(),
+              std::trunc(variety->videoTitleLabel()->frame().y() + titleHeight + 1));
     EXPECT_TRUE(!variety->firstScoreLabel() || variety->firstScoreLabel()->isHidden());
 
     VideoAlbumPtr short106 = makeAlbum({.title = "六个字的标题", .cid = 106});

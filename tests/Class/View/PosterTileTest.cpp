@@ -159,7 +159,7 @@ TEST_F(PosterTileTest, TipsStripAndCornerMarkAreMadeOnFirstUseAndThenOnlyHidden)
     tile->setVideoTips(QString());
     EXPECT_FALSE(tile->videoTipsLabel());
     tile->setVideoTips("更新至3集");
-    PosterLabel* strip = tile->videoTipsLabel();
+    QVLabel* strip = tile->videoTipsLabel();
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->frame(), Rect(3, 114, 172, 16));
     tile->setVideoTips("");

@@ -1,6 +1,7 @@
 // The logging operations that do more than fill a record: which action id
 // and fields they record, which skip the statistics switch, which record
 // nothing, and the tracker's hand-over.
+#include "CapturingLogSender.h"
 #include "DeliveryFixture.h"
 #include "modules/LogCenter/LogCenter+Browsing.h"
 #include "modules/LogCenter/LogCenter+InitExtend.h"
@@ -13,18 +14,6 @@
 #include <functional>
 
 namespace {
-
-// Keeps what the facade routes to it, in place of both senders.
-class CapturingSender : public DMLogSender {
-public:
-    explicit CapturingSender(std::vector<std::shared_ptr<LogItem>>& into) : m_into(into) {}
-    void sendDMLog(const std::shared_ptr<LogItem>& item) override { m_into.push_back(item); }
-    void startTracker() override {}
-    void stopTracker() override {}
-
-private:
-    std::vector<std::shared_ptr<LogItem>>& m_into;
-};
 
 struct Expected {
     const char* operation;

@@ -76,8 +76,8 @@ TEST(NimbNetworkQueue, StartsSuspendedCountsRequestsAndReportsTheEndOnce)
     EXPECT_EQ(queue->requestsCount(), 0);
     EXPECT_EQ(recorder.events.count("failed /bad"), 1);
     EXPECT_EQ(recorder.events.filter("done").size(), 2);
-    // A request's start is told only while it has not failed: /bad may
-    // fail before the main thread hears of its start.
+    // A start is reported on the main thread after the fact; a request that
+    // has failed by then (the 404 may) reports no start.
     EXPECT_EQ(recorder.events.count("started /a"), 1);
     EXPECT_EQ(recorder.events.count("started /c"), 1);
     EXPECT_LE(recorder.events.count("started /bad"), 1);

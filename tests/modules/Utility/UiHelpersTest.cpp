@@ -245,7 +245,9 @@ TEST_F(NamedImageTest, DoubleResolutionFileServesHalvedFromTheCache)
     // A "@2x" name goes to the platform's lookup and never into the cache.
     EXPECT_EQ(Image::named("poster@2x.png").pixels().size(), QSize(40, 20));
     EXPECT_FALSE(UISwizzeleImageCache::sharedCache().contains("poster@2x.png"));
-    EXPECT_FALSE(Image::named("plain.png").isNull());
+    // A picture shipped at one size is served whole.
+    EXPECT_EQ(Image::named("plain.png").pixels().size(), QSize(6, 6));
+    EXPECT_FALSE(UISwizzeleImageCache::sharedCache().contains("plain.png"));
     EXPECT_TRUE(Image::named("plain").isNull());  // not a ".png" name
     EXPECT_TRUE(ImageNamed::imageWithName("missing.png").isNull());
     EXPECT_FALSE(ImageNamed::imageWithName("plain.png").isNull());

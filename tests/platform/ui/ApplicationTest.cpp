@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
 #include "platform/ui/Screen.h"
 
 #include <QStringList>
@@ -127,4 +128,59 @@ TEST_F(ApplicationTest, KeyWindowChangesDeviceTurnsAndRemoteControlsAreTold)
     EXPECT_TRUE(app.isReceivingRemoteControlEvents());
     app.endReceivingRemoteControlEvents();
     EXPECT_FALSE(app.isReceivingRemoteControlEvents());
+}
+
+namespace {
+class PushDelegate : public QObject, public ApplicationDelegate {
+public:
+    void applicationDidRegisterForRemoteNotifications(Application*, const QByteArray& token) override
+    {
+        log << "token " + Application::deviceTokenDescription(token);
+    }
+    void applicationDidReceiveRemoteNotification(Application*, const QVariantMap& payload) override
+    {
+        log << "remote " + payload.value("aps").toString();
+    }
+    void applicationDidReceiveLocalNotification(Application*, const QVariantMap& info) override
+    {
+        log << "local " + info.value("vid").toString();
+    }
+    QStringList log;
+};
+} // namespace
+
+TEST_F(ApplicationTest, PushRegistrationStorePageAndProcessExit)
+{
+    Application& app = Application::shared();
+    PushDelegate delegate;
+    app.setDelegate(&delegate, &delegate);
+    // Without a push service a registration is only recorded.
+    app.registerForRemoteNotificationTypes(RemoteNotificationTypeAlert | RemoteNotificationTypeBadge);
+    platform::Scheduler::shared().runDue();
+    EXPECT_EQ(app.remoteNotificationRegistrationCount(), 1);
+    EXPECT_EQ(app.enabledRemoteNotificationTypes(), 5);
+    EXPECT_TRUE(delegate.log.isEmpty());
+    // A given token answers the next registration on the next pass.
+    app.setDeviceToken(QByteArray::fromHex("00ff00ff10203040aa"));
+    app.registerForRemoteNotificationTypes(7);
+    EXPECT_TRUE(delegate.log.isEmpty());
+    platform::Scheduler::shared().runDue();
+    EXPECT_EQ(delegate.log, QStringList({"token <00ff00ff 10203040 aa>"}));
+    app.deliverRemoteNotification({{"aps", "hello"}});
+    app.deliverLocalNotification({{"vid", "9"}});
+    EXPECT_EQ(delegate.log.mid(1), QStringList({"remote hello", "local 9"}));
+
+    app.setApplicationIconBadgeNumber(-3);
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
+
+    QStringList opened;
+    app.setOpenURLHandler([&](const QString& url) { opened << url; return true; });
+    EXPECT_TRUE(app.openStoreProduct("123"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.front().endsWith("/app/id123"));
+
+    QList<int> exits;
+    app.setExitHandler([&](int status) { exits << status; });
+    app.exitProcess(0);
+    EXPECT_EQ(exits, QList<int>({0}));
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/ViewControllerRegistry.h"
 
 #include <cmath>
@@ -29,9 +30,13 @@ namespace {
 
 constexpr int kBodyPanelTag = 2000;
 constexpr int kHeadPanelTag = 2001;
+constexpr int kBottomMaskTag = 2002;
 constexpr int kNoVideoLabelTag = 3001;
 constexpr int kFooterSpinnerTag = 4040;
 constexpr double kPullDistance = 80;
+constexpr double kSuggestionRowHeight = 232;
+// Suggestions older than this are loaded again.
+constexpr double kSuggestionLifetime = 1800;
 
 const QColor kTextColour(117, 118, 123);
 
@@ -62,6 +67,23 @@ QString text(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
+VideoAlbumList albumsOf(const QVariantList& list)
+{
+    VideoAlbumList videos;
+    for (const QVariant& v : list)
+        if (auto album = v.value<VideoAlbumPtr>())
+            videos.append(album);
+    return videos;
+}
+
+// The width of a text laid out within 1000 x 1000 points; 0 for none.
+double getStringWidth(const QString& string, const QFont& font)
+{
+    if (string.isEmpty())
+        return 0;
+    return std::min(1000.0, textSize(string, font).width);
+}
+
 } // namespace
 
 BaseControl::BaseControl() = default;
@@ -70,6 +92,10 @@ BaseControl::~BaseControl()
 {
     DataCenter::sharedCenter().cancelDataRequest(RequestOwner(this));
     releasePageOwnedViews();
+    if (m_suggestionsView && !m_suggestionsView->superview())
+        delete m_suggestionsView.data();
+    if (m_refreshHeaderView)
+        m_refreshHeaderView->setDelegate(nullptr);
     if (m_tableView) {
         m_tableView->setDataSource(nullptr);
         m_tableView->setDelegate(nullptr);
@@ -106,9 +132,15 @@ void BaseControl::viewDidLoad()
     addBackgroundImageView();
     if (needsHeadBar())
         addHeaderBar();
+    if (needsHeaderRefreshView())
+        addRefreshHeaderView();
     configTableView();
-    if (needsHeadFooterView())
+    if (needsButtomMask())
+        addBottomMaskView();
+    if (needsHeadFooterView()) {
+        addHeadTableView();
         addFooterTableView();
+    }
     createWaitDataView();
     m_nVideoCountPerPage = getVideoCountPerPage();
     m_videoAlbums.clear();
@@ -150,9 +182,13 @@ void BaseControl::viewDidUnload()
     m_categoryFilterArray.clear();
     m_videoAlbums.clear();
     m_headIndexArray.clear();
+    if (m_refreshHeaderView)
+        m_refreshHeaderView->setDelegate(nullptr);
+    m_refreshHeaderView = nullptr;
     removeNotifications();
     DataCenter::sharedCenter().cancelDataRequest(RequestOwner(this));
     m_videoListRequestId = 0;
+    m_topicSuggestionVideoListRequestId = 0;
 }
 
 void BaseControl::registerNotifications()
@@ -164,6 +200,16 @@ void BaseControl::registerNotifications()
         kNotificaitonChannelFilterInfoUpdate, nullptr, [this, guard](const platform::Notification& n) {
             if (guard)
                 onLoadCategoriesDataFinish(static_cast<const ChannelItem*>(n.object));
+        }));
+    m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+        kNotificationChannelTopicInfoUpdate, nullptr, [this, guard](const platform::Notification& n) {
+            if (guard)
+                channelTopicListDidUpdate(static_cast<const ChannelItem*>(n.object));
+        }));
+    m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+        kNotificationGotVideoList, nullptr, [this, guard](const platform::Notification& n) {
+            if (guard)
+                onLoadTopicSuggestionVideo(responseItemFromUserInfo(n.userInfo));
         }));
 }
 
@@ -291,6 +337,8 @@ void BaseControl::onLoadingVideosFinish(const ResponseItemPtr& response)
     if (!response || !response->requestItem || response->requestItem->requestID != m_videoListRequestId)
         return;
     m_videoListRequestId = 0;
+    if (m_refreshHeaderView)
+        m_refreshHeaderView->refreshScrollViewDataSourceDidFinishedLoading(m_tableView);
     if (response->returnCode != 0) {
         m_videoRequestRes = convertResponseErrToJsonDataErr(response->returnCode);
         replaceVideos({}, false);
@@ -299,11 +347,8 @@ void BaseControl::onLoadingVideosFinish(const ResponseItemPtr& response)
     }
     const QVariantMap data = response->responseDictionary();
     const bool rank = channelID() == QLatin1String("100001");
-    VideoAlbumList videos;
-    const QVariantList list = rank ? response->responseArray() : data.value(QStringLiteral("videos")).toList();
-    for (const QVariant& v : list)
-        if (auto album = v.value<VideoAlbumPtr>())
-            videos.append(album);
+    const VideoAlbumList videos =
+        albumsOf(rank ? response->responseArray() : data.value(QStringLiteral("videos")).toList());
     const qint64 count = data.value(QStringLiteral("count")).toLongLong();
     if (!rank && count > 0)
         m_videoTotalCount = unsigned(count);
@@ -427,6 +472,10 @@ void BaseControl::cancelLoadingVideos()
                 --m_currentPageNum;
         }
     }
+    if (m_topicSuggestionVideoListRequestId != 0) {
+        DataCenter::sharedCenter().cancelDataRequestWithRequestID(m_topicSuggestionVideoListRequestId);
+        m_topicSuggestionVideoListRequestId = 0;
+    }
 }
 
 void BaseControl::setHaveMoreVideos()
@@ -487,6 +536,8 @@ void BaseControl::startLoadVideoList()
         m_sortGrpView->setCategorySortViewLabelString(QString());
     prepareForLoad();
     loadVideos();
+    if (shouldReloadChannelSuggestionsView())
+        loadTopicSuggestionVideos();
 }
 
 void BaseControl::prepareForLoad()
@@ -552,6 +603,8 @@ void BaseControl::scrollViewDidScroll(ScrollView* scrollView)
         turnArrow(false);
         m_footer->setTitle(text(kFooterDragText));
     }
+    if (m_refreshHeaderView)
+        m_refreshHeaderView->refreshScrollViewDidScroll(scrollView);
 }
 
 void BaseControl::scrollViewDidEndDragging(ScrollView* scrollView, bool)
@@ -569,14 +622,30 @@ void BaseControl::scrollViewDidEndDragging(ScrollView* scrollView, bool)
             if (table)
                 table->setContentInset(EdgeInsets{0, 0, 65, 0});
         });
+        return;
     }
+    if (m_refreshHeaderView)
+        m_refreshHeaderView->refreshScrollViewDidEndDragging(scrollView);
 }
 
 void BaseControl::turnArrow(bool turned)
 {
     m_arrowTurned = turned;
-    if (m_arrow)
-        m_arrow->setText(turned ? QStringLiteral("↑") : QStringLiteral("↓"));
+    if (!m_arrow)
+        return;
+    // Half a turn in 0.2 s towards "release"; back at once.
+    if (turned) {
+        QPointer<ImageView> arrow = m_arrow;
+        View::animate(0.2, [arrow] {
+            if (arrow)
+                arrow->setTransform(Transform().rotate(180));
+        });
+    } else {
+        const bool enabled = View::areAnimationsEnabled();
+        View::setAnimationsEnabled(false);
+        m_arrow->setTransform(Transform());
+        View::setAnimationsEnabled(enabled);
+    }
 }
 
 // ------------------------------------------------------------ filters
@@ -806,6 +875,50 @@ void BaseControl::configTableView()
         view()->bringSubviewToFront(headerBar());
 }
 
+void BaseControl::addRefreshHeaderView()
+{
+    if (m_refreshHeaderView || !m_tableView)
+        return;
+    auto* header = new RefreshTableHeaderView(Rect(0, -40, m_tableView->contentSize().width > 0 ? m_tableView->contentSize().width : m_tableView->bounds().width(), 50), 0);
+    header->setBackgroundColor(Qt::transparent);
+    header->setDelegate(this);
+    header->setUserInteractionEnabled(false);
+    m_tableView->addSubview(header);
+    m_refreshHeaderView = header;
+    header->refreshLastUpdatedDate();
+}
+
+void BaseControl::addBottomMaskView()
+{
+    auto* mask = new ImageView(Rect(0, 680, 1024, 28));
+    mask->setImage(Image::named("bottom-Mask.png"));
+    mask->setTag(kBottomMaskTag);
+    mask->setUserInteractionEnabled(false);
+    view()->addSubview(mask);
+}
+
+void BaseControl::addHeadTableView()
+{
+    // The logo stands above the list's content, seen when the list is
+    // pulled down.
+    const Image logo = Image::named("Default-Logo.png");
+    const Size size = logo.size();
+    auto* logoView = new ImageView(Rect(0, 0, size.width, size.height));
+    logoView->setImage(logo);
+    logoView->setUserInteractionEnabled(false);
+    logoView->setCenter(Point(m_tableView->bounds().width() / 2, 0));
+    logoView->setFrame(Rect(logoView->frame().x(), -30 - size.height, size.width, size.height));
+    m_tableView->addSubview(logoView);
+}
+
+void BaseControl::viewWillUnload()
+{
+    VideoPlayBaseController::viewWillUnload();
+    // The suggestion strip lives as long as the page, not as its table.
+    if (m_suggestionsView)
+        m_suggestionsView->removeFromSuperview();
+}
+
 void BaseControl::addFooterTableView()
 {
     if (m_tableView->tableFooterView())
@@ -814,13 +927,16 @@ void BaseControl::addFooterTableView()
     button->setBackgroundColor(Qt::transparent);
     button->setTitleColor(kTextColour);
     button->setTitle(text(kFooterDragText));
-    auto* arrow = new Label(Rect(0, 0, 20, 30));
-    arrow->setText(QStringLiteral("↓"));
-    arrow->setTextColor(kTextColour);
-    arrow->setFont(fonts::boldSystemFont(20));
-    arrow->setBackgroundColor(Qt::transparent);
-    const double titleWidth = 100;
-    arrow->setFrame(Rect(std::trunc((button->bounds().width() - titleWidth) / 2 - 20 - 10), 11, 20, 30));
+    // The pull-to-refresh header's arrow, left of the title.
+    const Image picture = RefreshTableHeaderView::arrowImage();
+    const Size a = picture.isNull() ? Size(20, 30) : picture.size();
+    auto* arrow = new ImageView(Rect(0, 0, a.width, a.height));
+    arrow->setImage(picture);
+    arrow->setContentMode(ContentMode::ScaleAspectFit);
+    arrow->setUserInteractionEnabled(false);
+    const Rect b = button->bounds();
+    const double titleWidth = getStringWidth(button->titleForState(ControlStateNormal), button->titleLabel()->font());
+    arrow->setFrame(Rect(std::trunc((b.width() - titleWidth) / 2 - a.width - 10), (b.height() - a.height) / 2, a.width, a.height));
     button->addSubview(arrow);
     m_arrow = arrow;
     m_footer = button;
@@ -1021,6 +1137,11 @@ void BaseControl::reTryButtonClicked()
     removeOfflineTipView();
     showWaitView(true);
     reLoadCategoriesData();
+    if (shouldReloadChannelSuggestionsView()) {
+        loadTopicSuggestionVideos();
+        if (m_sortGrpView)
+            m_sortGrpView->swipeUpGesture();
+    }
     loadVideos();
 }
 
@@ -1041,14 +1162,32 @@ VideoAlbumList BaseControl::getVideosAtIndexPath(const IndexPath& path, int colu
     return m_videoAlbums.mid(from, to - from);
 }
 
-int BaseControl::numberOfRowsInSection(TableView*, int)
+int BaseControl::numberOfSectionsInTableView(TableView*)
 {
+    return shouldShowChannelSuggestionsView() ? 2 : 1;
+}
+
+int BaseControl::numberOfRowsInSection(TableView*, int section)
+{
+    if (section < listSection())
+        return 1;
     const int rows = getRowCount();
     return rows == 0 ? 1 : rows;
 }
 
 TableViewCell* BaseControl::cellForRowAtIndexPath(TableView* table, const IndexPath& path)
 {
+    if (path.section < listSection()) {
+        TableViewCell* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("recomCell"));
+        if (!cell) {
+            cell = new TableViewCell(TableViewCellStyle::Default, QStringLiteral("recomCell"));
+            cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+            cell->setBackgroundColor(Qt::transparent);
+        }
+        if (m_suggestionsView && m_suggestionsView->superview() != cell->contentView())
+            cell->contentView()->addSubview(m_suggestionsView);
+        return cell;
+    }
     if (m_videoAlbums.isEmpty() && path.row == 0) {
         TableViewCell* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("loadingCell"));
         if (!cell) {
@@ -1070,12 +1209,16 @@ TableViewCell* BaseControl::cellForRowAtIndexPath(TableView* table, const IndexP
         cell->setParentViewController(this);
         cell->addVideoPosterView(1, getColumnCountPerRow(), vertical);
         cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+        // The page's background shows between the posters.
+        cell->setBackgroundColor(Qt::transparent);
     }
     return cell;
 }
 
 double BaseControl::heightForRowAtIndexPath(TableView*, const IndexPath& path)
 {
+    if (path.section < listSection())
+        return kSuggestionRowHeight;
     if (m_videoAlbums.isEmpty() && path.row == 0)
         return getLoadingViewHeight();
     if (!isVerticalPosterViewMode())
@@ -1083,8 +1226,10 @@ double BaseControl::heightForRowAtIndexPath(TableView*, const IndexPath& path)
     return channelID() == QLatin1String("106") ? 242 : 232;
 }
 
-View* BaseControl::viewForHeaderInSection(TableView*, int)
+View* BaseControl::viewForHeaderInSection(TableView*, int section)
 {
+    if (section < listSection())
+        return new View(Rect(0, 0, 1, 1));
     if (!m_filtersView && m_sortHeadGrpView) {
         auto* container = new View(Rect(0, 0, 1, 1));
         container->setBackgroundColor(Qt::transparent);
@@ -1103,9 +1248,9 @@ View* BaseControl::viewForHeaderInSection(TableView*, int)
     return m_filtersView ? new FilterHeaderHolder(m_filtersView) : nullptr;
 }
 
-double BaseControl::heightForHeaderInSection(TableView*, int)
+double BaseControl::heightForHeaderInSection(TableView*, int section)
 {
-    if (!m_sortHeadGrpView)
+    if (section < listSection() || !m_sortHeadGrpView)
         return 0;
     if (m_sortGrpView && m_sortGrpView->bAscend())
         return m_sortGrpView->frame().height() + 55;
@@ -1114,6 +1259,8 @@ double BaseControl::heightForHeaderInSection(TableView*, int)
 
 void BaseControl::willDisplayCell(TableView*, TableViewCell* cell, const IndexPath& path)
 {
+    if (path.section < listSection())
+        return;
     if (auto* row = dynamic_cast<ChannelCustomCell*>(cell))
         row->updateCellWithVideos(getVideosAtIndexPath(path, getColumnCountPerRow()));
 }
@@ -1138,7 +1285,7 @@ void BaseControl::clearData()
     const bool enabled = View::areAnimationsEnabled();
     View::setAnimationsEnabled(false);
     if (m_tableView)
-        m_tableView->reloadSections({0}, TableViewRowAnimation::None);
+        m_tableView->reloadSections({listSection()}, TableViewRowAnimation::None);
     View::setAnimationsEnabled(enabled);
     removeOfflineTipView();
     if (m_sortGrpView)
@@ -1166,17 +1313,270 @@ void BaseControl::adjustTableViewContentInset()
 
 void BaseControl::adjustTableViewContentInsetAfterGotVideosWithAnimation(bool animated)
 {
+    const int rows = getRowCount();
+    if (m_tableView && shouldShowChannelSuggestionsView() && (rows == 1 || rows == 2)) {
+        // The filters can still scroll to the top above one or two rows.
+        const double rowHeight = isVerticalPosterViewMode() ? 232 : 195;
+        double panelBottom = 0;
+        if (m_sortGrpView && m_sortGrpView->bAscend())
+            panelBottom = std::trunc(m_sortGrpView->frame().y() + m_sortGrpView->frame().height());
+        else if (m_sortHeadGrpView)
+            panelBottom = std::trunc(m_sortHeadGrpView->frame().y() + m_sortHeadGrpView->frame().height());
+        const double bottom = (m_tableView->frame().height() - 36) - rows * rowHeight - panelBottom;
+        m_tableView->setContentInset(EdgeInsets{0, 0, std::max(0.0, bottom), 0});
+        return;
+    }
     if (animated)
         adjustTableViewContentInset();
     else if (m_tableView)
         m_tableView->setContentInset(EdgeInsets{});
 }
 
+// ------------------------------------------------------------ filter panel moves
+
+void BaseControl::categorySortGrpViewTranslate(categorySortGrpView* panel, Size offset)
+{
+    Q_UNUSED(panel);
+    startFilterAnimationWithScrollToRightSection(shouldShowChannelSuggestionsView() && m_sortGrpView
+                                                 && m_sortGrpView->bAscend());
+    if (offset.height > 0 && channelItem())
+        LogCenterChannelExtend::loggingChannelCategoryExpansionWithChannelID(channelID(), false);
+}
+
+void BaseControl::startFilterAnimationWithScrollToRightSection(bool scrollToFilters)
+{
+    if (m_sortGrpView)
+        m_sortGrpView->setHidden(true);
+    adjustTableViewContentInsetAfterGotVideosWithAnimation(false);
+    QPointer<TableView> table = m_tableView;
+    QPointer<View> filters = m_filtersView;
+    QPointer<categorySortGrpView> body = m_sortGrpView;
+    QPointer<categorySortGrpView> head = m_sortHeadGrpView;
+    View::animate(0.3, [=] {
+        if (table) {
+            table->beginUpdates();
+            if (scrollToFilters && table->contentOffset().y < kSuggestionRowHeight)
+                table->setContentOffset(Point(0, kSuggestionRowHeight));
+            table->endUpdates();
+        }
+        if (filters) {
+            double height = filters->frame().height();
+            if (body && body->bAscend())
+                height = body->frame().y() + body->frame().height();
+            else if (head)
+                height = head->frame().y() + head->frame().height();
+            const Rect f = filters->frame();
+            filters->setFrame(Rect(f.x(), f.y(), f.width(), height));
+        }
+        if (body)
+            body->setHidden(false);
+    });
+}
+
+void BaseControl::swipeCategorySortGrpView(categorySortGrpView* panel, Size offset)
+{
+    Q_UNUSED(panel);
+    translateView(m_tableView, offset);
+    adjustWaitDataViewFrameWithOffset(offset, true);
+    if (offset.height > 0)
+        LogCenterChannelExtend::loggingChannelCategoryExpansionWithChannelID(channelID(), true);
+}
+
+void BaseControl::translateView(View* moving, Size offset)
+{
+    if (!moving)
+        return;
+    QPointer<View> target = moving;
+    const bool isTable = dynamic_cast<TableView*>(moving) != nullptr;
+    View::beginAnimations(QStringLiteral("Translate"));
+    View::setAnimationDuration(0.5);
+    View::setAnimationCurve(AnimationCurve::EaseInOut);
+    const Rect f = target->frame();
+    target->setFrame(isTable ? Rect(f.x() + offset.width, f.y() + offset.height, f.width() - offset.width,
+                                    f.height() - offset.height)
+                             : Rect(f.x() + offset.width, f.y() + offset.height, f.width(), f.height()));
+    View::commitAnimations();
+}
+
+void BaseControl::adjustWaitDataViewFrameWithAnimation(bool animated)
+{
+    if (!m_waitDataView)
+        return;
+    if (animated) {
+        View::beginAnimations(QStringLiteral("Translate"));
+        View::setAnimationDuration(0.5);
+        View::setAnimationCurve(AnimationCurve::EaseInOut);
+    }
+    Rect frame = m_tableView ? m_tableView->frame() : view()->frame();
+    if (frame.width() <= 1 || frame.height() <= 1)
+        frame = Rect();
+    m_waitDataView->setCenter(Point(std::trunc(frame.width() / 2), getLoadingViewHeight() / 2 - 10));
+    if (animated)
+        View::commitAnimations();
+}
+
+void BaseControl::adjustWaitDataViewFrameWithOffset(Size offset, bool animated)
+{
+    if (!m_waitDataView || !m_tableView)
+        return;
+    if (animated) {
+        View::beginAnimations(QStringLiteral("Translate"));
+        View::setAnimationDuration(0.5);
+        View::setAnimationCurve(AnimationCurve::EaseInOut);
+    }
+    // The waiting view follows the table; its spinner and label move up so
+    // they stay where they were on screen.
+    m_waitDataView->setFrame(m_tableView->frame());
+    for (View* part : {static_cast<View*>(m_waitDataActivity.data()), static_cast<View*>(m_waitLabel.data())}) {
+        if (!part)
+            continue;
+        const Rect f = part->frame();
+        part->setFrame(Rect(f.x(), f.y() - offset.height, f.width(), f.height()));
+    }
+    if (animated)
+        View::commitAnimations();
+}
+
+// ------------------------------------------------------------ suggestions and refresh
+
+bool BaseControl::shouldShowChannelSuggestionsView() const
+{
+    const ChannelItemPtr channel = channelItem();
+    return channel && !channel->topicList.isEmpty() && m_suggestionsView
+        && !m_suggestionsView->suggestionsVideos().isEmpty();
+}
+
+bool BaseControl::shouldReloadChannelSuggestionsView() const
+{
+    const ChannelItemPtr channel = channelItem();
+    if (!channel || channel->topicList.isEmpty() || m_topicSuggestionVideoListRequestId != 0)
+        return false;
+    return m_lastLoadChannelSuggestionDate < 0
+        || platform::Scheduler::shared().now() - m_lastLoadChannelSuggestionDate > kSuggestionLifetime;
+}
+
+void BaseControl::loadTopicSuggestionVideos()
+{
+    auto& dc = DataCenter::sharedCenter();
+    if (m_topicSuggestionVideoListRequestId != 0) {
+        dc.cancelDataRequestWithRequestID(m_topicSuggestionVideoListRequestId);
+        m_topicSuggestionVideoListRequestId = 0;
+    }
+    const ChannelItemPtr channel = channelItem();
+    const ChannelTopicItemPtr topic = channel && !channel->topicList.isEmpty() ? channel->topicList.first() : nullptr;
+    if (!topic || topic->topicID.isEmpty())
+        return;
+    auto item = ChannelRequestItem::requestItemWithOwner(RequestOwner(this));
+    item->cateCode = channelID();
+    item->topicItem = topic;
+    item->page = QString::number(m_currentPageNum);
+    item->size = QString::number(m_nVideoCountPerPage);
+    reloadChannelSuggestVideosWithVideos({}, false);
+    m_topicSuggestionVideoListRequestId = OpenChannelExtend::requestOpenVideoList(dc, item);
+}
+
+void BaseControl::onLoadTopicSuggestionVideo(const ResponseItemPtr& response)
+{
+    if (!response || !response->requestItem || m_topicSuggestionVideoListRequestId == 0
+        || response->requestItem->requestID != m_topicSuggestionVideoListRequestId)
+        return;
+    m_topicSuggestionVideoListRequestId = 0;
+    const QVariantMap data = response->responseDictionary();
+    const VideoAlbumList videos = albumsOf(data.value(QStringLiteral("videos")).toList());
+    if (response->returnCode == 0 && data.value(QStringLiteral("count")).toLongLong() > 0 && !videos.isEmpty()) {
+        reloadChannelSuggestVideosWithVideos(videos, false);
+        m_lastLoadChannelSuggestionDate = platform::Scheduler::shared().now();
+    } else {
+        reloadChannelSuggestVideosWithVideos({}, true);
+    }
+}
+
+void BaseControl::reloadChannelSuggestVideosWithVideos(const VideoAlbumList& videos, bool isLoadingFailed)
+{
+    if (!m_suggestionsView) {
+        m_suggestionsView = ChannelSuggestionView::make(Rect(0, 0, 1024, kSuggestionRowHeight));
+        if (m_suggestionsView)
+            m_suggestionsView->setDelegate(this);
+    }
+    if (m_suggestionsView)
+        m_suggestionsView->reloadWithSuggestionsVideos(videos, isLoadingFailed);
+    _updateTableView();
+}
+
+void BaseControl::channelTopicListDidUpdate(const ChannelItem* channel)
+{
+    if (!channel || !channelItem() || channel->channelID != channelID())
+        return;
+    // The notification carries the channel manager's item; the page keeps
+    // the shared item that stands for it.
+    if (channel != channelItem().get())
+        setChannelItem(channel->copy());
+    loadTopicSuggestionVideos();
+}
+
+void BaseControl::didClickCateVideoItem(const VideoAlbumPtr& album, const QString& enterSource)
+{
+    if (!album)
+        return;
+    const ChannelItemPtr channel = channelItem();
+    const ChannelTopicItemPtr topic = channel && !channel->topicList.isEmpty() ? channel->topicList.first() : nullptr;
+    const auto info = album->albumInfo;
+    LogCenterChannelExtend::loggingChannelTapRecommendedVideoWithChannelID(
+        channelID(), topic ? topic->topicID : QString(), QString::number(info ? info->aid : 0),
+        QString::number(info ? info->vid : 0));
+    if (info && !info->actionUrl.isEmpty()) {
+        if (ActivityZoneAction* action = ActivityZoneAction::shared())
+            action->doActionWithActivityZoneInfo(info->actionUrl, info->videoTitle);
+        return;
+    }
+    enterMidPageWithVideoAlbum(album, true, enterSource);
+}
+
+void BaseControl::didClickSuggestionRetryBt()
+{
+    if (shouldReloadChannelSuggestionsView())
+        loadTopicSuggestionVideos();
+}
+
+void BaseControl::refreshVideoList()
+{
+    m_currentPageNum = 1;
+    loadVideos();
+    const ChannelItemPtr channel = channelItem();
+    if (channel && !channel->topicList.isEmpty() && m_topicSuggestionVideoListRequestId == 0)
+        loadTopicSuggestionVideos();
+}
+
+QDateTime BaseControl::refreshTableHeaderDataSourceLastUpdated() const
+{
+    return platform::Scheduler::shared().currentDate();
+}
+
 // ------------------------------------------------------------ registration
+
+namespace {
+
+// A channel's list of horizontal posters: five fit across the page.
+class HorizontalChannelList : public BaseControl {
+public:
+    bool needsHeaderRefreshView() const override { return true; }
+    int getColumnCountPerRow() const override { return 5; }
+};
+
+// A channel's list of vertical posters, six to a row.
+class VerticalChannelList : public BaseControl {
+public:
+    bool needsHeaderRefreshView() const override { return true; }
+    bool isVerticalPosterViewMode() const override { return true; }
+};
+
+} // namespace
 
 void registerBaseControlTabPages()
 {
-    for (const char* name : {"HLayoutVideoViewController", "VLayoutVideoViewController"})
-        registry::registerClassIfAbsent(QString::fromLatin1(name), [] { return new BaseControl(); });
+    registry::registerClassIfAbsent(QStringLiteral("HLayoutVideoViewController"),
+                                    [] { return new HorizontalChannelList(); });
+    registry::registerClassIfAbsent(QStringLiteral("VLayoutVideoViewController"),
+                                    [] { return new VerticalChannelList(); });
     registry::registerClassIfAbsent(QStringLiteral("BaseControl"), [] { return new BaseControl(); });
 }

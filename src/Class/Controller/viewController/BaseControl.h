@@ -3,13 +3,17 @@
 // channel in a table, several posters to a row, loaded page by page from the
 // data centre's channel album search with the filters and order the user
 // picked; a drag past the end loads the next page; a waiting view, an empty
-// label and an offline tip stand in for an empty list. Main thread only.
+// label and an offline tip stand in for an empty list; channels with topics
+// show a strip of suggested videos above the list. Main thread only.
+#include "Class/Controller/viewController/ChannelSuggestionView.h"
 #include "Class/Controller/viewController/VideoPlayBaseController.h"
+#include "Class/View/OtherViews/RefreshTableHeaderView.h"
 #include "Class/View/CustomNetWorkErrTipView.h"
 #include "Class/View/CustomView/categorySortGrpView.h"
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -27,7 +31,9 @@ class BaseControl : public VideoPlayBaseController,
                     public platform::ui::TableViewDataSource,
                     public platform::ui::TableViewDelegate,
                     public categorySortGrpViewDelegate,
-                    public CustomNetWorkErrTipViewDelegate {
+                    public CustomNetWorkErrTipViewDelegate,
+                    public ChannelSuggestionViewDelegate,
+                    public RefreshTableHeaderViewDelegate {
     Q_OBJECT
 public:
     BaseControl();
@@ -40,6 +46,7 @@ public:
     // --- life cycle ---
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillUnload() override;
     void viewDidUnload() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
@@ -51,6 +58,8 @@ public:
     virtual void myViewWillAppear();
     virtual void myViewWillDisappear();
     virtual bool needsHeadBar() const { return true; }
+    virtual bool needsHeaderRefreshView() const { return false; }
+    virtual bool needsButtomMask() const { return true; }
     virtual bool needsHeadFooterView() const { return true; }
     virtual int getColumnCountPerRow() const { return 6; }
     virtual bool isVerticalPosterViewMode() const { return false; }
@@ -101,6 +110,29 @@ public:
     void categorySortGrpViewSelected(categorySortGrpView* panel, int row, int index, int oldFocusIndex,
                                      bool updateIndexArray) override;
     void onLoadCategoriesDataFinish(const ChannelItem* channel);
+    void categorySortGrpViewTranslate(categorySortGrpView* panel, platform::ui::Size offset) override;
+    void swipeCategorySortGrpView(categorySortGrpView* panel, platform::ui::Size offset) override;
+    void startFilterAnimationWithScrollToRightSection(bool scrollToFilters);
+    void translateView(platform::ui::View* view, platform::ui::Size offset);
+    void adjustWaitDataViewFrameWithAnimation(bool animated);
+    void adjustWaitDataViewFrameWithOffset(platform::ui::Size offset, bool animated);
+
+    // --- suggestions and refresh ---
+    bool shouldShowChannelSuggestionsView() const;
+    bool shouldReloadChannelSuggestionsView() const;
+    void loadTopicSuggestionVideos();
+    void onLoadTopicSuggestionVideo(const ResponseItemPtr& response);
+    void reloadChannelSuggestVideosWithVideos(const VideoAlbumList& videos, bool isLoadingFailed);
+    void channelTopicListDidUpdate(const ChannelItem* channel);
+    void didClickCateVideoItem(const VideoAlbumPtr& album, const QString& enterSource) override;
+    void didClickSuggestionRetryBt() override;
+    void refreshVideoList();
+    void refreshTableHeaderDidTriggerRefresh() override { refreshVideoList(); }
+    bool refreshTableHeaderDataSourceIsLoading() const override { return false; }
+    QDateTime refreshTableHeaderDataSourceLastUpdated() const override;
+    ChannelSuggestionView* suggestionsView() const { return m_suggestionsView.data(); }
+    RefreshTableHeaderView* refreshHeaderView() const { return m_refreshHeaderView.data(); }
+    int topicSuggestionVideoListRequestId() const { return m_topicSuggestionVideoListRequestId; }
 
     // --- views and states ---
     platform::ui::TableView* tableView() const { return m_tableView.data(); }
@@ -128,6 +160,7 @@ public:
     void adjustTableViewContentInsetAfterGotVideosWithAnimation(bool animated);
 
     // --- table ---
+    int numberOfSectionsInTableView(platform::ui::TableView* table) override;
     int numberOfRowsInSection(platform::ui::TableView* table, int section) override;
     platform::ui::TableViewCell* cellForRowAtIndexPath(platform::ui::TableView* table,
                                                       const platform::ui::IndexPath& path) override;
@@ -138,6 +171,8 @@ public:
                          const platform::ui::IndexPath& path) override;
     void scrollViewDidScroll(platform::ui::ScrollView* scrollView) override;
     void scrollViewDidEndDragging(platform::ui::ScrollView* scrollView, bool willDecelerate) override;
+    // The list's section: 1 below the suggestion strip, else 0.
+    int listSection() const { return shouldShowChannelSuggestionsView() ? 1 : 0; }
 
     // --- state ---
     const VideoAlbumList& videoAlbums() const { return m_videoAlbums; }
@@ -154,6 +189,7 @@ public:
     categorySortGrpView* sortHeadGrpView() const { return m_sortHeadGrpView.data(); }
     CustomNetWorkErrTipView* offlineTipView() const { return m_offlineTipView.data(); }
     platform::ui::View* waitDataView() const { return m_waitDataView.data(); }
+    platform::ui::View* filtersView() const { return m_filtersView.data(); }
     bool arrowTurned() const { return m_arrowTurned; }
 
 protected:
@@ -161,6 +197,9 @@ protected:
 
 private:
     void addBackgroundImageView();
+    void addRefreshHeaderView();
+    void addBottomMaskView();
+    void addHeadTableView();
     void releasePageOwnedViews();
     void configTableView();
     void addFooterTableView();
@@ -189,14 +228,22 @@ private:
     QPointer<platform::ui::View> m_filtersView;
 
     QPointer<platform::ui::Button> m_footer;
-    QPointer<platform::ui::Label> m_arrow;
+    QPointer<platform::ui::ImageView> m_arrow;
     QPointer<platform::ui::View> m_waitDataView;
     QPointer<platform::ui::ActivityIndicatorView> m_waitDataActivity;
     QPointer<platform::ui::Label> m_waitLabel;
     QPointer<CustomNetWorkErrTipView> m_offlineTipView;
     QPointer<platform::ui::TableViewCell> m_loadingCell;
+
+    QPointer<RefreshTableHeaderView> m_refreshHeaderView;
+    QPointer<ChannelSuggestionView> m_suggestionsView;
+    int m_topicSuggestionVideoListRequestId = 0;
+    // When suggestions last arrived (seconds on the scheduler's clock), or
+    // negative while none did.
+    double m_lastLoadChannelSuggestionDate = -1;
 };
 
-// Registers BaseControl under the class names of the tab pages that show a
-// plain list of their channel.
+// Registers lists under the class names of the tab pages that show a plain
+// list of their channel: horizontal posters five to a row, or vertical
+// posters six to a row.
 void registerBaseControlTabPages();

@@ -1,14 +1,23 @@
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 
+#include "Class/View/CustomView/CustomTextField.h"
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/ImageDownloader/QVWebImageCache.h"
 #include "modules/LogCenter/LogCenter+Browsing.h"
 #include "modules/LogCenter/LogCenter+InitExtend.h"
+#include "modules/LogCenter/LogCenter+PersonalCenter.h"
+#include "modules/Utility/Classes/Additions/URLEncoding.h"
+#include "modules/Utility/Classes/URLProtocol/CachingURLProtocol.h"
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/ViewController.h"
+
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -33,15 +42,6 @@ QColor rgb(double r, double g, double b)
     return QColor::fromRgbF(r, g, b);
 }
 
-// A picture of the bundle, or a plain fill when the bundle has none.
-void setPictureOrFill(View* view, const QString& name, const QColor& fill)
-{
-    const Image image = Image::named(name);
-    if (auto* iv = dynamic_cast<ImageView*>(view); iv && !image.isNull())
-        iv->setImage(image);
-    else
-        view->setBackgroundColor(fill);
-}
 
 Button* barButton(const Rect& frame, const QString& picture, const QString& title, const QColor& titleColour,
                   const QColor& shadow)
@@ -56,7 +56,54 @@ Button* barButton(const Rect& frame, const QString& picture, const QString& titl
     return b;
 }
 
+// The entry's icon from the server, shown over the button; the bundle's
+// picture stands in until it arrives.
+class EntryIconView : public ImageView, public QVWebImageRequester {
+public:
+    EntryIconView(const Rect& frame, const QString& url) : ImageView(frame)
+    {
+        setImage(Image::named("RurodAvuvu.png"));
+        setContentMode(ContentMode::ScaleAspectFit);
+        setClipsToBounds(true);
+        setUserInteractionEnabled(false);
+        QVWebImageCache::shared().loadImage(url, this);
+    }
+    ~EntryIconView() override
+    {
+        if (auto* cache = QVWebImageCache::sharedIfMade())
+            cache->cancelForRequester(this);
+    }
+    void webImageDidLoad(const QImage& image, const QString&) override { setImage(Image(image)); }
+};
+
+const char* kClientScheme = "qumavideohd://";
+
+// The address the singing-contest pages are fetched from: the list
+// address up to its first "&", percent-decoded; empty when there is none.
+QString featureListPagePrefix()
+{
+    const QString list = ConfigurationCenter::sharedCenter().rurodAvuvuFeatureListWebUrl();
+    if (list.isEmpty())
+        return {};
+    static const QRegularExpression re(QStringLiteral("http[^&]*&+?"));
+    const QRegularExpressionMatch m = re.match(list);
+    if (!m.hasMatch())
+        return {};
+    const QString matched = m.captured(0);
+    return URLEncodeExtended::urlDedcodeStringUsingEncoding(matched.left(matched.size() - 1), "UTF-8");
+}
+
 } // namespace
+
+bool headerBarEntryIsNewFeature()
+{
+    auto& defaults = platform::UserDefaults::standard();
+    const QString key = QStringLiteral("CV_IsNewFeature");
+    if (defaults.objectForKey(key).isValid())
+        return false;
+    defaults.setBool(false, key);
+    return true;
+}
 
 HeaderBarServices* HeaderBarServices::shared() { return g_services; }
 void HeaderBarServices::setShared(HeaderBarServices* services) { g_services = services; }
@@ -72,6 +119,11 @@ _QVHeaderBar::_QVHeaderBar(const QString& title, const Image& icon, int type) : 
     addBackground();
     switch (type) {
     case 0:
+        addLogo();
+        addVoiceBtn();
+        addSearchAndHistoryButtons();
+        addPersonalCenterButton();
+        break;
     case 1:
         addLogo();
         addSearchAndHistoryButtons();
@@ -84,6 +136,7 @@ _QVHeaderBar::_QVHeaderBar(const QString& title, const Image& icon, int type) : 
         break;
     case 4:
         addBackButton();
+        addSearchField();
         break;
     default:
         break;
@@ -91,6 +144,11 @@ _QVHeaderBar::_QVHeaderBar(const QString& title, const Image& icon, int type) : 
     addChannelTitleView(icon, title);
     auto& centre = platform::NotificationCenter::defaultCenter();
     const platform::GuardRef guard = m_guard.ref();
+    m_observers.push_back(centre.addObserver(kNotificationGotRootControlData, nullptr,
+                                             [this, guard](const platform::Notification&) {
+                                                 if (guard)
+                                                     shouldShowVoiceEnterButton();
+                                             }));
     if (type == 0 || type == 1)
         m_observers.push_back(centre.addObserver(kClosePersonalCenter, nullptr,
                                                  [this, guard](const platform::Notification& n) {
@@ -102,6 +160,8 @@ _QVHeaderBar::_QVHeaderBar(const QString& title, const Image& icon, int type) : 
 _QVHeaderBar::~_QVHeaderBar()
 {
     m_observers.clear();
+    if (m_searchField)
+        m_searchField->setDelegate(nullptr);
     if (m_personalCenterController) {
         if (m_personalCenterController->isViewLoaded())
             m_personalCenterController->view()->removeFromSuperview();
@@ -113,25 +173,14 @@ void _QVHeaderBar::addBackground()
 {
     auto* bg = new ImageView(Rect(0, 0, 1024, 56));
     bg->setTag(kBackgroundTag);
-    setPictureOrFill(bg, m_type == 5 ? "MyspaceTopBar-Bg.png" : "TopBar-Bg.png",
-                     m_type == 5 ? QColor(226, 222, 216) : QColor(236, 237, 239));
+    bg->setImage(Image::named(m_type == 5 ? "MyspaceTopBar-Bg.png" : "TopBar-Bg.png").stretchable(1, 28));
     insertSubview(bg, 0);
 }
 
 void _QVHeaderBar::addLogo()
 {
     auto* logo = new ImageView(Rect(17, 6, 159, 46));
-    const Image image = Image::named("logo-horizontal.png");
-    if (!image.isNull()) {
-        logo->setImage(image);
-    } else {
-        auto* text = new Label(Rect(0, 0, 159, 46));
-        text->setText(QStringLiteral("NIMB"));
-        text->setFont(fonts::boldSystemFont(28));
-        text->setTextColor(QColor(200, 40, 40));
-        text->setBackgroundColor(Qt::transparent);
-        logo->addSubview(text);
-    }
+    logo->setImage(Image::named("logo-horizontal.png"));
     addSubview(logo);
 }
 
@@ -152,11 +201,7 @@ void _QVHeaderBar::addPersonalCenterButton()
 {
     m_personalCenterBtn = barButton(Rect(924, 0, 100, 53), "Icon-User-Normal.png", QStringLiteral("  空间"),
                                     rgb(0.96, 0.96, 0.96), rgb(0.68, 0.14, 0.14));
-    const Image bg = Image::named("HomepageTopbar-Bg-User.png");
-    if (!bg.isNull())
-        m_personalCenterBtn->setBackgroundImage(bg);
-    else
-        m_personalCenterBtn->setBackgroundColor(QColor(190, 50, 45));
+    m_personalCenterBtn->setBackgroundImage(Image::named("HomepageTopbar-Bg-User.png").stretchable(17, 26));
     m_personalCenterBtn->setImageEdgeInsets(EdgeInsets(0, 9, 0, 0));
     m_personalCenterBtn->setExclusiveTouch(true);
     m_personalCenterBtn->addTarget(this, &_QVHeaderBar::personalCenterBtnTouchUpInside, ControlEventTouchUpInside);
@@ -167,7 +212,7 @@ void _QVHeaderBar::addBackButton()
 {
     if (m_type == 4) {
         m_backBtn = new Button(Rect(15, 5, 100, 45));
-        m_backBtn->setBackgroundImage(Image::named("BtnBg-Common.png"));
+        m_backBtn->setBackgroundImage(Image::named("BtnBg-Common.png").stretchable(10, 0));
         m_backBtn->setTitle(QStringLiteral("取消"));
         m_backBtn->titleLabel()->setFont(fonts::boldSystemFont(18));
         m_backBtn->setTitleColor(QColor(96, 97, 97));
@@ -183,6 +228,112 @@ void _QVHeaderBar::addBackButton()
     }
     m_backBtn->setExclusiveTouch(true);
     addSubview(m_backBtn);
+}
+
+void _QVHeaderBar::addSearchField()
+{
+    m_searchField = new CustomTextField(Rect(627, 8, 480, 41));
+    m_searchField->setDelegate(this, this);
+    addSubview(m_searchField);
+}
+
+void _QVHeaderBar::textFieldDidBeginEditing(TextField* field)
+{
+    if (field == m_searchField)
+        searchBtnOnClick();
+}
+
+void _QVHeaderBar::shouldShowVoiceEnterButton()
+{
+    addVoiceBtn();
+}
+
+void _QVHeaderBar::addVoiceBtn()
+{
+    if (!ConfigurationCenter::sharedCenter().showRurodAvuvu()) {
+        if (m_voiceBtn) {
+            m_voiceBtn->removeFromSuperview();
+            m_voiceBtn->deleteLater();
+        }
+        m_voiceBtn = nullptr;
+        m_voiceIcon = nullptr;
+        return;
+    }
+    if (m_voiceBtn)
+        return;
+    auto* button = new Button(Rect(186, 3, 72, 47.5));
+    button->setBackgroundImage(Image::named("RurodAvuvu-Bg.png").stretchable(12, 23));
+    button->setBackgroundImage(Image::named("RurodAvuvu-Bg-Highlight.png").stretchable(12, 23),
+                               ControlStateHighlighted);
+    button->setContentHorizontalAlignment(ContentHorizontalAlignment::Center);
+    button->addTarget(this, &_QVHeaderBar::voiceBtnDidClick, ControlEventTouchUpInside);
+    const QString iconUrl = ConfigurationCenter::sharedCenter().rurodAvuvuIconUrl();
+    if (!iconUrl.isEmpty()) {
+        auto* icon = new EntryIconView(button->bounds(), iconUrl);
+        button->addSubview(icon);
+        m_voiceIcon = icon;
+    } else {
+        button->setImage(Image::named("RurodAvuvu.png"));
+    }
+    addSubview(button);
+    m_voiceBtn = button;
+    if (headerBarEntryIsNewFeature()) {
+        const Image mark = Image::named("RurodAvuvu-New.png");
+        auto* newMark = new ImageView(mark);
+        const Rect b = button->frame();
+        newMark->setFrame(Rect(b.maxX() - 10, b.y() - 2, mark.size().width, mark.size().height));
+        newMark->setUserInteractionEnabled(false);
+        addSubview(newMark);
+        m_voiceNewIcon = newMark;
+    }
+    fireRotationAnimate();
+}
+
+void _QVHeaderBar::fireRotationAnimate()
+{
+    View* target = m_voiceIcon ? static_cast<View*>(m_voiceIcon.data())
+                               : (m_voiceBtn ? static_cast<View*>(m_voiceBtn->imageView()) : nullptr);
+    if (!target)
+        return;
+    // A small wiggle: ten degrees each way, eight and a third times.
+    const bool enabled = View::areAnimationsEnabled();
+    View::setAnimationsEnabled(false);
+    target->setTransform(Transform());
+    View::setAnimationsEnabled(enabled);
+    View::beginAnimations(QStringLiteral("wiggle"));
+    View::setAnimationDuration(0.3);
+    View::setAnimationRepeatCount(8.333333);
+    View::setAnimationRepeatAutoreverses(true);
+    target->setTransform(Transform().rotateRadians(0.17453292));
+    View::commitAnimations();
+}
+
+void _QVHeaderBar::willAppeared()
+{
+    if (m_voiceBtn)
+        fireRotationAnimate();
+}
+
+void _QVHeaderBar::voiceBtnDidClick()
+{
+    // The contest pages are kept for the day, so they open without waiting.
+    CachingURLProtocol::registerProtocolWithHandle([](const QString& absoluteURL) {
+        const QString prefix = featureListPagePrefix();
+        return !prefix.isEmpty() && absoluteURL.startsWith(prefix);
+    });
+    LogCenterSingingContestExtend::loggingSingingContestEnterFromHomePage();
+    QString list = ConfigurationCenter::sharedCenter().rurodAvuvuFeatureListWebUrl();
+    if (!list.isEmpty()) {
+        if (!list.contains(QLatin1String(kClientScheme)))
+            list = QLatin1String(kClientScheme) + list;
+        if (HeaderBarServices* s = HeaderBarServices::shared())
+            s->openURL(list);
+    }
+    if (m_voiceNewIcon) {
+        m_voiceNewIcon->removeFromSuperview();
+        m_voiceNewIcon->deleteLater();
+        m_voiceNewIcon = nullptr;
+    }
 }
 
 QFont _QVHeaderBar::titleFontFor(bool detailPage)

@@ -8,11 +8,16 @@
 // passes search and back taps to its delegate. Main thread only.
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
+
+class CustomTextField;
 
 namespace platform::ui {
 class Button;
@@ -57,12 +62,18 @@ public:
     // Closes a detail page open inside the personal centre, without animation.
     virtual void closePersonalCenterDetailPage() = 0;
     virtual void showPlayRecordingBoard() = 0;
+    // The application's open-URL entry: addresses of the client's own
+    // scheme ("qumavideohd://...") go to its action layer.
     virtual void openURL(const QString& url) = 0;
     static HeaderBarServices* shared();
     static void setShared(HeaderBarServices* services);
 };
 
-class _QVHeaderBar : public platform::ui::View {
+// Whether the singing-contest entry is new on this installation: YES the
+// first time ever asked, NO afterwards.
+bool headerBarEntryIsNewFeature();
+
+class _QVHeaderBar : public platform::ui::View, public platform::ui::TextFieldDelegate {
     Q_OBJECT
 public:
     _QVHeaderBar(const QString& title, const platform::ui::Image& icon, int type);
@@ -81,6 +92,10 @@ public:
     platform::ui::Button* personalCenterBtn() const { return m_personalCenterBtn; }
     platform::ui::Button* backBtn() const { return m_backBtn; }
     platform::ui::ImageView* iconImageView() const { return m_iconImageView; }
+    CustomTextField* searchField() const { return m_searchField; }
+    platform::ui::Button* voiceBtn() const { return m_voiceBtn.data(); }
+    platform::ui::ImageView* voiceIcon() const { return m_voiceIcon.data(); }
+    platform::ui::View* voiceNewIcon() const { return m_voiceNewIcon.data(); }
     bool bPersonalCenterShowing() const { return m_bPersonalCenterShowing; }
     bool bSearchFieldShow() const { return m_bSearchFieldShow; }
     platform::ui::ViewController* personalCenterController() const { return m_personalCenterController.data(); }
@@ -92,6 +107,11 @@ public:
     void personalCenterBtnTouchUpInside();
     void backBtnTouchUpInside();
     void personalCenterBackBtnTouched();
+    // The singing-contest entry: added or removed by the server switch.
+    void shouldShowVoiceEnterButton();
+    void voiceBtnDidClick();
+    void willAppeared();
+    void textFieldDidBeginEditing(platform::ui::TextField* field) override;
 
     // The font of the title: Arial 22 (20 on the detail page).
     QFont titleFont() const;
@@ -103,6 +123,9 @@ private:
     void addSearchAndHistoryButtons();
     void addPersonalCenterButton();
     void addBackButton();
+    void addSearchField();
+    void addVoiceBtn();
+    void fireRotationAnimate();
     void addChannelTitleView(const platform::ui::Image& icon, const QString& title);
     void removePersonalCenter();
 
@@ -116,6 +139,10 @@ private:
     platform::ui::Button* m_personalCenterBtn = nullptr;
     platform::ui::Button* m_backBtn = nullptr;
     platform::ui::ImageView* m_iconImageView = nullptr;
+    CustomTextField* m_searchField = nullptr;
+    QPointer<platform::ui::Button> m_voiceBtn;
+    QPointer<platform::ui::ImageView> m_voiceIcon;
+    QPointer<platform::ui::View> m_voiceNewIcon;
     QPointer<platform::ui::ViewController> m_personalCenterController;
     std::vector<platform::ObserverToken> m_observers;
     platform::Guard m_guard;

@@ -108,14 +108,14 @@ void RankVideoView::addRankLabels()
     frames[6] = Rect(frames[5].x(), frames[5].y() + 30, 470, 20);   // type
     frames[7] = Rect(frames[6].x(), frames[6].y() + 30, 470, 20);   // update
     for (int i = 0; i < 8; ++i)
-        m_labels[i] = PosterLabel::make(this, frames[i], fonts::fontWithName(QStringLiteral("Arial"), specs[i].size),
+        m_labels[i] = makePosterLabel(this, frames[i], fonts::fontWithName(QStringLiteral("Arial"), specs[i].size),
                                         specs[i].colour);
 }
 
 void RankVideoView::updateRankVideoViewInfo(const VideoAlbumPtr& album, int indexNumber, int viewType)
 {
     if (!album) {
-        for (PosterLabel* label : m_labels)
+        for (QVLabel* label : m_labels)
             label->setText({});
         m_rankImageView->setImage(Image());
         return;

@@ -6,7 +6,7 @@
 // A tap goes to the delegate with the enter source "1000020003". Main thread
 // only; the poster comes from the shared web-image cache.
 #include "Class/View/VideoViews/PosterHosts.h"
-#include "Class/View/VideoViews/PosterLabel.h"
+#include "Class/View/QVLabel/QVLabel.h"
 #include "modules/ImageDownloader/QVWebImageCache.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
@@ -32,14 +32,14 @@ public:
     platform::ui::ImageView* splitImageView() const { return m_splitImageView; }
     platform::ui::ImageView* rankImageView() const { return m_rankImageView; }
     platform::ui::ImageView* wholeBgImageView() const { return m_wholeBgImageView; }
-    PosterLabel* videoTitleLabel() const { return m_labels[0]; }
-    PosterLabel* directorLabel() const { return m_labels[1]; }
-    PosterLabel* yearLabel() const { return m_labels[2]; }
-    PosterLabel* areaLabel() const { return m_labels[3]; }
-    PosterLabel* commentLabel() const { return m_labels[4]; }
-    PosterLabel* mainActorLabel() const { return m_labels[5]; }
-    PosterLabel* videoTypeLabel() const { return m_labels[6]; }
-    PosterLabel* updateLabel() const { return m_labels[7]; }
+    QVLabel* videoTitleLabel() const { return m_labels[0]; }
+    QVLabel* directorLabel() const { return m_labels[1]; }
+    QVLabel* yearLabel() const { return m_labels[2]; }
+    QVLabel* areaLabel() const { return m_labels[3]; }
+    QVLabel* commentLabel() const { return m_labels[4]; }
+    QVLabel* mainActorLabel() const { return m_labels[5]; }
+    QVLabel* videoTypeLabel() const { return m_labels[6]; }
+    QVLabel* updateLabel() const { return m_labels[7]; }
     VideoAlbumPtr videoAlbum() const { return m_videoAlbum; }
     VideoPosterViewDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(VideoPosterViewDelegate* delegate) { m_delegate = delegate; }
@@ -66,7 +66,7 @@ private:
     platform::ui::ImageView* m_splitImageView = nullptr;
     platform::ui::ImageView* m_rankImageView = nullptr;
     platform::ui::ImageView* m_wholeBgImageView = nullptr;
-    PosterLabel* m_labels[8] = {};
+    QVLabel* m_labels[8] = {};
     VideoAlbumPtr m_videoAlbum;
     QString m_imageUrl;
     platform::GuardedPtr<VideoPosterViewDelegate> m_delegate;

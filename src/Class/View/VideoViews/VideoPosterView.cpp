@@ -9,6 +9,17 @@ bool isSameTextObject(const QString& a, const QString& b)
     return a.isNull() == b.isNull() && a.constData() == b.constData() && a.size() == b.size();
 }
 
+QVLabel* makePosterLabel(View* parent, const Rect& frame, const QFont& font, const QColor& colour)
+{
+    auto* label = new QVLabel(frame);
+    label->setFont(font);
+    label->setAlignment(TextAlignment::Left);
+    label->setBackgroundColor(Qt::transparent);
+    label->setTextColor(colour);
+    parent->addSubview(label);
+    return label;
+}
+
 VideoPosterView::VideoPosterView(const Rect& frame, bool isVerticalMode) : View(frame), m_bVerticalMode(isVerticalMode)
 {
 }
@@ -57,12 +68,12 @@ void VideoPosterView::addVideoBoundsImageView(const Rect& frame)
 
 void VideoPosterView::addVideoTitleLabel(const Rect& frame)
 {
-    m_videoTitleLabel = PosterLabel::make(this, frame, fonts::systemFont(15), QColor(65, 66, 68));
+    m_videoTitleLabel = makePosterLabel(this, frame, fonts::systemFont(15), QColor(65, 66, 68));
 }
 
 void VideoPosterView::addVideoTipsLabel(const Rect& frame)
 {
-    m_videoTipsLabel = PosterLabel::make(this, frame, fonts::systemFont(12), QColor(187, 191, 195));
+    m_videoTipsLabel = makePosterLabel(this, frame, fonts::systemFont(12), QColor(187, 191, 195));
     m_videoTipsLabel->setBackgroundColor(QColor(0, 0, 0, int(0.7 * 255 + 0.5)));
     m_videoTipsLabel->setTextOrigin(Point(2, 1));
 }

@@ -10,9 +10,14 @@
 // thread only. The picture comes from the shared web-image cache, which
 // calls back on the main thread; a tile cancels its fetches when it goes.
 #include "Class/View/VideoViews/PosterHosts.h"
-#include "Class/View/VideoViews/PosterLabel.h"
+#include "Class/View/QVLabel/QVLabel.h"
 #include "modules/ImageDownloader/QVWebImageCache.h"
 #include "platform/ui/ImageView.h"
+
+// A left-aligned line-drawn label on a clear background, added to `parent`:
+// the texts of the tiles and rank rows.
+QVLabel* makePosterLabel(platform::ui::View* parent, const platform::ui::Rect& frame, const QFont& font,
+                         const QColor& colour);
 
 class VideoPosterView : public platform::ui::View, public QVWebImageRequester {
     Q_OBJECT
@@ -53,8 +58,8 @@ public:
     platform::ui::ImageView* videoImageView() const { return m_videoImageView; }
     platform::ui::ImageView* bgImageView() const { return m_bgImageView; }
     platform::ui::ImageView* boundsImageView() const { return m_boundsImageView; }
-    PosterLabel* videoTitleLabel() const { return m_videoTitleLabel; }
-    PosterLabel* videoTipsLabel() const { return m_videoTipsLabel; }
+    QVLabel* videoTitleLabel() const { return m_videoTitleLabel; }
+    QVLabel* videoTipsLabel() const { return m_videoTipsLabel; }
     platform::ui::ImageView* posterCornerImageView() const { return m_posterCornerImageView; }
     platform::ui::ImageView* highLightView() const { return m_highLightView; }
     QString imageUrl() const { return m_imageUrl; }
@@ -86,8 +91,8 @@ protected:
     platform::ui::ImageView* m_videoImageView = nullptr;
     platform::ui::ImageView* m_bgImageView = nullptr;
     platform::ui::ImageView* m_boundsImageView = nullptr;
-    PosterLabel* m_videoTitleLabel = nullptr;
-    PosterLabel* m_videoTipsLabel = nullptr;
+    QVLabel* m_videoTitleLabel = nullptr;
+    QVLabel* m_videoTipsLabel = nullptr;
     platform::ui::ImageView* m_posterCornerImageView = nullptr;
     platform::ui::ImageView* m_highLightView = nullptr;
     // The address last requested; it shares the album's text, so that the

@@ -148,7 +148,7 @@ void VideoPosterViewForChannel::updateVideoPosterView(const VideoAlbumPtr& album
 
 void VideoPosterViewForChannel::addVideoSubTitleLabel(const Rect& frame)
 {
-    m_videoSubTitleLabel = PosterLabel::make(this, frame, fonts::systemFont(13), QColor(117, 118, 123));
+    m_videoSubTitleLabel = makePosterLabel(this, frame, fonts::systemFont(13), QColor(117, 118, 123));
 }
 
 void VideoPosterViewForChannel::setVideoSubTitle(const QString& subTitle)
@@ -184,9 +184,9 @@ void VideoPosterViewForChannel::setVideoScore(float score)
     if (!m_firstScoreLabel) {
         const Rect title = m_videoTitleLabel->frame();
         const QColor green(28, 108, 10);
-        m_firstScoreLabel = PosterLabel::make(this, Rect(title.x(), title.y() + title.height() - 1, 24, 30),
+        m_firstScoreLabel = makePosterLabel(this, Rect(title.x(), title.y() + title.height() - 1, 24, 30),
                                               fonts::systemFont(16), green);
-        m_lastScoreLabel = PosterLabel::make(this, Rect(), fonts::systemFont(14), green);
+        m_lastScoreLabel = makePosterLabel(this, Rect(), fonts::systemFont(14), green);
     }
     const QString first = getVideoFirstScore(score);
     m_firstScoreLabel->setText(first);

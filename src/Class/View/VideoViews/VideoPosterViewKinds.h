@@ -36,9 +36,9 @@ public:
     virtual bool needsShowVideoScore() const;
     virtual QString getVideoSubTitle() const;
 
-    PosterLabel* videoSubTitleLabel() const { return m_videoSubTitleLabel; }
-    PosterLabel* firstScoreLabel() const { return m_firstScoreLabel; }
-    PosterLabel* lastScoreLabel() const { return m_lastScoreLabel; }
+    QVLabel* videoSubTitleLabel() const { return m_videoSubTitleLabel; }
+    QVLabel* firstScoreLabel() const { return m_firstScoreLabel; }
+    QVLabel* lastScoreLabel() const { return m_lastScoreLabel; }
 
 protected:
     void addVideoSubTitleLabel(const platform::ui::Rect& frame);
@@ -46,9 +46,9 @@ protected:
     int cid() const;
     QString displayTitle() const;
 
-    PosterLabel* m_videoSubTitleLabel = nullptr;
-    PosterLabel* m_firstScoreLabel = nullptr;
-    PosterLabel* m_lastScoreLabel = nullptr;
+    QVLabel* m_videoSubTitleLabel = nullptr;
+    QVLabel* m_firstScoreLabel = nullptr;
+    QVLabel* m_lastScoreLabel = nullptr;
 };
 
 class VideoPosterViewForHome : public VideoPosterViewForChannel {

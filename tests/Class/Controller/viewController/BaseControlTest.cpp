@@ -1,15 +1,20 @@
 // The paged poster list against the sample service (45 albums in every
-// channel): loading page by page, the drag that loads the next page, failures
-// and cancels giving the page back, filters reloading page 1, and the header
-// bar. With NIMB_CHANNEL_PAGE_PNG set, the channel page is written there.
+// channel, nine in a column): loading page by page, the drag that loads the
+// next page, failures and cancels giving the page back, filters reloading
+// page 1 and moving the list, the suggestion strip, pull to refresh, the
+// tab bar's channel pages and the header bar. With NIMB_CHANNEL_PAGE_PNG
+// set, the channel page is written there.
 #include "Class/Controller/viewController/BaseControl.h"
 #include "Class/View/BaseView/ChannelCustomCell.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "Class/View/VideoViews/VideoPosterView.h"
 #include "SampleService.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/ImageDownloader/QVWebImageCache.h"
+#include "modules/NimbHTTPRequest/NimbDownloadCache.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewControllerRegistry.h"
@@ -55,6 +60,29 @@ ChannelItemPtr movieChannel()
 }
 
 // Records the search overlay openings of the pages.
+// Stands in for the browsing pages' suggestion strip (built later): keeps
+// what the page gives it.
+class StripDouble : public ChannelSuggestionView {
+public:
+    using ChannelSuggestionView::ChannelSuggestionView;
+    void setDelegate(ChannelSuggestionViewDelegate* d) override { delegate = d; }
+    void reloadWithSuggestionsVideos(const VideoAlbumList& v, bool isLoadingFailed) override
+    {
+        videos = v;
+        failed = isLoadingFailed;
+    }
+    VideoAlbumList suggestionsVideos() const override { return videos; }
+    ChannelSuggestionViewDelegate* delegate = nullptr;
+    VideoAlbumList videos;
+    bool failed = false;
+};
+
+// Records the actions of albums that carry an action address.
+struct ActionDouble : ActivityZoneAction {
+    void doActionWithActivityZoneInfo(const QString& url, const QString& title) override { calls << url + " " + title; }
+    QStringList calls;
+};
+
 struct SearchDouble : SearchOverlayOpening {
     void openSearchOverlay(VideoPlayBaseController* page) override { pages.push_back(page); }
     std::vector<VideoPlayBaseController*> pages;
@@ -82,6 +110,11 @@ protected:
         QVWebImageCache::resetShared();
         Application::shared().resetForTesting();
         View::setAnimationsEnabled(true);
+        // Album lists fall back to a stored answer when a load fails: each
+        // test starts with an empty store, so a failure it asks for is seen
+        // even when the service's address repeats an earlier test's.
+        previousCachePath = NimbDownloadCache::sharedCache().storagePath();
+        NimbDownloadCache::sharedCache().setStoragePath(home.path() + "/ResponseCache");
         ASSERT_TRUE(service.start());
         sample::channelalbums::reset();
         ConfigurationCenter::sharedCenter().setOpenAPIUrlBase(QString::fromStdString(service.baseUrl()));
@@ -100,14 +133,15 @@ protected:
         time.advance(10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVWebImageCache::resetShared();
+        NimbDownloadCache::sharedCache().setStoragePath(previousCachePath);
         ConfigurationCenter::sharedCenter().load();
         Application::shared().resetForTesting();
     }
 
-    BaseControl& openPage()
+    BaseControl& openPage(BaseControl* made = nullptr, ChannelItemPtr channel = movieChannel())
     {
-        page = new BaseControl();
-        page->setChannelItem(movieChannel());
+        page = made ? made : new BaseControl();
+        page->setChannelItem(channel);
         page->setVideoType(100);
         nav = std::make_unique<NavigationController>(page);
         window->setRootViewController(nav.get());
@@ -138,6 +172,7 @@ protected:
 
     testing_support::TemporaryHome home;
     testing_support::VirtualTime time;
+    QString previousCachePath;
     sample::SampleService service;
     std::unique_ptr<Window> window;
     std::unique_ptr<NavigationController> nav;
@@ -368,7 +403,8 @@ TEST_F(BaseControlTest, ThePersonalCentreSlidesInAndClosesOnATabSelection)
 
 TEST_F(BaseControlTest, ChannelPageWithPosters)
 {
-    openPage();
+    registerPlaceholderTabPages();
+    openPage(dynamic_cast<BaseControl*>(registry::createController("HLayoutVideoViewController")));
     ASSERT_TRUE(loaded(30));
     TableView* table = page->tableView();
     table->layoutIfNeeded();
@@ -386,6 +422,198 @@ TEST_F(BaseControlTest, ChannelPageWithPosters)
     EXPECT_GT(shot.height(), 700);
     if (const QString path = qEnvironmentVariable("NIMB_CHANNEL_PAGE_PNG"); !path.isEmpty()) {
         EXPECT_TRUE(uitest::renderToPng(page->view(), path, 1.0));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BaseControlTest, SuggestionsStandAboveTheListAndAreLoadedAgainAfterHalfAnHour)
+{
+    StripDouble* strip = nullptr;
+    ChannelSuggestionView::setMaker([&](const Rect& frame) { return strip = new StripDouble(frame); });
+    ActionDouble actions;
+    ActivityZoneAction::setShared(&actions);
+    auto channel = movieChannel();
+    auto topic = std::make_shared<ChannelTopicItem>();
+    topic->topicID = "1001";
+    topic->topicType = "2";
+    topic->requestUrl = QString::fromStdString(service.baseUrl()) + "/mobile/column/videos.json?";
+    channel->topicList = {topic};
+    openPage(nullptr, channel);
+    ASSERT_TRUE(loaded(30));
+    ASSERT_TRUE(runUntil([&] { return page->topicSuggestionVideoListRequestId() == 0 && strip && !strip->videos.isEmpty(); }));
+    EXPECT_EQ(strip->videos.size(), 9);
+    EXPECT_EQ(strip->delegate, page);
+    EXPECT_EQ(sample::channelalbums::columnCount(), 1);
+
+    // The strip is the first section's one row; the list and its filters
+    // follow in the second.
+    TableView* table = page->tableView();
+    ASSERT_TRUE(page->shouldShowChannelSuggestionsView());
+    EXPECT_EQ(table->numberOfSections(), 2);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(table->numberOfRowsInSection(1), 5);
+    EXPECT_EQ(page->heightForRowAtIndexPath(table, IndexPath{0, 0}), 232);
+    EXPECT_EQ(page->heightForHeaderInSection(table, 0), 0);
+    EXPECT_EQ(page->heightForHeaderInSection(table, 1), 50);
+    table->layoutIfNeeded();
+    EXPECT_TRUE(strip->isDescendantOfView(table));
+    EXPECT_TRUE(table->headerViewForSection(1));
+
+    // Suggestions are kept for half an hour.
+    time.advance(1700);
+    EXPECT_FALSE(page->shouldReloadChannelSuggestionsView());
+    page->didClickSuggestionRetryBt();
+    EXPECT_EQ(page->topicSuggestionVideoListRequestId(), 0);
+    time.advance(200);
+    EXPECT_TRUE(page->shouldReloadChannelSuggestionsView());
+    page->didClickSuggestionRetryBt();
+    ASSERT_TRUE(runUntil([&] { return page->topicSuggestionVideoListRequestId() == 0; }));
+    EXPECT_EQ(sample::channelalbums::columnCount(), 2);
+
+    // A suggested album with an action address runs the action.
+    VideoAlbumPtr album = strip->videos.front();
+    album->albumInfo->actionUrl = "qumavideohd://action.cmd?x=1";
+    album->albumInfo->videoTitle = "t";
+    page->didClickCateVideoItem(album, "1000020001");
+    EXPECT_EQ(actions.calls, QStringList{"qumavideohd://action.cmd?x=1 t"});
+
+    ChannelSuggestionView::setMaker({});
+    ActivityZoneAction::setShared(nullptr);
+}
+
+TEST_F(BaseControlTest, OpeningTheFilterPanelGrowsTheHeaderAndASwipeMovesTheList)
+{
+    openPage();
+    ASSERT_TRUE(loaded(30));
+    TableView* table = page->tableView();
+    table->layoutIfNeeded();
+    categorySortGrpView* body = page->sortGrpView();
+    ASSERT_TRUE(body && page->sortHeadGrpView() && page->filtersView());
+    EXPECT_EQ(page->heightForHeaderInSection(table, 0), 50);
+
+    page->sortHeadGrpView()->ascendButtonClicked(nullptr);
+    ASSERT_TRUE(body->bAscend());
+    time.advance(0.4);
+    EXPECT_EQ(page->heightForHeaderInSection(table, 0), body->frame().height() + 55);
+    EXPECT_EQ(page->filtersView()->frame().height(), body->frame().y() + body->frame().height());
+    EXPECT_FALSE(body->isHidden());
+    EXPECT_EQ(table->contentInset().bottom, 0);
+
+    page->sortHeadGrpView()->ascendButtonClicked(nullptr);
+    time.advance(0.4);
+    EXPECT_EQ(page->heightForHeaderInSection(table, 0), 50);
+    const Rect head = page->sortHeadGrpView()->frame();
+    EXPECT_EQ(page->filtersView()->frame().height(), head.y() + head.height());
+
+    // A swipe moves the list by the panel's offset; the waiting view follows.
+    page->sortHeadGrpView()->ascendButtonClicked(nullptr);
+    time.advance(0.4);
+    const Rect before = table->frame();
+    body->swipeUpGesture();
+    time.advance(0.6);
+    EXPECT_EQ(table->frame(), Rect(before.x(), before.y() + 1, before.width(), before.height() - 1));
+    EXPECT_EQ(page->waitDataView()->frame(), table->frame());
+}
+
+TEST_F(BaseControlTest, TheLogoStandsAboveTheListAndTheMaskAtTheBottom)
+{
+    openPage();
+    ASSERT_TRUE(loaded(30));
+    View* mask = page->view()->viewWithTag(2002);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(mask->frame(), Rect(0, 680, 1024, 28));
+    const Image logo = Image::named("Default-Logo.png");
+    ASSERT_FALSE(logo.isNull());
+    bool found = false;
+    for (View* v : page->tableView()->subviews())
+        if (auto* iv = dynamic_cast<ImageView*>(v); iv && iv->image().name() == logo.name()) {
+            found = true;
+            EXPECT_EQ(iv->frame().y(), -30 - logo.size().height);
+            EXPECT_DOUBLE_EQ(iv->center().x, 512);
+        }
+    EXPECT_TRUE(found);
+    // The plain list has no pull-to-refresh header.
+    EXPECT_FALSE(page->refreshHeaderView());
+}
+
+TEST_F(BaseControlTest, PullingTheChannelPageDownReloadsTheFirstPage)
+{
+    registerPlaceholderTabPages();
+    openPage(dynamic_cast<BaseControl*>(registry::createController("HLayoutVideoViewController")));
+    ASSERT_TRUE(loaded(30));
+    dragPastEnd(100);
+    ASSERT_TRUE(loaded(45));
+    RefreshTableHeaderView* header = page->refreshHeaderView();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->frame().y(), -40);
+    TableView* table = page->tableView();
+
+    if (const QString path = qEnvironmentVariable("NIMB_CHANNEL_PULL_PNG"); !path.isEmpty()) {
+        table->setContentOffset(Point(0, -150));
+        page->scrollViewDidScroll(table);
+        runUntil([] { return false; }, 500);
+        time.advance(1);
+        EXPECT_TRUE(uitest::renderToPng(page->view(), path, 1.0));
+    }
+    // Less than the trigger distance does nothing.
+    table->setContentOffset(Point(0, -60));
+    page->scrollViewDidScroll(table);
+    EXPECT_EQ(header->state(), RefreshTableHeaderView::State::Normal);
+    page->scrollViewDidEndDragging(table, false);
+    EXPECT_EQ(sample::channelalbums::searchCount(), 2);
+
+    // On the last page the end of a drag is ignored.
+    table->setContentOffset(Point(0, -70));
+    page->scrollViewDidScroll(table);
+    EXPECT_EQ(header->state(), RefreshTableHeaderView::State::Pulling);
+    page->scrollViewDidEndDragging(table, false);
+    EXPECT_EQ(sample::channelalbums::searchCount(), 2);
+
+    // With another page offered the release reloads page 1.
+    page->categorySortGrpViewSelected(page->sortGrpView(), 0, 2, 1, false);
+    ASSERT_TRUE(loaded(30));
+    table->setContentOffset(Point(0, -70));
+    page->scrollViewDidScroll(table);
+    page->scrollViewDidEndDragging(table, false);
+    EXPECT_EQ(header->state(), RefreshTableHeaderView::State::Loading);
+    EXPECT_EQ(page->currentPageNum(), 1u);
+    ASSERT_TRUE(runUntil([&] { return page->videoListRequestId() == 0; }));
+    EXPECT_EQ(sample::channelalbums::searchCount(), 4);
+    EXPECT_EQ(sent("page"), "1");
+    EXPECT_EQ(header->state(), RefreshTableHeaderView::State::Normal);
+}
+
+TEST_F(BaseControlTest, EveryTileOfTheChannelPagesRowsIsOnThePage)
+{
+    registerPlaceholderTabPages();
+    const struct {
+        const char* name;
+        int columns;
+        bool vertical;
+    } cases[] = {{"HLayoutVideoViewController", 5, false}, {"VLayoutVideoViewController", 6, true}};
+    for (const auto& c : cases) {
+        auto* list = dynamic_cast<BaseControl*>(registry::createController(c.name));
+        ASSERT_TRUE(list) << c.name;
+        openPage(list);
+        ASSERT_TRUE(loaded(30));
+        EXPECT_EQ(page->getColumnCountPerRow(), c.columns);
+        EXPECT_EQ(page->isVerticalPosterViewMode(), c.vertical);
+        page->tableView()->layoutIfNeeded();
+        auto* row = dynamic_cast<ChannelCustomCell*>(page->tableView()->visibleCells().front());
+        ASSERT_TRUE(row && row->videoPosterViews());
+        ASSERT_EQ(row->videoPosterViews()->size(), size_t(c.columns));
+        for (VideoPosterView* tile : *row->videoPosterViews()) {
+            const Rect onPage = tile->convertRectToView(tile->bounds(), page->view());
+            EXPECT_LE(onPage.maxX(), 1024) << c.name;
+            EXPECT_FALSE(tile->isHidden());
+        }
+        window->setRootViewController(nullptr);
+        nav.reset();
+        page = nullptr;
+        time.advance(1);
     }
 }
 

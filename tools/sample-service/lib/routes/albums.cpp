@@ -10,7 +10,8 @@
 //   2003  a fee (member) series of 3 episodes (vid 300200 + episode)
 //   2004  a TV series of 90 episodes whose pages from the second on fail
 //         with status 500 (vid 300300 + episode)
-// Play addresses point at the service's own media (routes/media.cpp).
+// Play addresses point at the service's own media (routes/media.cpp); each
+// video's picture is a poster of the service's picture route.
 // Answers have the service's shape {"status": 200, "data": ...}.
 #include "routes/albums.h"
 
@@ -142,6 +143,7 @@ std::string videoJson(const Album& album, const Video& v, const std::string& bas
         << ",\"url_nor\":" << quoted(stream + "/nor.m3u8") << ",\"url_high\":" << quoted(stream + "/high.m3u8")
         << ",\"url_super\":" << quoted(stream + "/super.m3u8") << ",\"url_ori\":" << quoted(stream + "/ori.m3u8")
         << ",\"fee\":" << (album.fee ? 1 : 0)
+        << ",\"video_big_pic\":" << quoted(base + "/pictures/album/" + std::to_string(v.vid) + "-h.bmp")
         << ",\"downloadurl\":" << quoted(stream + "/whole.mp4") << ",\"vcount\":" << album.total << "}";
     return out.str();
 }

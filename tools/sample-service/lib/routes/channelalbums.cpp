@@ -18,7 +18,9 @@ namespace {
 std::mutex g_lock;
 std::map<std::string, std::string> g_last;
 int g_count = 0;
+int g_columnCount = 0;
 int g_failures = 0;
+constexpr int kColumnVideos = 9;
 
 std::vector<std::string> readTitles(const std::string& path)
 {
@@ -111,6 +113,12 @@ int searchCount()
     return g_count;
 }
 
+int columnCount()
+{
+    std::lock_guard lock(g_lock);
+    return g_columnCount;
+}
+
 void failNext(int count)
 {
     std::lock_guard lock(g_lock);
@@ -122,6 +130,7 @@ void reset()
     std::lock_guard lock(g_lock);
     g_last.clear();
     g_count = 0;
+    g_columnCount = 0;
     g_failures = 0;
 }
 
@@ -132,7 +141,33 @@ SAMPLE_SERVICE_ROUTES(channelalbums)(httplib::Server& server, const sample::Cont
     using namespace sample::channelalbums;
     const sample::Context* ctx = &context;
     const auto titles = std::make_shared<std::vector<std::string>>(readTitles(context.dataDir + "/channel-albums/titles.txt"));
-    server.Get("/search2/album.json", [ctx, titles](const httplib::Request& req, httplib::Response& res) {
+    // One album of the list as JSON.
+    const auto album = [ctx, titles](int i, int cid) {
+        const int sid = 5000 + i;
+        const std::string pic = ctx->baseUrl + "/pictures/album/" + std::to_string(sid);
+        std::ostringstream out;
+        out << "{\"sid\": " << sid << ", \"vid\": " << 90000 + i << ", \"cid\": " << cid << ", \"album_name\": \""
+            << escaped((*titles)[size_t(i)]) << "\", \"tv_name\": \"" << escaped((*titles)[size_t(i)])
+            << "\", \"hor_big_pic\": \"" << pic << "-h.bmp\", \"ver_big_pic\": \"" << pic << "-v.bmp\", \"tip\": \""
+            << (i % 3 == 0 ? "高清" : "更新至" + std::to_string(i % 20 + 1) + "集") << "\"}";
+        return out.str();
+    };
+    server.Get("/mobile/column/videos.json", [titles, album](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Connection", "close");
+        {
+            std::lock_guard lock(g_lock);
+            ++g_columnCount;
+        }
+        const int cid = std::max(1, std::atoi(req.get_param_value("cateCode").c_str()) % 100);
+        const int count = std::min(kColumnVideos, int(titles->size()));
+        std::ostringstream body;
+        body << "{\"status\": 200, \"data\": {\"count\": " << count << ", \"videos\": [";
+        for (int i = 0; i < count; ++i)
+            body << (i ? ", " : "") << album(i, cid);
+        body << "]}}";
+        res.set_content(body.str(), "application/json; charset=utf-8");
+    });
+    server.Get("/search2/album.json", [titles, album](const httplib::Request& req, httplib::Response& res) {
         res.set_header("Connection", "close");
         {
             std::lock_guard lock(g_lock);
@@ -154,15 +189,8 @@ SAMPLE_SERVICE_ROUTES(channelalbums)(httplib::Server& server, const sample::Cont
         const int cid = std::max(1, std::atoi(code.c_str()) % 100);
         std::ostringstream body;
         body << "{\"status\": 200, \"data\": {\"count\": " << total << ", \"videos\": [";
-        for (int i = (page - 1) * size, n = 0; i < total && n < size; ++i, ++n) {
-            const int sid = 5000 + i;
-            const std::string pic = ctx->baseUrl + "/pictures/album/" + std::to_string(sid);
-            body << (n ? ", " : "") << "{\"sid\": " << sid << ", \"vid\": " << 90000 + i << ", \"cid\": " << cid
-                 << ", \"album_name\": \"" << escaped((*titles)[size_t(i)]) << "\", \"tv_name\": \""
-                 << escaped((*titles)[size_t(i)]) << "\", \"hor_big_pic\": \"" << pic << "-h.bmp\", \"ver_big_pic\": \""
-                 << pic << "-v.bmp\", \"tip\": \"" << (i % 3 == 0 ? "高清" : "更新至" + std::to_string(i % 20 + 1) + "集")
-                 << "\"}";
-        }
+        for (int i = (page - 1) * size, n = 0; i < total && n < size; ++i, ++n)
+            body << (n ? ", " : "") << album(i, cid);
         body << "]}}";
         res.set_content(body.str(), "application/json; charset=utf-8");
     });

@@ -131,8 +131,13 @@ Image swizzleImageNamed(const QString& name)
     auto& cache = UISwizzeleImageCache::sharedCache();
     if (Image hit = cache.objectForKey(name))
         return hit;
+    // Only a picture shipped as "@2x" alone is halved: the platform's lookup of
+    // a "@2x" name falls back to the plain file, which must stay whole.
     const QString doubled = name.left(png) + QStringLiteral("@2x.png");
-    const Image big = Image::platformNamed(doubled);
+    const QDir resources(platform::Bundle::main().resourcePath());
+    const bool doubledOnly = QFileInfo(resources.filePath(doubled)).isFile()
+        && !QFileInfo(resources.filePath(name)).isFile();
+    const Image big = doubledOnly ? Image::platformNamed(doubled) : Image();
     if (!big.isNull()) {
         const QImage& px = big.pixels();
         const Image halved = ImageAdditions::imageByZooming(Image(px, 1.0), 0.5);

@@ -1,0 +1,98 @@
+#pragma once
+// Favourite and subscription requests of an album, put to the user centre,
+// their answers turned into delegate calls with simple result codes. The
+// player's side panel and the detail page's tool bar each own one of each.
+// FavouriteManager works on the album's current video, SubscribeManager on
+// the album. Releasing a manager cancels what it still has outstanding.
+//
+// Owned by the main thread.
+#include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
+#include "platform/foundation/Guard.h"
+
+#include <QString>
+
+// Every call is optional: the defaults do nothing.
+class FavouriteManagerDelegate {
+public:
+    virtual ~FavouriteManagerDelegate() = default;
+    // The request's return code (0 success), the state and the favourite id (empty on failure).
+    virtual void getFavouriteStatus(int errorCode, bool status, const QString& favouriteID)
+    {
+        Q_UNUSED(errorCode); Q_UNUSED(status); Q_UNUSED(favouriteID);
+    }
+    virtual void addFavouriteVideoSuccess(const QString& favouriteID) { Q_UNUSED(favouriteID); }
+    // 0 no user, 1 the request failed, 2 already a favourite, 3 authorisation expired.
+    virtual void addFavouritVideoFailed(int code) { Q_UNUSED(code); }
+    virtual void disFavouriteVideoSuccess() {}
+    // 1 the request failed, 3 authorisation expired.
+    virtual void disFavouriteVideoFailed(int code) { Q_UNUSED(code); }
+};
+
+class FavouriteManager : public platform::Guarded {
+public:
+    explicit FavouriteManager(FavouriteManagerDelegate* delegate = nullptr);
+    ~FavouriteManager() override;
+    FavouriteManager(const FavouriteManager&) = delete;
+    FavouriteManager& operator=(const FavouriteManager&) = delete;
+
+    // NO for the albums of category 9001.
+    static bool isVideoAlbumCanBeFavourited(const VideoAlbumPtr& album);
+
+    void requestFavouriteStatusWithVideoAlbum(const VideoAlbumPtr& album);
+    void addFavouriteVideoWithVideoAlbum(const VideoAlbumPtr& album);
+    void disFavouriteVideo(const QString& favouriteID);
+    void cancelFavouriteRequest();
+
+    FavouriteManagerDelegate* mgrDelegate() const { return m_delegate; }
+    void setMgrDelegate(FavouriteManagerDelegate* delegate) { m_delegate = delegate; }
+
+private:
+    // The alert that asks for a new login after the authorisation expired.
+    void showReloginAlert();
+
+    FavouriteManagerDelegate* m_delegate = nullptr;
+};
+
+// Every call is optional: the defaults do nothing.
+class SubscribeManagerDelegate {
+public:
+    virtual ~SubscribeManagerDelegate() = default;
+    virtual void subscribingVideo() {}
+    virtual void subscribeVideoSuccess() {}
+    // 0 no user, 1 the request failed.
+    virtual void subscribeVideoFailed(int code) { Q_UNUSED(code); }
+    virtual void dissubscribingVideo() {}
+    virtual void dissubscribeVideoSuccess() {}
+    // 0 no user, 1 the request failed.
+    virtual void dissubscribeVideoFailed(int code) { Q_UNUSED(code); }
+    // Codes: 0 answer read, 3 network error, 5 any other failure or an empty answer.
+    virtual void getVideoSubscribeStatus(bool subscribed, int errorCode)
+    {
+        Q_UNUSED(subscribed); Q_UNUSED(errorCode);
+    }
+};
+
+class SubscribeManager : public platform::Guarded {
+public:
+    explicit SubscribeManager(SubscribeManagerDelegate* delegate = nullptr);
+    ~SubscribeManager() override;
+    SubscribeManager(const SubscribeManager&) = delete;
+    SubscribeManager& operator=(const SubscribeManager&) = delete;
+
+    void requestVideoAlbumSubscribeStatus(const VideoAlbumPtr& album);
+    void subscribeVideoAlbum(const VideoAlbumPtr& album);
+    void disSubscribeVideoAlbum(const VideoAlbumPtr& album);
+    void cancelAllNetworkTasks();
+    void disRequestVideoAlbumSubscribeStatus();
+
+    SubscribeManagerDelegate* mgrDelegate() const { return m_delegate; }
+    void setMgrDelegate(SubscribeManagerDelegate* delegate) { m_delegate = delegate; }
+
+private:
+    void requestVideoSubscribeStatusFinish(const ResponseItemPtr& response, bool succeeded);
+    void subscribeVideoFinished(bool failed);
+    void dissubscribeVideoFinished(bool failed);
+
+    SubscribeManagerDelegate* m_delegate = nullptr;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// The player's toasts: placed in the window the player shows in (the
+// full-screen window of an inline player that went full screen, else the
+// application's window, else the key window) and given the player's look.
+//
+// Main thread only.
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
+
+namespace PlayerGrowlViewAddition {
+
+// The view a player toast belongs to.
+platform::ui::View* getPlayerGrowlViewSuperView();
+// A toast on that view, not yet shown.
+GrowlView* createPlayerGrowlView();
+// The gesture toast: icon, 0.6 s, animated both ways, at least 150 x 130 points.
+GrowlView* createPlayerGestureGrowlViewWithMessage(const QString& message, platform::ui::View* icon);
+// An ordinary player toast: animated on showing only.
+GrowlView* createPlayerGrowlViewWithMessage(const QString& message, platform::ui::View* icon, double duration);
+
+// Create and queue.
+GrowlView* showPlayerGrowlViewWithMessage(const QString& message);
+GrowlView* showPlayerGrowlViewWithMessage(const QString& message, platform::ui::View* icon);
+GrowlView* showPlayerGrowlViewWithMessage(const QString& message, double duration);
+GrowlView* showPlayerGrowlViewWithMessage(const QString& message, platform::ui::View* icon, double duration);
+GrowlView* showPlayerGestureGrowlViewWithMessage(const QString& message, platform::ui::View* icon);
+
+} // namespace PlayerGrowlViewAddition

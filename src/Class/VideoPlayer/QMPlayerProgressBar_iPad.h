@@ -1,0 +1,59 @@
+#pragma once
+// The tablet's progress bar: the slider with the head, tail and view-point
+// flags, the time label, the skip prompts (callouts centred above the bar)
+// and the skip setting board; seeking by drag and by view point.
+//
+// Owned by the main thread.
+#include "Class/VideoPlayer/QMProgressSlider.h"
+#include "Class/VideoPlayer/QMSkipVideoHTViews_iPad.h"
+#include "modules/VideoPlayer/Controls/QMPlayerProgressBar.h"
+
+#include <QPointer>
+
+#include "Class/VideoPlayer/QMProgressFlag.h"
+
+class QMPlayerProgressBar_iPad : public QMPlayerProgressBar,
+                                 public QMProgressSliderDelegate,
+                                 public QMSkipVideoHTPromptDelegate_iPad,
+                                 public QMSkipVideoHTSettingDelegate_iPad {
+    Q_OBJECT
+public:
+    QMPlayerProgressBar_iPad(QMMoviePlayerControl* player, platform::GuardRef playerAlive, int viewMode);
+
+    void setCurrentPlaybackTime(float seconds);
+    void setVideoPlayerPlaybackTime(float seconds) override;
+    bool isProgressBarDragging() const override;
+    bool enabled() const;
+    void setEnabled(bool enabled);
+    void tick() override;
+    void initialize() override;
+    void reset() override;
+    void showSkipVideoHeadAndTailPrompt(int event) override;
+    void removeSkipVideoHeadAndTailPrompt() override;
+    void removeSkipVideoHTSetting();
+
+    QMProgressSlider* slider() const { return m_slider; }
+    QMPlayerTimeLabel* timeLabel() const { return m_timeLabel; }
+    QMProgressFlag* skipVideoHTPrompt() const { return m_prompt.data(); }
+    QMSkipVideoHTSetting_iPad* skipVideoHTSetting() const { return m_setting.data(); }
+    int viewMode() const { return m_viewMode; }
+
+    // Slider events.
+    void progressSliderValueDidChange();
+    void playerPlaybackTimeDidChange();
+    void progressSliderPlayVideoAtTime(QMProgressSlider* slider, float seconds) override;
+    void skipVideoHeadOrTail(QMProgressFlag* flag);
+    void skipVideoHTPromptDelegate(QMSkipVideoHTPrompt_iPad* prompt, int eventType) override;
+    void skipVideoHTPromptDelegateShowSettingView(QMSkipVideoHTPrompt_iPad* prompt) override;
+    void skipVideoHTSettingDelegateBoardClose(QMSkipVideoHTSetting_iPad* board) override;
+    void skipVideoHTSettingDelegateVauleChanged(QMSkipVideoHTSetting_iPad* board) override;
+
+private:
+    void skipTailOnce(const void* object);
+
+    int m_viewMode = 1;
+    QMProgressSlider* m_slider = nullptr;
+    QMPlayerTimeLabel* m_timeLabel = nullptr;
+    QPointer<QMProgressFlag> m_prompt;
+    QPointer<QMSkipVideoHTSetting_iPad> m_setting;
+};

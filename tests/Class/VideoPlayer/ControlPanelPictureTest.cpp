@@ -1,0 +1,68 @@
+// The full-screen control panel over a video that plays: the sample
+// service's album through the tablet play request and the real movie player
+// (libmpv), in real time with deadlines. Writes the screen to
+// $NIMB_PLAYER_PANEL_PNG (or a temporary file).
+#include "PlayerScreenSupport.h"
+
+#include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
+#include "Class/VideoPlayer/QMPlayerProgressBar_iPad.h"
+#include "platform/ui/Testing.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPointer>
+
+using namespace platform::ui;
+
+namespace {
+
+using namespace player_test;
+
+class ControlPanelPicture : public player_test::PlayerScreen {
+protected:
+    void SetUp() override
+    {
+        PlayerScreen::SetUp();
+        // The edition's shared controller, which the progress bar asks.
+        QMVideoPlayerViewController::registerSharedController(QStringLiteral("QMVideoPlayerViewController_iPad"),
+                                                              [] { return new QMVideoPlayerViewController(); });
+        player = QMVideoPlayerViewController::defaultVideoPlayer();
+    }
+    void TearDown() override
+    {
+        delete panel.data();
+        QMVideoPlayerViewController::registerSharedController(QStringLiteral("QMVideoPlayerViewController_iPad"), {});
+        PlayerScreen::TearDown();
+    }
+    QPointer<QMPlayerControlPanel_iPad> panel;
+};
+
+TEST_F(ControlPanelPicture, TheFullScreenPanelStandsOverThePlayingVideo)
+{
+    platform::media::MoviePlayer::setOutputs({true, false});
+    present(2002);
+    ASSERT_TRUE(runUntil([&] { return playingVid() != 0 && player->currentPlayerPlaybackTime() > 0.8; }, 15000));
+    player->pause();
+    player->showOverlayView(true);
+    panel = new QMPlayerControlPanel_iPad(player);
+    player->overlay()->addSubview(panel);
+    panel->layoutIfNeeded();
+    QMPlayerProgressBar_iPad* bar = panel->tabletProgressBar();
+    ASSERT_TRUE(bar);
+    // The bar reads the duration on its first pass and the position on the next.
+    ASSERT_TRUE(runUntil([&] { return bar->slider()->value() > 0; }, 5000));
+    runUntil([] { return false; }, 400);
+
+    const QString path = qEnvironmentVariable("NIMB_PLAYER_PANEL_PNG", QDir::tempPath() + "/nimb-player-panel.png");
+    ASSERT_TRUE(uitest::renderScreenToPng(path));
+    const QImage picture(path);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(panel->frame(), Rect(0, 606, 1024, 142));
+    EXPECT_TRUE(bar->timeLabel()->text().endsWith(QMPlayerProgressBar::stringFromTime(bar->duration())));
+    int lit = 0;
+    for (int x = 100; x < 900; x += 8)
+        lit += qGray(picture.pixel(x, 300)) > 40;
+    EXPECT_GT(lit, 10); // the video shows above the panel
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// The favourite and subscribe managers against a user centre double: the
+// result codes their delegates get, as tables.
+#include "TabletPlayerDoubles.h"
+
+#include "Class/VideoPlayer/FavouriteManager.h"
+#include "modules/VideoPlayer/PlayerDoubles.h"
+#include "platform/net/NetworkMonitor.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/UiTestSupport.h"
+
+using namespace tablet_test;
+
+namespace {
+
+// Writes down every delegate call as one line.
+class Recorder : public FavouriteManagerDelegate, public SubscribeManagerDelegate {
+public:
+    void getFavouriteStatus(int code, bool status, const QString& id) override
+    {
+        calls << QStringLiteral("status %1 %2 %3").arg(code).arg(status).arg(id);
+    }
+    void addFavouriteVideoSuccess(const QString& id) override { calls << "added " + id; }
+    void addFavouritVideoFailed(int code) override { calls << QStringLiteral("add failed %1").arg(code); }
+    void disFavouriteVideoSuccess() override { calls << "removed"; }
+    void disFavouriteVideoFailed(int code) override { calls << QStringLiteral("remove failed %1").arg(code); }
+    void subscribingVideo() override { calls << "subscribing"; }
+    void subscribeVideoSuccess() override { calls << "subscribed"; }
+    void subscribeVideoFailed(int code) override { calls << QStringLiteral("subscribe failed %1").arg(code); }
+    void dissubscribingVideo() override { calls << "unsubscribing"; }
+    void dissubscribeVideoSuccess() override { calls << "unsubscribed"; }
+    void dissubscribeVideoFailed(int code) override { calls << QStringLiteral("unsubscribe failed %1").arg(code); }
+    void getVideoSubscribeStatus(bool subscribed, int code) override
+    {
+        calls << QStringLiteral("subscription %1 %2").arg(subscribed).arg(code);
+    }
+    QStringList calls;
+};
+
+class Managers : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        QMPlayerServices::shared().setUserCenter(user);
+        user->passport = QStringLiteral("passport");
+    }
+    void TearDown() override
+    {
+        QMPlayerServices::shared().reset();
+        UiTest::TearDown();
+    }
+    QStringList run(const std::function<void()>& action)
+    {
+        recorder.calls.clear();
+        action();
+        platform::mainthread::drain();
+        time.advance(0.1);
+        return recorder.calls;
+    }
+
+    TabletNeighbours neighbours;
+    std::shared_ptr<player_test::FakeUserCenter> user = std::make_shared<player_test::FakeUserCenter>();
+    Recorder recorder;
+    FavouriteManager favourites{&recorder};
+    SubscribeManager subscriptions{&recorder};
+    VideoAlbumPtr album = VideoAlbum::videoAlbumWithAid(7, 1001, 2);
+};
+
+using Reply = FakeUserCenterRequests::Reply;
+
+} // namespace
+
+TEST_F(Managers, FavouriteAnswersBecomeResultCodes)
+{
+    struct Case {
+        Reply reply;
+        QString call;
+    };
+    for (const Case& c : {Case{{true, 0, 55}, "added 55"},
+                          Case{{false, -2, QVariant()}, "add failed 1"},
+                          Case{{false, 0, QVariantMap{{"status", -1}}}, "add failed 2"},
+                          Case{{false, -8, QVariant(), 4}, "add failed 3"},
+                          Case{{false, -8, QVariant(), 1}, ""}}) {
+        neighbours.requests->addFavourite = c.reply;
+        const QStringList calls = run([&] { favourites.addFavouriteVideoWithVideoAlbum(album); });
+        EXPECT_EQ(calls.join(';'), c.call);
+    }
+    EXPECT_TRUE(neighbours.requests->asked.contains(QStringLiteral("add favourite 1001")));
+    // The expired authorisation asked for a new login; its first button opens the login overlay.
+    platform::mainthread::drain();
+    platform::ui::Button* login = platform::ui::uitest::findButtonWithTitle(QStringLiteral("立即登陆"));
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(platform::ui::uitest::findViewWithText(QStringLiteral("请您重新登陆，更新用户认证信息")));
+    ASSERT_TRUE(platform::ui::uitest::tap(login));
+    time.advance(1);
+    EXPECT_EQ(neighbours.shell->logins, QStringList{QStringLiteral("none none")});
+    EXPECT_FALSE(platform::ui::uitest::findButtonWithTitle(QStringLiteral("立即登陆")));
+
+    neighbours.requests->favouriteStatus = {true, 0, QVariantMap{{"isfavor", true}, {"favorid", 9}}};
+    EXPECT_EQ(run([&] { favourites.requestFavouriteStatusWithVideoAlbum(album); }), QStringList{"status 0 1 9"});
+    neighbours.requests->removeFavourite = {false, -2, QVariant()};
+    EXPECT_EQ(run([&] { favourites.disFavouriteVideo("9"); }), QStringList{"remove failed 1"});
+    EXPECT_EQ(run([&] { favourites.disFavouriteVideo(""); }), QStringList());
+
+    // Without a user, adding fails with 0 at once and nothing is asked.
+    user->passport.clear();
+    const auto asked = neighbours.requests->asked.size();
+    EXPECT_EQ(run([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed 0"});
+    EXPECT_EQ(run([&] { favourites.requestFavouriteStatusWithVideoAlbum(album); }), QStringList());
+    EXPECT_EQ(neighbours.requests->asked.size(), asked);
+    EXPECT_FALSE(FavouriteManager::isVideoAlbumCanBeFavourited(VideoAlbum::videoAlbumWithAid(7, 1001, 9001)));
+}
+
+TEST_F(Managers, SubscriptionAnswersBecomeResultCodes)
+{
+    struct Case {
+        Reply reply;
+        QString call;
+    };
+    for (const Case& c : {Case{{true, 0, QVariantList{QVariantMap{{"purchased", true}}}}, "subscription 1 0"},
+                          Case{{true, 0, QVariantList()}, "subscription 0 5"},
+                          Case{{false, -2, QVariant()}, "subscription 0 3"},
+                          Case{{false, -1, QVariant()}, "subscription 0 5"}}) {
+        neighbours.requests->subscribeStatus = c.reply;
+        EXPECT_EQ(run([&] { subscriptions.requestVideoAlbumSubscribeStatus(album); }).join(';'), c.call);
+    }
+    EXPECT_TRUE(neighbours.requests->asked.contains(QStringLiteral("subscribe status 7")));
+    EXPECT_EQ(run([&] { subscriptions.subscribeVideoAlbum(album); }).join(';'), QStringLiteral("subscribing;subscribed"));
+    neighbours.requests->unsubscribe = {false, -2, QVariant()};
+    EXPECT_EQ(run([&] { subscriptions.disSubscribeVideoAlbum(album); }).join(';'),
+              QStringLiteral("unsubscribing;unsubscribe failed 1"));
+
+    // Without a user neither changes anything, and both say so.
+    user->passport.clear();
+    EXPECT_EQ(run([&] { subscriptions.subscribeVideoAlbum(album); }), QStringList{"subscribe failed 0"});
+    EXPECT_EQ(run([&] { subscriptions.disSubscribeVideoAlbum(album); }), QStringList{"unsubscribe failed 0"});
+    // Without a network no status is asked and the delegate hears nothing.
+    user->passport = QStringLiteral("passport");
+    platform::NetworkMonitor::shared().setStatus(platform::NotReachable);
+    EXPECT_EQ(run([&] { subscriptions.requestVideoAlbumSubscribeStatus(album); }), QStringList());
+}

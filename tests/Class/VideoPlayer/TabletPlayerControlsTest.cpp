@@ -1,0 +1,281 @@
+// The tablet player screen's side panel, login board and gestures on Qt's
+// offscreen platform and virtual time. The movie player is a double here
+// because these tests set positions and durations exactly.
+#include "TabletPlayerDoubles.h"
+
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
+#include "modules/VideoPlayer/PlayerDoubles.h"
+#include "modules/VideoPlayer/PlayerScreenDoubles.h"
+#include "platform/net/NetworkMonitor.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/UiTestSupport.h"
+
+using namespace platform::ui;
+using namespace player_screen_test;
+using namespace tablet_test;
+
+namespace {
+
+// A request for one video of album 7 (vid 1001, category 2).
+class AlbumRequest : public FakeRequest {
+public:
+    using FakeRequest::FakeRequest;
+    VideoAlbumPtr videoAlbum() const override { return album; }
+    VideoAlbumPtr album = VideoAlbum::videoAlbumWithAid(7, 1001, 2);
+};
+
+class TabletControls : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        Application::shared().becomeActive();
+        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        QMPlayerServices::shared().setUserCenter(user);
+        page = std::make_unique<ViewController>();
+        window->setRootViewController(page.get());
+        neighbours.shell->tabs = page.get();
+        player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
+        ASSERT_TRUE(player);
+        player->setMoviePlayerFactory([this](const QMPlayerVideoItemPtr&, QMMoviePlayerEvents*, platform::GuardRef) {
+            auto made = std::make_unique<FakeMoviePlayer>(&log);
+            movie = made.get();
+            return made;
+        });
+        savedVolume = platform::media::MoviePlayer::applicationVolume();
+    }
+    void TearDown() override
+    {
+        platform::media::MoviePlayer::setApplicationVolume(savedVolume);
+        QMVideoPlayerViewController::resetSharedForTesting();
+        GrowlView::clearMessages();
+        window->setRootViewController(nullptr);
+        page.reset();
+        QMPlayerServices::shared().reset();
+        UiTest::TearDown();
+    }
+    // Presents a 600 s video full screen and lets it play at 100 s.
+    void presentPlaying(double duration = 600, double position = 100)
+    {
+        request = std::make_shared<AlbumRequest>(&log);
+        request->item = itemWithAddress(1001, QStringLiteral("http://127.0.0.1:1/clip.m3u8"));
+        QMVideoPlayerPresentation::presentVideoPlayerViewController(page.get(), player, request);
+        request->dataFinished();
+        time.advance(0.5);
+        ASSERT_TRUE(movie);
+        movie->prepared = true;
+        movie->length = duration;
+        movie->position = position;
+        player->playerIsPreparedToPlay(movie);
+        time.advance(0.5);
+        ASSERT_EQ(player->currentPlayerPlayState(), 1);
+    }
+    // A one-finger drag on the video, from a point in the screen by a delta.
+    void dragOnVideo(Point from, Point delta) { uitest::drag(from, delta, 6, 0.016); time.advance(0.1); }
+    FakeControlPanel* panel() const { return static_cast<FakeControlPanel*>(player->controlPanel()); }
+    static QStringList toastTexts()
+    {
+        QStringList texts;
+        for (GrowlView* toast : GrowlView::growlViews())
+            texts << toast->message();
+        return texts;
+    }
+
+    TabletNeighbours neighbours;
+    std::shared_ptr<player_test::FakeUserCenter> user = std::make_shared<player_test::FakeUserCenter>();
+    std::unique_ptr<ViewController> page;
+    QMVideoPlayerViewController_iPad* player = nullptr;
+    FakeMoviePlayer* movie = nullptr;
+    std::shared_ptr<AlbumRequest> request;
+    QStringList log;
+    double savedVolume = 1;
+};
+
+} // namespace
+
+TEST_F(TabletControls, FavouriteWhileLoggedOutOpensTheLoginBoardAndTheLoginAddsTheFavourite)
+{
+    presentPlaying();
+    QMPlayerSettingAdditionFunctionalityView* column = player->settingAdditionView();
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->superview(), player->overlay());
+    EXPECT_EQ(column->frame().origin.x, 0);
+    EXPECT_EQ(column->frame().origin.y, 126);
+    // Logged out: no status request was sent.
+    EXPECT_FALSE(neighbours.requests->asked.contains(QStringLiteral("favourite status 1001")));
+
+    Button* favourite = column->getButtonAccordingToBtnTag(100001);
+    ASSERT_TRUE(favourite);
+    ASSERT_TRUE(favourite->isEnabled());
+    ASSERT_TRUE(uitest::tap(favourite));
+    EXPECT_EQ(neighbours.shell->logins, QStringList{QStringLiteral("controller view")});
+    EXPECT_EQ(player->showLoginBoardReason(), QMVideoPlayerViewController_iPad::LoginReasonFavouriteOrSubscribe);
+    EXPECT_TRUE(player->isShowingLoginBoard());
+    EXPECT_EQ(player->currentPlayerPlayState(), 2);
+
+    // The user logs in and the overlay goes: the favourite is added without a second press.
+    user->passport = QStringLiteral("passport");
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kLoginViewDidRemoveUI), nullptr);
+    platform::mainthread::drain();
+    time.advance(0.1);
+    EXPECT_TRUE(neighbours.requests->asked.contains(QStringLiteral("add favourite 1001")));
+    EXPECT_TRUE(column->isSelected(QMPlayerSettingAdditionFunctionalityView::RowFavourite));
+    EXPECT_EQ(column->curVideoFavouriteID(), QStringLiteral("77"));
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("已收藏")));
+    EXPECT_EQ(player->showLoginBoardReason(), 0);
+    EXPECT_FALSE(player->isShowingLoginBoard());
+}
+
+TEST_F(TabletControls, ClosingTheLoginBoardWithoutLoggingInResumesAndSaysLogInFirst)
+{
+    presentPlaying();
+    QMPlayerSettingAdditionFunctionalityView* column = player->settingAdditionView();
+    ASSERT_TRUE(column);
+    ASSERT_TRUE(uitest::tap(column->getButtonAccordingToBtnTag(100001)));
+    ASSERT_TRUE(player->isShowingLoginBoard());
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kLoginViewDidRemoveUI), nullptr);
+    time.advance(0.5);
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("登陆后才能收藏")));
+    EXPECT_EQ(player->currentPlayerPlayState(), 1);
+    EXPECT_TRUE(neighbours.requests->asked.filter(QStringLiteral("add favourite")).isEmpty());
+
+    // A logged-in user never sees the board and keeps playing.
+    user->passport = QStringLiteral("passport");
+    player->showLoginBoard(QMVideoPlayerViewController_iPad::LoginReasonShare);
+    EXPECT_EQ(neighbours.shell->logins.size(), 1);
+    EXPECT_EQ(player->currentPlayerPlayState(), 1);
+}
+
+TEST_F(TabletControls, SwipesJumpThirtySecondsClampedToTheEnds)
+{
+    presentPlaying();
+    struct Case {
+        double position;
+        double dx;
+        float landing;
+    };
+    for (const Case& c : {Case{100, 200, 130}, Case{590, 200, 600}, Case{20, -200, 0}, Case{100, -200, 70}}) {
+        movie->position = c.position;
+        const auto before = panel()->seeks.size();
+        dragOnVideo(Point(c.dx > 0 ? 300 : 700, 300), Point(c.dx, 0));
+        ASSERT_EQ(panel()->seeks.size(), before + 1) << c.position << " " << c.dx;
+        EXPECT_EQ(panel()->seeks.last(), c.landing) << c.position << " " << c.dx;
+    }
+    ASSERT_TRUE(player->gestureGrowlView());
+    EXPECT_EQ(player->gestureGrowlView()->message(), QStringLiteral("快退30秒"));
+}
+
+TEST_F(TabletControls, SwipesAreRefusedOnShortVideosAndOverTheControls)
+{
+    presentPlaying(50);
+    dragOnVideo(Point(300, 300), Point(200, 0));
+    EXPECT_TRUE(panel()->seeks.isEmpty());
+    ASSERT_TRUE(player->gestureGrowlView());
+    EXPECT_EQ(player->gestureGrowlView()->message(), QString());
+
+    movie->length = 51;
+    movie->position = 10;
+    dragOnVideo(Point(300, 300), Point(200, 0));
+    ASSERT_EQ(panel()->seeks.size(), 1);
+    EXPECT_EQ(panel()->seeks.last(), 40);
+
+    // Over the control panel while the controls show: nothing; with the overlay hidden it jumps.
+    movie->position = 10;
+    dragOnVideo(Point(300, 700), Point(200, 0));
+    EXPECT_EQ(panel()->seeks.size(), 1);
+    player->showOverlayView(false);
+    time.advance(1);
+    ASSERT_TRUE(player->overlay()->isHidden());
+    dragOnVideo(Point(300, 700), Point(200, 0));
+    EXPECT_EQ(panel()->seeks.size(), 2);
+}
+
+TEST_F(TabletControls, AVerticalDragSetsTheVolumeByTwoPercentPerTenPoints)
+{
+    presentPlaying();
+    struct Case {
+        Point delta;
+        double change;
+    };
+    // Down 39 points: three steps of 10; up 100 points: ten; a drag more
+    // horizontal than vertical changes nothing.
+    for (const Case& c : {Case{Point(0, 39), -0.06}, Case{Point(0, -100), 0.2}, Case{Point(60, 40), 0}}) {
+        platform::media::MoviePlayer::setApplicationVolume(0.5);
+        dragOnVideo(Point(512, 300), c.delta);
+        EXPECT_NEAR(platform::media::MoviePlayer::applicationVolume(), 0.5 + c.change, 1e-6)
+            << c.delta.x << " " << c.delta.y;
+    }
+}
+
+TEST_F(TabletControls, TheLoadingTipNamesTheVideoAndWhereItResumes)
+{
+    presentPlaying();
+    QMPlayerVideoItemPtr item = request->item;
+    struct Case {
+        QString title;
+        float history;
+        QString tip;
+    };
+    for (const Case& c : {Case{"Ocean", 60, "即将播放 《Ocean》 "}, Case{"Ocean", 61, "上次观看 《Ocean》 至00:01:01 即将继续播放"},
+                          Case{"《Ocean》", kPlayerTimeUnset, "即将播放 《Ocean》 "}, Case{"", 100, ""}}) {
+        item->videoTitle = c.title;
+        item->setHistoryPlaybackTime(c.history);
+        EXPECT_EQ(player->loadingTipString(1), c.tip) << c.title.toStdString() << " " << c.history;
+        EXPECT_EQ(player->loadingTipString(2), QString());
+    }
+}
+
+TEST_F(TabletControls, LayoutStylesOpenAndCloseTheBoards)
+{
+    presentPlaying();
+    QMPlayerSettingAdditionFunctionalityView* column = player->settingAdditionView();
+    ASSERT_TRUE(column);
+    player->layoutWidgetsForStyle(QMVideoPlayerViewController_iPad::LayoutStyleSettingBoard);
+    time.advance(0.5);
+    EXPECT_TRUE(panel()->settingBoard);
+    EXPECT_EQ(column->frame().origin.x, -QMPlayerSettingAdditionFunctionalityView::kWidth);
+    player->layoutWidgetsForStyle(QMVideoPlayerViewController_iPad::LayoutStyleNormal);
+    time.advance(0.5);
+    EXPECT_FALSE(panel()->settingBoard);
+    EXPECT_EQ(column->frame().origin.x, 0);
+}
+
+namespace {
+
+// A side panel's delegate whose answer on downloading the test sets.
+class DownloadAnswer : public platform::Guarded, public QMPlayerSettingAdditionFunctionalityViewDelegate {
+public:
+    void playerSettingAdditionFunctionalityViewDelegateDownloadVideo(QMPlayerSettingAdditionFunctionalityView*) override
+    {
+    }
+    bool playerSettingAdditionFunctionalityViewDelegateCurrentVideoDownloadState() override { return downloadable; }
+    bool downloadable = false;
+};
+
+} // namespace
+
+TEST_F(TabletControls, TheDownloadButtonFollowsADefinitionChangeAndLocalPlaysLockTheRest)
+{
+    DownloadAnswer answer;
+    {
+        QMPlayerSettingAdditionFunctionalityView column(VideoAlbum::videoAlbumWithAid(7, 1001, 2), false);
+        column.setDelegate(&answer, answer.guard().ref());
+        Button* download = column.getButtonAccordingToBtnTag(100000);
+        ASSERT_TRUE(download);
+        EXPECT_FALSE(download->isEnabled());
+        answer.downloadable = true;
+        platform::NotificationCenter::defaultCenter().post(
+            QString::fromLatin1(QMVideoPlayerVideoItemDefinitionDidChangeNotification), player);
+        EXPECT_TRUE(download->isEnabled());
+    }
+
+    // A downloaded play: favourite, subscribe and share are off and nothing is asked.
+    user->passport = QStringLiteral("passport");
+    QMPlayerSettingAdditionFunctionalityView local(VideoAlbum::videoAlbumWithAid(7, 1001, 2), true);
+    local.setDelegate(&answer, answer.guard().ref());
+    time.advance(0.5);
+    for (int row : {1, 2, 3})
+        EXPECT_FALSE(local.getButtonAccordingToBtnTag(100000 + row)->isEnabled()) << row;
+    EXPECT_TRUE(neighbours.requests->asked.filter(QStringLiteral("status")).isEmpty());
+}

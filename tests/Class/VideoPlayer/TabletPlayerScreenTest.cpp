@@ -1,0 +1,260 @@
+// The tablet player screen started by pages through its entry points, for
+// albums of the sample service, with the real movie player (libmpv on the
+// service's short HLS clip) and a pre-roll advert that plays a local clip
+// through the movie player too; real time with deadlines.
+#include "PlayRequestSupport.h"
+#include "TabletPlayerDoubles.h"
+
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
+#include "modules/Utility/Classes/Additions/URLEncoding.h"
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
+#include "modules/VideoPlayer/PlayerScreenDoubles.h"
+#include "modules/VideoPlayer/QMVideoPlayerHostView.h"
+#include "platform/media/MoviePlayer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonDocument>
+
+using namespace platform::ui;
+using namespace tablet_test;
+
+namespace {
+
+using namespace player_test;
+namespace Entry = QMVideoPlayerViewController_iPadEntry;
+
+class TabletScreen : public PlayRequest {
+protected:
+    void SetUp() override
+    {
+        PlayRequest::SetUp();
+        Application::shared().resetForTesting();
+        Application::shared().becomeActive();
+        window = std::make_unique<Window>();
+        window->makeKeyAndVisible();
+        page = std::make_unique<ViewController>();
+        window->setRootViewController(page.get());
+        neighbours.shell->tabs = page.get();
+        player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
+    }
+    void TearDown() override
+    {
+        ClipAdvertPlayer::keepLooping() = false;
+        if (QMVideoPlayerViewController::isBeingShowed()) {
+            bool closed = false;
+            player->dismissPlayerViewControllerWithCompletion([&] { closed = true; });
+            EXPECT_TRUE(runUntil([&] { return closed; }, 5000));
+        }
+        QMVideoPlayerViewController::resetSharedForTesting();
+        GrowlView::clearMessages();
+        window->setRootViewController(nullptr);
+        page.reset();
+        window.reset();
+        Application::shared().resetForTesting();
+        platform::media::MoviePlayer::setOutputs({false, false});
+        PlayRequest::TearDown();
+    }
+    int playingVid() const
+    {
+        const QMPlayerVideoItemPtr item = player->currentPlayerVideoItem();
+        return player->isPlayerPreloadDidFinished() && item ? item->vid : 0;
+    }
+    bool mainVideoPlaying() const
+    {
+        return player->videoPlayer() && player->isPlayerPreloadDidFinished()
+               && player->videoPlayer()->getPlayaerPlaybackState() == 1;
+    }
+    // Closes the screen and waits for the has-been-closed notification.
+    bool closeAndWait()
+    {
+        const int before = notes.count(QMVideoPlayerViewControllerHasBeenClosedNotification);
+        bool answered = false;
+        player->dismissPlayerViewControllerWithCompletion([&] { answered = true; });
+        return runUntil([&] {
+            return answered && notes.count(QMVideoPlayerViewControllerHasBeenClosedNotification) > before;
+        }, 8000);
+    }
+    QString lastToast() const
+    {
+        const auto toasts = GrowlView::growlViews();
+        return toasts.empty() ? QString() : toasts.back()->message();
+    }
+    FakeControlPanel* panel() const { return static_cast<FakeControlPanel*>(player->controlPanel()); }
+
+    TabletNeighbours neighbours;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<ViewController> page;
+    QMVideoPlayerViewController_iPad* player = nullptr;
+    player_screen_test::ScreenNotes notes{QMVideoPlayerViewControllerWillBePresentedNotification,
+                                          QMVideoPlayerViewControllerHasBeenClosedNotification,
+                                          QMVPVideoPlayerViewControllerWillStartPlay};
+};
+
+// Writes down the will-begin-play notifications with their userInfo.
+struct BeginPlayNotes {
+    BeginPlayNotes()
+    {
+        token = platform::NotificationCenter::defaultCenter().addObserver(
+            QString::fromLatin1(QMVPVideoPlayerViewControllerWillBeginPlayVideo), nullptr,
+            [this](const platform::Notification& note) { userInfos << note.userInfo; });
+    }
+    QList<QVariantMap> userInfos;
+    platform::ObserverToken token;
+};
+
+} // namespace
+
+TEST_F(TabletScreen, AnActionEntryPresentsThePlayerWithTheSourceDataOfItsArgument)
+{
+    const QByteArray json = QJsonDocument::fromVariant(QVariantMap{
+        {"sourcedata", QVariantMap{{"channeled", "1000120001"}, {"preid", "pre-77"}}}}).toJson(QJsonDocument::Compact);
+    const QString argument = URLEncodeExtended::urlEncodedStringUsingEncoding(QString::fromUtf8(json), "UTF-8");
+    ASSERT_FALSE(argument.contains('{'));
+    QMVideoPlayerViewController_iPad::playActionVideoWithSid("2002", "2", "", "300145", argument);
+    ASSERT_TRUE(runUntil([&] { return notes.count(QMVideoPlayerViewControllerWillBePresentedNotification) == 1; }));
+    EXPECT_EQ(page->presentedViewController(), player);
+    EXPECT_EQ(notes.count(QMVPVideoPlayerViewControllerWillStartPlay), 1);
+    const QVariantMap userInfo = player->playRequestUserInfo();
+    EXPECT_EQ(userInfo.value(kUserInfoKeyPlayerSourceID).toString(), QStringLiteral("1000120001"));
+    EXPECT_EQ(userInfo.value(kUserInfoKeyPlayerPreID).toString(), QStringLiteral("pre-77"));
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 300145; }, 10000));
+    ASSERT_TRUE(closeAndWait());
+
+    // Bad or missing JSON adds nothing; a live entry without an address presents nothing.
+    for (const QString& bad : {QStringLiteral("%7Bbroken"), QString(), QStringLiteral("%5B1%2C2%5D")}) {
+        QMVideoPlayerViewController_iPad::playActionVideoWithSid("2002", "2", "", "300145", bad);
+        EXPECT_FALSE(player->playRequestUserInfo().contains(kUserInfoKeyPlayerSourceID)) << bad.toStdString();
+        ASSERT_TRUE(closeAndWait());
+    }
+    QMVideoPlayerViewController_iPad::playActionLiveVideoWithVid("5", "", "");
+    EXPECT_FALSE(player->videoManager());
+    EXPECT_FALSE(QMVideoPlayerViewController::isBeingShowed());
+}
+
+TEST_F(TabletScreen, APagePresentsThePlayerAndAViewShowsItInlineAndBothClose)
+{
+    // Modal over the page.
+    Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002),
+                                                          QVariantMap{{kUserInfoKeyPlayerSourceID, "10001"}});
+    ASSERT_TRUE(runUntil([&] { return playingVid() != 0; }, 10000));
+    EXPECT_EQ(page->presentedViewController(), player);
+    EXPECT_EQ(player->videoPlayerType(), QMPlayerTypeOnline);
+    EXPECT_EQ(player->viewMode(), 1);
+    EXPECT_TRUE(player->navigationBar());
+    EXPECT_TRUE(player->controlPanel());
+    ASSERT_TRUE(closeAndWait());
+    EXPECT_EQ(page->presentedViewController(), nullptr);
+    EXPECT_FALSE(player->controlPanel());
+    EXPECT_FALSE(player->navigationBar());
+
+    // Inline in a view of the page.
+    auto* host = new View(Rect(100, 100, 480, 270));
+    page->view()->addSubview(host);
+    QMVideoPlayerHostView::setParentViewController(host, page.get());
+    Entry::showInlineVideoPlayerViewControllerWithVideoAlbum(host, VideoAlbum::videoAlbumWithAid(2002), QVariantMap());
+    ASSERT_TRUE(runUntil([&] { return playingVid() != 0; }, 10000));
+    EXPECT_EQ(player->view()->superview(), host);
+    EXPECT_EQ(player->videoPlayerType(), QMPlayerTypeOnline | QMPlayerTypeInline);
+    EXPECT_EQ(player->viewMode(), 0);
+    EXPECT_FALSE(player->navigationBar());
+    EXPECT_FALSE(player->settingAdditionView());
+    ASSERT_TRUE(closeAndWait());
+    EXPECT_EQ(player->view()->superview(), nullptr);
+    EXPECT_FALSE(QMVideoPlayerViewController::isBeingShowed());
+
+    // Nothing without an album.
+    Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), nullptr, 2);
+    EXPECT_FALSE(QMVideoPlayerViewController::isBeingShowed());
+}
+
+TEST_F(TabletScreen, APreRollAdvertHoldsTheMainVideoUntilItEnds)
+{
+    neighbours.onePreRollAdvert();
+    ClipAdvertPlayer::keepLooping() = true;
+    BeginPlayNotes begins;
+    // The page asks for play as the advert arrives, before the main video is ready.
+    bool readyAtAnswer = true;
+    neighbours.adverts->afterAnswer = [&] {
+        readyAtAnswer = player->isPlayerPreloadDidFinished();
+        QMVideoPlayerViewController_iPad::sharedPlayerPlay();
+    };
+    Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
+    ASSERT_TRUE(runUntil([&] { return player->beingShowAd(); }, 10000));
+    EXPECT_FALSE(readyAtAnswer);
+    ASSERT_EQ(neighbours.adverts->requests.size(), 1u);
+    EXPECT_EQ(neighbours.adverts->requests.front().advertType, ASAdvertTypePreRoll);
+    EXPECT_EQ(neighbours.adverts->requests.front().categoryID, QStringLiteral("2002"));
+    ASSERT_TRUE(player->advertPlayerVC());
+    EXPECT_EQ(player->advertPlayerVC()->view()->superview(), player->videoPlayerView());
+
+    // The advert plays; the main video waits with its controls off.
+    auto* advert = static_cast<ClipAdvertPlayer*>(player->advertPlayerVC());
+    ASSERT_TRUE(runUntil([&] { return advert->moviePlayer()->currentPlaybackTime() > 0.2; }, 10000));
+    ASSERT_TRUE(runUntil([&] { return player->isPlayerPreloadDidFinished(); }, 10000));
+    runUntil([] { return false; }, 300);
+    EXPECT_FALSE(mainVideoPlaying());
+    EXPECT_FALSE(player->playerShouldPlay());
+    EXPECT_FALSE(player->play());
+    ASSERT_TRUE(panel());
+    EXPECT_FALSE(panel()->playBtn()->isEnabled());
+    EXPECT_FALSE(panel()->definitionBtn()->isEnabled());
+    EXPECT_TRUE(panel()->view()->isHidden());
+    EXPECT_TRUE(begins.userInfos.isEmpty());
+    EXPECT_TRUE(player->advertPlayerVC()->formalVideoPreloadFinishedDate().isValid());
+
+    // Its end posts the will-begin-play notification with the advert's time and plays the video.
+    ClipAdvertPlayer::keepLooping() = false;
+    ASSERT_TRUE(runUntil([&] { return !player->beingShowAd(); }, 10000));
+    ASSERT_EQ(begins.userInfos.size(), 1);
+    const QVariantMap info = begins.userInfos.first();
+    ASSERT_TRUE(info.contains(kPlayAdvertDurationFromFormalVideoPreloadFinished));
+    EXPECT_GE(info.value(kPlayAdvertDurationFromFormalVideoPreloadFinished).toInt(), 0);
+    EXPECT_FALSE(player->advertPlayerVC());
+    ASSERT_TRUE(runUntil([&] { return mainVideoPlaying(); }, 10000));
+    EXPECT_TRUE(panel()->playBtn()->isEnabled());
+    EXPECT_FALSE(panel()->view()->isHidden());
+}
+
+TEST_F(TabletScreen, AMembersPlaySkipsTheAdvertWithAToast)
+{
+    neighbours.onePreRollAdvert();
+    ClipAdvertPlayer::keepLooping() = true;
+    user->passport = QStringLiteral("member");
+    user->vip = true;
+    Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
+    ASSERT_TRUE(runUntil([&] { return player->beingShowAd(); }, 10000));
+    ASSERT_TRUE(runUntil([&] { return player->isPlayerPreloadDidFinished(); }, 10000));
+    EXPECT_FALSE(mainVideoPlaying());
+
+    QMVideoPlayerViewController_iPad::sharedPlayerPlay();
+    EXPECT_FALSE(player->beingShowAd());
+    EXPECT_FALSE(player->advertPlayerVC());
+    EXPECT_EQ(lastToast(), QStringLiteral("尊敬的会员，已为您跳过广告"));
+    ASSERT_TRUE(runUntil([&] { return mainVideoPlaying(); }, 10000));
+}
+
+// Writes the full-screen tablet player with its panels over a playing frame
+// to $NIMB_TABLET_PLAYER_PNG (or a temporary file).
+TEST_F(TabletScreen, TheFullScreenTabletPlayerShowsItsPanelsOverThePlayingFrame)
+{
+    platform::media::MoviePlayer::setOutputs({true, false});
+    Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
+    ASSERT_TRUE(runUntil([&] { return playingVid() != 0 && player->currentPlayerPlaybackTime() > 0.8; }, 15000));
+    ASSERT_TRUE(player->settingAdditionView());
+    player->pause();
+    runUntil([] { return false; }, 500);
+    const QString path = qEnvironmentVariable("NIMB_TABLET_PLAYER_PNG", QDir::tempPath() + "/nimb-tablet-player.png");
+    ASSERT_TRUE(uitest::renderScreenToPng(path));
+    const QImage picture(path);
+    ASSERT_FALSE(picture.isNull());
+    // The side panel's labels are drawn at the left edge.
+    EXPECT_TRUE(uitest::findViewWithText(QStringLiteral("收藏")));
+    EXPECT_TRUE(uitest::findViewWithText(QStringLiteral("分享")));
+}
