@@ -2,6 +2,7 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextView.h"
@@ -17,6 +18,14 @@ FILE* g_file = nullptr;
 CQVLog& CQVLog::instance()
 {
     static CQVLog log;
+    // Forgotten with the other services between tests: the file (which may
+    // lie in an earlier home) is closed and the line count starts again.
+    static const auto reset = platform::shutdown::addStep(platform::shutdown::Services, "text log", [] {
+        closeFile();
+        std::lock_guard lock(g_fileMutex);
+        log.m_logTimes = 0;
+    });
+    (void)reset;
     return log;
 }
 

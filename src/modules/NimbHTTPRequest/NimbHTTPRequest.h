@@ -460,11 +460,17 @@ protected:
     void parseStringEncodingFromHeaders();
 
     // ------------------------------------------------------------ reports
+    // request...: on the request thread, when the event happens; each posts
+    // its report...: to the main thread.
     void requestStarted();
     void requestReceivedResponseHeaders(const NimbHeaders& headers);
     void requestRedirected();
     void requestWillRedirectToURL(const QUrl& url);
     void requestFinished();
+    void reportStarted();
+    void reportResponseHeaders(const NimbHeaders& headers);
+    void reportRedirected();
+    void reportWillRedirectToURL(const QUrl& url);
     void reportFinished();
     void reportFailure();
     void passOnReceivedData(const QByteArray& data);
@@ -565,7 +571,15 @@ private:
         SizeBlock downloadSizeIncremented, uploadSizeIncremented;
         DataBlock dataReceived;
     };
+    // Set on the main thread, read where reports run, released from any
+    // thread: under m_cancelledLock.
     Blocks m_blocks;
+    template <class B>
+    B block(B Blocks::*member) const
+    {
+        std::lock_guard lock(m_cancelledLock);
+        return m_blocks.*member;
+    }
     static bool anyBlock(const Blocks& b);
 
     NimbHeaders m_requestHeaders;

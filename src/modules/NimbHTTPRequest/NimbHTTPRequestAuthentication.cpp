@@ -542,8 +542,8 @@ bool NimbHTTPRequest::willAskDelegate(bool proxy)
     auto* q = d ? nullptr : m_queue.get();
     const bool answered = (d && d->answers(op))
                           || (q && (proxy ? q->answersProxyAuthenticationNeeded() : q->answersAuthenticationNeeded()));
-    const bool block = proxy ? bool(m_blocks.proxyAuthenticationNeeded) : bool(m_blocks.authenticationNeeded);
-    if (!answered && !block)
+    const bool hasBlock = proxy ? bool(block(&Blocks::proxyAuthenticationNeeded)) : bool(block(&Blocks::authenticationNeeded));
+    if (!answered && !hasBlock)
         return false;
     platform::mainthread::async([self = shared_from_this(), proxy] { self->askDelegate(proxy); });
     return true;
@@ -578,7 +578,7 @@ void NimbHTTPRequest::askDelegate(bool proxy)
             q->authenticationNeededForRequest(*this);
         return;
     }
-    if (auto b = proxy ? m_blocks.proxyAuthenticationNeeded : m_blocks.authenticationNeeded)
+    if (auto b = proxy ? block(&Blocks::proxyAuthenticationNeeded) : block(&Blocks::authenticationNeeded))
         b();
 }
 

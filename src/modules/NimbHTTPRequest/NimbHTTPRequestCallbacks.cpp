@@ -14,9 +14,9 @@ bool NimbHTTPRequest::anyBlock(const Blocks& b)
 
 bool NimbHTTPRequest::anyoneListens() const
 {
+    std::lock_guard lock(m_cancelledLock);
     if (anyBlock(m_blocks))
         return true;
-    std::lock_guard lock(m_cancelledLock);
     return m_delegate.get() || m_queue.get() || m_uploadProgressDelegate.get() || m_downloadProgressDelegate.get();
 }
 
@@ -47,8 +47,12 @@ void NimbHTTPRequest::callDelegate(NimbDelegateOperation op, const std::function
         call(*d);
 }
 
-// A report goes nowhere when the request failed meanwhile, or when this is
-// the HEAD companion of another request.
+// A report goes nowhere when the request has failed, or when this is the
+// HEAD companion of another request. That is decided on the request thread
+// when the event happens, not when the report reaches the main thread: a
+// request that fails quickly still reports that it had started. Each report
+// carries the values it reports (headers, the new address); only the
+// listeners are looked up when it runs.
 static bool skipsReports(const NimbHTTPRequest& r)
 {
     return r.error().isValid() || r.mainRequest();
@@ -58,8 +62,13 @@ void NimbHTTPRequest::requestStarted()
 {
     if (skipsReports(*this))
         return;
+    performOnMainThread([self = shared_from_this()] { self->reportStarted(); });
+}
+
+void NimbHTTPRequest::reportStarted()
+{
     callDelegate(NimbDelegateOperation::Started, [&](auto& d) { (d.*m_didStartSelector)(*this); });
-    if (auto b = m_blocks.started)
+    if (auto b = block(&Blocks::started))
         b();
     if (auto* q = queue())
         q->requestStarted(*this);
@@ -69,9 +78,14 @@ void NimbHTTPRequest::requestReceivedResponseHeaders(const NimbHeaders& headers)
 {
     if (skipsReports(*this))
         return;
+    performOnMainThread([self = shared_from_this(), headers] { self->reportResponseHeaders(headers); });
+}
+
+void NimbHTTPRequest::reportResponseHeaders(const NimbHeaders& headers)
+{
     callDelegate(NimbDelegateOperation::ReceivedResponseHeaders,
                  [&](auto& d) { (d.*m_didReceiveResponseHeadersSelector)(*this, headers); });
-    if (auto b = m_blocks.headersReceived)
+    if (auto b = block(&Blocks::headersReceived))
         b(headers);
     if (auto* q = queue())
         q->requestDidReceiveResponseHeaders(*this, headers);
@@ -81,8 +95,13 @@ void NimbHTTPRequest::requestRedirected()
 {
     if (skipsReports(*this))
         return;
+    performOnMainThread([self = shared_from_this()] { self->reportRedirected(); });
+}
+
+void NimbHTTPRequest::reportRedirected()
+{
     callDelegate(NimbDelegateOperation::Redirected, [&](auto& d) { d.requestRedirected(*this); });
-    if (auto b = m_blocks.redirected)
+    if (auto b = block(&Blocks::redirected))
         b();
 }
 
@@ -90,6 +109,11 @@ void NimbHTTPRequest::requestWillRedirectToURL(const QUrl& url)
 {
     if (skipsReports(*this))
         return;
+    performOnMainThread([self = shared_from_this(), url] { self->reportWillRedirectToURL(url); });
+}
+
+void NimbHTTPRequest::reportWillRedirectToURL(const QUrl& url)
+{
     callDelegate(NimbDelegateOperation::WillRedirect, [&](auto& d) { (d.*m_willRedirectSelector)(*this, url); });
     if (auto* q = queue(); q && q->answersWillRedirect())
         q->requestWillRedirectToURL(*this, url);
@@ -108,7 +132,7 @@ void NimbHTTPRequest::requestFinished()
 void NimbHTTPRequest::reportFinished()
 {
     callDelegate(NimbDelegateOperation::Finished, [&](auto& d) { (d.*m_didFinishSelector)(*this); });
-    if (auto b = m_blocks.completion)
+    if (auto b = block(&Blocks::completion))
         b();
     if (auto* q = queue())
         q->requestFinished(*this);
@@ -117,7 +141,7 @@ void NimbHTTPRequest::reportFinished()
 void NimbHTTPRequest::reportFailure()
 {
     callDelegate(NimbDelegateOperation::Failed, [&](auto& d) { (d.*m_didFailSelector)(*this); });
-    if (auto b = m_blocks.failure)
+    if (auto b = block(&Blocks::failure))
         b();
     if (auto* q = queue())
         q->requestFailed(*this);
@@ -126,33 +150,85 @@ void NimbHTTPRequest::reportFailure()
 void NimbHTTPRequest::passOnReceivedData(const QByteArray& data)
 {
     callDelegate(NimbDelegateOperation::ReceivedData, [&](auto& d) { (d.*m_didReceiveDataSelector)(*this, data); });
-    if (auto b = m_blocks.dataReceived)
+    if (auto b = block(&Blocks::dataReceived))
         b(data);
 }
 
 // ---------------------------------------------------------------- blocks
 
-void NimbHTTPRequest::setStartedBlock(Block b) { m_blocks.started = std::move(b); }
-void NimbHTTPRequest::setHeadersReceivedBlock(HeadersBlock b) { m_blocks.headersReceived = std::move(b); }
-void NimbHTTPRequest::setCompletionBlock(Block b) { m_blocks.completion = std::move(b); }
-void NimbHTTPRequest::setFailedBlock(Block b) { m_blocks.failure = std::move(b); }
-void NimbHTTPRequest::setBytesReceivedBlock(ProgressBlock b) { m_blocks.bytesReceived = std::move(b); }
-void NimbHTTPRequest::setBytesSentBlock(ProgressBlock b) { m_blocks.bytesSent = std::move(b); }
-void NimbHTTPRequest::setDownloadSizeIncrementedBlock(SizeBlock b) { m_blocks.downloadSizeIncremented = std::move(b); }
-void NimbHTTPRequest::setUploadSizeIncrementedBlock(SizeBlock b) { m_blocks.uploadSizeIncremented = std::move(b); }
-void NimbHTTPRequest::setDataReceivedBlock(DataBlock b) { m_blocks.dataReceived = std::move(b); }
-void NimbHTTPRequest::setAuthenticationNeededBlock(Block b) { m_blocks.authenticationNeeded = std::move(b); }
-void NimbHTTPRequest::setProxyAuthenticationNeededBlock(Block b) { m_blocks.proxyAuthenticationNeeded = std::move(b); }
-void NimbHTTPRequest::setRequestRedirectedBlock(Block b) { m_blocks.redirected = std::move(b); }
+void NimbHTTPRequest::setStartedBlock(Block b)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_blocks.started = std::move(b);
+}
+void NimbHTTPRequest::setHeadersReceivedBlock(HeadersBlock b)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_blocks.headersReceived = std::move(b);
+}
+void NimbHTTPRequest::setCompletionBlock(Block b)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_blocks.completion = std::move(b);
+}
+void NimbHTTPRequest::setFailedBlock(Block b)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_blocks.failure = std::move(b);
+}
+void NimbHTTPRequest::setBytesReceivedBlock(ProgressBlock b)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_blocks.bytesReceived = std::move(b);
+}
+void NimbHTTPRequest::setBytesSentBlock(ProgressBlock b)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_blocks.bytesSent = std::move(b);
+}
+void NimbHTTPRequest::setDownloadSizeIncrementedBlock(SizeBlock b)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_blocks.downloadSizeIncremented = std::move(b);
+}
+void NimbHTTPRequest::setUploadSizeIncrementedBlock(SizeBlock b)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_blocks.uploadSizeIncremented = std::move(b);
+}
+void NimbHTTPRequest::setDataReceivedBlock(DataBlock b)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_blocks.dataReceived = std::move(b);
+}
+void NimbHTTPRequest::setAuthenticationNeededBlock(Block b)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_blocks.authenticationNeeded = std::move(b);
+}
+void NimbHTTPRequest::setProxyAuthenticationNeededBlock(Block b)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_blocks.proxyAuthenticationNeeded = std::move(b);
+}
+void NimbHTTPRequest::setRequestRedirectedBlock(Block b)
+{
+    std::lock_guard lock(m_cancelledLock);
+    m_blocks.redirected = std::move(b);
+}
 
 void NimbHTTPRequest::releaseBlocksOnMainThread()
 {
     // The blocks may hold objects of the main thread: their last release
     // happens there.
-    if (!anyBlock(m_blocks))
-        return;
-    auto blocks = std::make_shared<Blocks>(std::move(m_blocks));
-    m_blocks = Blocks();
+    std::shared_ptr<Blocks> blocks;
+    {
+        std::lock_guard lock(m_cancelledLock);
+        if (!anyBlock(m_blocks))
+            return;
+        blocks = std::make_shared<Blocks>(std::move(m_blocks));
+        m_blocks = Blocks();
+    }
     if (!platform::mainthread::isMain())
         platform::mainthread::async([held = std::move(blocks)] {});
 }
@@ -207,7 +283,7 @@ void NimbHTTPRequest::updateDownloadProgress()
         if (auto* p = self->downloadProgressDelegate())
             p->requestDidReceiveBytes(*self, amount);
         updateProgressIndicator(self->downloadProgressDelegate(), soFar, total);
-        if (auto b = self->m_blocks.bytesReceived)
+        if (auto b = self->block(&Blocks::bytesReceived))
             b(amount, qint64(total));
     });
     m_lastBytesRead = soFar;
@@ -241,7 +317,7 @@ void NimbHTTPRequest::updateUploadProgress()
         if (auto* p = self->uploadProgressDelegate())
             p->requestDidSendBytes(*self, amount);
         updateProgressIndicator(self->uploadProgressDelegate(), sent, total);
-        if (auto b = self->m_blocks.bytesSent)
+        if (auto b = self->block(&Blocks::bytesSent))
             b(amount, postLength);
     });
 }
@@ -272,7 +348,7 @@ void NimbHTTPRequest::reportSizeChange(bool upload, qint64 length)
             if (listener)
                 listener->requestIncrementDownloadSizeBy(*self, length);
         }
-        if (auto b = upload ? self->m_blocks.uploadSizeIncremented : self->m_blocks.downloadSizeIncremented)
+        if (auto b = upload ? self->block(&Blocks::uploadSizeIncremented) : self->block(&Blocks::downloadSizeIncremented))
             b(length);
     });
 }
@@ -287,7 +363,7 @@ void NimbHTTPRequest::removeUploadProgressSoFar()
         if (auto* p = self->uploadProgressDelegate())
             p->requestDidSendBytes(*self, amount);
         updateProgressIndicator(self->uploadProgressDelegate(), 0, quint64(postLength));
-        if (auto b = self->m_blocks.bytesSent)
+        if (auto b = self->block(&Blocks::bytesSent))
             b(amount, postLength);
     });
 }

@@ -202,8 +202,7 @@ bool NimbHTTPRequest::readResponseHeaders()
     if (!NimbResponseChecks::contentLength(m_responseHeaders).valid)
         failed = true;
 
-    const NimbHeaders headers = m_responseHeaders;
-    performOnMainThread([self = shared_from_this(), headers] { self->requestReceivedResponseHeaders(headers); });
+    requestReceivedResponseHeaders(m_responseHeaders);
     return failed;
 }
 
@@ -216,7 +215,7 @@ bool NimbHTTPRequest::willRedirect()
         return false;
     if (status != 301 && status != 302 && status != 303 && status != 307)
         return false;
-    performOnMainThread([self = shared_from_this()] { self->requestRedirected(); });
+    requestRedirected();
 
     if (status == 307 || (m_shouldUseRFC2616RedirectBehaviour && status != 303)) {
         applyCookieHeader();
@@ -249,8 +248,7 @@ bool NimbHTTPRequest::willAskDelegateToConfirmRedirect()
     std::lock_guard lock(m_cancelledLock);
     auto* queue = m_queue.get();
     if (delegateAnswers(NimbDelegateOperation::WillRedirect) || (queue && queue->answersWillRedirect())) {
-        const QUrl target = m_redirectURL;
-        performOnMainThread([self = shared_from_this(), target] { self->requestWillRedirectToURL(target); });
+        requestWillRedirectToURL(m_redirectURL);
         m_redirectURL = QUrl();
         return true;
     }
@@ -336,7 +334,7 @@ void NimbHTTPRequest::handleBytesAvailable()
         return;
 
     const QByteArray& delivered = inflating ? inflated : buffer;
-    if (m_blocks.dataReceived || delegateAnswers(NimbDelegateOperation::ReceivedData)) {
+    if (block(&Blocks::dataReceived) || delegateAnswers(NimbDelegateOperation::ReceivedData)) {
         performOnMainThread([self = shared_from_this(), delivered] { self->passOnReceivedData(delivered); });
         return;
     }
@@ -422,7 +420,7 @@ void NimbHTTPRequest::handleStreamComplete()
         // A compressed body counts only when its stream ended cleanly; one
         // kept compressed in memory is checked here, one for a file when it
         // is inflated into place.
-        const bool heldInMemory = m_downloadDestinationPath.isEmpty() && !m_blocks.dataReceived
+        const bool heldInMemory = m_downloadDestinationPath.isEmpty() && !block(&Blocks::dataReceived)
                                   && !delegateAnswers(NimbDelegateOperation::ReceivedData);
         const NimbError bodyFailure = NimbResponseChecks::compressedBodyFailure(
             m_totalBytesRead, m_shouldWaitToInflateCompressedResponses ? nullptr : m_dataDecompressor.get(),

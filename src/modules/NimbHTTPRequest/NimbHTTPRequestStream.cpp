@@ -198,7 +198,7 @@ void NimbHTTPRequest::startRequest()
     if (isCancelled())
         return;
     std::unique_lock lock(m_cancelledLock);
-    performOnMainThread([self = shared_from_this()] { self->requestStarted(); });
+    requestStarted();
 
     m_downloadComplete = false;
     m_complete = false;

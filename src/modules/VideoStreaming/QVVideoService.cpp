@@ -2,6 +2,7 @@
 
 #include "modules/VideoStreaming/IASuspend.h"
 #include "modules/VideoStreaming/VideoStreaming.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/net/NetworkMonitor.h"
 
@@ -138,6 +139,7 @@ bool QVVideoService::startForP2PWithVid(int vid, int quality, QVVideoServiceDele
 bool QVVideoService::startWithType(int type, int vid, int quality, const QString& m3u8URL,
                                    QVVideoServiceDelegate* delegate)
 {
+    platform::checkMainThread("QVVideoService::start");
     if (isRunning())
         stop();
     QVPlayingVideoSource::Ptr source = type == 2
@@ -194,6 +196,7 @@ bool QVVideoService::startWithType(int type, int vid, int quality, const QString
 
 void QVVideoService::stop()
 {
+    platform::checkMainThread("QVVideoService::stop");
     if (m_httpServer)
         m_httpServer->removeObserver(this);
     m_serving = false;

@@ -1,4 +1,5 @@
 #include "modules/VideoStreaming/VideoStreaming.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include "modules/VideoStreaming/QVVideoService.h"
 #include "platform/foundation/AppFolders.h"
@@ -68,16 +69,19 @@ void VideoStreaming::retire(CDNDataLoadingTaskMgr::Ptr& slot)
 
 void VideoStreaming::removePlayingTask()
 {
+    platform::checkMainThread("VideoStreaming::removePlayingTask");
     retire(m_singlePlayingTaskMgr);
 }
 
 void VideoStreaming::removePreloadTask()
 {
+    platform::checkMainThread("VideoStreaming::removePreloadTask");
     retire(m_preloadPlayingTaskMgr);
 }
 
 CDNDataLoadingTaskMgr::Ptr VideoStreaming::addPlayingTaskWithVid(int vid, int quality, const QString& videoUrl)
 {
+    platform::checkMainThread("VideoStreaming::addPlayingTaskWithVid");
     if (m_singlePlayingTaskMgr && m_singlePlayingTaskMgr->vid() == vid && m_singlePlayingTaskMgr->videoQuality() == quality)
         return m_singlePlayingTaskMgr;
     removePlayingTask();
@@ -98,11 +102,13 @@ CDNDataLoadingTaskMgr::Ptr VideoStreaming::addPlayingTaskWithVid(int vid, int qu
 
 CDNDataLoadingTaskMgr::Ptr VideoStreaming::addPlayingTaskWithVid(int, int)
 {
+    platform::checkMainThread("VideoStreaming::addPlayingTaskWithVid");
     return m_singlePlayingTaskMgr;
 }
 
 CDNDataLoadingTaskMgr::Ptr VideoStreaming::addPreloadPlayingTaskWithVid(int vid, int quality, const QString& videoUrl)
 {
+    platform::checkMainThread("VideoStreaming::addPreloadPlayingTaskWithVid");
     if (m_singlePlayingTaskMgr && m_singlePlayingTaskMgr->vid() == vid && m_singlePlayingTaskMgr->videoQuality() == quality)
         return nullptr;
     if (m_preloadPlayingTaskMgr && m_preloadPlayingTaskMgr->vid() == vid

@@ -1,9 +1,15 @@
 #include "platform/foundation/MainThread.h"
 
-#include <QCoreApplication>
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -13,12 +19,18 @@ namespace platform::mainthread {
 namespace {
 
 // Work waiting for the main thread. The closures pass through this queue
-// under a standard mutex, so that what the posting thread wrote before
-// posting is seen by the main thread (and ThreadSanitizer sees the order);
-// Qt's event only says "run the next one".
+// under a standard mutex, and the main thread is woken through an eventfd
+// of our own that a socket notifier of the main thread watches, not through
+// a Qt event: what the posting thread wrote before posting is seen by the
+// main thread, and ThreadSanitizer sees the order (it cannot see through
+// Qt's event queue). Work runs in the order it was posted, also when a
+// piece of it runs a nested event loop.
 struct PostedWork {
     std::mutex mutex;
     std::deque<std::function<void()>> queue;
+    int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    bool signalled = false; // the descriptor is readable (under the mutex)
+    QSocketNotifier* notifier = nullptr; // main thread only; owned by the application
 };
 
 PostedWork& postedWork()
@@ -27,21 +39,64 @@ PostedWork& postedWork()
     return *work;
 }
 
-void runNextPosted()
+void wakeLocked(PostedWork& work)
 {
-    std::function<void()> fn;
-    {
-        auto& work = postedWork();
-        std::lock_guard lock(work.mutex);
-        if (work.queue.empty())
-            return;
-        fn = std::move(work.queue.front());
-        work.queue.pop_front();
+    if (work.signalled)
+        return;
+    work.signalled = true;
+    const uint64_t one = 1;
+    while (::write(work.wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
     }
-    fn();
+}
+
+// Runs the work posted so far, one piece at a time; work posted while it
+// runs waits for the next pass of the event loop, as a posted event would.
+// While a piece runs, the descriptor stays readable if more work waits, so
+// that a nested event loop in that piece (a modal dialog) runs the rest in
+// order.
+void runPosted()
+{
+    auto& work = postedWork();
+    size_t pending = 0;
+    {
+        std::lock_guard lock(work.mutex);
+        uint64_t count = 0;
+        while (::read(work.wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+        }
+        work.signalled = false;
+        pending = work.queue.size();
+    }
+    for (; pending > 0; --pending) {
+        std::function<void()> fn;
+        {
+            std::lock_guard lock(work.mutex);
+            if (work.queue.empty())
+                return; // a nested loop ran it
+            fn = std::move(work.queue.front());
+            work.queue.pop_front();
+            if (!work.queue.empty())
+                wakeLocked(work);
+        }
+        fn();
+    }
+}
+
+// The notifier belongs to the main thread: it is made when the application
+// is, and goes with it.
+void installWaker()
+{
+    auto& work = postedWork();
+    auto* app = QCoreApplication::instance();
+    work.notifier = new QSocketNotifier(work.wakeFd, QSocketNotifier::Read, app);
+    QObject::connect(work.notifier, &QSocketNotifier::activated, app, [] { runPosted(); });
+    std::lock_guard lock(work.mutex);
+    if (!work.queue.empty())
+        wakeLocked(work);
 }
 
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installWaker)
 
 bool isMain()
 {
@@ -54,12 +109,10 @@ void async(std::function<void()> fn)
     auto* app = QCoreApplication::instance();
     if (!app)
         return;
-    {
-        auto& work = postedWork();
-        std::lock_guard lock(work.mutex);
-        work.queue.push_back(std::move(fn));
-    }
-    QMetaObject::invokeMethod(app, &runNextPosted, Qt::QueuedConnection);
+    auto& work = postedWork();
+    std::lock_guard lock(work.mutex);
+    work.queue.push_back(std::move(fn));
+    wakeLocked(work);
 }
 
 void async(QObject* guard, std::function<void()> fn)

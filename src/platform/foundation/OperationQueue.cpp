@@ -69,6 +69,34 @@ void OperationQueue::cancelAllOperations()
         op->cancel();
 }
 
+void OperationQueue::stop()
+{
+    std::vector<std::shared_ptr<Operation>> running;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& op : m_waiting)
+            op->cancel();
+        running = m_runningOps;
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    // Outside the lock: abandoning may call into the operation's work.
+    for (auto& op : running)
+        op->abandon();
+    running.clear();
+    std::vector<std::thread> threads;
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_workers == 0; });
+        threads.swap(m_threads);
+    }
+    for (auto& t : threads)
+        t.join();
+    std::lock_guard lock(m_mutex);
+    m_stopping = false;
+    spawnWorkersLocked(); // operations added while stopping
+}
+
 void OperationQueue::waitUntilAllOperationsAreFinished()
 {
     std::unique_lock lock(m_mutex);
@@ -119,14 +147,19 @@ void OperationQueue::workerLoop()
         auto op = std::move(m_waiting.front());
         m_waiting.pop_front();
         ++m_running;
+        m_runningOps.push_back(op);
         lock.unlock();
         op->start();
-        op.reset();
+        lock.lock();
+        std::erase(m_runningOps, op);
+        lock.unlock();
+        op.reset(); // the operation's last owner may be here: outside the lock
         lock.lock();
         --m_running;
         m_changed.notify_all();
     }
     --m_workers;
+    m_changed.notify_all();
 }
 
 } // namespace platform

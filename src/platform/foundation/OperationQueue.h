@@ -25,6 +25,10 @@ public:
     bool isExecuting() const { return m_executing; }
     bool isFinished() const { return m_finished; }
 
+    // Asks a running operation to end soon: the queue is stopping. An
+    // operation that waits for something (a request) ends that wait here.
+    virtual void abandon() { cancel(); }
+
     // Runs on the worker thread after the work, cancelled or not.
     void setCompletion(std::function<void()> fn) { m_completion = std::move(fn); }
 
@@ -62,6 +66,11 @@ public:
 
     void cancelAllOperations();
     void waitUntilAllOperationsAreFinished();
+    // Cancels what waits, abandons what runs, waits for both and joins the
+    // worker threads. The queue stays usable: workers start again with the
+    // next operation added. For the shutdown order of a queue that lives
+    // for the whole process.
+    void stop();
     // Operations waiting or running.
     int operationCount() const;
     void setSuspended(bool suspended);
@@ -74,6 +83,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::shared_ptr<Operation>> m_waiting;
+    std::vector<std::shared_ptr<Operation>> m_runningOps;
     std::vector<std::thread> m_threads;
     int m_width;
     int m_running = 0;

@@ -28,8 +28,14 @@ public:
     }
 
 private:
+    friend void checkMainThread(const char* what);
     [[noreturn]] static void fail(const char* what);
     std::atomic<std::thread::id> m_id;
 };
+
+// The same for objects that belong to the main thread (Qt's GUI thread),
+// whichever thread made them: stops the program when called off it (checks
+// on; nothing is checked while no application exists).
+void checkMainThread(const char* what);
 
 } // namespace platform

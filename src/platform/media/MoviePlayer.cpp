@@ -150,6 +150,11 @@ struct MoviePlayer::Impl {
     double watchStart = -1; // clock time the current watching began, or -1
     bool adoptNextEntry = false;
     qint64 eventsEntry = -1; // entry of the last start event seen
+    // The seek asked for last, until libmpv has taken it: a restart event
+    // that comes before that belongs to an earlier seek or to the start of
+    // the file (it may be waiting in libmpv's queue when the seek is asked).
+    uint64_t seekReply = 0;
+    uint64_t lastReply = 0;
 
     void setOption(const char* name, const char* value) { mpv_set_option_string(mpv, name, value); }
     MovieAccessLogEvent* currentEvent(bool loading) { return loading && !log.isEmpty() ? &log.last() : nullptr; }
@@ -273,6 +278,7 @@ ui::View* MoviePlayer::view()
 
 void MoviePlayer::setContentURL(const QUrl& url)
 {
+    m_owner.check("MoviePlayer::setContentURL");
     ++m_finishEpoch;
     if (m_loading)
         endGeneration();
@@ -293,6 +299,7 @@ void MoviePlayer::startLoading()
     m_fileLoaded = false;
     m_prepared = false;
     m_seeking = false;
+    d->seekReply = 0;
     m_pausedForCache = false;
     m_duration = 0;
     m_cacheTime = 0;
@@ -339,6 +346,7 @@ void MoviePlayer::endGeneration()
     m_fileLoaded = false;
     m_prepared = false;
     m_seeking = false;
+    d->seekReply = 0;
     m_pausedForCache = false;
     m_pendingSeek = -1;
     m_entryId = -1;
@@ -349,6 +357,7 @@ void MoviePlayer::endGeneration()
 
 void MoviePlayer::prepareToPlay()
 {
+    m_owner.check("MoviePlayer::prepareToPlay");
     if (!m_loading && !m_contentURL.isEmpty()) {
         ++m_finishEpoch;
         const bool autoplay = m_autoplay;
@@ -360,6 +369,7 @@ void MoviePlayer::prepareToPlay()
 
 void MoviePlayer::play()
 {
+    m_owner.check("MoviePlayer::play");
     m_wantsPlay = true;
     if (!m_loading && !m_contentURL.isEmpty()) {
         ++m_finishEpoch;
@@ -372,6 +382,7 @@ void MoviePlayer::play()
 
 void MoviePlayer::pause()
 {
+    m_owner.check("MoviePlayer::pause");
     m_wantsPlay = false;
     mpv_set_property_string(d->mpv, "pause", "yes");
     updatePlaybackState();
@@ -379,6 +390,7 @@ void MoviePlayer::pause()
 
 void MoviePlayer::stop()
 {
+    m_owner.check("MoviePlayer::stop");
     ++m_finishEpoch;
     m_lastPosition = -1;
     const bool wasLoading = m_loading;
@@ -405,6 +417,7 @@ double MoviePlayer::currentPlaybackTime() const
 
 void MoviePlayer::setCurrentPlaybackRate(double rate)
 {
+    m_owner.check("MoviePlayer::setCurrentPlaybackRate");
     if (std::isnan(rate) || rate <= 0)
         return;
     m_rate = rate;
@@ -413,6 +426,7 @@ void MoviePlayer::setCurrentPlaybackRate(double rate)
 
 void MoviePlayer::setCurrentPlaybackTime(double seconds)
 {
+    m_owner.check("MoviePlayer::setCurrentPlaybackTime");
     if (std::isnan(seconds) || !m_loading)
         return;
     seconds = std::max(0.0, seconds);
@@ -425,7 +439,9 @@ void MoviePlayer::setCurrentPlaybackTime(double seconds)
     m_seekingBack = !std::isnan(from) && seconds < from;
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char* args[] = {"seek", target.constData(), "absolute+exact", nullptr};
-    if (mpv_command(d->mpv, args) >= 0) {
+    const uint64_t reply = ++d->lastReply;
+    if (mpv_command_async(d->mpv, reply, args) >= 0) {
+        d->seekReply = reply;
         m_seeking = true;
         updatePlaybackState();
     }
@@ -440,6 +456,7 @@ double MoviePlayer::playableDuration() const
 
 void MoviePlayer::setScalingMode(MovieScalingMode mode)
 {
+    m_owner.check("MoviePlayer::setScalingMode");
     m_scalingMode = mode;
     applyScalingMode();
 }
@@ -514,6 +531,15 @@ void MoviePlayer::handleEvents()
 void MoviePlayer::handleEvent(const mpv_event& event)
 {
     switch (event.event_id) {
+    case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata != 0 && event.reply_userdata == d->seekReply) {
+            d->seekReply = 0;
+            if (event.error < 0) { // refused: no restart will follow
+                m_seeking = false;
+                updatePlaybackState();
+            }
+        }
+        return;
     case MPV_EVENT_START_FILE: {
         const auto* start = static_cast<const mpv_event_start_file*>(event.data);
         if (m_loading && d->adoptNextEntry) {
@@ -576,7 +602,8 @@ void MoviePlayer::handleEvent(const mpv_event& event)
         break;
     }
     case MPV_EVENT_PLAYBACK_RESTART:
-        m_seeking = false;
+        if (d->seekReply == 0)
+            m_seeking = false;
         if (m_fileLoaded && !m_pausedForCache && hasDataAhead())
             setLoadState(MovieLoadStatePlayable | MovieLoadStatePlaythroughOK);
         updatePlaybackState();

@@ -14,6 +14,7 @@
 // about an older one (its end, its properties) is dropped, so no late
 // "finished" ever arrives for an address that is no longer played.
 #include "platform/foundation/Guard.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <QDateTime>
 #include <QString>
@@ -202,6 +203,7 @@ private:
     void applyScalingMode();
 
     std::unique_ptr<Impl> d;
+    ThreadOwner m_owner; // the thread that made the player (the main thread)
     QUrl m_contentURL;
     MovieSourceType m_sourceType = MovieSourceType::Unknown;
     MovieScalingMode m_scalingMode = MovieScalingMode::AspectFit;

@@ -14,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,22 +61,38 @@ TEST(NimbDownloadCache, AStoreKilledAtAnyMomentLeavesAWholeEntryOrNone)
     std::uniform_int_distribution<long> delayMicroseconds(0, 4 * storeTime);
     int whole = 0;
     for (int trial = 0; trial < trials; ++trial) {
+        // The child says on a pipe when each store is complete; the kill
+        // comes at a random moment after the first one, so it is timed by
+        // the child's progress, not by a guess at the machine's speed. In
+        // the last trial the child waits after its first store: the kill
+        // then finds a finished store, and the check below sees one entry.
+        const bool settle = trial == trials - 1;
+        int stores[2];
+        ASSERT_EQ(::pipe(stores), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // A pause as long as a store after each one leaves an entry to
-            // find most of the time; the kill still lands inside stores often.
+            ::close(stores[0]);
             for (;;) {
                 for (const auto& answer : answers) {
                     cache.storeResponseForRequest(*answer, 600);
+                    (void)!::write(stores[1], "s", 1);
+                    if (settle)
+                        ::pause();
                     std::this_thread::sleep_for(std::chrono::microseconds(storeTime));
                 }
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        ::close(stores[1]);
+        pollfd firstStore{stores[0], POLLIN, 0};
+        const bool stored = ::poll(&firstStore, 1, 10000) == 1;
+        if (!settle && stored)
+            std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
         ::kill(child, SIGKILL);
+        ::close(stores[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(stored) << "the child stored nothing in 10 s";
         // The child ran until the kill: it did not stop or fail by itself.
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
 
@@ -88,6 +105,6 @@ TEST(NimbDownloadCache, AStoreKilledAtAnyMomentLeavesAWholeEntryOrNone)
             << "torn entry: headers of " << name << ", seed " << firstSeed << " trial " << trial;
         ++whole;
     }
-    // Most trials leave an entry to look at.
+    // At least the last trial leaves an entry to look at.
     EXPECT_GT(whole, 0);
 }

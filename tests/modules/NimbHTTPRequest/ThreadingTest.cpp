@@ -7,19 +7,32 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using testing_support::RecordedRequest;
 using testing_support::ScriptedHttpServer;
 using testing_support::ScriptedResponse;
 
-TEST(NimbHTTPRequestThreads, TheErrorOfARedirectLoopIsWrittenUnderTheRequestLock)
+namespace {
+
+// "/loop" redirects to itself until the request gives up.
+void redirectToItself(ScriptedHttpServer& server)
 {
-    ScriptedHttpServer server;
-    server.setHandler([&](const RecordedRequest&) {
+    server.setHandler([&server](const RecordedRequest&) {
         ScriptedResponse r;
         r.status = 302;
         r.headers = {{"Location", server.url("/loop")}};
         return r;
     });
+}
+
+} // namespace
+
+TEST(NimbHTTPRequestThreads, TheErrorOfARedirectLoopIsWrittenUnderTheRequestLock)
+{
+    ScriptedHttpServer server;
+    redirectToItself(server);
     for (int round = 0; round < 3; ++round) {
         RecordingDelegate d;
         auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/loop")));
@@ -82,4 +95,24 @@ TEST(NimbHTTPRequestThreads, AChallengeAndTheRetryWithSuppliedCredentialsTakeThe
     EXPECT_EQ(d.count("finished"), 1);
     EXPECT_EQ(request->responseString(), QStringLiteral("welcome"));
     NimbHTTPRequest::clearSession();
+}
+
+TEST(NimbHTTPRequestThreads, ARequestThatFailsBeforeTheMainThreadRunsStillReportsItsStart)
+{
+    ScriptedHttpServer server;
+    redirectToItself(server);
+    RecordingDelegate d;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/loop")));
+    request->setDelegate(&d);
+    request->startAsynchronous();
+    // The main thread stays busy until the request has failed on its thread:
+    // whether a report is sent was decided when its event happened.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!request->isFinished() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(request->isFinished());
+    ASSERT_TRUE(testing_support::runUntil([&] { return d.ended(); }));
+    EXPECT_EQ(d.events.first(), QStringLiteral("started"));
+    EXPECT_EQ(d.events.last(), QStringLiteral("failed"));
+    EXPECT_EQ(d.count("failed"), 1);
 }

@@ -60,6 +60,7 @@ struct QtObserver : QObject, Observer {};
 
 TEST(Singleton, GuardedFormMakesOneCompleteInstanceAcrossThreadsAndReentry)
 {
+    const int madeBefore = g_guardedMade; // counts across repeated runs
     std::vector<std::thread> threads;
     std::vector<GuardedCentre*> seen(8, nullptr);
     std::vector<char> completeWhenSeen(8, 0);
@@ -75,7 +76,7 @@ TEST(Singleton, GuardedFormMakesOneCompleteInstanceAcrossThreadsAndReentry)
     go = true;
     for (auto& t : threads)
         t.join();
-    EXPECT_EQ(g_guardedMade, 1);
+    EXPECT_EQ(g_guardedMade - madeBefore, 1);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(seen[i], seen[0]);
         EXPECT_TRUE(completeWhenSeen[i]) << "thread " << i << " got an instance under construction";
@@ -90,7 +91,7 @@ TEST(Singleton, GuardedFormMakesOneCompleteInstanceAcrossThreadsAndReentry)
     GuardedCentre::autoreleaseSingleton();
     GuardedCentre& fresh = GuardedCentre::sharedCenter();
     EXPECT_NE(&fresh, &old);
-    EXPECT_EQ(g_guardedMade, 2);
+    EXPECT_EQ(g_guardedMade - madeBefore, 2);
     EXPECT_EQ(old.value, 42);
     EXPECT_EQ(&GuardedCentre::sharedCenter(), &fresh);
 }

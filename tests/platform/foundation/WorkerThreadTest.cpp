@@ -1,9 +1,14 @@
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/Shutdown.h"
 #include "platform/foundation/WorkerThread.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -77,4 +82,65 @@ TEST(Shutdown, StepsRunByStageThenNewestFirst)
         removeStep(id);
     runAll();
     EXPECT_EQ(ran, (std::vector<std::string>{"engine 2", "engine 1", "queue", "network"}));
+}
+
+TEST(MainThread, WorkPostedFromOtherThreadsRunsInOrderAndSeesWhatWasWrittenBeforePosting)
+{
+    // Plain fields, written before posting and read by the posted work:
+    // the hand-off itself orders them (ThreadSanitizer checks that).
+    struct Slot {
+        int value = 0;
+    };
+    std::vector<Slot> slots(40);
+    std::vector<int> order;
+    std::atomic<int> done{0};
+    WorkerThread a("test-post-a");
+    WorkerThread b("test-post-b");
+    a.start();
+    b.start();
+    for (int i = 0; i < 20; ++i) {
+        a.post([&, i] {
+            slots[size_t(i)].value = i + 1;
+            platform::mainthread::async([&, i] {
+                EXPECT_EQ(slots[size_t(i)].value, i + 1);
+                order.push_back(i);
+                ++done;
+            });
+        });
+        b.post([&, i] {
+            slots[size_t(20 + i)].value = 20 + i + 1;
+            platform::mainthread::async([&, i] {
+                EXPECT_EQ(slots[size_t(20 + i)].value, 20 + i + 1);
+                ++done;
+            });
+        });
+    }
+    a.shutdown();
+    b.shutdown();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (done < 40 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(done.load(), 40);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(order[size_t(i)], i); // one thread's posts keep their order
+}
+
+TEST(MainThread, APostedPieceThatRunsANestedLoopKeepsTheOrderOfTheRest)
+{
+    std::vector<int> order;
+    platform::mainthread::async([&] {
+        order.push_back(1);
+        platform::mainthread::async([&] { order.push_back(4); });
+        // A nested loop (a modal dialog) runs the work posted before this
+        // piece's successors, then those, in order.
+        QEventLoop loop;
+        platform::mainthread::async([&] { loop.quit(); });
+        loop.exec();
+        order.push_back(3);
+    });
+    platform::mainthread::async([&] { order.push_back(2); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (order.size() < 4 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 3}));
 }
