@@ -14,6 +14,14 @@ TabBarController::TabBarController() = default;
 TabBarController::~TabBarController()
 {
     moveStackBackFromMore();
+    releaseDetachedBar();
+}
+
+void TabBarController::releaseDetachedBar()
+{
+    // A bar taken out of the controller's view has no owner but this controller.
+    if (m_bar && !m_bar->superview())
+        delete m_bar.data();
 }
 
 std::vector<ViewController*> TabBarController::viewControllers() const
@@ -208,7 +216,7 @@ Rect TabBarController::contentFrame() const
 View* TabBarController::tabBar()
 {
     view();
-    return m_bar;
+    return m_bar.data();
 }
 
 void TabBarController::setTabBarHidden(bool hidden)
@@ -235,6 +243,7 @@ void TabBarController::loadView()
     m_container = new View(pageAreaFrame(b, false));
     m_container->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     root->addSubview(m_container);
+    releaseDetachedBar();
     m_bar = new View(Rect(0, b.height() - kTabBarHeight, b.width(), kTabBarHeight));
     m_bar->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleTopMargin);
     m_bar->setBackgroundColor(QColor(30, 30, 30));
