@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -151,7 +153,15 @@ SAMPLE_SERVICE_ROUTES(startup)(httplib::Server& server, const sample::Context& c
             {"cateName": "排序", "cateAlias": "o", "cateValues": ["最新", "最热"], "searchKeys": ["1", "2"], "defaultKeys": "2"},
             {"cateName": "地区", "cateAlias": "area", "cateValues": ["全部", "内地"], "searchKeys": ["0", "5"], "defaultKeys": "0"}]}})");
     });
-    server.Get(R"(/upload/clientapp/channelicon/(.*))", [](const httplib::Request& req, httplib::Response& res) {
+    // Every channel gets one icon: a square over a transparent lower part,
+    // so the bar's title under it stays readable; a tiny stand-in if the
+    // picture is missing.
+    std::string icon;
+    if (std::ifstream file(context.dataDir + "/static/channelicon@2x.png", std::ios::binary); file)
+        icon.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (icon.empty())
+        icon.assign(reinterpret_cast<const char*>(kPng), sizeof(kPng));
+    server.Get(R"(/upload/clientapp/channelicon/(.*))", [icon](const httplib::Request& req, httplib::Response& res) {
         if (record(req, res))
             return;
         res.set_header("Last-Modified", kIconDate);
@@ -159,6 +169,6 @@ SAMPLE_SERVICE_ROUTES(startup)(httplib::Server& server, const sample::Context& c
             res.status = 304;
             return;
         }
-        res.set_content(std::string(reinterpret_cast<const char*>(kPng), sizeof(kPng)), "image/png");
+        res.set_content(icon, "image/png");
     });
 }
