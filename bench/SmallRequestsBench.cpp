@@ -3,12 +3,16 @@
 // connections to a local server. Timed through the request engine (with
 // answer parsing and delivery on the main thread) and through the HTTP
 // client's queue, each against a bare libcurl multi loop of the same width
-// on the same server, in one run. Prints rate ratios (ours / bare loop;
-// 1.0 means the same pace, above 1 faster).
+// on the same server, in one run. The bare loop asks for gzip as the client
+// does, so that both exchange the same bytes. Prints rate ratios (ours /
+// bare loop; 1.0 means the same pace, above 1 faster) and the most
+// connections the server saw in a round.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMB_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_small_requests
-//   build-bench/bench/bench_small_requests [--requests=2000] [--rounds=3]
+//   build-bench/bench/bench_small_requests [--requests=2000] [--rounds=3] [--only=engine|queue]
+//
+// --only times the bare loop and that one path (for a profiler's view).
 #include "modules/DataCenter/DataCenter/DataCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/DataParser.h"
 #include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
@@ -30,6 +34,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -38,6 +44,19 @@ namespace {
 constexpr int kWidth = 8;
 int g_requests = 2000;
 int g_rounds = 3;
+std::string g_only;
+
+// The client ports the server saw: one per connection opened.
+std::mutex g_portsMutex;
+std::set<int> g_ports;
+
+int takeConnectionCount()
+{
+    std::lock_guard lock(g_portsMutex);
+    const int count = int(g_ports.size());
+    g_ports.clear();
+    return count;
+}
 std::string g_base;
 
 std::string urlOf(int round, int i)
@@ -78,6 +97,7 @@ double bareCurlLoop(int round)
         curl_easy_setopt(slot.easy, CURLOPT_WRITEDATA, &slot.body);
         curl_easy_setopt(slot.easy, CURLOPT_PRIVATE, &slot);
         curl_easy_setopt(slot.easy, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(slot.easy, CURLOPT_ACCEPT_ENCODING, "gzip");
         if (next < g_requests)
             start(slot);
     }
@@ -199,6 +219,8 @@ int main(int argc, char** argv)
             g_requests = std::max(1, std::atoi(argv[i] + 11));
         if (std::strncmp(argv[i], "--rounds=", 9) == 0)
             g_rounds = std::max(1, std::atoi(argv[i] + 9));
+        if (std::strncmp(argv[i], "--only=", 7) == 0)
+            g_only = argv[i] + 7;
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
     QTemporaryDir dir;
@@ -213,6 +235,10 @@ int main(int argc, char** argv)
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server.set_keep_alive_max_count(1000000);
     server.Get(R"(/item/([0-9]+)-([0-9]+)\.json)", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(g_portsMutex);
+            g_ports.insert(req.remote_port);
+        }
         res.set_content("{\"status\":200,\"data\":{\"id\":\"" + req.matches[2].str() + "\",\"title\":\"item\",\"pad\":\""
                             + pad + "\"}}",
                         "application/json");
@@ -224,11 +250,17 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     std::vector<double> bare, engine, queue;
+    std::vector<int> bareConnections, engineConnections, queueConnections;
     int round = 0;
     for (int r = 0; r < g_rounds; ++r) {
         bare.push_back(bareCurlLoop(round++));
-        engine.push_back(requestEngine(round++));
-        queue.push_back(clientQueue(round++));
+        bareConnections.push_back(takeConnectionCount());
+        engine.push_back(g_only.empty() || g_only == "engine" ? requestEngine(round) : 0.0);
+        engineConnections.push_back(takeConnectionCount());
+        ++round;
+        queue.push_back(g_only.empty() || g_only == "queue" ? clientQueue(round) : 0.0);
+        queueConnections.push_back(takeConnectionCount());
+        ++round;
     }
     server.stop();
     serving.join();
@@ -236,10 +268,12 @@ int main(int argc, char** argv)
 
     const double b = median(bare), e = median(engine), q = median(queue);
     std::printf("%d small GETs, %d at a time, median of %d rounds\n", g_requests, kWidth, g_rounds);
-    std::printf("  bare libcurl multi loop  %8.1f ms  %8.0f requests/s\n", b * 1000, g_requests / b);
-    std::printf("  request engine           %8.1f ms  %8.0f requests/s  rate ratio %.2f\n", e * 1000,
-                g_requests / e, b / e);
-    std::printf("  HTTP client queue        %8.1f ms  %8.0f requests/s  rate ratio %.2f\n", q * 1000,
-                g_requests / q, b / q);
+    auto most = [](const std::vector<int>& counts) { return *std::max_element(counts.begin(), counts.end()); };
+    std::printf("  bare libcurl multi loop  %8.1f ms  %8.0f requests/s                   %3d connections\n",
+                b * 1000, g_requests / b, most(bareConnections));
+    std::printf("  request engine           %8.1f ms  %8.0f requests/s  rate ratio %.2f  %3d connections\n",
+                e * 1000, g_requests / e, b / e, most(engineConnections));
+    std::printf("  HTTP client queue        %8.1f ms  %8.0f requests/s  rate ratio %.2f  %3d connections\n",
+                q * 1000, g_requests / q, b / q, most(queueConnections));
     return 0;
 }

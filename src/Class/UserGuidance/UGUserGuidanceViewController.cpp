@@ -94,11 +94,15 @@ void UGUserGuidanceViewController::viewDidLoad()
     m_openButton->setHidden(true);
 }
 
-void UGUserGuidanceViewController::viewDidUnload()
+void UGUserGuidanceViewController::viewWillUnload()
 {
-    if (View* v = view())
-        for (GestureRecognizer* r : v->gestureRecognizers())
-            v->removeGestureRecognizer(r);
+    // While the view is still there (asking for it once it has gone would
+    // load a new one): its recognizers go, and nothing else holds them.
+    View* v = view();
+    for (GestureRecognizer* r : v->gestureRecognizers()) {
+        v->removeGestureRecognizer(r);
+        delete r;
+    }
 }
 
 bool UGUserGuidanceViewController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const

@@ -59,7 +59,7 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewDidUnload() override;
+    void viewWillUnload() override;
     bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override;
     void lightSpotScrollViewDelegateScrollToEnd(UGLightSpotScrollView* view) override;
 

@@ -6,7 +6,7 @@
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
 #include "modules/NimbHTTPRequest/NimbInputStream.h"
 #include "platform/foundation/MainThread.h"
-#include "platform/foundation/OperationQueue.h"
+#include "modules/NimbHTTPRequest/NimbRequestRunQueue.h"
 #include "platform/foundation/Shutdown.h"
 #include "platform/foundation/WorkerThread.h"
 
@@ -32,29 +32,6 @@ NimbError sharedError(int code)
         return NimbError::make(code, QString());
     }
 }
-
-// Runs a request as an operation of a queue: the operation counts as running
-// until the request is marked finished. A stopping queue cancels it.
-class RequestOperation : public platform::Operation {
-public:
-    explicit RequestOperation(NimbHTTPRequest::Ptr request) : m_request(std::move(request)) {}
-
-    void abandon() override
-    {
-        cancel();
-        m_request->cancel();
-    }
-
-protected:
-    void main() override
-    {
-        m_request->start();
-        m_request->waitUntilFinished();
-    }
-
-private:
-    NimbHTTPRequest::Ptr m_request;
-};
 
 } // namespace
 
@@ -294,18 +271,20 @@ void NimbHTTPRequest::performOnRequestThread(std::function<void(NimbHTTPRequest&
 
 void NimbHTTPRequest::startAsynchronous()
 {
-    sharedQueue().addOperation(makeOperation());
+    sharedQueue().add(shared_from_this());
 }
 
-std::shared_ptr<platform::Operation> NimbHTTPRequest::makeOperation()
+void NimbHTTPRequest::setFinishHandler(std::function<void()> handler)
 {
-    return std::make_shared<RequestOperation>(shared_from_this());
-}
-
-void NimbHTTPRequest::waitUntilFinished()
-{
-    std::unique_lock lock(m_finishedMutex);
-    m_finishedChanged.wait(lock, [this] { return m_finished.load(); });
+    {
+        std::lock_guard lock(m_finishedMutex);
+        if (!m_finished) {
+            m_finishHandler = std::move(handler);
+            return;
+        }
+    }
+    if (handler)
+        handler();
 }
 
 void NimbHTTPRequest::start()
@@ -596,11 +575,14 @@ void NimbHTTPRequest::markAsFinished()
     auto keep = weak_from_this().lock();
     m_haveRequestMessage = false;
     m_inProgress = false;
+    std::function<void()> handler;
     {
         std::lock_guard lock(m_finishedMutex);
         m_finished = true;
+        handler.swap(m_finishHandler);
     }
-    m_finishedChanged.notify_all();
+    if (handler)
+        handler();
 }
 
 // ---------------------------------------------------------------- HEAD companion

@@ -1,6 +1,6 @@
 #pragma once
 // One HTTP exchange of the client. A request runs once: asynchronously
-// through the shared operation queue (its network work on the one request
+// through the shared request queue (its network work on the one request
 // thread) or synchronously on the caller's thread. Every report reaches the
 // delegate, the blocks and the owning queue, in that order, on the main
 // thread. Failures are errors of "NimbHTTPRequestErrorDomain"; code 12 means
@@ -25,11 +25,7 @@
 #include <mutex>
 #include <optional>
 
-namespace platform {
-class Operation;
-class OperationQueue;
-} // namespace platform
-
+class NimbRequestRunQueue;
 class NimbDataDecompressor;
 class NimbHTTPAuthentication;
 
@@ -119,7 +115,7 @@ public:
     // ------------------------------------------------------------ running
     void startSynchronous();
     void startAsynchronous();
-    // What an operation queue calls: runs main() on the request thread.
+    // What a request queue calls: runs main() on the request thread.
     void start();
     void cancel();
     void clearDelegatesAndCancel();
@@ -127,11 +123,10 @@ public:
     bool isConcurrent() const { return true; }
     bool isExecuting() const { return m_inProgress.load(); }
     bool isFinished() const { return m_finished.load(); }
-    // An operation for an operation queue: it starts the request and counts
-    // as running until the request is marked finished.
-    std::shared_ptr<platform::Operation> makeOperation();
-    // Blocks until the request is marked finished (worker threads only).
-    void waitUntilFinished();
+    // Runs once when the request is marked finished, on the thread that
+    // marks it (at once when it is finished already). A request queue starts
+    // its next request from here; it must not block.
+    void setFinishHandler(std::function<void()> handler);
 
     Ptr HEADRequest();
     virtual Ptr copy() const;
@@ -206,7 +201,7 @@ public:
     void removeSelfFromQueueAsFinished();
 
     // ------------------------------------------------------------ shared state
-    static platform::OperationQueue& sharedQueue();
+    static NimbRequestRunQueue& sharedQueue();
     static double defaultTimeOutSeconds();
     static void setDefaultTimeOutSeconds(double seconds);
     // The most bytes an answer body may take in memory or inflate to; a
@@ -607,7 +602,7 @@ private:
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_cancelled{false};
     std::mutex m_finishedMutex;
-    std::condition_variable m_finishedChanged;
+    std::function<void()> m_finishHandler; // guarded by m_finishedMutex
 
     platform::net::HttpStreamMessage m_requestMessage;
     bool m_haveRequestMessage = false;

@@ -3,7 +3,7 @@
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
 #include "modules/NimbHTTPRequest/NimbProxyScript.h"
-#include "platform/foundation/OperationQueue.h"
+#include "modules/NimbHTTPRequest/NimbRequestRunQueue.h"
 #include "platform/net/ProxySettings.h"
 
 #include <QFileInfo>

@@ -304,15 +304,11 @@ void NimbHTTPRequest::handleBytesAvailable()
         size = 65536;
     size = std::max<qint64>(1, throttledReadLength(size));
 
-    QByteArray buffer(size, Qt::Uninitialized);
-    const qint64 n = m_readStream->read(buffer.data(), size);
-    if (n < 0) {
-        handleStreamError();
-        return;
-    }
+    // The stream's own piece, not a copy of it.
+    const QByteArray buffer = m_readStream->readPiece(size);
+    const qint64 n = buffer.size();
     if (n == 0)
         return;
-    buffer.truncate(n);
 
     QByteArray inflated;
     const bool inflating = isResponseCompressed() && !m_shouldWaitToInflateCompressedResponses;

@@ -8,6 +8,9 @@ struct NimbHTTPRequest::Connection {
     QString host;
     int port = 0;
     QString scheme;
+    // The stream loop that keeps it: a connection serves only the requests
+    // of that loop (another loop would open one of its own anyway).
+    const platform::net::HttpStreamLoop* loop = nullptr;
     unsigned requestID = 0; // the request using it; 0 while idle
     double expires = 0;     // platform clock seconds; 0 unset
     // The transport dropped this connection: the next exchange opens a new one.

@@ -7,7 +7,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainThread.h"
-#include "platform/foundation/OperationQueue.h"
+#include "modules/NimbHTTPRequest/NimbRequestRunQueue.h"
 #include "platform/foundation/Shutdown.h"
 
 #include <QFileInfo>
@@ -101,18 +101,11 @@ void NimbHTTPRequest::resetSharedState()
     nimbResetBandwidth();
 }
 
-platform::OperationQueue& NimbHTTPRequest::sharedQueue()
+NimbRequestRunQueue& NimbHTTPRequest::sharedQueue()
 {
-    // The queue object lives for the whole process (callers keep its
-    // width); its workers are stopped with the queue stage of the shutdown
-    // order: the requests still running are cancelled and waited for while
-    // the request thread still runs, and the workers are joined.
-    static auto* queue = [] {
-        auto* q = new platform::OperationQueue(4);
-        platform::shutdown::addStep(platform::shutdown::Queues, "shared request queue", [q] { q->stop(); });
-        return q;
-    }();
-    return *queue;
+    // Lives for the whole process: requests may still run at exit.
+    static auto* queue = new std::shared_ptr<NimbRequestRunQueue>(NimbRequestRunQueue::create(4));
+    return **queue;
 }
 
 double NimbHTTPRequest::defaultTimeOutSeconds()

@@ -263,6 +263,7 @@ void NimbHTTPRequest::startRequest()
     }
 
     // Persistent connections.
+    platform::net::HttpStreamLoop& loop = workLoop();
     expirePersistentConnections();
     {
         std::lock_guard connections(connectionsLock());
@@ -282,12 +283,13 @@ void NimbHTTPRequest::startRequest()
                 if (expired)
                     std::erase(pool, m_connectionInfo);
                 if (m_connectionInfo->host != host || m_connectionInfo->scheme != scheme || m_connectionInfo->port != port
-                    || expired || m_connectionInfo->requestID != 0)
+                    || m_connectionInfo->loop != &loop || expired || m_connectionInfo->requestID != 0)
                     m_connectionInfo.reset();
             }
             if (!m_connectionInfo) {
                 for (const auto& entry : pool)
-                    if (entry->requestID == 0 && entry->host == host && entry->scheme == scheme && entry->port == port)
+                    if (entry->requestID == 0 && entry->loop == &loop && entry->host == host && entry->scheme == scheme
+                        && entry->port == port)
                         m_connectionInfo = entry;
             }
             if (!m_connectionInfo) {
@@ -296,6 +298,7 @@ void NimbHTTPRequest::startRequest()
                 m_connectionInfo->host = host;
                 m_connectionInfo->port = port;
                 m_connectionInfo->scheme = scheme;
+                m_connectionInfo->loop = &loop;
                 pool.push_back(m_connectionInfo);
                 fresh = true;
             }
@@ -326,7 +329,7 @@ void NimbHTTPRequest::startRequest()
     else
         m_readStream->unschedule();
 
-    if (!m_readStream->open(workLoop())) {
+    if (!m_readStream->open(loop)) {
         m_connectionCanBeReused = false;
         destroyReadStream();
         failWithError(NimbError::make(NimbInternalErrorWhileBuildingRequestType,

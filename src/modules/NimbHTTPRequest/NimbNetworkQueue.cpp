@@ -1,34 +1,14 @@
 // The network queue: its operations, counters and reports.
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
 
-#include "platform/foundation/OperationQueue.h"
+#include "modules/NimbHTTPRequest/NimbRequestRunQueue.h"
 #include "platform/foundation/Shutdown.h"
-#include "platform/foundation/WorkerThread.h"
 
-#include <condition_variable>
-
-// One request of the queue and the operation that runs it. An operation
-// waits for the one it depends on (a HEAD companion) to end first.
+// One request of the queue: listed from its adding until its end is
+// reported (or it was dropped unstarted).
 struct NimbNetworkQueue::Entry {
     NimbHTTPRequest::Ptr request;
-    std::shared_ptr<Entry> dependency;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-
-    void markDone()
-    {
-        {
-            std::lock_guard lock(mutex);
-            done = true;
-        }
-        changed.notify_all();
-    }
-    void waitDone()
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return done; });
-    }
+    NimbRequestRunQueue::EntryPtr run;
 };
 
 struct NimbNetworkQueue::Entries {
@@ -50,52 +30,27 @@ struct NimbNetworkQueue::Entries {
 
 namespace {
 
-// Runs a queued request on a worker of the queue; it counts as running
-// until the request has ended.
-class QueuedRequestOperation : public platform::Operation {
+// Requests still running when their queue went away. They end on their own;
+// at the queue stage of the shutdown order those still running are
+// cancelled, so that nothing of one test runs into the next.
+class RetiredRequests {
 public:
-    explicit QueuedRequestOperation(std::shared_ptr<NimbNetworkQueue::Entry> entry) : m_entry(std::move(entry)) {}
-
-protected:
-    void main() override
+    static RetiredRequests& shared()
     {
-        if (m_entry->dependency)
-            m_entry->dependency->waitDone();
-        m_entry->request->start();
-        m_entry->request->waitUntilFinished();
-    }
-
-private:
-    std::shared_ptr<NimbNetworkQueue::Entry> m_entry;
-};
-
-} // namespace
-
-namespace {
-
-// Queues whose requests still run when their owner goes away. Nobody waits
-// for such requests; each queue is destroyed (its threads joined) on this
-// thread once they have ended. At the queue stage of the shutdown order the
-// requests still running are cancelled and the thread is joined.
-class RetiredQueues {
-public:
-    static RetiredQueues& shared()
-    {
-        static auto* retired = new RetiredQueues; // the shutdown order refers to it
+        static auto* retired = new RetiredRequests; // the shutdown order refers to it
         return *retired;
     }
 
-    void retire(std::shared_ptr<platform::OperationQueue> queue, const std::vector<NimbHTTPRequest::Ptr>& running)
+    void retire(const std::vector<NimbHTTPRequest::Ptr>& running)
     {
         std::lock_guard lock(m_mutex);
+        std::erase_if(m_running, [](const std::weak_ptr<NimbHTTPRequest>& weak) { return weak.expired(); });
         for (const auto& request : running)
             m_running.push_back(request);
-        m_thread.start();
-        m_thread.post([queue = std::move(queue)]() mutable { queue.reset(); });
     }
 
 private:
-    RetiredQueues()
+    RetiredRequests()
     {
         platform::shutdown::addStep(platform::shutdown::Queues, "retired request queues", [this] {
             std::vector<std::weak_ptr<NimbHTTPRequest>> running;
@@ -106,21 +61,17 @@ private:
             for (const auto& weak : running)
                 if (auto request = weak.lock())
                     request->cancel();
-            // Joined without the lock: destroying a queue may release the
-            // last owner of another queue, which then retires here.
-            m_thread.shutdown();
         });
     }
 
     std::mutex m_mutex;
     std::vector<std::weak_ptr<NimbHTTPRequest>> m_running;
-    platform::WorkerThread m_thread{"nimb-queue-reap"};
 };
 
 } // namespace
 
 NimbNetworkQueue::NimbNetworkQueue()
-    : m_operations(std::make_shared<platform::OperationQueue>(4)), m_entries(std::make_shared<Entries>())
+    : m_operations(NimbRequestRunQueue::create(4)), m_entries(std::make_shared<Entries>())
 {
     m_operations->setSuspended(true);
 }
@@ -129,12 +80,10 @@ NimbNetworkQueue::~NimbNetworkQueue()
 {
     for (const auto& request : operations())
         request->setQueue(nullptr);
-    const auto running = operations();
-    m_operations->cancelAllOperations();
-    if (m_operations->operationCount() > 0) {
-        // Running requests end on their own; nobody waits for them here.
-        RetiredQueues::shared().retire(std::move(m_operations), running);
-    }
+    m_operations->dropWaiting();
+    // Running requests end on their own; nobody waits for them here.
+    if (m_operations->operationCount() > 0)
+        RetiredRequests::shared().retire(operations());
 }
 
 NimbNetworkQueue::Ptr NimbNetworkQueue::queue()
@@ -208,20 +157,19 @@ void NimbNetworkQueue::enqueue(const NimbHTTPRequest::Ptr& request, const std::s
     request->setQueue(this);
     auto entry = std::make_shared<Entry>();
     entry->request = request;
-    entry->dependency = dependency;
     {
         std::lock_guard lock(m_entries->lock);
         m_entries->list.push_back(entry);
     }
-    auto op = std::make_shared<QueuedRequestOperation>(entry);
     std::weak_ptr<Entries> entries = m_entries;
-    const NimbHTTPRequest* key = request.get();
-    op->setCompletion([entry, entries, key] {
-        entry->markDone();
-        if (auto list = entries.lock())
-            list->remove(key);
+    // Listed before it may start (and end) on the request thread. An entry
+    // whose end was reported is gone from the list already.
+    std::weak_ptr<Entry> listed = entry;
+    entry->run = m_operations->add(request, dependency ? dependency->run : nullptr, [entries, listed] {
+        auto list = entries.lock();
+        if (auto stillListed = listed.lock(); list && stillListed)
+            list->remove(stillListed->request.get());
     });
-    m_operations->addOperation(op);
 }
 
 void NimbNetworkQueue::forget(const NimbHTTPRequest* request)
@@ -282,8 +230,11 @@ void NimbNetworkQueue::cancelAllOperations()
     m_totalBytesToUpload = 0;
     m_bytesDownloadedSoFar = 0;
     m_totalBytesToDownload = 0;
-    m_operations->cancelAllOperations();
-    for (const auto& request : operations())
+    // Every request listed is cancelled (and reports it), the ones not
+    // started yet too; those never start.
+    const auto listed = operations();
+    m_operations->dropWaiting();
+    for (const auto& request : listed)
         request->cancel();
 }
 

@@ -14,11 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
-namespace platform {
-class OperationQueue;
-}
-
 class NimbNetworkQueue;
+class NimbRequestRunQueue;
 
 // The queue's delegate: a request delegate that may also hear that the
 // queue ran empty. The queue calls only the operations named by its
@@ -129,7 +126,8 @@ private:
     void forget(const NimbHTTPRequest* request);
     static void resetProgressDelegate(NimbProgressDelegate* delegate);
 
-    std::shared_ptr<platform::OperationQueue> m_operations;
+    // Starts the requests; nothing of the queue waits for one.
+    std::shared_ptr<NimbRequestRunQueue> m_operations;
     // Shared with the operations, which drop their entry when they end.
     std::shared_ptr<Entries> m_entries;
 

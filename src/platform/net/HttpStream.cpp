@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <atomic>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -94,6 +95,11 @@ void initialiseCurlOnce()
 // Unread bytes above which the transfer pauses until the client catches up.
 constexpr qsizetype kBufferHighWater = 1 << 20;
 constexpr qsizetype kBufferLowWater = 256 * 1024;
+// The largest body piece handed to a reader whole (the most a reader asks
+// for at once).
+constexpr qint64 kPieceSize = 262144;
+// Idle connections a loop keeps at most.
+constexpr int kKeptConnections = 32;
 
 thread_local HttpStreamLoop* t_runningLoop = nullptr;
 
@@ -191,10 +197,14 @@ struct HttpStream::State {
     bool pausedForBuffer = false;
     bool pausedByClient = false;
 
-    // Response.
+    // Response: the body pieces as the transport handed them over, the
+    // first one possibly read in part.
     HttpResponseHead head;
-    QByteArray buffer;
-    qsizetype bufferPos = 0;
+    std::deque<QByteArray> pieces;
+    qsizetype frontPos = 0;
+    qsizetype queued = 0;
+    qint64 bodyReceived = 0;
+    qint64 bodyAnnounced = -2; // -2 not looked at yet, -1 unknown
 
     bool done = false;
     bool endDelivered = false;
@@ -211,7 +221,30 @@ struct HttpStream::State {
     bool reused = false;
     bool droppedReused = false;
 
-    qsizetype unread() const { return buffer.size() - bufferPos; }
+    qsizetype unread() const { return queued; }
+
+    // Takes up to maxLength bytes off the front piece.
+    QByteArray takeFront(qsizetype maxLength)
+    {
+        QByteArray& front = pieces.front();
+        const qsizetype left = front.size() - frontPos;
+        QByteArray piece;
+        if (frontPos == 0 && left <= maxLength) {
+            piece = std::move(front); // handed over whole, not copied
+        } else {
+            const qsizetype n = std::min(left, maxLength);
+            piece = QByteArray(front.constData() + frontPos, n);
+            frontPos += n;
+            if (frontPos < front.size()) {
+                queued -= n;
+                return piece;
+            }
+        }
+        pieces.pop_front();
+        frontPos = 0;
+        queued -= piece.size();
+        return piece;
+    }
 
     void release()
     {
@@ -301,11 +334,24 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         s->pausedForBuffer = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    if (s->bufferPos > 0 && s->bufferPos >= s->buffer.size() / 2) {
-        s->buffer.remove(0, s->bufferPos);
-        s->bufferPos = 0;
+    // The transport's hand-overs fill pieces of up to kPieceSize (no more
+    // than the body still announced); the reader takes a piece as it is.
+    if (s->bodyAnnounced == -2) {
+        bool known = false;
+        const qint64 announced = s->head.headers.value(QStringLiteral("Content-Length")).toLongLong(&known);
+        s->bodyAnnounced = known && announced >= 0 ? announced : -1;
     }
-    s->buffer.append(data, qsizetype(length));
+    const bool appendable = !s->pieces.empty() && (s->pieces.size() > 1 || s->frontPos == 0);
+    if (!appendable || s->pieces.back().capacity() - s->pieces.back().size() < qsizetype(length)) {
+        qint64 capacity = kPieceSize;
+        if (s->bodyAnnounced >= 0)
+            capacity = std::min(capacity, s->bodyAnnounced - s->bodyReceived);
+        s->pieces.emplace_back();
+        s->pieces.back().reserve(qsizetype(std::max<qint64>(capacity, qint64(length))));
+    }
+    s->pieces.back().append(data, qsizetype(length));
+    s->queued += qsizetype(length);
+    s->bodyReceived += qint64(length);
     return length;
 }
 
@@ -581,18 +627,33 @@ bool HttpStream::hasBytesAvailable() const { return d->unread() > 0; }
 qint64 HttpStream::read(char* buffer, qint64 maxLength)
 {
     d->owner.check("HttpStream::read");
-    const qint64 n = std::min<qint64>(maxLength, d->unread());
-    if (n <= 0)
-        return 0;
-    memcpy(buffer, d->buffer.constData() + d->bufferPos, size_t(n));
-    d->bufferPos += qsizetype(n);
-    if (d->bufferPos == d->buffer.size()) {
-        d->buffer.clear();
-        d->bufferPos = 0;
+    qint64 n = 0;
+    while (n < maxLength && !d->pieces.empty()) {
+        const QByteArray& front = d->pieces.front();
+        const qsizetype part = qsizetype(std::min<qint64>(maxLength - n, front.size() - d->frontPos));
+        memcpy(buffer + n, front.constData() + d->frontPos, size_t(part));
+        n += part;
+        d->frontPos += part;
+        d->queued -= part;
+        if (d->frontPos == front.size()) {
+            d->pieces.pop_front();
+            d->frontPos = 0;
+        }
     }
-    if (d->pausedForBuffer && d->unread() <= kBufferLowWater)
+    if (n > 0 && d->pausedForBuffer && d->unread() <= kBufferLowWater)
         d->updatePause();
     return n;
+}
+
+QByteArray HttpStream::readPiece(qint64 maxLength)
+{
+    d->owner.check("HttpStream::readPiece");
+    if (maxLength <= 0 || d->pieces.empty())
+        return {};
+    QByteArray piece = d->takeFront(qsizetype(std::min<qint64>(maxLength, std::numeric_limits<qsizetype>::max())));
+    if (d->pausedForBuffer && d->unread() <= kBufferLowWater)
+        d->updatePause();
+    return piece;
 }
 
 qint64 HttpStream::bytesWritten() const { return d->written; }
@@ -605,6 +666,9 @@ HttpStreamLoop::HttpStreamLoop() : d(std::make_unique<Impl>())
 {
     initialiseCurlOnce();
     d->multi = curl_multi_init();
+    // Idle connections stay kept however few exchanges run at the moment
+    // (the transport's default shrinks its cache with the running count).
+    curl_multi_setopt(d->multi, CURLMOPT_MAXCONNECTS, long(kKeptConnections));
     d->threadId = std::this_thread::get_id();
 }
 

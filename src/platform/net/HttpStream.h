@@ -116,8 +116,9 @@ struct HttpStreamError {
 class HttpStreamLoop;
 
 // Owned by one thread: the thread that creates it, then the thread of the
-// loop that opens it. setClient, open, schedule, unschedule and read run
-// there (checked); close() and the destructor may run on any thread.
+// loop that opens it. setClient, open, schedule, unschedule, read and
+// readPiece run there (checked); close() and the destructor may run on any
+// thread.
 class HttpStream {
 public:
     enum Event { BytesAvailable = 2, ErrorOccurred = 8, EndEncountered = 16 };
@@ -154,6 +155,10 @@ public:
     bool hasBytesAvailable() const;
     // Bytes read, 0 when none is available now.
     qint64 read(char* buffer, qint64 maxLength);
+    // The next piece of the body as the transport delivered it, handed over
+    // without a copy (a piece longer than maxLength is cut; its rest stays);
+    // empty when none is available now.
+    QByteArray readPiece(qint64 maxLength);
     // Request bytes handed to the connection so far (body only).
     qint64 bytesWritten() const;
     HttpStreamError error() const;

@@ -14,6 +14,14 @@ TabBarController::TabBarController() = default;
 TabBarController::~TabBarController()
 {
     moveStackBackFromMore();
+    releaseDetachedBar();
+}
+
+void TabBarController::releaseDetachedBar()
+{
+    // A bar taken out of the controller's view has no owner but this controller.
+    if (m_bar && !m_bar->superview())
+        delete m_bar.data();
 }
 
 std::vector<ViewController*> TabBarController::viewControllers() const
@@ -208,7 +216,7 @@ Rect TabBarController::contentFrame() const
 View* TabBarController::tabBar()
 {
     view();
-    return m_bar;
+    return m_bar.data();
 }
 
 void TabBarController::setTabBarHidden(bool hidden)
@@ -218,7 +226,12 @@ void TabBarController::setTabBarHidden(bool hidden)
         return;
     const Rect b = view()->bounds();
     m_bar->setHidden(hidden);
-    m_container->setFrame(Rect(0, 0, b.width(), b.height() - (hidden ? 0 : kTabBarHeight)));
+    m_container->setFrame(pageAreaFrame(b, hidden));
+}
+
+Rect TabBarController::pageAreaFrame(const Rect& bounds, bool barHidden) const
+{
+    return Rect(0, 0, bounds.width(), bounds.height() - (barHidden ? 0 : kTabBarHeight));
 }
 
 void TabBarController::loadView()
@@ -227,9 +240,10 @@ void TabBarController::loadView()
     root->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     root->setBackgroundColor(Qt::black);
     const Rect b = root->bounds();
-    m_container = new View(Rect(0, 0, b.width(), b.height() - kTabBarHeight));
+    m_container = new View(pageAreaFrame(b, false));
     m_container->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     root->addSubview(m_container);
+    releaseDetachedBar();
     m_bar = new View(Rect(0, b.height() - kTabBarHeight, b.width(), kTabBarHeight));
     m_bar->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleTopMargin);
     m_bar->setBackgroundColor(QColor(30, 30, 30));

@@ -74,6 +74,9 @@ public:
 
 protected:
     std::vector<ViewController*> appearanceChildren() const override;
+    // Where the pages sit in the controller's view (`bounds`): by default all
+    // of it above the bar, or all of it when the bar is hidden.
+    virtual Rect pageAreaFrame(const Rect& bounds, bool barHidden) const;
 
 private:
     void show(int index);
@@ -83,13 +86,16 @@ private:
     void moveStackIntoMore(int index);
     void moveStackBackFromMore();
     void rebuildBar();
+    void releaseDetachedBar();
     void barTapped(int index);
     Rect contentFrame() const;
 
     std::vector<QPointer<ViewController>> m_pages;
     int m_selected = -1;
-    View* m_container = nullptr;
-    View* m_bar = nullptr;
+    // Both live in the controller's view; they read null once it is unloaded.
+    QPointer<View> m_container;
+    // The controller owns its bar even when the bar is taken out of its view.
+    QPointer<View> m_bar;
     bool m_tabBarHidden = false;
     WeakRef<TabBarControllerDelegate> m_delegate;
     QPointer<NavigationController> m_moreNavigation;

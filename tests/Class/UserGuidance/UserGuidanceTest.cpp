@@ -5,12 +5,14 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AnimationClock.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,20 @@ TEST_F(UserGuidanceTest, TheGuideEndsOnALeftSwipeOrTheNextButtonAndPostsItsNotif
         ASSERT_FALSE(holds.empty());
         EXPECT_FALSE(holds.back());  // push messages are acted on again
     }
+}
+
+TEST_F(UserGuidanceTest, AnUnloadedGuideLetsItsViewAndSwipesGo)
+{
+    UGUserGuidanceViewController guide;
+    std::vector<QPointer<GestureRecognizer>> swipes;
+    for (GestureRecognizer* r : guide.view()->gestureRecognizers())
+        swipes.emplace_back(r);
+    ASSERT_EQ(swipes.size(), 2u);
+    guide.didReceiveMemoryWarning();  // off screen: the view is unloaded
+    EXPECT_FALSE(guide.isViewLoaded());
+    for (const auto& r : swipes)
+        EXPECT_TRUE(r.isNull());
+    EXPECT_EQ(guide.view()->gestureRecognizers().size(), 2u);  // a new view brings its own
 }
 
 TEST_F(UserGuidanceTest, TheEnterButtonOfTheLastPageEndsTheGuide)

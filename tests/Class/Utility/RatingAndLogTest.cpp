@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <memory>
+
 using namespace platform::ui;
 
 class RatingPromptTest : public UiTest {
@@ -97,7 +99,8 @@ TEST_F(TextLogTest, EveryFiftiethLineFlushesAndTheViewerClosesTheFile)
 
     auto* base = new ViewController();
     window->setRootViewController(base);
-    auto* viewer = new LogViewController(base);
+    auto owned = std::make_unique<LogViewController>(base);
+    LogViewController* viewer = owned.get();
     EXPECT_FALSE(CQVLog::isFileOpen());  // closed: everything is on disk
     base->presentViewController(viewer, false);
     ASSERT_NE(viewer->textView(), nullptr);

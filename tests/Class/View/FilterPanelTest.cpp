@@ -8,6 +8,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 
+#include <QPointer>
+
 #include <functional>
 
 using namespace platform::ui;
@@ -254,6 +256,18 @@ TEST_F(FilterPanelTest, AscendButtonFoldsAndFlipsItsArrow)
     EXPECT_FALSE(head->bAscend());
     EXPECT_EQ(ascend->currentImage().name(), "ChannelClassify-Down.png");
     EXPECT_TRUE(recommended()->sortBtnArray()[2]->isEnabled());
+}
+
+TEST(FilterPanel, TheSwipeRecognizerGoesWithThePanel)
+{
+    QPointer<SwipeGestureRecognizer> swipe;
+    {
+        categorySortGrpView panel(Rect(0, 0, 1024, 56));
+        swipe = panel.swipeUpRecognizer();
+        ASSERT_TRUE(swipe);
+        EXPECT_EQ(swipe->view(), &panel);
+    }
+    EXPECT_TRUE(swipe.isNull());
 }
 
 TEST_F(FilterPanelTest, ADelegateThatDoesNotDeclareTheProtocolHearsNothing)

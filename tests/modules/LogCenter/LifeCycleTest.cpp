@@ -88,7 +88,7 @@ TEST_F(LifeCycle, UpgradeStatisticIsSentOnceAfterAVersionChange)
     ASSERT_TRUE(pump([&] { return upgrades().size() == 1 && idle(); }));
     settle();
     EXPECT_EQ(config.prevVersion(), "3.5"); // refused: the next launch tries again
-    const auto& first = upgrades()[0];
+    const auto first = upgrades()[0];  // a copy: upgrades() returns a fresh list
     EXPECT_EQ(param(first, "osver"), "3.5");
     EXPECT_EQ(param(first, "opartner"), "999");
     EXPECT_EQ(param(first, "sver"), config.appVersion().toStdString());

@@ -3,6 +3,8 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -281,6 +283,33 @@ TEST(NimbHTTPRequestProgress, AResumedDownloadCountsTheBytesAlreadyOnDisk)
     EXPECT_GT(progress.fractions.first(), 0.4f);
     EXPECT_FLOAT_EQ(progress.fractions.last(), 1.0f);
     EXPECT_EQ(readFile(dir.filePath("whole")).size(), 1000);
+}
+
+TEST(NimbHTTPRequestConnections, ARequestTakesOnlyAConnectionItsOwnLoopKeeps)
+{
+    // The answer to /held waits until the test lets it go (5 s at most).
+    std::atomic<bool> released{false};
+    ScriptedHttpServer server;
+    server.setHandler([&](const RecordedRequest& req) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (req.target == "/held" && !released && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ScriptedResponse r;
+        r.body = "ok";
+        return r;
+    });
+    // This thread's loop keeps the connection of its first request.
+    NimbHTTPRequest::requestWithURL(qurl(server.url("/1")))->startSynchronous();
+    // Another thread's request, on a loop of its own, runs while this
+    // thread asks again: this thread's kept connection serves that.
+    std::thread other([&] { NimbHTTPRequest::requestWithURL(qurl(server.url("/held")))->startSynchronous(); });
+    ASSERT_TRUE(testing_support::runUntil([&] { return server.requestCount() == 2; }));
+    auto again = NimbHTTPRequest::requestWithURL(qurl(server.url("/2")));
+    again->startSynchronous();
+    released = true;
+    other.join();
+    EXPECT_FALSE(again->error().isValid());
+    EXPECT_EQ(server.connectionCount(), 2);
 }
 
 TEST(NimbHTTPRequestConnections, ReusesAKeptConnectionAndRetriesADroppedOneOnce)

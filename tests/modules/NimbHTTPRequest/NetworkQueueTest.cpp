@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using testing_support::RecordedRequest;
 using testing_support::ScriptedHttpServer;
 using testing_support::ScriptedResponse;
@@ -143,4 +147,58 @@ TEST(NimbNetworkQueue, CancellingOnFailureStopsTheRest)
     ASSERT_TRUE(testing_support::runUntil([&] { return recorder.queueFinishedCount > 0; }, 2000));
     EXPECT_EQ(recorder.events.count("failed /slow"), 1);
     EXPECT_EQ(queue->totalBytesToDownload(), 0u);
+}
+
+TEST(NimbNetworkQueue, RunsAtMostItsWidthAndLetsRunningRequestsOutliveIt)
+{
+    std::atomic<int> inFlight{0};
+    std::atomic<int> mostInFlight{0};
+    // The second batch's answers wait until the test lets them go (5 s at most).
+    std::atomic<bool> released{false};
+    ScriptedHttpServer server;
+    server.setHandler([&](const RecordedRequest& req) {
+        const int now = ++inFlight;
+        for (int most = mostInFlight; now > most && !mostInFlight.compare_exchange_weak(most, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (req.target.rfind("/b", 0) == 0 && !released && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        --inFlight;
+        ScriptedResponse r;
+        r.body = "body";
+        return r;
+    });
+    const auto fill = [&](NimbNetworkQueue& queue, const char* name) {
+        std::vector<NimbHTTPRequest::Ptr> requests;
+        for (int i = 0; i < 6; ++i) {
+            requests.push_back(NimbHTTPRequest::requestWithURL(qurl(server.url("/" + std::string(name) + std::to_string(i)))));
+            queue.addOperation(requests.back());
+        }
+        return requests;
+    };
+
+    auto queue = NimbNetworkQueue::queue();
+    queue->setMaxConcurrentOperationCount(2);
+    QueueRecorder recorder;
+    recorder.attach(*queue);
+    fill(*queue, "a");
+    queue->go();
+    ASSERT_TRUE(testing_support::runUntil([&] { return recorder.queueFinishedCount > 0; }));
+    EXPECT_EQ(recorder.events.filter("done").size(), 6);
+    EXPECT_EQ(mostInFlight.load(), 2);
+
+    // A queue let go of while two requests run: those end, the rest never start.
+    auto gone = NimbNetworkQueue::queue();
+    gone->setMaxConcurrentOperationCount(2);
+    const auto requests = fill(*gone, "b");
+    gone->go();
+    ASSERT_TRUE(testing_support::runUntil([&] { return server.requestCount() == 8; }));
+    gone.reset();
+    released = true;
+    ASSERT_TRUE(testing_support::runUntil([&] { return requests[0]->isFinished() && requests[1]->isFinished(); }));
+    testing_support::runUntil([] { return false; }, 100);
+    EXPECT_EQ(server.requestCount(), 8);
+    EXPECT_FALSE(requests[0]->error());
+    EXPECT_FALSE(requests[2]->isExecuting() || requests[2]->isFinished());
 }

@@ -1,6 +1,6 @@
 #include "RequestTestSupport.h"
 #include "modules/NimbHTTPRequest/NimbProxyScript.h"
-#include "platform/foundation/OperationQueue.h"
+#include "modules/NimbHTTPRequest/NimbRequestRunQueue.h"
 #include "platform/net/ProxySettings.h"
 #include "support/ScriptedHttpServer.h"
 

@@ -35,6 +35,13 @@ public:
     int value = 0;
 };
 
+int g_forgottenAlive = 0;
+class ForgottenCentre : public m9::GuardedSingleton<ForgottenCentre> {
+    friend class m9::GuardedSingleton<ForgottenCentre>;
+    ForgottenCentre() { ++g_forgottenAlive; }
+    ~ForgottenCentre() { --g_forgottenAlive; }
+};
+
 // A guarded class whose author left the constructor public by mistake.
 class CarelessCentre : public m9::GuardedSingleton<CarelessCentre> {
 public:
@@ -94,6 +101,17 @@ TEST(Singleton, GuardedFormMakesOneCompleteInstanceAcrossThreadsAndReentry)
     EXPECT_EQ(g_guardedMade - madeBefore, 2);
     EXPECT_EQ(old.value, 42);
     EXPECT_EQ(&GuardedCentre::sharedCenter(), &fresh);
+}
+
+TEST(Singleton, TheResetBetweenTestsDestroysForgottenInstancesToo)
+{
+    const int before = g_forgottenAlive;
+    ForgottenCentre::sharedInstance();
+    ForgottenCentre::autoreleaseSingleton();
+    ForgottenCentre::sharedInstance();
+    EXPECT_EQ(g_forgottenAlive, before + 2);
+    platform::shutdown::runAll();
+    EXPECT_EQ(g_forgottenAlive, 0);
 }
 
 TEST(Singleton, GuardedFormRefusesAnInstanceMadeOutsideItsAccessor)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using platform::net::HttpStream;
 using platform::net::HttpStreamError;
 using platform::net::HttpStreamLoop;
@@ -192,4 +194,73 @@ TEST(HttpHeaderFields, LooksUpAndReplacesWhateverTheCase)
     EXPECT_EQ(h.value("X-List"), QStringLiteral("1, 2"));
     h.remove("X-LIST");
     EXPECT_FALSE(h.contains("x-list"));
+}
+
+TEST(HttpStream, HandsOverBodyPiecesAndCutsOnlyWhereAsked)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse r;
+    for (int i = 0; i < 200000; ++i)
+        r.body += char('a' + i % 26);
+    server.enqueue(r);
+    HttpStream stream(get(server.url("/pieces")));
+    Exchange x;
+    int turn = 0;
+    stream.setClient([&](HttpStream::Event e) {
+        if (e != HttpStream::BytesAvailable) {
+            x.ends << e;
+            return;
+        }
+        // Whole pieces, pieces cut short and plain reads, in turn.
+        if (++turn % 3 == 0) {
+            char buffer[777];
+            x.body.append(buffer, stream.read(buffer, sizeof buffer));
+        } else {
+            const QByteArray piece = stream.readPiece(turn % 3 == 1 ? 1 << 20 : 1000);
+            EXPECT_FALSE(piece.isEmpty());
+            EXPECT_LE(piece.size(), turn % 3 == 1 ? 1 << 20 : 1000);
+            x.body.append(piece);
+        }
+    });
+    auto& loop = HttpStreamLoop::forCurrentThread();
+    ASSERT_TRUE(stream.open(loop));
+    loop.runUntil([&] { return x.ended(); });
+    EXPECT_EQ(x.ends, QList<HttpStream::Event>{HttpStream::EndEncountered});
+    EXPECT_EQ(x.body, QByteArray::fromStdString(r.body));
+    EXPECT_TRUE(stream.readPiece(100).isEmpty());
+}
+
+TEST(HttpStream, KeepsEveryIdleConnectionWhenFewerExchangesRun)
+{
+    ScriptedHttpServer server;
+    server.setHandler([](const auto& req) {
+        ScriptedResponse r;
+        r.body = "x";
+        // The first batch ends one by one, so that the loop runs fewer
+        // exchanges than it has connections for a while.
+        r.delayMs = req.target.rfind("/first/", 0) == 0 ? 20 * std::stoi(req.target.substr(7)) : 0;
+        return r;
+    });
+    auto& loop = HttpStreamLoop::forCurrentThread();
+    const auto batch = [&](const std::string& name) {
+        std::vector<std::unique_ptr<HttpStream>> streams;
+        int ended = 0;
+        for (int i = 0; i < 8; ++i) {
+            streams.push_back(std::make_unique<HttpStream>(get(server.url("/" + name + "/" + std::to_string(i)))));
+            HttpStream* stream = streams.back().get();
+            stream->setClient([stream, &ended](HttpStream::Event e) {
+                if (e == HttpStream::BytesAvailable)
+                    stream->readPiece(1 << 20);
+                else
+                    ++ended;
+            });
+            EXPECT_TRUE(stream->open(loop));
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        loop.runUntil([&] { return ended == 8 || std::chrono::steady_clock::now() > deadline; });
+        ASSERT_EQ(ended, 8);
+    };
+    batch("first");
+    batch("second");
+    EXPECT_EQ(server.connectionCount(), 8);
 }

@@ -227,6 +227,32 @@ TEST_F(ControllerTest, TabsSwapTheirPagesAndLetTheDelegateRefuse)
     window->setRootViewController(nullptr);
 }
 
+TEST_F(ControllerTest, TheTabBarGoesWithItsViewOrElseWithItsController)
+{
+    QPointer<View> bar;
+    {
+        TabBarController tabs;
+        tabs.setViewControllers({new ViewController, new ViewController});
+        bar = tabs.tabBar();
+        tabs.didReceiveMemoryWarning();  // off screen: the view and the bar in it go
+        EXPECT_FALSE(tabs.isViewLoaded());
+        EXPECT_TRUE(bar.isNull());
+        tabs.setSelectedIndex(1);  // no bar to redraw
+        EXPECT_EQ(tabs.selectedIndex(), 1);
+
+        // A controller drawing a bar of its own takes this one out of the view.
+        bar = tabs.tabBar();
+        bar->removeFromSuperview();
+        tabs.didReceiveMemoryWarning();
+        EXPECT_TRUE(bar);
+        tabs.view();  // the reloaded view brings a new bar
+        EXPECT_TRUE(bar.isNull());
+        bar = tabs.tabBar();
+        bar->removeFromSuperview();
+    }
+    EXPECT_TRUE(bar.isNull());
+}
+
 namespace {
 // A screen that closes itself its own way when asked to be dismissed.
 class SelfClosing : public Page {

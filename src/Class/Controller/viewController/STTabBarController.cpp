@@ -81,6 +81,12 @@ void STTabBarController::loadView()
     view()->setFrame(Screen::mainScreen()->bounds());
 }
 
+Rect STTabBarController::pageAreaFrame(const Rect& bounds, bool barHidden) const
+{
+    Q_UNUSED(barHidden);  // the platform bar is never shown: our own strip takes its place
+    return Rect(0, kPageY, bounds.width(), bounds.height() - kPageY - kBarHeight);
+}
+
 void STTabBarController::viewDidLoad()
 {
     TabBarController::viewDidLoad();

@@ -265,6 +265,12 @@ public:
     void removeNewImgViewOnPersonalCenterDragView();
     void selectPersonalCenterDragView();
 
+    // Pages sit below the 20-point status bar and end at the bar strip.
+    static constexpr double kPageY = 20;
+
+protected:
+    platform::ui::Rect pageAreaFrame(const platform::ui::Rect& bounds, bool barHidden) const override;
+
 private:
     // The first bar icon of that code and class, or null.
     template <class T>

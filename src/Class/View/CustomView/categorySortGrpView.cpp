@@ -48,6 +48,8 @@ void categorySortGrpView::releaseGestureRecognizer()
     m_swipeUp->removeTarget(this);
     m_swipeUp->setDelegate(nullptr);
     removeGestureRecognizer(m_swipeUp);
+    // Taken off the view it has no parent any more, and this view made it.
+    delete m_swipeUp;
     m_swipeUp = nullptr;
 }
 

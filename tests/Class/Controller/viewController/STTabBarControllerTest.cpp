@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
@@ -159,6 +160,30 @@ protected:
 
 } // namespace
 
+// The picture fills the icon's image view, which reaches under the title
+// line: what the picture draws must end above the title.
+TEST_F(TabBarTest, BarIconPicturesStayAboveTheirTitles)
+{
+    Bar& tabs = openBar();
+    int checked = 0;
+    for (_customImgView* icon : tabs.inViewArray()) {
+        if (!icon->iconImgView() || !icon->titleLabel() || icon->getImage().isNull())
+            continue;
+        const QImage pixels = icon->getImage().pixels().convertToFormat(QImage::Format_ARGB32);
+        int lastRow = -1;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                if (qAlpha(pixels.pixel(x, y)) > 0)
+                    lastRow = y;
+        ASSERT_GE(lastRow, 0) << icon->cateCode();
+        const Rect view = icon->iconImgView()->frame();
+        const double bottom = view.y() + (lastRow + 1) * view.height() / pixels.height();
+        EXPECT_LE(bottom, icon->titleLabel()->frame().y()) << icon->cateCode();
+        ++checked;
+    }
+    EXPECT_GE(checked, 7);  // home, four channels, More and rank
+}
+
 TEST_F(TabBarTest, HomePlusTenChannelsGiveTheDefaultOrdersTagsAndPositions)
 {
     Bar& tabs = openBar();
@@ -197,6 +222,12 @@ TEST_F(TabBarTest, HomePlusTenChannelsGiveTheDefaultOrdersTagsAndPositions)
     EXPECT_EQ(tabs.customBgImgView()->frame(), barIcon(0)->frame());
     EXPECT_EQ(tabs.getTabBarDownloadViewCenterX(), 969);
     EXPECT_TRUE(tabs.hasRelativeChannelWithCatecode(Bar::kMoreCode));
+
+    // The bar's view covers the screen; the page lies below the status bar
+    // and ends at the bar strip.
+    EXPECT_EQ(tabs.view()->frame(), Rect(0, 0, 1024, 768));
+    View* page = tabs.selectedViewController()->view();
+    EXPECT_EQ(page->convertRectToView(page->bounds(), tabs.view()), Rect(0, 20, 1024, 692));
 }
 
 TEST_F(TabBarTest, FiveChannelsHaveNoBoxAndSixHaveOneBoxedChannel)

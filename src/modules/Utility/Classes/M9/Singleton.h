@@ -15,8 +15,8 @@
 //    lock-free fast path reads a second static that is only set once the
 //    instance is complete.
 //  - autoreleaseSingleton() makes the class forget its instance; the old one
-//    stays alive (references to it remain valid) and the next accessor call
-//    creates a new one.
+//    stays alive (references to it remain valid) until the reset below, and
+//    the next accessor call creates a new one.
 //  - Each class may add its own accessor name (sharedCenter, sharedManager, ...)
 //    that returns sharedInstance().
 //
@@ -96,20 +96,24 @@ public:
         s_ready.store(nullptr, std::memory_order_release);
     }
 
-    // Forgets and destroys the instance (the reset between tests); the next
+    // Forgets and destroys the instance and those autoreleaseSingleton() kept
+    // alive, latest first (the reset between tests); the next
     // sharedInstance() creates a new one.
     static void destroyForReset()
     {
-        T* old = nullptr;
+        std::vector<T*> old;
         {
             std::lock_guard lock(s_mutex);
-            if (!M9_SINGLETON_INSTANCE || s_constructing)
+            if (s_constructing)
                 return;
-            old = M9_SINGLETON_INSTANCE;
+            old.swap(retired());
+            if (M9_SINGLETON_INSTANCE)
+                old.push_back(M9_SINGLETON_INSTANCE);
             M9_SINGLETON_INSTANCE = nullptr;
             s_ready.store(nullptr, std::memory_order_release);
         }
-        delete old;
+        for (auto it = old.rbegin(); it != old.rend(); ++it)
+            delete *it;
     }
 
     GuardedSingleton(const GuardedSingleton&) = delete;
