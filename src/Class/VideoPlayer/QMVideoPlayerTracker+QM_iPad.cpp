@@ -1,6 +1,7 @@
 #include "Class/VideoPlayer/QMVideoPlayerTracker+QM_iPad.h"
 
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/ui/AlertView.h"
 
 #include <QVariantMap>
@@ -12,6 +13,15 @@ namespace {
 int g_playActionCode = QMPlayActionNone;
 std::optional<QVariantMap> g_descriptions; // made on first use
 std::shared_ptr<TrackReportViewer> g_viewer;
+
+// The pending code and the descriptions are forgotten with the other
+// services between tests; the report viewer stays installed.
+void forgetWithServices()
+{
+    static const auto step =
+        platform::shutdown::addStep(platform::shutdown::Services, "tablet play tracking", [] { resetForTests(); });
+    (void)step;
+}
 
 bool debugReportOn()
 {
@@ -27,8 +37,10 @@ int playActionCode()
 
 void videoPlayerActionTrack(QMVideoPlayerTracker&, int code, const std::optional<PlayerVideoFacts>&)
 {
-    if (code >= QMPlayActionFromPage && code <= QMPlayActionPreviousButton)
+    if (code >= QMPlayActionFromPage && code <= QMPlayActionPreviousButton) {
+        forgetWithServices();
         g_playActionCode = code;
+    }
 }
 
 void actualSendPlayActionTracker(QMVideoPlayerTracker&)
@@ -40,8 +52,10 @@ void setTrackItem(const QString& key, const QString& description)
 {
     if (!debugReportOn())
         return;
-    if (!g_descriptions)
+    if (!g_descriptions) {
+        forgetWithServices();
         g_descriptions = QVariantMap();
+    }
     if (key.isEmpty() || description.isEmpty())
         return;
     // One description is never stored under a second key.
@@ -61,6 +75,11 @@ std::optional<QString> trackItemDescription(const QString& key)
 void setReportViewer(std::shared_ptr<TrackReportViewer> viewer)
 {
     g_viewer = std::move(viewer);
+}
+
+std::shared_ptr<TrackReportViewer> reportViewer()
+{
+    return g_viewer;
 }
 
 void reportLog(const QString& title, const QVariant& info)
@@ -94,7 +113,6 @@ void resetForTests()
 {
     g_playActionCode = QMPlayActionNone;
     g_descriptions.reset();
-    g_viewer.reset();
 }
 
 } // namespace QM_iPad

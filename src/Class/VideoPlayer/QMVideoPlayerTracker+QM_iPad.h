@@ -58,12 +58,13 @@ public:
     virtual void showLog(const TrackReportItem& item) = 0;
 };
 void setReportViewer(std::shared_ptr<TrackReportViewer> viewer);
+std::shared_ptr<TrackReportViewer> reportViewer();
 
 // With the debug switch on: a dictionary becomes a viewer entry (shown at
 // once); anything else is shown in an alert titled `title`.
 void reportLog(const QString& title, const QVariant& info);
 
-// Forgets the code and the descriptions (tests).
+// Forgets the code and the descriptions (between tests, with the services).
 void resetForTests();
 
 } // namespace QM_iPad

@@ -120,6 +120,13 @@ void QMVideoPlayerViewController::registerSharedController(const QString& classN
     shared().factories.insert(className, std::move(factory));
 }
 
+std::function<QMVideoPlayerViewController*()> QMVideoPlayerViewController::sharedControllerFactory(
+    const QString& className)
+{
+    std::lock_guard<std::recursive_mutex> lock(sharedLock());
+    return shared().factories.value(className);
+}
+
 QMVideoPlayerViewController* QMVideoPlayerViewController::defaultVideoPlayerViewController()
 {
     {

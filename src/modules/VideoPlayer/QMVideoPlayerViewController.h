@@ -100,6 +100,9 @@ public:
     // empty factory takes the name back).
     static void registerSharedController(const QString& className,
                                          std::function<QMVideoPlayerViewController*()> factory);
+    // The factory registered for a class name (empty when none is), so that
+    // a caller that replaces a registration can put it back.
+    static std::function<QMVideoPlayerViewController*()> sharedControllerFactory(const QString& className);
     static bool isBeingShowed();
     // Drops the shared controllers and clears the class flags (tests).
     static void resetSharedForTesting();

@@ -16,6 +16,8 @@ using namespace platform::ui;
 
 namespace {
 
+const QString kTabletClassName = QStringLiteral("QMVideoPlayerViewController_iPad");
+
 using namespace player_test;
 
 class ControlPanelPicture : public player_test::PlayerScreen {
@@ -24,17 +26,20 @@ protected:
     {
         PlayerScreen::SetUp();
         // The edition's shared controller, which the progress bar asks.
-        QMVideoPlayerViewController::registerSharedController(QStringLiteral("QMVideoPlayerViewController_iPad"),
+        savedTabletFactory = QMVideoPlayerViewController::sharedControllerFactory(kTabletClassName);
+        QMVideoPlayerViewController::registerSharedController(kTabletClassName,
                                                               [] { return new QMVideoPlayerViewController(); });
         player = QMVideoPlayerViewController::defaultVideoPlayer();
     }
     void TearDown() override
     {
         delete panel.data();
-        QMVideoPlayerViewController::registerSharedController(QStringLiteral("QMVideoPlayerViewController_iPad"), {});
+        QMVideoPlayerViewController::registerSharedController(kTabletClassName, savedTabletFactory);
         PlayerScreen::TearDown();
     }
     QPointer<QMPlayerControlPanel_iPad> panel;
+    // The tablet controller's registration, put back after the test.
+    std::function<QMVideoPlayerViewController*()> savedTabletFactory;
 };
 
 TEST_F(ControlPanelPicture, TheFullScreenPanelStandsOverThePlayingVideo)

@@ -25,6 +25,8 @@ using namespace player_screen_test;
 
 namespace {
 
+const QString kTabletClassName = QStringLiteral("QMVideoPlayerViewController_iPad");
+
 class Controls : public UiTest {
 protected:
     void SetUp() override
@@ -41,7 +43,8 @@ protected:
         LogCenter::sharedCenter().setDMRealTimeLogManager(std::make_unique<CapturingSender>(records));
         page = std::make_unique<ViewController>();
         window->setRootViewController(page.get());
-        QMVideoPlayerViewController::registerSharedController(QStringLiteral("QMVideoPlayerViewController_iPad"),
+        savedTabletFactory = QMVideoPlayerViewController::sharedControllerFactory(kTabletClassName);
+        QMVideoPlayerViewController::registerSharedController(kTabletClassName,
                                                               [] { return new QMVideoPlayerViewController(); });
         player = QMVideoPlayerViewController::defaultVideoPlayer();
         player->setMoviePlayerFactory([this](const QMPlayerVideoItemPtr&, QMMoviePlayerEvents*, platform::GuardRef) {
@@ -53,7 +56,7 @@ protected:
     void TearDown() override
     {
         delete panel.data();
-        QMVideoPlayerViewController::registerSharedController(QStringLiteral("QMVideoPlayerViewController_iPad"), {});
+        QMVideoPlayerViewController::registerSharedController(kTabletClassName, savedTabletFactory);
         QMVideoPlayerViewController::resetSharedForTesting();
         window->setRootViewController(nullptr);
         page.reset();
@@ -118,6 +121,8 @@ protected:
     FakeMoviePlayer* movie = nullptr;
     std::shared_ptr<FakeRequest> request;
     QPointer<QMPlayerControlPanel_iPad> panel;
+    // The tablet controller's registration, put back after the test.
+    std::function<QMVideoPlayerViewController*()> savedTabletFactory;
     QStringList log;
     std::vector<std::shared_ptr<LogItem>> records;
     ScreenNotes notes{QMVideoPlayerSkipVideoTailNotification};

@@ -28,7 +28,7 @@ struct TabletTrackingTest : ::testing::Test {
     void TearDown() override
     {
         setDebugReport(false);
-        resetForTests();
+        setReportViewer(savedViewer); // the installed viewer, if any, stays
         removeAlerts();
     }
     static void removeAlerts()
@@ -45,6 +45,7 @@ struct TabletTrackingTest : ::testing::Test {
     }
     testing_support::TemporaryHome home;
     QMVideoPlayerTracker& tracker = QMVideoPlayerTracker::currentPlayerTracker();
+    std::shared_ptr<TrackReportViewer> savedViewer = reportViewer();
 };
 
 TEST_F(TabletTrackingTest, OnlyPlayActionCodesAreKept)

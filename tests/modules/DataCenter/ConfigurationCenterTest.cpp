@@ -20,10 +20,14 @@ namespace {
 // Each test runs in a fresh installation; bundle and device changes are undone.
 class Configuration : public ::testing::Test {
 protected:
+    void SetUp() override { savedResources = platform::Bundle::main().resourcePath(); }
     void TearDown() override
     {
-        platform::Bundle::main().setInfoValue("poidKey", QVariant());
-        platform::Bundle::main().reload();
+        auto& bundle = platform::Bundle::main();
+        bundle.setResourcePath(savedResources);
+        bundle.setInfoValue("poidKey", QVariant());
+        bundle.setInfoValue("APP_PUBLISH_PARTNER", QVariant());
+        bundle.reload();
         platform::Device::current().reset();
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         center().load();
@@ -34,6 +38,7 @@ protected:
         return platform::plist::readFile(ConfigurationCenter::userSettingsFilePath()).value_or(QVariant()).toMap();
     }
     testing_support::TemporaryHome home;
+    QString savedResources;
 };
 
 TEST_F(Configuration, IdentityAndCommonQueryFromTheBundle)
