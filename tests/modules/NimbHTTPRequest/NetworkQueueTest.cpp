@@ -76,11 +76,12 @@ TEST(NimbNetworkQueue, StartsSuspendedCountsRequestsAndReportsTheEndOnce)
     EXPECT_EQ(queue->requestsCount(), 0);
     EXPECT_EQ(recorder.events.count("failed /bad"), 1);
     EXPECT_EQ(recorder.events.filter("done").size(), 2);
-    // A start is reported on the main thread after the fact; a request that
-    // has failed by then (the 404 may) reports no start.
+    // Whether a start is reported is decided when the request starts, so a
+    // request that has already failed when the main thread hears of it still
+    // reports its start.
     EXPECT_EQ(recorder.events.count("started /a"), 1);
     EXPECT_EQ(recorder.events.count("started /c"), 1);
-    EXPECT_LE(recorder.events.count("started /bad"), 1);
+    EXPECT_EQ(recorder.events.count("started /bad"), 1);
 
     // reset keeps only the redirect selector; cancelling zeroes the counters.
     queue->reset();
