@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <limits>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -93,6 +94,24 @@ struct Scheduler::Impl {
         queue.erase(Key{it->second.due, it->second.seq});
         entries.erase(it);
     }
+
+    // The main-thread timer that drives the queue in real time. `armedDue` is
+    // the due time it is set for (infinity when it is not set) and
+    // `armPosted` says that a call to set it is on its way to the main
+    // thread; both under the mutex. A call scheduled from another thread
+    // wakes the main thread only when the timer would otherwise fire too
+    // late for it: most calls are due after one that the timer already
+    // waits for (every running request keeps a status timer), and those
+    // are picked up when the timer fires, which sets it again.
+    static constexpr double kNotArmed = std::numeric_limits<double>::infinity();
+    double armedDue = kNotArmed;
+    bool armPosted = false;
+
+    // Sets the timer to the earliest due call (main thread only).
+    void arm(Scheduler& s);
+    // After `due` was added (or calls ran): sets the timer on the main
+    // thread, or asks the main thread to when that is needed.
+    void rearm(Scheduler& s, double due);
 };
 
 Scheduler& Scheduler::shared()
@@ -127,19 +146,19 @@ QDateTime Scheduler::currentDate() const
     return QDateTime::fromMSecsSinceEpoch(qint64(now() * 1000.0));
 }
 
-static void rearm(Scheduler& s);
-
 TimerId Scheduler::schedule(double delay, std::function<void()> fn, const GuardRef& guard, double repeatInterval)
 {
     TimerId id;
+    double due;
     {
         std::lock_guard lock(d->mutex);
         id = d->addLocked(delay, std::move(fn), guard.key(), repeatInterval);
         Entry& e = d->entries.at(id);
         e.guard = guard;
         e.guarded = true;
+        due = e.due;
     }
-    rearm(*this);
+    d->rearm(*this, due);
     return id;
 }
 
@@ -147,11 +166,13 @@ TimerId Scheduler::schedule(double delay, std::function<void()> fn, const void* 
                             double repeatInterval)
 {
     TimerId id;
+    double due;
     {
         std::lock_guard lock(d->mutex);
         id = d->addLocked(delay, std::move(fn), owner, repeatInterval);
+        due = d->entries.at(id).due;
     }
-    rearm(*this);
+    d->rearm(*this, due);
     return id;
 }
 
@@ -202,6 +223,8 @@ void Scheduler::useVirtualTime(double epochSeconds)
         d->virtualNow = epochSeconds;
         d->queue.clear();
         d->entries.clear();
+        d->armedDue = Impl::kNotArmed;
+        d->armPosted = false;
     }
 }
 
@@ -212,6 +235,8 @@ void Scheduler::useRealTime()
         d->virtualMode = false;
         d->queue.clear();
         d->entries.clear();
+        d->armedDue = Impl::kNotArmed;
+        d->armPosted = false;
     }
 }
 
@@ -237,7 +262,7 @@ void Scheduler::runDue()
         if (fn && *fn)
             (*fn)();
     }
-    rearm(*this);
+    d->rearm(*this, -Impl::kNotArmed);
 }
 
 void Scheduler::runDueFor(const void* owner)
@@ -288,32 +313,53 @@ void Scheduler::advance(double seconds)
     }
 }
 
-// Points the main-thread timer at the earliest due call (real time only).
-static void rearm(Scheduler& s)
+void Scheduler::Impl::arm(Scheduler& s)
+{
+    static QTimer* timer = nullptr;
+    double wait = -1;
+    {
+        std::lock_guard lock(mutex);
+        armPosted = false;
+        if (virtualMode) {
+            armedDue = kNotArmed;
+            return;
+        }
+        if (!queue.empty()) {
+            armedDue = queue.begin()->first.first;
+            wait = std::max(0.0, armedDue - nowLocked());
+        } else {
+            armedDue = kNotArmed;
+        }
+    }
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, [&s] { s.runDue(); });
+    }
+    if (wait < 0) {
+        timer->stop();
+        return;
+    }
+    timer->start(int(std::min(wait * 1000.0 + 0.999, 2.0e9)));
+}
+
+void Scheduler::Impl::rearm(Scheduler& s, double due)
 {
     if (!QCoreApplication::instance())
         return;
-    auto arm = [&s] {
-        if (s.isVirtual())
+    if (mainthread::isMain()) {
+        arm(s);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex);
+        // The timer fires by then, or it is about to be set anyway.
+        if (armPosted || due >= armedDue)
             return;
-        static QTimer* timer = nullptr;
-        if (!timer) {
-            timer = new QTimer(QCoreApplication::instance());
-            timer->setSingleShot(true);
-            timer->setTimerType(Qt::PreciseTimer);
-            QObject::connect(timer, &QTimer::timeout, [&s] { s.runDue(); });
-        }
-        double wait = s.secondsUntilNext();
-        if (wait < 0) {
-            timer->stop();
-            return;
-        }
-        timer->start(int(std::min(wait * 1000.0 + 0.999, 2.0e9)));
-    };
-    if (mainthread::isMain())
-        arm();
-    else
-        mainthread::async(arm);
+        armPosted = true;
+    }
+    mainthread::async([this, &s] { arm(s); });
 }
 
 RepeatingTimer::~RepeatingTimer()

@@ -79,6 +79,34 @@ TEST(Scheduler, RealTimeCallsRunOnTheMainThreadFromAnyThread)
     EXPECT_TRUE(onMain);
 }
 
+// The main-thread timer is set for the earliest call; calls that other
+// threads schedule before it, after it, and while it is set must each run
+// at their time, in order of due time.
+TEST(Scheduler, RealTimeCallsFromWorkersRunInDueOrderWhateverTheTimerWaitsFor)
+{
+    auto& s = Scheduler::shared();
+    std::vector<std::string> fired;
+    // Set from the main thread: a far call and a near one.
+    s.schedule(30, [&] { fired.push_back("far"); });
+    s.schedule(0.06, [&] { fired.push_back("main"); });
+    std::thread worker([&] {
+        // After the call the timer waits for, then before it, then a tie.
+        s.schedule(0.09, [&] { fired.push_back("later"); });
+        s.schedule(0.01, [&] { fired.push_back("sooner"); });
+        s.schedule(0.06, [&] { fired.push_back("tie"); });
+    });
+    worker.join();
+    ASSERT_TRUE(testing_support::runUntil([&] { return fired.size() >= 4; }));
+    EXPECT_EQ(fired, (std::vector<std::string>{"sooner", "main", "tie", "later"}));
+
+    // The timer now waits for the far call; a worker's call comes before it.
+    std::atomic<bool> lone{false};
+    std::thread again([&] { s.schedule(0.01, [&] { lone = true; }); });
+    again.join();
+    EXPECT_TRUE(testing_support::runUntil([&] { return lone.load(); }));
+    EXPECT_EQ(fired.size(), 4u);
+}
+
 TEST(MainThread, SynchronousHopFromAWorkerReturnsTheValue)
 {
     std::atomic<int> value{0};
