@@ -317,7 +317,17 @@ QByteArray NimbDataDecompressor::uncompressBytes(const char* bytes, qsizetype le
 
 QByteArray NimbDataDecompressor::uncompressData(const QByteArray& data, NimbError* error, qint64 outputLimit)
 {
-    auto d = decompressor();
+    // One inflater per thread, reset for each body: for the small answers
+    // most requests get, setting up zlib's state and window costs more than
+    // inflating. Nothing runs inside this call that could call it again.
+    thread_local std::unique_ptr<NimbDataDecompressor> reused;
+    if (reused && reused->m_ready && inflateReset(&reused->m_stream->z) == Z_OK) {
+        reused->m_finished = false;
+        reused->m_produced = 0;
+    } else {
+        reused = decompressor();
+    }
+    NimbDataDecompressor* d = reused.get();
     d->setOutputLimit(outputLimit);
     NimbError e;
     QByteArray out = d->uncompressBytes(data.constData(), data.size(), &e);

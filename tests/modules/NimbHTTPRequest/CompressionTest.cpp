@@ -64,6 +64,41 @@ TEST(NimbDataDecompressor, PiecesGiveTheSameResultAsTheWholeAndCorruptInputFails
     EXPECT_EQ(error.localizedDescription(), QStringLiteral("Decompression of data failed with code -3"));
 }
 
+// Bodies inflated one after another on one thread share the thread's
+// inflater: what one body leaves behind (a failure, a stream cut short, a
+// tail after its end, a limit) must not change the next one's result.
+TEST(NimbDataDecompressor, EachWholeBodyIsJudgedAloneWhatEverCameBefore)
+{
+    const QByteArray plain = sample(5000);
+    const QByteArray gz = NimbDataCompressor::compressData(plain, nullptr);
+    const QByteArray zlib = qCompress(QByteArray("zlib body")).mid(4);
+    const QByteArray corrupt = QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + QByteArray("\xff\xff");
+    struct Case {
+        const char* name;
+        QByteArray input;
+        qint64 limit;
+        QByteArray expected; // empty: an error
+    };
+    const Case cases[] = {
+        {"whole gzip", gz, -1, plain},
+        {"cut short", gz.left(gz.size() / 2), -1, {}},
+        {"whole after a cut", gz, -1, plain},
+        {"corrupt", corrupt, -1, {}},
+        {"zlib after a corrupt one", zlib, -1, QByteArray("zlib body")},
+        {"tail after the end", gz + "xyz", -1, {}},
+        {"over the limit", gz, 100, {}},
+        {"whole after a limit", gz, -1, plain},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            NimbError error;
+            const QByteArray out = NimbDataDecompressor::uncompressData(c.input, &error, c.limit);
+            EXPECT_EQ(out, c.expected) << c.name;
+            EXPECT_EQ(error.isValid(), c.expected.isEmpty()) << c.name;
+        }
+    }
+}
+
 TEST(NimbDataCompressor, FileToFileAtChunkBoundariesAndWithMissingSources)
 {
     QTemporaryDir dir;
