@@ -67,7 +67,7 @@ TEST(NimbDataDecompressor, PiecesGiveTheSameResultAsTheWholeAndCorruptInputFails
 // Bodies inflated one after another on one thread share the thread's
 // inflater: what one body leaves behind (a failure, a stream cut short, a
 // tail after its end, a limit) must not change the next one's result.
-TEST(NimbDataDecompressor, EachWholeBodyIsJudgedAloneWhatEverCameBefore)
+TEST(NimbDataDecompressor, EachWholeBodyIsJudgedAloneWhateverCameBefore)
 {
     const QByteArray plain = sample(5000);
     const QByteArray gz = NimbDataCompressor::compressData(plain, nullptr);
