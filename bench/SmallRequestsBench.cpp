@@ -8,6 +8,9 @@
 // bare loop; 1.0 means the same pace, above 1 faster) and the most
 // connections the server saw in a round.
 //
+// The server answers from bodies gzipped before the timing starts, so that
+// its own cost per answer stays small and the ratios show the clients.
+//
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMB_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_small_requests
 //   build-bench/bench/bench_small_requests [--requests=2000] [--rounds=3] [--only=engine|queue]
@@ -25,6 +28,7 @@
 
 #include <curl/curl.h>
 #include <httplib.h>
+#include <zlib.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,6 +62,22 @@ int takeConnectionCount()
     return count;
 }
 std::string g_base;
+
+// gzip of one body, as a server would send it with "Content-Encoding: gzip".
+std::string gzipped(const std::string& body)
+{
+    z_stream zs{};
+    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, uLong(body.size())) + 32, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    zs.avail_in = uInt(body.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
 
 std::string urlOf(int round, int i)
 {
@@ -227,8 +247,13 @@ int main(int argc, char** argv)
     platform::folders::setHome(dir.filePath("home"));
     platform::NetworkMonitor::shared().setStatus(1); // Wi-Fi: the engine runs 8 at a time
 
-    // About 1 KiB of JSON per answer, in the service's envelope.
+    // About 1 KiB of JSON per answer, in the service's envelope, gzipped
+    // once here. Both clients ask for gzip.
     const std::string pad(900, 'x');
+    std::vector<std::string> bodies;
+    for (int i = 0; i < g_requests; ++i)
+        bodies.push_back(gzipped("{\"status\":200,\"data\":{\"id\":\"" + std::to_string(i)
+                                 + "\",\"title\":\"item\",\"pad\":\"" + pad + "\"}}"));
     httplib::Server server;
     // Enough server threads for every connection a client may keep open,
     // and connections kept for the whole run, as a service's front would.
@@ -239,9 +264,14 @@ int main(int argc, char** argv)
             std::lock_guard lock(g_portsMutex);
             g_ports.insert(req.remote_port);
         }
-        res.set_content("{\"status\":200,\"data\":{\"id\":\"" + req.matches[2].str() + "\",\"title\":\"item\",\"pad\":\""
-                            + pad + "\"}}",
-                        "application/json");
+        const size_t i = std::stoul(req.matches[2].str());
+        if (i >= bodies.size()) {
+            res.status = 404;
+            return;
+        }
+        // A content type the server library does not compress on its own.
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(bodies[i], "application/octet-stream");
     });
     const int port = platform::net::bindLocalServer(server);
     std::thread serving([&] { server.listen_after_bind(); });
