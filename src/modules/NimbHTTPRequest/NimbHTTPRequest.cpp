@@ -94,8 +94,8 @@ void nimbStopRequestThread()
 
 NimbHTTPRequest::NimbHTTPRequest(const QUrl& url) : m_url(url)
 {
-    m_timeOutSeconds = defaultTimeOutSeconds();
-    m_downloadCache = defaultCache();
+    m_settings.exchange.timeOutSeconds = defaultTimeOutSeconds();
+    m_settings.local.downloadCache = defaultCache();
 }
 
 NimbHTTPRequest::~NimbHTTPRequest()
@@ -152,7 +152,7 @@ void NimbHTTPRequest::setRequestMethod(const QString& method)
     m_requestMethod = method;
     if (method == QLatin1String("POST") || method == QLatin1String("PUT") || !m_postBody.isEmpty()
         || !m_postBodyFilePath.isEmpty())
-        m_shouldAttemptPersistentConnection = false;
+        m_settings.exchange.shouldAttemptPersistentConnection = false;
 }
 
 NimbHTTPRequestDelegate* NimbHTTPRequest::delegate() const
@@ -217,17 +217,25 @@ void NimbHTTPRequest::setError(const NimbError& error)
 
 void NimbHTTPRequest::addRequestHeader(const QString& name, const QString& value)
 {
-    m_requestHeaders.set(name, value);
+    checkSettingChange("addRequestHeader");
+    m_settings.exchange.requestHeaders.set(name, value);
 }
 
 NimbHeaders NimbHTTPRequest::requestHeaders() const
 {
-    return m_requestHeaders;
+    return m_settings.exchange.requestHeaders;
 }
 
 void NimbHTTPRequest::setRequestHeaders(const NimbHeaders& headers)
 {
-    m_requestHeaders = headers;
+    checkSettingChange("setRequestHeaders");
+    m_settings.exchange.requestHeaders = headers;
+}
+
+void NimbHTTPRequest::checkSettingChange(const char* setter) const
+{
+    if (m_inProgress.load())
+        m_runner.check(setter);
 }
 
 NimbHeaders NimbHTTPRequest::responseHeaders() const
@@ -289,6 +297,9 @@ void NimbHTTPRequest::setFinishHandler(std::function<void()> handler)
 
 void NimbHTTPRequest::start()
 {
+    // Until main() runs on the request thread, no thread may change the
+    // settings.
+    m_runner.bindTo(std::thread::id());
     m_inProgress = true;
     m_loop = &nimbRequestThreadLoop();
     performOnRequestThread([](NimbHTTPRequest& r) { r.main(); });
@@ -298,6 +309,7 @@ void NimbHTTPRequest::startSynchronous()
 {
     m_isSynchronous = true;
     m_runLoopMode = QString::fromLatin1(NimbHTTPRequestRunLoopMode);
+    m_runner.bindToCurrentThread();
     m_inProgress = true;
     // The caller's thread gets a loop of its own for its requests, so that
     // nothing else of that thread runs while it waits.
@@ -323,6 +335,7 @@ void NimbHTTPRequest::startSynchronous()
 
 void NimbHTTPRequest::main()
 {
+    m_runner.bindToCurrentThread();
     std::unique_lock lock(m_cancelledLock);
     try {
         if (m_error) {
@@ -344,12 +357,12 @@ void NimbHTTPRequest::main()
                 return;
         }
         if (m_requestMethod != QLatin1String("GET"))
-            m_downloadCache = nullptr;
+            m_settings.local.downloadCache = nullptr;
 
         m_requestMessage = {};
         m_requestMessage.method = m_requestMethod.toLatin1();
         m_requestMessage.url = m_url;
-        m_requestMessage.httpVersionOne = m_useHTTPVersionOne;
+        m_requestMessage.httpVersionOne = m_settings.exchange.useHTTPVersionOne;
         m_haveRequestMessage = true;
 
         if (main)
@@ -358,15 +371,15 @@ void NimbHTTPRequest::main()
         if (m_error)
             return;
 
-        if (m_downloadCache) {
-            if (m_cachePolicy == 0)
-                m_cachePolicy = m_downloadCache->defaultCachePolicy();
-            if (m_downloadCache->canUseCachedDataForRequest(*this)) {
+        if (m_settings.local.downloadCache) {
+            if (m_settings.local.cachePolicy == 0)
+                m_settings.local.cachePolicy = m_settings.local.downloadCache->defaultCachePolicy();
+            if (m_settings.local.downloadCache->canUseCachedDataForRequest(*this)) {
                 useDataFromCache();
                 return;
             }
-            if (m_cachePolicy & NimbAskServerIfModifiedCachePolicy) {
-                if (auto cached = m_downloadCache->cachedResponseHeadersForURL(m_url)) {
+            if (m_settings.local.cachePolicy & NimbAskServerIfModifiedCachePolicy) {
+                if (auto cached = m_settings.local.downloadCache->cachedResponseHeadersForURL(m_url)) {
                     const QString etag = cached->value(QStringLiteral("Etag"));
                     if (!etag.isEmpty())
                         addRequestHeader(QStringLiteral("If-None-Match"), etag);
@@ -377,8 +390,8 @@ void NimbHTTPRequest::main()
             }
         }
 
-        m_requestMessage.headers = m_requestHeaders;
-        if (m_shouldPresentCredentialsBeforeChallenge)
+        m_requestMessage.headers = m_settings.exchange.requestHeaders;
+        if (m_settings.exchange.shouldPresentCredentialsBeforeChallenge)
             applyAuthorizationHeader();
 
         if (configureProxies())
@@ -403,15 +416,15 @@ void NimbHTTPRequest::updateStatus()
 
 bool NimbHTTPRequest::shouldTimeOut()
 {
-    if (!m_readStream || !m_readStreamIsScheduled || m_lastActivityTime <= 0 || m_timeOutSeconds <= 0)
+    if (!m_readStream || !m_readStreamIsScheduled || m_lastActivityTime <= 0 || m_settings.exchange.timeOutSeconds <= 0)
         return false;
     const double idle = platform::Scheduler::shared().now() - m_lastActivityTime;
-    if (idle <= m_timeOutSeconds)
+    if (idle <= m_settings.exchange.timeOutSeconds)
         return false;
     if (m_postLength == 0 || (m_uploadBufferSize > 0 && m_totalBytesSent > m_uploadBufferSize))
         return true;
     // A body whose first buffer is still going out gets more time.
-    return idle > 1.5 * m_timeOutSeconds;
+    return idle > 1.5 * m_settings.exchange.timeOutSeconds;
 }
 
 void NimbHTTPRequest::checkRequestStatus()
@@ -421,7 +434,7 @@ void NimbHTTPRequest::checkRequestStatus()
         return;
     performThrottling();
     if (shouldTimeOut()) {
-        if (m_retryCount < m_numberOfTimesToRetryOnTimeout) {
+        if (m_retryCount < m_settings.exchange.numberOfTimesToRetryOnTimeout) {
             updatePartialDownloadSize();
             if (m_partialDownloadSize > 0)
                 m_requestMessage.headers.set(QStringLiteral("Range"),
@@ -499,11 +512,11 @@ void NimbHTTPRequest::cancelLoad()
     if (m_hasRawResponseData && !m_downloadComplete && !m_complete) {
         m_rawResponseData.clear();
         m_hasRawResponseData = false;
-    } else if (!m_temporaryFileDownloadPath.isEmpty()) {
+    } else if (!m_settings.handling.temporaryFileDownloadPath.isEmpty()) {
         m_fileDownloadOutputStream.reset();
         m_inflatedFileDownloadOutputStream.reset();
         if (!m_complete) {
-            if (!m_allowResumeForFileDownloads)
+            if (!m_settings.handling.allowResumeForFileDownloads)
                 removeTemporaryDownloadFile();
             removeTemporaryUncompressedDownloadFile();
         }
@@ -532,23 +545,24 @@ void NimbHTTPRequest::failWithError(const NimbError& theError)
     }
     if (m_connectionCanBeReused && m_connectionInfo) {
         std::lock_guard connections(connectionsLock());
-        m_connectionInfo->expires = platform::Scheduler::shared().now() + m_persistentConnectionTimeoutSeconds;
+        m_connectionInfo->expires =
+            platform::Scheduler::shared().now() + m_settings.exchange.persistentConnectionTimeoutSeconds;
     }
     if (isCancelled() || m_error)
         return;
 
     if (m_responseStatusCode == 416) {
         // A refused range starts from the beginning next time.
-        if (m_downloadCache)
-            m_downloadCache->removeCachedDataForURL(m_url);
-        if (!m_temporaryFileDownloadPath.isEmpty())
-            QFile::remove(m_temporaryFileDownloadPath);
+        if (m_settings.local.downloadCache)
+            m_settings.local.downloadCache->removeCachedDataForURL(m_url);
+        if (!m_settings.handling.temporaryFileDownloadPath.isEmpty())
+            QFile::remove(m_settings.handling.temporaryFileDownloadPath);
         if (!m_temporaryUncompressedDataDownloadPath.isEmpty())
             QFile::remove(m_temporaryUncompressedDataDownloadPath);
     }
 
-    if (m_downloadCache && (m_cachePolicy & NimbFallbackToCacheIfLoadFailsCachePolicy)
-        && m_downloadCache->canUseCachedDataForRequest(*this)) {
+    if (m_settings.local.downloadCache && (m_settings.local.cachePolicy & NimbFallbackToCacheIfLoadFailsCachePolicy)
+        && m_settings.local.downloadCache->canUseCachedDataForRequest(*this)) {
         useDataFromCache();
         return;
     }
@@ -561,7 +575,7 @@ void NimbHTTPRequest::failWithError(const NimbError& theError)
         main->setError(theError);
         reporter = main;
     }
-    if (m_isPACFileRequest)
+    if (m_settings.local.isPACFileRequest)
         reporter->reportFailure();
     else
         reporter->performOnMainThread([reporter] { reporter->reportFailure(); });
@@ -589,36 +603,11 @@ void NimbHTTPRequest::markAsFinished()
 
 NimbHTTPRequest::Ptr NimbHTTPRequest::HEADRequest()
 {
-    auto head = std::make_shared<NimbHTTPRequest>(m_url);
-    head->m_requestHeaders = m_requestHeaders;
-    head->m_requestCookies = m_requestCookies;
-    head->m_useCookiePersistence = m_useCookiePersistence;
-    head->m_useKeychainPersistence = m_useKeychainPersistence;
-    head->m_useSessionPersistence = m_useSessionPersistence;
-    head->m_allowCompressedResponse = m_allowCompressedResponse;
-    head->m_username = m_username;
-    head->m_password = m_password;
-    head->m_domain = m_domain;
-    head->m_proxyUsername = m_proxyUsername;
-    head->m_proxyPassword = m_proxyPassword;
-    head->m_proxyDomain = m_proxyDomain;
-    head->m_proxyHost = m_proxyHost;
-    head->m_proxyPort = m_proxyPort;
-    head->m_proxyType = m_proxyType;
-    head->m_shouldPresentAuthenticationDialog = m_shouldPresentAuthenticationDialog;
-    head->m_shouldPresentProxyAuthenticationDialog = m_shouldPresentProxyAuthenticationDialog;
-    head->m_timeOutSeconds = m_timeOutSeconds.load();
-    head->m_useHTTPVersionOne = m_useHTTPVersionOne;
-    head->m_validatesSecureCertificate = m_validatesSecureCertificate;
-    head->m_clientCertificateIdentity = m_clientCertificateIdentity;
-    head->m_clientCertificateKey = m_clientCertificateKey;
-    head->m_clientCertificates = m_clientCertificates;
-    head->m_PACurl = m_PACurl;
-    head->m_shouldPresentCredentialsBeforeChallenge = m_shouldPresentCredentialsBeforeChallenge;
-    head->m_numberOfTimesToRetryOnTimeout = m_numberOfTimesToRetryOnTimeout;
-    head->m_shouldUseRFC2616RedirectBehaviour = m_shouldUseRFC2616RedirectBehaviour;
-    head->m_shouldAttemptPersistentConnection = m_shouldAttemptPersistentConnection;
-    head->m_persistentConnectionTimeoutSeconds = m_persistentConnectionTimeoutSeconds;
+    auto head = std::make_shared<NimbHTTPRequest>(url());
+    {
+        std::lock_guard lock(m_cancelledLock);
+        head->m_settings.exchange = m_settings.exchange;
+    }
     head->m_mainRequest = weak_from_this();
     head->setRequestMethod(QStringLiteral("HEAD"));
     return head;

@@ -8,7 +8,9 @@
 // status stays readable after the failure.
 #include "modules/NimbHTTPRequest/NimbError.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestDelegate.h"
+#include "modules/NimbHTTPRequest/NimbHTTPRequestSettings.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/net/HttpStream.h"
 
 #include <QByteArray>
@@ -56,15 +58,6 @@ class NimbInputStream;
 inline constexpr const char* kNotificaitonNimbRequestIdle = "kNotificaitonNimbRequestIdle";
 inline constexpr const char* NimbHTTPRequestRunLoopMode = "NimbHTTPRequestRunLoopMode";
 
-// A cookie as requests send and receive it.
-struct NimbCookie {
-    QString name;
-    QString value;
-    QString domain;
-    QString path = QStringLiteral("/");
-    bool operator==(const NimbCookie&) const = default;
-};
-
 // Percent escapes of cookie values (UTF-8); decoding also turns "+" into a
 // space.
 namespace CookieValueEncodingAdditions {
@@ -94,6 +87,24 @@ public:                                                                         
                                                                                                                        \
 protected:                                                                                                             \
     std::atomic<Type> m_##name{initial}
+
+// Accessors of a setting (a field of NimbHTTPRequestSettings): `name()` and
+// `setName()`; the setter is checked against a change from another thread
+// while the request runs.
+#define NIMB_SETTING(Type, group, name, Setter)                                                                        \
+    Type name() const { return m_settings.group.name; }                                                                \
+    void Setter(Type const& value)                                                                                     \
+    {                                                                                                                  \
+        checkSettingChange(#Setter);                                                                                   \
+        m_settings.group.name = value;                                                                                 \
+    }
+
+// Credentials are settings that may also be supplied while the request waits
+// for them (before retryUsingSuppliedCredentials), from the thread that was
+// asked for them.
+#define NIMB_CREDENTIAL_SETTING(Type, name, Setter)                                                                    \
+    Type name() const { return m_settings.exchange.name; }                                                             \
+    void Setter(Type const& value) { m_settings.exchange.name = value; }
 
 class NimbHTTPRequest : public std::enable_shared_from_this<NimbHTTPRequest> {
 public:
@@ -140,8 +151,7 @@ public:
     void setupPostBody();
     QByteArray postBody() const { return m_postBody; }
     void setPostBody(const QByteArray& body) { m_postBody = body; m_hasPostBody = true; }
-    QList<NimbCookie> requestCookies() const { return m_requestCookies; }
-    void setRequestCookies(const QList<NimbCookie>& cookies) { m_requestCookies = cookies; }
+    NIMB_SETTING(QList<NimbCookie>, exchange, requestCookies, setRequestCookies)
 
     // ------------------------------------------------------------ response
     QByteArray responseData() const;
@@ -169,8 +179,7 @@ public:
     void setUploadProgressDelegate(NimbProgressDelegate* delegate);
     NimbProgressDelegate* downloadProgressDelegate() const;
     void setDownloadProgressDelegate(NimbProgressDelegate* delegate);
-    NimbCacheDelegate* downloadCache() const { return m_downloadCache; }
-    void setDownloadCache(NimbCacheDelegate* cache) { m_downloadCache = cache; }
+    NIMB_SETTING(NimbCacheDelegate*, local, downloadCache, setDownloadCache)
     NimbHTTPRequest* mainRequest() const { return m_mainRequest.lock().get(); }
 
     // ------------------------------------------------------------ blocks
@@ -306,23 +315,83 @@ public:
     // Sends a fraction to a progress listener on the main thread.
     static void updateProgressIndicator(NimbProgressDelegate* indicator, quint64 progress, quint64 total);
 
-    // ------------------------------------------------------------ plain fields
+    // ------------------------------------------------------------ settings
+    // What the caller sets before starting the request. Ownership: until the
+    // request starts, the thread that configures it; while it runs, the
+    // thread that runs it (the request thread, or the caller's thread of a
+    // synchronous request), which also adjusts some of them (proxy found by
+    // a script, headers and cookies of a redirect, persistent-connection
+    // rules learnt from the answer); after it ends, the caller's again. A
+    // setter called from another thread while the request runs stops the
+    // program (thread checks on). Credentials are the one exception (above).
+    // A copy of them all: read before the start, after the end, or on the
+    // thread that runs the request.
+    NimbHTTPRequestSettings settings() const { return m_settings; }
+
+    // shared with a HEAD companion and copied
+    NIMB_SETTING(bool, exchange, useCookiePersistence, setUseCookiePersistence)
+    NIMB_SETTING(bool, exchange, allowCompressedResponse, setAllowCompressedResponse)
+    NIMB_SETTING(bool, exchange, useHTTPVersionOne, setUseHTTPVersionOne)
+    NIMB_CREDENTIAL_SETTING(QString, username, setUsername)
+    NIMB_CREDENTIAL_SETTING(QString, password, setPassword)
+    NIMB_CREDENTIAL_SETTING(QString, domain, setDomain)
+    NIMB_CREDENTIAL_SETTING(QString, proxyUsername, setProxyUsername)
+    NIMB_CREDENTIAL_SETTING(QString, proxyPassword, setProxyPassword)
+    NIMB_CREDENTIAL_SETTING(QString, proxyDomain, setProxyDomain)
+    NIMB_SETTING(bool, exchange, useKeychainPersistence, setUseKeychainPersistence)
+    NIMB_SETTING(bool, exchange, useSessionPersistence, setUseSessionPersistence)
+    NIMB_SETTING(bool, exchange, shouldPresentAuthenticationDialog, setShouldPresentAuthenticationDialog)
+    NIMB_SETTING(bool, exchange, shouldPresentProxyAuthenticationDialog, setShouldPresentProxyAuthenticationDialog)
+    NIMB_SETTING(bool, exchange, shouldPresentCredentialsBeforeChallenge, setShouldPresentCredentialsBeforeChallenge)
+    NIMB_SETTING(QString, exchange, proxyHost, setProxyHost)
+    NIMB_SETTING(int, exchange, proxyPort, setProxyPort)
+    NIMB_SETTING(QString, exchange, proxyType, setProxyType)
+    NIMB_SETTING(QUrl, exchange, PACurl, setPACurl)
+    NIMB_SETTING(double, exchange, timeOutSeconds, setTimeOutSeconds)
+    NIMB_SETTING(int, exchange, numberOfTimesToRetryOnTimeout, setNumberOfTimesToRetryOnTimeout)
+    NIMB_SETTING(bool, exchange, shouldUseRFC2616RedirectBehaviour, setShouldUseRFC2616RedirectBehaviour)
+    NIMB_SETTING(bool, exchange, shouldAttemptPersistentConnection, setShouldAttemptPersistentConnection)
+    NIMB_SETTING(double, exchange, persistentConnectionTimeoutSeconds, setPersistentConnectionTimeoutSeconds)
+    NIMB_SETTING(bool, exchange, validatesSecureCertificate, setValidatesSecureCertificate)
+    NIMB_SETTING(QString, exchange, clientCertificateIdentity, setClientCertificateIdentity)
+    NIMB_SETTING(QString, exchange, clientCertificateKey, setClientCertificateKey)
+    NIMB_SETTING(QStringList, exchange, clientCertificates, setClientCertificates)
+
+    // copied
+    NIMB_SETTING(QString, handling, downloadDestinationPath, setDownloadDestinationPath)
+    NIMB_SETTING(QString, handling, temporaryFileDownloadPath, setTemporaryFileDownloadPath)
+    NIMB_SETTING(bool, handling, allowResumeForFileDownloads, setAllowResumeForFileDownloads)
+    NIMB_SETTING(QByteArray, handling, defaultResponseEncoding, setDefaultResponseEncoding)
+    NIMB_SETTING(bool, handling, shouldRedirect, setShouldRedirect)
+    NIMB_SETTING(QString, handling, authenticationScheme, setAuthenticationScheme)
+    NIMB_SETTING(bool, handling, showAccurateProgress, setShowAccurateProgress)
+    NIMB_SETTING(bool, handling, shouldResetUploadProgress, setShouldResetUploadProgress)
+    NIMB_SETTING(bool, handling, shouldResetDownloadProgress, setShouldResetDownloadProgress)
+    NIMB_SETTING(NimbRequestSelector, handling, didStartSelector, setDidStartSelector)
+    NIMB_SETTING(NimbRequestSelector, handling, didFinishSelector, setDidFinishSelector)
+    NIMB_SETTING(NimbRequestSelector, handling, didFailSelector, setDidFailSelector)
+    NIMB_SETTING(int, handling, tag, setTag)
+    NIMB_SETTING(QVariantMap, handling, userInfo, setUserInfo)
+
+    // this request only
+    NIMB_SETTING(int, local, cachePolicy, setCachePolicy)
+    NIMB_SETTING(int, local, cacheStoragePolicy, setCacheStoragePolicy)
+    NIMB_SETTING(double, local, secondsToCache, setSecondsToCache)
+    NIMB_SETTING(QString, local, userAgent, setUserAgent)
+    NIMB_SETTING(bool, local, shouldPlusRangeInRequestHeader, setShouldPlusRangeInRequestHeader)
+    NIMB_SETTING(bool, local, shouldCompressRequestBody, setShouldCompressRequestBody)
+    NIMB_SETTING(bool, local, shouldWaitToInflateCompressedResponses, setShouldWaitToInflateCompressedResponses)
+    NIMB_SETTING(bool, local, shouldContinueWhenAppEntersBackground, setShouldContinueWhenAppEntersBackground)
+    NIMB_SETTING(bool, local, isPACFileRequest, setIsPACFileRequest)
+    NIMB_SETTING(int, local, queuePriority, setQueuePriority)
+    NIMB_SETTING(NimbHeadersSelector, local, didReceiveResponseHeadersSelector, setDidReceiveResponseHeadersSelector)
+    NIMB_SETTING(NimbURLSelector, local, willRedirectSelector, setWillRedirectSelector)
+    NIMB_SETTING(NimbDataSelector, local, didReceiveDataSelector, setDidReceiveDataSelector)
+
+    // ------------------------------------------------------------ run state
     NIMB_PROPERTY(QUrl, originalURL, setOriginalURL, QUrl());
     NIMB_PROPERTY(QUrl, redirectURL, setRedirectURL, QUrl());
-    NIMB_PROPERTY(int, tag, setTag, 0);
-    NIMB_PROPERTY(QVariantMap, userInfo, setUserInfo, QVariantMap());
-    NIMB_PROPERTY(NimbRequestSelector, didStartSelector, setDidStartSelector, &NimbHTTPRequestDelegate::requestStarted);
-    NIMB_PROPERTY(NimbHeadersSelector, didReceiveResponseHeadersSelector, setDidReceiveResponseHeadersSelector,
-                  &NimbHTTPRequestDelegate::requestDidReceiveResponseHeaders);
-    NIMB_PROPERTY(NimbURLSelector, willRedirectSelector, setWillRedirectSelector,
-                  &NimbHTTPRequestDelegate::requestWillRedirectToURL);
-    NIMB_PROPERTY(NimbRequestSelector, didFinishSelector, setDidFinishSelector, &NimbHTTPRequestDelegate::requestFinished);
-    NIMB_PROPERTY(NimbRequestSelector, didFailSelector, setDidFailSelector, &NimbHTTPRequestDelegate::requestFailed);
-    NIMB_PROPERTY(NimbDataSelector, didReceiveDataSelector, setDidReceiveDataSelector,
-                  &NimbHTTPRequestDelegate::requestDidReceiveData);
     NIMB_PROPERTY(bool, haveBuiltRequestHeaders, setHaveBuiltRequestHeaders, false);
-    NIMB_PROPERTY(QString, userAgent, setUserAgent, QString());
-    NIMB_PROPERTY(bool, useCookiePersistence, setUseCookiePersistence, true);
     NIMB_PROPERTY(QByteArray, compressedPostBody, setCompressedPostBody, QByteArray());
     NIMB_ATOMIC_PROPERTY(quint64, postLength, setPostLength, 0);
     NIMB_PROPERTY(bool, shouldStreamPostDataFromDisk, setShouldStreamPostDataFromDisk, false);
@@ -330,31 +399,17 @@ public:
     NIMB_PROPERTY(QString, compressedPostBodyFilePath, setCompressedPostBodyFilePath, QString());
     NIMB_PROPERTY(bool, didCreateTemporaryPostDataFile, setDidCreateTemporaryPostDataFile, false);
     NIMB_PROPERTY(bool, haveBuiltPostBody, setHaveBuiltPostBody, false);
-    NIMB_PROPERTY(bool, shouldCompressRequestBody, setShouldCompressRequestBody, false);
-    NIMB_PROPERTY(bool, useHTTPVersionOne, setUseHTTPVersionOne, false);
-    NIMB_PROPERTY(bool, shouldPlusRangeInRequestHeader, setShouldPlusRangeInRequestHeader, false);
-    // Order among the waiting operations of a network queue (higher first).
-    NIMB_PROPERTY(int, queuePriority, setQueuePriority, 0);
 
     NIMB_ATOMIC_PROPERTY(int, responseStatusCode, setResponseStatusCode, 0);
     NIMB_PROPERTY(QString, responseStatusMessage, setResponseStatusMessage, QString());
-    NIMB_PROPERTY(QByteArray, defaultResponseEncoding, setDefaultResponseEncoding, QByteArray("ISO-8859-1"));
     NIMB_PROPERTY(QByteArray, responseEncoding, setResponseEncoding, QByteArray());
     NIMB_ATOMIC_PROPERTY(quint64, contentLength, setContentLength, 0);
     NIMB_ATOMIC_PROPERTY(quint64, partialDownloadSize, setPartialDownloadSize, 0);
     NIMB_ATOMIC_PROPERTY(quint64, totalBytesRead, setTotalBytesRead, 0);
     NIMB_ATOMIC_PROPERTY(quint64, lastBytesRead, setLastBytesRead, 0);
-    NIMB_PROPERTY(bool, allowCompressedResponse, setAllowCompressedResponse, true);
-    NIMB_PROPERTY(bool, shouldWaitToInflateCompressedResponses, setShouldWaitToInflateCompressedResponses, true);
 
-    NIMB_PROPERTY(QString, downloadDestinationPath, setDownloadDestinationPath, QString());
-    NIMB_PROPERTY(QString, temporaryFileDownloadPath, setTemporaryFileDownloadPath, QString());
     NIMB_PROPERTY(QString, temporaryUncompressedDataDownloadPath, setTemporaryUncompressedDataDownloadPath, QString());
-    NIMB_PROPERTY(bool, allowResumeForFileDownloads, setAllowResumeForFileDownloads, false);
 
-    NIMB_PROPERTY(bool, showAccurateProgress, setShowAccurateProgress, true);
-    NIMB_PROPERTY(bool, shouldResetUploadProgress, setShouldResetUploadProgress, true);
-    NIMB_PROPERTY(bool, shouldResetDownloadProgress, setShouldResetDownloadProgress, true);
     NIMB_PROPERTY(bool, updatedProgress, setUpdatedProgress, false);
     NIMB_ATOMIC_PROPERTY(quint64, totalBytesSent, setTotalBytesSent, 0);
     NIMB_ATOMIC_PROPERTY(quint64, lastBytesSent, setLastBytesSent, 0);
@@ -366,39 +421,15 @@ public:
     NIMB_ATOMIC_PROPERTY(bool, isSynchronous, setSynchronous, false);
     NIMB_PROPERTY(bool, needsRedirect, setNeedsRedirect, false);
     NIMB_ATOMIC_PROPERTY(int, redirectCount, setRedirectCount, 0);
-    NIMB_PROPERTY(bool, shouldRedirect, setShouldRedirect, true);
-    NIMB_PROPERTY(bool, shouldUseRFC2616RedirectBehaviour, setShouldUseRFC2616RedirectBehaviour, false);
-    NIMB_PROPERTY(int, numberOfTimesToRetryOnTimeout, setNumberOfTimesToRetryOnTimeout, 0);
     NIMB_ATOMIC_PROPERTY(int, retryCount, setRetryCount, 0);
     NIMB_PROPERTY(bool, willRetryRequest, setWillRetryRequest, false);
     NIMB_ATOMIC_PROPERTY(bool, didUseCachedResponse, setDidUseCachedResponse, false);
     NIMB_ATOMIC_PROPERTY(int, authenticationNeeded, setAuthenticationNeeded, 0);
-    NIMB_ATOMIC_PROPERTY(double, timeOutSeconds, setTimeOutSeconds, 10.0);
     NIMB_ATOMIC_PROPERTY(double, lastActivityTime, setLastActivityTime, 0); // platform clock seconds, 0 unset
     NIMB_PROPERTY(QString, runLoopMode, setRunLoopMode, QStringLiteral("default"));
-    NIMB_PROPERTY(bool, shouldContinueWhenAppEntersBackground, setShouldContinueWhenAppEntersBackground, false);
 
-    NIMB_PROPERTY(bool, shouldAttemptPersistentConnection, setShouldAttemptPersistentConnection, true);
-    NIMB_PROPERTY(double, persistentConnectionTimeoutSeconds, setPersistentConnectionTimeoutSeconds, 60.0);
     NIMB_PROPERTY(bool, connectionCanBeReused, setConnectionCanBeReused, false);
-    NIMB_PROPERTY(bool, validatesSecureCertificate, setValidatesSecureCertificate, true);
-    // A client identity: a PEM certificate file (with its key unless one is
-    // given) and further certificates sent with it.
-    NIMB_PROPERTY(QString, clientCertificateIdentity, setClientCertificateIdentity, QString());
-    NIMB_PROPERTY(QString, clientCertificateKey, setClientCertificateKey, QString());
-    NIMB_PROPERTY(QStringList, clientCertificates, setClientCertificates, QStringList());
 
-    NIMB_PROPERTY(int, cachePolicy, setCachePolicy, 0);
-    NIMB_PROPERTY(int, cacheStoragePolicy, setCacheStoragePolicy, 0);
-    NIMB_PROPERTY(double, secondsToCache, setSecondsToCache, 0);
-
-    NIMB_PROPERTY(QString, username, setUsername, QString());
-    NIMB_PROPERTY(QString, password, setPassword, QString());
-    NIMB_PROPERTY(QString, domain, setDomain, QString());
-    NIMB_PROPERTY(QString, proxyUsername, setProxyUsername, QString());
-    NIMB_PROPERTY(QString, proxyPassword, setProxyPassword, QString());
-    NIMB_PROPERTY(QString, proxyDomain, setProxyDomain, QString());
-    NIMB_PROPERTY(QString, authenticationScheme, setAuthenticationScheme, QString());
     NIMB_PROPERTY(QString, authenticationRealm, setAuthenticationRealm, QString());
     NIMB_PROPERTY(QString, proxyAuthenticationScheme, setProxyAuthenticationScheme, QString());
     NIMB_PROPERTY(QString, proxyAuthenticationRealm, setProxyAuthenticationRealm, QString());
@@ -406,17 +437,6 @@ public:
     NIMB_PROPERTY(QVariantMap, proxyCredentials, setProxyCredentials, QVariantMap());
     NIMB_PROPERTY(int, authenticationRetryCount, setAuthenticationRetryCount, 0);
     NIMB_PROPERTY(int, proxyAuthenticationRetryCount, setProxyAuthenticationRetryCount, 0);
-    NIMB_PROPERTY(bool, shouldPresentAuthenticationDialog, setShouldPresentAuthenticationDialog, false);
-    NIMB_PROPERTY(bool, shouldPresentProxyAuthenticationDialog, setShouldPresentProxyAuthenticationDialog, true);
-    NIMB_PROPERTY(bool, shouldPresentCredentialsBeforeChallenge, setShouldPresentCredentialsBeforeChallenge, true);
-    NIMB_PROPERTY(bool, useKeychainPersistence, setUseKeychainPersistence, false);
-    NIMB_PROPERTY(bool, useSessionPersistence, setUseSessionPersistence, true);
-
-    NIMB_PROPERTY(QString, proxyHost, setProxyHost, QString());
-    NIMB_PROPERTY(int, proxyPort, setProxyPort, 0);
-    NIMB_PROPERTY(QString, proxyType, setProxyType, QString()); // "HTTP", "HTTPS", "SOCKS" or empty
-    NIMB_PROPERTY(QUrl, PACurl, setPACurl, QUrl());
-    NIMB_PROPERTY(bool, isPACFileRequest, setIsPACFileRequest, false);
 
 public:
     unsigned requestID() const { return m_requestID; }
@@ -561,7 +581,6 @@ private:
     NimbGuardedPtr<NimbRequestQueueListener> m_queue;
     NimbGuardedPtr<NimbProgressDelegate> m_uploadProgressDelegate;
     NimbGuardedPtr<NimbProgressDelegate> m_downloadProgressDelegate;
-    NimbCacheDelegate* m_downloadCache = nullptr;
     std::weak_ptr<NimbHTTPRequest> m_mainRequest;
 
     struct Blocks {
@@ -582,8 +601,13 @@ private:
     }
     static bool anyBlock(const Blocks& b);
 
-    NimbHeaders m_requestHeaders;
-    QList<NimbCookie> m_requestCookies;
+    NimbHTTPRequestSettings m_settings;
+    // The thread that runs the request while it runs (see settings).
+    platform::ThreadOwner m_runner;
+    // Stops the program when a setting changes off that thread while the
+    // request runs (thread checks on).
+    void checkSettingChange(const char* setter) const;
+
     QByteArray m_postBody;
     bool m_hasPostBody = false;
     std::unique_ptr<QFile> m_postBodyWriteStream;

@@ -137,8 +137,9 @@ NimbHTTPRequest::AuthenticationSide NimbHTTPRequest::authenticationSide(bool pro
         return {true, m_proxyAuthentication, m_proxyCredentialsRef, m_proxyCredentials, m_proxyAuthenticationScheme,
                 m_proxyAuthenticationRealm, m_proxyAuthenticationRetryCount,
                 QStringLiteral("Failed to apply proxy credentials to request")};
-    return {false, m_requestAuthentication, m_requestCredentialsRef, m_requestCredentials, m_authenticationScheme,
-            m_authenticationRealm, m_authenticationRetryCount, QStringLiteral("Failed to apply credentials to request")};
+    return {false, m_requestAuthentication, m_requestCredentialsRef, m_requestCredentials,
+            m_settings.handling.authenticationScheme, m_authenticationRealm, m_authenticationRetryCount,
+            QStringLiteral("Failed to apply credentials to request")};
 }
 
 // ---------------------------------------------------------------- stores
@@ -234,22 +235,23 @@ void NimbHTTPRequest::addBasicAuthenticationHeaderWithUsername(const QString& us
     const QString value = QStringLiteral("Basic ") + base64forData((username + QLatin1Char(':') + password).toUtf8());
     addRequestHeader(QStringLiteral("Authorization"), value);
     m_requestMessage.headers.set(QStringLiteral("Authorization"), value);
-    m_authenticationScheme = kCFHTTPAuthenticationSchemeBasic;
+    m_settings.handling.authenticationScheme = kCFHTTPAuthenticationSchemeBasic;
 }
 
 void NimbHTTPRequest::applyAuthorizationHeader()
 {
-    if (!m_shouldPresentCredentialsBeforeChallenge)
+    if (!m_settings.exchange.shouldPresentCredentialsBeforeChallenge)
         return;
     if (!m_requestMessage.headers.contains(QStringLiteral("Authorization"))) {
-        if (!m_username.isEmpty() && !m_password.isEmpty() && m_authenticationScheme == kCFHTTPAuthenticationSchemeBasic) {
-            addBasicAuthenticationHeaderWithUsername(m_username, m_password);
-        } else if (m_useSessionPersistence) {
+        if (!m_settings.exchange.username.isEmpty() && !m_settings.exchange.password.isEmpty()
+            && m_settings.handling.authenticationScheme == kCFHTTPAuthenticationSchemeBasic) {
+            addBasicAuthenticationHeaderWithUsername(m_settings.exchange.username, m_settings.exchange.password);
+        } else if (m_settings.exchange.useSessionPersistence) {
             if (const auto entry = findSessionAuthenticationCredentials()) {
                 if (entry->authentication) {
                     if (entry->authentication->apply(*entry->credentials, m_requestMessage.method, m_url,
                                                      m_requestMessage.headers))
-                        m_authenticationScheme = entry->authenticationScheme;
+                        m_settings.handling.authenticationScheme = entry->authenticationScheme;
                     else
                         removeAuthenticationCredentialsFromSessionStore(entry->credentials);
                 } else {
@@ -258,7 +260,7 @@ void NimbHTTPRequest::applyAuthorizationHeader()
             }
         }
     }
-    if (m_useSessionPersistence) {
+    if (m_settings.exchange.useSessionPersistence) {
         if (const auto entry = findSessionProxyAuthenticationCredentials()) {
             if (!entry->authentication
                 || !entry->authentication->apply(*entry->credentials, m_requestMessage.method, m_url,
@@ -270,11 +272,12 @@ void NimbHTTPRequest::applyAuthorizationHeader()
 
 void NimbHTTPRequest::credentialsAcceptedWithoutChallenge()
 {
-    if (m_authenticationScheme != kCFHTTPAuthenticationSchemeBasic || m_username.isEmpty() || m_password.isEmpty()
-        || !m_useSessionPersistence || m_requestCredentialsRef)
+    if (m_settings.handling.authenticationScheme != kCFHTTPAuthenticationSchemeBasic
+        || m_settings.exchange.username.isEmpty() || m_settings.exchange.password.isEmpty()
+        || !m_settings.exchange.useSessionPersistence || m_requestCredentialsRef)
         return;
     NimbCredentialEntry entry;
-    entry.credentials = makeCredentials(m_username, m_password, false, {}, {});
+    entry.credentials = makeCredentials(m_settings.exchange.username, m_settings.exchange.password, false, {}, {});
     entry.url = m_url;
     entry.authenticationScheme = kCFHTTPAuthenticationSchemeBasic;
     storeAuthenticationCredentialsInSessionStore(entry);
@@ -298,8 +301,9 @@ std::optional<NimbCredentialEntry> NimbHTTPRequest::findSessionAuthenticationCre
         if (!m_authenticationRealm.isEmpty() && !entry.authenticationRealm.isEmpty()
             && entry.authenticationRealm != m_authenticationRealm)
             continue;
-        if (!m_username.isEmpty() && !m_password.isEmpty()
-            && (credentialUser(entry.credentials) != m_username || credentialPassword(entry.credentials) != m_password))
+        if (!m_settings.exchange.username.isEmpty() && !m_settings.exchange.password.isEmpty()
+            && (credentialUser(entry.credentials) != m_settings.exchange.username
+                || credentialPassword(entry.credentials) != m_settings.exchange.password))
             continue;
         if (exact)
             return entry;
@@ -312,7 +316,7 @@ std::optional<NimbCredentialEntry> NimbHTTPRequest::findSessionProxyAuthenticati
 {
     std::lock_guard lock(stores().lock);
     for (const NimbCredentialEntry& entry : stores().proxy)
-        if (entry.host == m_proxyHost && entry.port == m_proxyPort)
+        if (entry.host == m_settings.exchange.proxyHost && entry.port == m_settings.exchange.proxyPort)
             return entry;
     return std::nullopt;
 }
@@ -322,12 +326,12 @@ NimbCredentials NimbHTTPRequest::findCredentials()
     NimbURLCredential found{m_url.userName(), m_url.password()};
     auto main = m_mainRequest.lock();
     takeWhenMissing(found, main ? NimbURLCredential{main->username(), main->password()} : NimbURLCredential{});
-    takeWhenMissing(found, {m_username, m_password});
-    if (m_useKeychainPersistence && (found.user.isEmpty() || found.password.isEmpty()))
+    takeWhenMissing(found, {m_settings.exchange.username, m_settings.exchange.password});
+    if (m_settings.exchange.useKeychainPersistence && (found.user.isEmpty() || found.password.isEmpty()))
         takeWhenMissing(found, savedCredentialsForHost(m_url.host(), m_url.port(0), m_url.scheme(), m_authenticationRealm)
                                    .value_or(NimbURLCredential{}));
     const bool needsDomain = m_requestAuthentication && m_requestAuthentication->requiresAccountDomain();
-    return makeCredentials(found.user, found.password, needsDomain, m_domain, QString());
+    return makeCredentials(found.user, found.password, needsDomain, m_settings.exchange.domain, QString());
 }
 
 NimbCredentials NimbHTTPRequest::findProxyCredentials()
@@ -335,14 +339,17 @@ NimbCredentials NimbHTTPRequest::findProxyCredentials()
     NimbURLCredential found;
     auto main = m_mainRequest.lock();
     takeWhenMissing(found, main ? NimbURLCredential{main->proxyUsername(), main->proxyPassword()} : NimbURLCredential{});
-    takeWhenMissing(found, {m_proxyUsername, m_proxyPassword});
+    takeWhenMissing(found, {m_settings.exchange.proxyUsername, m_settings.exchange.proxyPassword});
     if (m_proxyAuthenticationScheme == kCFHTTPAuthenticationSchemeNTLM)
-        takeWhenMissing(found, {m_username, m_password});
+        takeWhenMissing(found, {m_settings.exchange.username, m_settings.exchange.password});
     if (found.user.isEmpty() || found.password.isEmpty())
-        takeWhenMissing(found, savedCredentialsForProxy(m_proxyHost, m_proxyPort, QString(), m_proxyAuthenticationRealm)
-                                   .value_or(NimbURLCredential{}));
+        takeWhenMissing(found,
+                        savedCredentialsForProxy(m_settings.exchange.proxyHost, m_settings.exchange.proxyPort,
+                                                 QString(), m_proxyAuthenticationRealm)
+                            .value_or(NimbURLCredential{}));
     const bool needsDomain = m_proxyAuthentication && m_proxyAuthentication->requiresAccountDomain();
-    return makeCredentials(found.user, found.password, needsDomain, m_proxyDomain, m_domain);
+    return makeCredentials(found.user, found.password, needsDomain, m_settings.exchange.proxyDomain,
+                           m_settings.exchange.domain);
 }
 
 // ---------------------------------------------------------------- applying
@@ -370,20 +377,20 @@ bool NimbHTTPRequest::applyCredentialsOnSide(bool proxy, const NimbCredentials& 
             removeAuthenticationCredentialsFromSessionStore(credentials);
         return false;
     }
-    if (m_useKeychainPersistence) {
+    if (m_settings.exchange.useKeychainPersistence) {
         if (proxy)
             saveProxyCredentialsToKeychain(credentials);
         else
             saveCredentialsToKeychain(credentials);
     }
-    if (m_useSessionPersistence) {
+    if (m_settings.exchange.useSessionPersistence) {
         NimbCredentialEntry entry;
         entry.authentication = side.authentication;
         entry.credentials = credentials;
         entry.authenticationScheme = side.scheme;
         if (proxy) {
-            entry.host = m_proxyHost;
-            entry.port = m_proxyPort;
+            entry.host = m_settings.exchange.proxyHost;
+            entry.port = m_settings.exchange.proxyPort;
             storeProxyAuthenticationCredentialsInSessionStore(entry);
         } else {
             entry.url = m_url;
@@ -404,8 +411,8 @@ void NimbHTTPRequest::saveCredentialsToKeychain(const NimbCredentials& credentia
 
 void NimbHTTPRequest::saveProxyCredentialsToKeychain(const NimbCredentials& credentials)
 {
-    saveCredentialsForProxy({credentialUser(credentials), credentialPassword(credentials)}, m_proxyHost, m_proxyPort,
-                            m_proxyAuthenticationRealm);
+    saveCredentialsForProxy({credentialUser(credentials), credentialPassword(credentials)},
+                            m_settings.exchange.proxyHost, m_settings.exchange.proxyPort, m_proxyAuthenticationRealm);
 }
 
 // ---------------------------------------------------------------- challenges
@@ -468,7 +475,7 @@ void NimbHTTPRequest::answerChallenge(bool proxy)
         std::lock_guard lock(delegateAuthenticationLock());
         if (error() || isCancelled())
             return;
-        if (m_useSessionPersistence) {
+        if (m_settings.exchange.useSessionPersistence) {
             const auto entry = proxy ? findSessionProxyAuthenticationCredentials() : findSessionAuthenticationCredentials();
             if (entry && applyCredentialsOnSide(proxy, entry->credentials)) {
                 startRequest();
@@ -508,7 +515,7 @@ void NimbHTTPRequest::answerChallenge(bool proxy)
     }
     if (error() || isCancelled())
         return;
-    if (m_useSessionPersistence) {
+    if (m_settings.exchange.useSessionPersistence) {
         const auto entry = proxy ? findSessionProxyAuthenticationCredentials() : findSessionAuthenticationCredentials();
         if (entry && applyCredentialsOnSide(proxy, entry->credentials)) {
             startRequest();
@@ -594,7 +601,9 @@ bool NimbHTTPRequest::showProxyAuthenticationDialog()
 
 bool NimbHTTPRequest::showDialog(bool proxy)
 {
-    if (m_isSynchronous || !(proxy ? m_shouldPresentProxyAuthenticationDialog : m_shouldPresentAuthenticationDialog))
+    if (m_isSynchronous
+        || !(proxy ? m_settings.exchange.shouldPresentProxyAuthenticationDialog
+                   : m_settings.exchange.shouldPresentAuthenticationDialog))
         return false;
     AuthenticationDialogPresenter presenter;
     {

@@ -67,7 +67,7 @@ void NimbHTTPRequest::requestStarted()
 
 void NimbHTTPRequest::reportStarted()
 {
-    callDelegate(NimbDelegateOperation::Started, [&](auto& d) { (d.*m_didStartSelector)(*this); });
+    callDelegate(NimbDelegateOperation::Started, [&](auto& d) { (d.*m_settings.handling.didStartSelector)(*this); });
     if (auto b = block(&Blocks::started))
         b();
     if (auto* q = queue())
@@ -84,7 +84,7 @@ void NimbHTTPRequest::requestReceivedResponseHeaders(const NimbHeaders& headers)
 void NimbHTTPRequest::reportResponseHeaders(const NimbHeaders& headers)
 {
     callDelegate(NimbDelegateOperation::ReceivedResponseHeaders,
-                 [&](auto& d) { (d.*m_didReceiveResponseHeadersSelector)(*this, headers); });
+                 [&](auto& d) { (d.*m_settings.local.didReceiveResponseHeadersSelector)(*this, headers); });
     if (auto b = block(&Blocks::headersReceived))
         b(headers);
     if (auto* q = queue())
@@ -114,7 +114,8 @@ void NimbHTTPRequest::requestWillRedirectToURL(const QUrl& url)
 
 void NimbHTTPRequest::reportWillRedirectToURL(const QUrl& url)
 {
-    callDelegate(NimbDelegateOperation::WillRedirect, [&](auto& d) { (d.*m_willRedirectSelector)(*this, url); });
+    callDelegate(NimbDelegateOperation::WillRedirect,
+                 [&](auto& d) { (d.*m_settings.local.willRedirectSelector)(*this, url); });
     if (auto* q = queue(); q && q->answersWillRedirect())
         q->requestWillRedirectToURL(*this, url);
 }
@@ -123,7 +124,7 @@ void NimbHTTPRequest::requestFinished()
 {
     if (skipsReports(*this))
         return;
-    if (m_isPACFileRequest)
+    if (m_settings.local.isPACFileRequest)
         reportFinished();
     else
         performOnMainThread([self = shared_from_this()] { self->reportFinished(); });
@@ -131,7 +132,7 @@ void NimbHTTPRequest::requestFinished()
 
 void NimbHTTPRequest::reportFinished()
 {
-    callDelegate(NimbDelegateOperation::Finished, [&](auto& d) { (d.*m_didFinishSelector)(*this); });
+    callDelegate(NimbDelegateOperation::Finished, [&](auto& d) { (d.*m_settings.handling.didFinishSelector)(*this); });
     if (auto b = block(&Blocks::completion))
         b();
     if (auto* q = queue())
@@ -140,7 +141,7 @@ void NimbHTTPRequest::reportFinished()
 
 void NimbHTTPRequest::reportFailure()
 {
-    callDelegate(NimbDelegateOperation::Failed, [&](auto& d) { (d.*m_didFailSelector)(*this); });
+    callDelegate(NimbDelegateOperation::Failed, [&](auto& d) { (d.*m_settings.handling.didFailSelector)(*this); });
     if (auto b = block(&Blocks::failure))
         b();
     if (auto* q = queue())
@@ -149,7 +150,8 @@ void NimbHTTPRequest::reportFailure()
 
 void NimbHTTPRequest::passOnReceivedData(const QByteArray& data)
 {
-    callDelegate(NimbDelegateOperation::ReceivedData, [&](auto& d) { (d.*m_didReceiveDataSelector)(*this, data); });
+    callDelegate(NimbDelegateOperation::ReceivedData,
+                 [&](auto& d) { (d.*m_settings.local.didReceiveDataSelector)(*this, data); });
     if (auto b = block(&Blocks::dataReceived))
         b(data);
 }
@@ -256,7 +258,7 @@ void NimbHTTPRequest::updateProgressIndicators()
 {
     if (m_mainRequest.lock())
         return;
-    if (m_showAccurateProgress || (m_complete && !m_updatedProgress)) {
+    if (m_settings.handling.showAccurateProgress || (m_complete && !m_updatedProgress)) {
         updateUploadProgress();
         updateDownloadProgress();
     }
@@ -268,7 +270,7 @@ void NimbHTTPRequest::updateDownloadProgress()
         return;
     const quint64 soFar = m_totalBytesRead + m_partialDownloadSize;
     qint64 amount;
-    if (m_showAccurateProgress && m_contentLength != 0) {
+    if (m_settings.handling.showAccurateProgress && m_contentLength != 0) {
         amount = qint64(soFar) - qint64(m_lastBytesRead.load());
         if (amount == 0)
             return;
@@ -299,7 +301,7 @@ void NimbHTTPRequest::updateUploadProgress()
         incrementUploadSizeBy(-qint64(m_uploadBufferSize));
     }
     qint64 amount = 0;
-    if (m_showAccurateProgress) {
+    if (m_settings.handling.showAccurateProgress) {
         if (m_totalBytesSent == m_postLength || m_lastBytesSent > 0)
             amount = qint64(m_totalBytesSent.load()) - qint64(m_lastBytesSent.load());
     } else {

@@ -15,59 +15,20 @@ NimbHTTPRequest::Ptr NimbHTTPRequest::copy() const
 void NimbHTTPRequest::copyInto(NimbHTTPRequest& o) const
 {
     std::lock_guard lock(m_cancelledLock);
+    // The settings of this request only (cache, body compression, the other
+    // delegate operations...) keep the new request's initial values.
+    o.m_settings.exchange = m_settings.exchange;
+    o.m_settings.handling = m_settings.handling;
     o.m_delegate = m_delegate;
+    o.m_uploadProgressDelegate = m_uploadProgressDelegate;
+    o.m_downloadProgressDelegate = m_downloadProgressDelegate;
     o.m_requestMethod = m_requestMethod;
     o.m_postBody = m_postBody;
     o.m_hasPostBody = m_hasPostBody;
     o.m_shouldStreamPostDataFromDisk = m_shouldStreamPostDataFromDisk;
     o.m_postBodyFilePath = m_postBodyFilePath;
-    o.m_requestHeaders = m_requestHeaders;
-    o.m_requestCookies = m_requestCookies;
-    o.m_useCookiePersistence = m_useCookiePersistence;
-    o.m_useKeychainPersistence = m_useKeychainPersistence;
-    o.m_useSessionPersistence = m_useSessionPersistence;
-    o.m_allowCompressedResponse = m_allowCompressedResponse;
-    o.m_downloadDestinationPath = m_downloadDestinationPath;
-    o.m_temporaryFileDownloadPath = m_temporaryFileDownloadPath;
-    o.m_username = m_username;
-    o.m_password = m_password;
-    o.m_domain = m_domain;
-    o.m_proxyUsername = m_proxyUsername;
-    o.m_proxyPassword = m_proxyPassword;
-    o.m_proxyDomain = m_proxyDomain;
-    o.m_proxyHost = m_proxyHost;
-    o.m_proxyPort = m_proxyPort;
-    o.m_proxyType = m_proxyType;
-    o.m_uploadProgressDelegate = m_uploadProgressDelegate;
-    o.m_downloadProgressDelegate = m_downloadProgressDelegate;
-    o.m_shouldPresentAuthenticationDialog = m_shouldPresentAuthenticationDialog;
-    o.m_shouldPresentProxyAuthenticationDialog = m_shouldPresentProxyAuthenticationDialog;
     o.m_postLength = m_postLength.load();
     o.m_haveBuiltPostBody = m_haveBuiltPostBody;
-    o.m_didStartSelector = m_didStartSelector;
-    o.m_didFinishSelector = m_didFinishSelector;
-    o.m_didFailSelector = m_didFailSelector;
-    o.m_timeOutSeconds = m_timeOutSeconds.load();
-    o.m_shouldResetDownloadProgress = m_shouldResetDownloadProgress;
-    o.m_shouldResetUploadProgress = m_shouldResetUploadProgress;
-    o.m_showAccurateProgress = m_showAccurateProgress;
-    o.m_defaultResponseEncoding = m_defaultResponseEncoding;
-    o.m_allowResumeForFileDownloads = m_allowResumeForFileDownloads;
-    o.m_userInfo = m_userInfo;
-    o.m_tag = m_tag;
-    o.m_useHTTPVersionOne = m_useHTTPVersionOne;
-    o.m_shouldRedirect = m_shouldRedirect;
-    o.m_validatesSecureCertificate = m_validatesSecureCertificate;
-    o.m_clientCertificateIdentity = m_clientCertificateIdentity;
-    o.m_clientCertificateKey = m_clientCertificateKey;
-    o.m_clientCertificates = m_clientCertificates;
-    o.m_PACurl = m_PACurl;
-    o.m_shouldPresentCredentialsBeforeChallenge = m_shouldPresentCredentialsBeforeChallenge;
-    o.m_numberOfTimesToRetryOnTimeout = m_numberOfTimesToRetryOnTimeout;
-    o.m_shouldUseRFC2616RedirectBehaviour = m_shouldUseRFC2616RedirectBehaviour;
-    o.m_shouldAttemptPersistentConnection = m_shouldAttemptPersistentConnection;
-    o.m_persistentConnectionTimeoutSeconds = m_persistentConnectionTimeoutSeconds;
-    o.m_authenticationScheme = m_authenticationScheme;
 }
 
 // ---------------------------------------------------------------- temporary files
@@ -103,7 +64,8 @@ static bool removeTemporaryFile(QString& field,
 
 bool NimbHTTPRequest::removeTemporaryDownloadFile()
 {
-    return removeTemporaryFile(m_temporaryFileDownloadPath, [this](const NimbError& e) { failWithError(e); });
+    return removeTemporaryFile(m_settings.handling.temporaryFileDownloadPath,
+                               [this](const NimbError& e) { failWithError(e); });
 }
 
 bool NimbHTTPRequest::removeTemporaryUncompressedDownloadFile()

@@ -29,9 +29,10 @@ QString scriptText(const QByteArray& bytes)
 
 bool NimbHTTPRequest::configureProxies()
 {
-    if (m_isPACFileRequest || !m_proxyHost.isEmpty() || m_proxyPort != 0)
+    if (m_settings.local.isPACFileRequest || !m_settings.exchange.proxyHost.isEmpty()
+        || m_settings.exchange.proxyPort != 0)
         return true;
-    if (m_PACurl.isEmpty()) {
+    if (m_settings.exchange.PACurl.isEmpty()) {
         const auto proxies = platform::net::ProxySettings::shared().proxiesForURL(m_url);
         if (!proxies) {
             destroyReadStream();
@@ -44,15 +45,15 @@ bool NimbHTTPRequest::configureProxies()
         const ProxyEntry& first = proxies->first();
         if (first.type != ProxyEntry::AutoConfigurationURL) {
             // A direct entry has no host: no proxy is applied.
-            m_proxyHost = first.host;
-            m_proxyPort = first.host.isEmpty() ? 0 : first.port;
-            m_proxyType = first.type == ProxyEntry::Socks   ? QStringLiteral("SOCKS")
-                          : first.type == ProxyEntry::Https ? QStringLiteral("HTTPS")
-                          : first.type == ProxyEntry::Http  ? QStringLiteral("HTTP")
-                                                            : QString();
+            m_settings.exchange.proxyHost = first.host;
+            m_settings.exchange.proxyPort = first.host.isEmpty() ? 0 : first.port;
+            m_settings.exchange.proxyType = first.type == ProxyEntry::Socks ? QStringLiteral("SOCKS")
+                : first.type == ProxyEntry::Https                           ? QStringLiteral("HTTPS")
+                : first.type == ProxyEntry::Http                            ? QStringLiteral("HTTP")
+                                                                            : QString();
             return true;
         }
-        m_PACurl = first.scriptURL;
+        m_settings.exchange.PACurl = first.scriptURL;
     }
     fetchPACFile();
     return false;
@@ -60,11 +61,11 @@ bool NimbHTTPRequest::configureProxies()
 
 void NimbHTTPRequest::fetchPACFile()
 {
-    const QString scheme = m_PACurl.scheme().toLower();
-    if (m_PACurl.isLocalFile()) {
+    const QString scheme = m_settings.exchange.PACurl.scheme().toLower();
+    if (m_settings.exchange.PACurl.isLocalFile()) {
         // A local script is read at once; anything but a plain file of a
         // sensible size (a pipe that might never end) is not used.
-        const QFileInfo info(m_PACurl.toLocalFile());
+        const QFileInfo info(m_settings.exchange.PACurl.toLocalFile());
         if (info.isFile() && info.size() <= kMaxScriptSize) {
             QFile file(info.filePath());
             if (file.open(QIODevice::ReadOnly))
@@ -77,9 +78,9 @@ void NimbHTTPRequest::fetchPACFile()
         startRequest();
         return;
     }
-    auto scriptRequest = NimbHTTPRequest::requestWithURL(m_PACurl);
+    auto scriptRequest = NimbHTTPRequest::requestWithURL(m_settings.exchange.PACurl);
     scriptRequest->setIsPACFileRequest(true);
-    scriptRequest->setTimeOutSeconds(m_timeOutSeconds);
+    scriptRequest->setTimeOutSeconds(m_settings.exchange.timeOutSeconds);
     if (m_isSynchronous) {
         scriptRequest->startSynchronous();
         if (!scriptRequest->error() && !scriptRequest->responseString().isEmpty())
@@ -128,7 +129,7 @@ void NimbHTTPRequest::runPACScript(const QString& script)
     const auto proxy = NimbProxyScript::proxyForURL(script, m_url);
     if (!proxy || proxy->host.isEmpty())
         return; // no proxy
-    m_proxyHost = proxy->host;
-    m_proxyPort = proxy->port;
-    m_proxyType = proxy->type;
+    m_settings.exchange.proxyHost = proxy->host;
+    m_settings.exchange.proxyPort = proxy->port;
+    m_settings.exchange.proxyType = proxy->type;
 }

@@ -46,7 +46,7 @@ bool NimbHTTPRequest::isResponseCompressed() const
 QByteArray NimbHTTPRequest::responseData() const
 {
     std::lock_guard lock(m_cancelledLock);
-    if (isResponseCompressed() && m_shouldWaitToInflateCompressedResponses) {
+    if (isResponseCompressed() && m_settings.local.shouldWaitToInflateCompressedResponses) {
         NimbError error;
         QByteArray inflated =
             NimbDataDecompressor::uncompressData(m_rawResponseData, &error, NimbResponseChecks::maximumBodySize());
@@ -61,7 +61,8 @@ QString NimbHTTPRequest::responseString() const
     if (data.isNull())
         return {};
     std::lock_guard lock(m_cancelledLock);
-    const QByteArray encoding = m_responseEncoding.isEmpty() ? m_defaultResponseEncoding : m_responseEncoding;
+    const QByteArray encoding =
+        m_responseEncoding.isEmpty() ? m_settings.handling.defaultResponseEncoding : m_responseEncoding;
     QStringDecoder decoder(encoding.constData());
     if (!decoder.isValid())
         return QString::fromLatin1(data);
@@ -73,7 +74,7 @@ void NimbHTTPRequest::parseStringEncodingFromHeaders()
     QByteArray encoding;
     QString mime;
     parseMimeType(&mime, &encoding, m_responseHeaders.value(QStringLiteral("Content-Type")));
-    m_responseEncoding = encoding.isEmpty() ? m_defaultResponseEncoding : encoding;
+    m_responseEncoding = encoding.isEmpty() ? m_settings.handling.defaultResponseEncoding : encoding;
 }
 
 // ---------------------------------------------------------------- events
@@ -116,8 +117,8 @@ bool NimbHTTPRequest::readResponseHeaders()
     m_responseStatusCode = m_readStream->statusCode();
     m_responseStatusMessage = m_readStream->statusLine();
 
-    if (m_downloadCache && m_downloadCache->canUseCachedDataForRequest(*this)) {
-        m_downloadCache->updateExpiryForRequest(*this, m_secondsToCache);
+    if (m_settings.local.downloadCache && m_settings.local.downloadCache->canUseCachedDataForRequest(*this)) {
+        m_settings.local.downloadCache->updateExpiryForRequest(*this, m_settings.local.secondsToCache);
         useDataFromCache();
         return false;
     }
@@ -143,7 +144,7 @@ bool NimbHTTPRequest::readResponseHeaders()
     parseStringEncodingFromHeaders();
 
     m_responseCookies = cookiesFromResponseHeaders(m_responseHeaders, m_url);
-    if (m_useCookiePersistence && !m_responseCookies.isEmpty()) {
+    if (m_settings.exchange.useCookiePersistence && !m_responseCookies.isEmpty()) {
         storeSharedCookies(m_responseCookies);
         addSessionCookies(m_responseCookies);
     }
@@ -160,24 +161,24 @@ bool NimbHTTPRequest::readResponseHeaders()
             // The flags are those of the request reading the headers: a HEAD
             // companion announces the size for its main request, whose own
             // reset flag its queue has already cleared.
-            if (main && m_allowCompressedResponse && value == 20 && m_showAccurateProgress
-                && m_shouldResetDownloadProgress) {
+            if (main && m_settings.exchange.allowCompressedResponse && value == 20
+                && m_settings.handling.showAccurateProgress && m_settings.handling.shouldResetDownloadProgress) {
                 // A compressed body's length says nothing of the inflated
                 // size: show inaccurate progress.
                 main->setShowAccurateProgress(false);
                 main->incrementDownloadSizeBy(1);
             } else {
                 target.m_contentLength = ok ? value : 0;
-                if (m_showAccurateProgress && m_shouldResetDownloadProgress)
+                if (m_settings.handling.showAccurateProgress && m_settings.handling.shouldResetDownloadProgress)
                     target.incrementDownloadSizeBy(qint64(target.m_contentLength + target.m_partialDownloadSize));
             }
-        } else if (m_showAccurateProgress && m_shouldResetDownloadProgress) {
-            target.m_showAccurateProgress = false;
+        } else if (m_settings.handling.showAccurateProgress && m_settings.handling.shouldResetDownloadProgress) {
+            target.m_settings.handling.showAccurateProgress = false;
             target.incrementDownloadSizeBy(1);
         }
     }
 
-    if (m_shouldAttemptPersistentConnection) {
+    if (m_settings.exchange.shouldAttemptPersistentConnection) {
         const QString connection = m_responseHeaders.value(QStringLiteral("Connection")).toLower();
         const QString version = m_readStream->httpVersion();
         if ((version != QLatin1String("HTTP/1.0") || connection == QLatin1String("keep-alive"))
@@ -190,7 +191,7 @@ bool NimbHTTPRequest::readResponseHeaders()
                 const auto maxMatch = maxRe.match(keepAlive, timeoutMatch.hasMatch() ? timeoutMatch.capturedEnd() : 0);
                 if (maxMatch.hasMatch() && maxMatch.captured(1).toInt() > 5) {
                     m_connectionCanBeReused = true;
-                    m_persistentConnectionTimeoutSeconds = timeoutMatch.captured(1).toDouble();
+                    m_settings.exchange.persistentConnectionTimeoutSeconds = timeoutMatch.captured(1).toDouble();
                 }
             } else {
                 m_connectionCanBeReused = true;
@@ -211,13 +212,13 @@ bool NimbHTTPRequest::readResponseHeaders()
 bool NimbHTTPRequest::willRedirect()
 {
     const int status = m_responseStatusCode;
-    if (!m_shouldRedirect || !m_responseHeaders.contains(QStringLiteral("Location")))
+    if (!m_settings.handling.shouldRedirect || !m_responseHeaders.contains(QStringLiteral("Location")))
         return false;
     if (status != 301 && status != 302 && status != 303 && status != 307)
         return false;
     requestRedirected();
 
-    if (status == 307 || (m_shouldUseRFC2616RedirectBehaviour && status != 303)) {
+    if (status == 307 || (m_settings.exchange.shouldUseRFC2616RedirectBehaviour && status != 303)) {
         applyCookieHeader();
     } else {
         setRequestMethod(QStringLiteral("GET"));
@@ -228,9 +229,9 @@ bool NimbHTTPRequest::willRedirect()
         m_postBodyFilePath.clear();
         m_compressedPostBodyFilePath.clear();
         m_shouldStreamPostDataFromDisk = false;
-        const QString agent = m_requestHeaders.value(QStringLiteral("User-Agent"));
-        const QString accept = m_requestHeaders.value(QStringLiteral("Accept"));
-        m_requestHeaders = NimbHeaders();
+        const QString agent = m_settings.exchange.requestHeaders.value(QStringLiteral("User-Agent"));
+        const QString accept = m_settings.exchange.requestHeaders.value(QStringLiteral("Accept"));
+        m_settings.exchange.requestHeaders = NimbHeaders();
         if (!agent.isEmpty())
             addRequestHeader(QStringLiteral("User-Agent"), agent);
         if (!accept.isEmpty())
@@ -239,7 +240,7 @@ bool NimbHTTPRequest::willRedirect()
     }
     m_redirectURL = m_url.resolved(QUrl(m_responseHeaders.value(QStringLiteral("Location")))).adjusted(QUrl::NormalizePathSegments);
     m_needsRedirect = true;
-    m_requestCookies.clear();
+    m_settings.exchange.requestCookies.clear();
     return true;
 }
 
@@ -311,7 +312,7 @@ void NimbHTTPRequest::handleBytesAvailable()
         return;
 
     QByteArray inflated;
-    const bool inflating = isResponseCompressed() && !m_shouldWaitToInflateCompressedResponses;
+    const bool inflating = isResponseCompressed() && !m_settings.local.shouldWaitToInflateCompressedResponses;
     if (inflating) {
         if (!m_dataDecompressor) {
             m_dataDecompressor = NimbDataDecompressor::decompressor();
@@ -330,7 +331,7 @@ void NimbHTTPRequest::handleBytesAvailable()
     incrementBandwidthUsedInLastSecond(quint64(n));
 
     // Bytes of a redirect answer are not part of the download.
-    if (m_needsRedirect && m_shouldRedirect && m_allowResumeForFileDownloads)
+    if (m_needsRedirect && m_settings.handling.shouldRedirect && m_settings.handling.allowResumeForFileDownloads)
         return;
 
     const QByteArray& delivered = inflating ? inflated : buffer;
@@ -339,12 +340,13 @@ void NimbHTTPRequest::handleBytesAvailable()
         return;
     }
 
-    if (!m_downloadDestinationPath.isEmpty()) {
+    if (!m_settings.handling.downloadDestinationPath.isEmpty()) {
         bool append = false;
         if (!m_fileDownloadOutputStream) {
-            if (m_temporaryFileDownloadPath.isEmpty()) {
-                m_temporaryFileDownloadPath = uniqueTemporaryPath();
-            } else if (m_allowResumeForFileDownloads && m_requestMessage.headers.contains(QStringLiteral("Range"))) {
+            if (m_settings.handling.temporaryFileDownloadPath.isEmpty()) {
+                m_settings.handling.temporaryFileDownloadPath = uniqueTemporaryPath();
+            } else if (m_settings.handling.allowResumeForFileDownloads
+                       && m_requestMessage.headers.contains(QStringLiteral("Range"))) {
                 if (m_responseHeaders.contains(QStringLiteral("Content-Range"))) {
                     append = true;
                 } else {
@@ -353,11 +355,12 @@ void NimbHTTPRequest::handleBytesAvailable()
                     m_partialDownloadSize = 0;
                 }
             }
-            m_fileDownloadOutputStream = std::make_unique<QFile>(m_temporaryFileDownloadPath);
+            m_fileDownloadOutputStream = std::make_unique<QFile>(m_settings.handling.temporaryFileDownloadPath);
             m_fileDownloadOutputStream->open(append ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate));
         }
         if (m_fileDownloadOutputStream->write(buffer) != buffer.size()) {
-            failWithError(fileError(QStringLiteral("Failed to write to file at path '%1'").arg(m_temporaryFileDownloadPath),
+            failWithError(fileError(QStringLiteral("Failed to write to file at path '%1'")
+                                        .arg(m_settings.handling.temporaryFileDownloadPath),
                                     m_fileDownloadOutputStream->errorString()));
             return;
         }
@@ -420,11 +423,12 @@ void NimbHTTPRequest::handleStreamComplete()
         // A compressed body counts only when its stream ended cleanly; one
         // kept compressed in memory is checked here, one for a file when it
         // is inflated into place.
-        const bool heldInMemory = m_downloadDestinationPath.isEmpty() && !block(&Blocks::dataReceived)
-                                  && !delegateAnswers(NimbDelegateOperation::ReceivedData);
+        const bool heldInMemory = m_settings.handling.downloadDestinationPath.isEmpty() && !block(&Blocks::dataReceived)
+            && !delegateAnswers(NimbDelegateOperation::ReceivedData);
         const NimbError bodyFailure = NimbResponseChecks::compressedBodyFailure(
-            m_totalBytesRead, m_shouldWaitToInflateCompressedResponses ? nullptr : m_dataDecompressor.get(),
-            m_shouldWaitToInflateCompressedResponses && heldInMemory ? &m_rawResponseData : nullptr);
+            m_totalBytesRead,
+            m_settings.local.shouldWaitToInflateCompressedResponses ? nullptr : m_dataDecompressor.get(),
+            m_settings.local.shouldWaitToInflateCompressedResponses && heldInMemory ? &m_rawResponseData : nullptr);
         if (bodyFailure) {
             failWithError(bodyFailure);
             return;
@@ -456,43 +460,49 @@ void NimbHTTPRequest::handleStreamComplete()
             removeTemporaryCompressedUploadFile();
         }
 
-        if (!m_temporaryFileDownloadPath.isEmpty()) {
+        if (!m_settings.handling.temporaryFileDownloadPath.isEmpty()) {
             m_fileDownloadOutputStream.reset();
             m_inflatedFileDownloadOutputStream.reset();
-            if (!(m_shouldRedirect && m_needsRedirect && m_allowResumeForFileDownloads)) {
-                if (isResponseCompressed() && m_shouldWaitToInflateCompressedResponses) {
-                    NimbDataDecompressor::uncompressDataFromFile(m_temporaryFileDownloadPath, m_downloadDestinationPath,
+            if (!(m_settings.handling.shouldRedirect && m_needsRedirect
+                  && m_settings.handling.allowResumeForFileDownloads)) {
+                if (isResponseCompressed() && m_settings.local.shouldWaitToInflateCompressedResponses) {
+                    NimbDataDecompressor::uncompressDataFromFile(m_settings.handling.temporaryFileDownloadPath,
+                                                                 m_settings.handling.downloadDestinationPath,
                                                                  &fileFailure, NimbResponseChecks::maximumBodySize());
                     removeTemporaryDownloadFile();
                 } else if (isResponseCompressed()) {
-                    QFile::remove(m_downloadDestinationPath);
-                    if (!QFile::rename(m_temporaryUncompressedDataDownloadPath, m_downloadDestinationPath)) {
+                    QFile::remove(m_settings.handling.downloadDestinationPath);
+                    if (!QFile::rename(m_temporaryUncompressedDataDownloadPath,
+                                       m_settings.handling.downloadDestinationPath)) {
                         fileFailure = fileError(QStringLiteral("Failed to move file from '%1' to '%2'")
-                                                    .arg(m_temporaryUncompressedDataDownloadPath, m_downloadDestinationPath));
+                                                    .arg(m_temporaryUncompressedDataDownloadPath,
+                                                         m_settings.handling.downloadDestinationPath));
                         QFile::remove(m_temporaryUncompressedDataDownloadPath);
                     }
                     m_temporaryUncompressedDataDownloadPath.clear();
                     removeTemporaryDownloadFile();
                 } else {
                     NimbError removal;
-                    if (!removeFileAtPath(m_downloadDestinationPath, &removal)) {
+                    if (!removeFileAtPath(m_settings.handling.downloadDestinationPath, &removal)) {
                         fileFailure = removal;
                     } else {
-                        if (!QFile::rename(m_temporaryFileDownloadPath, m_downloadDestinationPath)) {
+                        if (!QFile::rename(m_settings.handling.temporaryFileDownloadPath,
+                                           m_settings.handling.downloadDestinationPath)) {
                             fileFailure = fileError(QStringLiteral("Failed to move file from '%1' to '%2'")
-                                                        .arg(m_temporaryFileDownloadPath, m_downloadDestinationPath));
+                                                        .arg(m_settings.handling.temporaryFileDownloadPath,
+                                                             m_settings.handling.downloadDestinationPath));
                             // Nothing will pick the body up again: do not leave it behind.
-                            QFile::remove(m_temporaryFileDownloadPath);
+                            QFile::remove(m_settings.handling.temporaryFileDownloadPath);
                         }
-                        m_temporaryFileDownloadPath.clear();
+                        m_settings.handling.temporaryFileDownloadPath.clear();
                     }
                 }
             }
         }
 
-        if (m_downloadCache && !m_didUseCachedResponse && !fileFailure) {
-            if (!m_downloadCache->shouldSkipCacheWithResponse(responseString()))
-                m_downloadCache->storeResponseForRequest(*this, m_secondsToCache);
+        if (m_settings.local.downloadCache && !m_didUseCachedResponse && !fileFailure) {
+            if (!m_settings.local.downloadCache->shouldSkipCacheWithResponse(responseString()))
+                m_settings.local.downloadCache->storeResponseForRequest(*this, m_settings.local.secondsToCache);
         }
     }
 
@@ -502,7 +512,8 @@ void NimbHTTPRequest::handleStreamComplete()
             unscheduleReadStream();
         if (m_connectionInfo) {
             m_connectionInfo->requestID = 0;
-            m_connectionInfo->expires = platform::Scheduler::shared().now() + m_persistentConnectionTimeoutSeconds;
+            m_connectionInfo->expires =
+                platform::Scheduler::shared().now() + m_settings.exchange.persistentConnectionTimeoutSeconds;
         }
     }
 
@@ -561,18 +572,22 @@ void NimbHTTPRequest::useDataFromCache()
 {
     auto main = m_mainRequest.lock();
     NimbHTTPRequest& answering = main ? *main : *this;
-    const auto headers = m_downloadCache ? m_downloadCache->cachedResponseHeadersForURL(m_url) : std::nullopt;
-    const QString dataPath = m_downloadCache ? m_downloadCache->pathToCachedResponseDataForURL(m_url) : QString();
+    const auto headers = m_settings.local.downloadCache
+        ? m_settings.local.downloadCache->cachedResponseHeadersForURL(m_url)
+        : std::nullopt;
+    const QString dataPath = m_settings.local.downloadCache
+        ? m_settings.local.downloadCache->pathToCachedResponseDataForURL(m_url)
+        : QString();
     if (headers && !dataPath.isEmpty()) {
         m_responseStatusCode = headers->value(QStringLiteral("X-NimbHTTPRequest-Response-Status-Code")).toInt();
         m_didUseCachedResponse = true;
         answering.m_responseHeaders = *headers;
         answering.m_haveResponseHeaders = true;
         answering.m_responseStatusCode = m_responseStatusCode.load();
-        if (!answering.m_downloadDestinationPath.isEmpty()) {
-            answering.m_downloadDestinationPath = dataPath;
+        if (!answering.m_settings.handling.downloadDestinationPath.isEmpty()) {
+            answering.m_settings.handling.downloadDestinationPath = dataPath;
         } else {
-            answering.m_rawResponseData = m_downloadCache->cachedResponseDataForURL(m_url);
+            answering.m_rawResponseData = m_settings.local.downloadCache->cachedResponseDataForURL(m_url);
             answering.m_hasRawResponseData = true;
         }
         answering.m_contentLength = headers->value(QStringLiteral("Content-Length")).toULongLong();

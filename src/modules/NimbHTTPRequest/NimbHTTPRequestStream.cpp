@@ -92,7 +92,7 @@ void NimbHTTPRequest::buildPostBody()
             m_postBodyWriteStream.reset();
         }
         QString measured = m_postBodyFilePath;
-        if (m_shouldCompressRequestBody) {
+        if (m_settings.local.shouldCompressRequestBody) {
             if (m_compressedPostBodyFilePath.isEmpty()) {
                 m_compressedPostBodyFilePath = uniqueTemporaryPath();
                 NimbError error;
@@ -110,7 +110,7 @@ void NimbHTTPRequest::buildPostBody()
         }
         m_postLength = quint64(info.size());
     } else {
-        if (m_shouldCompressRequestBody) {
+        if (m_settings.local.shouldCompressRequestBody) {
             NimbError error;
             m_compressedPostBody = NimbDataCompressor::compressData(m_postBody, &error);
             if (error) {
@@ -145,31 +145,32 @@ void NimbHTTPRequest::buildRequestHeaders()
         return;
     }
     applyCookieHeader();
-    if (!m_requestHeaders.contains(QStringLiteral("User-Agent"))) {
-        const QString agent = !m_userAgent.isEmpty() ? m_userAgent : defaultUserAgentString();
+    if (!m_settings.exchange.requestHeaders.contains(QStringLiteral("User-Agent"))) {
+        const QString agent =
+            !m_settings.local.userAgent.isEmpty() ? m_settings.local.userAgent : defaultUserAgentString();
         if (!agent.isEmpty())
             addRequestHeader(QStringLiteral("User-Agent"), agent);
     }
-    if (m_allowCompressedResponse)
+    if (m_settings.exchange.allowCompressedResponse)
         addRequestHeader(QStringLiteral("Accept-Encoding"), QStringLiteral("gzip"));
-    if (m_shouldCompressRequestBody)
+    if (m_settings.local.shouldCompressRequestBody)
         addRequestHeader(QStringLiteral("Content-Encoding"), QStringLiteral("gzip"));
     updatePartialDownloadSize();
     if (m_partialDownloadSize > 0)
         addRequestHeader(QStringLiteral("Range"), QStringLiteral("bytes=%1-").arg(quint64(m_partialDownloadSize)));
-    else if (m_shouldPlusRangeInRequestHeader)
+    else if (m_settings.local.shouldPlusRangeInRequestHeader)
         addRequestHeader(QStringLiteral("Range"), QStringLiteral("bytes=0-"));
 }
 
 void NimbHTTPRequest::applyCookieHeader()
 {
-    if (m_useCookiePersistence) {
+    if (m_settings.exchange.useCookiePersistence) {
         for (const NimbCookie& cookie : sharedCookiesForURL(m_url))
-            if (!m_requestCookies.contains(cookie))
-                m_requestCookies.append(cookie);
+            if (!m_settings.exchange.requestCookies.contains(cookie))
+                m_settings.exchange.requestCookies.append(cookie);
     }
     auto main = m_mainRequest.lock();
-    const QList<NimbCookie> cookies = main ? main->requestCookies() : m_requestCookies;
+    const QList<NimbCookie> cookies = main ? main->requestCookies() : m_settings.exchange.requestCookies;
     if (cookies.isEmpty())
         return;
     QString header;
@@ -183,9 +184,10 @@ void NimbHTTPRequest::applyCookieHeader()
 
 void NimbHTTPRequest::updatePartialDownloadSize()
 {
-    if (!m_allowResumeForFileDownloads || m_downloadDestinationPath.isEmpty() || m_temporaryFileDownloadPath.isEmpty())
+    if (!m_settings.handling.allowResumeForFileDownloads || m_settings.handling.downloadDestinationPath.isEmpty()
+        || m_settings.handling.temporaryFileDownloadPath.isEmpty())
         return;
-    QFileInfo info(m_temporaryFileDownloadPath);
+    QFileInfo info(m_settings.handling.temporaryFileDownloadPath);
     if (!info.exists())
         return;
     m_partialDownloadSize = quint64(info.size());
@@ -214,7 +216,7 @@ void NimbHTTPRequest::startRequest()
     m_haveResponseHeaders = false;
     // Each answer's compressed body is a stream of its own.
     m_dataDecompressor.reset();
-    if (m_downloadDestinationPath.isEmpty()) {
+    if (m_settings.handling.downloadDestinationPath.isEmpty()) {
         m_rawResponseData.clear();
         m_hasRawResponseData = true;
     }
@@ -243,23 +245,25 @@ void NimbHTTPRequest::startRequest()
         message.bodyLength = stream->size();
         message.bodyReader = [stream](char* buffer, qint64 max) -> qint64 { return stream->read(buffer, max); };
     } else if (m_postLength > 0) {
-        message.body = m_shouldCompressRequestBody && !m_compressedPostBody.isEmpty() ? m_compressedPostBody : m_postBody;
+        message.body = m_settings.local.shouldCompressRequestBody && !m_compressedPostBody.isEmpty()
+            ? m_compressedPostBody
+            : m_postBody;
     }
 
     // Secure connections.
-    message.validatesCertificateChain = m_validatesSecureCertificate;
-    message.clientCertificatePath = m_clientCertificateIdentity;
-    message.clientKeyPath = m_clientCertificateKey;
+    message.validatesCertificateChain = m_settings.exchange.validatesSecureCertificate;
+    message.clientCertificatePath = m_settings.exchange.clientCertificateIdentity;
+    message.clientKeyPath = m_settings.exchange.clientCertificateKey;
 
     // Proxy.
-    if (!m_proxyHost.isEmpty() && m_proxyPort != 0) {
-        if (m_proxyType.isEmpty())
-            m_proxyType = QStringLiteral("HTTP");
-        message.proxyType = m_proxyType.compare(QLatin1String("SOCKS"), Qt::CaseInsensitive) == 0
-                                ? platform::net::HttpProxyType::Socks
-                                : platform::net::HttpProxyType::Http;
-        message.proxyHost = m_proxyHost;
-        message.proxyPort = m_proxyPort;
+    if (!m_settings.exchange.proxyHost.isEmpty() && m_settings.exchange.proxyPort != 0) {
+        if (m_settings.exchange.proxyType.isEmpty())
+            m_settings.exchange.proxyType = QStringLiteral("HTTP");
+        message.proxyType = m_settings.exchange.proxyType.compare(QLatin1String("SOCKS"), Qt::CaseInsensitive) == 0
+            ? platform::net::HttpProxyType::Socks
+            : platform::net::HttpProxyType::Http;
+        message.proxyHost = m_settings.exchange.proxyHost;
+        message.proxyPort = m_settings.exchange.proxyPort;
     }
 
     // Persistent connections.
@@ -273,10 +277,10 @@ void NimbHTTPRequest::startRequest()
         const int port = m_url.port(0);
         if (host.isEmpty() || scheme.isEmpty()) {
             m_connectionInfo.reset();
-            m_shouldAttemptPersistentConnection = false;
+            m_settings.exchange.shouldAttemptPersistentConnection = false;
         }
         bool fresh = false;
-        if (m_shouldAttemptPersistentConnection) {
+        if (m_settings.exchange.shouldAttemptPersistentConnection) {
             if (m_connectionInfo) {
                 const double now = platform::Scheduler::shared().now();
                 const bool expired = m_connectionInfo->expires > 0 && m_connectionInfo->expires < now;
@@ -308,7 +312,7 @@ void NimbHTTPRequest::startRequest()
             fresh = fresh || m_connectionInfo->closed;
             m_connectionInfo->closed = false;
         }
-        message.attemptPersistentConnection = m_shouldAttemptPersistentConnection;
+        message.attemptPersistentConnection = m_settings.exchange.shouldAttemptPersistentConnection;
         message.freshConnection = fresh;
     }
 
@@ -338,11 +342,11 @@ void NimbHTTPRequest::startRequest()
     }
 
     if (!m_mainRequest.lock()) {
-        if (m_shouldResetUploadProgress) {
-            incrementUploadSizeBy(m_showAccurateProgress ? qint64(m_postLength.load()) : 1);
+        if (m_settings.handling.shouldResetUploadProgress) {
+            incrementUploadSizeBy(m_settings.handling.showAccurateProgress ? qint64(m_postLength.load()) : 1);
             updateProgressIndicator(m_uploadProgressDelegate.get(), 0, 1);
         }
-        if (m_shouldResetDownloadProgress && m_partialDownloadSize == 0)
+        if (m_settings.handling.shouldResetDownloadProgress && m_partialDownloadSize == 0)
             updateProgressIndicator(m_downloadProgressDelegate.get(), 0, 1);
     }
 

@@ -220,8 +220,8 @@ void NimbNetworkQueue::addHEADOperation(const NimbHTTPRequest::Ptr& request)
     request->setQueuePriority(10);
     request->setShowAccurateProgress(true);
     request->setQueue(this);
+    // Once queued the companion may be running: its settings are set above.
     enqueue(request, nullptr);
-    request->setShowAccurateProgress(true);
 }
 
 void NimbNetworkQueue::cancelAllOperations()
