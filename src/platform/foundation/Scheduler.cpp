@@ -47,15 +47,21 @@ struct Scheduler::Impl {
     }
 
     // Takes the call at `it` out of the queue (a repeating one goes back in
-    // one interval later) and answers its function.
-    std::shared_ptr<std::function<void()>> takeLocked(std::map<Key, TimerId>::iterator it)
+    // one interval later). The function comes back also when the call is
+    // dropped, so that its captures die after the lock is released: their
+    // destructors may take other locks, or this one.
+    struct Taken {
+        std::shared_ptr<std::function<void()>> fn;
+        bool run = true;
+    };
+    Taken takeLocked(std::map<Key, TimerId>::iterator it)
     {
         TimerId id = it->second;
         Entry& e = entries.at(id);
-        auto fn = e.fn;
+        Taken taken{e.fn, true};
         if (e.guarded && !e.guard.alive()) {
             // The owner is gone: the call (and its repeats) is dropped.
-            fn.reset();
+            taken.run = false;
             e.repeat = 0;
         }
         queue.erase(it);
@@ -69,7 +75,7 @@ struct Scheduler::Impl {
         } else {
             entries.erase(id);
         }
-        return fn;
+        return taken;
     }
 
     TimerId addLocked(double delay, std::function<void()> fn, const void* owner, double repeatInterval)
@@ -86,13 +92,17 @@ struct Scheduler::Impl {
         return id;
     }
 
-    void removeLocked(TimerId id)
+    // Answers the removed call's function for the caller to let go of
+    // after the lock is released.
+    std::shared_ptr<std::function<void()>> removeLocked(TimerId id)
     {
         auto it = entries.find(id);
         if (it == entries.end())
-            return;
+            return nullptr;
+        auto fn = std::move(it->second.fn);
         queue.erase(Key{it->second.due, it->second.seq});
         entries.erase(it);
+        return fn;
     }
 
     // The main-thread timer that drives the queue in real time. `armedDue` is
@@ -178,21 +188,23 @@ TimerId Scheduler::schedule(double delay, std::function<void()> fn, const void* 
 
 void Scheduler::cancel(TimerId id)
 {
+    std::shared_ptr<std::function<void()>> removed; // dies after the lock
     std::lock_guard lock(d->mutex);
-    d->removeLocked(id);
+    removed = d->removeLocked(id);
 }
 
 void Scheduler::cancelOwner(const void* owner)
 {
     if (!owner)
         return;
+    std::vector<std::shared_ptr<std::function<void()>>> removed; // die after the lock
     std::lock_guard lock(d->mutex);
     std::vector<TimerId> ids;
     for (auto& [id, e] : d->entries)
         if (e.owner == owner)
             ids.push_back(id);
     for (TimerId id : ids)
-        d->removeLocked(id);
+        removed.push_back(d->removeLocked(id));
 }
 
 bool Scheduler::isScheduled(TimerId id) const
@@ -217,12 +229,13 @@ double Scheduler::secondsUntilNext() const
 
 void Scheduler::useVirtualTime(double epochSeconds)
 {
+    std::unordered_map<TimerId, Entry> dropped; // dies after the lock
     {
         std::lock_guard lock(d->mutex);
         d->virtualMode = true;
         d->virtualNow = epochSeconds;
         d->queue.clear();
-        d->entries.clear();
+        dropped.swap(d->entries);
         d->armedDue = Impl::kNotArmed;
         d->armPosted = false;
     }
@@ -230,11 +243,12 @@ void Scheduler::useVirtualTime(double epochSeconds)
 
 void Scheduler::useRealTime()
 {
+    std::unordered_map<TimerId, Entry> dropped; // dies after the lock
     {
         std::lock_guard lock(d->mutex);
         d->virtualMode = false;
         d->queue.clear();
-        d->entries.clear();
+        dropped.swap(d->entries);
         d->armedDue = Impl::kNotArmed;
         d->armPosted = false;
     }
@@ -249,7 +263,7 @@ bool Scheduler::isVirtual() const
 void Scheduler::runDue()
 {
     for (;;) {
-        std::shared_ptr<std::function<void()>> fn;
+        Impl::Taken taken;
         {
             std::lock_guard lock(d->mutex);
             if (d->queue.empty())
@@ -257,10 +271,10 @@ void Scheduler::runDue()
             auto first = d->queue.begin();
             if (first->first.first > d->nowLocked())
                 break;
-            fn = d->takeLocked(first);
+            taken = d->takeLocked(first);
         }
-        if (fn && *fn)
-            (*fn)();
+        if (taken.run && taken.fn && *taken.fn)
+            (*taken.fn)();
     }
     d->rearm(*this, -Impl::kNotArmed);
 }
@@ -271,7 +285,7 @@ void Scheduler::runDueFor(const void* owner)
         return;
     std::vector<TimerId> ran; // each call runs at most once per pass
     for (;;) {
-        std::shared_ptr<std::function<void()>> fn;
+        Impl::Taken taken;
         {
             std::lock_guard lock(d->mutex);
             const double now = d->nowLocked();
@@ -286,10 +300,10 @@ void Scheduler::runDueFor(const void* owner)
             if (found == d->queue.end())
                 break;
             ran.push_back(found->second);
-            fn = d->takeLocked(found);
+            taken = d->takeLocked(found);
         }
-        if (fn && *fn)
-            (*fn)();
+        if (taken.run && taken.fn && *taken.fn)
+            (*taken.fn)();
     }
 }
 

@@ -188,3 +188,56 @@ TEST(Scheduler, CallsBoundToAGuardAreDroppedWithTheirOwnerAndCancelledTogether)
     EXPECT_EQ(fired, std::vector<std::string>{"kept"});
     EXPECT_EQ(s.pendingCount(), 0); // the repeating call of the gone owner is gone too
 }
+
+// A call that goes without running lets go of its captures after the
+// scheduler's lock is released: a capture's destructor may reach the
+// scheduler itself, or take a lock that another thread holds while it asks
+// the scheduler for the time.
+TEST(Scheduler, CallsThatGoWithoutRunningReleaseTheirCapturesOutsideTheLock)
+{
+    struct Probe {
+        int& seen;
+        ~Probe() { seen = Scheduler::shared().pendingCount(); }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Scheduler&, VirtualTime&, std::shared_ptr<Probe>)> drop;
+    };
+    const std::vector<Case> cases{
+        {"cancel", [](Scheduler& s, VirtualTime&, std::shared_ptr<Probe> p) {
+             const auto id = s.schedule(1, [p] {});
+             p.reset();
+             s.cancel(id);
+         }},
+        {"cancelOwner", [](Scheduler& s, VirtualTime&, std::shared_ptr<Probe> p) {
+             int owner = 0;
+             s.schedule(1, [p] {}, &owner);
+             p.reset();
+             s.cancelOwner(&owner);
+         }},
+        {"owner gone", [](Scheduler& s, VirtualTime& time, std::shared_ptr<Probe> p) {
+             auto owner = std::make_unique<platform::Guard>();
+             s.schedule(1, [p] {}, owner->ref());
+             p.reset();
+             owner.reset();
+             time.advance(2);
+         }},
+        {"useVirtualTime", [](Scheduler& s, VirtualTime&, std::shared_ptr<Probe> p) {
+             s.schedule(1, [p] {});
+             p.reset();
+             s.useVirtualTime(2000);
+         }},
+        {"useRealTime", [](Scheduler& s, VirtualTime&, std::shared_ptr<Probe> p) {
+             s.schedule(1, [p] {});
+             p.reset();
+             s.useRealTime();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualTime time;
+        int seen = -1;
+        c.drop(Scheduler::shared(), time, std::make_shared<Probe>(seen));
+        EXPECT_EQ(seen, 0);
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Runs a program (found on PATH) to its end for test fixtures that make
+// their data with a command-line tool.
+//
+// Not QProcess: Qt starts its children through a clone that shares the
+// parent's memory until the child executes the program, and the child's
+// calls then run ThreadSanitizer's bookkeeping on the parent's own state.
+// The parent comes back with its lock and thread records corrupted, and
+// every later hand-off of the main thread goes unseen. posix_spawn's child
+// runs only the C library's internal calls before it executes the program.
+#include <QString>
+#include <QStringList>
+
+namespace testing_support {
+
+// True when the program ran and exited with 0 within `timeoutMs`; a child
+// still running then is killed and reaped.
+bool runProgram(const QString& program, const QStringList& arguments, int timeoutMs);
+
+} // namespace testing_support
