@@ -8,6 +8,7 @@
 #include "platform/foundation/Shutdown.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -20,6 +21,11 @@ class ShutdownAfterEachTest : public ::testing::EmptyTestEventListener {
     {
         // Work the test left for the main thread runs first (it may still
         // post to the loops), then the loops stop and services reset.
+        // Objects let go of with deleteLater go with that work: outside an
+        // event loop nothing else deletes them, and a closed alert's window
+        // would stay among the screen's windows for the next test.
+        platform::mainthread::drain();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         platform::mainthread::drain();
         platform::shutdown::runAll();
     }

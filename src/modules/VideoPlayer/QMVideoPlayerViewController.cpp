@@ -1362,9 +1362,13 @@ void QMVideoPlayerViewController::registerGestureRecognizer()
 
 void QMVideoPlayerViewController::removeGestureRecognizer()
 {
+    // A recognizer taken off its view has no owner left: it goes too (later,
+    // as this may run inside one of its own actions).
     if (QMVideoPlayerView* area = m_videoPlayerView.data())
-        for (platform::ui::GestureRecognizer* g : area->gestureRecognizers())
+        for (platform::ui::GestureRecognizer* g : area->gestureRecognizers()) {
             area->removeGestureRecognizer(g);
+            g->deleteLater();
+        }
     m_callPlayerOverlayGesture = nullptr;
     m_playerControlGesture = nullptr;
 }

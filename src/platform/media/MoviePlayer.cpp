@@ -155,6 +155,9 @@ struct MoviePlayer::Impl {
     // the file (it may be waiting in libmpv's queue when the seek is asked).
     uint64_t seekReply = 0;
     uint64_t lastReply = 0;
+    // Where playback starts again at the next restart: the start of the file
+    // or the target of the seek asked for last.
+    double restartFrom = 0;
 
     void setOption(const char* name, const char* value) { mpv_set_option_string(mpv, name, value); }
     MovieAccessLogEvent* currentEvent(bool loading) { return loading && !log.isEmpty() ? &log.last() : nullptr; }
@@ -306,6 +309,7 @@ void MoviePlayer::startLoading()
     m_lastPosition = -1;
     m_wantsPlay = m_autoplay || m_wantsPlay;
     d->adoptNextEntry = false;
+    d->restartFrom = 0;
     mpv_set_property_string(d->mpv, "pause", m_wantsPlay ? "no" : "yes");
 
     MovieAccessLogEvent event;
@@ -442,6 +446,7 @@ void MoviePlayer::setCurrentPlaybackTime(double seconds)
     const uint64_t reply = ++d->lastReply;
     if (mpv_command_async(d->mpv, reply, args) >= 0) {
         d->seekReply = reply;
+        d->restartFrom = seconds;
         m_seeking = true;
         updatePlaybackState();
     }
@@ -558,6 +563,10 @@ void MoviePlayer::handleEvent(const mpv_event& event)
             return; // an older generation's end: never reported
         switch (end->reason) {
         case MPV_END_FILE_REASON_EOF:
+            // Played to the end of what there was. The position told last
+            // can lie well before it: libmpv has dropped the file by the
+            // time events drained late would read the position again.
+            m_lastPosition = std::max(m_lastPosition, playableDuration());
             finishLoad(MovieFinishReason::PlaybackEnded, QString());
             break;
         case MPV_END_FILE_REASON_ERROR:
@@ -651,11 +660,19 @@ void MoviePlayer::handlePropertyChange(const mpv_event_property& property)
     }
 }
 
-// Whether anything is buffered beyond the position. libmpv restarts playback
-// even where the stream has nothing left (a seek into a part that cannot be
-// loaded); that is no smooth playback.
+// Whether anything was buffered beyond where playback restarted. libmpv
+// restarts playback even where the stream has nothing left (a seek into a
+// part that cannot be loaded); that is no smooth playback. The restart is
+// judged when the main thread drains it, which can be long after: by then
+// the reader may have used up a short stream, so playback that has gone on
+// further from the restart than libmpv's decoders hold had data ahead.
 bool MoviePlayer::hasDataAhead() const
 {
+    constexpr double kMoreThanTheDecodersHold = 1.0;
+    double position = 0;
+    if (mpv_get_property(d->mpv, "time-pos", MPV_FORMAT_DOUBLE, &position) >= 0
+        && position - d->restartFrom > kMoreThanTheDecodersHold)
+        return true;
     mpv_node state;
     if (mpv_get_property(d->mpv, "demuxer-cache-state", MPV_FORMAT_NODE, &state) < 0)
         return true; // not a cached stream (a local file)

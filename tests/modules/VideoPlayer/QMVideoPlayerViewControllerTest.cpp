@@ -8,9 +8,11 @@
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
 #include "platform/foundation/Device.h"
 #include "platform/net/NetworkMonitor.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 using namespace platform::ui;
@@ -394,6 +396,21 @@ TEST_F(PlayerScreenTest, DismissingTheScreenClosesItAndEndsItsRemoteControls)
     time.advance(1);
     EXPECT_EQ(count(QMVideoPlayerViewControllerHasBeenClosedNotification), closedAgain + 1);
     EXPECT_FALSE(QMVideoPlayerViewController::isBeingShowed());
+}
+
+TEST_F(PlayerScreenTest, ClosingTheScreenLetsGoOfItsGestureRecognizers)
+{
+    presentAndPlay(request());
+    std::vector<QPointer<platform::ui::GestureRecognizer>> made;
+    for (platform::ui::GestureRecognizer* g : player->videoPlayerView()->gestureRecognizers())
+        made.emplace_back(g);
+    ASSERT_FALSE(made.empty());
+    ViewController* asPage = player;
+    asPage->dismissViewControllerAnimated(false);
+    time.advance(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const auto& g : made)
+        EXPECT_TRUE(g.isNull());
 }
 
 TEST_F(PlayerScreenTest, OnThePhoneFullScreenIsThePagePresentingTheScreen)
