@@ -16,13 +16,13 @@
 #include "modules/VideoStreaming/QVVideoService.h"
 #include "modules/VideoStreaming/VideoStreaming.h"
 #include "platform/foundation/AppFolders.h"
+#include "support/MediaClips.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -149,14 +149,14 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     platform::folders::setHome(dir.filePath("home"));
     const QString media = dir.filePath("media");
-    QDir().mkpath(media);
-    const int rc = QProcess::execute(
-        QStringLiteral("ffmpeg"),
-        {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-         QStringLiteral("testsrc=size=640x360:rate=25:duration=%1").arg(g_segments), "-c:v", "mpeg2video", "-b:v",
-         "2M", "-g", "25", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0", "-hls_segment_filename",
-         media + "/seg%d.ts", media + "/index.m3u8"});
-    if (rc != 0) {
+    testing_support::ClipSpec clip;
+    clip.seconds = g_segments;
+    clip.size = QStringLiteral("640x360");
+    clip.keyFrameEvery = 25;
+    clip.codec = testing_support::ClipSpec::Codec::Mpeg2;
+    clip.videoBitrate = QStringLiteral("2M");
+    clip.sound = false;
+    if (!testing_support::makeHls(clip, {media + "/index.m3u8", 1, QStringLiteral("seg%d.ts"), false})) {
         std::fprintf(stderr, "ffmpeg could not make the stream\n");
         return 1;
     }

@@ -14,6 +14,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MoviePlayer.h"
+#include "support/MediaClips.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -121,13 +121,11 @@ int main(int argc, char** argv)
     g_dir = dir.path();
     QTemporaryDir home;
     platform::folders::setHome(home.path());
-    const int made = QProcess::execute(
-        QStringLiteral("ffmpeg"),
-        {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=30",
-         "-f", "lavfi", "-i", "sine=frequency=440:duration=30", "-c:v", "libx264", "-preset", "ultrafast", "-g", "50",
-         "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-f", "hls", "-hls_time", "2", "-hls_list_size", "0",
-         "-hls_playlist_type", "vod", "-hls_segment_filename", dir.filePath("seg%d.ts"), dir.filePath("index.m3u8")});
-    if (made != 0) {
+    testing_support::ClipSpec clip;
+    clip.seconds = 30;
+    clip.size = QStringLiteral("640x360");
+    clip.keyFrameEvery = 50;
+    if (!testing_support::makeHls(clip, {dir.filePath("index.m3u8"), 2})) {
         std::fprintf(stderr, "ffmpeg could not make the stream\n");
         return 1;
     }

@@ -1,8 +1,9 @@
 #include "support/MediaClips.h"
+#include "support/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -14,15 +15,74 @@ namespace {
 
 bool runFfmpeg(const QStringList& arguments)
 {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                             QStringLiteral("-y")}
-                     + arguments);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    // Long enough for a benchmark's long stream.
+    return runProgram(QStringLiteral("ffmpeg"),
+                      QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                  QStringLiteral("-nostdin"), QStringLiteral("-y")}
+                          + arguments,
+                      300000);
+}
+
+// The test picture and tone as ffmpeg inputs, and their encoding.
+QStringList encoded(const ClipSpec& clip)
+{
+    const QString seconds = QString::number(clip.seconds);
+    QStringList arguments{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          QStringLiteral("testsrc=size=%1:rate=%2:duration=%3")
+                              .arg(clip.size).arg(clip.framesPerSecond).arg(seconds)};
+    if (clip.sound) {
+        const QString rate =
+            clip.soundSampleRate > 0 ? QStringLiteral(":sample_rate=%1").arg(clip.soundSampleRate) : QString();
+        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                  << QStringLiteral("sine=frequency=440%1:duration=%2").arg(rate, seconds);
+    }
+    if (clip.codec == ClipSpec::Codec::H264)
+        arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+                  << QStringLiteral("ultrafast") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    else
+        arguments << QStringLiteral("-c:v") << QStringLiteral("mpeg2video");
+    if (!clip.videoBitrate.isEmpty())
+        arguments << QStringLiteral("-b:v") << clip.videoBitrate;
+    arguments << QStringLiteral("-g") << QString::number(clip.keyFrameEvery);
+    if (clip.sound)
+        arguments << QStringLiteral("-c:a")
+                  << (clip.codec == ClipSpec::Codec::H264 ? QStringLiteral("aac") : QStringLiteral("mp2"))
+                  << QStringLiteral("-shortest");
+    return arguments;
+}
+
+QStringList hlsOutput(const HlsLayout& layout)
+{
+    const QFileInfo playlist(layout.playlist);
+    QDir().mkpath(playlist.absolutePath());
+    QStringList arguments{QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"),
+                          QString::number(layout.segmentSeconds), QStringLiteral("-hls_list_size"),
+                          QStringLiteral("0")};
+    if (layout.markedVod)
+        arguments << QStringLiteral("-hls_playlist_type") << QStringLiteral("vod");
+    return arguments << QStringLiteral("-hls_segment_filename")
+                     << playlist.dir().filePath(layout.segmentPattern) << layout.playlist;
 }
 
 } // namespace
+
+bool makeMp4(const ClipSpec& clip, const QString& path)
+{
+    return runFfmpeg(encoded(clip) + QStringList{QStringLiteral("-movflags"), QStringLiteral("+faststart"), path})
+           && QFile::exists(path);
+}
+
+bool makeHls(const ClipSpec& clip, const HlsLayout& layout)
+{
+    return runFfmpeg(encoded(clip) + hlsOutput(layout)) && QFile::exists(layout.playlist);
+}
+
+bool splitIntoHls(const QString& file, const HlsLayout& layout)
+{
+    return runFfmpeg(QStringList{QStringLiteral("-i"), file, QStringLiteral("-c"), QStringLiteral("copy")}
+                     + hlsOutput(layout))
+           && QFile::exists(layout.playlist);
+}
 
 const MediaClips& MediaClips::shared()
 {
@@ -31,40 +91,17 @@ const MediaClips& MediaClips::shared()
         MediaClips made;
         made.folder = dir.path();
         made.mp4 = dir.filePath(QStringLiteral("clip.mp4"));
-        QDir(made.folder).mkpath(QStringLiteral("hls"));
         made.hlsPlaylist = dir.filePath(QStringLiteral("hls/index.m3u8"));
-        QDir(made.folder).mkpath(QStringLiteral("longhls"));
         made.longMp4 = dir.filePath(QStringLiteral("long.mp4"));
         made.longHlsPlaylist = dir.filePath(QStringLiteral("longhls/index.m3u8"));
-        const QStringList sources{
-            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("testsrc=size=160x120:rate=25:duration=2"),
-            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("sine=frequency=440:duration=2"),
-            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-            QStringLiteral("-g"), QStringLiteral("12"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-            QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest")};
-        made.ok = runFfmpeg(sources + QStringList{QStringLiteral("-movflags"), QStringLiteral("+faststart"), made.mp4})
-                  && runFfmpeg({QStringLiteral("-i"), made.mp4, QStringLiteral("-c"), QStringLiteral("copy"),
-                                QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"),
-                                QStringLiteral("0.5"), QStringLiteral("-hls_list_size"), QStringLiteral("0"),
-                                QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
-                                QStringLiteral("-hls_segment_filename"), dir.filePath(QStringLiteral("hls/seg%d.ts")),
-                                made.hlsPlaylist})
-                  && runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                QStringLiteral("testsrc=size=80x60:rate=10:duration=24"), QStringLiteral("-c:v"),
-                                QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                                QStringLiteral("-g"), QStringLiteral("10"), QStringLiteral("-pix_fmt"),
-                                QStringLiteral("yuv420p"), QStringLiteral("-movflags"), QStringLiteral("+faststart"),
-                                made.longMp4})
-                  && runFfmpeg({QStringLiteral("-i"), made.longMp4, QStringLiteral("-c"), QStringLiteral("copy"),
-                                QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"),
-                                QStringLiteral("2"), QStringLiteral("-hls_list_size"), QStringLiteral("0"),
-                                QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
-                                QStringLiteral("-hls_segment_filename"),
-                                dir.filePath(QStringLiteral("longhls/seg%d.ts")), made.longHlsPlaylist})
-                  && QFile::exists(made.mp4) && QFile::exists(made.hlsPlaylist) && QFile::exists(made.longMp4)
-                  && QFile::exists(made.longHlsPlaylist);
+        ClipSpec longClip;
+        longClip.seconds = made.longDuration;
+        longClip.size = QStringLiteral("80x60");
+        longClip.framesPerSecond = 10;
+        longClip.keyFrameEvery = 10;
+        longClip.sound = false;
+        made.ok = makeMp4(ClipSpec{}, made.mp4) && splitIntoHls(made.mp4, {made.hlsPlaylist, 0.5})
+                  && makeMp4(longClip, made.longMp4) && splitIntoHls(made.longMp4, {made.longHlsPlaylist, 2});
         return made;
     }();
     return clips;

@@ -1,6 +1,7 @@
 #include "Class/UserGuidance/UGLightSpotScrollView.h"
 
 #include "Class/UserGuidance/UGUtil.h"
+#include "Class/View/CustomView/CustomPageControl.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Application.h"
@@ -288,13 +289,11 @@ void UGLightSpotScrollView::setUpOnce()
     m_scrollView->setContentSize(Size(pages * m_scrollView->bounds().size.width, m_scrollView->bounds().size.height));
 
     if (m_showPageControl && pages > 1) {
-        m_pageControl = new PageControl(Rect());
-        m_pageControl->setNumberOfPages(pages);
-        m_pageControl->sizeToFit();
+        m_pageControl = CustomPageControl::initWithNumberOfPages(pages, 2);
         m_pageControl->setCenter(Point(bounds().size.width / 2,
                                        bounds().size.height - m_pageControl->bounds().size.height / 2 - 20));
         m_pageControl->setUserInteractionEnabled(false);
-        m_pageControl->setCurrentPage(m_curLightSpotImageNum);
+        m_pageControl->setSelectedIndex(m_curLightSpotImageNum);
         addSubview(m_pageControl);
     }
 
@@ -335,7 +334,7 @@ void UGLightSpotScrollView::scrollViewDidScroll(ScrollView*)
     const int before = m_curLightSpotImageNum;
     const int page = currentPage();
     if (m_pageControl)
-        m_pageControl->setCurrentPage(page);
+        m_pageControl->setSelectedIndex(page);
     if (page > before && page == UGUtil::lightSpotCount() - 1 && m_animatedPage)
         m_animatedPage->begin();
 }

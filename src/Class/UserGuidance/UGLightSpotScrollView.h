@@ -9,12 +9,12 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/PageControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
 #include <memory>
 
+class CustomPageControl;
 class UGLightSpotScrollView;
 
 class UGLightSpotScrollViewDelegate {
@@ -110,6 +110,8 @@ public:
     void setSpotScrollType(int type) { m_spotScrollType = type; }
     bool showPageControl() const { return m_showPageControl; }
     void setShowPageControl(bool on) { m_showPageControl = on; }
+    // Made when added to a superview, with more than one page and showPageControl on.
+    CustomPageControl* pageControl() const { return m_pageControl; }
     int scrollState() const { return m_scrollState; }
     void setScrollState(int state) { m_scrollState = state; }
     int curLightSpotImageNum() const { return m_curLightSpotImageNum; }
@@ -125,7 +127,7 @@ private:
     void setUpOnce();
 
     ParallaxScrollView* m_scrollView = nullptr;
-    platform::ui::PageControl* m_pageControl = nullptr;
+    CustomPageControl* m_pageControl = nullptr;
     UGLightSpotGuide_C* m_animatedPage = nullptr;
     int m_curLightSpotImageNum = -9999;
     int m_spotScrollType = 0;

@@ -240,6 +240,16 @@ TEST_F(UserGuidanceTest, TheEnterButtonOfTheLastPageEndsTheGuide)
     EXPECT_EQ(moving->subviews().size(), 1u);
 }
 
+TEST_F(UserGuidanceTest, TheLightSpotViewShowsNoPageDotsForItsOnePage)
+{
+    auto* spot = new UGLightSpotScrollView(Rect(0, 0, 1024, 748), nullptr, platform::Guard());
+    spot->setShowPageControl(true);
+    root->addSubview(spot);
+    ASSERT_EQ(UGUtil::lightSpotCount(), 1);
+    EXPECT_EQ(spot->pageControl(), nullptr);
+    EXPECT_EQ(spot->subviews().size(), 1u);  // the inner scroll view alone
+}
+
 TEST_F(UserGuidanceTest, NextStepsFollowTheSupportedBits)
 {
     UGUserGuidanceViewController guide;

@@ -5,6 +5,7 @@
 // with plain stand-ins for its panel and navigation bar, except in the last
 // test, which runs it with its own.
 #include "PlayRequestSupport.h"
+#include "PresentingPage.h"
 #include "TabletPlayerDoubles.h"
 
 #include "Class/VideoPlayer/Boards/QMVPControllerNavigationBar.h"
@@ -37,17 +38,12 @@ namespace {
 using namespace player_test;
 namespace Entry = QMVideoPlayerViewController_iPadEntry;
 
-class TabletScreen : public PlayRequest {
+class TabletScreen : public PlayRequest, protected PresentingPage {
 protected:
     void SetUp() override
     {
         PlayRequest::SetUp();
-        Application::shared().resetForTesting();
-        Application::shared().becomeActive();
-        window = std::make_unique<Window>();
-        window->makeKeyAndVisible();
-        page = std::make_unique<ViewController>();
-        window->setRootViewController(page.get());
+        openPresentingPage();
         neighbours.shell->tabs = page.get();
         player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
     }
@@ -61,11 +57,7 @@ protected:
         }
         QMVideoPlayerViewController::resetSharedForTesting();
         GrowlView::clearMessages();
-        window->setRootViewController(nullptr);
-        page.reset();
-        window.reset();
-        Application::shared().resetForTesting();
-        platform::media::MoviePlayer::setOutputs({false, false});
+        closePresentingPage();
         PlayRequest::TearDown();
     }
     int playingVid() const
@@ -98,8 +90,6 @@ protected:
     FakeControlPanel* panel() const { return static_cast<FakeControlPanel*>(player->controlPanel()); }
 
     TabletNeighbours neighbours;
-    std::unique_ptr<Window> window;
-    std::unique_ptr<ViewController> page;
     QMVideoPlayerViewController_iPad* player = nullptr;
     player_screen_test::ScreenNotes notes{QMVideoPlayerViewControllerWillBePresentedNotification,
                                           QMVideoPlayerViewControllerHasBeenClosedNotification,

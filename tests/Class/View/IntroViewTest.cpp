@@ -1,5 +1,6 @@
 // The intro view: pages, page dots, the close button and closing by pulling
 // the last page past its end.
+#include "Class/View/CustomView/CustomPageControl.h"
 #include "Class/View/OtherViews/IntroView.h"
 #include "platform/ui/AnimationClock.h"
 #include "platform/ui/Application.h"
@@ -80,8 +81,14 @@ TEST_F(IntroViewTest, PagesCarryACloseButtonAndTheSameArrayChangesNothing)
     auto buttons = findSubviewsOfType<Button>(pages[0]);
     ASSERT_EQ(buttons.size(), 1u);
     EXPECT_EQ(buttons[0]->frame(), Rect(928, 53, 44, 44));
-    EXPECT_EQ(intro->pageControl()->frame(), Rect(432, 700, 160, 40));
-    EXPECT_EQ(intro->pageControl()->numberOfPages(), 3);
+    // Made 160 wide and centred; its dots then set its width from the left edge.
+    CustomPageControl* dots = intro->pageControl();
+    EXPECT_EQ(dots->frame().origin, Point(432, 700));
+    EXPECT_EQ(dots->frame().height(), 40);
+    EXPECT_EQ(dots->numberOfPages(), 3);
+    ASSERT_EQ(dots->dotArray().size(), 3u);
+    EXPECT_EQ(dots->selectedIndex(), 0);
+    EXPECT_EQ(dots->highlightImageView()->center(), dots->dotArray()[0]->center());
 
     intro->setImages(pictures);
     EXPECT_EQ(pagesOf(scroll).size(), 3u);
@@ -100,11 +107,11 @@ TEST_F(IntroViewTest, DotsSwitchAtHalfAPageAndFollowThePageControl)
 {
     ScrollView* scroll = intro->introScrollView();
     scroll->setContentOffset(Point(511, 0));
-    EXPECT_EQ(intro->pageControl()->currentPage(), 0);
+    EXPECT_EQ(intro->pageControl()->selectedIndex(), 0);
     scroll->setContentOffset(Point(512, 0));
-    EXPECT_EQ(intro->pageControl()->currentPage(), 1);
+    EXPECT_EQ(intro->pageControl()->selectedIndex(), 1);
 
-    intro->pageControl()->setCurrentPage(2);
+    intro->pageControl()->setSelectedIndex(2);
     intro->pageControl()->sendActionsForControlEvents(ControlEventValueChanged);
     time.advance(1);
     EXPECT_EQ(scroll->contentOffset(), Point(2048, 0));

@@ -1,10 +1,9 @@
 #include "HlsOrigin.h"
 #include "platform/net/LocalHttpServer.h"
-#include "support/ChildProcess.h"
+#include "support/MediaClips.h"
 
 #include <httplib.h>
 
-#include <QDir>
 #include <QFile>
 
 #include <chrono>
@@ -22,16 +21,14 @@ QByteArray readFile(const QString& path)
 HlsOrigin::HlsOrigin(int segments) : m_segments(segments)
 {
     const QString dir = m_dir.path();
-    const QString gop = QString::number(10);
-    const bool made = testing_support::runProgram(
-        QStringLiteral("ffmpeg"),
-        {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-         QStringLiteral("testsrc=size=96x64:rate=10:duration=%1").arg(segments), "-f", "lavfi", "-i",
-         QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(segments), "-c:v", "mpeg2video",
-         "-g", gop, "-c:a", "mp2", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0", "-hls_segment_filename",
-         dir + "/seg%d.ts", dir + "/index.m3u8"},
-        60000);
-    if (!made)
+    testing_support::ClipSpec clip;
+    clip.seconds = segments;
+    clip.size = QStringLiteral("96x64");
+    clip.framesPerSecond = 10;
+    clip.keyFrameEvery = 10;
+    clip.codec = testing_support::ClipSpec::Codec::Mpeg2;
+    clip.soundSampleRate = 22050;
+    if (!testing_support::makeHls(clip, {dir + "/index.m3u8", 1, QStringLiteral("seg%d.ts"), false}))
         return;
     const QByteArray index = readFile(dir + "/index.m3u8");
     m_files["/media/index.m3u8"] = index;

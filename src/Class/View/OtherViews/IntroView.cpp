@@ -1,5 +1,6 @@
 #include "Class/View/OtherViews/IntroView.h"
 
+#include "Class/View/CustomView/CustomPageControl.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/ImageView.h"
 
@@ -15,7 +16,7 @@ IntroView::IntroView(const Rect& frame) : View(frame)
     m_introScrollView->setShowsHorizontalScrollIndicator(false);
     addSubview(m_introScrollView);
 
-    m_pageControl = new PageControl(Rect(0, 700, 160, 40));
+    m_pageControl = new CustomPageControl(Rect(0, 700, 160, 40));
     m_pageControl->setCenter(Point(center().x, m_pageControl->center().y));
     m_pageControl->addTarget(this, [this](Control*, const Event*) { pageControlValueChanged(); },
                              ControlEventValueChanged);
@@ -45,7 +46,7 @@ void IntroView::setImages(const QList<Image>& images)
 void IntroView::setPageControlPageNumbers(int pages)
 {
     m_pageControl->setNumberOfPages(pages);
-    m_pageControl->setCurrentPage(0);
+    m_pageControl->setSelectedIndex(0);
 }
 
 void IntroView::addCloseBtnOnView(View* view)
@@ -81,7 +82,7 @@ void IntroView::close()
 void IntroView::pageControlValueChanged()
 {
     const Size s = m_introScrollView->frame().size;
-    m_introScrollView->scrollRectToVisible(Rect(m_pageControl->currentPage() * s.width, 0, s.width, s.height), true);
+    m_introScrollView->scrollRectToVisible(Rect(m_pageControl->selectedIndex() * s.width, 0, s.width, s.height), true);
 }
 
 void IntroView::scrollViewDidScroll(ScrollView* scrollView)
@@ -90,7 +91,7 @@ void IntroView::scrollViewDidScroll(ScrollView* scrollView)
     if (width <= 0)
         return;
     const int page = int(std::floor((scrollView->contentOffset().x - width / 2) / width)) + 1;
-    m_pageControl->setCurrentPage(page);
+    m_pageControl->setSelectedIndex(page);
 }
 
 void IntroView::scrollViewDidEndDragging(ScrollView* scrollView, bool willDecelerate)

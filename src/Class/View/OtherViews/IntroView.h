@@ -5,11 +5,12 @@
 // closed. Main thread only.
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/PageControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
 #include <QList>
+
+class CustomPageControl;
 
 class IntroView : public platform::ui::View, public platform::ui::ScrollViewDelegate {
     Q_OBJECT
@@ -22,7 +23,7 @@ public:
     ~IntroView() override;
 
     platform::ui::ScrollView* introScrollView() const { return m_introScrollView; }
-    platform::ui::PageControl* pageControl() const { return m_pageControl; }
+    CustomPageControl* pageControl() const { return m_pageControl; }
     const QList<platform::ui::Image>& images() const { return m_images; }
     void setImages(const QList<platform::ui::Image>& images);
     void setPageControlPageNumbers(int pages);
@@ -36,7 +37,7 @@ private:
     void addCloseBtnOnView(platform::ui::View* view);
 
     platform::ui::ScrollView* m_introScrollView = nullptr;
-    platform::ui::PageControl* m_pageControl = nullptr;
+    CustomPageControl* m_pageControl = nullptr;
     QList<platform::ui::Image> m_images;
     bool m_closing = false;
 };
