@@ -41,8 +41,10 @@
 #include "platform/foundation/Shutdown.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -65,10 +67,19 @@ public:
             return *M9_SINGLETON_INSTANCE;
         registerReset();
         s_constructing = true;
+        // The instance is published before T's constructor runs, so the
+        // address comes from the storage itself: casting the base's `this`
+        // down to a T whose construction has not begun is undefined.
+        // Allocated as `new T` would, so that `delete` frees it.
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        void* storage = ::operator new(sizeof(T));
+        M9_SINGLETON_INSTANCE = static_cast<T*>(storage);
         T* created = nullptr;
         try {
-            created = new T();
+            created = new (storage) T();
         } catch (...) {
+            M9_SINGLETON_INSTANCE = nullptr;
+            ::operator delete(storage);
             s_constructing = false;
             throw;
         }
@@ -123,16 +134,13 @@ protected:
     GuardedSingleton()
     {
         // Runs under s_mutex when reached through sharedInstance().
-        if (!s_constructing || M9_SINGLETON_INSTANCE)
+        // This base lies inside the storage the accessor published.
+        const auto self = reinterpret_cast<std::uintptr_t>(this);
+        const auto storage = reinterpret_cast<std::uintptr_t>(M9_SINGLETON_INSTANCE);
+        if (!s_constructing || !storage || self < storage || self >= storage + sizeof(T))
             throw std::logic_error("a guarded singleton is made only by its accessor");
-        M9_SINGLETON_INSTANCE = static_cast<T*>(this);
     }
-    ~GuardedSingleton()
-    {
-        // Reached only when the constructor of T threw: forget the half-made instance.
-        if (M9_SINGLETON_INSTANCE == static_cast<T*>(this))
-            M9_SINGLETON_INSTANCE = nullptr;
-    }
+    ~GuardedSingleton() = default;
 
 private:
     static void registerReset()
