@@ -108,18 +108,53 @@ void CDNDataLoadingTaskMgr::prepareForPlayingWithTSPrefix(const QString& prefix,
             callback(m_videoId, m_videoQuality, path, 0, 0, live);
         return;
     }
-    fetchPlaylistLocked(prefix);
+    lock.unlock();
+    fetchPlaylist(prefix);
 }
 
-void CDNDataLoadingTaskMgr::fetchPlaylistLocked(const QString& prefix)
+void CDNDataLoadingTaskMgr::fetchPlaylist(const QString& prefix)
 {
-    m_m3u8RequestIsCanceled = false;
-    if (auto previous = std::move(m_m3u8URLRequest)) {
-        // Cancelled from the main thread, never under this task's lock: the
-        // request's own thread may be waiting for the lock in a report. Its
-        // late reports are ignored, as it is no longer the current request.
+    std::uint64_t generation = 0;
+    NimbHTTPRequest::Ptr previous;
+    {
+        std::lock_guard lock(m_queueLock);
+        if (m_stopped)
+            return;
+        m_m3u8RequestIsCanceled = false;
+        generation = ++m_m3u8FetchGeneration;
+        previous = std::move(m_m3u8URLRequest);
+    }
+    if (previous) {
+        // Cancelled from the main thread: the request's own thread may be
+        // reporting to this task right now. Its late reports are ignored, as
+        // it is no longer the current request.
         platform::mainthread::async([previous] { previous->clearDelegatesAndCancel(); });
     }
+    // Set up with no lock of this task held: the request's setters take the
+    // request's own lock, and the request reports holding that lock.
+    auto request = makePlaylistRequest(prefix);
+    // Started only while the task still runs and no later fetch superseded
+    // this one; `stopWork` passes through the gate before it cancels, so a
+    // request it did not see never starts after it.
+    std::lock_guard gate(m_playlistStartGate);
+    {
+        std::lock_guard lock(m_queueLock);
+        if (m_stopped || generation != m_m3u8FetchGeneration)
+            return;
+        m_m3u8URLRequest = request;
+    }
+    request->startAsynchronous();
+}
+
+void CDNDataLoadingTaskMgr::fetchPlaylistAgain(const QString& prefix)
+{
+    // Reports arrive holding the finished request's lock; the next request
+    // is set up on the task's worker instead, with no request lock held.
+    m_rewriteQueue.addOperation([this, prefix] { fetchPlaylist(prefix); });
+}
+
+NimbHTTPRequest::Ptr CDNDataLoadingTaskMgr::makePlaylistRequest(const QString& prefix)
+{
     auto request = NimbHTTPRequest::requestWithURL(escapedURL(m_m3u8URL));
     request->setDownloadDestinationPath(m_m3u8NetPath);
     request->setTemporaryFileDownloadPath(QStringLiteral("%1/tmp%2.m3u8").arg(m_localVideoFilePath).arg(m_videoId));
@@ -148,8 +183,7 @@ void CDNDataLoadingTaskMgr::fetchPlaylistLocked(const QString& prefix)
         if (self && r)
             self->playlistFailed(r, prefix, *headersArrived);
     });
-    m_m3u8URLRequest = request;
-    request->startAsynchronous();
+    return request;
 }
 
 bool CDNDataLoadingTaskMgr::verifyM3U8File(const QString& path, const PrepareCallback& callback)
@@ -197,7 +231,8 @@ void CDNDataLoadingTaskMgr::playlistFinished(const NimbHTTPRequest::Ptr& request
     m_m3u8RequestStatusCode = 0;
     if (m_m3u8RequestCount <= 2) {
         ++m_m3u8RequestCount;
-        fetchPlaylistLocked(prefix);
+        lock.unlock();
+        fetchPlaylistAgain(prefix);
         return;
     }
     const int status = request->responseStatusCode();
@@ -216,7 +251,8 @@ void CDNDataLoadingTaskMgr::playlistFailed(const NimbHTTPRequest::Ptr& request, 
         return;
     if (m_m3u8RequestCount <= 2) {
         ++m_m3u8RequestCount;
-        fetchPlaylistLocked(prefix);
+        lock.unlock();
+        fetchPlaylistAgain(prefix);
         return;
     }
     int answer = 0;

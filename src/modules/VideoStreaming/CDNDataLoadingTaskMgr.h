@@ -13,7 +13,11 @@
 // rewrite runs on `m_rewriteQueue`, a worker queue of width 1 owned by the
 // task and joined by its destructor; segment downloads report on the main
 // thread; the pool calls `poolLimitExceeded` on its own worker. Lock order:
-// pool delegate lock, then `m_queueLock`. After `stopForPlaying` the task
+// pool delegate lock, then `m_queueLock`; the playlist start gate, then
+// `m_queueLock` or the playlist request's lock; the request's lock (held
+// while it reports), then `m_queueLock`. So the playlist request is set up
+// and started with `m_queueLock` free, and a retry from a report is set up
+// on the rewrite worker. After `stopForPlaying` the task
 // calls nobody back. Tasks are made by `create` and always destroyed on the
 // main thread.
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
@@ -26,6 +30,7 @@
 #include <QUrl>
 
 #include <climits>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -102,7 +107,10 @@ public:
 
 private:
     CDNDataLoadingTaskMgr(int vid, int quality, const QString& m3u8URL, const QString& savePath);
-    void fetchPlaylistLocked(const QString& prefix);
+    // Replaces the current playlist request by a new one and starts it.
+    void fetchPlaylist(const QString& prefix);
+    void fetchPlaylistAgain(const QString& prefix);
+    NimbHTTPRequest::Ptr makePlaylistRequest(const QString& prefix);
     void playlistFinished(const NimbHTTPRequest::Ptr& request, const QString& prefix);
     void playlistFailed(const NimbHTTPRequest::Ptr& request, const QString& prefix, bool headersArrived);
     void rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback);
@@ -129,6 +137,10 @@ private:
     int m_m3u8RequestStatusCode = 0;
     bool m_m3u8RequestIsCanceled = false;
     bool m_stopped = false;
+    std::uint64_t m_m3u8FetchGeneration = 0;
+    // Held around starting the playlist request only (before the request's
+    // locks, never with `m_queueLock` held on entry).
+    std::mutex m_playlistStartGate;
     PrepareCallback m_prepareCallback;
     LoadTSFileCallback m_loadTSFileCallback;
     TSErrorCallback m_errorCallback;

@@ -340,6 +340,10 @@ std::shared_ptr<PlayerFilePool> CDNDataLoadingTaskMgr::stopWork(bool keepPool)
         m_loadTSFileCallback = nullptr;
         m_errorCallback = nullptr;
     }
+    // A playlist request being started right now is either the one taken
+    // above or sees the task stopped: wait for its start to finish before
+    // cancelling.
+    { std::lock_guard gate(m_playlistStartGate); }
     // Outside the lock: reports of the queue and the request take it.
     if (queue)
         queue->reset();
