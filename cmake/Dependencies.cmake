@@ -16,9 +16,10 @@ add_library(nimb_common INTERFACE)
 target_link_libraries(nimb_common INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Threads::Threads)
 target_compile_options(nimb_common INTERFACE -Wall -Wextra)
 target_compile_definitions(nimb_common INTERFACE
-  QT_NO_KEYWORDS
-  NIMB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-  NIMB_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
+  QT_NO_KEYWORDS)
+# Absolute paths of the checkout are defined only on the one source file that
+# needs each (with set_property(SOURCE ...)): a path on every command line
+# would make every compile in another checkout miss ccache.
 target_include_directories(nimb_common INTERFACE "${CMAKE_SOURCE_DIR}/src")
 
 # Sanitizer builds (scripts/sanitize builds each in a folder of its own).

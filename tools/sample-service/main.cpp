@@ -18,7 +18,7 @@ void onSignal(int) { g_stop = 1; }
 int main(int argc, char** argv)
 {
     int port = 0;
-    std::string dataDir = SAMPLE_SERVICE_DATA_DIR;
+    std::string dataDir = sample::SampleService::defaultDataDir();
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
             port = std::atoi(argv[++i]);

@@ -39,6 +39,11 @@ struct SampleService::Impl {
     int port = -1;
 };
 
+std::string SampleService::defaultDataDir()
+{
+    return SAMPLE_SERVICE_DATA_DIR;
+}
+
 SampleService::SampleService(std::string dataDir) : d(std::make_unique<Impl>())
 {
     d->context.dataDir = std::move(dataDir);

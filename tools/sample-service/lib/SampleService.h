@@ -27,7 +27,9 @@ std::vector<std::string> routeSetNames();
 
 class SampleService {
 public:
-    explicit SampleService(std::string dataDir = SAMPLE_SERVICE_DATA_DIR);
+    explicit SampleService(std::string dataDir = defaultDataDir());
+    // The data folder of the checkout the service was built from.
+    static std::string defaultDataDir();
     ~SampleService();
     SampleService(const SampleService&) = delete;
     SampleService& operator=(const SampleService&) = delete;

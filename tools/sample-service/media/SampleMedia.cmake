@@ -9,4 +9,5 @@ add_custom_command(
   VERBATIM)
 add_custom_target(sample_media DEPENDS "${SAMPLE_MEDIA_DIR}/media.stamp")
 add_dependencies(sample_service sample_media)
-target_compile_definitions(sample_service PUBLIC SAMPLE_SERVICE_MEDIA_DIR="${SAMPLE_MEDIA_DIR}")
+set_property(SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/lib/routes/media.cpp" APPEND PROPERTY COMPILE_DEFINITIONS
+             SAMPLE_SERVICE_MEDIA_DIR="${SAMPLE_MEDIA_DIR}")
