@@ -1,5 +1,6 @@
 #include "support/ChildProcess.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,19 +19,58 @@ extern char** environ;
 
 namespace testing_support {
 
-bool runProgram(const QString& program, const QStringList& arguments, int timeoutMs)
-{
-    std::vector<std::string> storage;
-    storage.push_back(program.toStdString());
-    for (const QString& argument : arguments)
-        storage.push_back(argument.toStdString());
-    std::vector<char*> argv;
-    for (std::string& s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
+namespace {
 
+// Pointers into `storage`, ended by a null pointer, as exec wants them.
+std::vector<char*> pointersTo(std::vector<std::string>& storage)
+{
+    std::vector<char*> pointers;
+    for (std::string& s : storage)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// This process's environment with `additions` put over it.
+std::vector<std::string> environmentWith(const QStringList& additions)
+{
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; ++e)
+        entries.emplace_back(*e);
+    for (const QString& addition : additions) {
+        const std::string entry = addition.toStdString();
+        const auto equals = entry.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string name = entry.substr(0, equals + 1);
+        std::erase_if(entries, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+} // namespace
+
+bool runProgram(const QString& program, const QStringList& arguments, int timeoutMs, const ChildSetup& setup)
+{
+    std::vector<std::string> argStorage;
+    argStorage.push_back(program.toStdString());
+    for (const QString& argument : arguments)
+        argStorage.push_back(argument.toStdString());
+    std::vector<char*> argv = pointersTo(argStorage);
+    std::vector<std::string> envStorage = environmentWith(setup.environment);
+    std::vector<char*> envp = pointersTo(envStorage);
+
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    const std::string outputPath = setup.standardOutputFile.toStdString();
+    if (!outputPath.empty())
+        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = 0;
-    if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return false;
 
     // Waits on a descriptor of the child that turns readable when it ends.

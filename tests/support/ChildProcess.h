@@ -13,8 +13,20 @@
 
 namespace testing_support {
 
+// What a child gets besides its arguments.
+struct ChildSetup {
+    // "NAME=value" entries added to (or replacing in) this process's
+    // environment.
+    QStringList environment;
+    // Where its standard output goes (created or truncated); empty: this
+    // process's standard output.
+    QString standardOutputFile;
+};
+
 // True when the program ran and exited with 0 within `timeoutMs`; a child
-// still running then is killed and reaped.
-bool runProgram(const QString& program, const QStringList& arguments, int timeoutMs);
+// still running then is killed and reaped. `program` is looked up on PATH
+// unless it is a path.
+bool runProgram(const QString& program, const QStringList& arguments, int timeoutMs,
+                const ChildSetup& setup = {});
 
 } // namespace testing_support

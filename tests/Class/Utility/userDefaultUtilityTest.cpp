@@ -3,10 +3,11 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QProcess>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -33,20 +34,25 @@ protected:
 };
 
 // Runs this test executable again as a child process that reports its two
-// first-launch answers for the installation in `home`.
+// first-launch answers for the installation in `home`. (Through the spawn
+// helper, not QProcess, so that the thread sanitizer's records of this
+// process stay sound.)
 QString firstLaunchAnswersOfANewProcess(const QString& home)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FIRST_LAUNCH_HOME"), home);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=FirstLaunchChild.DISABLED_ReportsTwoAnswers"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
-    if (!child.waitForFinished(30000) || child.exitCode() != 0)
-        return QStringLiteral("child failed: ") + QString::fromLocal8Bit(child.readAllStandardError());
+    QTemporaryDir outputDir;
+    const QString output = outputDir.filePath(QStringLiteral("answers"));
+    const bool ran = testing_support::runProgram(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=FirstLaunchChild.DISABLED_ReportsTwoAnswers"),
+         QStringLiteral("--gtest_also_run_disabled_tests")},
+        30000, {.environment = {QStringLiteral("FIRST_LAUNCH_HOME=") + home}, .standardOutputFile = output});
+    if (!ran)
+        return QStringLiteral("child failed");
+    QFile file(output);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("no output");
     const auto match = QRegularExpression(QStringLiteral("first-launch answers: (\\w+ \\w+)"))
-                           .match(QString::fromLocal8Bit(child.readAllStandardOutput()));
+                           .match(QString::fromLocal8Bit(file.readAll()));
     return match.hasMatch() ? match.captured(1) : QStringLiteral("no answer");
 }
 

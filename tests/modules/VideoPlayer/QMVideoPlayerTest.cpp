@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <utility>
 
 using namespace platform::media;
 using testing_support::MediaClips;
@@ -210,14 +213,22 @@ TEST_F(QMVideoPlayerTest, ABrokenStreamIsRetriedUpToTheCountThenFails)
 
 TEST_F(QMVideoPlayerTest, BufferingPastThirtySecondsResumesOnceAFewSecondsBack)
 {
-    // The sixth segment (10 s to 12 s) comes only after a while the first time.
+    // The sixth segment (10 s to 12 s) comes the first time only once the
+    // test has seen the stall out to its check at 35 s (or after 30 s).
     std::atomic<int> held{0};
-    origin.setHandler([&held](const RecordedRequest& r) {
+    std::promise<void> release;
+    origin.setHandler([&held, arrival = release.get_future().share()](const RecordedRequest& r) {
         ScriptedResponse response = testing_support::serveFile(MediaClips::shared().folder, r);
         if (r.target == "/longhls/seg5.ts" && held++ == 0)
-            response.delayMs = 4000;
+            arrival.wait_for(std::chrono::seconds(30));
         return response;
     });
+    struct Release {
+        std::promise<void>& promise;
+        bool done = false;
+        void operator()() { if (!std::exchange(done, true)) promise.set_value(); }
+        ~Release() { (*this)(); }
+    } releaseSegment{release};
     platform::Device::current().mutableFacts().systemVersion = QStringLiteral("7.0"); // directly
     testing_support::VirtualTime time;
     auto player = makePlayer(served("/longhls/index.m3u8"), 8.0);
@@ -235,6 +246,7 @@ TEST_F(QMVideoPlayerTest, BufferingPastThirtySecondsResumesOnceAFewSecondsBack)
     time.advance(7); // the check at 35 s: pause, seek back 5 s, play, watch again
     EXPECT_EQ(player->playbackState(), MoviePlaybackState::SeekingBackward);
     EXPECT_EQ(player->accessBuffer().stalledDate(), periodStart + 35); // a new period
+    releaseSegment();
     ASSERT_TRUE(runUntil([&] { return player->playbackState() != MoviePlaybackState::SeekingBackward; }));
     EXPECT_NEAR(player->currentPlaybackTime(), stalledAt - 5.0, 1.0);
     ASSERT_TRUE(runUntil([&] { return delegate.ends > 0; }, 15000)) << delegate.events.join(',').toStdString();

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using platform::Scheduler;
@@ -81,23 +83,33 @@ TEST(Scheduler, RealTimeCallsRunOnTheMainThreadFromAnyThread)
 
 // The main-thread timer is set for the earliest call; calls that other
 // threads schedule before it, after it, and while it is set must each run
-// at their time, in order of due time.
+// at their time, in order of due time. The worker already runs when the
+// main thread sets its calls and is then only woken, and its calls lie
+// 0.2 s apart, so how late the worker gets to them does not change their
+// order (unless it is 0.2 s late).
 TEST(Scheduler, RealTimeCallsFromWorkersRunInDueOrderWhateverTheTimerWaitsFor)
 {
     auto& s = Scheduler::shared();
     std::vector<std::string> fired;
-    // Set from the main thread: a far call and a near one.
-    s.schedule(30, [&] { fired.push_back("far"); });
-    s.schedule(0.06, [&] { fired.push_back("main"); });
-    std::thread worker([&] {
-        // After the call the timer waits for, then before it, then a tie.
-        s.schedule(0.09, [&] { fired.push_back("later"); });
-        s.schedule(0.01, [&] { fired.push_back("sooner"); });
-        s.schedule(0.06, [&] { fired.push_back("tie"); });
+    double start = 0;
+    std::promise<void> mainCallsSet;
+    std::thread worker([&, set = mainCallsSet.get_future()] {
+        if (set.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            return;
+        // After the call the timer waits for, then before it, then at the
+        // same delay as that call (so due after it).
+        s.schedule(start + 0.4 - s.now(), [&] { fired.push_back("later"); });
+        s.schedule(start + 0.02 - s.now(), [&] { fired.push_back("sooner"); });
+        s.schedule(0.2, [&] { fired.push_back("same delay"); });
     });
+    // Set from the main thread: a far call and a near one.
+    start = s.now();
+    s.schedule(30, [&] { fired.push_back("far"); });
+    s.schedule(0.2, [&] { fired.push_back("main"); });
+    mainCallsSet.set_value();
     worker.join();
     ASSERT_TRUE(testing_support::runUntil([&] { return fired.size() >= 4; }));
-    EXPECT_EQ(fired, (std::vector<std::string>{"sooner", "main", "tie", "later"}));
+    EXPECT_EQ(fired, (std::vector<std::string>{"sooner", "main", "same delay", "later"}));
 
     // The timer now waits for the far call; a worker's call comes before it.
     std::atomic<bool> lone{false};

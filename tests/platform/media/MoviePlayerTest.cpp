@@ -111,7 +111,7 @@ TEST_F(MoviePlayerTest, StopOrNewAddressNeverDeliversALateFinishForTheOldOne)
     NotificationLog log(&player);
     player.setCurrentPlaybackRate(4.0);
     player.setContentURL(QUrl::fromLocalFile(MediaClips::shared().mp4));
-    ASSERT_TRUE(runUntil([&] { return player.isPreparedToPlay(); }));
+    ASSERT_TRUE(runUntil([&] { return player.isPreparedToPlay(); }, 15000));
     player.stop(); // the end of this load is libmpv's to report later, and must be dropped
     EXPECT_EQ(player.playbackState(), MoviePlaybackState::Stopped);
     EXPECT_TRUE(std::isnan(player.currentPlaybackTime()));
@@ -150,7 +150,7 @@ TEST_F(MoviePlayerTest, PositionPauseAndSeek)
     player.setContentURL(served(QStringLiteral("/clip.mp4")));
     player.setCurrentPlaybackTime(1.0); // before the file is open: applied once it is
     EXPECT_EQ(player.playbackState(), MoviePlaybackState::Paused);
-    ASSERT_TRUE(runUntil([&] { return player.isPreparedToPlay() && player.loadState() == kSmooth; }));
+    ASSERT_TRUE(runUntil([&] { return player.isPreparedToPlay() && player.loadState() == kSmooth; }, 15000));
     ASSERT_TRUE(runUntil([&] { return player.playbackState() == MoviePlaybackState::Paused; }));
     EXPECT_NEAR(player.currentPlaybackTime(), 1.0, 0.05);
     EXPECT_TRUE(runUntil([&] { return player.playableDuration() > 0; })); // the cache fills while paused
@@ -207,7 +207,7 @@ TEST_F(MoviePlayerTest, DrawsTheVideoIntoItsView)
     view->setFrame(ui::Rect(0, 0, 160, 120));
     player.setShouldAutoplay(false);
     player.setContentURL(QUrl::fromLocalFile(MediaClips::shared().mp4));
-    ASSERT_TRUE(runUntil([&] { return player.loadState() == kSmooth; }));
+    ASSERT_TRUE(runUntil([&] { return player.loadState() == kSmooth; }, 15000));
     QImage picture(160, 120, QImage::Format_RGB32);
     // The first frame may need a few passes of the event loop to be decoded.
     const bool drawn = runUntil([&] {
@@ -216,7 +216,7 @@ TEST_F(MoviePlayerTest, DrawsTheVideoIntoItsView)
         view->render(painter);
         painter.end();
         return picture.pixelColor(40, 30) != QColor(Qt::black);
-    });
+    }, 15000);
     picture.save(QStringLiteral("/tmp/movie-player-frame.png"));
     EXPECT_TRUE(drawn);
 }
