@@ -159,6 +159,14 @@ int ScriptedHttpServer::requestCount() const
     return int(m_requests.size());
 }
 
+int ScriptedHttpServer::requestCount(const std::string& method, const std::string& target) const
+{
+    std::lock_guard lock(m_mutex);
+    return int(std::count_if(m_requests.begin(), m_requests.end(), [&](const RecordedRequest& r) {
+        return r.method == method && (target.empty() || r.target == target);
+    }));
+}
+
 void ScriptedHttpServer::acceptLoop()
 {
     while (!m_stopping) {

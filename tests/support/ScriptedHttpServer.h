@@ -58,6 +58,8 @@ public:
 
     std::vector<RecordedRequest> requests() const;
     int requestCount() const;
+    // The requests of that method, only those for `target` when one is given.
+    int requestCount(const std::string& method, const std::string& target = {}) const;
     int connectionCount() const { return m_connections.load(); }
 
 private:

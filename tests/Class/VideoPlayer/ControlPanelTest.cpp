@@ -11,6 +11,7 @@
 #include "Class/VideoPlayer/QMVideoDefinitionListView_iPad.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/LogCenter/CapturingLogSender.h"
+#include "modules/LogCenter/LogCenter.h"
 #include "modules/LogCenter/LogItem/DMLogItem.h"
 #include "modules/VideoPlayer/PlayerScreenDoubles.h"
 #include "modules/VideoPlayer/Controls/QMHighlightView.h"
@@ -47,11 +48,7 @@ protected:
         QMVideoPlayerViewController::registerSharedController(kTabletClassName,
                                                               [] { return new QMVideoPlayerViewController(); });
         player = QMVideoPlayerViewController::defaultVideoPlayer();
-        player->setMoviePlayerFactory([this](const QMPlayerVideoItemPtr&, QMMoviePlayerEvents*, platform::GuardRef) {
-            auto made = std::make_unique<FakeMoviePlayer>(&log);
-            movie = made.get();
-            return made;
-        });
+        player->setMoviePlayerFactory(fakeMoviePlayers(&log, &movie));
     }
     void TearDown() override
     {

@@ -82,8 +82,8 @@ protected:
         installPlayerEngineServices();
         ConfigurationCenter::sharedCenter().setShouldLoadVideoByLocalServer(true);
         auto& center = LogCenter::sharedCenter();
-        center.setDMManager(std::make_unique<KeepingSender>(sent));
-        center.setDMRealTimeLogManager(std::make_unique<KeepingSender>(sent));
+        center.setDMManager(std::make_unique<CapturingSender>(sent));
+        center.setDMRealTimeLogManager(std::make_unique<CapturingSender>(sent));
         QMVideoPlayerTracker::currentPlayerTracker().setVideoPlayerVC(&screen, screen.guard().ref());
     }
     void TearDown() override

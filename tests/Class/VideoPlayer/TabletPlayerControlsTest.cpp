@@ -38,11 +38,7 @@ protected:
         neighbours.shell->tabs = page.get();
         player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
         ASSERT_TRUE(player);
-        player->setMoviePlayerFactory([this](const QMPlayerVideoItemPtr&, QMMoviePlayerEvents*, platform::GuardRef) {
-            auto made = std::make_unique<FakeMoviePlayer>(&log);
-            movie = made.get();
-            return made;
-        });
+        player->setMoviePlayerFactory(fakeMoviePlayers(&log, &movie));
         savedVolume = platform::media::MoviePlayer::applicationVolume();
     }
     void TearDown() override

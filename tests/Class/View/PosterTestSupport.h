@@ -148,13 +148,7 @@ protected:
         pictures[path] = posterJpeg(w, h, colour, title);
         return QString::fromStdString(server.url(path));
     }
-    int gets(const std::string& path = {}) const
-    {
-        int n = 0;
-        for (const auto& r : server.requests())
-            n += r.method == "GET" && (path.empty() || r.target == path);
-        return n;
-    }
+    int gets(const std::string& path = {}) const { return server.requestCount("GET", path); }
 
     testing_support::VirtualTime time;
     std::unique_ptr<platform::ui::Window> window;

@@ -1,7 +1,7 @@
 // The channel data manager's refresh pipeline against the sample service,
 // and the open-channel endpoints it and the home page use.
 #include "MemoryResponseCache.h"
-#include "SampleService.h"
+#include "SampleServiceFixture.h"
 #include "modules/DataCenter/DataCenter/DataCenter+OpenChannelExtend.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
@@ -32,15 +32,13 @@ ChannelDataManager& manager()
     return ChannelDataManager::sharedInstance();
 }
 
-class ChannelData : public ::testing::Test {
+class ChannelData : public SampleServiceFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(service.start());
-        platform::Bundle::main().setServiceBase(QString::fromStdString(service.baseUrl()));
+        ASSERT_NO_FATAL_FAILURE(SampleServiceFixture::SetUp());
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         platform::mainthread::drain();
-        ConfigurationCenter::sharedCenter().load();
         ChannelDataManager::setPermanentDataCache(&cache);
         manager().loadChannelData();
         sample::startup::resetRequestLog();
@@ -54,9 +52,7 @@ protected:
     {
         runUntil([] { return !manager().isUpdating(); });
         manager().waitUntilSaved();
-        auto& engine = NetRequestManager::sharedManager();
-        runUntil([&] { return engine.getCurrentNetRequestCount() == 0 && engine.waitingCount() == 0; });
-        platform::mainthread::drain();
+        SampleServiceFixture::TearDown();
         ChannelDataManager::setPermanentDataCache(nullptr);
     }
     int hits(const std::string& path) const
@@ -72,8 +68,6 @@ protected:
             .toList();
     }
 
-    testing_support::TemporaryHome home;
-    sample::SampleService service;
     MemoryResponseCache cache;
     std::map<std::string, std::vector<const void*>> posted;
     std::vector<platform::ObserverToken> tokens;

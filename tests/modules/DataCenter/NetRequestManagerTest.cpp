@@ -1,6 +1,6 @@
 // The request engine end to end, against the sample service and scripted
 // servers on 127.0.0.1.
-#include "SampleService.h"
+#include "SampleServiceFixture.h"
 #include "modules/DataCenter/DataCenter/DataCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/DataParser.h"
@@ -57,6 +57,15 @@ QVariant parseOpenAPI(DataParser&, const QString& text)
     return DataParser::openAPIDataOrInvalid(text);
 }
 
+// An open API answer of success with empty data, after `delayMs`.
+ScriptedResponse emptySuccess(int delayMs = 0)
+{
+    ScriptedResponse response;
+    response.delayMs = delayMs;
+    response.body = R"({"status": 200, "data": {}})";
+    return response;
+}
+
 // Collects the answers of the test notification, with the thread they came on.
 struct Answers {
     Answers()
@@ -83,14 +92,11 @@ struct Answers {
     platform::ObserverToken token;
 };
 
-class Engine : public ::testing::Test {
+class Engine : public SampleServiceFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(service.start());
-        savedBase = platform::Bundle::main().serviceBase();
-        platform::Bundle::main().setServiceBase(qs(service.baseUrl()));
-        center().load();
+        ASSERT_NO_FATAL_FAILURE(SampleServiceFixture::SetUp());
         // The engine's caches live for the process: keep their files in this test's home.
         sharedCache().setStoragePath(QDir(platform::folders::caches()).filePath("NimbHTTPRequestCache"));
         permanentCache().setStoragePath(PermanentDataCache::defaultStoragePath());
@@ -98,11 +104,10 @@ protected:
     void TearDown() override
     {
         // Let every operation end before the caches and servers go.
-        runUntil([&] { return engine().getCurrentNetRequestCount() == 0 && engine().waitingCount() == 0; });
+        waitUntilEngineIdle();
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         engine().setMaxThreadCountByReachability();
-        platform::Bundle::main().setServiceBase(savedBase);
-        center().load();
+        SampleServiceFixture::TearDown();
         center().setIsDebug(false);
     }
     static ConfigurationCenter& center() { return ConfigurationCenter::sharedCenter(); }
@@ -115,10 +120,6 @@ protected:
         return !cache.pathToCachedResponseDataForURL(QUrl(url)).isEmpty();
     }
     QString sampleUrl(const QString& path) const { return qs(service.baseUrl()) + path; }
-
-    testing_support::TemporaryHome home;
-    sample::SampleService service;
-    QString savedBase;
 };
 
 TEST_F(Engine, OneEndpointEndToEnd)
@@ -312,10 +313,7 @@ TEST_F(Engine, DuplicateGetsOfOneOwnerAreMergedPostsAreNot)
 {
     testing_support::ScriptedHttpServer server;
     server.setHandler([](const testing_support::RecordedRequest& r) {
-        ScriptedResponse response;
-        response.delayMs = r.target.rfind("/block", 0) == 0 ? 300 : 0;
-        response.body = R"({"status": 200, "data": {}})";
-        return response;
+        return emptySuccess(r.target.rfind("/block", 0) == 0 ? 300 : 0);
     });
     engine().setMaxThreadCountFor3G(1);
     QObject page, other;
@@ -374,12 +372,7 @@ TEST_F(Engine, QueueWidthFollowsTheNetwork)
 TEST_F(Engine, CancelledRequestsAreNeverAnsweredAndFreeTheirPlace)
 {
     testing_support::ScriptedHttpServer server;
-    server.setHandler([](const testing_support::RecordedRequest&) {
-        ScriptedResponse response;
-        response.delayMs = 150;
-        response.body = R"({"status": 200, "data": {}})";
-        return response;
-    });
+    server.setHandler([](const testing_support::RecordedRequest&) { return emptySuccess(150); });
     engine().setMaxThreadCountFor3G(1);
     QObject leaving, staying;
     Answers answers;
@@ -534,11 +527,7 @@ TEST_F(Engine, CachePoliciesCurrentCopyAndPermanentFallback)
 TEST_F(Engine, PostFieldsHeadersAndUserAgent)
 {
     testing_support::ScriptedHttpServer server;
-    server.setHandler([](const testing_support::RecordedRequest&) {
-        ScriptedResponse response;
-        response.body = R"({"status": 200, "data": {}})";
-        return response;
-    });
+    server.setHandler([](const testing_support::RecordedRequest&) { return emptySuccess(); });
     QObject page;
     Answers answers;
     auto post = RequestItem::requestItemWithOwner(&page);
@@ -579,11 +568,7 @@ TEST_F(Engine, PostFieldsHeadersAndUserAgent)
 TEST_F(Engine, UrlsAreEscapedByTheLegacyRule)
 {
     testing_support::ScriptedHttpServer server;
-    server.setHandler([](const testing_support::RecordedRequest&) {
-        ScriptedResponse response;
-        response.body = R"({"status": 200, "data": {}})";
-        return response;
-    });
+    server.setHandler([](const testing_support::RecordedRequest&) { return emptySuccess(); });
     QObject page;
     Answers answers;
     const int id = dc().sendRequestWithRequestItem(

@@ -1,6 +1,6 @@
 // Start-up requests, server switches, client reload, cellular traffic and
 // debug overrides of the configuration, against the sample service.
-#include "SampleService.h"
+#include "SampleServiceFixture.h"
 #include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
@@ -34,29 +34,22 @@ void post(const QString& name)
     platform::NotificationCenter::defaultCenter().post(name);
 }
 
-class Startup : public ::testing::Test {
+class Startup : public SampleServiceFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(service.start());
-        platform::Bundle::main().setServiceBase(QString::fromStdString(service.baseUrl()));
+        ASSERT_NO_FATAL_FAILURE(SampleServiceFixture::SetUp());
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         platform::mainthread::drain();
-        config().load();
         sample::startup::resetRequestLog();
     }
     void TearDown() override
     {
-        auto& engine = NetRequestManager::sharedManager();
-        runUntil([&] { return engine.getCurrentNetRequestCount() == 0 && engine.waitingCount() == 0; });
-        platform::mainthread::drain();
+        // Back on Wi-Fi while the service still answers what that sends.
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
-        platform::mainthread::drain();
+        SampleServiceFixture::TearDown();
     }
     std::vector<std::string> log() const { return sample::startup::requestLog(); }
-
-    testing_support::TemporaryHome home;
-    sample::SampleService service;
 };
 
 TEST_F(Startup, LaunchWithoutNetworkSendsTheThreeRequestsOnceWhenWiFiComes)

@@ -75,13 +75,7 @@ struct QVImageLoaderTest : ::testing::Test {
         });
     }
 
-    int getCount() const
-    {
-        int n = 0;
-        for (const auto& r : server.requests())
-            n += r.method == "GET";
-        return n;
-    }
+    int getCount() const { return server.requestCount("GET"); }
 };
 
 } // namespace

@@ -56,13 +56,7 @@ struct WebImageCacheTest : ::testing::Test {
         });
     }
     // Downloads; the loader's queue also asks for sizes with HEAD requests.
-    int gets() const
-    {
-        int n = 0;
-        for (const auto& r : server.requests())
-            n += r.method == "GET";
-        return n;
-    }
+    int gets() const { return server.requestCount("GET"); }
     QString url(const char* path) const { return QString::fromStdString(server.url(path)); }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // Keeps what the Log center routes to it, in place of its senders.
-#include "modules/LogCenter/LogCenter.h"
+#include "modules/LogCenter/LogSender.h"
 
 #include <memory>
 #include <vector>

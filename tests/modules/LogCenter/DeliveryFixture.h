@@ -3,15 +3,17 @@
 // statistics sink, on virtual time.
 #include "LogFixture.h"
 #include "SampleService.h"
+#include "modules/DataCenter/SampleServiceFixture.h"
 #include "modules/LogCenter/LogItem/DMLogItem.h"
 #include "modules/LogCenter/Senders/DMLogManager.h"
 #include "modules/LogCenter/Senders/DMRealTimeLogManager.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Scheduler.h"
 #include "routes/statistics.h"
 
 #include <QDir>
+
+#include <optional>
 
 class DeliveryFixture : public LogFixture {
 protected:
@@ -19,10 +21,8 @@ protected:
     {
         ASSERT_TRUE(service.start());
         sample::statistics::reset();
-        previousBase = platform::Bundle::main().serviceBase();
-        platform::Bundle::main().setServiceBase(QString::fromStdString(service.baseUrl()));
         LogFixture::SetUp();
-        ConfigurationCenter::sharedCenter().load();
+        pointed.emplace(QString::fromStdString(service.baseUrl()));
         ConfigurationCenter::sharedCenter().setUploadTimeInterval(60);
         auto& center = LogCenter::sharedCenter();
         center.setDMManager(std::make_unique<DMLogManager>());
@@ -36,8 +36,7 @@ protected:
         center.setDMRealTimeLogManager(nullptr);
         center.setDMManager(nullptr);
         testing_support::runUntil([] { return false; }, 20);
-        platform::Bundle::main().setServiceBase(previousBase);
-        ConfigurationCenter::sharedCenter().load();
+        pointed.reset();
         service.stop();
         LogFixture::TearDown();
     }
@@ -72,7 +71,7 @@ protected:
     }
 
     sample::SampleService service;
-    QString previousBase;
+    std::optional<ServiceBaseOverride> pointed;
     DMLogManager* stored = nullptr;
     DMRealTimeLogManager* realTime = nullptr;
 };

@@ -2,9 +2,9 @@
 // statistics sink with every value intact.
 #include "LogFixture.h"
 #include "SampleService.h"
+#include "modules/DataCenter/SampleServiceFixture.h"
 #include "modules/LogCenter/LogItem/DMLogItem.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
-#include "platform/foundation/Bundle.h"
 #include "routes/statistics.h"
 
 namespace {
@@ -16,15 +16,11 @@ protected:
         LogFixture::SetUp();
         ASSERT_TRUE(service.start());
         sample::statistics::reset();
-        const QString base = QString::fromStdString(service.baseUrl());
-        previousBase = platform::Bundle::main().serviceBase();
-        platform::Bundle::main().setServiceBase(base);
-        ConfigurationCenter::sharedCenter().load();
+        pointed.emplace(QString::fromStdString(service.baseUrl()));
     }
     void TearDown() override
     {
-        platform::Bundle::main().setServiceBase(previousBase);
-        ConfigurationCenter::sharedCenter().load();
+        pointed.reset();
         service.stop();
         LogFixture::TearDown();
     }
@@ -36,7 +32,7 @@ protected:
         return request->responseStatusCode();
     }
     sample::SampleService service;
-    QString previousBase;
+    std::optional<ServiceBaseOverride> pointed;
 };
 
 TEST_F(StatisticsSink, RecordsWhatItReceivesAndAnswersAsTold)

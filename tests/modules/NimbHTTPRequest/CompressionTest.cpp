@@ -1,4 +1,5 @@
 #include "modules/NimbHTTPRequest/NimbDataCompressor.h"
+#include "support/Files.h"
 
 #include <QTemporaryDir>
 
@@ -6,24 +7,15 @@
 
 namespace {
 
+using testing_support::readFile;
+using testing_support::writeFile;
+
 QByteArray sample(qsizetype size)
 {
     QByteArray data(size, Qt::Uninitialized);
     for (qsizetype i = 0; i < size; ++i)
         data[i] = char((i * 7919) % 251);
     return data;
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

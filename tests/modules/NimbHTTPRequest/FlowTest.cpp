@@ -1,4 +1,5 @@
 #include "RequestTestSupport.h"
+#include "support/Files.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QTemporaryDir>
@@ -9,24 +10,13 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::readFile;
 using testing_support::RecordedRequest;
 using testing_support::ScriptedHttpServer;
 using testing_support::ScriptedResponse;
+using testing_support::writeFile;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Takes every request and never answers within a test.
 struct SilentServer : ScriptedHttpServer {
@@ -72,7 +62,7 @@ TEST(NimbHTTPRequestRange, FreshAndResumedDownloadsSendRangeAndAppendOrRewrite)
         partial.body = rest.toStdString();
         server.enqueue(partial);
         const QString temp = dir.filePath("resume.part");
-        writeFile(temp, head);
+        ASSERT_TRUE(writeFile(temp, head));
         auto resumed = NimbHTTPRequest::requestWithURL(qurl(server.url("/resume")));
         resumed->setAllowResumeForFileDownloads(true);
         resumed->setShouldPlusRangeInRequestHeader(true);
@@ -91,7 +81,7 @@ TEST(NimbHTTPRequestRange, FreshAndResumedDownloadsSendRangeAndAppendOrRewrite)
         full.body = whole.toStdString();
         server.enqueue(full);
         const QString temp = dir.filePath("again.part");
-        writeFile(temp, head);
+        ASSERT_TRUE(writeFile(temp, head));
         RecordingProgress progress;
         auto resumed = NimbHTTPRequest::requestWithURL(qurl(server.url("/again")));
         resumed->setAllowResumeForFileDownloads(true);
@@ -266,7 +256,7 @@ TEST(NimbHTTPRequestProgress, AResumedDownloadCountsTheBytesAlreadyOnDisk)
     partial.body = std::string(600, 'n');
     server.enqueue(partial);
     QTemporaryDir dir;
-    writeFile(dir.filePath("part"), QByteArray(400, 'o'));
+    ASSERT_TRUE(writeFile(dir.filePath("part"), QByteArray(400, 'o')));
     RecordingProgress progress;
     auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/resume")));
     request->setAllowResumeForFileDownloads(true);

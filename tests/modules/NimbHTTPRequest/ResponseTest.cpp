@@ -1,11 +1,13 @@
 #include "RequestTestSupport.h"
 #include "modules/NimbHTTPRequest/NimbDataCompressor.h"
+#include "support/Files.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+using testing_support::readFile;
 using testing_support::ScriptedHttpServer;
 using testing_support::ScriptedResponse;
 
@@ -17,12 +19,6 @@ std::string bodyOf(int size)
     for (int i = 0; i < size; ++i)
         body += char('a' + i % 26);
     return body;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

@@ -20,8 +20,8 @@ TEST(LogCenterTrackerSink, TheTrackersRecordsReachTheLogCenterWithOnePlayId)
     testing_support::VirtualTime time;
     std::vector<std::shared_ptr<LogItem>> sent;
     auto& center = LogCenter::sharedCenter();
-    center.setDMManager(std::make_unique<KeepingSender>(sent));
-    center.setDMRealTimeLogManager(std::make_unique<KeepingSender>(sent));
+    center.setDMManager(std::make_unique<CapturingSender>(sent));
+    center.setDMRealTimeLogManager(std::make_unique<CapturingSender>(sent));
     ScreenDouble screen;
     QMVideoPlayerTracker::setLogSink(std::make_shared<LogCenterTrackerSink>());
     QMVideoPlayerTracker& tracker = QMVideoPlayerTracker::currentPlayerTracker();

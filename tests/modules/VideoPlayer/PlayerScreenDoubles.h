@@ -113,6 +113,17 @@ private:
     QPointer<platform::ui::View> m_view;
 };
 
+// A factory of fake movie players that write to `log`; `latest` is set to
+// the last one made.
+inline QMMoviePlayerFactory fakeMoviePlayers(QStringList* log, FakeMoviePlayer** latest)
+{
+    return [log, latest](const QMPlayerVideoItemPtr&, QMMoviePlayerEvents*, platform::GuardRef) {
+        auto made = std::make_unique<FakeMoviePlayer>(log);
+        *latest = made.get();
+        return made;
+    };
+}
+
 class FakeRequest : public QMPlayerDataManager {
 public:
     explicit FakeRequest(QStringList* log, int type = QMPlayerTypeOnline) : m_log(log), type(type) {}

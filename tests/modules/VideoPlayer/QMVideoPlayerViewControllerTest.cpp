@@ -30,11 +30,7 @@ protected:
         page = std::make_unique<ViewController>();
         window->setRootViewController(page.get());
         player = QMVideoPlayerViewController::defaultVideoPlayerViewController();
-        player->setMoviePlayerFactory([this](const QMPlayerVideoItemPtr&, QMMoviePlayerEvents*, platform::GuardRef) {
-            auto made = std::make_unique<FakeMoviePlayer>(&log);
-            movie = made.get();
-            return made;
-        });
+        player->setMoviePlayerFactory(fakeMoviePlayers(&log, &movie));
     }
     void TearDown() override
     {

@@ -2,25 +2,13 @@
 // Doubles of the tracker's neighbours: the player screen it measures and the
 // Log center it sends to (the Log center's play-id rule included: the VV
 // record starts a new play id, every later record carries it).
-#include "modules/LogCenter/LogSender.h"
+#include "modules/LogCenter/CapturingLogSender.h"
 #include "modules/VideoPlayer/PlayerEngineNeighbours.h"
 #include "platform/foundation/Guard.h"
 
 #include <QList>
 
 #include <vector>
-
-// The Log center's network sender, keeping what it is given.
-class KeepingSender : public DMLogSender {
-public:
-    explicit KeepingSender(std::vector<std::shared_ptr<LogItem>>& into) : m_into(into) {}
-    void sendDMLog(const std::shared_ptr<LogItem>& item) override { m_into.push_back(item); }
-    void startTracker() override {}
-    void stopTracker() override {}
-
-private:
-    std::vector<std::shared_ptr<LogItem>>& m_into;
-};
 
 struct ScreenDouble : TrackedPlayerScreen, platform::Guarded {
     std::optional<PlayerVideoFacts> currentVideoItem() const override { return item; }

@@ -1,22 +1,13 @@
 #include "HlsOrigin.h"
 #include "platform/net/LocalHttpServer.h"
+#include "support/Files.h"
 #include "support/MediaClips.h"
 
 #include <httplib.h>
 
-#include <QFile>
-
 #include <chrono>
 
-namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using testing_support::readFile;
 
 HlsOrigin::HlsOrigin(int segments) : m_segments(segments)
 {

@@ -60,8 +60,8 @@ protected:
         overlay = new platform::ui::View(platform::ui::Rect(0, 0, 1024, 768));
         window->addSubview(overlay);
         auto& center = LogCenter::sharedCenter();
-        center.setDMManager(std::make_unique<KeepingSender>(sent));
-        center.setDMRealTimeLogManager(std::make_unique<KeepingSender>(sent));
+        center.setDMManager(std::make_unique<CapturingSender>(sent));
+        center.setDMRealTimeLogManager(std::make_unique<CapturingSender>(sent));
         QMPlayerBoards::setToastHost(&host);
     }
     void TearDown() override

@@ -2,14 +2,11 @@
 // Shared pieces of the endpoint-set tests: the sample service as every
 // host of the service, decoded queries of built addresses, waiting for an
 // endpoint's answer, and switching the device between tablet and phone.
-#include "SampleService.h"
 #include "modules/DataCenter/DataCenter/DataCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
-#include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
-#include "platform/foundation/Bundle.h"
+#include "modules/DataCenter/SampleServiceFixture.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "routes/endpoints.h"
 #include "support/TestEnvironment.h"
@@ -121,25 +118,18 @@ inline void expectRefused(const char* notification, const std::function<int()>& 
 }
 
 // The sample service as the service; the device a tablet unless changed.
-class EndpointService : public ::testing::Test {
+class EndpointService : public SampleServiceFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(service.start());
-        savedBase = platform::Bundle::main().serviceBase();
+        ASSERT_NO_FATAL_FAILURE(SampleServiceFixture::SetUp());
         savedFacts = platform::Device::current().facts();
-        platform::Bundle::main().setServiceBase(QString::fromStdString(service.baseUrl()));
-        config().load();
         sample::endpoints::resetRequests();
     }
     void TearDown() override
     {
-        auto& engine = NetRequestManager::sharedManager();
-        runUntil([&] { return engine.getCurrentNetRequestCount() == 0 && engine.waitingCount() == 0; });
-        platform::mainthread::drain();
         platform::Device::current().setFacts(savedFacts);
-        platform::Bundle::main().setServiceBase(savedBase);
-        config().load();
+        SampleServiceFixture::TearDown();
     }
     void usePhone()
     {
@@ -147,9 +137,6 @@ protected:
         config().load();
     }
 
-    testing_support::TemporaryHome home;
-    sample::SampleService service;
-    QString savedBase;
     platform::DeviceFacts savedFacts;
 };
 

@@ -1,12 +1,8 @@
 #pragma once
 // Shared pieces of the album tests: the sample service as the open API, and
 // an observer that writes down what it is told.
-#include "SampleService.h"
-#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
-#include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/MainThread.h"
+#include "modules/DataCenter/SampleServiceFixture.h"
 #include "routes/albums.h"
 #include "support/TestEnvironment.h"
 
@@ -25,29 +21,14 @@ inline void onePass()
     QCoreApplication::processEvents();
 }
 
-class AlbumService : public ::testing::Test {
+class AlbumService : public SampleServiceFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(service.start());
-        savedBase = platform::Bundle::main().serviceBase();
-        platform::Bundle::main().setServiceBase(QString::fromStdString(service.baseUrl()));
-        ConfigurationCenter::sharedCenter().load();
+        ASSERT_NO_FATAL_FAILURE(SampleServiceFixture::SetUp());
         sample::albums::resetRequestCounts();
     }
-    void TearDown() override
-    {
-        auto& engine = NetRequestManager::sharedManager();
-        runUntil([&] { return engine.getCurrentNetRequestCount() == 0 && engine.waitingCount() == 0; });
-        platform::mainthread::drain();
-        platform::Bundle::main().setServiceBase(savedBase);
-        ConfigurationCenter::sharedCenter().load();
-    }
     static int hits(const std::string& path) { return sample::albums::requestCount(path); }
-
-    testing_support::TemporaryHome home;
-    sample::SampleService service;
-    QString savedBase;
 };
 
 // Writes every message it gets as one line; answers the two questions as set.
