@@ -155,6 +155,10 @@ protected:
         config.setLogURLPlayingQuality(base + "/stat");
         config.setAppVersion("3.1");
         platform::NetworkMonitor::shared().setStatus(1);
+        // The change is told to the main thread: heard now, before the
+        // delegate exists, not by the next test's delegate as a network
+        // coming back.
+        platform::mainthread::drain();
         Application::shared().setExitHandler([this](int status) { exits << status; });
         Application::shared().setOpenURLHandler([this](const QString& url) {
             opened << url;

@@ -11,6 +11,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // The platform's legacy escaping of a whole URL text: characters that may
@@ -50,12 +53,46 @@ NetRequestManager::NetRequestManager()
     m_reachabilityObserver = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(platform::kNetworkReachabilityChangedNotification), nullptr,
         [this](const platform::Notification&) { setMaxThreadCountByReachability(); });
+    m_stopStep = platform::shutdown::addStep(platform::shutdown::Queues, "request engine", [this] { stopLoading(); });
 }
 
 NetRequestManager::~NetRequestManager()
 {
+    platform::shutdown::removeStep(m_stopStep);
     m_reachabilityObserver.reset();
-    m_requestQueue.cancelAllOperations();
+    // The queue's destructor then joins workers that are free at once,
+    // instead of waiting for the time-outs of their requests.
+    abandonAll();
+}
+
+void NetRequestManager::abandonAll()
+{
+    QList<std::shared_ptr<DataRequestOperation>> admitted;
+    {
+        std::lock_guard guard(m_lock);
+        for (const auto& item : std::as_const(m_waitingItems))
+            item->cancelled();
+        m_waitingItems.clear();
+        admitted = m_operations;
+    }
+    // Outside the lock: an operation that ends takes it (loadingFinished).
+    for (const auto& operation : admitted)
+        operation->abandon();
+}
+
+void NetRequestManager::stopLoading()
+{
+    // A worker may wait for the main thread (a recorded failure is posted
+    // and waited for), and work served here may hand the engine new items:
+    // each round abandons whatever is admitted by then.
+    for (;;) {
+        abandonAll();
+        if (m_requestQueue.operationCount() == 0)
+            break;
+        platform::mainthread::drain(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m_requestQueue.stop();
 }
 
 void NetRequestManager::setMaxThreadCountByReachability()
@@ -182,7 +219,7 @@ int NetRequestManager::addToWaitQueueWithRequestItem(const RequestItemPtr& item)
 
 void NetRequestManager::startItemLocked(const RequestItemPtr& item)
 {
-    auto operation = std::make_shared<DataRequestOperation>(item);
+    auto operation = std::make_shared<DataRequestOperation>(*this, item);
     std::weak_ptr<DataRequestOperation> weak = operation;
     // Every end of an operation, a cancelled one included, finishes it.
     operation->setCompletion([this, weak] {
@@ -210,8 +247,17 @@ void DataRequestOperation::main()
     if (isCancelled() || requestItem->isCancelled)
         return;
     requestItem->requestState = RequestStateStartNetRequest;
-    NetRequestManager::sharedManager().sendNetRequestWithRequestItem(requestItem);
+    m_engine.sendNetRequestWithRequestItem(requestItem);
     requestItem->requestState = RequestStateFinished;
+}
+
+void DataRequestOperation::abandon()
+{
+    cancel();
+    // Cancelled first: a worker that puts its HTTP request in the list after
+    // the look-up below sees the flag and does not start it.
+    requestItem->cancelled();
+    m_engine.cancelNetRequestWithRequestID(requestItem->requestID);
 }
 
 void NetRequestManager::applyCacheSettings(CustomNimbRequest& request, const RequestItem& item) const

@@ -14,6 +14,7 @@
 #include "modules/Utility/Classes/M9/Singleton.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Shutdown.h"
 
 #include <QList>
 #include <QVariantMap>
@@ -50,6 +51,12 @@ public:
                                    const ParseMethod& parseMethod);
     void cancelDataRequest(const RequestOwner& owner);
     void cancelDataRequestWithRequestID(int requestID);
+    // Ends every item at once and answers none: the waiting ones are
+    // dropped, the running ones have their HTTP request cancelled, and the
+    // workers are joined once they are idle (the main thread's work is served
+    // meanwhile). Main thread; run with the queue stage of the shutdown
+    // order. The engine stays usable: the next item starts the workers again.
+    void stopLoading();
 
     static QString getReturnCodeDesc(int code) { return requestReturnCodeDescription(code); }
     static int mapReturnCodeWithNimbHttpRequest(const NimbHTTPRequest& request);
@@ -97,6 +104,8 @@ private:
     void responseToNotification(const ResponseItemPtr& response);
     void responseToDelegate(const ResponseItemPtr& response);
     void cancelNetRequestWithRequestID(int requestID);
+    // Drops the waiting items and abandons every admitted operation.
+    void abandonAll();
     void addObjectToRequestArray(const std::shared_ptr<CustomNimbRequest>& request);
     void removeObjectInRequestArray(const std::shared_ptr<CustomNimbRequest>& request);
     void applyCacheSettings(CustomNimbRequest& request, const RequestItem& item) const;
@@ -116,6 +125,7 @@ private:
     std::atomic<int> m_logLevel{1};
     int m_lastRequestID = 0; // guarded by m_lock
     platform::ObserverToken m_reachabilityObserver;
+    platform::shutdown::StepId m_stopStep = 0;
     // Answers on their way to the main thread are dropped with the engine.
     // Declared last: gone before the queue waits for its running operations.
     platform::Guard m_deliveryGuard;
@@ -124,9 +134,19 @@ private:
 // The queue operation that runs one item.
 class DataRequestOperation : public platform::Operation {
 public:
-    explicit DataRequestOperation(RequestItemPtr item) : requestItem(std::move(item)) {}
+    DataRequestOperation(NetRequestManager& engine, RequestItemPtr item)
+        : requestItem(std::move(item)), m_engine(engine)
+    {
+    }
     const RequestItemPtr requestItem;
+
+    // The engine stops: the item is cancelled and its HTTP request, if one
+    // runs, is cancelled too, so that the worker is free at once.
+    void abandon() override;
 
 protected:
     void main() override;
+
+private:
+    NetRequestManager& m_engine;
 };
