@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -149,15 +150,19 @@ double bareCurlLoop(int round)
     return seconds;
 }
 
+// Waits in the main thread's event loop, as the application does: the
+// thread sleeps until work is posted to it, so that it takes no processor
+// time from the request threads and the server while nothing is due.
 bool runUntil(const std::function<bool()>& done, double limitSeconds = 120)
 {
-    const auto began = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (secondsSince(began) > limitSeconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    bool late = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&] { late = true; });
+    limit.start(int(limitSeconds * 1000));
+    while (!done() && !late)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
 }
 
 // The request engine: validate, HTTP, parse on a worker, deliver on the

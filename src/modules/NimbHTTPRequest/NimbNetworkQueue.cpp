@@ -4,6 +4,8 @@
 #include "modules/NimbHTTPRequest/NimbRequestRunQueue.h"
 #include "platform/foundation/Shutdown.h"
 
+#include <deque>
+
 // One request of the queue: listed from its adding until its end is
 // reported (or it was dropped unstarted).
 struct NimbNetworkQueue::Entry {
@@ -13,7 +15,9 @@ struct NimbNetworkQueue::Entry {
 
 struct NimbNetworkQueue::Entries {
     std::mutex lock;
-    std::vector<std::shared_ptr<Entry>> list;
+    // Requests mostly end in the order they were added: taking one off near
+    // the front moves only the entries before it.
+    std::deque<std::shared_ptr<Entry>> list;
 
     void remove(const NimbHTTPRequest* request)
     {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -353,6 +354,56 @@ TEST_F(Engine, DuplicateGetsOfOneOwnerAreMergedPostsAreNot)
     // The other owner's item went first after the blocker.
     EXPECT_EQ(targets.value(1), "GET /same.json");
     EXPECT_EQ(answers.list.size(), 5);
+}
+
+// The waiting list keeps a count per address so that adding an item does
+// not walk the whole list; a reuse must still be found while any waiting
+// item has that address, whichever way the others left.
+TEST(WaitingRequestItems, AReuseIsFoundWhileAnItemOfItsAddressWaits)
+{
+    QObject pageA, pageB;
+    const auto item = [](QObject* owner, const char* url) {
+        auto made = RequestItem::requestItemWithOwner(owner);
+        made->finalUrl = QString::fromLatin1(url);
+        return made;
+    };
+    const auto a1 = item(&pageA, "http://127.0.0.1/1.json");
+    const auto b1 = item(&pageB, "http://127.0.0.1/1.json");
+    const auto a2 = item(&pageA, "http://127.0.0.1/2.json");
+    const auto askA1 = item(&pageA, "http://127.0.0.1/1.json");
+    const auto askB1 = item(&pageB, "http://127.0.0.1/1.json");
+    const auto askA2 = item(&pageA, "http://127.0.0.1/2.json");
+
+    WaitingRequestItems waiting;
+    waiting.append(a1);
+    waiting.append(b1);
+    waiting.prepend(a2);
+    struct Step {
+        std::function<void()> change;
+        RequestItemPtr forA1, forB1, forA2;
+    };
+    const Step steps[] = {
+        {[] {}, a1, b1, a2},
+        {[&] { waiting.removeOne(a1); }, nullptr, b1, a2}, // started
+        {[&] { waiting.prepend(a1); }, a1, b1, a2},
+        {[&] { waiting.removeAt(waiting.indexOf(b1)); }, a1, nullptr, a2}, // cancelled
+        {[&] { waiting.removeOne(b1); }, a1, nullptr, a2}, // gone already: nothing changes
+        {[&] { waiting.removeAt(0); }, nullptr, nullptr, a2},
+        {[&] { waiting.removeOne(a2); }, nullptr, nullptr, nullptr},
+        // Two waiting items of one address: one leaving leaves the other findable.
+        {[&] { waiting.append(a1); waiting.append(askA1); }, a1, nullptr, nullptr},
+        {[&] { waiting.removeOne(a1); }, askA1, nullptr, nullptr},
+        {[&] { waiting.removeOne(askA1); }, nullptr, nullptr, nullptr},
+    };
+    int index = 0;
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(waiting.findForReuse(askA1), step.forA1) << "step " << index;
+        EXPECT_EQ(waiting.findForReuse(askB1), step.forB1) << "step " << index;
+        EXPECT_EQ(waiting.findForReuse(askA2), step.forA2) << "step " << index;
+        ++index;
+    }
+    EXPECT_TRUE(waiting.isEmpty());
 }
 
 TEST_F(Engine, QueueWidthFollowsTheNetwork)

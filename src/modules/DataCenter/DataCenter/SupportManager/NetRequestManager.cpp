@@ -45,6 +45,57 @@ void CustomNimbRequest::addRequestHeaderDict(const QVariantMap& headers)
         addRequestHeader(it.key(), it.value().toString());
 }
 
+// ---------------------------------------------------------------- WaitingRequestItems
+
+RequestItemPtr WaitingRequestItems::findForReuse(const RequestItemPtr& item) const
+{
+    if (!item || !m_perAddress.contains(item->finalUrl))
+        return nullptr;
+    return RequestItem::isMutableArrayContainsRequestItem(&m_items, item);
+}
+
+void WaitingRequestItems::prepend(const RequestItemPtr& item)
+{
+    m_items.prepend(item);
+    countIn(item);
+}
+
+void WaitingRequestItems::append(const RequestItemPtr& item)
+{
+    m_items.append(item);
+    countIn(item);
+}
+
+bool WaitingRequestItems::removeOne(const RequestItemPtr& item)
+{
+    if (!m_items.removeOne(item))
+        return false;
+    countOut(item);
+    return true;
+}
+
+void WaitingRequestItems::removeAt(qsizetype index)
+{
+    const RequestItemPtr item = m_items.at(index);
+    m_items.removeAt(index);
+    countOut(item);
+}
+
+void WaitingRequestItems::countIn(const RequestItemPtr& item)
+{
+    if (item)
+        ++m_perAddress[item->finalUrl];
+}
+
+void WaitingRequestItems::countOut(const RequestItemPtr& item)
+{
+    if (!item)
+        return;
+    const auto it = m_perAddress.find(item->finalUrl);
+    if (it != m_perAddress.end() && --it.value() <= 0)
+        m_perAddress.erase(it);
+}
+
 // ---------------------------------------------------------------- NetRequestManager
 
 NetRequestManager::NetRequestManager()
@@ -195,7 +246,7 @@ int NetRequestManager::generateRequestID()
 int NetRequestManager::addToWaitQueueWithRequestItem(const RequestItemPtr& item)
 {
     std::lock_guard guard(m_lock);
-    if (auto found = RequestItem::isMutableArrayContainsRequestItem(&m_waitingItems, item);
+    if (auto found = m_waitingItems.findForReuse(item);
         found && !found->isCancelled) {
         if (item->loadImdiately) {
             const auto index = m_waitingItems.indexOf(found);
@@ -421,7 +472,7 @@ void NetRequestManager::responseToDelegate(const ResponseItemPtr& response)
 void NetRequestManager::cancelDataRequest(const RequestOwner& owner)
 {
     std::lock_guard guard(m_lock);
-    const auto waiting = m_waitingItems;
+    const auto waiting = m_waitingItems.items();
     for (const auto& item : waiting) {
         if (item->owner == owner) {
             item->cancelled();

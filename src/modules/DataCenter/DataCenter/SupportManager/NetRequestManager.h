@@ -16,6 +16,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Shutdown.h"
 
+#include <QHash>
 #include <QList>
 #include <QVariantMap>
 
@@ -38,6 +39,36 @@ public:
 };
 
 class DataRequestOperation;
+
+// The items waiting for a place in the engine's queue, in their order, with
+// a count of waiting items per address. An item can only be reused for one
+// of the same address, so adding an item whose address none of the waiting
+// items has skips the walk over the list. The engine's own copy of an item
+// keeps its address while it waits.
+class WaitingRequestItems {
+public:
+    bool isEmpty() const { return m_items.isEmpty(); }
+    qsizetype size() const { return m_items.size(); }
+    const RequestItemPtr& first() const { return m_items.first(); }
+    const RequestItemPtr& at(qsizetype index) const { return m_items.at(index); }
+    const QList<RequestItemPtr>& items() const { return m_items; }
+    qsizetype indexOf(const RequestItemPtr& item) const { return m_items.indexOf(item); }
+
+    // The first waiting item that `item` may reuse, or null.
+    RequestItemPtr findForReuse(const RequestItemPtr& item) const;
+    void prepend(const RequestItemPtr& item);
+    void append(const RequestItemPtr& item);
+    void swapItemsAt(qsizetype i, qsizetype j) { m_items.swapItemsAt(i, j); }
+    bool removeOne(const RequestItemPtr& item);
+    void removeAt(qsizetype index);
+
+private:
+    void countIn(const RequestItemPtr& item);
+    void countOut(const RequestItemPtr& item);
+
+    QList<RequestItemPtr> m_items;
+    QHash<QString, int> m_perAddress;
+};
 
 class NetRequestManager : public m9::GuardedSingleton<NetRequestManager> {
     friend class m9::GuardedSingleton<NetRequestManager>;
@@ -114,7 +145,7 @@ private:
     mutable std::mutex m_netLock;
     int m_maxThreadCount = 10;
     mutable std::mutex m_lock;
-    QList<RequestItemPtr> m_waitingItems;
+    WaitingRequestItems m_waitingItems;
     QList<RequestItemPtr> m_loadingItems;
     // Operations admitted to the queue and not finished yet (guarded by m_lock).
     QList<std::shared_ptr<DataRequestOperation>> m_operations;
