@@ -121,7 +121,8 @@ void NetRequestManager::abandonAll()
     QList<std::shared_ptr<DataRequestOperation>> admitted;
     {
         std::lock_guard guard(m_lock);
-        for (const auto& item : std::as_const(m_waitingItems))
+        const auto waiting = m_waitingItems.items();
+        for (const auto& item : waiting)
             item->cancelled();
         m_waitingItems.clear();
         admitted = m_operations;

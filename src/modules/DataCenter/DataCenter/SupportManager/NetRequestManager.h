@@ -61,6 +61,11 @@ public:
     void swapItemsAt(qsizetype i, qsizetype j) { m_items.swapItemsAt(i, j); }
     bool removeOne(const RequestItemPtr& item);
     void removeAt(qsizetype index);
+    void clear()
+    {
+        m_items.clear();
+        m_perAddress.clear();
+    }
 
 private:
     void countIn(const RequestItemPtr& item);
