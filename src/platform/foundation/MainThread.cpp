@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace platform::mainthread {
 
@@ -164,6 +166,14 @@ void drain(int maxRounds)
         QCoreApplication::sendPostedEvents();
         if (!dispatcher || !dispatcher->processEvents(QEventLoop::AllEvents))
             break;
+    }
+}
+
+void serveWhile(const std::function<bool()>& busy)
+{
+    while (busy()) {
+        drain(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -33,5 +33,9 @@ T syncValue(const std::function<T()>& fn)
 
 // Runs the main thread's posted work until none is left (tests and shut-down).
 void drain(int maxRounds = 100);
+// Serves the main thread's posted work while `busy` answers true, checking
+// it again every millisecond: a shut-down step that waits for workers which
+// may themselves wait for the main thread.
+void serveWhile(const std::function<bool()>& busy);
 
 } // namespace platform::mainthread

@@ -11,9 +11,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 // The platform's legacy escaping of a whole URL text: characters that may
@@ -137,13 +134,10 @@ void NetRequestManager::stopLoading()
     // A worker may wait for the main thread (a recorded failure is posted
     // and waited for), and work served here may hand the engine new items:
     // each round abandons whatever is admitted by then.
-    for (;;) {
+    platform::mainthread::serveWhile([this] {
         abandonAll();
-        if (m_requestQueue.operationCount() == 0)
-            break;
-        platform::mainthread::drain(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return m_requestQueue.operationCount() > 0;
+    });
     m_requestQueue.stop();
 }
 

@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace Dispatch {
 
@@ -47,10 +46,7 @@ private:
             return;
         // Work may wait for the main thread (performSelectorInGCDMainThread):
         // serve it while waiting.
-        while (queue->operationCount() > 0) {
-            platform::mainthread::drain(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        platform::mainthread::serveWhile([&] { return queue->operationCount() > 0; });
         queue.reset();
     }
 
