@@ -169,12 +169,25 @@ void drain(int maxRounds)
     }
 }
 
-void serveWhile(const std::function<bool()>& busy)
+bool serveWhile(const std::function<bool()>& busy, const char* what, std::chrono::milliseconds reportAfter)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    bool reported = false;
     while (busy()) {
+        if (!reported && Clock::now() - start >= reportAfter) {
+            reported = true;
+            qCritical("Still waiting for %s after %lld ms; the main thread keeps serving them", what,
+                      static_cast<long long>(reportAfter.count()));
+        }
         drain(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (reported) {
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        qCritical("Waited %lld ms for %s", static_cast<long long>(took.count()), what);
+    }
+    return !reported;
 }
 
 } // namespace platform::mainthread

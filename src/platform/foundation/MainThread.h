@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -36,6 +37,13 @@ void drain(int maxRounds = 100);
 // Serves the main thread's posted work while `busy` answers true, checking
 // it again every millisecond: a shut-down step that waits for workers which
 // may themselves wait for the main thread.
-void serveWhile(const std::function<bool()>& busy);
+//
+// It does not give up: its callers join those workers next, and a worker
+// that asks the main thread for something after the caller went on would
+// then wait for ever. When `busy` still holds after `reportAfter`, it says
+// so once through the log, naming `what`, and again when the wait ends; it
+// then returns false.
+bool serveWhile(const std::function<bool()>& busy, const char* what,
+                std::chrono::milliseconds reportAfter = std::chrono::seconds(30));
 
 } // namespace platform::mainthread

@@ -137,7 +137,7 @@ void NetRequestManager::stopLoading()
     platform::mainthread::serveWhile([this] {
         abandonAll();
         return m_requestQueue.operationCount() > 0;
-    });
+    }, "the request engine's workers");
     m_requestQueue.stop();
 }
 

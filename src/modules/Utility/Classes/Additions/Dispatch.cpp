@@ -46,7 +46,7 @@ private:
             return;
         // Work may wait for the main thread (performSelectorInGCDMainThread):
         // serve it while waiting.
-        platform::mainthread::serveWhile([&] { return queue->operationCount() > 0; });
+        platform::mainthread::serveWhile([&] { return queue->operationCount() > 0; }, "the background pool");
         queue.reset();
     }
 
