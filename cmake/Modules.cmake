@@ -10,6 +10,13 @@ function(nimb_add_library)
   target_precompile_headers(${ARG_NAME} REUSE_FROM nimb_pch)
 endfunction()
 
+# Each test's time limit; a sanitizer build runs several times slower.
+if(NIMB_SANITIZE)
+  set(nimb_test_timeout 600)
+else()
+  set(nimb_test_timeout 120)
+endif()
+
 # nimb_add_test(NAME <target> [DEPS <targets...>])
 #   One GoogleTest executable from every .cpp below the calling folder,
 #   registered test by test with CTest, run on Qt's offscreen platform.
@@ -24,5 +31,5 @@ function(nimb_add_test)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${nimb_test_timeout})
 endfunction()

@@ -47,6 +47,11 @@ std::string SampleService::defaultDataDir()
 SampleService::SampleService(std::string dataDir) : d(std::make_unique<Impl>())
 {
     d->context.dataDir = std::move(dataDir);
+    // The connection pool cpp-httplib makes by default is compiled into its
+    // shared library; this is the same pool (same class, same size) made from
+    // its header, so it is built with the program: a ThreadSanitizer build
+    // then sees how connections are handed to the pool's threads.
+    d->server.new_task_queue = [] { return new httplib::ThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT); };
 }
 
 SampleService::~SampleService()
