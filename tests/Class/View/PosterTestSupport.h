@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 // Albums are described with designated initializers naming only the fields a
 // case needs; the rest keep their defaults on purpose.
@@ -121,6 +122,7 @@ protected:
         window->makeKeyAndVisible();
         server.setHandler([this](const testing_support::RecordedRequest& req) {
             testing_support::ScriptedResponse r;
+            std::lock_guard lock(picturesLock);
             const auto it = pictures.find(req.target);
             if (it == pictures.end()) {
                 r.status = 404;
@@ -145,15 +147,22 @@ protected:
     // Serves a poster at the path and answers its address.
     QString serve(const std::string& path, int w, int h, const QColor& colour, const QString& title)
     {
-        pictures[path] = posterJpeg(w, h, colour, title);
+        QByteArray jpeg = posterJpeg(w, h, colour, title);
+        {
+            std::lock_guard lock(picturesLock);
+            pictures[path] = std::move(jpeg);
+        }
         return QString::fromStdString(server.url(path));
     }
     int gets(const std::string& path = {}) const { return server.requestCount("GET", path); }
 
     testing_support::VirtualTime time;
     std::unique_ptr<platform::ui::Window> window;
-    testing_support::ScriptedHttpServer server;
+    // The server's thread reads the pictures while the test adds more; the
+    // server is declared after them so that it stops before they go.
+    std::mutex picturesLock;
     std::map<std::string, QByteArray> pictures;
+    testing_support::ScriptedHttpServer server;
 };
 
 } // namespace poster_test
