@@ -45,6 +45,13 @@ TEST_F(StoredQueue, BatchesWhileStoppedThenUploadsNewestFileFirstOneRecordPerReq
     const QStringList names = DMLogManager::loadFileNames();
     ASSERT_EQ(names.size(), 3);
     EXPECT_EQ(platform::plist::readFile(DMLogManager::getFilePathByFileName(names.last()))->toList().size(), 4);
+    // Which of the two full batches sorts second depends on the numbers the
+    // process gave its earlier files ("-9" sorts after "-10"): its first
+    // record tells.
+    const QVariantList middle = platform::plist::readFile(DMLogManager::getFilePathByFileName(names.at(1)))->toList();
+    ASSERT_EQ(middle.size(), 10);
+    const int second = DMUserActionLogItem(middle.first().toMap()).memoDictionary.value("pos").toInt();
+    ASSERT_TRUE(second == 0 || second == 10);
     EXPECT_TRUE(actions().empty());
 
     // Started: the newest batch goes first, each file shrinks as its records
@@ -63,7 +70,6 @@ TEST_F(StoredQueue, BatchesWhileStoppedThenUploadsNewestFileFirstOneRecordPerReq
     for (int i : {20, 21, 22, 23})
         expected.push_back(memoOf(i));
     // The two older batches follow in the order of their names, newest first.
-    const int second = names.at(1).endsWith(QLatin1Char('0')) ? 0 : 10;
     for (int start : {second, 10 - second})
         for (int i = start; i < start + 10; ++i)
             expected.push_back(memoOf(i));
@@ -166,6 +172,40 @@ TEST_F(StoredQueue, AKilledRewriteLeavesTheOldOrTheNewFileWholeAndLosesNothing)
     for (int i = 60 - int(left.size()); i < 60; ++i)
         expected.push_back(memoOf(i));
     EXPECT_EQ(sentPositions(), expected);
+    EXPECT_TRUE(pump([] { return DMLogManager::loadFileNames().isEmpty(); }));
+}
+
+TEST_F(StoredQueue, ARecordAppendedToTheFileBeingDrainedIsSentToo)
+{
+    auto record = [](int index) {
+        auto item = std::make_shared<DMUserActionLogItem>();
+        item->memoDictionary.insert("pos", QString::number(index));
+        return item;
+    };
+    const QString name = stored->createNewLogFileWithLogItems({record(0), record(1), record(2)});
+    const QString path = DMLogManager::getFilePathByFileName(name);
+
+    // The first record is accepted (the queue rewrites the file), the second
+    // refused: it waits at the head for the next period.
+    sample::statistics::answerNext(200);
+    sample::statistics::answerNext(500);
+    LogCenter::sharedCenter().startTrack();
+    ASSERT_TRUE(pump([&] { return actions().size() == 2 && !stored->isSendingDMLog(); }));
+    settle();
+    ASSERT_EQ(actions().size(), 2u);
+
+    // Another writer (the delayed sender writes to the same folder) appends
+    // to that file meanwhile.
+    QVariantList entries = platform::plist::readFile(path)->toList();
+    ASSERT_EQ(entries.size(), 2);
+    entries.append(record(3)->toDictionary());
+    ASSERT_TRUE(platform::plist::writeFile(path, entries));
+
+    time.advance(60);
+    ASSERT_TRUE(pump([&] { return actions().size() == 5; }));
+    settle();
+    EXPECT_EQ(actions().size(), 5u);
+    EXPECT_EQ(sentPositions(), (std::vector<std::string>{memoOf(0), memoOf(1), memoOf(2), memoOf(3)}));
     EXPECT_TRUE(pump([] { return DMLogManager::loadFileNames().isEmpty(); }));
 }
 

@@ -9,6 +9,7 @@
 #include "modules/Utility/Classes/Additions/AppInfoAdditions.h"
 #include "modules/Utility/Classes/Additions/DateAdditions.h"
 #include "modules/Utility/Classes/JSONObject/NonJSONObject.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <QDir>
@@ -198,8 +199,7 @@ void DMLogManager::judgeToSendNextDMLog()
                 return;
         }
         const QString path = getFilePathByFileName(m_currentLogFileName);
-        const auto content = platform::plist::readFile(path);
-        const QVariantList entries = content ? content->toList() : QVariantList();
+        const QVariantList entries = readEntries(path);
         if (entries.isEmpty()) {
             if (!removeFileIfPresent(path))
                 return;
@@ -276,8 +276,7 @@ bool DMLogManager::removeFirstLogItem()
         return false;
     count("delayedLogCached", -1);
     const QString path = getFilePathByFileName(m_currentLogFileName);
-    const auto content = platform::plist::readFile(path);
-    QVariantList entries = content ? content->toList() : QVariantList();
+    QVariantList entries = readEntries(path);
     bool removed = false;
     {
         std::lock_guard lock(m_fileLock);
@@ -287,11 +286,45 @@ bool DMLogManager::removeFirstLogItem()
                 m_currentLogFileName = QString();
         } else {
             entries.removeFirst();
-            removed = platform::plist::writeFile(path, entries);
+            removed = writeEntries(path, entries);
         }
     }
     m_failedToRemoveFirstLogItem = !removed;
     return removed;
+}
+
+QVariantList DMLogManager::readEntries(const QString& path)
+{
+    const auto bytes = platform::readWholeFile(path);
+    if (bytes && path == m_knownPath && *bytes == m_knownBytes)
+        return m_knownEntries;
+    rememberEntries({}, {}, {});
+    if (!bytes)
+        return {};
+    const auto content = platform::plist::parse(*bytes);
+    if (!content) {
+        platform::setDamagedFileAside(path);
+        return {};
+    }
+    const QVariantList entries = content->toList();
+    rememberEntries(path, *bytes, entries);
+    return entries;
+}
+
+bool DMLogManager::writeEntries(const QString& path, const QVariantList& entries)
+{
+    const auto bytes = platform::plist::serialize(entries);
+    if (!bytes || !platform::writeFileAtomically(path, *bytes))
+        return false;
+    rememberEntries(path, *bytes, entries);
+    return true;
+}
+
+void DMLogManager::rememberEntries(const QString& path, const QByteArray& bytes, const QVariantList& entries)
+{
+    m_knownPath = path;
+    m_knownBytes = bytes;
+    m_knownEntries = entries;
 }
 
 QString DMLogManager::getLogPath()

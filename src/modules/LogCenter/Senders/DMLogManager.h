@@ -73,6 +73,13 @@ private:
     void sendDMOnlineLog(const std::shared_ptr<LogItem>& item, const QVariantMap& stored);
     void logOnLineRequestDidFinishOrFailed(int status, const QVariantMap& stored);
     void removeHalfWrittenFiles();
+    // The entries of the batch file at `path` (none when it is missing or
+    // damaged). A file that still holds the bytes last read or written here
+    // is not parsed again, so draining a file parses it once, not once per
+    // record; anything else that rewrote or appended to it changes its bytes.
+    QVariantList readEntries(const QString& path);
+    bool writeEntries(const QString& path, const QVariantList& entries);
+    void rememberEntries(const QString& path, const QByteArray& bytes, const QVariantList& entries);
 
     std::shared_ptr<NimbNetworkQueue> m_dmQueue;
     QString m_currentLogFileName;
@@ -87,5 +94,9 @@ private:
     // how often in a row.
     QVariantMap m_refusedRecord;
     int m_refusals = 0;
+    // The file last read or written by readEntries/writeEntries.
+    QString m_knownPath;
+    QByteArray m_knownBytes;
+    QVariantList m_knownEntries;
     platform::Guard m_guard;
 };

@@ -60,8 +60,11 @@ std::vector<Received> received()
 
 std::vector<Received> receivedWithPathSuffix(const std::string& suffix)
 {
+    // Filtered under the lock: tests poll this while records arrive, so it
+    // copies only the records it answers.
+    std::lock_guard lock(g_lock);
     std::vector<Received> out;
-    for (auto& entry : received())
+    for (const auto& entry : g_received)
         if (entry.path.size() >= suffix.size()
             && entry.path.compare(entry.path.size() - suffix.size(), suffix.size(), suffix) == 0)
             out.push_back(entry);
