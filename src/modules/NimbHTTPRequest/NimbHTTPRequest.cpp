@@ -108,9 +108,7 @@ NimbHTTPRequest::~NimbHTTPRequest()
     // by code holding another request's lock (a queue entry let go of when
     // a request ends), and taking this lock there would order the two locks
     // against the way a companion request reports to its main request.
-    // The blocks may hold objects of the main thread: they go there.
-    if (anyBlock(m_blocks) && !platform::mainthread::isMain())
-        platform::mainthread::async([held = std::make_shared<Blocks>(std::move(m_blocks))] {});
+    handBlocksToMainThread(std::move(m_blocks));
 }
 
 NimbHTTPRequest::Ptr NimbHTTPRequest::requestWithURL(const QUrl& url)

@@ -600,6 +600,9 @@ private:
         return m_blocks.*member;
     }
     static bool anyBlock(const Blocks& b);
+    // The blocks may hold objects of the main thread: their last release
+    // happens there (at once when called on it).
+    static void handBlocksToMainThread(Blocks blocks);
 
     NimbHTTPRequestSettings m_settings;
     // The thread that runs the request while it runs (see settings).

@@ -221,18 +221,19 @@ void NimbHTTPRequest::setRequestRedirectedBlock(Block b)
 
 void NimbHTTPRequest::releaseBlocksOnMainThread()
 {
-    // The blocks may hold objects of the main thread: their last release
-    // happens there.
-    std::shared_ptr<Blocks> blocks;
+    Blocks blocks;
     {
         std::lock_guard lock(m_cancelledLock);
-        if (!anyBlock(m_blocks))
-            return;
-        blocks = std::make_shared<Blocks>(std::move(m_blocks));
+        blocks = std::move(m_blocks);
         m_blocks = Blocks();
     }
-    if (!platform::mainthread::isMain())
-        platform::mainthread::async([held = std::move(blocks)] {});
+    handBlocksToMainThread(std::move(blocks));
+}
+
+void NimbHTTPRequest::handBlocksToMainThread(Blocks blocks)
+{
+    if (anyBlock(blocks) && !platform::mainthread::isMain())
+        platform::mainthread::async([held = std::make_shared<Blocks>(std::move(blocks))] {});
 }
 
 // ---------------------------------------------------------------- progress
