@@ -1,12 +1,7 @@
 #include "platform/net/LocalHttpServer.h"
+#include "support/ScriptedHttpServer.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,34 +11,9 @@
 #include <vector>
 
 using platform::net::bindLocalServer;
+using testing_support::rawExchange;
 
 namespace {
-
-// A plain socket client: sends `request` to 127.0.0.1:`port` and reads the
-// answer until the server closes; every call gives up after 10 s.
-std::string exchange(int port, const std::string& request)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return {};
-    timeval limit{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
-        && ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
-        char buffer[4096];
-        ssize_t n;
-        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-            answer.append(buffer, size_t(n));
-    }
-    ::close(fd);
-    return answer;
-}
 
 // A server bound through bindLocalServer, listening on a thread of its own.
 class ListeningServer {
@@ -112,7 +82,7 @@ TEST(LocalHttpServer, AnswersABurstOfFirstRequestsWithRangesEachItsOwn)
             const std::string request = "GET /item/" + std::to_string(i)
                 + " HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: bytes=0-3, 5-\r\nConnection: close\r\n\r\n";
             start.arrive_and_wait();
-            answers[size_t(i)] = exchange(listening.port(), request);
+            answers[size_t(i)] = rawExchange(uint16_t(listening.port()), request);
         });
     }
     for (auto& client : clients)
