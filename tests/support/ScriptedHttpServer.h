@@ -80,4 +80,9 @@ private:
     std::vector<int> m_openFds;
 };
 
+// A plain socket client: sends `request` to 127.0.0.1:`port` and answers
+// everything the server sends until it closes (empty when it cannot
+// connect); each socket call gives up after 10 s.
+std::string rawExchange(uint16_t port, const std::string& request);
+
 } // namespace testing_support

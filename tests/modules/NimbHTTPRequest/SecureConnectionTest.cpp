@@ -1,4 +1,5 @@
 #include "RequestTestSupport.h"
+#include "platform/net/LocalHttpServer.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -54,7 +55,7 @@ public:
         // One request per connection, so that stopping does not wait for
         // connections the client keeps.
         m_server.set_keep_alive_max_count(1);
-        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_port = platform::net::bindLocalServer(m_server);
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         testing_support::runUntil([this] { return m_server.is_running(); });
     }
