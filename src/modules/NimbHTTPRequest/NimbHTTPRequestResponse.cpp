@@ -306,7 +306,7 @@ void NimbHTTPRequest::handleBytesAvailable()
     size = std::max<qint64>(1, throttledReadLength(size));
 
     // The stream's own piece, not a copy of it.
-    const QByteArray buffer = m_readStream->readPiece(size);
+    QByteArray buffer = m_readStream->readPiece(size);
     const qint64 n = buffer.size();
     if (n == 0)
         return;
@@ -374,6 +374,9 @@ void NimbHTTPRequest::handleBytesAvailable()
             }
             m_inflatedFileDownloadOutputStream->write(inflated);
         }
+        // Written out: its memory takes the next bytes of the body.
+        if (m_readStream)
+            m_readStream->returnPiece(std::move(buffer));
         return;
     }
 
@@ -390,6 +393,10 @@ void NimbHTTPRequest::handleBytesAvailable()
     }
     m_rawResponseData.append(delivered);
     m_hasRawResponseData = true;
+    // A piece copied into the body (not the first, which the body shares)
+    // takes the next bytes.
+    if (m_readStream)
+        m_readStream->returnPiece(std::move(buffer));
 }
 
 // ---------------------------------------------------------------- completion

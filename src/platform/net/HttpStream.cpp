@@ -98,6 +98,8 @@ constexpr qsizetype kBufferLowWater = 256 * 1024;
 // The largest body piece handed to a reader whole (the most a reader asks
 // for at once).
 constexpr qint64 kPieceSize = 262144;
+// Spent full-size pieces a stream keeps for its next bytes.
+constexpr size_t kSparePieces = 4;
 // Idle connections a loop keeps at most.
 constexpr int kKeptConnections = 32;
 
@@ -201,6 +203,11 @@ struct HttpStream::State {
     // first one possibly read in part.
     HttpResponseHead head;
     std::deque<QByteArray> pieces;
+    // Spent pieces, empty, whose memory takes the next bytes: a large body
+    // then cycles through the same few buffers, which stay mapped and warm,
+    // instead of asking the allocator for fresh memory piece after piece.
+    // None of them is shared with anyone.
+    std::vector<QByteArray> sparePieces;
     qsizetype frontPos = 0;
     qsizetype queued = 0;
     qint64 bodyReceived = 0;
@@ -223,6 +230,36 @@ struct HttpStream::State {
 
     qsizetype unread() const { return queued; }
 
+    // Keeps a piece nobody else holds any more for later bytes.
+    void keepSpare(QByteArray&& piece)
+    {
+        if (sparePieces.size() >= kSparePieces || piece.capacity() < kPieceSize || !piece.isDetached())
+            return;
+        piece.resize(0); // keeps its memory: nobody else holds it
+        sparePieces.push_back(std::move(piece));
+    }
+
+    // An empty piece with room for at least `capacity` bytes.
+    QByteArray newPiece(qsizetype capacity)
+    {
+        if (!sparePieces.empty() && sparePieces.back().capacity() >= capacity) {
+            QByteArray piece = std::move(sparePieces.back());
+            sparePieces.pop_back();
+            return piece;
+        }
+        QByteArray piece;
+        piece.reserve(capacity);
+        return piece;
+    }
+
+    // Drops the front piece, read to its end.
+    void popFront()
+    {
+        keepSpare(std::move(pieces.front()));
+        pieces.pop_front();
+        frontPos = 0;
+    }
+
     // Takes up to maxLength bytes off the front piece.
     QByteArray takeFront(qsizetype maxLength)
     {
@@ -240,7 +277,10 @@ struct HttpStream::State {
                 return piece;
             }
         }
-        pieces.pop_front();
+        if (frontPos > 0)
+            popFront(); // read in parts: the reader has copies only
+        else
+            pieces.pop_front();
         frontPos = 0;
         queued -= piece.size();
         return piece;
@@ -346,8 +386,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         qint64 capacity = kPieceSize;
         if (s->bodyAnnounced >= 0)
             capacity = std::min(capacity, s->bodyAnnounced - s->bodyReceived);
-        s->pieces.emplace_back();
-        s->pieces.back().reserve(qsizetype(std::max<qint64>(capacity, qint64(length))));
+        s->pieces.push_back(s->newPiece(qsizetype(std::max<qint64>(capacity, qint64(length)))));
     }
     s->pieces.back().append(data, qsizetype(length));
     s->queued += qsizetype(length);
@@ -635,10 +674,8 @@ qint64 HttpStream::read(char* buffer, qint64 maxLength)
         n += part;
         d->frontPos += part;
         d->queued -= part;
-        if (d->frontPos == front.size()) {
-            d->pieces.pop_front();
-            d->frontPos = 0;
-        }
+        if (d->frontPos == front.size())
+            d->popFront();
     }
     if (n > 0 && d->pausedForBuffer && d->unread() <= kBufferLowWater)
         d->updatePause();
@@ -654,6 +691,12 @@ QByteArray HttpStream::readPiece(qint64 maxLength)
     if (d->pausedForBuffer && d->unread() <= kBufferLowWater)
         d->updatePause();
     return piece;
+}
+
+void HttpStream::returnPiece(QByteArray piece)
+{
+    d->owner.check("HttpStream::returnPiece");
+    d->keepSpare(std::move(piece));
 }
 
 qint64 HttpStream::bytesWritten() const { return d->written; }

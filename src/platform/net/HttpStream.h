@@ -159,6 +159,11 @@ public:
     // without a copy (a piece longer than maxLength is cut; its rest stays);
     // empty when none is available now.
     QByteArray readPiece(qint64 maxLength);
+    // Gives back a piece from readPiece that the reader is done with, so
+    // that its memory takes later bytes of the body instead of fresh memory.
+    // Kept only when no other copy of it is left (a piece still shared
+    // elsewhere is simply let go of).
+    void returnPiece(QByteArray piece);
     // Request bytes handed to the connection so far (body only).
     qint64 bytesWritten() const;
     HttpStreamError error() const;

@@ -264,3 +264,61 @@ TEST(HttpStream, KeepsEveryIdleConnectionWhenFewerExchangesRun)
     batch("second");
     EXPECT_EQ(server.connectionCount(), 8);
 }
+
+// Pieces given back take later bytes; a piece still held elsewhere is never
+// written again, and no piece carries bytes of an earlier one.
+TEST(HttpStream, ReusesOnlyPiecesNobodyElseHolds)
+{
+    enum Reader { WholeGivenBack, WholeKeptAndGivenBack, CutAndPlainReads };
+    const struct {
+        const char* name;
+        Reader reader;
+    } cases[] = {
+        {"whole pieces given back", WholeGivenBack},
+        {"copies kept of the pieces given back", WholeKeptAndGivenBack},
+        {"pieces cut, plain reads and whole pieces", CutAndPlainReads},
+    };
+    std::string body(3 << 20, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = char((i * 2654435761u) >> 13);
+    ScriptedHttpServer server;
+    auto& loop = HttpStreamLoop::forCurrentThread();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedResponse r;
+        r.body = body;
+        server.enqueue(r);
+        HttpStream stream(get(server.url("/large")));
+        Exchange x;
+        QList<QByteArray> kept;
+        int turn = 0;
+        stream.setClient([&](HttpStream::Event e) {
+            if (e != HttpStream::BytesAvailable) {
+                x.ends << e;
+                return;
+            }
+            ++turn;
+            if (c.reader == CutAndPlainReads && turn % 3 != 0) {
+                if (turn % 3 == 1) {
+                    x.body.append(stream.readPiece(100000));
+                } else {
+                    char buffer[50000];
+                    x.body.append(buffer, stream.read(buffer, sizeof buffer));
+                }
+                return;
+            }
+            QByteArray piece = stream.readPiece(1 << 20);
+            x.body.append(piece);
+            if (c.reader == WholeKeptAndGivenBack)
+                kept << piece;
+            stream.returnPiece(std::move(piece));
+        });
+        ASSERT_TRUE(stream.open(loop));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        loop.runUntil([&] { return x.ended() || std::chrono::steady_clock::now() > deadline; });
+        EXPECT_EQ(x.ends, QList<HttpStream::Event>{HttpStream::EndEncountered});
+        EXPECT_TRUE(x.body == QByteArray::fromStdString(body));
+        if (c.reader == WholeKeptAndGivenBack)
+            EXPECT_TRUE(kept.join() == QByteArray::fromStdString(body));
+    }
+}
