@@ -58,7 +58,13 @@ void NimbAuthenticationDialog::presentAuthenticationDialogForRequest(const NimbH
 }
 
 NimbAuthenticationDialog::NimbAuthenticationDialog(NimbHTTPRequest::Ptr request, Type type)
-    : m_request(std::move(request)), m_type(type)
+    : m_request(std::move(request)), m_type(type),
+      // Read while the request waits for this dialog: once it is answered
+      // the request goes on on its own thread and changes these, while the
+      // dialog may still be drawn (closing) on the main thread.
+      m_url(m_request->url()), m_realm(m_request->authenticationRealm()),
+      m_serverScheme(m_request->authenticationScheme()),
+      m_scheme(type == ProxyCredentials ? m_request->proxyAuthenticationScheme() : m_serverScheme)
 {
 }
 
@@ -73,7 +79,7 @@ NimbAuthenticationDialog::~NimbAuthenticationDialog()
 
 QString NimbAuthenticationDialog::scheme() const
 {
-    return m_type == ProxyCredentials ? m_request->proxyAuthenticationScheme() : m_request->authenticationScheme();
+    return m_scheme;
 }
 
 bool NimbAuthenticationDialog::showsDomain() const
@@ -121,7 +127,7 @@ void NimbAuthenticationDialog::show()
 
     auto* bar = new NavigationBar(Rect(0, 0, root->bounds().width(), NavigationBar::kHeight));
     bar->setAutoresizingMask(AutoresizingFlexibleWidth);
-    auto* item = new NavigationItem(m_type == ProxyCredentials ? m_request->proxyHost() : m_request->url().host());
+    auto* item = new NavigationItem(m_type == ProxyCredentials ? m_request->proxyHost() : m_url.host());
     item->setParent(this); // a bar does not own its items: the dialog, as their controller, does
     QPointer<NimbAuthenticationDialog> self(this);
     item->setLeftBarButtonItem(new BarButtonItem(BarButtonSystemItem::Cancel, this, [self](BarButtonItem*) {
@@ -163,22 +169,22 @@ TextField* NimbAuthenticationDialog::textFieldInRow(int row, int section) const
 
 QString NimbAuthenticationDialog::footerText() const
 {
-    const bool clear = m_request->authenticationScheme() == kCFHTTPAuthenticationSchemeBasic
-        && m_request->url().scheme() != QLatin1String("https");
+    const bool clear = m_serverScheme == kCFHTTPAuthenticationSchemeBasic
+        && m_url.scheme() != QLatin1String("https");
     return clear ? kClearFooter : kSecureFooter;
 }
 
 std::vector<NimbHTTPRequest::Ptr> NimbAuthenticationDialog::requestsRequiringTheseCredentials() const
 {
     std::vector<NimbHTTPRequest::Ptr> out;
-    const QUrl url = m_request->url();
+    const QUrl& url = m_url;
     for (const auto& other : waiting()) {
         const QUrl otherURL = other->url();
         if (other->authenticationNeeded() != m_request->authenticationNeeded())
             continue;
         if (otherURL.host() != url.host() || otherURL.port() != url.port() || otherURL.scheme() != url.scheme())
             continue;
-        const QString a = m_request->authenticationRealm();
+        const QString& a = m_realm;
         const QString b = other->authenticationRealm();
         if (a.isEmpty() != b.isEmpty() || a != b)
             continue;
@@ -280,7 +286,7 @@ TableViewCell* NimbAuthenticationDialog::cellForRowAtIndexPath(TableView*, const
 
 QString NimbAuthenticationDialog::titleForHeaderInSection(TableView*, int section)
 {
-    return section == 0 ? m_request->authenticationRealm() : QString();
+    return section == 0 ? m_realm : QString();
 }
 
 QString NimbAuthenticationDialog::titleForFooterInSection(TableView* table, int section)

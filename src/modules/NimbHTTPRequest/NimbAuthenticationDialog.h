@@ -79,6 +79,11 @@ private:
 
     NimbHTTPRequest::Ptr m_request;
     Type m_type = ServerCredentials;
+    // What the dialog shows of its request, as it stood when it was made.
+    QUrl m_url;
+    QString m_realm;
+    QString m_serverScheme;
+    QString m_scheme;
     QPointer<platform::ui::ViewController> m_presentingController;
     QPointer<platform::ui::TableView> m_tableView;
     QPointer<platform::ui::NavigationBar> m_navigationBar;

@@ -4,7 +4,9 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -81,10 +83,20 @@ bool SampleService::start(int port)
         return false;
     d->context.baseUrl = "http://127.0.0.1:" + std::to_string(d->port);
     install(d->server, d->context);
-    d->thread = std::thread([this] { d->server.listen_after_bind(); });
-    while (!d->server.is_running())
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    d->thread = std::thread([this, ended] {
+        d->server.listen_after_bind();
+        ended->store(true);
+    });
+    // The listening thread marks the server running as it starts serving;
+    // if it gives up instead (it returns at once), the start failed.
+    while (!d->server.is_running() && !ended->load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
+    if (d->server.is_running())
+        return true;
+    d->thread.join();
+    d->port = 0;
+    return false;
 }
 
 bool SampleService::run(int port, const std::function<void(int)>& onListening)
