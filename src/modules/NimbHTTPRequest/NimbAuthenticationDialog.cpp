@@ -177,16 +177,14 @@ QString NimbAuthenticationDialog::footerText() const
 std::vector<NimbHTTPRequest::Ptr> NimbAuthenticationDialog::requestsRequiringTheseCredentials() const
 {
     std::vector<NimbHTTPRequest::Ptr> out;
-    const QUrl& url = m_url;
     for (const auto& other : waiting()) {
         const QUrl otherURL = other->url();
         if (other->authenticationNeeded() != m_request->authenticationNeeded())
             continue;
-        if (otherURL.host() != url.host() || otherURL.port() != url.port() || otherURL.scheme() != url.scheme())
+        if (otherURL.host() != m_url.host() || otherURL.port() != m_url.port() || otherURL.scheme() != m_url.scheme())
             continue;
-        const QString& a = m_realm;
-        const QString b = other->authenticationRealm();
-        if (a.isEmpty() != b.isEmpty() || a != b)
+        const QString realm = other->authenticationRealm();
+        if (m_realm.isEmpty() != realm.isEmpty() || m_realm != realm)
             continue;
         out.push_back(other);
     }

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -38,6 +37,7 @@ struct SampleService::Impl {
     httplib::Server server;
     Context context;
     std::thread thread;
+    std::atomic<bool> listenEnded{false}; // the listening thread gave up or was stopped
     int port = -1;
 };
 
@@ -83,19 +83,19 @@ bool SampleService::start(int port)
         return false;
     d->context.baseUrl = "http://127.0.0.1:" + std::to_string(d->port);
     install(d->server, d->context);
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    d->thread = std::thread([this, ended] {
+    d->listenEnded = false;
+    d->thread = std::thread([this] {
         d->server.listen_after_bind();
-        ended->store(true);
+        d->listenEnded = true;
     });
     // The listening thread marks the server running as it starts serving;
     // if it gives up instead (it returns at once), the start failed.
-    while (!d->server.is_running() && !ended->load())
+    while (!d->server.is_running() && !d->listenEnded)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (d->server.is_running())
         return true;
     d->thread.join();
-    d->port = 0;
+    d->port = -1;
     return false;
 }
 
