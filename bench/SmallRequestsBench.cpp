@@ -5,8 +5,9 @@
 // client's queue, each against a bare libcurl multi loop of the same width
 // on the same server, in one run. The bare loop asks for gzip as the client
 // does, so that both exchange the same bytes. Prints rate ratios (ours /
-// bare loop; 1.0 means the same pace, above 1 faster) and the most
-// connections the server saw in a round.
+// bare loop; 1.0 means the same pace, above 1 faster), the most
+// connections the server saw in a round, and the processor time the whole
+// process spent in each part.
 //
 // The server answers from bodies gzipped before the timing starts, so that
 // its own cost per answer stays small and the ratios show the clients.
@@ -39,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -227,8 +229,17 @@ double clientQueue(int round)
     return secondsSince(began);
 }
 
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 double median(std::vector<double> values)
 {
+    if (values.empty())
+        return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -285,15 +296,28 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     std::vector<double> bare, engine, queue;
+    std::vector<double> bareCpu, engineCpu, queueCpu;
     std::vector<int> bareConnections, engineConnections, queueConnections;
+    // Runs one timed part, noting the processor time the whole process
+    // (server included) spent meanwhile: steadier than the wall time on a
+    // shared machine, and it shows what a client costs beyond the bare loop.
+    auto timed = [](std::vector<double>& cpu, const std::function<double()>& part) {
+        const double before = processCpuSeconds();
+        const double wall = part();
+        cpu.push_back(processCpuSeconds() - before);
+        return wall;
+    };
     int round = 0;
     for (int r = 0; r < g_rounds; ++r) {
-        bare.push_back(bareCurlLoop(round++));
+        bare.push_back(timed(bareCpu, [&] { return bareCurlLoop(round); }));
+        ++round;
         bareConnections.push_back(takeConnectionCount());
-        engine.push_back(g_only.empty() || g_only == "engine" ? requestEngine(round) : 0.0);
+        engine.push_back(g_only.empty() || g_only == "engine" ? timed(engineCpu, [&] { return requestEngine(round); })
+                                                              : 0.0);
         engineConnections.push_back(takeConnectionCount());
         ++round;
-        queue.push_back(g_only.empty() || g_only == "queue" ? clientQueue(round) : 0.0);
+        queue.push_back(g_only.empty() || g_only == "queue" ? timed(queueCpu, [&] { return clientQueue(round); })
+                                                            : 0.0);
         queueConnections.push_back(takeConnectionCount());
         ++round;
     }
@@ -304,11 +328,12 @@ int main(int argc, char** argv)
     const double b = median(bare), e = median(engine), q = median(queue);
     std::printf("%d small GETs, %d at a time, median of %d rounds\n", g_requests, kWidth, g_rounds);
     auto most = [](const std::vector<int>& counts) { return *std::max_element(counts.begin(), counts.end()); };
-    std::printf("  bare libcurl multi loop  %8.1f ms  %8.0f requests/s                   %3d connections\n",
-                b * 1000, g_requests / b, most(bareConnections));
-    std::printf("  request engine           %8.1f ms  %8.0f requests/s  rate ratio %.2f  %3d connections\n",
-                e * 1000, g_requests / e, b / e, most(engineConnections));
-    std::printf("  HTTP client queue        %8.1f ms  %8.0f requests/s  rate ratio %.2f  %3d connections\n",
-                q * 1000, g_requests / q, b / q, most(queueConnections));
+    const double bc = median(bareCpu), ec = median(engineCpu), qc = median(queueCpu);
+    std::printf("  bare libcurl multi loop  %8.1f ms  %8.0f requests/s                   %3d connections  %6.1f ms cpu\n",
+                b * 1000, g_requests / b, most(bareConnections), bc * 1000);
+    std::printf("  request engine           %8.1f ms  %8.0f requests/s  rate ratio %.2f  %3d connections  %6.1f ms cpu\n",
+                e * 1000, g_requests / e, b / e, most(engineConnections), ec * 1000);
+    std::printf("  HTTP client queue        %8.1f ms  %8.0f requests/s  rate ratio %.2f  %3d connections  %6.1f ms cpu\n",
+                q * 1000, g_requests / q, b / q, most(queueConnections), qc * 1000);
     return 0;
 }

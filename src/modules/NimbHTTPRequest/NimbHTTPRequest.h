@@ -621,6 +621,13 @@ private:
     QList<NimbCookie> m_responseCookies;
     QByteArray m_rawResponseData;
     bool m_hasRawResponseData = false;
+    // A compressed body held in memory, inflated once: `m_inflatedFrom`
+    // shares its bytes with the body it was inflated from, so any change of
+    // the body (which then stops sharing them) leaves the copy unused.
+    // Under m_cancelledLock.
+    mutable QByteArray m_inflatedFrom;
+    mutable QByteArray m_inflatedResponseData;
+    void keepInflatedResponse(QByteArray inflated) const;
     std::unique_ptr<NimbDataDecompressor> m_dataDecompressor;
     std::unique_ptr<QFile> m_fileDownloadOutputStream;
     std::unique_ptr<QFile> m_inflatedFileDownloadOutputStream;

@@ -9,7 +9,6 @@
 #include "modules/NimbHTTPRequest/NimbInputStream.h"
 #include "modules/NimbHTTPRequest/NimbResponseChecks.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 using platform::net::HttpStream;
@@ -35,6 +34,30 @@ NimbError connectionFailure(const HttpStreamError* streamError)
     return error;
 }
 
+// The digits of the first "<key>=" at or after `from` that is followed by
+// optional white space and at least one digit, and where they end; no
+// digits and -1 when there is none.
+struct KeepAliveNumber {
+    QStringView digits;
+    qsizetype end = -1;
+    bool found() const { return end >= 0; }
+};
+
+KeepAliveNumber keepAliveNumber(QStringView text, QLatin1StringView key, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(key, from); at >= 0; at = text.indexOf(key, at + 1)) {
+        qsizetype i = at + key.size();
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+        const qsizetype first = i;
+        while (i < text.size() && text[i].isDigit())
+            ++i;
+        if (i > first)
+            return {text.mid(first, i - first), i};
+    }
+    return {};
+}
+
 } // namespace
 
 bool NimbHTTPRequest::isResponseCompressed() const
@@ -47,12 +70,31 @@ QByteArray NimbHTTPRequest::responseData() const
 {
     std::lock_guard lock(m_cancelledLock);
     if (isResponseCompressed() && m_settings.local.shouldWaitToInflateCompressedResponses) {
+        if (!m_rawResponseData.isEmpty() && m_inflatedFrom.isSharedWith(m_rawResponseData))
+            return m_inflatedResponseData;
         NimbError error;
         QByteArray inflated =
             NimbDataDecompressor::uncompressData(m_rawResponseData, &error, NimbResponseChecks::maximumBodySize());
-        return error ? QByteArray() : inflated;
+        if (error)
+            return {};
+        keepInflatedResponse(inflated);
+        return inflated;
     }
     return m_rawResponseData;
+}
+
+void NimbHTTPRequest::keepInflatedResponse(QByteArray inflated) const
+{
+    // Bodies of a catalogue's size are kept; a large one is inflated again
+    // when asked for rather than held twice for the request's life.
+    constexpr qsizetype kMostKept = qsizetype(1) << 20;
+    if (m_rawResponseData.isEmpty() || inflated.size() > kMostKept) {
+        m_inflatedFrom.clear();
+        m_inflatedResponseData.clear();
+        return;
+    }
+    m_inflatedFrom = m_rawResponseData;
+    m_inflatedResponseData = std::move(inflated);
 }
 
 QString NimbHTTPRequest::responseString() const
@@ -185,13 +227,13 @@ bool NimbHTTPRequest::readResponseHeaders()
             && connection != QLatin1String("close")) {
             const QString keepAlive = m_responseHeaders.value(QStringLiteral("Keep-Alive"));
             if (!keepAlive.isEmpty()) {
-                static const QRegularExpression timeoutRe(QStringLiteral("timeout=\\s*(\\d+)"));
-                static const QRegularExpression maxRe(QStringLiteral("max=\\s*(\\d+)"));
-                const auto timeoutMatch = timeoutRe.match(keepAlive);
-                const auto maxMatch = maxRe.match(keepAlive, timeoutMatch.hasMatch() ? timeoutMatch.capturedEnd() : 0);
-                if (maxMatch.hasMatch() && maxMatch.captured(1).toInt() > 5) {
+                // "timeout=N", then "max=M" after it (anywhere when there is
+                // no time-out): reused when more than 5 exchanges are left.
+                const auto timeout = keepAliveNumber(keepAlive, QLatin1StringView("timeout="), 0);
+                const auto max = keepAliveNumber(keepAlive, QLatin1StringView("max="), timeout.found() ? timeout.end : 0);
+                if (max.found() && max.digits.toInt() > 5) {
                     m_connectionCanBeReused = true;
-                    m_settings.exchange.persistentConnectionTimeoutSeconds = timeoutMatch.captured(1).toDouble();
+                    m_settings.exchange.persistentConnectionTimeoutSeconds = timeout.digits.toDouble();
                 }
             } else {
                 m_connectionCanBeReused = true;
@@ -432,13 +474,19 @@ void NimbHTTPRequest::handleStreamComplete()
         // is inflated into place.
         const bool heldInMemory = m_settings.handling.downloadDestinationPath.isEmpty() && !block(&Blocks::dataReceived)
             && !delegateAnswers(NimbDelegateOperation::ReceivedData);
+        QByteArray inflated;
         const NimbError bodyFailure = NimbResponseChecks::compressedBodyFailure(
             m_totalBytesRead,
             m_settings.local.shouldWaitToInflateCompressedResponses ? nullptr : m_dataDecompressor.get(),
-            m_settings.local.shouldWaitToInflateCompressedResponses && heldInMemory ? &m_rawResponseData : nullptr);
+            m_settings.local.shouldWaitToInflateCompressedResponses && heldInMemory ? &m_rawResponseData : nullptr,
+            &inflated);
         if (bodyFailure) {
             failWithError(bodyFailure);
             return;
+        }
+        if (!inflated.isNull()) {
+            std::lock_guard lock(m_cancelledLock);
+            keepInflatedResponse(std::move(inflated));
         }
     }
 

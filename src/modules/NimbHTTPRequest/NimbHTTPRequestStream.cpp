@@ -220,6 +220,8 @@ void NimbHTTPRequest::startRequest()
         m_rawResponseData.clear();
         m_hasRawResponseData = true;
     }
+    m_inflatedFrom.clear();
+    m_inflatedResponseData.clear();
     // A new stream replaces the one of an earlier attempt.
     if (m_readStream) {
         unscheduleReadStream();

@@ -63,7 +63,7 @@ NimbError bodyTooLargeError(qint64 limit)
 }
 
 NimbError compressedBodyFailure(quint64 bytesRead, const NimbDataDecompressor* inflater,
-                                const QByteArray* heldCompressed)
+                                const QByteArray* heldCompressed, QByteArray* inflated)
 {
     if (bytesRead == 0)
         return {}; // no body (HEAD, 204, 304): nothing to inflate
@@ -71,7 +71,9 @@ NimbError compressedBodyFailure(quint64 bytesRead, const NimbDataDecompressor* i
         return inflater->finishedCleanly() ? NimbError() : NimbDataDecompressor::incompleteStreamError();
     if (heldCompressed) {
         NimbError error;
-        NimbDataDecompressor::uncompressData(*heldCompressed, &error, maximumBodySize());
+        QByteArray bytes = NimbDataDecompressor::uncompressData(*heldCompressed, &error, maximumBodySize());
+        if (inflated && !error)
+            *inflated = std::move(bytes);
         return error;
     }
     return {};

@@ -33,8 +33,10 @@ NimbError bodyTooLargeError(qint64 limit);
 // Whether a compressed body that has arrived whole on the wire is usable.
 // `inflater` is the decompressor that inflated it as it came (null when it
 // was kept compressed); `heldCompressed` the compressed body kept in memory
-// (null when it went to a file or elsewhere and is checked there).
+// (null when it went to a file or elsewhere and is checked there). A held
+// body is checked by inflating it; the inflated bytes go to `inflated`
+// when given, so that the caller need not inflate it again.
 NimbError compressedBodyFailure(quint64 bytesRead, const NimbDataDecompressor* inflater,
-                                const QByteArray* heldCompressed);
+                                const QByteArray* heldCompressed, QByteArray* inflated = nullptr);
 
 } // namespace NimbResponseChecks

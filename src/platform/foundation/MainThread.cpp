@@ -31,7 +31,9 @@ struct PostedWork {
     std::mutex mutex;
     std::deque<std::function<void()>> queue;
     int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    bool signalled = false; // the descriptor is readable (under the mutex)
+    // A wake is on its way: the descriptor is readable, or is about to be
+    // made so by the thread that set the flag (under the mutex).
+    bool signalled = false;
     QSocketNotifier* notifier = nullptr; // main thread only; owned by the application
 };
 
@@ -41,11 +43,19 @@ PostedWork& postedWork()
     return *work;
 }
 
-void wakeLocked(PostedWork& work)
+// Under the mutex: answers whether the caller is to make the descriptor
+// readable (with wake(), after letting go of the mutex, so that the main
+// thread never waits for the mutex while a system call runs under it).
+bool claimWakeLocked(PostedWork& work)
 {
     if (work.signalled)
-        return;
+        return false;
     work.signalled = true;
+    return true;
+}
+
+void wake(PostedWork& work)
+{
     const uint64_t one = 1;
     while (::write(work.wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
     }
@@ -59,17 +69,22 @@ void wakeLocked(PostedWork& work)
 void runPosted()
 {
     auto& work = postedWork();
+    // Emptied before the flag is cleared: work posted from here on either
+    // finds the flag still set and is counted below, or sets it again and
+    // makes the descriptor readable once more. A write that comes after the
+    // clearing only causes a pass with nothing (new) to run.
+    uint64_t count = 0;
+    while (::read(work.wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
     size_t pending = 0;
     {
         std::lock_guard lock(work.mutex);
-        uint64_t count = 0;
-        while (::read(work.wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
-        }
         work.signalled = false;
         pending = work.queue.size();
     }
     for (; pending > 0; --pending) {
         std::function<void()> fn;
+        bool wakeAgain = false;
         {
             std::lock_guard lock(work.mutex);
             if (work.queue.empty())
@@ -77,8 +92,10 @@ void runPosted()
             fn = std::move(work.queue.front());
             work.queue.pop_front();
             if (!work.queue.empty())
-                wakeLocked(work);
+                wakeAgain = claimWakeLocked(work);
         }
+        if (wakeAgain)
+            wake(work);
         fn();
     }
 }
@@ -91,9 +108,13 @@ void installWaker()
     auto* app = QCoreApplication::instance();
     work.notifier = new QSocketNotifier(work.wakeFd, QSocketNotifier::Read, app);
     QObject::connect(work.notifier, &QSocketNotifier::activated, app, [] { runPosted(); });
-    std::lock_guard lock(work.mutex);
-    if (!work.queue.empty())
-        wakeLocked(work);
+    bool wakeNow = false;
+    {
+        std::lock_guard lock(work.mutex);
+        wakeNow = !work.queue.empty() && claimWakeLocked(work);
+    }
+    if (wakeNow)
+        wake(work);
 }
 
 } // namespace
@@ -112,9 +133,14 @@ void async(std::function<void()> fn)
     if (!app)
         return;
     auto& work = postedWork();
-    std::lock_guard lock(work.mutex);
-    work.queue.push_back(std::move(fn));
-    wakeLocked(work);
+    bool wakeNow = false;
+    {
+        std::lock_guard lock(work.mutex);
+        work.queue.push_back(std::move(fn));
+        wakeNow = claimWakeLocked(work);
+    }
+    if (wakeNow)
+        wake(work);
 }
 
 void async(QObject* guard, std::function<void()> fn)

@@ -4,10 +4,15 @@
 
 #include <curl/curl.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -151,6 +156,15 @@ struct HttpStreamLoop::Impl {
     CURLM* multi = nullptr;
     std::mutex mutex;
     std::deque<std::function<void()>> tasks;
+    // Made readable to wake the loop from its wait (posted work, a stop).
+    int wakeFd = -1;
+    // The sockets the transport asked the loop to watch, with the events it
+    // waits for, and when it next wants to be called for its time-outs
+    // (loop thread only). The loop tells the transport which socket is
+    // ready for what, so that it does not poll the socket again itself.
+    std::vector<pollfd> watched;
+    bool timerSet = false;
+    std::chrono::steady_clock::time_point timerDue;
     std::vector<std::shared_ptr<HttpStream::State>> streams;
     std::atomic<std::thread::id> threadId;
     bool stopping = false;
@@ -177,7 +191,21 @@ struct HttpStreamLoop::Impl {
         idleHandles.push_back(e);
     }
 
+    void wake()
+    {
+        const uint64_t one = 1;
+        while (::write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
+
     void turn(int maxWaitMs);
+    void runTasks();
+    // Calls the transport for its time-outs when they are due.
+    void driveDueTimer();
+    // Waits up to maxWaitMs for a watched socket, a wake or the transport's
+    // next time-out, and hands the ready sockets to the transport.
+    void waitAndDrive(int maxWaitMs);
+    void collectFinished();
     bool deliverEvents();
 };
 
@@ -631,7 +659,7 @@ void HttpStream::close()
     }
     std::lock_guard lock(loop->mutex);
     loop->tasks.push_back(doClose);
-    curl_multi_wakeup(loop->multi);
+    loop->wake();
 }
 
 bool HttpStream::isOwnerThread() const
@@ -705,13 +733,52 @@ bool HttpStream::reusedConnection() const { return d->reused; }
 
 // ---------------------------------------------------------------- loop
 
+namespace {
+
+// The transport says which events of a socket it waits for now.
+int onWatchSocket(CURL*, curl_socket_t fd, int what, void* user, void*)
+{
+    auto* loop = static_cast<HttpStreamLoop::Impl*>(user);
+    auto& watched = loop->watched;
+    const auto it = std::find_if(watched.begin(), watched.end(), [fd](const pollfd& p) { return p.fd == fd; });
+    if (what == CURL_POLL_REMOVE) {
+        if (it != watched.end())
+            watched.erase(it);
+        return 0;
+    }
+    const short events = short(((what & CURL_POLL_IN) ? POLLIN : 0) | ((what & CURL_POLL_OUT) ? POLLOUT : 0));
+    if (it == watched.end())
+        watched.push_back({fd, events, 0});
+    else
+        it->events = events;
+    return 0;
+}
+
+// The transport says when it next wants to be called for its time-outs
+// (-1: not at all).
+int onTimer(CURLM*, long timeoutMs, void* user)
+{
+    auto* loop = static_cast<HttpStreamLoop::Impl*>(user);
+    loop->timerSet = timeoutMs >= 0;
+    if (loop->timerSet)
+        loop->timerDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    return 0;
+}
+
+} // namespace
+
 HttpStreamLoop::HttpStreamLoop() : d(std::make_unique<Impl>())
 {
     initialiseCurlOnce();
     d->multi = curl_multi_init();
+    d->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     // Idle connections stay kept however few exchanges run at the moment
     // (the transport's default shrinks its cache with the running count).
     curl_multi_setopt(d->multi, CURLMOPT_MAXCONNECTS, long(kKeptConnections));
+    curl_multi_setopt(d->multi, CURLMOPT_SOCKETFUNCTION, &onWatchSocket);
+    curl_multi_setopt(d->multi, CURLMOPT_SOCKETDATA, d.get());
+    curl_multi_setopt(d->multi, CURLMOPT_TIMERFUNCTION, &onTimer);
+    curl_multi_setopt(d->multi, CURLMOPT_TIMERDATA, d.get());
     d->threadId = std::this_thread::get_id();
 }
 
@@ -724,6 +791,8 @@ HttpStreamLoop::~HttpStreamLoop()
         curl_easy_cleanup(e);
     d->idleHandles.clear();
     curl_multi_cleanup(d->multi);
+    if (d->wakeFd >= 0)
+        ::close(d->wakeFd);
 }
 
 HttpStreamLoop& HttpStreamLoop::forCurrentThread()
@@ -743,7 +812,7 @@ void HttpStreamLoop::post(std::function<void()> fn)
 {
     std::lock_guard lock(d->mutex);
     d->tasks.push_back(std::move(fn));
-    curl_multi_wakeup(d->multi);
+    d->wake();
 }
 
 bool HttpStreamLoop::isLoopThread() const
@@ -781,10 +850,28 @@ void HttpStreamLoop::stop()
 {
     std::lock_guard lock(d->mutex);
     d->stopping = true;
-    curl_multi_wakeup(d->multi);
+    d->wake();
 }
 
 void HttpStreamLoop::Impl::turn(int maxWaitMs)
+{
+    runTasks();
+    driveDueTimer();
+    collectFinished();
+    const bool more = deliverEvents();
+    bool pendingTasks;
+    {
+        std::lock_guard lock(mutex);
+        pendingTasks = !tasks.empty() || stopping;
+    }
+    if (more || pendingTasks)
+        return;
+    waitAndDrive(maxWaitMs);
+    driveDueTimer();
+    collectFinished();
+}
+
+void HttpStreamLoop::Impl::runTasks()
 {
     std::deque<std::function<void()>> work;
     {
@@ -793,9 +880,54 @@ void HttpStreamLoop::Impl::turn(int maxWaitMs)
     }
     for (auto& fn : work)
         fn();
+}
 
+void HttpStreamLoop::Impl::driveDueTimer()
+{
+    if (!timerSet || std::chrono::steady_clock::now() < timerDue)
+        return;
+    timerSet = false;
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
+}
+
+void HttpStreamLoop::Impl::waitAndDrive(int maxWaitMs)
+{
+    int waitMs = maxWaitMs;
+    if (timerSet) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(timerDue - std::chrono::steady_clock::now());
+        waitMs = int(std::clamp<long long>(left.count(), 0, maxWaitMs));
+    }
+    // A copy: the transport changes what it watches while it is called.
+    std::vector<pollfd> fds;
+    fds.reserve(watched.size() + 1);
+    fds.push_back({wakeFd, POLLIN, 0});
+    fds.insert(fds.end(), watched.begin(), watched.end());
+    if (::poll(fds.data(), nfds_t(fds.size()), waitMs) <= 0)
+        return; // time-out, or a signal: the next turn looks again
+    if (fds[0].revents) {
+        uint64_t count = 0;
+        while (::read(wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+        }
+    }
+    for (size_t i = 1; i < fds.size(); ++i) {
+        const short ready = fds[i].revents;
+        if (!ready)
+            continue;
+        int bits = 0;
+        if (ready & (POLLIN | POLLPRI | POLLHUP))
+            bits |= CURL_CSELECT_IN;
+        if (ready & POLLOUT)
+            bits |= CURL_CSELECT_OUT;
+        if (ready & (POLLERR | POLLNVAL))
+            bits |= CURL_CSELECT_ERR;
+        int running = 0;
+        curl_multi_socket_action(multi, fds[i].fd, bits, &running);
+    }
+}
+
+void HttpStreamLoop::Impl::collectFinished()
+{
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
         if (msg->msg != CURLMSG_DONE)
@@ -808,16 +940,6 @@ void HttpStreamLoop::Impl::turn(int maxWaitMs)
         curl_multi_remove_handle(multi, msg->easy_handle);
         s->inMulti = false;
     }
-
-    const bool more = deliverEvents();
-    bool pendingTasks;
-    {
-        std::lock_guard lock(mutex);
-        pendingTasks = !tasks.empty() || stopping;
-    }
-    if (more || pendingTasks)
-        return;
-    curl_multi_poll(multi, nullptr, 0, maxWaitMs, nullptr);
 }
 
 // Hands each scheduled stream its next event; answers whether any event was

@@ -351,7 +351,12 @@ TEST(NimbHTTPRequestConnections, KeepAliveHeaderDecidesReuse)
         bool reusable;
         double timeout;
     };
-    for (const Case& c : {Case{"timeout=15, max=100", true, 15}, Case{"timeout=15, max=5", false, 60}}) {
+    for (const Case& c : {Case{"timeout=15, max=100", true, 15}, Case{"timeout=15, max=5", false, 60},
+                          Case{"timeout= 7,max= 6", true, 7},
+                          // A limit is looked for after the time-out only.
+                          Case{"max=100, timeout=15", false, 60},
+                          // Without a time-out: any limit counts; no time is kept.
+                          Case{"max=100", true, 0}, Case{"timeout=x, timeout=9, max=9", true, 9}}) {
         ScriptedResponse r;
         r.headers = {{"Keep-Alive", c.keepAlive}};
         server.enqueue(r);
