@@ -60,8 +60,7 @@ TEST(NimbHTTPRequest, DownloadsToMemoryAndToAFileReportingInOrderOnTheMainThread
 TEST(NimbHTTPRequest, GzipBodiesAreKeptCompressedOrInflatedOnTheFly)
 {
     ScriptedHttpServer server;
-    const QByteArray plain = QByteArray::fromStdString(bodyOf(50000));
-    const QByteArray gz = NimbDataCompressor::compressData(plain, nullptr);
+    QByteArray plain, gz;
     server.setHandler([&](const auto&) {
         ScriptedResponse r;
         r.headers = {{"Content-Encoding", "gzip"}};
@@ -69,25 +68,32 @@ TEST(NimbHTTPRequest, GzipBodiesAreKeptCompressedOrInflatedOnTheFly)
         return r;
     });
     QTemporaryDir dir;
-    for (bool wait : {true, false}) {
-        for (bool toFile : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "wait " << wait << " file " << toFile);
-            RecordingDelegate d;
-            auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/z")));
-            request->setShouldWaitToInflateCompressedResponses(wait);
-            const QString path = dir.filePath(QStringLiteral("z%1%2").arg(wait).arg(toFile));
-            if (toFile)
-                request->setDownloadDestinationPath(path);
-            ASSERT_TRUE(runAsync(request, d));
-            ASSERT_EQ(d.count("finished"), 1);
-            EXPECT_TRUE(request->isResponseCompressed());
-            // The length check compares the bytes as they came.
-            EXPECT_EQ(request->totalBytesRead(), quint64(gz.size()));
-            if (toFile) {
-                EXPECT_EQ(readFile(path), plain);
-            } else {
-                EXPECT_EQ(request->rawResponseData(), wait ? gz : plain);
-                EXPECT_EQ(request->responseData(), plain);
+    // A small body's inflated bytes are kept after the end check; a large
+    // one is inflated again when asked for.
+    for (int size : {50000, 3 << 19}) {
+        plain = QByteArray::fromStdString(bodyOf(size));
+        gz = NimbDataCompressor::compressData(plain, nullptr);
+        for (bool wait : {true, false}) {
+            for (bool toFile : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "size " << size << " wait " << wait << " file " << toFile);
+                RecordingDelegate d;
+                auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/z")));
+                request->setShouldWaitToInflateCompressedResponses(wait);
+                const QString path = dir.filePath(QStringLiteral("z%1%2").arg(wait).arg(toFile));
+                if (toFile)
+                    request->setDownloadDestinationPath(path);
+                ASSERT_TRUE(runAsync(request, d));
+                ASSERT_EQ(d.count("finished"), 1);
+                EXPECT_TRUE(request->isResponseCompressed());
+                // The length check compares the bytes as they came.
+                EXPECT_EQ(request->totalBytesRead(), quint64(gz.size()));
+                if (toFile) {
+                    EXPECT_EQ(readFile(path), plain);
+                } else {
+                    EXPECT_EQ(request->rawResponseData(), wait ? gz : plain);
+                    EXPECT_EQ(request->responseData(), plain);
+                    EXPECT_EQ(request->responseString(), QString::fromLatin1(plain));
+                }
             }
         }
     }
