@@ -923,6 +923,10 @@ void HttpStreamLoop::Impl::waitAndDrive(int maxWaitMs)
             bits |= CURL_CSELECT_ERR;
         int running = 0;
         curl_multi_socket_action(multi, fds[i].fd, bits, &running);
+        // A descriptor closed without the transport saying so would make
+        // every later wait return at once: it is watched no more.
+        if (ready & POLLNVAL)
+            std::erase_if(watched, [fd = fds[i].fd](const pollfd& p) { return p.fd == fd; });
     }
 }
 
