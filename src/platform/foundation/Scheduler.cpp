@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <atomic>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -34,16 +35,20 @@ struct Scheduler::Impl {
     std::unordered_map<TimerId, Entry> entries;
     TimerId nextId = 1;
     unsigned long long nextSeq = 1;
-    bool virtualMode = false;
+    // Written under the mutex; read without it by now(), which needs no
+    // lock while the real clock runs (requests ask for the time often, from
+    // many threads).
+    std::atomic<bool> virtualMode{false};
     double virtualNow = 0;
     double realEpochAtStart = 0;
-    QElapsedTimer elapsed;
+    QElapsedTimer elapsed; // started once, read only
 
+    double realNow() const { return realEpochAtStart + double(elapsed.nsecsElapsed()) / 1e9; }
     double nowLocked() const
     {
         if (virtualMode)
             return virtualNow;
-        return realEpochAtStart + double(elapsed.nsecsElapsed()) / 1e9;
+        return realNow();
     }
 
     // Takes the call at `it` out of the queue (a repeating one goes back in
@@ -147,6 +152,8 @@ Scheduler::~Scheduler() = default;
 
 double Scheduler::now() const
 {
+    if (!d->virtualMode.load())
+        return d->realNow();
     std::lock_guard lock(d->mutex);
     return d->nowLocked();
 }
