@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 using platform::WorkerThread;
 
@@ -123,6 +126,45 @@ TEST(MainThread, WorkPostedFromOtherThreadsRunsInOrderAndSeesWhatWasWrittenBefor
     ASSERT_EQ(done.load(), 40);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(order[size_t(i)], i); // one thread's posts keep their order
+}
+
+// Many threads post while the main thread sleeps in its loop, wakes and
+// runs what came: the wake is made outside the queue's lock, so a post
+// that comes while the main thread empties the queue must still be run,
+// by this pass or a later one, and none may be left waiting.
+TEST(MainThread, BurstsOfWorkFromManyThreadsAllRun)
+{
+    constexpr int kThreads = 4;
+    constexpr int kPosts = 3000;
+    std::atomic<int> done{0};
+    std::atomic<bool> posting{true};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t) {
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < kPosts; ++i) {
+                platform::mainthread::async([&] { ++done; });
+                // Bursts and gaps, so that posts meet the main thread both
+                // asleep and in the middle of a pass.
+                if ((i + t) % 64 == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
+    std::thread joiner([&] {
+        for (auto& p : posters)
+            p.join();
+        posting = false;
+    });
+    // The loop sleeps until something wakes it; this timer only bounds the
+    // sleep, so that a wake that never comes fails the test instead of
+    // hanging it.
+    QTimer tick;
+    tick.start(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((posting || done < kThreads * kPosts) && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    joiner.join();
+    EXPECT_EQ(done.load(), kThreads * kPosts);
 }
 
 TEST(MainThread, APostedPieceThatRunsANestedLoopKeepsTheOrderOfTheRest)
