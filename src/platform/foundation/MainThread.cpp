@@ -1,15 +1,13 @@
 #include "platform/foundation/MainThread.h"
 
+#include "platform/foundation/WakeSignal.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -30,7 +28,7 @@ namespace {
 struct PostedWork {
     std::mutex mutex;
     std::deque<std::function<void()>> queue;
-    int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    WakeSignal wake;
     // A wake is on its way: the descriptor is readable, or is about to be
     // made so by the thread that set the flag (under the mutex).
     bool signalled = false;
@@ -43,22 +41,15 @@ PostedWork& postedWork()
     return *work;
 }
 
-// Under the mutex: answers whether the caller is to make the descriptor
-// readable (with wake(), after letting go of the mutex, so that the main
-// thread never waits for the mutex while a system call runs under it).
+// Under the mutex: answers whether the caller is to raise the wake signal
+// (after letting go of the mutex, so that the main thread never waits for
+// the mutex while a system call runs under it).
 bool claimWakeLocked(PostedWork& work)
 {
     if (work.signalled)
         return false;
     work.signalled = true;
     return true;
-}
-
-void wake(PostedWork& work)
-{
-    const uint64_t one = 1;
-    while (::write(work.wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
-    }
 }
 
 // Runs the work posted so far, one piece at a time; work posted while it
@@ -73,9 +64,7 @@ void runPosted()
     // finds the flag still set and is counted below, or sets it again and
     // makes the descriptor readable once more. A write that comes after the
     // clearing only causes a pass with nothing (new) to run.
-    uint64_t count = 0;
-    while (::read(work.wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
-    }
+    work.wake.clear();
     size_t pending = 0;
     {
         std::lock_guard lock(work.mutex);
@@ -95,7 +84,7 @@ void runPosted()
                 wakeAgain = claimWakeLocked(work);
         }
         if (wakeAgain)
-            wake(work);
+            work.wake.raise();
         fn();
     }
 }
@@ -106,7 +95,7 @@ void installWaker()
 {
     auto& work = postedWork();
     auto* app = QCoreApplication::instance();
-    work.notifier = new QSocketNotifier(work.wakeFd, QSocketNotifier::Read, app);
+    work.notifier = new QSocketNotifier(work.wake.fd(), QSocketNotifier::Read, app);
     QObject::connect(work.notifier, &QSocketNotifier::activated, app, [] { runPosted(); });
     bool wakeNow = false;
     {
@@ -114,7 +103,7 @@ void installWaker()
         wakeNow = !work.queue.empty() && claimWakeLocked(work);
     }
     if (wakeNow)
-        wake(work);
+        work.wake.raise();
 }
 
 } // namespace
@@ -140,7 +129,7 @@ void async(std::function<void()> fn)
         wakeNow = claimWakeLocked(work);
     }
     if (wakeNow)
-        wake(work);
+        work.wake.raise();
 }
 
 void async(QObject* guard, std::function<void()> fn)

@@ -1,13 +1,12 @@
 #include "platform/net/HttpStream.h"
 
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/foundation/WakeSignal.h"
 
 #include <curl/curl.h>
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -156,13 +155,16 @@ struct HttpStreamLoop::Impl {
     CURLM* multi = nullptr;
     std::mutex mutex;
     std::deque<std::function<void()>> tasks;
-    // Made readable to wake the loop from its wait (posted work, a stop).
-    int wakeFd = -1;
+    // Wakes the loop from its wait (posted work, a stop).
+    platform::WakeSignal wake;
     // The sockets the transport asked the loop to watch, with the events it
     // waits for, and when it next wants to be called for its time-outs
     // (loop thread only). The loop tells the transport which socket is
     // ready for what, so that it does not poll the socket again itself.
     std::vector<pollfd> watched;
+    // What one wait polls: the wake signal, then a copy of `watched` (the
+    // transport changes that while it is called). Kept for its memory.
+    std::vector<pollfd> polled;
     bool timerSet = false;
     std::chrono::steady_clock::time_point timerDue;
     std::vector<std::shared_ptr<HttpStream::State>> streams;
@@ -189,13 +191,6 @@ struct HttpStreamLoop::Impl {
         }
         curl_easy_reset(e);
         idleHandles.push_back(e);
-    }
-
-    void wake()
-    {
-        const uint64_t one = 1;
-        while (::write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
-        }
     }
 
     void turn(int maxWaitMs);
@@ -659,7 +654,7 @@ void HttpStream::close()
     }
     std::lock_guard lock(loop->mutex);
     loop->tasks.push_back(doClose);
-    loop->wake();
+    loop->wake.raise();
 }
 
 bool HttpStream::isOwnerThread() const
@@ -771,7 +766,6 @@ HttpStreamLoop::HttpStreamLoop() : d(std::make_unique<Impl>())
 {
     initialiseCurlOnce();
     d->multi = curl_multi_init();
-    d->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     // Idle connections stay kept however few exchanges run at the moment
     // (the transport's default shrinks its cache with the running count).
     curl_multi_setopt(d->multi, CURLMOPT_MAXCONNECTS, long(kKeptConnections));
@@ -791,8 +785,6 @@ HttpStreamLoop::~HttpStreamLoop()
         curl_easy_cleanup(e);
     d->idleHandles.clear();
     curl_multi_cleanup(d->multi);
-    if (d->wakeFd >= 0)
-        ::close(d->wakeFd);
 }
 
 HttpStreamLoop& HttpStreamLoop::forCurrentThread()
@@ -812,7 +804,7 @@ void HttpStreamLoop::post(std::function<void()> fn)
 {
     std::lock_guard lock(d->mutex);
     d->tasks.push_back(std::move(fn));
-    d->wake();
+    d->wake.raise();
 }
 
 bool HttpStreamLoop::isLoopThread() const
@@ -850,7 +842,7 @@ void HttpStreamLoop::stop()
 {
     std::lock_guard lock(d->mutex);
     d->stopping = true;
-    d->wake();
+    d->wake.raise();
 }
 
 void HttpStreamLoop::Impl::turn(int maxWaitMs)
@@ -898,18 +890,14 @@ void HttpStreamLoop::Impl::waitAndDrive(int maxWaitMs)
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(timerDue - std::chrono::steady_clock::now());
         waitMs = int(std::clamp<long long>(left.count(), 0, maxWaitMs));
     }
-    // A copy: the transport changes what it watches while it is called.
-    std::vector<pollfd> fds;
-    fds.reserve(watched.size() + 1);
-    fds.push_back({wakeFd, POLLIN, 0});
+    std::vector<pollfd>& fds = polled;
+    fds.clear();
+    fds.push_back({wake.fd(), POLLIN, 0});
     fds.insert(fds.end(), watched.begin(), watched.end());
     if (::poll(fds.data(), nfds_t(fds.size()), waitMs) <= 0)
         return; // time-out, or a signal: the next turn looks again
-    if (fds[0].revents) {
-        uint64_t count = 0;
-        while (::read(wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
-        }
-    }
+    if (fds[0].revents)
+        wake.clear();
     for (size_t i = 1; i < fds.size(); ++i) {
         const short ready = fds[i].revents;
         if (!ready)
