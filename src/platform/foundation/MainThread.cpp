@@ -43,10 +43,11 @@ PostedWork& postedWork()
 
 // Under the mutex: answers whether the caller is to raise the wake signal
 // (after letting go of the mutex, so that the main thread never waits for
-// the mutex while a system call runs under it).
+// the mutex while a system call runs under it): work waits and no wake is
+// on its way yet.
 bool claimWakeLocked(PostedWork& work)
 {
-    if (work.signalled)
+    if (work.queue.empty() || work.signalled)
         return false;
     work.signalled = true;
     return true;
@@ -80,8 +81,7 @@ void runPosted()
                 return; // a nested loop ran it
             fn = std::move(work.queue.front());
             work.queue.pop_front();
-            if (!work.queue.empty())
-                wakeAgain = claimWakeLocked(work);
+            wakeAgain = claimWakeLocked(work);
         }
         if (wakeAgain)
             work.wake.raise();
@@ -100,7 +100,7 @@ void installWaker()
     bool wakeNow = false;
     {
         std::lock_guard lock(work.mutex);
-        wakeNow = !work.queue.empty() && claimWakeLocked(work);
+        wakeNow = claimWakeLocked(work);
     }
     if (wakeNow)
         work.wake.raise();
