@@ -526,7 +526,7 @@ TEST_F(AppDelegateTest, CacheClearingKeepsExactlyTheListedNames)
     QViPadAppDelegate& a = launch();
     const QString caches = platform::folders::caches();
     const QString temp = platform::folders::library() + "/Caches-temp";
-    for (const QString& dir : {"download", "NimbHTTPRequestCache", "com.quma.qumavideoipad", "smallFocusVideoImages",
+    for (const char* dir : {"download", "NimbHTTPRequestCache", "com.quma.qumavideoipad", "smallFocusVideoImages",
                                "Download", "other-folder"})
         ASSERT_TRUE(QDir().mkpath(caches + "/" + dir));
     QDir().mkpath(temp);
@@ -535,10 +535,10 @@ TEST_F(AppDelegateTest, CacheClearingKeepsExactlyTheListedNames)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
     };
-    for (const QString& name : {"a.png", "b.jpg", "notes.txt", "other-folder/inside.txt", "download/keep.png",
+    for (const char* name : {"a.png", "b.jpg", "notes.txt", "other-folder/inside.txt", "download/keep.png",
                                 "com.quma.qumavideoipad/Cache.db", "com.quma.qumavideoipad/other.db"})
         touch(caches + "/" + name);
-    for (const QString& name : {"x.jpg", "y.gif", "z.png"})
+    for (const char* name : {"x.jpg", "y.gif", "z.png"})
         touch(temp + "/" + name);
 
     int cleared = 0;

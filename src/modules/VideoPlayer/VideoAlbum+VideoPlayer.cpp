@@ -21,14 +21,14 @@ namespace VideoAlbumVideoPlayer {
 
 namespace {
 
-QString key(const char* name)
+QString userInfoKey(const char* name)
 {
     return QString::fromLatin1(name);
 }
 
 int intValue(const VideoAlbum& album, const char* name, int fallback)
 {
-    const QVariant v = album.userInfo.value(key(name));
+    const QVariant v = album.userInfo.value(userInfoKey(name));
     return v.isValid() ? v.toInt() : fallback;
 }
 
@@ -36,16 +36,16 @@ int intValue(const VideoAlbum& album, const char* name, int fallback)
 template <class Box>
 decltype(Box::fn) boxed(const VideoAlbum& album, const char* name)
 {
-    return album.userInfo.value(key(name)).template value<Box>().fn;
+    return album.userInfo.value(userInfoKey(name)).template value<Box>().fn;
 }
 
 template <class Box>
 void setBoxed(VideoAlbum& album, const char* name, decltype(Box::fn) completion)
 {
     if (completion)
-        album.userInfo.insert(key(name), QVariant::fromValue(Box{std::move(completion)}));
+        album.userInfo.insert(userInfoKey(name), QVariant::fromValue(Box{std::move(completion)}));
     else
-        album.userInfo.remove(key(name));
+        album.userInfo.remove(userInfoKey(name));
 }
 
 int requestOrder(const VideoAlbum& album)
@@ -119,7 +119,7 @@ void playerLoadVideoItem(VideoAlbum& album, int order, PlayerVideoItemCompletion
             return;
         }
         setRequestPageNum(album, path->page + (order == QMPlayerVideoOrderNext ? 1 : -1));
-        album.userInfo.insert(key(kAssociatedKeyRequestOrder), order);
+        album.userInfo.insert(userInfoKey(kAssociatedKeyRequestOrder), order);
         playerLoadPageVideos(album, requestPageNum(album));
         return;
     }
@@ -140,7 +140,7 @@ void playerLoadVideoItem(VideoAlbum& album, int order, PlayerVideoItemCompletion
         return;
     }
     setRequestPageNum(album, 0);
-    album.userInfo.insert(key(kAssociatedKeyRequestOrder), order);
+    album.userInfo.insert(userInfoKey(kAssociatedKeyRequestOrder), order);
     playerLoadPageVideos(album, 0);
 }
 
@@ -243,7 +243,7 @@ int loadingStatus(const VideoAlbum& album)
 
 void setLoadingStatus(VideoAlbum& album, int status)
 {
-    album.userInfo.insert(key(kAssociatedKeyLoadingStatus), status);
+    album.userInfo.insert(userInfoKey(kAssociatedKeyLoadingStatus), status);
 }
 
 int requestPageNum(const VideoAlbum& album)
@@ -253,7 +253,7 @@ int requestPageNum(const VideoAlbum& album)
 
 void setRequestPageNum(VideoAlbum& album, int page)
 {
-    album.userInfo.insert(key(kAssociatedKeyRquestPageNum), page);
+    album.userInfo.insert(userInfoKey(kAssociatedKeyRquestPageNum), page);
 }
 
 } // namespace VideoAlbumVideoPlayer

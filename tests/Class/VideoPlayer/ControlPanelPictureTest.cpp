@@ -16,7 +16,7 @@ using namespace platform::ui;
 
 namespace {
 
-const QString kTabletClassName = QStringLiteral("QMVideoPlayerViewController_iPad");
+const QString kPictureTabletClassName = QStringLiteral("QMVideoPlayerViewController_iPad");
 
 using namespace player_test;
 
@@ -26,15 +26,15 @@ protected:
     {
         PlayerScreen::SetUp();
         // The edition's shared controller, which the progress bar asks.
-        savedTabletFactory = QMVideoPlayerViewController::sharedControllerFactory(kTabletClassName);
-        QMVideoPlayerViewController::registerSharedController(kTabletClassName,
+        savedTabletFactory = QMVideoPlayerViewController::sharedControllerFactory(kPictureTabletClassName);
+        QMVideoPlayerViewController::registerSharedController(kPictureTabletClassName,
                                                               [] { return new QMVideoPlayerViewController(); });
         player = QMVideoPlayerViewController::defaultVideoPlayer();
     }
     void TearDown() override
     {
         delete panel.data();
-        QMVideoPlayerViewController::registerSharedController(kTabletClassName, savedTabletFactory);
+        QMVideoPlayerViewController::registerSharedController(kPictureTabletClassName, savedTabletFactory);
         PlayerScreen::TearDown();
     }
     QPointer<QMPlayerControlPanel_iPad> panel;

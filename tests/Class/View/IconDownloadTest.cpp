@@ -16,7 +16,7 @@ using testing_support::ScriptedResponse;
 
 namespace {
 
-struct Host : IconDownloadDelegate {
+struct IconHost : IconDownloadDelegate {
     QStringList loaded;
     QStringList failed;
     void appImageDidLoad(const QString& key) override { loaded << key; }
@@ -59,7 +59,7 @@ struct IconDownloadTest : PosterTest {
         });
     }
 
-    std::shared_ptr<IconDownload> download(Host& host, const QString& url, const QString& cacheDir = "icons")
+    std::shared_ptr<IconDownload> download(IconHost& host, const QString& url, const QString& cacheDir = "icons")
     {
         auto record = std::make_shared<AppRecord>();
         record->setCacheDir(cacheDir);
@@ -97,7 +97,7 @@ TEST_F(IconDownloadTest, AcceptsAMatchingSizeAndReloadsExactlyOnceOnAMismatch)
             std::lock_guard lock(mutex);
             script = c.answers;
         }
-        Host host;
+        IconHost host;
         auto d = download(host, iconUrl());
         d->startDownloadWithLoader(loader());
         ASSERT_TRUE(testing_support::runUntil([&] { return host.heard() > 0; }));
@@ -121,7 +121,7 @@ TEST_F(IconDownloadTest, AcceptsAMatchingSizeAndReloadsExactlyOnceOnAMismatch)
 TEST_F(IconDownloadTest, EveryFailureIsReportedAndShortAddressesStartNothing)
 {
     script = {Answer::Missing};
-    Host host;
+    IconHost host;
     auto d = download(host, iconUrl());
     auto l = loader();
     for (int i = 1; i <= 5; ++i) {
@@ -130,7 +130,7 @@ TEST_F(IconDownloadTest, EveryFailureIsReportedAndShortAddressesStartNothing)
     }
     EXPECT_EQ(d->nRetryCount(), 5);
 
-    Host quiet;
+    IconHost quiet;
     const int asked = server.requestCount();
     auto shortOne = download(quiet, "http:/");
     shortOne->startDownloadWithLoader(l);

@@ -16,7 +16,7 @@ using ControlTest = UiTest;
 
 namespace {
 // A page object that receives a button's actions.
-class Page : public QObject {
+class TargetPage : public QObject {
 public:
     void tapped() { log << "tapped"; }
     void tappedBy(Button* b) { log << "tappedBy:" + b->currentTitle(); }
@@ -47,9 +47,9 @@ TEST_F(ControlTest, ButtonSendsTouchDownAndUpInsideToItsTargets)
 {
     QStringList log;
     Fixture f = makeButtonOverView(window.get(), &log);
-    Page page;
-    f.button->addTarget(&page, &Page::tapped, ControlEventTouchUpInside);
-    f.button->addTarget(&page, &Page::tappedBy, ControlEventTouchUpInside);
+    TargetPage page;
+    f.button->addTarget(&page, &TargetPage::tapped, ControlEventTouchUpInside);
+    f.button->addTarget(&page, &TargetPage::tappedBy, ControlEventTouchUpInside);
     f.button->addTarget(nullptr, [&](Control* sender, const Event* e) {
         log << "down";
         EXPECT_EQ(sender, f.button);
@@ -127,15 +127,15 @@ TEST_F(ControlTest, ActionsOfATargetThatIsGoneAreSkippedAndRemovedTargetsStop)
     auto* button = new Button(Rect(0, 0, 50, 50));
     window->addSubview(button);
     int calls = 0;
-    auto page = std::make_unique<Page>();
+    auto page = std::make_unique<TargetPage>();
     button->addTarget(page.get(), [&](Control*, const Event*) { ++calls; }, ControlEventTouchUpInside);
     uitest::tap(button);
     page.reset();
     uitest::tap(button);
     EXPECT_EQ(calls, 1);
 
-    Page other;
-    button->addTarget(&other, &Page::tapped, ControlEventTouchUpInside | ControlEventTouchDown);
+    TargetPage other;
+    button->addTarget(&other, &TargetPage::tapped, ControlEventTouchUpInside | ControlEventTouchDown);
     button->removeTarget(&other, ControlEventTouchUpInside);
     EXPECT_TRUE(button->hasActionsForControlEvents(ControlEventTouchDown));
     EXPECT_FALSE(button->hasActionsForControlEvents(ControlEventTouchUpInside));

@@ -20,7 +20,7 @@ private:
     QStringList* m_log;
 };
 
-class Watcher : public QObject, public PopoverControllerDelegate {
+class PopoverWatcher : public QObject, public PopoverControllerDelegate {
 public:
     bool popoverControllerShouldDismissPopover(PopoverController*) override { return allow; }
     void popoverControllerDidDismissPopover(PopoverController*) override { ++dismissed; }
@@ -34,7 +34,7 @@ using PopoverTest = UiTest;
 TEST_F(PopoverTest, APopoverPointsAtItsAnchorAndATouchOutsideDismissesIt)
 {
     QStringList log;
-    Watcher watcher;
+    PopoverWatcher watcher;
     auto* anchor = new Button(Rect(800, 30, 80, 30));
     auto* other = new Button(Rect(20, 600, 80, 40));
     int otherTaps = 0;

@@ -18,7 +18,7 @@ using namespace platform::ui;
 
 namespace {
 
-const QString kCellIdentifier = QStringLiteral("QMRecommendedListCell");
+const QString kRecommendedCellIdentifier = QStringLiteral("QMRecommendedListCell");
 
 } // namespace
 
@@ -108,9 +108,9 @@ int QMRecommendedListViewController::numberOfRowsInSection(TableView*, int)
 
 TableViewCell* QMRecommendedListViewController::cellForRowAtIndexPath(TableView* table, const IndexPath& indexPath)
 {
-    auto* cell = qobject_cast<QMRecommendedListCell*>(table->dequeueReusableCellWithIdentifier(kCellIdentifier));
+    auto* cell = qobject_cast<QMRecommendedListCell*>(table->dequeueReusableCellWithIdentifier(kRecommendedCellIdentifier));
     if (!cell)
-        cell = new QMRecommendedListCell(kCellIdentifier);
+        cell = new QMRecommendedListCell(kRecommendedCellIdentifier);
     if (m_recommendedVideosData && indexPath.row < m_recommendedVideosData->size())
         cell->resetWithRecommendedVideoData(m_recommendedVideosData->at(indexPath.row));
     return cell;

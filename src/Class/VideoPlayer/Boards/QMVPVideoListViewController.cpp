@@ -11,7 +11,7 @@ using namespace platform::ui;
 
 namespace {
 
-const QString kCellIdentifier = QStringLiteral("QMVideosListCell");
+const QString kVideoListCellIdentifier = QStringLiteral("QMVideosListCell");
 
 } // namespace
 
@@ -135,9 +135,9 @@ void QMVPVideoListViewController::updateVideoListSelectedVideo()
 
 TableViewCell* QMVPVideoListViewController::cellForRowAtIndexPath(TableView* table, const IndexPath& indexPath)
 {
-    auto* cell = qobject_cast<QMVideosListCell*>(table->dequeueReusableCellWithIdentifier(kCellIdentifier));
+    auto* cell = qobject_cast<QMVideosListCell*>(table->dequeueReusableCellWithIdentifier(kVideoListCellIdentifier));
     if (!cell)
-        cell = new QMVideosListCell(kCellIdentifier);
+        cell = new QMVideosListCell(kVideoListCellIdentifier);
     const QMPlayerVideoItemPtr current = m_videoManager ? m_videoManager->currentVideoItem() : nullptr;
     if (!current || indexPath.row >= m_data.size())
         return cell;

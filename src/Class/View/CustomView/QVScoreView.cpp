@@ -14,7 +14,7 @@
 using namespace platform::ui;
 
 namespace {
-constexpr double kSlot = 25;
+constexpr double kStarSlot = 25;
 
 struct Figures {
     bool full = false;  // the fixed "10.0"
@@ -75,7 +75,7 @@ void QVScoreView::drawRect(QPainter& painter, const Rect& rect)
         return;
     const int full = int(m_score * 0.5);
     for (int k = 0; k < full && k < 5; ++k)
-        m_scoreImage.draw(painter, Rect(kSlot * k, 0, kSlot, kHeight));
+        m_scoreImage.draw(painter, Rect(kStarSlot * k, 0, kStarSlot, kHeight));
     if (full < 5) {
         const double r = m_score - 2 * full;
         if (r > 0.09) {
@@ -87,14 +87,14 @@ void QVScoreView::drawRect(QPainter& painter, const Rect& rect)
             const double h = m_scoreImage.size().height;
             const double cut = 2 + (w - 4) * p;
             drawImagePartFlipped(painter, m_unScoreImage, Rect(cut, 0, w - cut, h),
-                                 Rect(kSlot * full + kSlot * p, 0, kSlot - kSlot * p, kHeight), rect.height());
+                                 Rect(kStarSlot * full + kStarSlot * p, 0, kStarSlot - kStarSlot * p, kHeight), rect.height());
             drawImagePartFlipped(painter, m_scoreImage, Rect(0, 0, cut, h),
-                                 Rect(kSlot * full + 1.3, 0, kSlot * p, kHeight), rect.height());
+                                 Rect(kStarSlot * full + 1.3, 0, kStarSlot * p, kHeight), rect.height());
         } else {
-            m_unScoreImage.draw(painter, Rect(kSlot * full, 0, kSlot, kHeight));
+            m_unScoreImage.draw(painter, Rect(kStarSlot * full, 0, kStarSlot, kHeight));
         }
         for (int k = full + 1; k < 5; ++k)
-            m_unScoreImage.draw(painter, Rect(kSlot * k, 0, kSlot, kHeight));
+            m_unScoreImage.draw(painter, Rect(kStarSlot * k, 0, kStarSlot, kHeight));
     }
 
     const QColor colour(200, 135, 100);

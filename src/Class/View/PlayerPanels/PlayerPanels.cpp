@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kLogoTag = 500;
 constexpr int kIndicatorTag = 502;
-constexpr double kSlot = 42;
+constexpr double kButtonSlot = 42;
 constexpr int kQualityBits[] = {1, 2, 4};
 
 bool isLandscape(InterfaceOrientation o)
@@ -124,7 +124,7 @@ Button* VideoQualitySelectView::makeButton(int bit)
         return existing;
     static const char* const names[] = {"ultra", "high", "low"};
     const char* name = names[bit == 1 ? 0 : bit == 2 ? 1 : 2];
-    auto* button = new Button(Rect(0, 0, 74, kSlot), ButtonType::Custom);
+    auto* button = new Button(Rect(0, 0, 74, kButtonSlot), ButtonType::Custom);
     button->setTag(bit);
     button->setImage(bundle(QStringLiteral("videoquality_%1_normal").arg(QLatin1String(name)).toLatin1().constData()));
     const Image down = bundle(QStringLiteral("videoquality_%1_down").arg(QLatin1String(name)).toLatin1().constData());
@@ -213,14 +213,14 @@ void VideoQualitySelectView::layoutSubviews()
         const bool shown = (m_qualityMask & bit) != 0;
         button->View::setHidden(!shown);
         if (shown)
-            button->setCenter(Point(bounds().width() / 2, top + slot++ * kSlot + kSlot / 2));
+            button->setCenter(Point(bounds().width() / 2, top + slot++ * kButtonSlot + kButtonSlot / 2));
     }
-    const double height = visibleCount() * kSlot + top + bottom;
+    const double height = visibleCount() * kButtonSlot + top + bottom;
     setBounds(Rect(0, 0, bounds().width(), height));
     if (View* parent = superview())
         View::setCenter(Point(center().x, std::floor(std::min(parent->bounds().width(), parent->bounds().height()) / 2)));
     m_bgImgTop->setFrame(Rect(0, 0, bounds().width(), top));
-    m_bgImgMid->setFrame(Rect(0, top, bounds().width(), visibleCount() * kSlot));
+    m_bgImgMid->setFrame(Rect(0, top, bounds().width(), visibleCount() * kButtonSlot));
     m_bgImgButtom->setFrame(Rect(0, height - bottom, bounds().width(), bottom));
 }
 

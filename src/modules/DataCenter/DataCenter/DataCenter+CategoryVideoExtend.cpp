@@ -15,11 +15,6 @@ namespace CategoryVideoExtend {
 
 namespace {
 
-ConfigurationCenter& config()
-{
-    return ConfigurationCenter::sharedCenter();
-}
-
 VideoRequestItem* videoItem(RequestItem& item)
 {
     return dynamic_cast<VideoRequestItem*>(&item);
@@ -70,7 +65,7 @@ bool validateCategoryVideoDetail(DataCenter&, RequestItem& item)
     item.cachePolicy = 2;
     if (item.cacheSecond <= 0)
         item.cacheSecond = 600;
-    const auto& c = config();
+    const auto& c = ConfigurationCenter::sharedCenter();
     item.finalUrl = u"%1/set/info2/%2.json?api_key=%3&plat=%4&sver=%5&partner=%6"_s
                         .arg(c.openAPIUrlBase())
                         .arg(integerValue(video->subjectID))
@@ -124,7 +119,7 @@ bool validateCategoryVideoByPage(DataCenter&, RequestItem& item)
         return false;
     item.loadImdiately = true;
     item.httpType = RequestHttpTypeGet;
-    const auto& c = config();
+    const auto& c = ConfigurationCenter::sharedCenter();
     item.finalUrl = u"%1/set/list2/%2.json?page=%3&pagesize=%4&api_key=%5&playurls=1&plat=%6&sver=%7&partner=%8"_s
                         .arg(c.openAPIUrlBase(), video->subjectID, item.page, item.size, c.getOpenApiKey(),
                              c.plat(), c.appVersion(), c.partnerID());
@@ -169,7 +164,7 @@ bool validateCategoryVideoItemByVid(DataCenter&, RequestItem& item)
     item.httpType = RequestHttpTypeGet;
     const int ugc = integerValue(video->videoTypeID) == 9001 ? 1 : 2;
     item.finalUrl = u"%1/video/info/%2.json?%3&ugc=%4&playurls=1"_s
-                        .arg(config().openAPIUrlBase(), video->videoID, config().getOpenAPIParamsString())
+                        .arg(ConfigurationCenter::sharedCenter().openAPIUrlBase(), video->videoID, ConfigurationCenter::sharedCenter().getOpenAPIParamsString())
                         .arg(ugc);
     return true;
 }
@@ -196,7 +191,7 @@ bool validateVideoPlayInfo(DataCenter&, RequestItem& item)
         return false;
     item.loadImdiately = true;
     item.httpType = RequestHttpTypeGet;
-    const auto& c = config();
+    const auto& c = ConfigurationCenter::sharedCenter();
     item.finalUrl = u"%1/video/playinfo/%2.json?api_key=%3&sid=%4&c=%5&cateCode=%6&plat=%7&sver=%8&partner=%9"_s
                         .arg(c.openAPIUrlBase(), video->videoID, c.getOpenApiKey(), video->categoryID,
                              video->videoTypeID, video->videoSubTypeID, c.plat(), c.appVersion(), c.partnerID());
@@ -210,7 +205,7 @@ QVariant parseVideoPlayInfoData(DataParser&, const QString& text)
     if (!data)
         return DataParser::getInvalidDataDict();
     auto item = std::make_shared<VideoItem>(*data);
-    item->refreshTimestampWithExpiringTimeInterval(config().playURLsExpiringTimeInterval());
+    item->refreshTimestampWithExpiringTimeInterval(ConfigurationCenter::sharedCenter().playURLsExpiringTimeInterval());
     return QVariant::fromValue(item);
 }
 
@@ -237,7 +232,7 @@ bool validateVideoUsingProductionData(DataCenter&, RequestItem& item)
     item.loadImdiately = true;
     item.httpType = RequestHttpTypePost;
     item.additionalParams = makeupUsingProductionDataPostingParams(pairs);
-    const auto& c = config();
+    const auto& c = ConfigurationCenter::sharedCenter();
     item.finalUrl = u"%1/set/info_new.json?api_key=%2&plat=%3&sver=%4&partner=%5"_s
                         .arg(c.openAPIUrlBase(), c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID());
     return true;

@@ -16,12 +16,7 @@ namespace OpenChannelExtend {
 
 namespace {
 
-ConfigurationCenter& config()
-{
-    return ConfigurationCenter::sharedCenter();
-}
-
-int send(DataCenter& dc, const RequestItemPtr& item, const ValidateMethod& validate, const ParseMethod& parse)
+int sendOpenChannelItem(DataCenter& dc, const RequestItemPtr& item, const ValidateMethod& validate, const ParseMethod& parse)
 {
     return dc.sendRequestWithRequestItem(item ? item : std::make_shared<RequestItem>(), validate, parse);
 }
@@ -73,14 +68,14 @@ int requestOpenChannelList(DataCenter& dc)
 
 int requestOpenChannelList(DataCenter& dc, const RequestItemPtr& item)
 {
-    return send(dc, item, validateOpenChannelListRequest, parseOpenChannelListRequest);
+    return sendOpenChannelItem(dc, item, validateOpenChannelListRequest, parseOpenChannelListRequest);
 }
 
 bool validateOpenChannelListRequest(DataCenter&, RequestItem& item)
 {
     item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotChannelList), {}, {});
     item.loadImdiately = true;
-    const auto& c = config();
+    const auto& c = ConfigurationCenter::sharedCenter();
     item.finalUrl = u"%1/mobile/channel/list.json?plat=%2&api_key=%3&sver=%4&partner=%5"_s
                         .arg(c.openAPIUrlBase(), c.plat(), c.getOpenApiKey(), c.appVersion(), c.partnerID());
     return true;
@@ -107,14 +102,14 @@ QVariant parseOpenChannelListRequest(DataParser&, const QString& text)
 
 int requestOpenTopicList(DataCenter& dc, const RequestItemPtr& item)
 {
-    return send(dc, item, validateOpenTopicListRequest, parseOpenTopicListRequest);
+    return sendOpenChannelItem(dc, item, validateOpenTopicListRequest, parseOpenTopicListRequest);
 }
 
 bool validateOpenTopicListRequest(DataCenter&, RequestItem& item)
 {
     item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotTopicList), {}, {});
     item.loadImdiately = true;
-    const auto& c = config();
+    const auto& c = ConfigurationCenter::sharedCenter();
     item.finalUrl = u"%1/mobile/column/list.json?plat=%2&api_key=%3&sver=%4&partner=%5&cateCode=%6"_s
                         .arg(c.openAPIUrlBase(), c.plat(), c.getOpenApiKey(), c.appVersion(), c.partnerID(),
                              item.categoryID.isNull() ? u""_s : item.categoryID);
@@ -137,7 +132,7 @@ QVariant parseOpenTopicListRequest(DataParser&, const QString& text)
 
 int requestOpenFilterList(DataCenter& dc, const RequestItemPtr& item)
 {
-    return send(dc, item, validateOpenFilterListRequest, parseOpenFilterListRequest);
+    return sendOpenChannelItem(dc, item, validateOpenFilterListRequest, parseOpenFilterListRequest);
 }
 
 bool validateOpenFilterListRequest(DataCenter&, RequestItem& item)
@@ -168,7 +163,7 @@ QVariant parseOpenFilterListRequest(DataParser&, const QString& text)
 
 int requestOpenVideoList(DataCenter& dc, const std::shared_ptr<ChannelRequestItem>& item)
 {
-    return send(dc, item, validateOpenVideoListRequest, parseOpenVideoListRequestForVideoAlbum);
+    return sendOpenChannelItem(dc, item, validateOpenVideoListRequest, parseOpenVideoListRequestForVideoAlbum);
 }
 
 bool validateOpenVideoListRequest(DataCenter&, RequestItem& item)
@@ -182,7 +177,7 @@ bool validateOpenVideoListRequest(DataCenter&, RequestItem& item)
     item.cachePolicy = 1;
     const auto& topic = *channel->topicItem;
     item.finalUrl = u"%1%2&cateCode=%3&columnId=%4&columnType=%5&page=%6&pageSize=%7&act=1"_s
-                        .arg(topic.requestUrl, config().getOpenAPIParamsString(), channel->cateCode, topic.topicID,
+                        .arg(topic.requestUrl, ConfigurationCenter::sharedCenter().getOpenAPIParamsString(), channel->cateCode, topic.topicID,
                              topic.topicType, item.page, item.size);
     return true;
 }
@@ -199,7 +194,7 @@ QVariant parseOpenVideoListRequest(DataParser&, const QString& text)
 
 int requestOpenSearchVideoList(DataCenter& dc, const std::shared_ptr<ChannelRequestItem>& item)
 {
-    return send(dc, item, validateOpenSearchVideoListRequest, parseOpenSearchVideoListRequestForVideoAlbum);
+    return sendOpenChannelItem(dc, item, validateOpenSearchVideoListRequest, parseOpenSearchVideoListRequestForVideoAlbum);
 }
 
 bool validateOpenSearchVideoListRequest(DataCenter&, RequestItem& item)
@@ -215,7 +210,7 @@ bool validateOpenSearchVideoListRequest(DataCenter&, RequestItem& item)
     QString pairs;
     for (auto it = channel->filterDict.constBegin(); it != channel->filterDict.constEnd(); ++it)
         pairs += u"&%1=%2"_s.arg(it.key(), descriptionText(it.value()));
-    const auto& c = config();
+    const auto& c = ConfigurationCenter::sharedCenter();
     item.finalUrl = u"%1/search2/album.json?api_key=%2&plat=%3&sver=%4&partner=%5&key=%6&c=%7&o=%8&page=%9"_s
                         .arg(c.openAPIUrlBase(), c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID(),
                              orEmpty(channel->searchKey), orEmpty(item.categoryID), orEmpty(channel->orderValue),
@@ -244,14 +239,14 @@ QVariant parseOpenNewHomePageModualListRequest(DataParser&, const QString& text)
 
 int requestActivityZoneWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
 {
-    return send(dc, item, validateActivityZoneDataRequest, parseActivityZoneResultData);
+    return sendOpenChannelItem(dc, item, validateActivityZoneDataRequest, parseActivityZoneResultData);
 }
 
 bool validateActivityZoneDataRequest(DataCenter&, RequestItem& item)
 {
     item.setDefaultResponseSettingWithNotifyName(QString::fromUtf8(kNotificationGotActivityZoneReslut), {}, {});
     item.loadImdiately = true;
-    const auto& c = config();
+    const auto& c = ConfigurationCenter::sharedCenter();
     item.finalUrl = u"%1/mobile/activity/info.json?api_key=%2&plat=%3&sver=%4&partner=%5&cateCode=%6"_s
                         .arg(c.openAPIUrlBase(), c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID(),
                              item.categoryID.isNull() ? u""_s : item.categoryID);

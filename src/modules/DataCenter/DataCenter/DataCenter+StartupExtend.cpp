@@ -1,6 +1,7 @@
 #include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
 
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/SupportManager/EndpointSupport.h"
 #include "modules/Utility/Classes/Additions/DeviceAdditions.h"
 #include "modules/Utility/Classes/JSONObject/JSONText.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
@@ -17,16 +18,6 @@ namespace StartupExtend {
 
 namespace {
 
-ConfigurationCenter& config()
-{
-    return ConfigurationCenter::sharedCenter();
-}
-
-bool isTablet()
-{
-    return platform::Device::current().facts().idiom == platform::InterfaceIdiom::Pad;
-}
-
 // The facade answers its own switch request: this token stands for it as
 // the request's delegate target and lives for the process.
 const platform::Guard& facadeOwner()
@@ -35,7 +26,7 @@ const platform::Guard& facadeOwner()
     return *owner;
 }
 
-int send(DataCenter& dc, const RequestItemPtr& item, const ValidateMethod& validate, const ParseMethod& parse)
+int sendStartupItem(DataCenter& dc, const RequestItemPtr& item, const ValidateMethod& validate, const ParseMethod& parse)
 {
     return dc.sendRequestWithRequestItem(item ? item : std::make_shared<RequestItem>(), validate, parse);
 }
@@ -67,7 +58,7 @@ int requestLoadingPage(DataCenter& dc)
 
 int requestLoadingPageWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
 {
-    return send(dc, item, validateLoadingPage, parseLoadingPageData);
+    return sendStartupItem(dc, item, validateLoadingPage, parseLoadingPageData);
 }
 
 bool validateLoadingPage(DataCenter&, RequestItem& item)
@@ -75,9 +66,9 @@ bool validateLoadingPage(DataCenter&, RequestItem& item)
     if (item.page.isEmpty())
         item.page = u"1"_s;
     if (item.size.isEmpty())
-        item.size = isTablet() ? u"10"_s : u"2"_s;
+        item.size = EndpointSupport::isTablet() ? u"10"_s : u"2"_s;
     common(item, kNotificationGotLoadingPage);
-    const auto& c = config();
+    const auto& c = ConfigurationCenter::sharedCenter();
     item.finalUrl = u"%1/api/loadingPage.action?platform=%2&product=%3&sver=%4&p=%5&s=%6"_s
                         .arg(c.urlBase(), c.plat(), c.poid(), c.appVersion(), item.page, item.size);
     return true;
@@ -95,13 +86,13 @@ int requestOpenLoadingPage(DataCenter& dc)
 
 int requestOpenLoadingPageWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
 {
-    return send(dc, item, validateOpenLoadingPage, parseOpenLoadingPageData);
+    return sendStartupItem(dc, item, validateOpenLoadingPage, parseOpenLoadingPageData);
 }
 
 bool validateOpenLoadingPage(DataCenter&, RequestItem& item)
 {
     common(item, kNotificationGotLoadingPage);
-    const auto& c = config();
+    const auto& c = ConfigurationCenter::sharedCenter();
     item.finalUrl = u"%1/mobile/loading/list.json?api_key=%2&plat=%3&sver=%4&partner=%5"_s
                         .arg(c.openAPIUrlBase(), c.getOpenApiKey(), c.plat(), c.appVersion(), c.partnerID());
     return true;
@@ -144,13 +135,13 @@ int sendStartupInfo(DataCenter& dc)
 
 int sendStartupInfoWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
 {
-    return send(dc, item, validateStartupInfo, parseStartupInfo);
+    return sendStartupItem(dc, item, validateStartupInfo, parseStartupInfo);
 }
 
 bool validateStartupInfo(DataCenter&, RequestItem& item)
 {
     item.loadImdiately = true;
-    auto& c = config();
+    auto& c = ConfigurationCenter::sharedCenter();
     QString resolution;
     if (platform::ui::Screen* screen = platform::ui::Screen::mainScreen()) {
         const double scale = screen->scale();
@@ -174,7 +165,7 @@ bool validateStartupInfo(DataCenter&, RequestItem& item)
 QVariant parseStartupInfo(DataParser&, const QString& text)
 {
     const auto [result, failed] = startupAnswer(text);
-    config().storeStartupInfo(result, failed);
+    ConfigurationCenter::sharedCenter().storeStartupInfo(result, failed);
     return result;
 }
 
@@ -187,13 +178,13 @@ int requestIPAnd3GInfo(DataCenter& dc)
 
 int requestIPAnd3GInfoWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
 {
-    return send(dc, item, validateIPAnd3GInfo, parseIPAnd3GInfo);
+    return sendStartupItem(dc, item, validateIPAnd3GInfo, parseIPAnd3GInfo);
 }
 
 namespace {
 QString deviceQuery(const char* path)
 {
-    const auto& c = config();
+    const auto& c = ConfigurationCenter::sharedCenter();
     return u"%1%2?api_key=%3&poid=%4&plat=%5&sver=%6&sysver=%7&partner=%8"_s
         .arg(c.openAPIUrlBase(), QString::fromUtf8(path), c.getOpenApiKey(), c.poid(), c.plat(), c.appVersion(), c.systemVersion(),
              c.partnerID());
@@ -210,7 +201,7 @@ bool validateIPAnd3GInfo(DataCenter&, RequestItem& item)
 QVariant parseIPAnd3GInfo(DataParser&, const QString& text)
 {
     const auto [result, failed] = startupAnswer(text);
-    config().storeIPAnd3GInfo(result, failed);
+    ConfigurationCenter::sharedCenter().storeIPAnd3GInfo(result, failed);
     return result;
 }
 
@@ -221,7 +212,7 @@ int requestUpdateInfo(DataCenter& dc)
 
 int requestUpdateInfoWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
 {
-    return send(dc, item, validateUpdateInfo, parseUpdateInfo);
+    return sendStartupItem(dc, item, validateUpdateInfo, parseUpdateInfo);
 }
 
 bool validateUpdateInfo(DataCenter&, RequestItem& item)
@@ -234,7 +225,7 @@ bool validateUpdateInfo(DataCenter&, RequestItem& item)
 QVariant parseUpdateInfo(DataParser&, const QString& text)
 {
     const auto [result, failed] = startupAnswer(text);
-    config().storeUpdateInfo(result, failed);
+    ConfigurationCenter::sharedCenter().storeUpdateInfo(result, failed);
     return result;
 }
 
@@ -247,7 +238,7 @@ int requestRootControlData(DataCenter& dc)
 
 int requestNewRootControlDataWithRequestItem(DataCenter& dc, const RequestItemPtr& item)
 {
-    return send(dc, item, validateNewRootControlDataRequest, parseNewRootControleResultData);
+    return sendStartupItem(dc, item, validateNewRootControlDataRequest, parseNewRootControleResultData);
 }
 
 bool validateNewRootControlDataRequest(DataCenter& dc, RequestItem& item)
@@ -257,7 +248,7 @@ bool validateNewRootControlDataRequest(DataCenter& dc, RequestItem& item)
         facadeOwner(), [facade](const ResponseItemPtr& response) { requestNewRootControlDataFinished(*facade, response); },
         [facade](const ResponseItemPtr&) { requestNewRootControlDataFailed(*facade); });
     item.loadImdiately = true;
-    item.finalUrl = u"%1/mobile/control/switch.json?%2"_s.arg(config().openAPIUrlBase(), config().getOpenAPIParamsString());
+    item.finalUrl = u"%1/mobile/control/switch.json?%2"_s.arg(ConfigurationCenter::sharedCenter().openAPIUrlBase(), ConfigurationCenter::sharedCenter().getOpenAPIParamsString());
     return true;
 }
 
@@ -274,7 +265,7 @@ void requestNewRootControlDataFinished(DataCenter&, const ResponseItemPtr& respo
     if (!response || response->returnCode != 0 || !isDictionary(response->responseData)
         || response->responseData.toMap().isEmpty())
         return;
-    const QVariantMap report = config().storeNewRootControlResult(response->responseData.toMap(), true);
+    const QVariantMap report = ConfigurationCenter::sharedCenter().storeNewRootControlResult(response->responseData.toMap(), true);
     platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kNotificationGotRootControlData), nullptr, report);
 }
 

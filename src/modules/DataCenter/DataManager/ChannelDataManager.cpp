@@ -4,6 +4,7 @@
 #include "modules/DataCenter/DataCenter/DataCenter+OpenChannelExtend.h"
 #include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/SupportManager/EndpointSupport.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/Utility/Classes/Additions/AppInfoAdditions.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
@@ -59,11 +60,6 @@ qsizetype sortRowIndex(const ChannelFilterList& rows)
         if (rows.at(i) && rows.at(i)->filterValue == u"o"_s)
             return i;
     return -1;
-}
-
-bool isTablet()
-{
-    return platform::Device::current().facts().idiom == platform::InterfaceIdiom::Pad;
 }
 
 } // namespace
@@ -221,7 +217,7 @@ QStringList ChannelDataManager::getDefaultImagePathForChannelID(const QString& c
 {
     QStringList names;
     const int id = static_cast<int>(integerValue(channelID));
-    if (isTablet()) {
+    if (EndpointSupport::isTablet()) {
         auto pair = [&](const char* normal, const char* highlighted) {
             names = {QString::fromUtf8(normal), QString::fromUtf8(highlighted), QString::fromUtf8(highlighted), QString::fromUtf8(normal), QString::fromUtf8(normal)};
         };

@@ -12,7 +12,7 @@ using namespace StoredFields;
 using D = DebugLogItem;
 
 namespace {
-const std::pair<const char*, QString D::*> kTexts[] = {
+const std::pair<const char*, QString D::*> kDebugTexts[] = {
     {"os", &D::systemCode_os}, {"sver", &D::appVersion_sver},      {"plat", &D::plat_plat},
     {"poid", &D::productID_poid}, {"uid", &D::userID_uid},         {"pn", &D::hardwarePlatform_pn},
     {"net", &D::networkType_net}, {"sysver", &D::systemVersion_sysver}};
@@ -37,7 +37,7 @@ DebugLogItem::DebugLogItem()
 
 DebugLogItem::DebugLogItem(const QVariantMap& stored) : LogItem(stored)
 {
-    for (const auto& [key, field] : kTexts)
+    for (const auto& [key, field] : kDebugTexts)
         this->*field = text(stored, QString::fromLatin1(key));
     startID_startid = longLong(stored, QStringLiteral("startid"));
     time = longLong(stored, QStringLiteral("time"));
@@ -46,7 +46,7 @@ DebugLogItem::DebugLogItem(const QVariantMap& stored) : LogItem(stored)
 QVariantMap DebugLogItem::toDictionary() const
 {
     QVariantMap stored = LogItem::toDictionary();
-    for (const auto& [key, field] : kTexts)
+    for (const auto& [key, field] : kDebugTexts)
         putText(stored, QString::fromLatin1(key), this->*field);
     stored.insert(QStringLiteral("startid"), startID_startid);
     stored.insert(QStringLiteral("time"), time);

@@ -13,7 +13,7 @@ using Q = PlayingQualityLogItem;
 namespace {
 
 // Each field with its key (stored and wire keys are the same).
-const std::pair<const char*, QString Q::*> kTexts[] = {
+const std::pair<const char*, QString Q::*> kQualityTexts[] = {
     {"plat", &Q::plat_plat},       {"duFile", &Q::duFile},     {"sver", &Q::appVersion_sver},
     {"uid", &Q::userID_uid},       {"poid", &Q::productID_poid}, {"tip", &Q::tip},
     {"cttime", &Q::cttime},        {"vid", &Q::vid},           {"net", &Q::networkType_net},
@@ -50,7 +50,7 @@ PlayingQualityLogItem::PlayingQualityLogItem()
 
 PlayingQualityLogItem::PlayingQualityLogItem(const QVariantMap& stored) : LogItem(stored)
 {
-    for (const auto& [key, field] : kTexts)
+    for (const auto& [key, field] : kQualityTexts)
         this->*field = text(stored, QString::fromLatin1(key));
     for (const auto& [key, field] : kIntegers)
         this->*field = integer(stored, QString::fromLatin1(key));
@@ -62,7 +62,7 @@ PlayingQualityLogItem::PlayingQualityLogItem(const QVariantMap& stored) : LogIte
 QVariantMap PlayingQualityLogItem::toDictionary() const
 {
     QVariantMap stored = LogItem::toDictionary();
-    for (const auto& [key, field] : kTexts)
+    for (const auto& [key, field] : kQualityTexts)
         putText(stored, QString::fromLatin1(key), this->*field);
     for (const auto& [key, field] : kIntegers)
         stored.insert(QString::fromLatin1(key), this->*field);

@@ -9,7 +9,7 @@
 
 namespace {
 
-void count(const char* counter, qlonglong delta = 1)
+void countRealTime(const char* counter, qlonglong delta = 1)
 {
     DebugCenterLogCenter::addToCounter(QString::fromLatin1(counter), delta);
 }
@@ -37,10 +37,10 @@ void DMRealTimeLogManager::sendDMLog(const std::shared_ptr<LogItem>& item)
 {
     if (!item)
         return;
-    count("realTimeLogReceived");
+    countRealTime("realTimeLogReceived");
     if (m_isTrackerStarted && online()) {
         m_logItems.push_back(item);
-        count("realTimeLogCached");
+        countRealTime("realTimeLogCached");
         sendNextDMRealTimeLog();
     } else {
         sendDMDelayedLog(item);
@@ -82,7 +82,7 @@ void DMRealTimeLogManager::sendNextDMRealTimeLog()
     request->setCompletionBlock(done);
     request->setFailedBlock(done);
     m_logItems.pop_front();
-    count("realTimeLogCached", -1);
+    countRealTime("realTimeLogCached", -1);
     m_logRequest = request;
     request->startAsynchronous();
 }
@@ -98,7 +98,7 @@ void DMRealTimeLogManager::sendDMRealTimeLogRequestDidReturn(NimbHTTPRequest& re
         m_logRequest.reset();
     }
     if (accepted)
-        count("realTimeLogSent");
+        countRealTime("realTimeLogSent");
     else
         sendDMDelayedLog(item);
     sendNextDMRealTimeLog();
@@ -107,7 +107,7 @@ void DMRealTimeLogManager::sendDMRealTimeLogRequestDidReturn(NimbHTTPRequest& re
 void DMRealTimeLogManager::sendDMDelayedLog(const std::shared_ptr<LogItem>& item)
 {
     LogCenter::sharedCenter().rerouteUndeliveredRealTimeLog(item);
-    count("realTimeLogForward");
+    countRealTime("realTimeLogForward");
 }
 
 void DMRealTimeLogManager::sendDMDelayedLogs()
@@ -116,5 +116,5 @@ void DMRealTimeLogManager::sendDMDelayedLogs()
     m_logItems.clear();
     for (const auto& item : waiting)
         sendDMDelayedLog(item);
-    count("realTimeLogCached", -qlonglong(waiting.size()));
+    countRealTime("realTimeLogCached", -qlonglong(waiting.size()));
 }

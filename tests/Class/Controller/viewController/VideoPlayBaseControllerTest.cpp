@@ -42,7 +42,7 @@ struct MidPageDouble : MidPageSkeletonViewController {
     VideoPlayBaseController* page = nullptr;
 };
 
-struct Neighbours : MidPageFactory, VideoPlayerScreen {
+struct PlayerNeighbours : MidPageFactory, VideoPlayerScreen {
     std::shared_ptr<MidPageSkeletonViewController> makeMidPage() override
     {
         return std::make_shared<MidPageDouble>(calls, midPageOnTop);
@@ -105,7 +105,7 @@ protected:
     const std::vector<QString>& log() const { return neighbours.calls.log; }
 
     testing_support::VirtualTime time;
-    Neighbours neighbours;
+    PlayerNeighbours neighbours;
     std::unique_ptr<LoggingPage> page;
 };
 

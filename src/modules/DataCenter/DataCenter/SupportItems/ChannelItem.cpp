@@ -1,6 +1,7 @@
 #include "modules/DataCenter/DataCenter/SupportItems/ChannelItem.h"
 
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/SupportManager/EndpointSupport.h"
 #include "modules/DataCenter/DataManager/ChannelDataManager.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestDelegate.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
@@ -16,11 +17,6 @@ using namespace Qt::StringLiterals;
 using namespace Shortcuts;
 
 namespace {
-
-bool isTablet()
-{
-    return platform::Device::current().facts().idiom == platform::InterfaceIdiom::Pad;
-}
 
 // Every element as text ("%@" of a non-text); an empty list for a non-array.
 QStringList textList(const QVariant& value)
@@ -123,7 +119,7 @@ ChannelTopicItem::ChannelTopicItem(const QVariantMap& dict)
     if (layout < 3 || layout > 4)
         topicLayout = u"3"_s;
 
-    if (!isTablet() && integerValue(topicID) == 34) {
+    if (!EndpointSupport::isTablet() && integerValue(topicID) == 34) {
         jumpCateCode = u"101"_s;
         cateInfo = QVariantMap{{URLEncoding::URLEncodedString(u"area"_s), u"9"_s}};
     }

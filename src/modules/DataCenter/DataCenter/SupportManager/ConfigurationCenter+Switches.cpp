@@ -21,8 +21,6 @@ using namespace Shortcuts;
 
 namespace {
 
-// Seconds between 1970-01-01 and the reference date 2001-01-01 (UTC).
-constexpr double kReferenceDateOffset = 978307200.0;
 // A pause longer than this asks the client to reload.
 constexpr double kReloadAfterSeconds = 7200.0;
 
@@ -63,7 +61,7 @@ std::optional<QString> groupText(const QVariantMap& dict, const char* group, con
 
 double referenceDateNow()
 {
-    return platform::Scheduler::shared().now() - kReferenceDateOffset;
+    return platform::Scheduler::shared().now() - ConfigurationCenter::kReferenceDateOffset;
 }
 
 void postNotification(const char* name, const QVariantMap& userInfo = {})

@@ -17,9 +17,6 @@
 
 namespace {
 
-// Seconds between 1970-01-01 and the reference date 2001-01-01 (UTC).
-constexpr double kReferenceDateOffset = 978307200.0;
-
 std::once_flag g_launchOnce;
 std::atomic<double> g_launchTimestamp{0};
 
@@ -157,7 +154,7 @@ void ConfigurationCenter::updateSimCardInfo()
 double ConfigurationCenter::applicationLaunchTimestamp()
 {
     std::call_once(g_launchOnce, [] {
-        g_launchTimestamp.store(platform::Scheduler::shared().now() - kReferenceDateOffset);
+        g_launchTimestamp.store(platform::Scheduler::shared().now() - ConfigurationCenter::kReferenceDateOffset);
     });
     return g_launchTimestamp.load();
 }
@@ -169,7 +166,7 @@ void ConfigurationCenter::setupApplicationLaunchTimestamp()
 
 double ConfigurationCenter::applicationLaunchTimestampSince1970()
 {
-    return applicationLaunchTimestamp() + kReferenceDateOffset;
+    return applicationLaunchTimestamp() + ConfigurationCenter::kReferenceDateOffset;
 }
 
 QString ConfigurationCenter::convertLocalDateStringInDifferentTimeZoneWithDateString(const QString& dateString,

@@ -30,6 +30,9 @@ class ConfigurationCenter : public m9::GuardedSingleton<ConfigurationCenter> {
     friend class m9::GuardedSingleton<ConfigurationCenter>;
 
 public:
+    // Seconds between 1970-01-01 and the reference date 2001-01-01 (UTC).
+    static constexpr double kReferenceDateOffset = 978307200.0;
+
     static ConfigurationCenter& sharedCenter() { return sharedInstance(); }
 
     // ------------------------------------------------------------ identity

@@ -1,15 +1,9 @@
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
 
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/SupportManager/EndpointSupport.h"
 #include "platform/foundation/Device.h"
 
-namespace {
-
-bool isTablet()
-{
-    return platform::Device::current().facts().idiom == platform::InterfaceIdiom::Pad;
-}
-
-} // namespace
 
 QString requestReturnCodeDescription(int code)
 {
@@ -139,7 +133,7 @@ bool RequestItem::validateCacheSetting()
 
 bool RequestItem::validateWithDefaultPageAndSize()
 {
-    return validatePageAndSizeWithPage(QStringLiteral("1"), isTablet() ? QStringLiteral("36") : QStringLiteral("20"));
+    return validatePageAndSizeWithPage(QStringLiteral("1"), EndpointSupport::isTablet() ? QStringLiteral("36") : QStringLiteral("20"));
 }
 
 bool RequestItem::validatePageAndSizeWithPage(const QString& defaultPage, const QString& defaultSize)

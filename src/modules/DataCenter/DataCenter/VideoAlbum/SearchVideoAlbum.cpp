@@ -11,7 +11,7 @@ namespace {
 const QString kSelectedSourceID = QStringLiteral("VideoAlbumUserInfoKey_Search_selectedVideoSourceID");
 const QString kLoadMoreSource = QStringLiteral("VideoAlbumUserInfoKey_Search_isLoadMoreVideoSource");
 
-void writeText(QVariantMap& d, const QString& value, const char* key)
+void writeSearchText(QVariantMap& d, const QString& value, const char* key)
 {
     setObjectOrNil(d, value.isNull() ? QVariant() : QVariant(value), QString::fromUtf8(key));
 }
@@ -37,8 +37,8 @@ QVariantMap SearchVideoItem::toJSONDictionary() const
 {
     QVariantMap d;
     setInteger(d, vid, u"vid"_s);
-    writeText(d, videoTitle, "tv_name");
-    writeText(d, html5URL, "url_html5");
+    writeSearchText(d, videoTitle, "tv_name");
+    writeSearchText(d, html5URL, "url_html5");
     return d;
 }
 
@@ -54,9 +54,9 @@ void SearchVideoSource::updateWithJSONDictionary(const QVariantMap& d)
 QVariantMap SearchVideoSource::toJSONDictionary() const
 {
     QVariantMap d;
-    writeText(d, nameEN, "domain");
-    writeText(d, nameCN, "name");
-    writeText(d, imageURL, "img");
+    writeSearchText(d, nameEN, "domain");
+    writeSearchText(d, nameCN, "name");
+    writeSearchText(d, imageURL, "img");
     setInteger(d, sourceID, u"id"_s);
     return d;
 }

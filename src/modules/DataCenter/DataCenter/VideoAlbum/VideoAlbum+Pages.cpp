@@ -4,6 +4,7 @@
 #include "modules/DataCenter/DataCenter/DataCenter+CategoryVideoExtend.h"
 #include "modules/DataCenter/DataCenter/DataCenter+CustomExtend.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/SupportManager/EndpointSupport.h"
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
@@ -17,11 +18,6 @@ using namespace Shortcuts;
 
 namespace {
 
-bool isTablet()
-{
-    return platform::Device::current().facts().idiom == platform::InterfaceIdiom::Pad;
-}
-
 int pageIndexOf(const ResponseItemPtr& response)
 {
     return response && response->requestItem ? int(integerValue(response->requestItem->page)) - 1 : -1;
@@ -33,7 +29,7 @@ int VideoAlbum::videoItemsPageSize() const
 {
     const int c = albumInfo ? albumInfo->cid : 0;
     const bool episodic = c == 2 || c == 16;
-    if (isTablet())
+    if (EndpointSupport::isTablet())
         return episodic ? 30 : 50;
     if (episodic) {
         const int sub = albumInfo ? albumInfo->videoSubType : 0;
@@ -69,7 +65,7 @@ QString VideoAlbum::pageTitleOfPageIndex(int index) const
         getYearMonthByPage(&year, &month, index);
         return month < 10 ? u"%1-0%2"_s.arg(year).arg(month) : u"%1-%2"_s.arg(year).arg(month);
     }
-    if (isTablet())
+    if (EndpointSupport::isTablet())
         return QString::number(index);
     const int size = videoItemsPageSize();
     const int first = index * size + 1;

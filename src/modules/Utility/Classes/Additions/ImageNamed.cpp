@@ -100,7 +100,7 @@ bool UISwizzeleImageCache::contains(const QString& key) const
 namespace ImageNamed {
 
 namespace {
-double screenScale()
+double mainScreenScale()
 {
     auto* screen = platform::ui::Screen::mainScreen();
     return screen ? screen->scale() : 1.0;
@@ -122,7 +122,7 @@ Image swizzleImageNamed(const QString& name)
 {
     if (name.isEmpty())
         return Image();
-    if (screenScale() >= 2 || name.contains(QLatin1String("@2x.png")))
+    if (mainScreenScale() >= 2 || name.contains(QLatin1String("@2x.png")))
         return Image::platformNamed(name);
     // Every picture name of the client ends in ".png"; others are not looked up.
     const int png = name.indexOf(QLatin1String(".png"));
@@ -185,7 +185,7 @@ platform::ui::ImageView* imageName(const QString& name, bool retina)
         return nullptr;
     auto* view = new platform::ui::ImageView(image);
     view->setContentMode(platform::ui::ContentMode::ScaleAspectFill);
-    if (screenScale() < 2 && retina) {
+    if (mainScreenScale() < 2 && retina) {
         const auto s = view->bounds().size;
         view->setSize(platform::ui::Size(std::round(s.width / 2), std::round(s.height / 2)));
     }
