@@ -56,7 +56,8 @@ bool IAHTTPServer::start(QString* error)
         });
     }
     // Loopback only, with no Nagle delay and a backlog for bursts of connects.
-    const int port = platform::net::bindLocalServer(*server);
+    auto loop = std::make_unique<platform::net::ServerLoop>(*server);
+    const int port = loop->start();
     if (port <= 0) {
         if (error)
             *error = QStringLiteral("The local server could not listen on 127.0.0.1");
@@ -65,8 +66,8 @@ bool IAHTTPServer::start(QString* error)
         return false;
     }
     m_server = std::move(server);
+    m_loop = std::move(loop);
     m_port = port;
-    m_listenThread = std::thread([s = m_server.get()] { s->listen_after_bind(); });
     {
         std::lock_guard lock(m_stateMutex);
         m_ipAddress = currentAddress();
@@ -89,9 +90,7 @@ void IAHTTPServer::stop()
     }
     if (!m_server)
         return;
-    m_server->stop();
-    if (m_listenThread.joinable())
-        m_listenThread.join();
+    m_loop.reset();
     m_server.reset();
     m_port = 0;
 }

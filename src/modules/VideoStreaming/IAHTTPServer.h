@@ -7,7 +7,8 @@
 //
 // Threads: start, stop and route registration belong to the main thread.
 // The server's listening loop is a worker thread owned here (started by
-// start, stopped and joined by stop and the destructor). Route handlers and
+// start, stopped and joined by stop and the destructor; stop returns at
+// any moment, also before the loop has begun to run). Route handlers and
 // `receivedRequest` observer calls run on connection threads, several at
 // once; the observer list is guarded by its own mutex, which is held while
 // observers are called (an observer must not wait for a thread that
@@ -21,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace httplib {
@@ -29,6 +29,10 @@ class Server;
 struct Request;
 struct Response;
 } // namespace httplib
+
+namespace platform::net {
+class ServerLoop;
+}
 
 class IAHTTPServer;
 
@@ -88,7 +92,8 @@ private:
 
     std::vector<Route> m_routes;
     std::unique_ptr<httplib::Server> m_server;
-    std::thread m_listenThread;
+    // Runs m_server's loop; goes before m_server does.
+    std::unique_ptr<platform::net::ServerLoop> m_loop;
     int m_port = 0;
     mutable std::mutex m_stateMutex;
     QString m_ipAddress;
