@@ -544,6 +544,10 @@ protected:
     // request has no listener at all (delegate, block, queue, progress).
     void performOnMainThread(std::function<void()> fn);
     bool anyoneListens() const;
+    // Runs a report where the request's end is reported: at once for a
+    // PAC-file request (it reports its end on the thread that runs it),
+    // else as performOnMainThread does.
+    void performWhereTheEndIsReported(std::function<void()> fn);
     // Runs fn on the thread the request works on, without waiting.
     void performOnRequestThread(std::function<void(NimbHTTPRequest&)> fn);
     // Copies this request's transferable settings into a new request.

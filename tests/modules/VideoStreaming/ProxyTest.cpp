@@ -1,9 +1,13 @@
 #include "ProxyTestSupport.h"
 
 #include "platform/foundation/AppFolders.h"
+#include "support/ScriptedHttpServer.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <chrono>
+#include <thread>
 
 using testing_support::runUntil;
 
@@ -230,4 +234,36 @@ TEST_F(ProxyTest, AvailabilityCountsPresentSegmentsFromTheStart)
     EXPECT_EQ(task->cacheProgressFrom(0), 6) << "up to the first missing segment";
     EXPECT_EQ(task->cacheProgressFrom(10), 6) << "10 s less the 5 s margin lies past segment 6";
     EXPECT_EQ(task->cacheProgressFrom(12), 8);
+}
+
+// A playlist reached through a redirect to another origin: its "/"-rooted
+// segment addresses resolve against the origin that answered it, also when
+// the main thread is busy while the playlist arrives.
+TEST_F(ProxyTest, RootedAddressesOfARedirectedPlaylistResolveAgainstTheFinalOrigin)
+{
+    testing_support::ScriptedHttpServer redirecting;
+    redirecting.setHandler([&](const testing_support::RecordedRequest&) {
+        testing_support::ScriptedResponse moved;
+        moved.status = 302;
+        moved.headers = {{"Location", origin.url("/rooted.m3u8")}};
+        return moved;
+    });
+    ASSERT_TRUE(service().startForCDNWithVid(44, 2, QString::fromStdString(redirecting.url("/moved.m3u8")), &delegate));
+    auto playlist = fetchAsync(serverURL(), "/playing/m3u8/44.m3u8");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(origin.requested("/rooted.m3u8")) << "the playlist came while the main thread was busy";
+    ASSERT_TRUE(runUntil([&] { return isReady(playlist); }, 10000));
+    EXPECT_EQ(playlist.get().body, localPlaylist(origin.playlist("/rooted.m3u8"), 44));
+
+    auto task = VideoStreaming::sharedInstance().playingTask();
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->m3u8RedirectURL().toStdString(), origin.url("/rooted.m3u8"));
+    const auto templates = task->taskList();
+    ASSERT_FALSE(templates.empty());
+    EXPECT_EQ(templates.front()->url().port(), origin.port());
+
+    const Fetched first = fetch(serverURL(), "/playing/ts/44/segment0");
+    EXPECT_TRUE(QByteArray::fromStdString(first.body) == origin.segmentBytes(0));
+    EXPECT_TRUE(origin.requested(seg(0)));
+    EXPECT_EQ(redirecting.requestCount(), 1) << "only the playlist was asked of the first origin";
 }
