@@ -145,10 +145,14 @@ TEST(NimbHTTPRequestThreads, ARequestEndingOnItsOwnThreadReportsItsRedirectThere
     request->setIsPACFileRequest(true);
     std::weak_ptr<NimbHTTPRequest> weak = request;
     request->setRequestRedirectedBlock([seen, weak] {
+        // The request's address is read before the test's own lock is taken,
+        // the one order the test keeps between the two.
+        const auto r = weak.lock();
+        const QUrl address = r ? r->url() : QUrl();
         std::lock_guard lock(seen->mutex);
         seen->onMainThread = seen->onMainThread || platform::mainthread::isMain();
-        if (auto r = weak.lock())
-            seen->redirectedTo << r->url();
+        if (r)
+            seen->redirectedTo << address;
     });
     request->setCompletionBlock([seen] {
         std::lock_guard lock(seen->mutex);
@@ -162,9 +166,9 @@ TEST(NimbHTTPRequestThreads, ARequestEndingOnItsOwnThreadReportsItsRedirectThere
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(request->isFinished());
 
+    EXPECT_EQ(request->responseString(), QStringLiteral("here"));
     std::lock_guard lock(seen->mutex);
     EXPECT_TRUE(seen->ended);
     EXPECT_EQ(seen->redirectsKnownAtTheEnd, QList<QUrl>{qurl(second.url("/landing"))});
     EXPECT_FALSE(seen->onMainThread);
-    EXPECT_EQ(request->responseString(), QStringLiteral("here"));
 }
