@@ -466,6 +466,13 @@ protected:
     void unscheduleReadStream();
     void destroyReadStream();
 
+    // Called on the thread that runs the request, with the request's lock
+    // held, once it has finished successfully and its download (if any) is at
+    // its destination, before its end is reported. A subclass may tell those
+    // waiting for it at once there; it must take no lock that is held
+    // elsewhere while this request's lock is wanted.
+    virtual void finishedOnRequestThread() {}
+
     // ------------------------------------------------------------ response
     void handleNetworkEvent(platform::net::HttpStream::Event type);
     bool readResponseHeaders();

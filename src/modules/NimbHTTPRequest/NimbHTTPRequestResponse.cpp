@@ -578,10 +578,12 @@ void NimbHTTPRequest::handleStreamComplete()
     if (m_needsRedirect || m_authenticationNeeded || m_didUseCachedResponse)
         return;
 
-    if (fileFailure)
+    if (fileFailure) {
         failWithError(fileFailure);
-    else
+    } else {
+        finishedOnRequestThread();
         requestFinished();
+    }
     markAsFinished();
 }
 

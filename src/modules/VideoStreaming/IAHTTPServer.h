@@ -10,7 +10,7 @@
 // start, stopped and joined by stop and the destructor; stop returns at
 // any moment, also before the loop has begun to run). Route handlers and
 // `receivedRequest` observer calls run on connection threads, several at
-// once; the observer list is guarded by its own mutex, which is held while
+// once; those threads are owned here too and outlive stops; the observer list is guarded by its own mutex, which is held while
 // observers are called (an observer must not wait for a thread that
 // registers observers).
 #include "platform/foundation/Guard.h"
@@ -30,9 +30,12 @@ struct Request;
 struct Response;
 } // namespace httplib
 
-namespace platform::net {
+namespace platform {
+class OperationQueue;
+namespace net {
 class ServerLoop;
 }
+} // namespace platform
 
 class IAHTTPServer;
 
@@ -80,7 +83,10 @@ public:
     void eachObserver(const std::function<bool(IAHTTPServerObserver&)>& fn) const;
 
     // Connection threads of the pool: more than the handlers that can wait
-    // at once, so waiting handlers never starve other requests.
+    // at once, so waiting handlers never starve other requests. They are
+    // made as connections need them and kept from one start to the next, so
+    // that a start (one per video played) makes no threads before the
+    // first answer.
     static constexpr int kConnectionThreads = 16;
 
 private:
@@ -94,6 +100,8 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     // Runs m_server's loop; goes before m_server does.
     std::unique_ptr<platform::net::ServerLoop> m_loop;
+    // The connection threads, for the server's whole life.
+    std::unique_ptr<platform::OperationQueue> m_connectionThreads;
     int m_port = 0;
     mutable std::mutex m_stateMutex;
     QString m_ipAddress;
