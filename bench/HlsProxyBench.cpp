@@ -10,12 +10,58 @@
 // a delay per request and at a limited rate per connection
 // (--origin-delay-ms, --origin-rate-mbit).
 //
+// It also prints the processor time of each run (the whole process, origin
+// included). The main thread sleeps while the proxy posts nothing to it.
+//
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMB_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_hls_proxy
 //   build-bench/bench/bench_hls_proxy [--segments=120]
+//
+// Where one segment's time goes through the proxy (loopback origin, 40
+// segments, 5 runs; timestamps taken at each step of the path; medians, on
+// an 8-core machine loaded by several builds, so every hand-off between
+// threads has a long tail):
+//
+//   segment the download window had already stored (137 of 200):
+//     client request to route handler                     0.14 ms
+//     handler finds the file, reads and copies it whole    0.10 ms
+//     answer out to the client (a second copy)             0.48 ms
+//     total                                                0.89 ms (p90 5.6)
+//   segment the player had to wait for (63 of 200):
+//     handler asks, download queue to the origin's headers 0.82 ms
+//     body into "<n>.ts.part", renamed                     0.38 ms
+//     download's end to its report on the main thread      0.14 ms (p90 0.63)
+//     report to the handler's wake                         0.08 ms
+//     file read and copied, answer out                     0.61 ms
+//     total                                                2.45 ms (p90 9.4)
+//   before the first segment, at each start of a video:
+//     the server's start to its first accepted request     10 to 66 ms: the
+//       listening loop made its 16 connection threads before it accepted
+//       (thread creation is slow on this machine)
+//     playlist from the origin                             1.5 to 2 ms
+//     rewrite into the local playlist                      3.7 to 7 ms
+//     first segment, waited for as above                   about 4 ms
+//
+// So the fixed costs were the connection threads made at every start, the
+// hop through the main thread between a download's end and the waiting
+// handler, and the two whole copies of every answer. The server now keeps
+// its connection threads from one start to the next (made as connections
+// need them), a waiting handler is woken from the download's own thread as
+// soon as the file is in place, and files are answered in pieces read from
+// the open file.
+//
+// Before and after, five runs of each build in turn on the same loaded
+// machine (40 segments; medians, min to max): loopback first segment
+// through the proxy 38 ms (32-46) before, 26 ms (16-82) after; processor
+// time of a loopback proxy run 139 ms (116-154) before, 90 ms (73-146)
+// after; network origin throughput proxy/direct 1.47 (1.26-1.50) before,
+// 1.48 (1.22-1.65) after, first segment proxy/direct 0.84 before, 0.76
+// after. The loopback throughput ratio spread from 0.15 to 0.87 in both
+// builds on that machine: it needs a quiet machine to say anything.
 #include "modules/VideoStreaming/QVVideoService.h"
 #include "modules/VideoStreaming/VideoStreaming.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/MainThread.h"
 #include "support/MediaClips.h"
 
 #include <benchmark/benchmark.h>
@@ -28,8 +74,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <atomic>
-#include <future>
 #include <map>
 #include <thread>
 
@@ -51,7 +97,15 @@ struct Run {
     double first = 0;
     qint64 bytes = 0;
     bool ok = true;
+    double cpu = 0; // processor time of the whole process (origin included) over the run
 };
+
+double processorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 std::map<std::string, std::vector<Run>> g_runs;
 
 // Fetches the playlist, then every segment it lists, one after the other.
@@ -102,8 +156,12 @@ void useOrigin(bool network)
 void BM_direct(benchmark::State& state, bool network, std::string name)
 {
     useOrigin(network);
-    for (auto _ : state)
-        record(state, name, fetchStream(g_origin, "/media/index.m3u8"));
+    for (auto _ : state) {
+        const double cpu = processorSeconds();
+        Run run = fetchStream(g_origin, "/media/index.m3u8");
+        run.cpu = processorSeconds() - cpu;
+        record(state, name, run);
+    }
 }
 
 void BM_proxy(benchmark::State& state, bool network, std::string name)
@@ -113,14 +171,23 @@ void BM_proxy(benchmark::State& state, bool network, std::string name)
     for (auto _ : state) {
         const int vid = ++g_vid;
         service.startForCDNWithVid(vid, 2, QString::fromStdString(g_origin + "/media/index.m3u8"), nullptr);
-        auto result = std::async(std::launch::async, [&service, vid] {
-            return fetchStream(service.httpServer()->serverURL().toStdString(),
-                               "/playing/m3u8/" + std::to_string(vid) + ".m3u8");
+        const std::string base = service.httpServer()->serverURL().toStdString();
+        const double cpu = processorSeconds();
+        Run run;
+        std::atomic<bool> fetched{false};
+        std::thread fetcher([&] {
+            run = fetchStream(base, "/playing/m3u8/" + std::to_string(vid) + ".m3u8");
+            fetched = true;
+            platform::mainthread::async([] {}); // wakes the main thread's wait below
         });
-        // The proxy's downloads report on the main thread: serve it.
-        while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        record(state, name, result.get());
+        // The main thread serves what the proxy posts to it, sleeping while
+        // nothing is posted (a loop that polled would keep a core busy and
+        // count as the proxy's processor time).
+        while (!fetched)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        fetcher.join();
+        run.cpu = processorSeconds() - cpu;
+        record(state, name, run);
         service.stop();
     }
 }
@@ -229,6 +296,9 @@ int main(int argc, char** argv)
                     directTotal / proxyTotal);
         std::printf("first segment: direct %.2f ms, proxy %.2f ms; time proxy/direct %.2f\n", directFirst * 1000,
                     proxyFirst * 1000, proxyFirst / directFirst);
+        const double directCpu = mean(direct, &Run::cpu), proxyCpu = mean(proxy, &Run::cpu);
+        std::printf("processor time per run: direct %.1f ms, proxy %.1f ms; proxy/direct %.2f\n", directCpu * 1000,
+                    proxyCpu * 1000, proxyCpu / directCpu);
     }
     return 0;
 }

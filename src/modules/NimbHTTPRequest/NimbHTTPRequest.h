@@ -466,6 +466,13 @@ protected:
     void unscheduleReadStream();
     void destroyReadStream();
 
+    // Called on the thread that runs the request, with the request's lock
+    // held, once it has finished successfully and its download (if any) is at
+    // its destination, before its end is reported. A subclass may tell those
+    // waiting for it at once there; it must take no lock that is held
+    // elsewhere while this request's lock is wanted.
+    virtual void finishedOnRequestThread() {}
+
     // ------------------------------------------------------------ response
     void handleNetworkEvent(platform::net::HttpStream::Event type);
     bool readResponseHeaders();
@@ -544,6 +551,10 @@ protected:
     // request has no listener at all (delegate, block, queue, progress).
     void performOnMainThread(std::function<void()> fn);
     bool anyoneListens() const;
+    // Runs a report where the request's end is reported: at once for a
+    // PAC-file request (it reports its end on the thread that runs it),
+    // else as performOnMainThread does.
+    void performWhereTheEndIsReported(std::function<void()> fn);
     // Runs fn on the thread the request works on, without waiting.
     void performOnRequestThread(std::function<void(NimbHTTPRequest&)> fn);
     // Copies this request's transferable settings into a new request.

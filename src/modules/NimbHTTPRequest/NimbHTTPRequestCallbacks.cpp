@@ -34,6 +34,14 @@ void NimbHTTPRequest::performOnMainThread(std::function<void()> fn)
     platform::mainthread::async(std::move(fn));
 }
 
+void NimbHTTPRequest::performWhereTheEndIsReported(std::function<void()> fn)
+{
+    if (m_settings.local.isPACFileRequest)
+        fn();
+    else
+        performOnMainThread(std::move(fn));
+}
+
 bool NimbHTTPRequest::delegateAnswers(NimbDelegateOperation op) const
 {
     auto* d = m_delegate.get();
@@ -95,7 +103,10 @@ void NimbHTTPRequest::requestRedirected()
 {
     if (skipsReports(*this))
         return;
-    performOnMainThread([self = shared_from_this()] { self->reportRedirected(); });
+    // Raised once the request's address is the new one, and delivered where
+    // its end will be: a listener that reads the address when the request
+    // ends has seen the redirect, however busy the main thread is.
+    performWhereTheEndIsReported([self = shared_from_this()] { self->reportRedirected(); });
 }
 
 void NimbHTTPRequest::reportRedirected()
@@ -124,10 +135,7 @@ void NimbHTTPRequest::requestFinished()
 {
     if (skipsReports(*this))
         return;
-    if (m_settings.local.isPACFileRequest)
-        reportFinished();
-    else
-        performOnMainThread([self = shared_from_this()] { self->reportFinished(); });
+    performWhereTheEndIsReported([self = shared_from_this()] { self->reportFinished(); });
 }
 
 void NimbHTTPRequest::reportFinished()

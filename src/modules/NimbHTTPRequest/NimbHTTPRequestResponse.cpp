@@ -258,7 +258,6 @@ bool NimbHTTPRequest::willRedirect()
         return false;
     if (status != 301 && status != 302 && status != 303 && status != 307)
         return false;
-    requestRedirected();
 
     if (status == 307 || (m_settings.exchange.shouldUseRFC2616RedirectBehaviour && status != 303)) {
         applyCookieHeader();
@@ -314,6 +313,7 @@ void NimbHTTPRequest::performRedirect()
     std::lock_guard lock(m_cancelledLock);
     const QUrl target = m_redirectURL;
     setURL(target);
+    requestRedirected();
     m_complete = true;
     m_needsRedirect = false;
     m_redirectCount = m_redirectCount + 1;
@@ -578,10 +578,12 @@ void NimbHTTPRequest::handleStreamComplete()
     if (m_needsRedirect || m_authenticationNeeded || m_didUseCachedResponse)
         return;
 
-    if (fileFailure)
+    if (fileFailure) {
         failWithError(fileFailure);
-    else
+    } else {
+        finishedOnRequestThread();
         requestFinished();
+    }
     markAsFinished();
 }
 

@@ -163,13 +163,16 @@ NimbHTTPRequest::Ptr CDNDataLoadingTaskMgr::makePlaylistRequest(const QString& p
     std::weak_ptr<CDNDataLoadingTaskMgr> weakSelf = weak_from_this();
     std::weak_ptr<NimbHTTPRequest> weakRequest = request;
     request->setHeadersReceivedBlock([headersArrived](const NimbHeaders&) { *headersArrived = true; });
+    // Reported on the request thread with the new address in place, before
+    // the completion that rewrites against it.
     request->setRequestRedirectedBlock([weakSelf, weakRequest] {
         auto self = weakSelf.lock();
         auto r = weakRequest.lock();
         if (!self || !r)
             return;
         std::lock_guard lock(self->m_queueLock);
-        self->m_m3u8RedirectURL = r->url().toString(QUrl::FullyEncoded);
+        if (r == self->m_m3u8URLRequest)
+            self->m_m3u8RedirectURL = r->url().toString(QUrl::FullyEncoded);
     });
     request->setCompletionBlock([weakSelf, weakRequest, prefix] {
         auto self = weakSelf.lock();

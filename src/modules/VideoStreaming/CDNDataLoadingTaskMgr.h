@@ -29,6 +29,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <deque>
@@ -143,6 +144,16 @@ private:
     std::mutex m_playlistStartGate;
     PrepareCallback m_prepareCallback;
     LoadTSFileCallback m_loadTSFileCallback;
+    // The player's wait for the segment last asked for. It is answered once:
+    // from the download's own thread as soon as the file is in place, or
+    // else from the queue's report on the main thread; a newer wait or a
+    // stop leaves it unanswered.
+    struct SegmentWait {
+        std::atomic<bool> settled{false};
+        // Whether this call is the one that answers.
+        bool settle() { return !settled.exchange(true); }
+    };
+    std::shared_ptr<SegmentWait> m_segmentWait;
     TSErrorCallback m_errorCallback;
     VideoDownloadStrategy::Ptr m_downloadStrategy;
     std::shared_ptr<PlayerFilePool> m_tsPool;

@@ -110,6 +110,10 @@ void CDNDataLoadingTaskMgr::loadTSFileForPlayingWithName(const QString& name, Lo
     if (m_stopped)
         return;
     m_loadTSFileCallback = callback;
+    if (m_segmentWait)
+        m_segmentWait->settle(); // an older wait is answered no more
+    auto wait = std::make_shared<SegmentWait>();
+    m_segmentWait = wait;
     const int index = name.isNull() ? 0 : getTaskIndexVia(name);
     if (index == INT_MAX) {
         lock.unlock();
@@ -125,12 +129,23 @@ void CDNDataLoadingTaskMgr::loadTSFileForPlayingWithName(const QString& name, Lo
         return;
     }
     m_waitQueue = windowAfterLocked(index);
+    // The player is answered from the download's thread the moment the file
+    // is in place, with no hop through the main thread.
+    auto arrived = [wait, callback, vid = m_videoId, quality = m_videoQuality](const QString& tsName) {
+        return [wait, callback, vid, quality, tsName](const QString& path) {
+            if (callback && wait->settle())
+                callback(vid, quality, tsName, path, false);
+        };
+    };
     const auto running = m_taskQueue->operations();
     if (!running.empty()) {
         auto* first = dynamic_cast<TSDownloadTask*>(running.front().get());
-        if (first && first->taskIndex() == index && !first->isCancelled())
+        if (first && first->taskIndex() == index && !first->isCancelled()) {
+            first->setArrivalHandler(arrived(first->tsName()));
             return; // that segment is on its way already
+        }
     }
+    m_tsLoadingTask->setArrivalHandler(arrived(m_tsLoadingTask->tsName()));
     m_taskQueue->cancelAllOperations();
     m_taskQueue->addOperation(m_tsLoadingTask);
 }
@@ -182,6 +197,8 @@ void CDNDataLoadingTaskMgr::tsDownloadTaskFinished(NimbHTTPRequest& request)
             callback = std::move(m_loadTSFileCallback);
             m_loadTSFileCallback = nullptr;
             path = m_tsPool ? m_tsPool->filePathForKey(index) : QString();
+            if (m_segmentWait && !m_segmentWait->settle())
+                callback = nullptr; // answered from the download's thread already
         }
         reportLast = !m_taskList.empty() && size_t(index) == m_taskList.size() - 1 && !task->loadingFormCache()
             && isReportingTimeForTheLastTsloaded();
@@ -338,6 +355,9 @@ std::shared_ptr<PlayerFilePool> CDNDataLoadingTaskMgr::stopWork(bool keepPool)
         pool = keepPool ? m_tsPool : std::move(m_tsPool);
         m_prepareCallback = nullptr;
         m_loadTSFileCallback = nullptr;
+        if (m_segmentWait)
+            m_segmentWait->settle(); // a download that lands now calls nobody back
+        m_segmentWait.reset();
         m_errorCallback = nullptr;
     }
     // A playlist request being started right now is either the one taken

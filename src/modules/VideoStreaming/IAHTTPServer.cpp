@@ -1,18 +1,65 @@
 #include "modules/VideoStreaming/IAHTTPServer.h"
 
+#include "platform/foundation/OperationQueue.h"
 #include "platform/net/LocalHttpServer.h"
 #include "platform/net/NetworkMonitor.h"
 
 #include <httplib.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// Hands one run's connections to the server's lasting connection threads;
+// its shutdown (at the end of the run's loop) waits for that run's
+// connections only.
+class ConnectionQueue final : public httplib::TaskQueue {
+public:
+    explicit ConnectionQueue(platform::OperationQueue& threads) : m_threads(threads) {}
+
+    void enqueue(std::function<void()> fn) override
+    {
+        {
+            std::lock_guard lock(m_state->mutex);
+            ++m_state->pending;
+        }
+        m_threads.addOperation([state = m_state, fn = std::move(fn)] {
+            fn();
+            std::lock_guard lock(state->mutex);
+            if (--state->pending == 0)
+                state->ended.notify_all();
+        });
+    }
+
+    void shutdown() override
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->ended.wait(lock, [&] { return m_state->pending == 0; });
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable ended;
+        int pending = 0;
+    };
+    platform::OperationQueue& m_threads;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+} // namespace
 
 std::unique_ptr<IAHTTPServer> IAHTTPServer::httpServer()
 {
     return std::make_unique<IAHTTPServer>();
 }
 
-IAHTTPServer::IAHTTPServer() = default;
+IAHTTPServer::IAHTTPServer()
+    : m_connectionThreads(std::make_unique<platform::OperationQueue>(kConnectionThreads))
+{
+}
 
 IAHTTPServer::~IAHTTPServer()
 {
@@ -34,7 +81,7 @@ bool IAHTTPServer::start(QString* error)
     if (isRunning())
         return true;
     auto server = std::make_unique<httplib::Server>();
-    server->new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
+    server->new_task_queue = [threads = m_connectionThreads.get()] { return new ConnectionQueue(*threads); };
     // An idle kept-alive connection holds a pool thread and delays stop:
     // the player reconnects cheaply over the loopback.
     server->set_keep_alive_timeout(1);
@@ -56,7 +103,8 @@ bool IAHTTPServer::start(QString* error)
         });
     }
     // Loopback only, with no Nagle delay and a backlog for bursts of connects.
-    const int port = platform::net::bindLocalServer(*server);
+    auto loop = std::make_unique<platform::net::ServerLoop>(*server);
+    const int port = loop->start();
     if (port <= 0) {
         if (error)
             *error = QStringLiteral("The local server could not listen on 127.0.0.1");
@@ -65,8 +113,8 @@ bool IAHTTPServer::start(QString* error)
         return false;
     }
     m_server = std::move(server);
+    m_loop = std::move(loop);
     m_port = port;
-    m_listenThread = std::thread([s = m_server.get()] { s->listen_after_bind(); });
     {
         std::lock_guard lock(m_stateMutex);
         m_ipAddress = currentAddress();
@@ -89,9 +137,7 @@ void IAHTTPServer::stop()
     }
     if (!m_server)
         return;
-    m_server->stop();
-    if (m_listenThread.joinable())
-        m_listenThread.join();
+    m_loop.reset();
     m_server.reset();
     m_port = 0;
 }

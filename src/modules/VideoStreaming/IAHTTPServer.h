@@ -7,9 +7,10 @@
 //
 // Threads: start, stop and route registration belong to the main thread.
 // The server's listening loop is a worker thread owned here (started by
-// start, stopped and joined by stop and the destructor). Route handlers and
+// start, stopped and joined by stop and the destructor; stop returns at
+// any moment, also before the loop has begun to run). Route handlers and
 // `receivedRequest` observer calls run on connection threads, several at
-// once; the observer list is guarded by its own mutex, which is held while
+// once; those threads are owned here too and outlive stops; the observer list is guarded by its own mutex, which is held while
 // observers are called (an observer must not wait for a thread that
 // registers observers).
 #include "platform/foundation/Guard.h"
@@ -21,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace httplib {
@@ -29,6 +29,13 @@ class Server;
 struct Request;
 struct Response;
 } // namespace httplib
+
+namespace platform {
+class OperationQueue;
+namespace net {
+class ServerLoop;
+}
+} // namespace platform
 
 class IAHTTPServer;
 
@@ -76,7 +83,10 @@ public:
     void eachObserver(const std::function<bool(IAHTTPServerObserver&)>& fn) const;
 
     // Connection threads of the pool: more than the handlers that can wait
-    // at once, so waiting handlers never starve other requests.
+    // at once, so waiting handlers never starve other requests. They are
+    // made as connections need them and kept from one start to the next, so
+    // that a start (one per video played) makes no threads before the
+    // first answer.
     static constexpr int kConnectionThreads = 16;
 
 private:
@@ -88,7 +98,10 @@ private:
 
     std::vector<Route> m_routes;
     std::unique_ptr<httplib::Server> m_server;
-    std::thread m_listenThread;
+    // Runs m_server's loop; goes before m_server does.
+    std::unique_ptr<platform::net::ServerLoop> m_loop;
+    // The connection threads, for the server's whole life.
+    std::unique_ptr<platform::OperationQueue> m_connectionThreads;
     int m_port = 0;
     mutable std::mutex m_stateMutex;
     QString m_ipAddress;

@@ -12,7 +12,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -33,17 +39,30 @@ QString requestHost(const httplib::Request& request)
     return host;
 }
 
+// Answers with the file's bytes, read in pieces while they are sent: no
+// copy of the whole file is made. The file stays open until the answer has
+// gone out, so a segment evicted or replaced meanwhile is still sent whole.
 bool answerWithFile(httplib::Response& response, const QString& path, const char* contentType)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || info.isDir())
+    if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const QByteArray data = file.readAll();
+    auto file = std::shared_ptr<int>(new int(fd), [](int* f) {
+        ::close(*f);
+        delete f;
+    });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
     response.status = 200;
-    response.set_content(data.constData(), size_t(data.size()), contentType);
+    response.set_content_provider(
+        size_t(info.st_size), contentType, [file](size_t offset, size_t length, httplib::DataSink& sink) {
+            char buffer[64 * 1024];
+            const ssize_t n = ::pread(*file, buffer, std::min(length, sizeof buffer), off_t(offset));
+            return n > 0 && sink.write(buffer, size_t(n));
+        });
     return true;
 }
 

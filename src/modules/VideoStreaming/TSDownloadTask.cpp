@@ -76,6 +76,23 @@ void TSDownloadTask::main()
     NimbHTTPRequest::main();
 }
 
+void TSDownloadTask::setArrivalHandler(ArrivalHandler handler)
+{
+    std::lock_guard lock(m_arrivalMutex);
+    m_arrivalHandler = std::move(handler);
+}
+
+void TSDownloadTask::finishedOnRequestThread()
+{
+    ArrivalHandler handler;
+    {
+        std::lock_guard lock(m_arrivalMutex);
+        handler.swap(m_arrivalHandler);
+    }
+    if (handler && m_tsPool)
+        handler(downloadDestinationPath());
+}
+
 int TSDownloadTask::getLoadTSFileCode() const
 {
     return m_redirected ? 3 : 2;

@@ -11,6 +11,7 @@
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -39,6 +40,13 @@ public:
     bool redirected() const { return m_redirected; }
     int requestPriority() const { return m_requestPriority; }
 
+    // Called once, on the thread that runs the download, with the segment's
+    // path as soon as its file is in place: before the download's end is
+    // reported on the main thread. Not called when the download fails, or
+    // when it finished before the handler was set. Any thread may set it.
+    using ArrivalHandler = std::function<void(const QString& path)>;
+    void setArrivalHandler(ArrivalHandler handler);
+
     // 3 when redirected, else 2.
     int getLoadTSFileCode() const;
     // 700/701 (not redirected), 800/801 (redirected), or 0.
@@ -48,6 +56,7 @@ public:
 
 protected:
     void main() override;
+    void finishedOnRequestThread() override;
 
 private:
     void installBlocks();
@@ -62,4 +71,6 @@ private:
     std::atomic<bool> m_loadingFormCache{false};
     std::atomic<bool> m_receivedHeaders{false};
     std::atomic<bool> m_redirected{false};
+    std::mutex m_arrivalMutex; // taken with the request's lock held, and nothing under it
+    ArrivalHandler m_arrivalHandler;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Binding the project's local HTTP servers (the on-device proxy, the sample
-// service, test origins, benchmarks).
+// service, test origins, benchmarks), and running one's loop on a thread.
 //
 // Debian ships cpp-httplib as a compiled library, so its build-time settings
 // cannot be changed by macros here: its listen backlog is 5, which a burst of
@@ -11,13 +11,17 @@
 // Header only: include it only where cpp-httplib is linked.
 #include <httplib.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 namespace platform::net {
 
@@ -85,9 +89,11 @@ inline void buildServerLibraryTables()
     std::call_once(once, [] { detail::LibraryTables().build(); });
 }
 
-// Binds `server` to `host` and `port` (0: any free port); answers the port,
-// or -1 when it could not bind.
-inline int bindLocalServer(httplib::Server& server, const char* host = "127.0.0.1", int port = 0)
+namespace detail {
+
+// Binds `server` and answers the port (-1 when it could not bind) and the
+// listening socket's descriptor (the server's own, not to be closed here).
+inline std::pair<int, int> bindListening(httplib::Server& server, const char* host, int port)
 {
     buildServerLibraryTables();
     auto listening = std::make_shared<int>(-1);
@@ -101,7 +107,70 @@ inline int bindLocalServer(httplib::Server& server, const char* host = "127.0.0.
     // Listening again on a listening socket only changes its backlog.
     if (bound > 0 && *listening >= 0)
         ::listen(*listening, kLocalServerBacklog);
-    return bound;
+    return {bound, bound > 0 ? *listening : -1};
 }
+
+} // namespace detail
+
+// Binds `server` to `host` and `port` (0: any free port); answers the port,
+// or -1 when it could not bind.
+inline int bindLocalServer(httplib::Server& server, const char* host = "127.0.0.1", int port = 0)
+{
+    return detail::bindListening(server, host, port).first;
+}
+
+// Binds a server as bindLocalServer does and runs its accepting loop on a
+// thread of its own, until stop() or destruction.
+//
+// cpp-httplib's own stop() does nothing until the loop has begun to run, so
+// a stop right after the thread was launched leaves the loop running for
+// ever and the join hanging. Here stop() shuts the listening socket down
+// instead: a running loop wakes from its accept and ends, one that has not
+// begun ends at its first accept; either way the loop closes its socket
+// itself. The socket is reached through a descriptor of our own, so it
+// stays the same socket however late stop() comes.
+class ServerLoop {
+public:
+    explicit ServerLoop(httplib::Server& server) : m_server(server) {}
+    ~ServerLoop() { stop(); }
+    ServerLoop(const ServerLoop&) = delete;
+    ServerLoop& operator=(const ServerLoop&) = delete;
+
+    // Binds and starts the loop; answers the port, or -1 (nothing started)
+    // when the server could not bind or is already started.
+    int start(const char* host = "127.0.0.1", int port = 0)
+    {
+        if (m_thread.joinable())
+            return -1;
+        const auto [bound, listening] = detail::bindListening(m_server, host, port);
+        if (bound <= 0)
+            return -1;
+        m_socket = ::fcntl(listening, F_DUPFD_CLOEXEC, 0);
+        if (m_socket < 0) {
+            ::close(listening); // no loop will ever use or close it
+            return -1;
+        }
+        m_thread = std::thread([&server = m_server] { server.listen_after_bind(); });
+        return bound;
+    }
+
+    // Ends the loop and joins its thread, whatever the moment; returns once
+    // the connection threads have finished their requests.
+    void stop()
+    {
+        if (m_socket < 0)
+            return;
+        ::shutdown(m_socket, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_socket);
+        m_socket = -1;
+    }
+
+private:
+    httplib::Server& m_server;
+    int m_socket = -1;
+    std::thread m_thread;
+};
 
 } // namespace platform::net

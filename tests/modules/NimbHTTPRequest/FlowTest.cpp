@@ -131,7 +131,9 @@ TEST(NimbHTTPRequestRedirect, FollowsAsGetOrKeepsThePostAndStopsAfterFive)
         EXPECT_EQ(request->url(), qurl(server.url("/landing")));
         EXPECT_EQ(request->originalURL(), qurl(server.url(c.path)));
         EXPECT_EQ(request->redirectCount(), 1);
-        EXPECT_EQ(d.events, (QStringList{"started", "redirected", "headers", "started", "headers", "finished"}));
+        // The redirect is reported once the request's address is the new one.
+        EXPECT_EQ(d.events, (QStringList{"started", "headers", "redirected", "started", "headers", "finished"}));
+        EXPECT_EQ(d.redirectedTo, QList<QUrl>{qurl(server.url("/landing"))});
         const RecordedRequest landing = server.requests().back();
         EXPECT_EQ(landing.header("Accept"), "text/plain");
         EXPECT_EQ(landing.header("X-Dropped"), std::string(c.path) == "/post302" ? "" : "1");
@@ -403,6 +405,7 @@ TEST(NimbHTTPRequestDelegates, ADelegateConfirmsRedirectsAndTakesTheBody)
     auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/here")));
     ASSERT_TRUE(runAsync(request, d));
     EXPECT_EQ(d.redirectTargets, QList<QUrl>{qurl(server.url("/there"))});
+    EXPECT_EQ(d.redirectedTo, QList<QUrl>{qurl(server.url("/there"))}) << "reported once confirmed and followed";
     EXPECT_EQ(d.data.size(), 100000);
     EXPECT_TRUE(request->rawResponseData().isEmpty());
     EXPECT_EQ(d.count("finished"), 1);

@@ -12,6 +12,7 @@ public:
     QStringList events;
     bool allOnMainThread = true;
     QList<QUrl> redirectTargets;
+    QList<QUrl> redirectedTo; // the request's address when each redirect was reported
 
     void note(const QString& what)
     {
@@ -22,7 +23,11 @@ public:
     void requestDidReceiveResponseHeaders(NimbHTTPRequest&, const NimbHeaders&) override { note(QStringLiteral("headers")); }
     void requestFinished(NimbHTTPRequest&) override { note(QStringLiteral("finished")); }
     void requestFailed(NimbHTTPRequest&) override { note(QStringLiteral("failed")); }
-    void requestRedirected(NimbHTTPRequest&) override { note(QStringLiteral("redirected")); }
+    void requestRedirected(NimbHTTPRequest& request) override
+    {
+        note(QStringLiteral("redirected"));
+        redirectedTo << request.url();
+    }
 
     int count(const QString& what) const { return int(events.count(what)); }
     bool ended() const { return count(QStringLiteral("finished")) + count(QStringLiteral("failed")) > 0; }

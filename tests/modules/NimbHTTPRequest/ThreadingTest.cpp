@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using testing_support::RecordedRequest;
@@ -115,4 +117,58 @@ TEST(NimbHTTPRequestThreads, ARequestThatFailsBeforeTheMainThreadRunsStillReport
     EXPECT_EQ(d.events.first(), QStringLiteral("started"));
     EXPECT_EQ(d.events.last(), QStringLiteral("failed"));
     EXPECT_EQ(d.count("failed"), 1);
+}
+
+// A request that reports its end on its own thread (a PAC-file request)
+// reports a redirect there too, before its end and with the new address,
+// while the main thread is too busy to run anything.
+TEST(NimbHTTPRequestThreads, ARequestEndingOnItsOwnThreadReportsItsRedirectThereFirst)
+{
+    ScriptedHttpServer first, second;
+    ScriptedResponse moved;
+    moved.status = 302;
+    moved.headers = {{"Location", second.url("/landing")}};
+    first.enqueue(moved);
+    ScriptedResponse landing;
+    landing.body = "here";
+    second.enqueue(landing);
+
+    struct Seen {
+        std::mutex mutex;
+        QList<QUrl> redirectedTo;
+        bool onMainThread = false;
+        QList<QUrl> redirectsKnownAtTheEnd;
+        bool ended = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    auto request = NimbHTTPRequest::requestWithURL(qurl(first.url("/moved")));
+    request->setIsPACFileRequest(true);
+    std::weak_ptr<NimbHTTPRequest> weak = request;
+    request->setRequestRedirectedBlock([seen, weak] {
+        // The request's address is read before the test's own lock is taken,
+        // the one order the test keeps between the two.
+        const auto r = weak.lock();
+        const QUrl address = r ? r->url() : QUrl();
+        std::lock_guard lock(seen->mutex);
+        seen->onMainThread = seen->onMainThread || platform::mainthread::isMain();
+        if (r)
+            seen->redirectedTo << address;
+    });
+    request->setCompletionBlock([seen] {
+        std::lock_guard lock(seen->mutex);
+        seen->redirectsKnownAtTheEnd = seen->redirectedTo;
+        seen->ended = true;
+    });
+    request->startAsynchronous();
+    // The main thread stays busy, serving nothing, until the request ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!request->isFinished() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(request->isFinished());
+
+    EXPECT_EQ(request->responseString(), QStringLiteral("here"));
+    std::lock_guard lock(seen->mutex);
+    EXPECT_TRUE(seen->ended);
+    EXPECT_EQ(seen->redirectsKnownAtTheEnd, QList<QUrl>{qurl(second.url("/landing"))});
+    EXPECT_FALSE(seen->onMainThread);
 }

@@ -1,9 +1,15 @@
 #include "ProxyTestSupport.h"
 
 #include "platform/foundation/AppFolders.h"
+#include "support/ScriptedHttpServer.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
 
 using testing_support::runUntil;
 
@@ -230,4 +236,90 @@ TEST_F(ProxyTest, AvailabilityCountsPresentSegmentsFromTheStart)
     EXPECT_EQ(task->cacheProgressFrom(0), 6) << "up to the first missing segment";
     EXPECT_EQ(task->cacheProgressFrom(10), 6) << "10 s less the 5 s margin lies past segment 6";
     EXPECT_EQ(task->cacheProgressFrom(12), 8);
+}
+
+// A playlist reached through a redirect to another origin: its "/"-rooted
+// segment addresses resolve against the origin that answered it, also when
+// the main thread is busy while the playlist arrives.
+TEST_F(ProxyTest, RootedAddressesOfARedirectedPlaylistResolveAgainstTheFinalOrigin)
+{
+    testing_support::ScriptedHttpServer redirecting;
+    redirecting.setHandler([&](const testing_support::RecordedRequest&) {
+        testing_support::ScriptedResponse moved;
+        moved.status = 302;
+        moved.headers = {{"Location", origin.url("/rooted.m3u8")}};
+        return moved;
+    });
+    ASSERT_TRUE(service().startForCDNWithVid(44, 2, QString::fromStdString(redirecting.url("/moved.m3u8")), &delegate));
+    auto playlist = fetchAsync(serverURL(), "/playing/m3u8/44.m3u8");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(origin.requested("/rooted.m3u8")) << "the playlist came while the main thread was busy";
+    ASSERT_TRUE(runUntil([&] { return isReady(playlist); }, 10000));
+    EXPECT_EQ(playlist.get().body, localPlaylist(origin.playlist("/rooted.m3u8"), 44));
+
+    auto task = VideoStreaming::sharedInstance().playingTask();
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->m3u8RedirectURL().toStdString(), origin.url("/rooted.m3u8"));
+    const auto templates = task->taskList();
+    ASSERT_FALSE(templates.empty());
+    EXPECT_EQ(templates.front()->url().port(), origin.port());
+
+    const Fetched first = fetch(serverURL(), "/playing/ts/44/segment0");
+    EXPECT_TRUE(QByteArray::fromStdString(first.body) == origin.segmentBytes(0));
+    EXPECT_TRUE(origin.requested(seg(0)));
+    EXPECT_EQ(redirecting.requestCount(), 1) << "only the playlist was asked of the first origin";
+}
+
+// A segment the player waits for is answered from the download's own
+// thread as soon as its file is in place: the main thread, busy here for
+// the whole wait, is not on the way. Both a segment fetched for the player
+// and one the download window already has on its way.
+TEST_F(ProxyTest, AWaitingSegmentIsAnsweredWhileTheMainThreadIsBusy)
+{
+    ASSERT_TRUE(start(45, "/rooted.m3u8"));
+    ASSERT_EQ(fetch(serverURL(), "/playing/m3u8/45.m3u8").status, 200);
+    origin.setDelayMs(100);
+    struct Case {
+        const char* name;
+        int segment;
+    };
+    // Segment 3 is fetched for the player; asking for it queues the window
+    // behind it, so segment 4 is on its way when the player asks next.
+    for (const Case& c : {Case{"fetched for the player", 3}, Case{"on its way in the window", 4}}) {
+        SCOPED_TRACE(c.name);
+        auto answer = fetchAsync(serverURL(), "/playing/ts/45/segment" + std::to_string(c.segment));
+        const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (!isReady(answer) && std::chrono::steady_clock::now() < busyUntil)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(isReady(answer)) << "the answer waited for the main thread";
+        const Fetched segment = answer.get();
+        EXPECT_EQ(segment.status, 200);
+        EXPECT_TRUE(QByteArray::fromStdString(segment.body) == origin.segmentBytes(c.segment));
+        runUntil([] { return false; }, 50); // the main thread catches up with the queue's reports
+    }
+    EXPECT_EQ(origin.countRequests(seg(4)), 1) << "the window's download served the player";
+    EXPECT_EQ(delegate.retryQuestions, 0);
+}
+
+// Segments are answered from their files in pieces, whole or by range.
+TEST_F(ProxyTest, SegmentFilesAreAnsweredWholeOrByRange)
+{
+    ASSERT_TRUE(start(46, "/rooted.m3u8"));
+    ASSERT_EQ(fetch(serverURL(), "/playing/m3u8/46.m3u8").status, 200);
+    ASSERT_EQ(fetch(serverURL(), "/playing/ts/46/segment0").status, 200);
+    const QByteArray whole = origin.segmentBytes(0);
+    ASSERT_GT(whole.size(), 1000);
+
+    auto ranged = std::async(std::launch::async, [base = serverURL().toStdString()] {
+        httplib::Client client(base);
+        return client.Get("/playing/ts/46/segment0", {{"Range", "bytes=100-199"}});
+    });
+    ASSERT_TRUE(runUntil([&] { return ranged.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
+    auto part = ranged.get();
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 100-199/" + std::to_string(whole.size()));
+    EXPECT_TRUE(QByteArray::fromStdString(part->body) == whole.mid(100, 100));
+
+    // And whole again after the range.
+    EXPECT_TRUE(QByteArray::fromStdString(fetch(serverURL(), "/playing/ts/46/segment0").body) == whole);
 }

@@ -15,43 +15,23 @@ using testing_support::rawExchange;
 
 namespace {
 
-// A server bound through bindLocalServer, listening on a thread of its own.
+// A server bound and run by a ServerLoop, answering once its loop runs.
 class ListeningServer {
 public:
-    explicit ListeningServer(httplib::Server& server) : m_server(server)
+    explicit ListeningServer(httplib::Server& server) : m_server(server), m_loop(server)
     {
-        m_port = bindLocalServer(m_server);
-        if (m_port <= 0)
-            return;
-        m_thread = std::thread([this] {
-            m_server.listen_after_bind();
-            m_ended = true;
-        });
+        m_port = m_loop.start();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!m_server.is_running() && std::chrono::steady_clock::now() < deadline)
+        while (m_port > 0 && !m_server.is_running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
-    }
-    ~ListeningServer()
-    {
-        if (!m_thread.joinable())
-            return;
-        // stop() does nothing before the listen loop runs, so it is repeated
-        // until the loop has ended.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!m_ended && std::chrono::steady_clock::now() < deadline) {
-            m_server.stop();
-            std::this_thread::yield();
-        }
-        m_thread.join();
     }
     int port() const { return m_port; }
     bool running() const { return m_server.is_running(); }
 
 private:
     httplib::Server& m_server;
+    platform::net::ServerLoop m_loop;
     int m_port = -1;
-    std::atomic<bool> m_ended{false};
-    std::thread m_thread;
 };
 
 } // namespace
