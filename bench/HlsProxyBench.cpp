@@ -216,13 +216,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     platform::folders::setHome(dir.filePath("home"));
     const QString media = dir.filePath("media");
-    testing_support::ClipSpec clip;
-    clip.seconds = g_segments;
-    clip.size = QStringLiteral("640x360");
-    clip.keyFrameEvery = 25;
-    clip.codec = testing_support::ClipSpec::Codec::Mpeg2;
-    clip.videoBitrate = QStringLiteral("2M");
-    clip.sound = false;
+    const testing_support::ClipSpec clip{double(g_segments), QStringLiteral("640x360"), false};
     if (!testing_support::makeHls(clip, {media + "/index.m3u8", 1, QStringLiteral("seg%d.ts"), false})) {
         std::fprintf(stderr, "ffmpeg could not make the stream\n");
         return 1;

@@ -121,10 +121,7 @@ int main(int argc, char** argv)
     g_dir = dir.path();
     QTemporaryDir home;
     platform::folders::setHome(home.path());
-    testing_support::ClipSpec clip;
-    clip.seconds = 30;
-    clip.size = QStringLiteral("640x360");
-    clip.keyFrameEvery = 50;
+    const testing_support::ClipSpec clip{30, QStringLiteral("640x360")};
     if (!testing_support::makeHls(clip, {dir.filePath("index.m3u8"), 2})) {
         std::fprintf(stderr, "ffmpeg could not make the stream\n");
         return 1;

@@ -29,25 +29,15 @@ QStringList encoded(const ClipSpec& clip)
     const QString seconds = QString::number(clip.seconds);
     QStringList arguments{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                           QStringLiteral("testsrc=size=%1:rate=%2:duration=%3")
-                              .arg(clip.size).arg(clip.framesPerSecond).arg(seconds)};
-    if (clip.sound) {
-        const QString rate =
-            clip.soundSampleRate > 0 ? QStringLiteral(":sample_rate=%1").arg(clip.soundSampleRate) : QString();
-        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-                  << QStringLiteral("sine=frequency=440%1:duration=%2").arg(rate, seconds);
-    }
-    if (clip.codec == ClipSpec::Codec::H264)
-        arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
-                  << QStringLiteral("ultrafast") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
-    else
-        arguments << QStringLiteral("-c:v") << QStringLiteral("mpeg2video");
-    if (!clip.videoBitrate.isEmpty())
-        arguments << QStringLiteral("-b:v") << clip.videoBitrate;
-    arguments << QStringLiteral("-g") << QString::number(clip.keyFrameEvery);
+                              .arg(clip.size).arg(kClipFramesPerSecond).arg(seconds)};
     if (clip.sound)
-        arguments << QStringLiteral("-c:a")
-                  << (clip.codec == ClipSpec::Codec::H264 ? QStringLiteral("aac") : QStringLiteral("mp2"))
-                  << QStringLiteral("-shortest");
+        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                  << QStringLiteral("sine=frequency=440:duration=%1").arg(seconds);
+    arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+              << QStringLiteral("ultrafast") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+              << QStringLiteral("-g") << QString::number(kClipKeyFrameEvery);
+    if (clip.sound)
+        arguments << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-shortest");
     return arguments;
 }
 
@@ -94,12 +84,7 @@ const MediaClips& MediaClips::shared()
         made.hlsPlaylist = dir.filePath(QStringLiteral("hls/index.m3u8"));
         made.longMp4 = dir.filePath(QStringLiteral("long.mp4"));
         made.longHlsPlaylist = dir.filePath(QStringLiteral("longhls/index.m3u8"));
-        ClipSpec longClip;
-        longClip.seconds = made.longDuration;
-        longClip.size = QStringLiteral("80x60");
-        longClip.framesPerSecond = 10;
-        longClip.keyFrameEvery = 10;
-        longClip.sound = false;
+        const ClipSpec longClip{made.longDuration, QStringLiteral("80x60"), false};
         made.ok = makeMp4(ClipSpec{}, made.mp4) && splitIntoHls(made.mp4, {made.hlsPlaylist, 0.5})
                   && makeMp4(longClip, made.longMp4) && splitIntoHls(made.longMp4, {made.longHlsPlaylist, 2});
         return made;

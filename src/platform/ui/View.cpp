@@ -1,6 +1,7 @@
 #include "platform/ui/View.h"
 
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewInternals.h"
 #include "platform/ui/Window.h"
@@ -373,7 +374,9 @@ void View::setBackgroundColor(const QColor& color)
 
 void View::setClipsToBounds(bool clips)
 {
-    m_clipsToBounds = clips;
+    // A scroll view always clips its content to its bounds: what lies
+    // outside them is scrolled away and would be drawn over its neighbours.
+    m_clipsToBounds = clips || qobject_cast<const ScrollView*>(this);
     requestRedraw();
 }
 

@@ -225,7 +225,7 @@ TEST_F(CoverFlowViewTest, ACoverFlowRendersInPerspective)
         if (i != 5)
             flow->setImage(drawnCover(i), i);
     flow->selectANewCover(3, false);
-    flow->setTitle(QStringLiteral("第四集 Harbour Lights"), 3);
+    flow->setTitle(QStringLiteral("第四集 Ferry Lanterns"), 3);
     time.advance(0.7);
     EXPECT_EQ(host.selections.back(), 3);
     // Every cover of the window stands on its side of the selection.

@@ -45,8 +45,8 @@ struct PosterTileTest : PosterTest {
 TEST_F(PosterTileTest, AChannelRowOfFiveShowsThreeAlbumsFadesTheirPicturesInAndReportsTapsOnThePicture)
 {
     const VideoAlbumList albums = {
-        makeAlbum({.title = "Harbour Lights", .cid = 107, .horizontal = serve("/h/1.jpg", 344, 258, QColor(30, 90, 170), "Harbour"), .tip = "更新至12集", .streamType = 8}),
-        makeAlbum({.title = "Paper Kites", .cid = 107, .horizontal = serve("/h/2.jpg", 344, 258, QColor(170, 60, 40), "Kites"), .tip = "共20集全", .fee = true}),
+        makeAlbum({.title = "Ferry Lanterns", .cid = 107, .horizontal = serve("/h/1.jpg", 344, 258, QColor(30, 90, 170), "Harbour"), .tip = "更新至12集", .streamType = 8}),
+        makeAlbum({.title = "Paper Herons", .cid = 107, .horizontal = serve("/h/2.jpg", 344, 258, QColor(170, 60, 40), "Kites"), .tip = "共20集全", .fee = true}),
         makeAlbum({.title = "Night Market", .cid = 106, .horizontal = serve("/h/3.jpg", 344, 258, QColor(40, 130, 70), "Market"), .fee = true, .streamType = 8}),
     };
     albums[2]->albumInfo->tvIssue = "第3期";

@@ -29,7 +29,7 @@ TEST_F(RankRowTest, MarksOfTheFirstThreeAndTheLinesOfEachViewType)
     const char* marks[] = {"Rank-Connermark01.png", "Rank-Connermark02.png", "Rank-Connermark03.png", ""};
     for (int i = 0; i < 4; ++i) {
         ChannelCustomCellForRank* cell = rankRow(i);
-        cell->updateRankVideoViews({credited("River Town")}, i, 2);
+        cell->updateRankVideoViews({credited("Mossy Ford")}, i, 2);
         EXPECT_EQ(cell->videoPosterViews()[0]->rankImageView()->image().name(), marks[i]) << i;
     }
 
@@ -41,11 +41,11 @@ TEST_F(RankRowTest, MarksOfTheFirstThreeAndTheLinesOfEachViewType)
     const Case cases[] = {{1, "", "主演：Lin Qiu"}, {16, "更新：更新至12集", ""}, {2, "更新：更新至12集", "主演：Lin Qiu"}};
     RankVideoView* row = rankRow(4)->videoPosterViews()[0];
     for (const Case& c : cases) {
-        row->updateRankVideoViewInfo(credited("River Town"), 0, c.viewType);
+        row->updateRankVideoViewInfo(credited("Mossy Ford"), 0, c.viewType);
         EXPECT_EQ(row->updateLabel()->getText(), QString::fromUtf8(c.update)) << c.viewType;
         EXPECT_EQ(row->mainActorLabel()->getText(), QString::fromUtf8(c.actor)) << c.viewType;
     }
-    EXPECT_EQ(row->videoTitleLabel()->getText(), "River Town");
+    EXPECT_EQ(row->videoTitleLabel()->getText(), "Mossy Ford");
     EXPECT_EQ(row->yearLabel()->getText(), "年代：2012");
     EXPECT_EQ(row->areaLabel()->getText(), "地区：内地");
     EXPECT_EQ(row->directorLabel()->getText(), "导演：Wen Bo");
@@ -92,7 +92,7 @@ TEST_F(RankRowTest, TheHighlightStaysAfterATapUntilTheRankPageIsShownAgain)
     ChannelCustomCellForRank* cell = rankRow(0);
     RankVideoView* row = cell->videoPosterViews()[0];
     EXPECT_EQ(row->wholeBgImageView()->frame(), Rect(0, -2, 1024, 200));
-    cell->updateRankVideoViews({credited("River Town")}, 0, 2);
+    cell->updateRankVideoViews({credited("Mossy Ford")}, 0, 2);
 
     ASSERT_TRUE(uitest::tap(row, Point(500, 100)));
     ASSERT_EQ(rankPage.taps.size(), 1u);

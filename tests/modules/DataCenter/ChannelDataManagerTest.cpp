@@ -96,8 +96,10 @@ TEST_F(ChannelData, FirstRunRefreshesFromTheBuiltInListToIconsColumnsAndFiltersA
     ASSERT_TRUE(channels[1]->sortFilterItem);
     EXPECT_EQ(channels[1]->sortFilterItem->filterValue, "o");
     EXPECT_EQ(channels[1]->sortFilterItem->defaultIndex, 1);
-    ASSERT_EQ(channels[1]->filterItems.size(), 1);
+    ASSERT_EQ(channels[1]->filterItems.size(), 2);
     EXPECT_EQ(channels[1]->filterItems[0]->filterValue, "area");
+    EXPECT_EQ(channels[1]->filterItems[1]->filterValue, "cat");
+    EXPECT_EQ(channels[1]->recomFilterItems.size(), 12);
     // Channel 101 has no filter address: one filter request in all.
     EXPECT_EQ(hits("/mobile/category/list.json"), 1);
     EXPECT_EQ(hits("/mobile/column/list.json"), 3);
@@ -124,7 +126,7 @@ TEST_F(ChannelData, FirstRunRefreshesFromTheBuiltInListToIconsColumnsAndFiltersA
     ASSERT_TRUE(runUntil([&] { return !manager().isUpdating(); }));
     EXPECT_EQ(posted[kNotificationChannelTopicInfoUpdate].back(), channels[1].get());
     EXPECT_EQ(posted[kNotificaitonChannelFilterInfoUpdate], std::vector<const void*>{channels[1].get()});
-    EXPECT_EQ(channels[1]->filterItems.size(), 1);
+    EXPECT_EQ(channels[1]->filterItems.size(), 2);
     EXPECT_EQ(hits("/mobile/column/list.json"), 4);
 
     // A later refresh: icons answered as not modified announce nothing.

@@ -46,12 +46,12 @@ TEST_F(AlertsTest, ButtonsAnswerTheirIndexAndTitle)
 
     auto* sheet = new M9ActionSheet("分享到");
     sheet->addDestructiveButtonWithTitle("举报", record);
-    sheet->addButtonWithTitle("微博", record);
+    sheet->addButtonWithTitle("私信", record);
     sheet->addCancelButtonWithTitle("取消", record);
     EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
     sheet->show();
-    ASSERT_TRUE(uitest::tap(uitest::findButtonWithTitle("微博")));
-    EXPECT_EQ(log.last(), "1:微博");
+    ASSERT_TRUE(uitest::tap(uitest::findButtonWithTitle("私信")));
+    EXPECT_EQ(log.last(), "1:私信");
 }
 
 TEST_F(AlertsTest, PictureOfAnAlertOverASampleScreen)

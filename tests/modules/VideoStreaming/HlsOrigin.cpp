@@ -12,13 +12,7 @@ using testing_support::readFile;
 HlsOrigin::HlsOrigin(int segments) : m_segments(segments)
 {
     const QString dir = m_dir.path();
-    testing_support::ClipSpec clip;
-    clip.seconds = segments;
-    clip.size = QStringLiteral("96x64");
-    clip.framesPerSecond = 10;
-    clip.keyFrameEvery = 10;
-    clip.codec = testing_support::ClipSpec::Codec::Mpeg2;
-    clip.soundSampleRate = 22050;
+    const testing_support::ClipSpec clip{double(segments), QStringLiteral("96x64")};
     if (!testing_support::makeHls(clip, {dir + "/index.m3u8", 1, QStringLiteral("seg%d.ts"), false}))
         return;
     const QByteArray index = readFile(dir + "/index.m3u8");

@@ -46,7 +46,7 @@ public:
         root->addSubview(image);
 
         auto* title = new Label(Rect(30, 280, 260, 30));
-        title->setText("闯关东（第二部）");
+        title->setText("长河渡口（第二部）");
         title->setFont(fonts::fontWithName("STHeitiSC-Medium", 22));
         title->setBackgroundColor(QColor());
         root->addSubview(title);
@@ -89,7 +89,7 @@ public:
         TableViewCell* cell = table->dequeueReusableCellWithIdentifier("cell");
         if (!cell)
             cell = new TableViewCell(TableViewCellStyle::Subtitle, "cell");
-        static const char* names[] = {"舌尖上的中国", "甄嬛传", "北京青年", "爸爸去哪儿", "中国好声音"};
+        static const char* names[] = {"山城灯火", "青石巷", "雪原来信", "候鸟归途", "晚风歌会"};
         cell->textLabel()->setText(QString("%1 %2").arg(names[(ip.row + ip.section) % 5]).arg(ip.row + 1));
         cell->detailTextLabel()->setText(QString("播放 12.3万次 · 评分 8.%1").arg(ip.row % 10));
         cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
@@ -117,7 +117,7 @@ TEST_F(DemoScreenTest, RendersADemoScreenToPng)
     QImage shot(path);
     ASSERT_EQ(shot.size(), QSize(1024, 768));
     // The title label drew dark glyphs over the light page.
-    const Point titleAt = uitest::screenPointOf(uitest::findViewWithText("闯关东（第二部）"));
+    const Point titleAt = uitest::screenPointOf(uitest::findViewWithText("长河渡口（第二部）"));
     int dark = 0;
     for (int x = int(titleAt.x) - 120; x < int(titleAt.x) + 120; ++x)
         for (int y = int(titleAt.y) - 10; y < int(titleAt.y) + 10; ++y)
@@ -126,7 +126,7 @@ TEST_F(DemoScreenTest, RendersADemoScreenToPng)
     EXPECT_GT(dark, 100);
     // The table's first section header and rows are there.
     EXPECT_NE(uitest::findViewWithText("正在热播"), nullptr);
-    EXPECT_NE(uitest::findViewWithText("甄嬛传 1"), nullptr);
+    EXPECT_NE(uitest::findViewWithText("青石巷 1"), nullptr);
     EXPECT_NE(uitest::findButtonWithTitle("搜索"), nullptr);
     window->setRootViewController(nullptr);
 }

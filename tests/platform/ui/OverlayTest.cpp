@@ -87,7 +87,7 @@ TEST_F(OverlayTest, ActionSheetIndexesAndCancellingByTouchingOutside)
     Listener listener;
     auto* anchor = new View(Rect(800, 100, 100, 40));
     window->addSubview(anchor);
-    auto* sheet = new ActionSheet("分享到", &listener, &listener, "取消", "删除", {"微博", "邮件"});
+    auto* sheet = new ActionSheet("分享到", &listener, &listener, "取消", "删除", {"私信", "邮件"});
     EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
     EXPECT_EQ(sheet->firstOtherButtonIndex(), 1);
     EXPECT_EQ(sheet->cancelButtonIndex(), 3);

@@ -99,3 +99,45 @@ TEST_F(ScrollViewTest, BouncingPastTheEdgeSpringsBackAndAnimatedOffsetsReportThe
     list->setContentInset(EdgeInsets(0, 0, 65, 0));
     EXPECT_EQ(list->maximumContentOffset(), Point(0, 765));
 }
+
+TEST_F(ScrollViewTest, ContentIsDrawnOnlyWithinTheScrollViewsBounds)
+{
+    // A page of three coloured bands, scrolled so that the first band lies
+    // above the visible part and the last below it; beside the scroll view
+    // a plain view whose child hangs out of it, as views may.
+    auto* root = new View(Rect(0, 0, 200, 200));
+    root->setBackgroundColor(Qt::white);
+    window->addSubview(root);
+    auto* list = new ScrollView(Rect(20, 50, 100, 100));
+    list->setContentSize(Size(100, 300));
+    root->addSubview(list);
+    const QColor bands[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i) {
+        auto* band = new View(Rect(0, 100 * i, 140, 100)); // wider than the list too
+        band->setBackgroundColor(bands[i]);
+        list->addSubview(band);
+    }
+    list->setContentOffset(Point(0, 100));
+    auto* plain = new View(Rect(150, 50, 30, 30));
+    auto* hanging = new View(Rect(0, -40, 30, 100));
+    hanging->setBackgroundColor(Qt::black);
+    plain->addSubview(hanging);
+    root->addSubview(plain);
+
+    struct Probe {
+        int x, y;
+        QColor colour;
+    };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QImage picture = root->snapshot(1.0);
+        for (const Probe& p : {Probe{70, 30, Qt::white}, Probe{70, 60, Qt::green}, Probe{70, 140, Qt::green},
+                               Probe{70, 170, Qt::white}, Probe{130, 100, Qt::white}, Probe{160, 20, Qt::black}})
+            EXPECT_EQ(picture.pixelColor(p.x, p.y), p.colour) << p.x << "," << p.y;
+    };
+    check("clipping as made");
+    // A scroll view's content never shows outside it, even when a caller
+    // turns the clipping off.
+    list->setClipsToBounds(false);
+    check("clipping turned off");
+}

@@ -1,10 +1,14 @@
 # The sample service's media (HLS streams and an MP4 file), made by the
-# ffmpeg command into the build folder, never committed.
+# shared clip maker (tests/support, through the ffmpeg command) into the
+# build folder, never committed.
 set(SAMPLE_MEDIA_DIR "${CMAKE_BINARY_DIR}/sample-media")
+add_executable(make-sample-media "${CMAKE_CURRENT_LIST_DIR}/make-sample-media.cpp")
+target_link_libraries(make-sample-media PRIVATE nimb_test_media)
+target_compile_options(make-sample-media PRIVATE -Wall -Wextra)
 add_custom_command(
   OUTPUT "${SAMPLE_MEDIA_DIR}/media.stamp"
-  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/make-media.sh" "${SAMPLE_MEDIA_DIR}"
-  DEPENDS "${CMAKE_CURRENT_LIST_DIR}/make-media.sh"
+  COMMAND make-sample-media "${SAMPLE_MEDIA_DIR}"
+  DEPENDS make-sample-media
   COMMENT "Making the sample media with ffmpeg"
   VERBATIM)
 add_custom_target(sample_media DEPENDS "${SAMPLE_MEDIA_DIR}/media.stamp")

@@ -694,6 +694,22 @@ void BaseControl::createCategoryView(const std::vector<QStringList>& rows)
     m_sortGrpView = panel;
 }
 
+QStringList BaseControl::getRecomFilterTitles() const
+{
+    static constexpr double kRowWidth = 633;
+    QStringList titles;
+    double width = 4;
+    const QFont font = categorySortView::getFont();
+    for (const ChannelFilterItemPtr& f : m_recomFilterArray) {
+        const QString name = f ? f->subFilterNames.value(0) : QString();
+        width += categorySortView::getProperStringSize(name, font).width + 40;
+        if (width >= kRowWidth)
+            break;
+        titles << name;
+    }
+    return titles;
+}
+
 void BaseControl::setupSortHeadGrpView()
 {
     if (m_sortHeadGrpView) {
@@ -709,20 +725,31 @@ void BaseControl::setupSortHeadGrpView()
         m_filtersView->deleteLater();
         m_filtersView = nullptr;
     }
+    const auto channel = channelItem();
+    m_recomFilterArray = channel ? channel->recomFilterItems : ChannelFilterList();
     initHeadIndexArray();
     const QStringList orderNames = getRootFilterCategory();
-    if (!orderNames.isEmpty()) {
-        auto* head = new categorySortGrpView(Rect(0, 0, view()->bounds().width(), 55));
-        head->setViewType(0);
-        head->setCategorySortGrpTitles(std::vector<QStringList>{orderNames});
-        head->setCategoryIndexes(m_headIndexArray);
-        head->setSortGrpViewDelegate(this);
-        head->setBodySortGrpView(m_sortGrpView);
-        if (m_sortGrpView)
-            m_sortGrpView->setHeadSortGrpView(nullptr);
-        head->setTag(kHeadPanelTag);
-        m_sortHeadGrpView = head;
-    }
+    const QStringList recomTitles = getRecomFilterTitles();
+    if (m_sortGrpView)
+        m_sortGrpView->setHeadSortGrpView(nullptr);
+    if (orderNames.isEmpty() && recomTitles.isEmpty())
+        return;
+    // The recommended row is the panel's second row; a channel without order
+    // names keeps an empty first row so that its titles still pick filters
+    // instead of being taken for orders.
+    std::vector<QStringList> rows{orderNames};
+    if (!recomTitles.isEmpty())
+        rows.push_back(recomTitles);
+    auto* head = new categorySortGrpView(Rect(0, 0, view()->bounds().width(), 55));
+    head->setViewType(0);
+    head->setCategorySortGrpTitles(rows);
+    head->setCategoryIndexes(m_headIndexArray);
+    head->setSortGrpViewDelegate(this);
+    head->setBodySortGrpView(m_sortGrpView);
+    if (m_sortGrpView && !m_recomFilterArray.isEmpty())
+        m_sortGrpView->setHeadSortGrpView(head);
+    head->setTag(kHeadPanelTag);
+    m_sortHeadGrpView = head;
 }
 
 void BaseControl::initIndexArray(const ChannelFilterList& filters)
@@ -734,10 +761,12 @@ void BaseControl::initIndexArray(const ChannelFilterList& filters)
 
 void BaseControl::initHeadIndexArray()
 {
+    // One entry for each row the head panel has: the order row, then the
+    // recommended row when any recommended title fits.
     m_headIndexArray.clear();
     const auto channel = channelItem();
     m_headIndexArray.push_back(channel && channel->sortFilterItem ? channel->sortFilterItem->defaultIndex : 0);
-    if (channel && !channel->recomFilterItems.isEmpty())
+    if (!getRecomFilterTitles().isEmpty())
         m_headIndexArray.push_back(0);
 }
 

@@ -98,6 +98,10 @@ public:
     void loadCategoriesData();
     std::vector<QStringList> getVideoChannelCategoryName() const;
     QStringList getRootFilterCategory() const;
+    // The recommended titles that fit in one row: a running width of 4
+    // points, each title adding its width in the row font plus 40; the
+    // first title that brings it to 633 or more ends the row.
+    QStringList getRecomFilterTitles() const;
     void createCategoryView(const std::vector<QStringList>& rows);
     void setupSortHeadGrpView();
     void initIndexArray(const ChannelFilterList& filters);
@@ -185,6 +189,8 @@ public:
     bool bHasMoreVideos() const { return m_bHasMoreVideos; }
     bool bEnterView() const { return m_bEnterView; }
     const std::vector<int>& indexArray() const { return m_indexArray; }
+    const std::vector<int>& headIndexArray() const { return m_headIndexArray; }
+    const ChannelFilterList& recomFilterArray() const { return m_recomFilterArray; }
     categorySortGrpView* sortGrpView() const { return m_sortGrpView.data(); }
     categorySortGrpView* sortHeadGrpView() const { return m_sortHeadGrpView.data(); }
     CustomNetWorkErrTipView* offlineTipView() const { return m_offlineTipView.data(); }
@@ -223,6 +229,7 @@ private:
     ChannelFilterList m_categoryFilterArray;
     std::vector<int> m_indexArray;
     std::vector<int> m_headIndexArray;
+    ChannelFilterList m_recomFilterArray;
     QPointer<categorySortGrpView> m_sortGrpView;
     QPointer<categorySortGrpView> m_sortHeadGrpView;
     QPointer<platform::ui::View> m_filtersView;

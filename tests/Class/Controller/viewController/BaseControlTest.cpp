@@ -2,16 +2,20 @@
 // channel, nine in a column): loading page by page, the drag that loads the
 // next page, failures and cancels giving the page back, filters reloading
 // page 1 and moving the list, the suggestion strip, pull to refresh, the
-// tab bar's channel pages and the header bar. With NIMB_CHANNEL_PAGE_PNG
-// set, the channel page is written there.
+// tab bar's channel pages and the header bar, the recommended filters of the
+// service's films channel. With NIMB_CHANNEL_PAGE_PNG set, the channel page
+// is written there; with NIMB_CHANNEL_FILTERS_PNG, the page with its filter
+// panel open.
 #include "Class/Controller/viewController/BaseControl.h"
 #include "Class/View/BaseView/ChannelCustomCell.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "Class/View/VideoViews/VideoPosterView.h"
 #include "SampleService.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataManager/ChannelDataManager.h"
 #include "modules/ImageDownloader/QVWebImageCache.h"
 #include "modules/NimbHTTPRequest/NimbDownloadCache.h"
+#include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -422,6 +426,186 @@ TEST_F(BaseControlTest, ChannelPageWithPosters)
     EXPECT_GT(shot.height(), 700);
     if (const QString path = qEnvironmentVariable("NIMB_CHANNEL_PAGE_PNG"); !path.isEmpty()) {
         EXPECT_TRUE(uitest::renderToPng(page->view(), path, 1.0));
+    }
+}
+
+// The titles of a recommended row as the row's font measures them: a
+// running width from 4, each title adding its width and 40, kept below 633.
+QStringList titlesThatFit(const ChannelFilterList& recommended)
+{
+    QStringList fit;
+    double width = 4;
+    for (const ChannelFilterItemPtr& f : recommended) {
+        width += categorySortView::getProperStringSize(f->subFilterNames.value(0), categorySortView::getFont()).width + 40;
+        if (width >= 633)
+            break;
+        fit << f->subFilterNames.value(0);
+    }
+    return fit;
+}
+
+QStringList rowTitles(const categorySortGrpView* panel, int row)
+{
+    QStringList titles;
+    for (const QVariant& t : panel->arrCategoryTitles().value(row).toList())
+        titles << t.toString();
+    return titles;
+}
+
+Button* recommendedButton(const categorySortGrpView* head, const QString& title)
+{
+    for (Button* b : head->arrCategoryView()[1]->sortBtnArray())
+        if (b->titleForState(ControlStateNormal) == title)
+            return b;
+    return nullptr;
+}
+
+// A channel as the client gets it from the service: the channel list, then
+// the channel's columns and filters, through the channel data manager.
+ChannelItemPtr channelFromService(const QString& id)
+{
+    platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+    ChannelDataManager& manager = ChannelDataManager::sharedInstance();
+    manager.loadChannelData();
+    manager.updateChannelData();
+    if (!runUntil([&] { return !manager.isUpdating(); }, 15000))
+        return nullptr;
+    manager.waitUntilSaved();
+    for (const ChannelItemPtr& channel : manager.heldChannelList())
+        if (channel->channelID == id)
+            return channel;
+    return nullptr;
+}
+
+TEST_F(BaseControlTest, TheServicesRecommendedFiltersPickBodyFiltersAndReloadPageOne)
+{
+    const ChannelItemPtr films = channelFromService("100");
+    ASSERT_TRUE(films);
+    ASSERT_EQ(films->recomFilterItems.size(), 12);
+    ASSERT_EQ(films->filterItems.size(), 2);
+    openPage(nullptr, films);
+    ASSERT_TRUE(loaded(30));
+    EXPECT_EQ(sent("o"), "2");
+    EXPECT_EQ(sent("area"), "0");
+    EXPECT_EQ(sent("cat"), "0");
+
+    // Two rows: the order names, then the recommended titles that fit; the
+    // rest of the dozen is left out.
+    categorySortGrpView* head = page->sortHeadGrpView();
+    categorySortGrpView* body = page->sortGrpView();
+    ASSERT_TRUE(head && body);
+    ASSERT_EQ(head->arrCategoryView().size(), 2u);
+    EXPECT_EQ(rowTitles(head, 0), (QStringList{utf8("最新"), utf8("最热")}));
+    const QStringList fit = titlesThatFit(films->recomFilterItems);
+    EXPECT_GE(fit.size(), 3);
+    EXPECT_LT(fit.size(), 12);
+    EXPECT_EQ(rowTitles(head, 1), fit);
+    EXPECT_EQ(page->getRecomFilterTitles(), fit);
+    EXPECT_EQ(head->arrCategoryView()[1]->frame(), Rect(196, 5, 633, 44));
+    EXPECT_EQ(head->arrCategoryView()[1]->filterType(), 1);
+    EXPECT_EQ(page->headIndexArray(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(body->headSortGrpView(), head);
+    EXPECT_EQ(head->bodySortGrpView(), body);
+    page->tableView()->layoutIfNeeded();
+
+    // A recommended title selects its body filter, every other body row goes
+    // back to its first choice, and page 1 is loaded with the pairs.
+    struct Pick {
+        const char* title;
+        std::vector<int> indexes;
+        const char* area;
+        const char* cat;
+    };
+    for (const Pick& pick : {Pick{"喜剧", {0, 1}, "0", "101"}, Pick{"内地", {1, 0}, "5", "0"},
+                             Pick{"悬疑", {0, 5}, "0", "105"}, Pick{"全部", {0, 0}, "0", "0"}}) {
+        SCOPED_TRACE(pick.title);
+        Button* button = recommendedButton(head, utf8(pick.title));
+        ASSERT_TRUE(button);
+        dragPastEnd(100);
+        ASSERT_TRUE(loaded(45));
+        EXPECT_EQ(page->currentPageNum(), 2u);
+        // Back at the top, where the filters are.
+        TableView* table = page->tableView();
+        table->setContentOffset(Point(0, -table->contentInset().top));
+        table->layoutIfNeeded();
+        ASSERT_TRUE(uitest::tap(button));
+        EXPECT_EQ(page->currentPageNum(), 1u);
+        ASSERT_TRUE(loaded(30));
+        EXPECT_EQ(sent("page"), "1");
+        EXPECT_EQ(page->indexArray(), pick.indexes);
+        for (size_t row = 0; row < pick.indexes.size(); ++row)
+            EXPECT_EQ(body->arrCategoryView()[row]->getCurrBtnIndex(), pick.indexes[row]);
+        EXPECT_EQ(sent("area"), pick.area);
+        EXPECT_EQ(sent("cat"), pick.cat);
+        EXPECT_EQ(sent("o"), "2");
+    }
+
+    // The page with the body panel open, both head rows above it.
+    head->ascendButtonClicked(nullptr);
+    time.advance(0.4);
+    ASSERT_TRUE(body->bAscend());
+    const QString own = home.path() + "/channel-filters.png";
+    ASSERT_TRUE(uitest::renderToPng(page->view(), own, 1.0));
+    EXPECT_EQ(QImage(own).width(), 1024);
+    if (const QString path = qEnvironmentVariable("NIMB_CHANNEL_FILTERS_PNG"); !path.isEmpty()) {
+        EXPECT_TRUE(uitest::renderToPng(page->view(), path, 1.0));
+    }
+}
+
+TEST_F(BaseControlTest, HeadRowsFollowWhatTheChannelHas)
+{
+    auto recommend = [](std::initializer_list<const char*> names) {
+        ChannelFilterList list;
+        for (const char* name : names) {
+            auto f = std::make_shared<ChannelFilterItem>();
+            f->subFilterNames = {utf8(name)};
+            f->subFilterValues = {utf8(name)};
+            list.push_back(f);
+        }
+        return list;
+    };
+    struct Case {
+        const char* what;
+        bool orderNames;
+        ChannelFilterList recommended;
+        int rows;
+        std::vector<int> headIndexes;
+        bool bodyKnowsHead;
+    };
+    const QString tooWide(40, QChar(0x5bbd));
+    ChannelFilterList wide = recommend({"全部"});
+    wide.front()->subFilterNames = {tooWide};
+    for (const Case& c : {Case{"order names only", true, {}, 1, {1}, false},
+                          Case{"a recommended row", true, recommend({"全部", "香港"}), 2, {1, 0}, true},
+                          Case{"no title fits", true, wide, 1, {1}, true},
+                          Case{"no order names", false, recommend({"全部", "香港"}), 2, {0, 0}, true},
+                          Case{"neither", false, {}, 0, {0}, false}}) {
+        SCOPED_TRACE(c.what);
+        auto channel = movieChannel();
+        channel->recomFilterItems = c.recommended;
+        if (!c.orderNames)
+            channel->sortFilterItem = nullptr;
+        window->setRootViewController(nullptr);
+        nav.reset();
+        openPage(nullptr, channel);
+        ASSERT_TRUE(loaded(30));
+        EXPECT_EQ(page->headIndexArray(), c.headIndexes);
+        categorySortGrpView* head = page->sortHeadGrpView();
+        ASSERT_EQ(bool(head), c.rows > 0);
+        EXPECT_EQ(page->sortGrpView()->headSortGrpView() == head && head, c.bodyKnowsHead);
+        if (!head)
+            continue;
+        ASSERT_EQ(int(head->arrCategoryView().size()), c.rows);
+        if (c.rows < 2)
+            continue;
+        // The recommended row stands second and picks body filters, with or
+        // without order names before it.
+        EXPECT_EQ(head->arrCategoryView()[1]->filterType(), 1);
+        page->tableView()->layoutIfNeeded();
+        ASSERT_TRUE(uitest::tap(recommendedButton(head, utf8("香港"))));
+        ASSERT_TRUE(loaded(30));
+        EXPECT_EQ(sent("area"), "6");
+        EXPECT_EQ(page->indexArray(), std::vector<int>{2});
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 TEST(ArtistItem, VideosByKindAndChineseKeys)
 {
-    const QVariantMap album{{"sid", 2001}, {"tv_name", "River Town"}, {"type", 1}};
+    const QVariantMap album{{"sid", 2001}, {"tv_name", "Mossy Ford"}, {"type", 1}};
     ArtistItem artist(QVariantMap{{"name", "Lin Qiu"},
                                   {"birth", 1980},
                                   {"relate_videos", QVariantMap{{"tv", QVariantList{album, album, "x"}},

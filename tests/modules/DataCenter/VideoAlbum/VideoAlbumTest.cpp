@@ -39,9 +39,9 @@ TEST_F(Album, InformationIsSharedByWaitingRequestersAndToldInOrder)
     });
     EXPECT_EQ(album->albumInfoLoadStatus(), VideoAlbumLoadStatusLoading);
     ASSERT_TRUE(runUntil([&] { return !second.log.isEmpty(); }));
-    EXPECT_EQ(order, QStringList({"cb1 1 River Town", "cb2 1"}));
-    EXPECT_EQ(first.log, QStringList({"A info 1 River Town"}));
-    EXPECT_EQ(second.log, QStringList({"B info 1 River Town"}));
+    EXPECT_EQ(order, QStringList({"cb1 1 Mossy Ford", "cb2 1"}));
+    EXPECT_EQ(first.log, QStringList({"A info 1 Mossy Ford"}));
+    EXPECT_EQ(second.log, QStringList({"B info 1 Mossy Ford"}));
     EXPECT_EQ(hits("/set/info2/2001.json"), 1);
     EXPECT_EQ(album->albumInfoLoadStatus(), VideoAlbumLoadStatusLoaded);
     EXPECT_EQ(album->albumInfo->videoTotalCount, 100);

@@ -67,9 +67,9 @@ struct Album {
 const std::vector<Album>& catalogue()
 {
     static const std::vector<Album> albums = {
-        {1001, 1, 0, "Harbour Lights", "100;101", 1, 100101, false, false, 0},
+        {1001, 1, 0, "Ferry Lanterns", "100;101", 1, 100101, false, false, 0},
         {1002, 1, 1, "The Lantern Trilogy", "100;102", 3, 100201, false, false, 0},
-        {2001, 2, 1, "River Town", "101;102", 100, 200101, false, false, 0},
+        {2001, 2, 1, "Mossy Ford", "101;102", 100, 200101, false, false, 0},
         {7001, 7, 1, "Saturday Stage", "106", 28, 0, true, false, 0},
         {2002, 2, 1, "Harbour Watch", "101;103", 90, 300101, false, false, 0},
         {2003, 2, 1, "Golden Hall", "101;104", 3, 300201, false, true, 0},

@@ -1,6 +1,6 @@
 // The play addresses of the catalogue: every video plays the same short
 // clip, as an HLS stream per definition and as one MP4 file, made by the
-// ffmpeg command at build time (media/make-media.sh).
+// shared clip maker at build time (media/make-sample-media.cpp).
 //
 //   GET /videos/<vid>/<nor|high|super|ori>.m3u8   the playlist of a definition
 //   GET /videos/<vid>/<definition><n>.ts          its segments

@@ -70,6 +70,20 @@ const unsigned char kPng[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x
                               0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 const char* kIconDate = "Sat, 01 Aug 2026 10:00:00 GMT";
 
+// The films channel recommends a dozen shortcuts to its body filters (the
+// first one clears them); more than one row can show. The others recommend one.
+std::string recommendedFilters(const std::string& code)
+{
+    if (code != "100")
+        return R"([{"cateValue": "最新", "searchKey": "new"}])";
+    static const char* names[] = {"全部", "喜剧", "内地", "动作", "爱情", "科幻",
+                                  "悬疑", "动画", "香港", "战争", "家庭", "纪录"};
+    std::string out = "[";
+    for (const char* name : names)
+        out += std::string(out.size() > 1 ? ", " : "") + "{\"cateValue\": \"" + name + "\", \"searchKey\": \"" + name + "\"}";
+    return out + "]";
+}
+
 std::string channel(const std::string& base, const std::string& code, const std::string& name,
                     const std::string& layout, bool withFilters)
 {
@@ -77,7 +91,7 @@ std::string channel(const std::string& base, const std::string& code, const std:
         + "\", \"cid\": \"" + code + "\", \"icon\": \"" + base + "/upload/clientapp/channelicon/c" + code + ".png\"";
     if (withFilters)
         out += ", \"cate_api\": \"" + base + "/mobile/category/list.json?cateCode=" + code + "&\"";
-    out += ", \"common_cate\": [{\"cateValue\": \"最新\", \"searchKey\": \"new\"}]}";
+    out += ", \"common_cate\": " + recommendedFilters(code) + "}";
     return out;
 }
 
@@ -146,9 +160,19 @@ SAMPLE_SERVICE_ROUTES(startup)(httplib::Server& server, const sample::Context& c
                       + "1\", \"columnType\": \"2\", \"video_url\": \"" + url + "\"}, {\"name\": \"热播\", \"layout\": \"5\", \"columnId\": \""
                       + code + "2\", \"columnType\": \"1\", \"video_url\": \"" + url + "\"}]}}");
     });
+    // Every channel sorts and filters by area; films also by genre and by
+    // more areas, the body rows its recommended filters stand for.
     server.Get("/mobile/category/list.json", [](const httplib::Request& req, httplib::Response& res) {
         if (record(req, res))
             return;
+        if (req.get_param_value("cateCode") == "100") {
+            json(res, R"({"status": 200, "data": {"categorys": [
+            {"cateName": "排序", "cateAlias": "o", "cateValues": ["最新", "最热"], "searchKeys": ["1", "2"], "defaultKeys": "2"},
+            {"cateName": "地区", "cateAlias": "area", "cateValues": ["全部", "内地", "香港", "海外"], "searchKeys": ["0", "5", "6", "7"], "defaultKeys": "0"},
+            {"cateName": "类型", "cateAlias": "cat", "cateValues": ["全部", "喜剧", "动作", "爱情", "科幻", "悬疑", "动画", "战争", "家庭", "纪录"],
+             "searchKeys": ["0", "101", "102", "103", "104", "105", "106", "107", "108", "109"], "defaultKeys": "0"}]}})");
+            return;
+        }
         json(res, R"({"status": 200, "data": {"categorys": [
             {"cateName": "排序", "cateAlias": "o", "cateValues": ["最新", "最热"], "searchKeys": ["1", "2"], "defaultKeys": "2"},
             {"cateName": "地区", "cateAlias": "area", "cateValues": ["全部", "内地"], "searchKeys": ["0", "5"], "defaultKeys": "0"}]}})");
