@@ -4,7 +4,7 @@
 // shared pointer to the installed implementation, or nothing, and nothing
 // means the interface's neutral default: an instance of the interface itself
 // (its operations do nothing or answer "none"), or what its static
-// `makeNeutral()` makes when it has one. The default is made on first use
+// `makeDefault()` makes when it has one. The default is made on first use
 // and kept like an installed service.
 //
 // The program installs its services in one block at the start of main; a
@@ -49,7 +49,7 @@ public:
     template <class T>
     std::shared_ptr<T> get() const
     {
-        return std::static_pointer_cast<T>(findOrMake(typeid(T), &makeNeutral<T>));
+        return std::static_pointer_cast<T>(findOrMake(typeid(T), &makeDefaultOf<T>));
     }
     // Empties every slot and drops the neutral defaults made so far.
     void reset();
@@ -57,12 +57,12 @@ public:
 private:
     using Maker = std::shared_ptr<void> (*)();
     template <class T>
-    static std::shared_ptr<void> makeNeutral()
+    static std::shared_ptr<void> makeDefaultOf()
     {
         if constexpr (requires {
-                          { T::makeNeutral() } -> std::convertible_to<std::shared_ptr<T>>;
+                          { T::makeDefault() } -> std::convertible_to<std::shared_ptr<T>>;
                       })
-            return T::makeNeutral();
+            return T::makeDefault();
         else
             return std::make_shared<T>();
     }

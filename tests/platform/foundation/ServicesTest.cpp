@@ -23,7 +23,7 @@ class Counter {
 public:
     virtual ~Counter() = default;
     virtual int start() const = 0;
-    static std::shared_ptr<Counter> makeNeutral();
+    static std::shared_ptr<Counter> makeDefault();
 };
 
 class SevenCounter : public Counter {
@@ -31,7 +31,7 @@ public:
     int start() const override { return 7; }
 };
 
-std::shared_ptr<Counter> Counter::makeNeutral()
+std::shared_ptr<Counter> Counter::makeDefault()
 {
     return std::make_shared<SevenCounter>();
 }
