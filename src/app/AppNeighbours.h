@@ -3,11 +3,13 @@
 // elsewhere (or later): the crash reporter, push messages, the action-URL
 // layer, downloads, the user centre, the wireless share, the loading page,
 // uploads, the personal centre with its login and bind overlays, the home
-// page and the shared player. Each is a small interface whose operations do
+// page and the shared player. Each is a slot of the services root
+// (platform/foundation/Services.h): a small interface whose operations do
 // nothing by default (or answer "none"), so the client runs before the part
 // exists; main.cpp installs the real ones where they exist. Main thread only.
 #include "Class/Controller/Manager/ActionAssistance_iPad.h"
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
+#include "platform/foundation/Services.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -32,8 +34,9 @@ public:
 class RemoteNotificationService {
 public:
     virtual ~RemoteNotificationService() = default;
-    // Asks the platform for alert, badge and sound notifications.
-    virtual void registerForRemoteNotification() {}
+    // Asks the platform for alert, badge and sound notifications (the
+    // platform asks the user's permission itself).
+    virtual void registerForRemoteNotification();
     // Sends the token (and the account's passport, or none) to the push server.
     virtual void registerDeviceToken(const QString& token, const QString& passport)
     {
@@ -187,19 +190,4 @@ public:
     {
         Q_UNUSED(sourceApplication); return false;
     }
-};
-
-// The set the delegate uses; null members fall back to do-nothing objects.
-struct AppNeighbours {
-    CrashReporter* crashReporter = nullptr;
-    RemoteNotificationService* push = nullptr;
-    ActionURLService* actions = nullptr;
-    DownloadService* downloads = nullptr;
-    UserCenterService* userCenter = nullptr;
-    WirelessShareService* wirelessShare = nullptr;
-    LoadingPageService* loadingPage = nullptr;
-    UploadService* uploads = nullptr;
-    PersonalCenterService* personalCenter = nullptr;
-    HomeAndPlayerService* homeAndPlayer = nullptr;
-    MessagingShareService* messaging = nullptr;
 };

@@ -41,16 +41,6 @@ namespace {
 
 QViPadAppDelegate* g_delegate = nullptr;
 
-// The platform asks the user's permission for push messages itself.
-class PlatformPushRegistration : public RemoteNotificationService {
-public:
-    void registerForRemoteNotification() override
-    {
-        Application::shared().registerForRemoteNotificationTypes(
-            RemoteNotificationTypeAlert | RemoteNotificationTypeBadge | RemoteNotificationTypeSound);
-    }
-};
-
 ConfigurationCenter& config()
 {
     return ConfigurationCenter::sharedCenter();
@@ -83,40 +73,8 @@ void removeEntry(const QString& path)
 
 } // namespace
 
-struct QViPadAppDelegate::Defaults {
-    CrashReporter crash;
-    PlatformPushRegistration push;
-    ActionURLService actions;
-    DownloadService downloads;
-    UserCenterService userCenter;
-    WirelessShareService wireless;
-    LoadingPageService loading;
-    UploadService uploads;
-    PersonalCenterService personalCenter;
-    HomeAndPlayerService homeAndPlayer;
-    MessagingShareService messaging;
-};
-
-QViPadAppDelegate::QViPadAppDelegate(const AppNeighbours& neighbours)
-    : m_n(neighbours), m_defaults(std::make_unique<Defaults>())
+QViPadAppDelegate::QViPadAppDelegate()
 {
-    Defaults& d = *m_defaults;
-    auto fill = [](auto*& slot, auto& fallback) {
-        if (!slot)
-            slot = &fallback;
-    };
-    fill(m_n.crashReporter, d.crash);
-    fill(m_n.push, d.push);
-    fill(m_n.actions, d.actions);
-    fill(m_n.downloads, d.downloads);
-    fill(m_n.userCenter, d.userCenter);
-    fill(m_n.wirelessShare, d.wireless);
-    fill(m_n.loadingPage, d.loading);
-    fill(m_n.uploads, d.uploads);
-    fill(m_n.personalCenter, d.personalCenter);
-    fill(m_n.homeAndPlayer, d.homeAndPlayer);
-    fill(m_n.messaging, d.messaging);
-
     m_window = std::make_unique<Window>();
     g_delegate = this;
     Application::shared().setDelegate(this, this);
@@ -159,7 +117,7 @@ bool QViPadAppDelegate::applicationDidFinishLaunching(Application* app, const QV
 
     // The crash reporter learns nothing about the user: no account, no
     // device name.
-    m_n.crashReporter->start(platform::Bundle::main().stringForInfoDictionaryKey(u"CrashReporterAPIKey"_s), 5.0);
+    platform::service<CrashReporter>()->start(platform::Bundle::main().stringForInfoDictionaryKey(u"CrashReporterAPIKey"_s), 5.0);
 
     int wakeUp = 0;
     if (options.contains(UIApplicationLaunchOptionsSourceApplicationKey))
@@ -180,11 +138,11 @@ bool QViPadAppDelegate::applicationDidFinishLaunching(Application* app, const QV
 
     StartupExtend::requestRootControlData(DataCenter::sharedCenter());
 
-    m_n.downloads->registerNotifications();
+    platform::service<DownloadService>()->registerNotifications();
     scheduler.schedule(0.0, [this] { startupDownloadCenter(); }, guard);
 
     reloadProviderList();
-    m_n.push->registerForRemoteNotification();
+    platform::service<RemoteNotificationService>()->registerForRemoteNotification();
     registerObservers();
 
     m_bAppActive = true;
@@ -197,28 +155,27 @@ bool QViPadAppDelegate::applicationDidFinishLaunching(Application* app, const QV
     m_tabBarController->setShouldAutorotate(false);
     m_window->makeKeyAndVisible();
 
-    m_n.loadingPage->downloadNewLoadingResource();
+    platform::service<LoadingPageService>()->downloadNewLoadingResource();
     userDefaultUtility::setUserLoginTimes(DateAdditions::timeIntervalSinceReferenceDate());
     Application::shared().setApplicationIconBadgeNumber(0);
     scheduler.schedule(6.0, [] { userScoreUtility::sharedInstance()->checkUserScore(); }, guard);
     if (userDefaultUtility::isFirstLanch())
         LogCenterInitExtend::loggingAppFirstLanuchingAfterInstall();
-    scheduler.schedule(2.0, [this, options] { m_n.push->didFinishLaunchingWithOptions(options); }, guard);
+    scheduler.schedule(2.0, [this, options] { platform::service<RemoteNotificationService>()->didFinishLaunchingWithOptions(options); }, guard);
     LogCenterInitExtend::loggingAppFinishLaunching(true);
     return true;
 }
 
 void QViPadAppDelegate::startupDownloadCenter()
 {
-    m_n.downloads->setOrganizedForm(1);
-    m_n.downloads->touchDownloadPage();
+    platform::service<DownloadService>()->setOrganizedForm(1);
+    platform::service<DownloadService>()->touchDownloadPage();
 }
 
 void QViPadAppDelegate::setupTabBarController()
 {
     if (!m_tabBarController) {
         m_tabBarController = std::make_unique<STTabBarController>();
-        m_tabBarController->setNeighbours(this, this);
     }
     m_tabBarController->setupTabBarController();
 }
@@ -291,12 +248,12 @@ void QViPadAppDelegate::becomeActive()
         netWorkChangedAlert();
     }
     Application::shared().setApplicationIconBadgeNumber(0);
-    m_n.loadingPage->playLoadingVideo();
+    platform::service<LoadingPageService>()->playLoadingVideo();
     checkIfNeedsToInitService();
     if (m_tabBarController && !m_tabBarController->viewControllers().empty()) {
         auto* home = qobject_cast<NavigationController*>(m_tabBarController->viewControllers().front());
         if (home && home->viewControllers().size() < 2)
-            m_n.homeAndPlayer->enableFocusContent();
+            platform::service<HomeAndPlayerService>()->enableFocusContent();
     }
     registerPushIfNoToken();
 }
@@ -313,31 +270,31 @@ void QViPadAppDelegate::checkIfNeedsToInitService()
 void QViPadAppDelegate::registerPushIfNoToken()
 {
     if (userDefaultUtility::getDeviceToken().isEmpty())
-        m_n.push->registerForRemoteNotification();
+        platform::service<RemoteNotificationService>()->registerForRemoteNotification();
 }
 
 void QViPadAppDelegate::applicationWillResignActive(Application*)
 {
     m_bAppActive = false;
-    m_n.loadingPage->pauseLoadingVideo();
+    platform::service<LoadingPageService>()->pauseLoadingVideo();
 }
 
 void QViPadAppDelegate::stopUploads()
 {
-    m_n.uploads->stopUploads(passport());
+    platform::service<UploadService>()->stopUploads(passport());
 }
 
 void QViPadAppDelegate::applicationDidEnterBackground(Application*)
 {
     if (networkReachable())
         m_networkStatusPrev = config().currentReachabilityStatus();
-    m_n.loadingPage->cancelLoading();
+    platform::service<LoadingPageService>()->cancelLoading();
     if (m_offlineAlert) {
         CustomAlertViewController* alert = m_offlineAlert.data();
         m_offlineAlert = nullptr;
         alert->dismissAlertView();
     }
-    m_n.wirelessShare->endService();
+    platform::service<WirelessShareService>()->endService();
     stopUploads();
     if (m_currentWirelessShare) {
         CustomAlertViewController* alert = m_currentWirelessShare.data();
@@ -366,7 +323,7 @@ void QViPadAppDelegate::applicationWillEnterForeground(Application*)
 
 void QViPadAppDelegate::applicationDidReceiveMemoryWarning(Application*)
 {
-    m_n.personalCenter->releasePlayRecordStore();
+    platform::service<PersonalCenterService>()->releasePlayRecordStore();
     CommVideoUrlGenerator::releaseInstance();
 }
 
@@ -374,8 +331,8 @@ void QViPadAppDelegate::applicationWillTerminate(Application*)
 {
     stopUploads();
     CommVideoUrlGenerator::releaseInstance();
-    m_n.personalCenter->releasePlayRecordStore();
-    m_n.wirelessShare->endService();
+    platform::service<PersonalCenterService>()->releasePlayRecordStore();
+    platform::service<WirelessShareService>()->endService();
     HDMIController::releaseInstance();
 }
 
@@ -392,13 +349,13 @@ void QViPadAppDelegate::didClickQVStatusBar(const QVariantMap& userInfo)
 
 void QViPadAppDelegate::requestVideosUpdateStatus()
 {
-    if (!m_n.userCenter->hasCurrentUser()) {
+    if (!platform::service<UserCenterService>()->hasCurrentUser()) {
         m_bSubscribeUpdate = false;
         platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kSubscribedAlbumVideoUnUpdated));
         return;
     }
     const platform::GuardRef guard = m_guard.ref();
-    m_subscribeUpdateRequestId = m_n.userCenter->updateSubscribeStatus(
+    m_subscribeUpdateRequestId = platform::service<UserCenterService>()->updateSubscribeStatus(
         [this, guard](const ResponseItemPtr& r) {
             if (guard)
                 onRequestSubscribeUpdateSucceed(r);
@@ -429,7 +386,7 @@ void QViPadAppDelegate::onRequestSubscribeUpdateFailed(const ResponseItemPtr& re
 void QViPadAppDelegate::cancelRequestVideosUpdateStatus()
 {
     if (m_subscribeUpdateRequestId)
-        m_n.userCenter->cancelRequest(m_subscribeUpdateRequestId);
+        platform::service<UserCenterService>()->cancelRequest(m_subscribeUpdateRequestId);
 }
 
 // ------------------------------------------------------------ network and alerts
@@ -701,11 +658,11 @@ bool QViPadAppDelegate::openURL(const QString& url, const QString& sourceApplica
 {
     config().setApplicationWakeUpMode(1);
     config().setSourceApplication(sourceApplication);
-    if (!m_n.actions->hasAssistant())
-        m_n.actions->setAssistant(std::make_unique<ActionAssistance_iPad>(this));
+    if (!platform::service<ActionURLService>()->hasAssistant())
+        platform::service<ActionURLService>()->setAssistant(std::make_unique<ActionAssistance_iPad>(this));
     // The action layer checks the address before it acts on it.
-    m_n.actions->handleUrl(url);
-    if (m_n.messaging->isOpendByWeiXin(sourceApplication))
+    platform::service<ActionURLService>()->handleUrl(url);
+    if (platform::service<MessagingShareService>()->isOpendByWeiXin(sourceApplication))
         platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kWeiXinHandleOpenUrlNotification), nullptr,
                                                            {{QString::fromUtf8(kWeiXinShareAppURLKey), QUrl(url)}});
     return true;
@@ -723,7 +680,7 @@ void QViPadAppDelegate::applicationDidRegisterForRemoteNotifications(Application
     const QString stored = userDefaultUtility::getDeviceToken();
     // Registered with the account that is logged in now (none when logged out).
     if (stored.isEmpty() || stored != text)
-        m_n.push->registerDeviceToken(text, passport());
+        platform::service<RemoteNotificationService>()->registerDeviceToken(text, passport());
     saveRemoteNotificationDeviceToken(text);
 }
 
@@ -736,7 +693,7 @@ void QViPadAppDelegate::saveRemoteNotificationDeviceToken(const QString& token)
 void QViPadAppDelegate::applicationDidReceiveRemoteNotification(Application*, const QVariantMap& payload)
 {
     config().setApplicationWakeUpMode(2);
-    m_n.push->didReceiveRemoteNotification(payload);
+    platform::service<RemoteNotificationService>()->didReceiveRemoteNotification(payload);
 }
 
 void QViPadAppDelegate::applicationDidReceiveLocalNotification(Application*, const QVariantMap& userInfo)
@@ -761,10 +718,10 @@ void QViPadAppDelegate::applicationDidReceiveLocalNotification(Application*, con
 void QViPadAppDelegate::showLoginViewWithController(ViewController*, View* view, const QString& description)
 {
     // Decided on the user's validity: a stale stored passport does not block a login.
-    if (m_n.userCenter->currentUserIsValid())
+    if (platform::service<UserCenterService>()->currentUserIsValid())
         return;
     closeLoginView();
-    std::unique_ptr<LoginPanel> panel = m_n.personalCenter->makeLoginPanel();
+    std::unique_ptr<LoginPanel> panel = platform::service<PersonalCenterService>()->makeLoginPanel();
     if (panel && view) {
         auto* container = new View(Rect(0, 0, 617, 430));
         container->setCenter(Point(512, 300));
@@ -790,7 +747,7 @@ void QViPadAppDelegate::showLoginViewWithController(ViewController*, View* view,
     }
     if (m_loginCtrl)
         m_loginCtrl->viewDidAppear();
-    m_n.homeAndPlayer->pausePlayer();
+    platform::service<HomeAndPlayerService>()->pausePlayer();
 }
 
 void QViPadAppDelegate::showRegisterViewWithSubscribeRemind(bool, ViewController* controller, View* view)
@@ -819,10 +776,10 @@ void QViPadAppDelegate::onLoginNotification(const QVariantMap& userInfo)
     const ResponseItemPtr response = responseItemFromUserInfo(userInfo);
     if (!response || response->returnCode != 0)
         return;
-    setPassport(m_n.userCenter->currentUserPassport());
-    m_n.push->registerDeviceToken(userDefaultUtility::getDeviceToken(), passport());
+    setPassport(platform::service<UserCenterService>()->currentUserPassport());
+    platform::service<RemoteNotificationService>()->registerDeviceToken(userDefaultUtility::getDeviceToken(), passport());
     requestVideosUpdateStatus();
-    switch (m_n.userCenter->currentUserLoginType()) {
+    switch (platform::service<UserCenterService>()->currentUserLoginType()) {
     case 1:
         LogCenterUserExtend::loggingUserLoginSuccessed();
         break;
@@ -841,7 +798,7 @@ void QViPadAppDelegate::onLogoutNotification()
 {
     LogCenterUserExtend::loggingUserLogout();
     setPassport(QString());
-    m_n.push->registerDeviceToken(userDefaultUtility::getDeviceToken(), QString());
+    platform::service<RemoteNotificationService>()->registerDeviceToken(userDefaultUtility::getDeviceToken(), QString());
     requestVideosUpdateStatus();
     reloadProviderList();
 }
@@ -849,7 +806,7 @@ void QViPadAppDelegate::onLogoutNotification()
 void QViPadAppDelegate::showBindViewWithProviderItem(const QVariant& provider, ViewController* controller)
 {
     closeThirdPartBindView();
-    m_userBindView = m_n.personalCenter->makeBindPanel();
+    m_userBindView = platform::service<PersonalCenterService>()->makeBindPanel();
     if (!m_userBindView)
         return;
     View* bind = m_userBindView->view();
@@ -874,7 +831,7 @@ void QViPadAppDelegate::closeThirdPartBindView()
 
 void QViPadAppDelegate::reloadProviderList()
 {
-    m_n.userCenter->requestThirdPartyList();
+    platform::service<UserCenterService>()->requestThirdPartyList();
 }
 
 void QViPadAppDelegate::providersRequestFinished(const QVariantMap& userInfo)
@@ -888,7 +845,7 @@ void QViPadAppDelegate::providersRequestFinished(const QVariantMap& userInfo)
 
 void QViPadAppDelegate::closeAllPopUpViews()
 {
-    m_n.personalCenter->closeRurodAvuvuPage();
+    platform::service<PersonalCenterService>()->closeRurodAvuvuPage();
     closeLoginView();
     closeThirdPartBindView();
     platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kNotificationCloseAllPopUpViews));
@@ -896,7 +853,7 @@ void QViPadAppDelegate::closeAllPopUpViews()
 
 int QViPadAppDelegate::getAppSubState()
 {
-    if (m_n.homeAndPlayer->isPlayerShown())
+    if (platform::service<HomeAndPlayerService>()->isPlayerShown())
         return 2;
     if (m_tabBarController) {
         ViewController* selected = m_tabBarController->getSelectedViewController();
@@ -913,7 +870,7 @@ int QViPadAppDelegate::getAppSubState()
 
 bool QViPadAppDelegate::isPlayingVideo()
 {
-    return m_n.homeAndPlayer->isPlayerShown();
+    return platform::service<HomeAndPlayerService>()->isPlayerShown();
 }
 
 // ------------------------------------------------------------ cache clearing
@@ -991,7 +948,7 @@ void QViPadAppDelegate::wirelessShareDidReceiveConnectionRequest(const QVariantM
     if (!m_bAppActive)
         return;
     const QString peer = userInfo.value(u"peerID"_s).toString();
-    const QString name = m_n.wirelessShare->displayNameFromPeerID(peer);
+    const QString name = platform::service<WirelessShareService>()->displayNameFromPeerID(peer);
     auto* alert = new CustomAlertViewController(
         localized("Wireless Share Alert View Title"), localized("Wireless Share Connection Request Did Come From").arg(name), this,
         localized("Wireless Share Alert View Decline Button Title"), localized("Wireless Share Alert View Accept Button Title"));
@@ -1011,7 +968,7 @@ void QViPadAppDelegate::customAlertViewControllerClickedButtonAtIndex(CustomAler
         m_currentWirelessShare = nullptr;
     const QString peer = alert ? alert->userInfo().toString() : QString();
     if (!peer.isEmpty())
-        m_n.wirelessShare->respondToInvitation(peer, index == alert->confirmButtonIndex());
+        platform::service<WirelessShareService>()->respondToInvitation(peer, index == alert->confirmButtonIndex());
 }
 
 void QViPadAppDelegate::wirelessShareDidAcceptConnectionRequest(const QVariantMap& userInfo)
@@ -1021,7 +978,7 @@ void QViPadAppDelegate::wirelessShareDidAcceptConnectionRequest(const QVariantMa
     if (m_tabBarController)
         host = m_tabBarController->presentedViewController() ? m_tabBarController->presentedViewController()->view()
                                                              : m_tabBarController->view();
-    m_n.downloads->showWirelessShareReceiver(peer, host);
+    platform::service<DownloadService>()->showWirelessShareReceiver(peer, host);
     m_wirelessShareCanceledBySender = false;
 }
 
@@ -1033,7 +990,7 @@ void QViPadAppDelegate::wirelessShareWasCancelledBySender()
     CustomAlertViewController* alert = m_currentWirelessShare.data();
     m_currentWirelessShare = nullptr;
     alert->dismissAlertView();
-    m_n.wirelessShare->disconnect();
+    platform::service<WirelessShareService>()->disconnect();
 }
 
 // ------------------------------------------------------------ shared values
@@ -1052,7 +1009,7 @@ void QViPadAppDelegate::setPassport(const QString& value)
 
 QString QViPadAppDelegate::autoLoginPassport()
 {
-    return m_n.userCenter->currentUserPassport();
+    return platform::service<UserCenterService>()->currentUserPassport();
 }
 
 QString QViPadAppDelegate::getSubscribePassportStr() const
@@ -1091,25 +1048,39 @@ void QViPadAppDelegate::hideStatusBar()
 
 ViewController* QViPadAppDelegate::personalCenterViewController()
 {
-    return m_n.personalCenter->personalCenterViewController();
+    return platform::service<PersonalCenterService>()->personalCenterViewController();
 }
 
 bool QViPadAppDelegate::isPlayerShown()
 {
-    return m_n.homeAndPlayer->isPlayerShown();
-}
-
-bool QViPadAppDelegate::isPlayerShown() const
-{
-    return m_n.homeAndPlayer->isPlayerShown();
+    return platform::service<HomeAndPlayerService>()->isPlayerShown();
 }
 
 void QViPadAppDelegate::destroyPlayer()
 {
-    m_n.homeAndPlayer->destroyPlayer();
+    platform::service<HomeAndPlayerService>()->destroyPlayer();
 }
 
 bool QViPadAppDelegate::isPlayerController(ViewController* controller)
 {
-    return m_n.homeAndPlayer->isPlayerController(controller);
+    return platform::service<HomeAndPlayerService>()->isPlayerController(controller);
+}
+
+// ==================================================================== the tab bar's neighbours
+
+bool AppTabBarNeighbours::isOfflineState() const
+{
+    QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+    return app && app->bOfflineState();
+}
+
+bool AppTabBarNeighbours::isPlayerShown() const
+{
+    return platform::service<HomeAndPlayerService>()->isPlayerShown();
+}
+
+void AppTabBarNeighbours::requestVideosUpdateStatus()
+{
+    if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+        app->requestVideosUpdateStatus();
 }

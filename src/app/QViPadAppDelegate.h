@@ -9,7 +9,8 @@
 // local notifications, lays the login and bind overlays over any page,
 // keeps the outside-provider list, clears the caches and asks the user about
 // wireless-share invitations. Parts of the client built elsewhere are
-// reached through AppNeighbours. Main thread only, except the cache
+// reached through the services root (their interfaces in AppNeighbours.h).
+// Main thread only, except the cache
 // clearing, which runs on a worker thread of its own (see clearCache).
 #include "AppNeighbours.h"
 #include "Class/Controller/Manager/ActionAssistance_iPad.h"
@@ -65,8 +66,7 @@ class QViPadAppDelegate : public QObject,
                           public CustomAlertViewControllerDelegate,
                           public CustomAlertHost,
                           public LogCenterDelegate,
-                          public ActionAssistanceServices,
-                          public STTabBarNeighbours {
+                          public ActionAssistanceServices {
     Q_OBJECT
 public:
     // Tags of the views the delegate lays out.
@@ -79,7 +79,7 @@ public:
 
     // Makes the window (hidden until launch) and installs itself as the
     // application's delegate, the alert host and the action assistant's services.
-    explicit QViPadAppDelegate(const AppNeighbours& neighbours = {});
+    QViPadAppDelegate();
     ~QViPadAppDelegate() override;
 
     static QViPadAppDelegate* getAppDelegate();
@@ -100,7 +100,7 @@ public:
     void applicationDidReceiveMemoryWarning(platform::ui::Application* app) override;
     void checkIfNeedsToInitService();
     void didClickQVStatusBar(const QVariantMap& userInfo);
-    void requestVideosUpdateStatus() override;
+    void requestVideosUpdateStatus();
     void cancelRequestVideosUpdateStatus();
     void onRequestSubscribeUpdateSucceed(const ResponseItemPtr& response);
     void onRequestSubscribeUpdateFailed(const ResponseItemPtr& response);
@@ -235,10 +235,6 @@ public:
     void destroyPlayer() override;
     bool isPlayerController(platform::ui::ViewController* controller) override;
 
-    // STTabBarNeighbours
-    bool isOfflineState() const override { return m_bOfflineState; }
-    bool isPlayerShown() const override;
-
 private:
     void registerObservers();
     void observe(const char* name, std::function<void(const platform::Notification&)> handler);
@@ -247,11 +243,6 @@ private:
     platform::ui::AlertView* showSystemAlert(const QString& title, const QString& message,
                                              const QStringList& buttons, bool withDelegate = true);
     void answerHugeFlowCallers(bool goOn);
-
-    AppNeighbours m_n;
-    // Do-nothing stand-ins for neighbours not given.
-    struct Defaults;
-    std::unique_ptr<Defaults> m_defaults;
 
     std::unique_ptr<platform::ui::Window> m_window;
     std::unique_ptr<STTabBarController> m_tabBarController;
@@ -288,4 +279,15 @@ private:
     std::unique_ptr<platform::WorkerThread> m_clearThread;
     QPointer<platform::ui::View> m_launchImage;
     platform::Guard m_guard;
+};
+
+// The root tab bar's neighbours as the application delegate answers them:
+// its offline state, whether the shared player is on screen, and the
+// question which subscriptions were updated. Without a delegate the answers
+// are the neutral ones. Installed by main.cpp.
+class AppTabBarNeighbours : public STTabBarNeighbours {
+public:
+    bool isOfflineState() const override;
+    bool isPlayerShown() const override;
+    void requestVideosUpdateStatus() override;
 };

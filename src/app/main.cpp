@@ -1,13 +1,15 @@
 // The client executable: a 1024 x 768 landscape window run by the
 // application delegate, which starts the root tab bar with the service's
-// channels. Parts of the client that are not built yet stand in as the
-// delegate's do-nothing neighbours.
+// channels. Every service one part of the client reaches in another is
+// installed in the services root in one block below; parts of the client
+// that are not built yet are left to their slots' do-nothing defaults.
 #include "Class/Controller/viewController/BaseControl.h"
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "QViPadAppDelegate.h"
 #include "modules/NimbHTTPRequest/NimbAuthenticationDialog.h"
 #include "modules/Utility/Classes/M9/ShownInstances.h"
+#include "modules/VideoPlayer/LogCenterTrackerSink.h"
 #include "modules/VideoPlayer/PlayerEngineAdapters.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Shutdown.h"
@@ -15,6 +17,7 @@
 #include "platform/net/NetworkMonitor.h"
 #include "platform/net/PublicAddress.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/foundation/Services.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewControllerRegistry.h"
@@ -34,35 +37,54 @@ void onSignal(int)
 // The shared player screen, once one is installed.
 class PlayerScreenNeighbour : public HomeAndPlayerService {
 public:
-    bool isPlayerShown() const override
-    {
-        VideoPlayerScreen* screen = VideoPlayerScreen::shared();
-        return screen && screen->isBeingShowed();
-    }
+    bool isPlayerShown() const override { return platform::service<VideoPlayerScreen>()->isBeingShowed(); }
 };
 
-// What the header bar asks of the application. The personal centre and the
-// play-history board are not built: their buttons open nothing.
+// What the header bar asks of the application delegate. The personal centre
+// and the play-history board are not built: their buttons open nothing.
 class HeaderBarNeighbour : public HeaderBarServices {
 public:
-    explicit HeaderBarNeighbour(QViPadAppDelegate& app) : m_app(app) {}
-    void pauseSharedPlayer() override {}
-    platform::ui::ViewController* makePersonalCenterController() override { return nullptr; }
     platform::ui::View* tabBarView() override
     {
-        return m_app.tabBarController() ? m_app.tabBarController()->view() : nullptr;
+        STTabBarController* bar = tabBar();
+        return bar ? bar->view() : nullptr;
     }
     platform::ui::View* downloadDragView() override
     {
-        return m_app.tabBarController() ? m_app.tabBarController()->getDownloadDragView() : nullptr;
+        STTabBarController* bar = tabBar();
+        return bar ? bar->getDownloadDragView() : nullptr;
     }
-    void closePersonalCenterDetailPage() override {}
-    void showPlayRecordingBoard() override {}
-    void openURL(const QString& url) override { m_app.openURL(url); }
+    void openURL(const QString& url) override
+    {
+        if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+            app->openURL(url);
+    }
 
 private:
-    QViPadAppDelegate& m_app;
+    static STTabBarController* tabBar()
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        return app ? app->tabBarController() : nullptr;
+    }
 };
+
+// Every service the program installs. What is not listed answers with its
+// slot's default (see platform/foundation/Services.h).
+void installServices()
+{
+    auto& root = platform::Services::root();
+    // The player engine: the Log center takes the tracker's records, the
+    // on-device proxy serves the movie player, the tracker and the stream
+    // cache's preload serve the play-request engine.
+    root.install<TrackerLogSink>(std::make_shared<LogCenterTrackerSink>());
+    root.install<PlayerVideoService>(std::make_shared<QMPlayerLocalVideoService>());
+    root.install<QMPlayerTracking>(std::make_shared<QMPlayerTrackerForwarder>());
+    root.install<QMPlayerStreamPreloader>(std::make_shared<QMPlayerStreamCachePreloader>());
+    // The application delegate's answers to the pages.
+    root.install<HomeAndPlayerService>(std::make_shared<PlayerScreenNeighbour>());
+    root.install<HeaderBarServices>(std::make_shared<HeaderBarNeighbour>());
+    root.install<STTabBarNeighbours>(std::make_shared<AppTabBarNeighbours>());
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,7 +103,7 @@ int main(int argc, char** argv)
         qEnvironmentVariableIsEmpty("NIMB_PUBLIC_IP_URL")
             ? QUrl(bundle.serviceBase()).resolved(QUrl(QStringLiteral("/ip")))
             : QUrl(qEnvironmentVariable("NIMB_PUBLIC_IP_URL")));
-    installPlayerEngineServices();
+    installServices();
     ShownInstances::installTracking();
     // Requests that ask for credentials get the authentication dialog.
     NimbAuthenticationDialog::install();
@@ -101,12 +123,7 @@ int main(int argc, char** argv)
     platform::ui::registry::registerClassIfAbsent(QStringLiteral("HomeViewController"),
                                                   [] { return new BaseControl(); });
 
-    PlayerScreenNeighbour player;
-    AppNeighbours neighbours;
-    neighbours.homeAndPlayer = &player;
-    auto delegate = std::make_unique<QViPadAppDelegate>(neighbours);
-    HeaderBarNeighbour headerBar(*delegate);
-    HeaderBarServices::setShared(&headerBar);
+    auto delegate = std::make_unique<QViPadAppDelegate>();
 
     application.followSystemState();
     application.launch();
@@ -123,12 +140,12 @@ int main(int argc, char** argv)
     }
 
     const int code = app.exec();
-    HeaderBarServices::setShared(nullptr);
     delegate->joinCacheClearing();
     platform::UserDefaults::standard().synchronize();
     // Loops and worker threads stop in their fixed order while the
     // application and every static object still exist.
     platform::shutdown::runAll(platform::shutdown::Network);
+    platform::Services::root().reset();
     delegate.reset();
     return code;
 }

@@ -5,6 +5,7 @@
 // jump, the update and cellular alerts, the device token, the login overlay,
 // cache clearing and wireless-share invitations.
 #include "QViPadAppDelegate.h"
+#include "platform/foundation/Services.h"
 #include "Class/Utility/userDefaultUtility.h"
 #include "Class/View/CustomView/customVideoDownloadTipView.h"
 #include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
@@ -107,21 +108,23 @@ struct Neighbours : CrashReporter,
     void pausePlayer() override { log << "player.pause"; }
     bool isOpendByWeiXin(const QString& source) const override { return source == "com.example.messaging"; }
 
-    AppNeighbours all()
+    // Installs itself in every slot the delegate uses, as main.cpp installs
+    // the real services.
+    static void install(const std::shared_ptr<Neighbours>& self)
     {
-        AppNeighbours n;
-        n.crashReporter = this;
-        n.push = this;
-        n.actions = this;
-        n.downloads = this;
-        n.userCenter = this;
-        n.wirelessShare = this;
-        n.loadingPage = this;
-        n.uploads = this;
-        n.personalCenter = this;
-        n.homeAndPlayer = this;
-        n.messaging = this;
-        return n;
+        auto& root = platform::Services::root();
+        root.install<CrashReporter>(self);
+        root.install<RemoteNotificationService>(self);
+        root.install<ActionURLService>(self);
+        root.install<DownloadService>(self);
+        root.install<UserCenterService>(self);
+        root.install<WirelessShareService>(self);
+        root.install<LoadingPageService>(self);
+        root.install<UploadService>(self);
+        root.install<PersonalCenterService>(self);
+        root.install<HomeAndPlayerService>(self);
+        root.install<MessagingShareService>(self);
+        root.install<STTabBarNeighbours>(std::make_shared<AppTabBarNeighbours>());
     }
     QStringList take() { return std::exchange(log, {}); }
 
@@ -189,7 +192,8 @@ protected:
                                          [&](const platform::Notification&) { ++answers; });
         auto device = centre.addObserver(kNotificationGotIPAnd3GResult, nullptr,
                                          [&](const platform::Notification&) { ++answers; });
-        app = std::make_unique<QViPadAppDelegate>(n.all());
+        Neighbours::install(neighbours);
+        app = std::make_unique<QViPadAppDelegate>();
         launched = Application::shared().launch(options);
         EXPECT_TRUE(runUntil([&] { return answers == 2; }));
         platform::mainthread::drain();
@@ -232,7 +236,8 @@ protected:
     testing_support::TemporaryHome home;
     testing_support::VirtualTime time;
     testing_support::ScriptedHttpServer service;
-    Neighbours n;
+    std::shared_ptr<Neighbours> neighbours = std::make_shared<Neighbours>();
+    Neighbours& n = *neighbours;
     std::unique_ptr<QViPadAppDelegate> app;
     bool launched = false;
     QList<int> exits;

@@ -2,9 +2,12 @@
 // platform and a temporary application home for the whole run. After each
 // test the program's loops stop in their shutdown order and its shared
 // objects are reset, so that every test starts from a fresh installation
-// whether it runs alone or with the others in one process.
+// whether it runs alone or with the others in one process. Tests install
+// their doubles in the services root; it is emptied after each test with the
+// other services, so the next test starts from the slots' defaults.
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/Services.h"
 #include "platform/foundation/Shutdown.h"
 
 #include <QApplication>
@@ -40,6 +43,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir home;
     platform::folders::setHome(home.path());
+    platform::Services::root();
     ::testing::InitGoogleMock(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ShutdownAfterEachTest);
     const int result = RUN_ALL_TESTS();

@@ -15,14 +15,14 @@ constexpr int kReturnNetworkError = -2;
 constexpr int kReturnValidationFailed = -8;
 constexpr int kUserCenterAuthorisationExpired = 4;
 
-QMPlayerUserCenterRequests& userCenter()
+std::shared_ptr<QMPlayerUserCenterRequests> userCenter()
 {
-    return QMPlayerTabletServices::shared().userCenterRequests();
+    return platform::service<QMPlayerUserCenterRequests>();
 }
 
 bool loggedIn()
 {
-    return QMPlayerServices::shared().userCenter().currentUserIsValid();
+    return platform::service<QMPlayerUserCenter>()->currentUserIsValid();
 }
 
 bool hasNetwork()
@@ -43,7 +43,7 @@ FavouriteManager::FavouriteManager(FavouriteManagerDelegate* delegate) : m_deleg
 
 FavouriteManager::~FavouriteManager()
 {
-    userCenter().cancelUserCenterRequestViaOwner(this);
+    userCenter()->cancelUserCenterRequestViaOwner(this);
     m_delegate = nullptr;
 }
 
@@ -57,7 +57,7 @@ void FavouriteManager::requestFavouriteStatusWithVideoAlbum(const VideoAlbumPtr&
     if (!loggedIn() || !hasNetwork() || !album)
         return;
     const auto self = platform::GuardedPtr<FavouriteManager>(this, guard().ref());
-    userCenter().checkVideoFavouriteStatus(
+    userCenter()->checkVideoFavouriteStatus(
         this, QString::number(currentVid(album)), [self](bool ok, const ResponseItemPtr& response, int) {
             FavouriteManager* m = self.get();
             if (!m || !m->m_delegate || !response)
@@ -82,7 +82,7 @@ void FavouriteManager::addFavouriteVideoWithVideoAlbum(const VideoAlbumPtr& albu
         return;
     }
     const auto self = platform::GuardedPtr<FavouriteManager>(this, guard().ref());
-    userCenter().addFavouriteRecord(
+    userCenter()->addFavouriteRecord(
         this, QString::number(currentVid(album)), [self](bool ok, const ResponseItemPtr& response, int error) {
             FavouriteManager* m = self.get();
             if (!m)
@@ -114,7 +114,7 @@ void FavouriteManager::disFavouriteVideo(const QString& favouriteID)
     if (!loggedIn() || favouriteID.isEmpty())
         return;
     const auto self = platform::GuardedPtr<FavouriteManager>(this, guard().ref());
-    userCenter().removeFavouriteRecord(this, {favouriteID}, [self](bool ok, const ResponseItemPtr& response, int error) {
+    userCenter()->removeFavouriteRecord(this, {favouriteID}, [self](bool ok, const ResponseItemPtr& response, int error) {
         FavouriteManager* m = self.get();
         if (!m)
             return;
@@ -139,7 +139,7 @@ void FavouriteManager::disFavouriteVideo(const QString& favouriteID)
 
 void FavouriteManager::cancelFavouriteRequest()
 {
-    userCenter().cancelUserCenterRequestViaOwner(this);
+    userCenter()->cancelUserCenterRequestViaOwner(this);
 }
 
 void FavouriteManager::showReloginAlert()
@@ -147,9 +147,9 @@ void FavouriteManager::showReloginAlert()
     platform::mainthread::async(guard().ref(), [] {
         auto* alert = new M9AlertView(QStringLiteral("用户认证信息过期"), QStringLiteral("请您重新登陆，更新用户认证信息"));
         alert->addButtonWithTitle(QStringLiteral("立即登陆"), [](int, const QString&) {
-            QMPlayerAppShell& shell = QMPlayerTabletServices::shared().shell();
-            platform::ui::ViewController* tabs = shell.tabBarController();
-            shell.showLoginViewWithController(nullptr, tabs ? tabs->view() : nullptr, QString());
+            const auto shell = platform::service<QMPlayerAppShell>();
+            platform::ui::ViewController* tabs = shell->tabBarController();
+            shell->showLoginViewWithController(nullptr, tabs ? tabs->view() : nullptr, QString());
         });
         alert->addButtonWithTitle(QStringLiteral("取消"));
         alert->show();
@@ -171,7 +171,7 @@ void SubscribeManager::requestVideoAlbumSubscribeStatus(const VideoAlbumPtr& alb
     if (!loggedIn() || !hasNetwork() || !album)
         return;
     const auto self = platform::GuardedPtr<SubscribeManager>(this, guard().ref());
-    userCenter().checkAlbumsSubscribeStatus(this, {QString::number(album->aid)},
+    userCenter()->checkAlbumsSubscribeStatus(this, {QString::number(album->aid)},
                                             [self](bool ok, const ResponseItemPtr& response, int) {
                                                 if (SubscribeManager* m = self.get())
                                                     m->requestVideoSubscribeStatusFinish(response, ok);
@@ -204,7 +204,7 @@ void SubscribeManager::subscribeVideoAlbum(const VideoAlbumPtr& album)
         return;
     }
     const auto self = platform::GuardedPtr<SubscribeManager>(this, guard().ref());
-    userCenter().addSubscribeRecord(this, {QString::number(album->aid)},
+    userCenter()->addSubscribeRecord(this, {QString::number(album->aid)},
                                     [self](bool ok, const ResponseItemPtr& response, int) {
                                         if (SubscribeManager* m = self.get())
                                             m->subscribeVideoFinished(!ok || !response || response->returnCode != 0);
@@ -232,7 +232,7 @@ void SubscribeManager::disSubscribeVideoAlbum(const VideoAlbumPtr& album)
         return;
     }
     const auto self = platform::GuardedPtr<SubscribeManager>(this, guard().ref());
-    userCenter().removeSubscribeRecord(this, {QString::number(album->aid)},
+    userCenter()->removeSubscribeRecord(this, {QString::number(album->aid)},
                                        [self](bool ok, const ResponseItemPtr& response, int) {
                                            if (SubscribeManager* m = self.get())
                                                m->dissubscribeVideoFinished(!ok || !response || response->returnCode != 0);
@@ -253,7 +253,7 @@ void SubscribeManager::dissubscribeVideoFinished(bool failed)
 
 void SubscribeManager::cancelAllNetworkTasks()
 {
-    userCenter().cancelUserCenterRequestViaOwner(this);
+    userCenter()->cancelUserCenterRequestViaOwner(this);
 }
 
 void SubscribeManager::disRequestVideoAlbumSubscribeStatus()

@@ -19,7 +19,7 @@ View* getPlayerGrowlViewSuperView()
         if (platform::ui::Window* fullScreen = QMVideoPlayerHostView::playerWindow(player->containerView()))
             return fullScreen;
     }
-    if (platform::ui::Window* window = QMPlayerTabletServices::shared().shell().window())
+    if (platform::ui::Window* window = platform::service<QMPlayerAppShell>()->window())
         return window;
     return platform::ui::Window::keyWindow();
 }

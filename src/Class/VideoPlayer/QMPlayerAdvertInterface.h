@@ -2,8 +2,8 @@
 // What the tablet player uses of the advert system: the advert manager
 // (may a kind of advert load, request adverts), the pre-roll advert player,
 // the advert's click-through page over the player and the pause-advert
-// picture. The advert system plugs its classes in through
-// QMPlayerTabletServices; the neutral manager allows no advert.
+// picture. The advert system installs its classes in the services root
+// (ASAdvertManager, QMPlayerAdvertFactory); the default manager allows no advert.
 //
 // Owned by the main thread.
 #include "platform/foundation/NotificationCenter.h"

@@ -3,7 +3,7 @@
 // creates and drives them: the navigation bar of the full screen with its
 // episode and related lists, and the singing-contest mode's board and cover
 // (the music-album slideshow is the library screen's). The screen takes
-// them from QMPlayerTabletServices, whose default makers are
+// them from the services root, whose default makers are
 // QMPlayerBoards::tabletBoards (Boards/QMPlayerBoardsPlug.h); the neutral
 // contest mode below stands in when a maker makes none.
 //
@@ -52,4 +52,6 @@ public:
 struct QMPlayerBoardsFactory {
     std::function<std::unique_ptr<QMPlayerNavigationBarInterface>(QMVideoPlayerViewController_iPad*)> navigationBar;
     std::function<std::unique_ptr<QMPlayerSingingContestMode>(QMVideoPlayerViewController_iPad*)> singingContest;
+    // The slot's default: the tablet screen's own boards.
+    static std::shared_ptr<QMPlayerBoardsFactory> makeDefault();
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The tablet player's bottom control panel and its loading view, as the
 // tablet player screen creates, lays out and drives them. The screen takes
-// them from QMPlayerTabletServices, whose default makers are
+// them from the services root, whose default makers are
 // QMPlayerControlPanels::tabletControls (QMPlayerControlPanelPlug.h).
 //
 // Owned by the main thread.
@@ -59,4 +59,6 @@ public:
 struct QMPlayerControlPanelFactory {
     std::function<std::unique_ptr<QMPlayerControlPanelInterface>(QMVideoPlayerViewController_iPad*)> controlPanel;
     std::function<std::unique_ptr<QMPlayerLoadingViewInterface>(QMVideoPlayerViewController_iPad*)> loadingView;
+    // The slot's default: the tablet screen's own panel and loading view.
+    static std::shared_ptr<QMPlayerControlPanelFactory> makeDefault();
 };

@@ -231,7 +231,7 @@ void QMPlayerSettingAdditionFunctionalityView::notifyViewDelegate(int tag)
 {
     const QString aid = text(m_videoAlbum ? m_videoAlbum->aid : 0);
     const QString vid = text(m_videoAlbum ? m_videoAlbum->currVid() : 0);
-    const bool loggedIn = QMPlayerServices::shared().userCenter().currentUserIsValid();
+    const bool loggedIn = platform::service<QMPlayerUserCenter>()->currentUserIsValid();
     switch (tag - kButtonTagBase) {
     case RowDownload:
         if (auto* d = delegate())

@@ -3,19 +3,12 @@
 #include "Class/VideoPlayer/Boards/QMPlayerBoardsPlug.h"
 #include "Class/VideoPlayer/QMPlayerControlPanelPlug.h"
 
-QMPlayerTabletServices& QMPlayerTabletServices::shared()
+std::shared_ptr<QMPlayerControlPanelFactory> QMPlayerControlPanelFactory::makeDefault()
 {
-    static QMPlayerTabletServices services;
-    return services;
+    return std::make_shared<QMPlayerControlPanelFactory>(QMPlayerControlPanels::tabletControls());
 }
 
-void QMPlayerTabletServices::reset()
+std::shared_ptr<QMPlayerBoardsFactory> QMPlayerBoardsFactory::makeDefault()
 {
-    setShell(nullptr);
-    setUserCenterRequests(nullptr);
-    setAdvertManager(nullptr);
-    m_adverts = {};
-    m_detailPage = {};
-    m_controls = QMPlayerControlPanels::tabletControls();
-    m_boards = QMPlayerBoards::tabletBoards();
+    return std::make_shared<QMPlayerBoardsFactory>(QMPlayerBoards::tabletBoards());
 }

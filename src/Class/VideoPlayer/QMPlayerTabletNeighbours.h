@@ -7,16 +7,19 @@
 // - the detail page's share board and download-selection sheet;
 // - the user centre's favourite and subscription requests;
 // - the control panel, the boards and the advert system (their own headers).
-// The control panel, the loading view and the boards are this folder's own
-// and plugged in from the start; every other neighbour has a neutral answer
-// until it is plugged in.
+// Each is a slot of the services root (platform/foundation/Services.h). The
+// control panel, the loading view and the boards are this folder's own and
+// their defaults (makeDefault); every other neighbour answers neutrally until
+// one is installed.
 //
-// Owned by the main thread: set and read there only.
+// Owned by the main thread: installed and read there only.
 #include "Class/VideoPlayer/QMPlayerAdvertInterface.h"
 #include "Class/VideoPlayer/QMPlayerBoardsInterface.h"
 #include "Class/VideoPlayer/QMPlayerControlPanelInterface.h"
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
+
+#include "platform/foundation/Services.h"
 
 #include <QStringList>
 
@@ -148,46 +151,4 @@ public:
         Q_UNUSED(owner); Q_UNUSED(aids); Q_UNUSED(answer);
     }
     virtual void cancelUserCenterRequestViaOwner(const void* owner) { Q_UNUSED(owner); }
-};
-
-// The plugged-in neighbours of the tablet player. Each setter takes the
-// implementation; null restores the neutral one, an empty maker makes nothing.
-class QMPlayerTabletServices {
-public:
-    static QMPlayerTabletServices& shared();
-
-    QMPlayerAppShell& shell() const { return *m_shell; }
-    QMPlayerUserCenterRequests& userCenterRequests() const { return *m_userCenter; }
-    ASAdvertManager& advertManager() const { return *m_advertManager; }
-    const QMPlayerAdvertFactory& adverts() const { return m_adverts; }
-    const QMPlayerDetailPageFactory& detailPage() const { return m_detailPage; }
-    const QMPlayerControlPanelFactory& controls() const { return m_controls; }
-    const QMPlayerBoardsFactory& boards() const { return m_boards; }
-
-    void setShell(std::shared_ptr<QMPlayerAppShell> v) { plug(m_shell, std::move(v)); }
-    void setUserCenterRequests(std::shared_ptr<QMPlayerUserCenterRequests> v) { plug(m_userCenter, std::move(v)); }
-    void setAdvertManager(std::shared_ptr<ASAdvertManager> v) { plug(m_advertManager, std::move(v)); }
-    void setAdverts(QMPlayerAdvertFactory v) { m_adverts = std::move(v); }
-    void setDetailPage(QMPlayerDetailPageFactory v) { m_detailPage = std::move(v); }
-    void setControls(QMPlayerControlPanelFactory v) { m_controls = std::move(v); }
-    void setBoards(QMPlayerBoardsFactory v) { m_boards = std::move(v); }
-    // Every neighbour back to its default: this folder's control panel,
-    // loading view and boards, the neutral answer for the others (tests).
-    void reset();
-
-private:
-    QMPlayerTabletServices() { reset(); }
-    template <class T>
-    static void plug(std::shared_ptr<T>& field, std::shared_ptr<T> value)
-    {
-        field = value ? std::move(value) : std::make_shared<T>();
-    }
-
-    std::shared_ptr<QMPlayerAppShell> m_shell;
-    std::shared_ptr<QMPlayerUserCenterRequests> m_userCenter;
-    std::shared_ptr<ASAdvertManager> m_advertManager;
-    QMPlayerAdvertFactory m_adverts;
-    QMPlayerDetailPageFactory m_detailPage;
-    QMPlayerControlPanelFactory m_controls;
-    QMPlayerBoardsFactory m_boards;
 };

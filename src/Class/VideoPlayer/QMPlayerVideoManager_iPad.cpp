@@ -56,7 +56,7 @@ QMPlayerVideoItemPtr QMPlayerVideoManager_iPad::generateVideoItemWithBaseVideo(c
 
 int QMPlayerVideoManager_iPad::findResumePlayRecordingVideo()
 {
-    const auto records = QMPlayerServices::shared().playHistory().getLocalHistoryByAid(albumID(videoAlbum()));
+    const auto records = platform::service<QMPlayerPlayHistoryStore>()->getLocalHistoryByAid(albumID(videoAlbum()));
     if (!records || records->isEmpty() || records->first().typeId() != QMetaType::QVariantMap)
         return int(kPlayerTimeUnset);
     return int(Shortcuts::integerForKey(records->first().toMap(), QStringLiteral("video playId")));
@@ -66,7 +66,7 @@ float QMPlayerVideoManager_iPad::playbackHistoryTimeForVideo(const QMPlayerVideo
 {
     if (!item || item->aid < 1 || item->vid < 1)
         return kPlayerTimeUnset;
-    const auto records = QMPlayerServices::shared().playHistory().getLocalHistoryByAid(albumID(videoAlbum()));
+    const auto records = platform::service<QMPlayerPlayHistoryStore>()->getLocalHistoryByAid(albumID(videoAlbum()));
     if (!records)
         return kPlayerTimeUnset;
     for (const QVariant& entry : *records) {
@@ -129,10 +129,9 @@ void QMPlayerVideoManager_iPad::saveVideoPlayRecord(const QMPlayerVideoItemPtr& 
     if (finishedReason == 999 || !shouldRecordPlayInfo(item))
         return;
     const QVariantMap record = savedPlayRecord(item, finishedReason, playbackTime);
-    auto& services = QMPlayerServices::shared();
-    services.userCenter().addHistoryRecord(record);
+    platform::service<QMPlayerUserCenter>()->addHistoryRecord(record);
     const int playOrder = int(Shortcuts::integerForKey(record, QStringLiteral("playOrder")));
-    services.playHistory().saveLocalHistoryByAid(
+    platform::service<QMPlayerPlayHistoryStore>()->saveLocalHistoryByAid(
         int(Shortcuts::integerForKey(record, QStringLiteral("video aid"))), playOrder < 2 ? 1 : playOrder,
         float(playbackTime), int(Shortcuts::integerForKey(record, QStringLiteral("videoQuality"))),
         finishedReason == 1, int(Shortcuts::integerForKey(record, QStringLiteral("video playId"))));
@@ -158,10 +157,10 @@ bool QMPlayerVideoManager_iPad::downloadVideo(const QMPlayerVideoItemPtr& item)
 {
     if (!item)
         return false;
-    auto& downloads = QMPlayerServices::shared().downloads();
-    const int code = downloads.addDownloadTask(videoAlbum(), item->currentVideoDefinition(), item->originVideo);
+    const auto downloads = platform::service<QMPlayerDownloads>();
+    const int code = downloads->addDownloadTask(videoAlbum(), item->currentVideoDefinition(), item->originVideo);
     if (code != 0) {
-        auto* alert = new M9AlertView(QString(), downloads.getDownloadRemindStrByErrorcode(code, item->videoTitle));
+        auto* alert = new M9AlertView(QString(), downloads->getDownloadRemindStrByErrorcode(code, item->videoTitle));
         alert->addButtonWithTitle(QStringLiteral("好的"));
         alert->show();
         return false;

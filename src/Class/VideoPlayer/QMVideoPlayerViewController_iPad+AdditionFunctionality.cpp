@@ -99,17 +99,17 @@ void QMVideoPlayerViewController_iPad::shareAlbum()
 {
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(QMVideoPlayerShowOverlayNotification), this);
     if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0) {
-        QMPlayerTabletServices::shared().shell().CannotConnectToQumaVideoAlert();
+        platform::service<QMPlayerAppShell>()->CannotConnectToQumaVideoAlert();
         return;
     }
     if (m_shareMgrViewCtrl && m_shareMgrViewCtrl->sharing())
         return;
-    if (!QMPlayerTabletServices::shared().detailPage().shareBoard)
+    if (!platform::service<QMPlayerDetailPageFactory>()->shareBoard)
         return;
     playerPause();
     m_shareBoardShowing = true;
     drop(m_shareMgrViewCtrl);
-    m_shareMgrViewCtrl = QMPlayerTabletServices::shared().detailPage().shareBoard(this);
+    m_shareMgrViewCtrl = platform::service<QMPlayerDetailPageFactory>()->shareBoard(this);
     if (!m_shareMgrViewCtrl)
         return;
     View* board = m_shareMgrViewCtrl->view();
@@ -170,8 +170,8 @@ void QMVideoPlayerViewController_iPad::shareManagerViewClosed()
 
 void QMVideoPlayerViewController_iPad::showMidPageDownloadSelectionVC()
 {
-    if (!m_downloadSelectionViewCtrl && QMPlayerTabletServices::shared().detailPage().downloadSelection) {
-        m_downloadSelectionViewCtrl = QMPlayerTabletServices::shared().detailPage().downloadSelection(this);
+    if (!m_downloadSelectionViewCtrl && platform::service<QMPlayerDetailPageFactory>()->downloadSelection) {
+        m_downloadSelectionViewCtrl = platform::service<QMPlayerDetailPageFactory>()->downloadSelection(this);
         if (m_downloadSelectionViewCtrl) {
             m_downloadSelectionViewCtrl->setShouldShowDownloadAnimation(false);
             if (View* sheet = m_downloadSelectionViewCtrl->view())

@@ -54,8 +54,8 @@ bool QMVideoPlayerViewController_iPad::shouldLoadAdvert()
 void QMVideoPlayerViewController_iPad::tryLoadAdvert()
 {
     advertPlayerFinished();
-    ASAdvertManager& manager = QMPlayerTabletServices::shared().advertManager();
-    if (!manager.shouldLoadAdvert(ASAdvertTypePreRoll))
+    const auto manager = platform::service<ASAdvertManager>();
+    if (!manager->shouldLoadAdvert(ASAdvertTypePreRoll))
         return;
     const platform::GuardRef alive = guard().ref();
     m_advertRequestObserver = platform::NotificationCenter::defaultCenter().addObserver(
@@ -64,7 +64,7 @@ void QMVideoPlayerViewController_iPad::tryLoadAdvert()
             if (alive.alive())
                 advertManagerRequestFinished(note);
         });
-    manager.requestAdvertInfo(advertRequest(ASAdvertTypePreRoll));
+    manager->requestAdvertInfo(advertRequest(ASAdvertTypePreRoll));
     forbidVideoControlWhenAd();
 }
 
@@ -76,7 +76,7 @@ void QMVideoPlayerViewController_iPad::advertManagerRequestFinished(const platfo
     const ASAdvertItemList adverts =
         note.userInfo.value(QString::fromLatin1(ASAdvertManagerNotificationKeyAdvertInfo)).value<ASAdvertItemList>();
     const int type = note.userInfo.value(QString::fromLatin1(ASAdvertManagerNotificationKeyAdvertType)).toInt();
-    if (adverts.isEmpty() || type != ASAdvertTypePreRoll || !QMPlayerTabletServices::shared().adverts().advertPlayer)
+    if (adverts.isEmpty() || type != ASAdvertTypePreRoll || !platform::service<QMPlayerAdvertFactory>()->advertPlayer)
         return;
     layoutWidgetsForStyle(LayoutStyleNormal);
     const bool pausedBefore = m_shouldPausedAdvertPlayer;
@@ -87,7 +87,7 @@ void QMVideoPlayerViewController_iPad::advertManagerRequestFinished(const platfo
     m_beingShowAd = true;
     showAdditionFunctionaltyView(false);
     View* area = videoPlayerView();
-    m_advertPlayerVC = QMPlayerTabletServices::shared().adverts().advertPlayer(area->bounds(), this);
+    m_advertPlayerVC = platform::service<QMPlayerAdvertFactory>()->advertPlayer(area->bounds(), this);
     if (!m_advertPlayerVC) {
         m_beingShowAd = false;
         return;
@@ -152,8 +152,8 @@ bool QMVideoPlayerViewController_iPad::checkUserIsVIP()
     } else if (isPlayerPreloadDidFinished()) {
         playerPlay();
     }
-    const QMPlayerUserCenter& user = QMPlayerServices::shared().userCenter();
-    if (!user.currentUserIsValid() || !user.currentUserIsVip())
+    const auto user = platform::service<QMPlayerUserCenter>();
+    if (!user->currentUserIsValid() || !user->currentUserIsVip())
         return false;
     if (m_beingShowAd) {
         advertPlayerFinished();
@@ -218,7 +218,7 @@ void QMVideoPlayerViewController_iPad::showAdvertWebPosterView(const QString& ad
         platform::ui::Application::shared().openURL(address);
         return;
     }
-    if (!QMPlayerTabletServices::shared().adverts().webPoster)
+    if (!platform::service<QMPlayerAdvertFactory>()->webPoster)
         return;
     playerPause();
     View* host = nullptr;
@@ -226,11 +226,11 @@ void QMVideoPlayerViewController_iPad::showAdvertWebPosterView(const QString& ad
     if (viewMode() == 1) {
         host = view();
         frame = overlay() ? overlay()->frame() : view()->bounds();
-    } else if (platform::ui::ViewController* tabs = QMPlayerTabletServices::shared().shell().tabBarController()) {
+    } else if (platform::ui::ViewController* tabs = platform::service<QMPlayerAppShell>()->tabBarController()) {
         host = tabs->view();
         frame = host->bounds();
     }
-    m_advertWebPosterView = QMPlayerTabletServices::shared().adverts().webPoster(frame);
+    m_advertWebPosterView = platform::service<QMPlayerAdvertFactory>()->webPoster(frame);
     if (!m_advertWebPosterView)
         return;
     if (host && m_advertWebPosterView->view())
@@ -256,7 +256,7 @@ void QMVideoPlayerViewController_iPad::advertWebPosterViewDelegateDidClosed(ASAd
 void QMVideoPlayerViewController_iPad::showPauseAdvertBoard(bool show)
 {
     if (show) {
-        if (!QMPlayerTabletServices::shared().advertManager().shouldLoadAdvert(ASAdvertTypePause))
+        if (!platform::service<ASAdvertManager>()->shouldLoadAdvert(ASAdvertTypePause))
             return;
         layoutAdvertBoard();
         if (View* picture = m_pauseAdvertView ? m_pauseAdvertView->view() : nullptr)
@@ -280,9 +280,9 @@ void QMVideoPlayerViewController_iPad::showPauseAdvertBoard(bool show)
 
 void QMVideoPlayerViewController_iPad::layoutAdvertBoard()
 {
-    if (m_pauseAdvertView || !QMPlayerTabletServices::shared().adverts().advertView)
+    if (m_pauseAdvertView || !platform::service<QMPlayerAdvertFactory>()->advertView)
         return;
-    m_pauseAdvertView = QMPlayerTabletServices::shared().adverts().advertView(Rect(0, 0, 390, 236), advertRequest(ASAdvertTypePause));
+    m_pauseAdvertView = platform::service<QMPlayerAdvertFactory>()->advertView(Rect(0, 0, 390, 236), advertRequest(ASAdvertTypePause));
     if (!m_pauseAdvertView)
         return;
     if (View* picture = m_pauseAdvertView->view()) {

@@ -10,12 +10,12 @@
 
 void QMVideoPlayerViewController_iPad::showLoginBoard(int reason)
 {
-    if (QMPlayerServices::shared().userCenter().currentUserIsValid())
+    if (platform::service<QMPlayerUserCenter>()->currentUserIsValid())
         return;
     playerPause();
     m_showLoginBoardReason = reason;
     m_isShowingLoginBoard = true;
-    QMPlayerAppShell& shell = QMPlayerTabletServices::shared().shell();
+    const auto shell = platform::service<QMPlayerAppShell>();
     const platform::GuardRef alive = guard().ref();
     m_loginObserver = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(kLoginViewDidRemoveUI), nullptr, [alive, this](const platform::Notification&) {
@@ -23,17 +23,17 @@ void QMVideoPlayerViewController_iPad::showLoginBoard(int reason)
                 loginViewDidRemoveUI();
         });
     if (viewMode() == 1) {
-        shell.showLoginViewWithController(this, view(), QString());
+        shell->showLoginViewWithController(this, view(), QString());
     } else {
-        platform::ui::ViewController* tabs = shell.tabBarController();
-        shell.showLoginViewWithController(tabs, tabs ? tabs->view() : nullptr, QString());
+        platform::ui::ViewController* tabs = shell->tabBarController();
+        shell->showLoginViewWithController(tabs, tabs ? tabs->view() : nullptr, QString());
     }
 }
 
 void QMVideoPlayerViewController_iPad::loginViewDidRemoveUI()
 {
     m_loginObserver.reset();
-    const bool valid = QMPlayerServices::shared().userCenter().currentUserIsValid();
+    const bool valid = platform::service<QMPlayerUserCenter>()->currentUserIsValid();
     const int reason = m_showLoginBoardReason;
     if (m_isShowingLoginBoard) {
         m_isShowingLoginBoard = false;

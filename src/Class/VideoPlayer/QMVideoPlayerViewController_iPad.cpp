@@ -40,11 +40,6 @@ QMVideoPlayerTracker& tracker()
     return QMVideoPlayerTracker::currentPlayerTracker();
 }
 
-QMPlayerTabletServices& services()
-{
-    return QMPlayerTabletServices::shared();
-}
-
 } // namespace
 
 // ==================================================================== class entries
@@ -108,8 +103,8 @@ void QMVideoPlayerViewController_iPad::playActionVideoWithSid(const QString& sid
     const VideoAlbumPtr album = VideoAlbum::videoAlbumWithAid(sid.toInt(), vid.toInt(), cid.toInt());
     auto manager = QMPlayerVideoManager::create<QMPlayerVideoManager_iPad>(album);
     manager->handleActionSourceData(moreArg);
-    QMPlayerAppShell& shell = services().shell();
-    QMVideoPlayerViewController_iPadEntry::presentVideoPlayerViewControllerWithPlayerManager(shell.tabBarController(),
+    const auto shell = platform::service<QMPlayerAppShell>();
+    QMVideoPlayerViewController_iPadEntry::presentVideoPlayerViewControllerWithPlayerManager(shell->tabBarController(),
                                                                                           manager);
 }
 
@@ -125,7 +120,7 @@ void QMVideoPlayerViewController_iPad::playActionLiveVideoWithVid(const QString&
                                                                           QMPlayerTypeLive);
     manager->handleActionSourceData(moreArg);
     QMVideoPlayerViewController_iPadEntry::presentVideoPlayerViewControllerWithPlayerManager(
-        services().shell().tabBarController(), manager);
+        platform::service<QMPlayerAppShell>()->tabBarController(), manager);
 }
 
 // ==================================================================== observers
@@ -163,8 +158,8 @@ bool QMVideoPlayerViewController_iPad::hasNetwork() const
 QMPlayerSingingContestMode& QMVideoPlayerViewController_iPad::contest()
 {
     if (!m_contest) {
-        if (services().boards().singingContest)
-            m_contest = services().boards().singingContest(this);
+        if (platform::service<QMPlayerBoardsFactory>()->singingContest)
+            m_contest = platform::service<QMPlayerBoardsFactory>()->singingContest(this);
         if (!m_contest)
             m_contest = std::make_unique<QMPlayerSingingContestMode>();
     }
@@ -226,8 +221,8 @@ void QMVideoPlayerViewController_iPad::layoutWidgetsForStyle(int style)
 
 void QMVideoPlayerViewController_iPad::showNavigationBar()
 {
-    if (!m_navigationBar && services().boards().navigationBar)
-        m_navigationBar = services().boards().navigationBar(this);
+    if (!m_navigationBar && platform::service<QMPlayerBoardsFactory>()->navigationBar)
+        m_navigationBar = platform::service<QMPlayerBoardsFactory>()->navigationBar(this);
     if (m_navigationBar && m_navigationBar->view() && overlay())
         overlay()->addSubview(m_navigationBar->view());
 }
@@ -236,8 +231,8 @@ void QMVideoPlayerViewController_iPad::showControlPanel()
 {
     if (!isPlayerActiviting())
         return;
-    if (!m_controlPanel && services().controls().controlPanel)
-        m_controlPanel = services().controls().controlPanel(this);
+    if (!m_controlPanel && platform::service<QMPlayerControlPanelFactory>()->controlPanel)
+        m_controlPanel = platform::service<QMPlayerControlPanelFactory>()->controlPanel(this);
     if (m_controlPanel && m_controlPanel->view() && overlay())
         overlay()->addSubview(m_controlPanel->view());
     if (!m_beingShowPauseAdvertBoard && !m_beingShowAd)
@@ -398,7 +393,7 @@ bool QMVideoPlayerViewController_iPad::videoPlayerWillOpenSafari()
     const QString address = item ? item->videoWebURL.toString() : QString();
     switch (ConfigurationCenter::sharedCenter().limitVideoPlayMode()) {
     case 1:
-        destoryVideoPlayerWithCompletion([address] { services().shell().presentWebPage(address); });
+        destoryVideoPlayerWithCompletion([address] { platform::service<QMPlayerAppShell>()->presentWebPage(address); });
         return false;
     case 2: {
         auto* alert = new M9AlertView(QString(), QStringLiteral("该视频将使用浏览器播放"));
@@ -467,8 +462,8 @@ void QMVideoPlayerViewController_iPad::layoutBackgroundView()
 void QMVideoPlayerViewController_iPad::showLoadingView(int state, const QString& tip, bool activityIndicator)
 {
     QMVideoPlayerViewController::showLoadingView(state, tip, activityIndicator);
-    if (!m_loadingView && services().controls().loadingView) {
-        m_loadingView = services().controls().loadingView(this);
+    if (!m_loadingView && platform::service<QMPlayerControlPanelFactory>()->loadingView) {
+        m_loadingView = platform::service<QMPlayerControlPanelFactory>()->loadingView(this);
         loadingView = m_loadingView.get();
     }
     if (!m_loadingView)
@@ -667,7 +662,7 @@ void QMVideoPlayerViewController_iPad::presentVideoPlayerInViewController(platfo
 void QMVideoPlayerViewController_iPad::videoPlayerWillAppear()
 {
     QMVideoPlayerViewController::videoPlayerWillAppear();
-    services().shell().dismissCurrentPopover();
+    platform::service<QMPlayerAppShell>()->dismissCurrentPopover();
 }
 
 void QMVideoPlayerViewController_iPad::videoPlayerWillDestory()
@@ -697,8 +692,8 @@ void QMVideoPlayerViewController_iPad::videoPlayerDidDestory()
     drop(m_loadingView);
     platform::cancelPreviousPerformRequests(ownDelayedCalls());
     destorySettingAdditionView();
-    if (!isVideoPlayerType(QMPlayerTypeInline) && services().shell().isMoreNavigationController())
-        services().shell().restoreSelectedPageStack();
+    if (!isVideoPlayerType(QMPlayerTypeInline) && platform::service<QMPlayerAppShell>()->isMoreNavigationController())
+        platform::service<QMPlayerAppShell>()->restoreSelectedPageStack();
     m_beWillLoadRecommenedVideo = false;
     m_shouldPausedAdvertPlayer = false;
     QMVideoPlayerViewController::videoPlayerDidDestory();

@@ -23,7 +23,7 @@ QVWebImageCache* QVWebImageCache::sharedIfMade()
     return sharedSlot().get();
 }
 
-void QVWebImageCache::resetShared()
+void QVWebImageCache::releaseShared()
 {
     sharedSlot().reset();
 }

@@ -41,7 +41,7 @@ public:
     // The shared cache when one was made, else null (for clean-up paths).
     static QVWebImageCache* sharedIfMade();
     // Drops the shared cache (tests); the next shared() makes a new one.
-    static void resetShared();
+    static void releaseShared();
 
     explicit QVWebImageCache(const QString& folderName = QStringLiteral("WebImageCache"));
     ~QVWebImageCache() override;

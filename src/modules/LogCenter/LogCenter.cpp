@@ -16,8 +16,8 @@
 #include "modules/Utility/Classes/Additions/DateAdditions.h"
 #include "modules/Utility/Classes/JSONObject/JSONText.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
+#include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/Device.h"
-#include "platform/ui/Application.h"
 
 #include <atomic>
 
@@ -29,7 +29,7 @@ std::atomic<qint64> g_lastPlayingID{0};
 LogCenter::LogCenter()
 {
     auto& notifications = platform::NotificationCenter::defaultCenter();
-    using namespace platform::ui;
+    using namespace platform;
     const std::pair<QString, void (LogCenter::*)()> handlers[] = {
         {UIApplicationDidEnterBackgroundNotification, &LogCenter::appDidEnterBackground},
         {UIApplicationWillTerminateNotification, &LogCenter::appDidEnterBackground},

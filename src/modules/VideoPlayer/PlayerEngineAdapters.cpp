@@ -137,22 +137,3 @@ void QMPlayerStreamCachePreloader::removePreloadTask()
     VideoStreaming::sharedInstance().removePreloadTask();
 }
 
-// --- start-up ---
-
-void installPlayerEngineServices()
-{
-    QMVideoPlayerTracker::setLogSink(std::make_shared<LogCenterTrackerSink>());
-    QMVideoPlayer::setVideoService(std::make_shared<QMPlayerLocalVideoService>());
-    QMPlayerServices& services = QMPlayerServices::shared();
-    services.setTracker(std::make_shared<QMPlayerTrackerForwarder>());
-    services.setStreamPreloader(std::make_shared<QMPlayerStreamCachePreloader>());
-}
-
-void uninstallPlayerEngineServices()
-{
-    QMPlayerServices& services = QMPlayerServices::shared();
-    services.setStreamPreloader(nullptr);
-    services.setTracker(nullptr);
-    QMVideoPlayer::setVideoService(nullptr);
-    QMVideoPlayerTracker::setLogSink(nullptr);
-}

@@ -2,8 +2,8 @@
 // The player engine's neighbours plugged into each other: the play-request
 // engine's item as the movie player's playable item, the on-device HLS proxy
 // as the movie player's playback service, the playback tracker and the
-// stream cache's preload as the play-request engine's tracker and preloader,
-// and the one call that installs them all when the application starts.
+// stream cache's preload as the play-request engine's tracker and preloader.
+// The application installs them in the services root when it starts.
 //
 // Thread: main thread, except where a method says otherwise.
 #include "modules/VideoPlayer/PlayerEngineNeighbours.h"
@@ -75,10 +75,3 @@ public:
     void addPreloadPlayingTaskWithVid(int vid, int quality, const QString& url) override;
     void removePreloadTask() override;
 };
-
-// Installs the real neighbours at start-up: the Log center as the tracker's
-// sink, the on-device proxy as the movie player's service, the tracker and
-// the stream cache in the play-request engine.
-void installPlayerEngineServices();
-// Takes them out again (tests).
-void uninstallPlayerEngineServices();

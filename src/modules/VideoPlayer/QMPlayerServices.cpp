@@ -11,20 +11,3 @@ void QMPlayerCarrierService::postUpdateUrlFinishNotification(const QString& url,
     platform::NotificationCenter::defaultCenter().post(
         QString::fromLatin1(kNotificationMobilePhoneUpdateChinaUnicomUrlFinishNotification), nullptr, info);
 }
-
-QMPlayerServices& QMPlayerServices::shared()
-{
-    static QMPlayerServices services;
-    return services;
-}
-
-void QMPlayerServices::reset()
-{
-    setUserCenter(nullptr);
-    setPlayHistory(nullptr);
-    setDownloads(nullptr);
-    setCarrier(nullptr);
-    setTracker(nullptr);
-    setStreamPreloader(nullptr);
-    setScreen(nullptr);
-}

@@ -4,11 +4,13 @@
 // free-traffic service, the playback tracker, the stream cache's preload and
 // the shared player screen. Each is a small interface whose base class gives
 // the neutral answer (no user, no records, no downloads, addresses used
-// unchanged, nothing tracked, nothing preloaded); the subsystem plugs in its
-// own implementation when it starts, tests plug in doubles.
+// unchanged, nothing tracked, nothing preloaded). Each is a slot of the
+// services root (platform/foundation/Services.h): the application installs
+// the implementations it has, tests install doubles.
 //
-// Owned by the main thread: set and read there only.
+// Owned by the main thread: installed and read there only.
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
+#include "platform/foundation/Services.h"
 
 #include <QString>
 #include <QVariantList>
@@ -172,45 +174,4 @@ class QMPlayerScreen {
 public:
     virtual ~QMPlayerScreen() = default;
     virtual void pauseSharedPlayer() {}
-};
-
-// The plugged-in neighbours. Each setter takes the implementation; null
-// restores the neutral one.
-class QMPlayerServices {
-public:
-    static QMPlayerServices& shared();
-
-    QMPlayerUserCenter& userCenter() const { return *m_userCenter; }
-    QMPlayerPlayHistoryStore& playHistory() const { return *m_history; }
-    QMPlayerDownloads& downloads() const { return *m_downloads; }
-    QMPlayerCarrierService& carrier() const { return *m_carrier; }
-    QMPlayerTracking& tracker() const { return *m_tracker; }
-    QMPlayerStreamPreloader& streamPreloader() const { return *m_preloader; }
-    QMPlayerScreen& screen() const { return *m_screen; }
-
-    void setUserCenter(std::shared_ptr<QMPlayerUserCenter> v) { plug(m_userCenter, std::move(v)); }
-    void setPlayHistory(std::shared_ptr<QMPlayerPlayHistoryStore> v) { plug(m_history, std::move(v)); }
-    void setDownloads(std::shared_ptr<QMPlayerDownloads> v) { plug(m_downloads, std::move(v)); }
-    void setCarrier(std::shared_ptr<QMPlayerCarrierService> v) { plug(m_carrier, std::move(v)); }
-    void setTracker(std::shared_ptr<QMPlayerTracking> v) { plug(m_tracker, std::move(v)); }
-    void setStreamPreloader(std::shared_ptr<QMPlayerStreamPreloader> v) { plug(m_preloader, std::move(v)); }
-    void setScreen(std::shared_ptr<QMPlayerScreen> v) { plug(m_screen, std::move(v)); }
-    // Every neighbour back to its neutral answer (tests).
-    void reset();
-
-private:
-    QMPlayerServices() { reset(); }
-    template <class T>
-    static void plug(std::shared_ptr<T>& field, std::shared_ptr<T> value)
-    {
-        field = value ? std::move(value) : std::make_shared<T>();
-    }
-
-    std::shared_ptr<QMPlayerUserCenter> m_userCenter;
-    std::shared_ptr<QMPlayerPlayHistoryStore> m_history;
-    std::shared_ptr<QMPlayerDownloads> m_downloads;
-    std::shared_ptr<QMPlayerCarrierService> m_carrier;
-    std::shared_ptr<QMPlayerTracking> m_tracker;
-    std::shared_ptr<QMPlayerStreamPreloader> m_preloader;
-    std::shared_ptr<QMPlayerScreen> m_screen;
 };

@@ -131,7 +131,7 @@ QUrl QMPlayerVideoItem::videoURLForDefinition(int definition) const
 QUrl QMPlayerVideoItem::videoLocalURL() const
 {
     int quality = 0;
-    const QString path = QMPlayerServices::shared().downloads().downloadedFilePathByVideoID(vid, &quality);
+    const QString path = platform::service<QMPlayerDownloads>()->downloadedFilePathByVideoID(vid, &quality);
     if (path.isEmpty())
         return {};
     auto& config = ConfigurationCenter::sharedCenter();
@@ -144,7 +144,7 @@ QUrl QMPlayerVideoItem::videoLocalURL() const
 
 QUrl QMPlayerVideoItem::videoLocalURLForVideoDefinition(int definition) const
 {
-    const QString path = QMPlayerServices::shared().downloads().downloadedFilePathByVideoIDAndQuality(vid, definition);
+    const QString path = platform::service<QMPlayerDownloads>()->downloadedFilePathByVideoIDAndQuality(vid, definition);
     return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
 }
 

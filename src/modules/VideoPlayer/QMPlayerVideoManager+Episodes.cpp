@@ -46,7 +46,7 @@ bool QMPlayerVideoManager::isDownloadableVideo() const
 {
     if (!m_videoAlbum || !m_videoAlbum->canBeDownLoaded())
         return false;
-    if (m_currentVideoItem && !QMPlayerServices::shared().downloads().hasDownloadTaskForVideoID(m_currentVideoItem->vid)
+    if (m_currentVideoItem && !platform::service<QMPlayerDownloads>()->hasDownloadTaskForVideoID(m_currentVideoItem->vid)
         && m_currentVideoItem->currentVideoDefinition() == 8)
         return false;
     return true;
@@ -102,14 +102,14 @@ void QMPlayerVideoManager::shouldBeginToPreloadNextVideo()
 void QMPlayerVideoManager::haveGotPreloadVideoInfo(const QMPlayerVideoItemPtr& item)
 {
     loadVideoType = 0;
-    auto& preloader = QMPlayerServices::shared().streamPreloader();
+    const auto preloader = platform::service<QMPlayerStreamPreloader>();
     if (!item || platform::NetworkMonitor::shared().currentReachabilityStatus() != platform::ReachableViaWiFi
-        || !preloader.shouldLoadVideoByLocalService())
+        || !preloader->shouldLoadVideoByLocalService())
         return;
     const QUrl address = item->currentVideoURL();
     if (address.isEmpty() || address.isLocalFile())
         return;
-    preloader.addPreloadPlayingTaskWithVid(item->vid, defaultDefinitionType(), address.toString());
+    preloader->addPreloadPlayingTaskWithVid(item->vid, defaultDefinitionType(), address.toString());
 }
 
 void QMPlayerVideoManager::loadOnlineVideoAlbumForLocalVideoAlbum()
@@ -148,13 +148,13 @@ void QMPlayerVideoManager::shouldUpdateLocalVideoAlbum(const platform::Notificat
     const auto local = std::dynamic_pointer_cast<LocalVideoAlbum>(m_videoAlbum);
     if (!local)
         return;
-    auto& downloads = QMPlayerServices::shared().downloads();
-    const auto task = downloads.taskFromNotification(note.userInfo);
+    const auto downloads = platform::service<QMPlayerDownloads>();
+    const auto task = downloads->taskFromNotification(note.userInfo);
     if (!task || task->downloadState != 5 || task->categoryID != local->aid)
         return;
     const bool ascending = !(local->albumInfo && local->albumInfo->videoItemsReversedOrder());
     VideoItemList items;
-    for (const auto& finished : downloads.getCompletedDownloadTasksByCategoryID(local->aid, ascending))
+    for (const auto& finished : downloads->getCompletedDownloadTasksByCategoryID(local->aid, ascending))
         items.append(std::make_shared<VideoItem>(finished.videoDetailDictionary));
     const int current = local->currVid();
     local->updateVideoItemArray(items);

@@ -22,11 +22,6 @@ namespace {
 
 const QString kCellularToast = QStringLiteral("将使用3G/2G网络为您播放视频");
 
-QMPlayerServices& services()
-{
-    return QMPlayerServices::shared();
-}
-
 ConfigurationCenter& config()
 {
     return ConfigurationCenter::sharedCenter();
@@ -218,7 +213,7 @@ void QMPlayerVideoManager::cancelCurrentRequest()
 
 void QMPlayerVideoManager::playerManagerWillTerminate()
 {
-    services().streamPreloader().removePreloadTask();
+    platform::service<QMPlayerStreamPreloader>()->removePreloadTask();
     removeObservers();
     cancelRequestID(authenticationRequestID);
     cancelRequestID(videoDetailInfoRequestID);
@@ -247,7 +242,7 @@ bool QMPlayerVideoManager::checkDeployedVideoURLAvailable(double seconds, int re
     }
     if (reason == QMPlayerAuthenticationPlayback) {
         if (isCarrierCooperationVideo())
-            services().carrier().shouldRequestCUUrl();
+            platform::service<QMPlayerCarrierService>()->shouldRequestCUUrl();
         return true;
     }
     if (shouldRequestVIPAuthInfo())
@@ -313,12 +308,12 @@ void QMPlayerVideoManager::videoDetailInfoRequestFinished(const ResponseItemPtr&
 
 bool QMPlayerVideoManager::shouldRequestVIPAuthInfo()
 {
-    auto& user = services().userCenter();
+    const auto user = platform::service<QMPlayerUserCenter>();
     const auto item = deployedVideoItem();
-    if (!item || !user.currentUserIsValid() || !m_videoAlbum || !m_videoAlbum->albumInfo
+    if (!item || !user->currentUserIsValid() || !m_videoAlbum || !m_videoAlbum->albumInfo
         || !m_videoAlbum->albumInfo->fee)
         return false;
-    const QString passport = user.currentUserPassport();
+    const QString passport = user->currentUserPassport();
     if (passport.isEmpty())
         return false;
     cancelRequestID(authenticationRequestID);
@@ -369,25 +364,25 @@ void QMPlayerVideoManager::vipAuthInfoAnswered(const ResponseItemPtr& response, 
 
 bool QMPlayerVideoManager::checkCarrierCooperationVideoURLAvailable()
 {
-    auto& carrier = services().carrier();
+    const auto carrier = platform::service<QMPlayerCarrierService>();
     const auto item = deployedVideoItem();
     bool usable = true;
-    if (!isLocalVideo() && carrier.shouldRequestCUUrl() && !(item && !item->currentCCVideoURL().isEmpty())) {
+    if (!isLocalVideo() && carrier->shouldRequestCUUrl() && !(item && !item->currentCCVideoURL().isEmpty())) {
         const QString address = item ? item->currentVideoURL().toString() : QString();
         const QString title = m_currentVideoItem ? m_currentVideoItem->videoTitle : QString();
-        carrier.removeCachedFinalUrlForUrl(address);
-        switch (carrier.judgeToWaitChinaUnicomUrlNotificationWithUrl(address, title)) {
+        carrier->removeCachedFinalUrlForUrl(address);
+        switch (carrier->judgeToWaitChinaUnicomUrlNotificationWithUrl(address, title)) {
         case 0:
-            carrier.postUpdateUrlFinishNotification(address, QString(), 0);
+            carrier->postUpdateUrlFinishNotification(address, QString(), 0);
             break;
         case 2: {
-            const QString cached = carrier.getCachedFinalUrlByOriUrl(address);
+            const QString cached = carrier->getCachedFinalUrlByOriUrl(address);
             if (!cached.isEmpty())
-                carrier.postUpdateUrlFinishNotification(address, cached, 0);
+                carrier->postUpdateUrlFinishNotification(address, cached, 0);
             break;
         }
         case 3:
-            carrier.postUpdateUrlFinishNotification(address, QString(), 6);
+            carrier->postUpdateUrlFinishNotification(address, QString(), 6);
             break;
         default:
             break;
@@ -400,14 +395,14 @@ bool QMPlayerVideoManager::checkCarrierCooperationVideoURLAvailable()
 
 void QMPlayerVideoManager::checkNetworkStateWithCompletion(std::function<void()> proceed)
 {
-    if ((m_playerType & QMPlayerTypeDownloaded) || services().carrier().shouldRequestCUUrl()
+    if ((m_playerType & QMPlayerTypeDownloaded) || platform::service<QMPlayerCarrierService>()->shouldRequestCUUrl()
         || networkStatus() != platform::ReachableViaWWAN) {
         proceed();
         return;
     }
     switch (config().getHugeFlowActionAlertStyle()) {
     case 1: {
-        services().screen().pauseSharedPlayer();
+        platform::service<QMPlayerScreen>()->pauseSharedPlayer();
         const auto self = weakSelf();
         config().showHugeAction3GAlertWithCallBack([self, proceed](bool goOn) {
             auto* m = self.get();
@@ -500,14 +495,14 @@ void QMPlayerVideoManager::playerVideoItemDidPrepared(const QMPlayerVideoItemPtr
     fillAlbumInfoForVideoItem(item);
     setDeployedVideoItem(item);
     if (loadVideoType == 0) {
-        auto& tracker = services().tracker();
-        tracker.videoPlayerLifecycleStep(2);
+        const auto tracker = platform::service<QMPlayerTracking>();
+        tracker->videoPlayerLifecycleStep(2);
         const QString tmp = key(kUserInfoKeyTmpPlayerSourceID);
         if (m_userInfo.contains(tmp)) {
             m_userInfo.insert(key(kUserInfoKeyPlayerSourceID), m_userInfo.take(tmp));
         }
         if (!(playerType() & QMPlayerTypeWebOnly))
-            tracker.videoPlayerStateVV();
+            tracker->videoPlayerStateVV();
     }
     if (checkDeployedVideoURLAvailable(item->duration, QMPlayerAuthenticationLoad))
         playerVideoURLStateCompleteCheck();
@@ -540,10 +535,10 @@ void QMPlayerVideoManager::carrierUrlAnswered(const platform::Notification& note
     isPausedByCarrierSubscribe = false;
     const QString finalUrl = Shortcuts::stringForKey(note.userInfo, QStringLiteral("finalUrl"));
     const int reason = int(Shortcuts::integerForKey(note.userInfo, QStringLiteral("failedReason")));
-    auto& carrier = services().carrier();
+    const auto carrier = platform::service<QMPlayerCarrierService>();
     if (!finalUrl.isEmpty()) {
         if (authenticationRquestType != QMPlayerAuthenticationDefault)
-            carrier.showPlayCUUrlWeakTip();
+            carrier->showPlayCUUrlWeakTip();
         item->recordChinaUnicomVideoURL(QUrl(finalUrl));
         playerVideoURLStateCompleteCheck();
         return;
@@ -570,7 +565,7 @@ void QMPlayerVideoManager::carrierUrlAnswered(const platform::Notification& note
         playerVideoURLStateCompleteCheck();
         break;
     case 1:
-        services().screen().pauseSharedPlayer();
+        platform::service<QMPlayerScreen>()->pauseSharedPlayer();
         config().showHugeAction3GAlertWithCallBack([self](bool goOn) {
             auto* m = self.get();
             if (!m)
@@ -578,7 +573,7 @@ void QMPlayerVideoManager::carrierUrlAnswered(const platform::Notification& note
             if (!goOn)
                 m->shouldOpenVideoPlayer = false;
             m->playerVideoURLStateCompleteCheck();
-            services().carrier().showEnterPersonalCenterToSubscribeWeakTip();
+            platform::service<QMPlayerCarrierService>()->showEnterPersonalCenterToSubscribeWeakTip();
         });
         break;
     case 2:
@@ -608,7 +603,7 @@ void QMPlayerVideoManager::networkStateChanged()
 void QMPlayerVideoManager::userDidLogin()
 {
     const auto item = deployedVideoItem();
-    if (item && !services().userCenter().currentUserPassport().isEmpty() && !item->isFreeVideo
+    if (item && !platform::service<QMPlayerUserCenter>()->currentUserPassport().isEmpty() && !item->isFreeVideo
         && item->tempAuthenticationKey.isEmpty())
         checkDeployedVideoURLAvailable(item->duration, QMPlayerAuthenticationLogin);
 }

@@ -5,6 +5,7 @@
 #include "modules/VideoPlayer/QMVideoPlayerUtil.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/foundation/Services.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -15,24 +16,9 @@
 
 using namespace platform::media;
 
-namespace {
-
-std::shared_ptr<PlayerVideoService>& sharedService()
+std::shared_ptr<PlayerVideoService> QMVideoPlayer::videoService()
 {
-    static std::shared_ptr<PlayerVideoService> service;
-    return service;
-}
-
-} // namespace
-
-void QMVideoPlayer::setVideoService(std::shared_ptr<PlayerVideoService> service)
-{
-    sharedService() = std::move(service);
-}
-
-PlayerVideoService* QMVideoPlayer::videoService()
-{
-    return sharedService().get();
+    return platform::Services::root().installed<PlayerVideoService>();
 }
 
 QMVideoPlayer::QMVideoPlayer(const QUrl& contentURL) : MoviePlayer()
@@ -69,7 +55,7 @@ QMVideoPlayer::QMVideoPlayer(QMPlayablePlayerItemPtr item, QMVideoPlayerDelegate
 QMVideoPlayer::~QMVideoPlayer()
 {
     if (m_usingLocalService)
-        if (PlayerVideoService* service = videoService())
+        if (const auto service = videoService())
             service->stop();
     stopHDMIVideo();
     m_accessBuffer->clean();
@@ -200,7 +186,7 @@ void QMVideoPlayer::playerPlaybackDidFinish(int reason)
     m_playerItem.reset();
     m_playerState = 0;
     if (m_usingLocalService)
-        if (PlayerVideoService* service = videoService())
+        if (const auto service = videoService())
             service->stop();
     if (QMVideoPlayerDelegate* d = playerDelegate())
         d->playerPlaybackDidFinished(this, reason, position);
@@ -246,7 +232,7 @@ void QMVideoPlayer::playVideoFromPlaybackTime(double playbackTime)
     // A new play starts the service again if it needs it; until then the
     // service serves nobody (and holds no pointer to this player).
     if (m_usingLocalService)
-        if (PlayerVideoService* service = videoService())
+        if (const auto service = videoService())
             service->stop();
     m_usingLocalService = false;
     if (m_playerItem) {
@@ -278,7 +264,7 @@ void QMVideoPlayer::playVideoFromPlaybackTime(double playbackTime)
 void QMVideoPlayer::startLocalService(bool forP2P)
 {
     const QUrl url = m_playerItem->adapterVideoURL(m_playerItem->currentVideoDefinition());
-    PlayerVideoService* service = videoService();
+    const auto service = videoService();
     if (!service) {
         // No on-device service in this build: the playlist plays directly.
         configContentURL(url);
@@ -407,7 +393,7 @@ double QMVideoPlayer::downloadDuration() const
 {
     double available = playableDuration();
     if (m_usingLocalService)
-        if (PlayerVideoService* service = videoService()) {
+        if (const auto service = videoService()) {
             const double position = currentPlaybackTime();
             available = service->cacheProgressFrom(std::isnan(position) || position < 0 ? 0 : position);
         }
@@ -432,7 +418,7 @@ QString QMVideoPlayer::clientAddressInText(const QString& text)
 
 std::optional<QVariantMap> QMVideoPlayer::loaclServiceTSFileStatusInfo() const
 {
-    PlayerVideoService* service = videoService();
+    const auto service = videoService();
     if (!m_usingLocalService || !service)
         return std::nullopt;
     const QVariantMap status = service->currentTSFileStatus();

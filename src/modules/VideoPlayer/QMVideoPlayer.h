@@ -92,10 +92,10 @@ public:
     QMVideoPlayer(QMPlayablePlayerItemPtr item, QMVideoPlayerDelegate* delegate, platform::GuardRef delegateAlive);
     ~QMVideoPlayer() override;
 
-    // The on-device playback service used for HLS where the system needs it
-    // (process-wide; none: playlists play directly).
-    static void setVideoService(std::shared_ptr<PlayerVideoService> service);
-    static PlayerVideoService* videoService();
+    // The on-device playback service used for HLS where the system needs it:
+    // the services root's PlayerVideoService; none installed, playlists play
+    // directly.
+    static std::shared_ptr<PlayerVideoService> videoService();
 
     void playVideo(QMPlayablePlayerItemPtr item, double playbackTime);
     void playVideoFromPlaybackTime(double playbackTime);

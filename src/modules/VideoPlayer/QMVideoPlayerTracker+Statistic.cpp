@@ -24,13 +24,13 @@ void sendPlaying(const QMVideoPlayerTracker& tracker, PlayingOperation operation
                  int playerAction = 0)
 {
     std::optional<TrackerPlayingRecord> record = tracker.createPlayingLogItem();
-    TrackerLogSink* sink = QMVideoPlayerTracker::logSink();
+    const auto sink = QMVideoPlayerTracker::logSink();
     if (!record || !sink)
         return;
     record->playtime = unsigned(std::max(0, playtime));
     if (playerAction)
         record->playerAction = playerAction;
-    (sink->*operation)(*record);
+    ((*sink).*operation)(*record);
     QMVideoPlayerTracker::reportLog(sink->playingRecordURL(*record), title);
 }
 
@@ -39,7 +39,7 @@ void sendQuality(const QMVideoPlayerTracker& tracker, int code, std::optional<in
                  const std::function<void(TrackerQualityRecord&)>& fill = {})
 {
     std::optional<TrackerQualityRecord> record = tracker.createPlayingQualityLogItem();
-    TrackerLogSink* sink = QMVideoPlayerTracker::logSink();
+    const auto sink = QMVideoPlayerTracker::logSink();
     if (!record || !sink)
         return;
     record->code = code;
@@ -180,7 +180,7 @@ void QMVideoPlayerTracker::videoPlayerQC_StatisticsServiceError(const QVariantMa
 void QMVideoPlayerTracker::videoPlayerQF_StatisticPreloadFinished()
 {
     std::optional<QVariantMap> info = createBaseStatisticsInfo();
-    TrackerLogSink* sink = logSink();
+    const auto sink = logSink();
     if (!info || !sink)
         return;
     info->insert(QStringLiteral("logItem_playDuration"), int(m_videoPreloadDuration));
@@ -191,7 +191,7 @@ void QMVideoPlayerTracker::videoPlayerQF_StatisticPreloadFinished()
 void QMVideoPlayerTracker::videoPlayerQF_StatisticPlaybackFinished()
 {
     std::optional<QVariantMap> info = createBaseStatisticsInfo();
-    TrackerLogSink* sink = logSink();
+    const auto sink = logSink();
     if (!info || !sink)
         return;
     info->insert(QStringLiteral("logItem_playDuration"), int(m_videoPlayDuration));
@@ -204,7 +204,7 @@ void QMVideoPlayerTracker::videoPlayerQF_StatisticPlaybackFailed()
     if (m_errorReason == -1)
         return;
     std::optional<QVariantMap> info = createBaseStatisticsInfo();
-    if (TrackerLogSink* sink = logSink(); info && sink)
+    if (const auto sink = logSink(); info && sink)
         sink->startPlayingStatisticWithInfoDict(watchInfo(*info, 1, 0.0, 0, 0, 2));
 }
 
@@ -213,7 +213,7 @@ void QMVideoPlayerTracker::videoPlayerQF_StatisticVideoBuffer()
     if (m_bufferCount != 1)
         return;
     std::optional<QVariantMap> info = createBaseStatisticsInfo();
-    TrackerLogSink* sink = logSink();
+    const auto sink = logSink();
     if (!info || !sink)
         return;
     sink->startVideoPlayStatic_QFWithInfoDict(getQFPlayInfo(*info), true);
@@ -222,6 +222,6 @@ void QMVideoPlayerTracker::videoPlayerQF_StatisticVideoBuffer()
 
 void QMVideoPlayerTracker::videoPlayerCPA_StatisticScoreWall()
 {
-    if (TrackerLogSink* sink = logSink())
+    if (const auto sink = logSink())
         sink->loggingForScoreWall();
 }

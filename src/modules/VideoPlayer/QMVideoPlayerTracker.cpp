@@ -3,6 +3,8 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/Utility/Classes/Additions/ImageNamed.h"
 #include "modules/VideoPlayer/QMVideoPlayerUtil.h"
+#include "platform/foundation/Services.h"
+#include "platform/foundation/Shutdown.h"
 
 #include <QDateTime>
 
@@ -16,12 +18,6 @@ std::unique_ptr<QMVideoPlayerTracker>& sharedTracker()
 {
     static std::unique_ptr<QMVideoPlayerTracker> tracker;
     return tracker;
-}
-
-std::shared_ptr<TrackerLogSink>& sharedSink()
-{
-    static std::shared_ptr<TrackerLogSink> sink;
-    return sink;
 }
 
 // Steps after which a stall is not counted: loading, pause, another stall,
@@ -42,8 +38,13 @@ bool stallIsExpectedAfter(int step)
 QMVideoPlayerTracker& QMVideoPlayerTracker::currentPlayerTracker()
 {
     std::lock_guard lock(g_sharedLock);
-    if (!sharedTracker())
+    if (!sharedTracker()) {
+        // The tracker's statistics timer stops with the other engines.
+        static const auto step = platform::shutdown::addStep(platform::shutdown::Engines, "player statistics",
+                                                             [] { endPlayerTracker(); });
+        Q_UNUSED(step);
         sharedTracker() = std::make_unique<QMVideoPlayerTracker>();
+    }
     return *sharedTracker();
 }
 
@@ -53,14 +54,9 @@ void QMVideoPlayerTracker::endPlayerTracker()
     sharedTracker().reset();
 }
 
-void QMVideoPlayerTracker::setLogSink(std::shared_ptr<TrackerLogSink> sink)
+std::shared_ptr<TrackerLogSink> QMVideoPlayerTracker::logSink()
 {
-    sharedSink() = std::move(sink);
-}
-
-TrackerLogSink* QMVideoPlayerTracker::logSink()
-{
-    return sharedSink().get();
+    return platform::Services::root().installed<TrackerLogSink>();
 }
 
 QMVideoPlayerTracker::QMVideoPlayerTracker() = default;

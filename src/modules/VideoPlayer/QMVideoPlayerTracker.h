@@ -30,9 +30,9 @@ public:
     // Releases the shared tracker (its timer stops); the next use makes a new one.
     static void endPlayerTracker();
 
-    // Where the statistics go (the Log center); shared by every tracker.
-    static void setLogSink(std::shared_ptr<TrackerLogSink> sink);
-    static TrackerLogSink* logSink();
+    // Where the statistics go (the Log center): the services root's
+    // TrackerLogSink; none installed, no record is sent.
+    static std::shared_ptr<TrackerLogSink> logSink();
 
     QMVideoPlayerTracker();
     ~QMVideoPlayerTracker() override;

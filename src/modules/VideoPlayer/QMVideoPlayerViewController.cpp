@@ -15,6 +15,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewControllerRegistry.h"
 #include "platform/ui/Window.h"
+#include "platform/foundation/Shutdown.h"
 
 #include <QMap>
 
@@ -95,6 +96,11 @@ QMVideoPlayerViewController* sharedOf(const QString& className)
     const auto factory = s.factories.value(className);
     if (!factory)
         return nullptr;
+    // The shared players stop with the other engines: at exit and after
+    // each test.
+    static const auto step = platform::shutdown::addStep(platform::shutdown::Engines, "shared movie players",
+                                                         [] { QMVideoPlayerViewController::resetSharedForTesting(); });
+    Q_UNUSED(step);
     QMVideoPlayerViewController* made = factory();
     s.instances.insert(className, made);
     return made;
@@ -1219,7 +1225,7 @@ void QMVideoPlayerViewController::reachabilityChangedNotification()
     switch (config.getHugeFlowActionAlertStyle()) {
     case 1: {
         shouldBlockPlayerTOPlay = true;
-        const int subscribed = QMPlayerServices::shared().carrier().mobilePhoneSubscribeState();
+        const int subscribed = platform::service<QMPlayerCarrierService>()->mobilePhoneSubscribeState();
         if (subscribed == 1 || subscribed == 2) {
             shouldBlockPlayerTOPlay = false;
             stop();

@@ -5,6 +5,7 @@
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/net/NetworkMonitor.h"
+#include "platform/foundation/Shutdown.h"
 
 #include <httplib.h>
 
@@ -76,7 +77,16 @@ void answerNotFound(httplib::Response& response)
 
 QVVideoService& QVVideoService::sharedVideoService()
 {
-    static QVVideoService* service = new QVVideoService; // lives for the process
+    // Lives for the process (the player's adapter keeps a reference); its
+    // server stops with the other engines, at exit and after each test.
+    static QVVideoService* service = [] {
+        auto* made = new QVVideoService;
+        platform::shutdown::addStep(platform::shutdown::Engines, "on-device proxy", [made] {
+            if (made->isRunning() || made->videoSource())
+                made->stop();
+        });
+        return made;
+    }();
     return *service;
 }
 

@@ -4,6 +4,7 @@
 // the application delegate and posted as notifications, the status bar, the
 // icon badge, the windows and URL opening. The launcher drives the life
 // cycle from the session's state; tests drive it directly.
+#include "platform/foundation/ApplicationNotifications.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/WeakRef.h"
@@ -20,20 +21,14 @@ namespace platform::ui {
 class Application;
 class Window;
 
-inline const QString UIApplicationDidFinishLaunchingNotification =
-    QStringLiteral("UIApplicationDidFinishLaunchingNotification");
-inline const QString UIApplicationDidBecomeActiveNotification =
-    QStringLiteral("UIApplicationDidBecomeActiveNotification");
-inline const QString UIApplicationWillResignActiveNotification =
-    QStringLiteral("UIApplicationWillResignActiveNotification");
-inline const QString UIApplicationDidEnterBackgroundNotification =
-    QStringLiteral("UIApplicationDidEnterBackgroundNotification");
-inline const QString UIApplicationWillEnterForegroundNotification =
-    QStringLiteral("UIApplicationWillEnterForegroundNotification");
-inline const QString UIApplicationWillTerminateNotification =
-    QStringLiteral("UIApplicationWillTerminateNotification");
-inline const QString UIApplicationDidReceiveMemoryWarningNotification =
-    QStringLiteral("UIApplicationDidReceiveMemoryWarningNotification");
+// The life-cycle notification names (platform/foundation/ApplicationNotifications.h).
+using platform::UIApplicationDidBecomeActiveNotification;
+using platform::UIApplicationDidEnterBackgroundNotification;
+using platform::UIApplicationDidFinishLaunchingNotification;
+using platform::UIApplicationDidReceiveMemoryWarningNotification;
+using platform::UIApplicationWillEnterForegroundNotification;
+using platform::UIApplicationWillResignActiveNotification;
+using platform::UIApplicationWillTerminateNotification;
 
 // Keys of the launch options handed to the delegate.
 inline const QString UIApplicationLaunchOptionsURLKey = QStringLiteral("UIApplicationLaunchOptionsURLKey");

@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         PlayRequest::SetUp();
-        QMPlayerServices::shared().setDownloads(downloads);
+        platform::Services::root().install<QMPlayerDownloads>(downloads);
     }
     // The messages of the alerts on screen, which are then closed.
     QStringList takeAlerts()

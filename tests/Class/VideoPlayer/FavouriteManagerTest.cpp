@@ -43,12 +43,11 @@ protected:
     {
         UiTest::SetUp();
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
-        QMPlayerServices::shared().setUserCenter(user);
+        platform::Services::root().install<QMPlayerUserCenter>(user);
         user->passport = QStringLiteral("passport");
     }
     void TearDown() override
     {
-        QMPlayerServices::shared().reset();
         UiTest::TearDown();
     }
     QStringList run(const std::function<void()>& action)

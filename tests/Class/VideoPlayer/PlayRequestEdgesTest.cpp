@@ -46,7 +46,7 @@ class PlayRequestEdges : public PlayRequest {};
 TEST_F(PlayRequestEdges, DecliningTheCellularQuestionClosesWithoutAnyVideoRequest)
 {
     auto screen = std::make_shared<CountingScreen>();
-    QMPlayerServices::shared().setScreen(screen);
+    platform::Services::root().install<QMPlayerScreen>(screen);
     AnsweringPresenter presenter(2); // "取消"
     auto& config = ConfigurationCenter::sharedCenter();
     config.setAlertPresenter(&presenter);
@@ -64,7 +64,7 @@ TEST_F(PlayRequestEdges, DecliningTheCellularQuestionClosesWithoutAnyVideoReques
 TEST_F(PlayRequestEdges, TheCarrierAnswerForThePlayedAddressCompletesTheLoad)
 {
     auto carrier = std::make_shared<WaitingCarrier>();
-    QMPlayerServices::shared().setCarrier(carrier);
+    platform::Services::root().install<QMPlayerCarrierService>(carrier);
     open(2002);
     manager->loadPlayerItemWithVideoOrder(QMPlayerVideoOrderCurrent);
     ASSERT_TRUE(runUntil([&] { return !carrier->asked.isEmpty(); }));

@@ -11,9 +11,10 @@ protected:
     void SetUp() override
     {
         PlayerService::SetUp();
-        QMPlayerServices::shared().setPlayHistory(history);
-        QMPlayerServices::shared().setUserCenter(user);
-        QMPlayerServices::shared().setStreamPreloader(preloader);
+        auto& services = platform::Services::root();
+        services.install<QMPlayerPlayHistoryStore>(history);
+        services.install<QMPlayerUserCenter>(user);
+        services.install<QMPlayerStreamPreloader>(preloader);
     }
     void TearDown() override
     {

@@ -5,10 +5,12 @@
 // the playback tracker's records going through the Log center. Only the Log
 // center's network senders are replaced: they keep what they are given.
 #include "PlayRequestSupport.h"
+#include "platform/foundation/Services.h"
 #include "modules/VideoPlayer/TrackerDoubles.h"
 #include "modules/LogCenter/LogCenter.h"
 #include "modules/LogCenter/LogItem/DMLogItem.h"
 #include "modules/LogCenter/LogSender.h"
+#include "modules/VideoPlayer/LogCenterTrackerSink.h"
 #include "modules/VideoPlayer/PlayerEngineAdapters.h"
 #include "modules/VideoPlayer/QMPlayerVideoManager.h"
 #include "modules/VideoPlayer/QMVideoPlayerTracker.h"
@@ -79,7 +81,11 @@ protected:
     {
         PlayRequest::SetUp();
         MoviePlayer::setOutputs({false, false});
-        installPlayerEngineServices();
+        auto& services = platform::Services::root();
+        services.install<TrackerLogSink>(std::make_shared<LogCenterTrackerSink>());
+        services.install<PlayerVideoService>(std::make_shared<QMPlayerLocalVideoService>());
+        services.install<QMPlayerTracking>(std::make_shared<QMPlayerTrackerForwarder>());
+        services.install<QMPlayerStreamPreloader>(std::make_shared<QMPlayerStreamCachePreloader>());
         ConfigurationCenter::sharedCenter().setShouldLoadVideoByLocalServer(true);
         auto& center = LogCenter::sharedCenter();
         center.setDMManager(std::make_unique<CapturingSender>(sent));
@@ -93,7 +99,6 @@ protected:
         manager.reset();
         screen.manager.reset();
         QMVideoPlayerTracker::endPlayerTracker();
-        uninstallPlayerEngineServices();
         QVVideoService::sharedVideoService().resetForTesting();
         VideoStreaming::resetForTesting();
         auto& center = LogCenter::sharedCenter();

@@ -32,7 +32,7 @@ protected:
         UiTest::SetUp();
         Application::shared().becomeActive();
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
-        QMPlayerServices::shared().setUserCenter(user);
+        platform::Services::root().install<QMPlayerUserCenter>(user);
         page = std::make_unique<ViewController>();
         window->setRootViewController(page.get());
         neighbours.shell->tabs = page.get();
@@ -48,7 +48,6 @@ protected:
         GrowlView::clearMessages();
         window->setRootViewController(nullptr);
         page.reset();
-        QMPlayerServices::shared().reset();
         UiTest::TearDown();
     }
     // Presents a 600 s video full screen and lets it play at 100 s.

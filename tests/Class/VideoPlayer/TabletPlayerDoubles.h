@@ -302,24 +302,23 @@ private:
 struct TabletNeighbours {
     TabletNeighbours()
     {
-        auto& services = QMPlayerTabletServices::shared();
-        services.reset();
-        services.setShell(shell);
-        services.setUserCenterRequests(requests);
-        services.setAdvertManager(adverts);
-        services.setAdverts({[](const platform::ui::Rect& frame, ASAdvertPlayerViewControllerDelegate* delegate) {
-                                 return std::make_unique<ClipAdvertPlayer>(frame, delegate);
-                             },
-                             {},
-                             {}});
-        services.setControls({[](QMVideoPlayerViewController_iPad* p) { return std::make_unique<FakeControlPanel>(p); },
-                              {}});
-        QMPlayerBoardsFactory boards;
-        boards.navigationBar = [](QMVideoPlayerViewController_iPad* p) { return std::make_unique<FakeNavigationBar>(p); };
-        services.setBoards(boards);
+        auto& services = platform::Services::root();
+        services.install<QMPlayerAppShell>(shell);
+        services.install<QMPlayerUserCenterRequests>(requests);
+        services.install<ASAdvertManager>(adverts);
+        services.install<QMPlayerAdvertFactory>(std::make_shared<QMPlayerAdvertFactory>(QMPlayerAdvertFactory{
+            [](const platform::ui::Rect& frame, ASAdvertPlayerViewControllerDelegate* delegate) {
+                return std::make_unique<ClipAdvertPlayer>(frame, delegate);
+            },
+            {},
+            {}}));
+        services.install<QMPlayerControlPanelFactory>(std::make_shared<QMPlayerControlPanelFactory>(QMPlayerControlPanelFactory{
+            [](QMVideoPlayerViewController_iPad* p) { return std::make_unique<FakeControlPanel>(p); }, {}}));
+        auto boards = std::make_shared<QMPlayerBoardsFactory>();
+        boards->navigationBar = [](QMVideoPlayerViewController_iPad* p) { return std::make_unique<FakeNavigationBar>(p); };
+        services.install<QMPlayerBoardsFactory>(boards);
         adverts->allowed.clear();
     }
-    ~TabletNeighbours() { QMPlayerTabletServices::shared().reset(); }
     // One pre-roll advert: the local clip.
     void onePreRollAdvert()
     {

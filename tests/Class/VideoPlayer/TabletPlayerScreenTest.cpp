@@ -264,9 +264,13 @@ TEST_F(TabletScreen, TheFullScreenTabletPlayerShowsItsPanelsOverThePlayingFrame)
 TEST_F(TabletScreen, TheFullScreenPlayerShowsItsOwnPanelAndNavigationBarAndThePanelPausesAndResumes)
 {
     // The screen's own panel, loading view and boards: the neighbours' defaults.
-    auto& services = QMPlayerTabletServices::shared();
-    services.reset();
-    services.setShell(neighbours.shell);
+    // Only the shell stays a double.
+    auto& services = platform::Services::root();
+    services.install<QMPlayerUserCenterRequests>(nullptr);
+    services.install<ASAdvertManager>(nullptr);
+    services.install<QMPlayerAdvertFactory>(nullptr);
+    services.install<QMPlayerControlPanelFactory>(nullptr);
+    services.install<QMPlayerBoardsFactory>(nullptr);
     platform::media::MoviePlayer::setOutputs({true, false});
     Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
     ASSERT_TRUE(runUntil(

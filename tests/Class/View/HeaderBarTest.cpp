@@ -3,6 +3,7 @@
 // its tap opening the feature list through the application's open-URL
 // entry, and the search field handing editing to the delegate's search.
 #include "ViewTestSupport.h"
+#include "platform/foundation/Services.h"
 
 #include "Class/View/CustomView/CustomTextField.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
@@ -38,11 +39,10 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        HeaderBarServices::setShared(&services);
+        platform::Services::root().install<HeaderBarServices>(services);
     }
     void TearDown() override
     {
-        HeaderBarServices::setShared(nullptr);
         UiTest::TearDown();
         ConfigurationCenter::sharedCenter().load();
     }
@@ -53,7 +53,7 @@ protected:
         return b;
     }
     testing_support::TemporaryHome home;
-    OpenURLDouble services;
+    std::shared_ptr<OpenURLDouble> services = std::make_shared<OpenURLDouble>();
 };
 
 TEST_F(HeaderBarTest, TheHomeBarsEntryFollowsTheSwitchAndOpensTheFeatureList)
@@ -77,8 +77,8 @@ TEST_F(HeaderBarTest, TheHomeBarsEntryFollowsTheSwitchAndOpensTheFeatureList)
         // The "new" mark comes with the first entry ever made only.
         EXPECT_EQ(bool(home->voiceNewIcon()), first) << c.list.toStdString();
         home->voiceBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
-        ASSERT_FALSE(services.urls.isEmpty());
-        EXPECT_EQ(services.urls.takeLast(), c.opened);
+        ASSERT_FALSE(services->urls.isEmpty());
+        EXPECT_EQ(services->urls.takeLast(), c.opened);
         EXPECT_FALSE(home->voiceNewIcon());
         first = false;
     }

@@ -224,13 +224,12 @@ TEST_F(PosterKindsTest, EditModeCheckBoxLongPressAndTheNewUpdateCorner)
     EXPECT_TRUE(fav->getVideoImageUrl(makeAlbum({.horizontal = "http://127.0.0.1:1/h.jpg"})).isNull());
 
     // A long press on the picture asks the personal centre to start editing.
-    Centre centre;
-    PersonalCenterEditing::setShared(&centre);
+    auto centre = std::make_shared<Centre>();
+    platform::Services::root().install<PersonalCenterEditing>(centre);
     uitest::press(fav->videoImageView());
     time.advance(1.0);
     uitest::release(fav->videoImageView());
-    EXPECT_GE(centre.favourites, 1);
-    PersonalCenterEditing::setShared(nullptr);
+    EXPECT_GE(centre->favourites, 1);
 
     // Subscriptions: the new-update corner comes and goes with the album.
     auto* sub = static_cast<VideoPosterViewForSubScribe*>(tile(6, false, &page));

@@ -67,9 +67,9 @@ TEST_F(PosterRowsTest, TopicRowTilePositions)
 
 TEST_F(PosterRowsTest, TopicTitleArrowColumnIdsAndTitleTaps)
 {
-    Channels channels;
-    channels.codes = {0, 2};
-    RelativeChannelLookup::setShared(&channels);
+    auto channels = std::make_shared<Channels>();
+    channels->codes = {0, 2};
+    platform::Services::root().install<RelativeChannelLookup>(channels);
     ChannelTopicCustomCell row(TableViewCellStyle::Default, "topic");
     TitleTaps taps;
     row.setDelegate(&taps);
@@ -105,7 +105,6 @@ TEST_F(PosterRowsTest, TopicTitleArrowColumnIdsAndTitleTaps)
         EXPECT_TRUE(title->imageForState(ControlStateNormal).isNull());
         EXPECT_EQ(title->titleEdgeInsets(), EdgeInsets());
     }
-    RelativeChannelLookup::setShared(nullptr);
 }
 
 TEST_F(PosterRowsTest, RowGeometryAndRefilling)

@@ -115,7 +115,7 @@ class PosterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QVWebImageCache::resetShared();
+        QVWebImageCache::releaseShared();
         platform::ui::Application::shared().resetForTesting();
         platform::ui::View::setAnimationsEnabled(true);
         window = std::make_unique<platform::ui::Window>();
@@ -140,7 +140,7 @@ protected:
         window.reset();
         time.advance(10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVWebImageCache::resetShared();
+        QVWebImageCache::releaseShared();
         platform::ui::Application::shared().resetForTesting();
     }
 

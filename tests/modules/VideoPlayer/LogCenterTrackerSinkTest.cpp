@@ -2,6 +2,7 @@
 // senders as playing and quality records carrying one play id (the senders
 // themselves are the Log center's business; here they only keep what comes).
 #include "TrackerDoubles.h"
+#include "platform/foundation/Services.h"
 #include "modules/LogCenter/LogCenter.h"
 #include "modules/LogCenter/LogItem/DMLogItem.h"
 #include "modules/LogCenter/LogItem/PlayingQualityLogItem.h"
@@ -23,7 +24,7 @@ TEST(LogCenterTrackerSink, TheTrackersRecordsReachTheLogCenterWithOnePlayId)
     center.setDMManager(std::make_unique<CapturingSender>(sent));
     center.setDMRealTimeLogManager(std::make_unique<CapturingSender>(sent));
     ScreenDouble screen;
-    QMVideoPlayerTracker::setLogSink(std::make_shared<LogCenterTrackerSink>());
+    platform::Services::root().install<TrackerLogSink>(std::make_shared<LogCenterTrackerSink>());
     QMVideoPlayerTracker& tracker = QMVideoPlayerTracker::currentPlayerTracker();
     tracker.setVideoPlayerVC(&screen, screen.guard().ref());
 
@@ -59,7 +60,6 @@ TEST(LogCenterTrackerSink, TheTrackersRecordsReachTheLogCenterWithOnePlayId)
     EXPECT_TRUE(LogCenterTrackerSink().playingRecordURL(TrackerPlayingRecord{}).contains("msg="));
 
     QMVideoPlayerTracker::endPlayerTracker();
-    QMVideoPlayerTracker::setLogSink(nullptr);
     center.setDMRealTimeLogManager(nullptr);
     center.setDMManager(nullptr);
 }

@@ -121,14 +121,14 @@ private:
     std::vector<platform::ObserverToken> tokens;
 };
 
-// The album fixture with the neighbours reset, on Wi-Fi, the high
+// The album fixture with the neighbours neutral (the services root is
+// emptied after every test), on Wi-Fi, the high
 // definition wanted and a known platform text.
 class PlayerService : public album_test::AlbumService {
 protected:
     void SetUp() override
     {
         AlbumService::SetUp();
-        QMPlayerServices::shared().reset();
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         auto& config = ConfigurationCenter::sharedCenter();
         config.setDefaultPlayQuality(2);
@@ -136,7 +136,6 @@ protected:
     }
     void TearDown() override
     {
-        QMPlayerServices::shared().reset();
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         AlbumService::TearDown();
     }

@@ -61,7 +61,7 @@ TEST_F(PlayerItem, ResumePositionNearTheEndStartsOver)
 TEST_F(PlayerItem, AddressChoiceOrder)
 {
     auto downloads = std::make_shared<FakeDownloads>();
-    QMPlayerServices::shared().setDownloads(downloads);
+    platform::Services::root().install<QMPlayerDownloads>(downloads);
     auto& config = ConfigurationCenter::sharedCenter();
     struct Case {
         const char* what;

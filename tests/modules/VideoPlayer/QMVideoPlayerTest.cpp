@@ -3,6 +3,7 @@
 // on-device playback service is a double that serves the same files from a
 // local server of its own (PlayerEngineAdaptersTest plays through the real one).
 #include "PlayerDoubles.h"
+#include "platform/foundation/Services.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/VideoPlayer/QMVideoPlayer.h"
 #include "modules/VideoPlayer/QMVideoPlayerUtil.h"
@@ -115,12 +116,11 @@ struct QMVideoPlayerTest : ::testing::Test {
             return testing_support::serveFile(MediaClips::shared().folder, lower);
         });
         service = std::make_shared<ServiceDouble>();
-        QMVideoPlayer::setVideoService(service);
+        platform::Services::root().install<PlayerVideoService>(service);
         ConfigurationCenter::sharedCenter().setShouldLoadVideoByLocalServer(true);
     }
     void TearDown() override
     {
-        QMVideoPlayer::setVideoService(nullptr);
         ConfigurationCenter::sharedCenter().setShouldLoadVideoByLocalServer(false);
         platform::Device::current().mutableFacts().systemVersion = QStringLiteral("6.1");
         MoviePlayer::setOutputs(MoviePlayerOutputs::defaults());

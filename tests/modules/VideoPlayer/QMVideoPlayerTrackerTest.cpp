@@ -1,6 +1,7 @@
 // The playback tracker and its statistics over a player-screen double on
 // virtual time (the screen and the Log center are built elsewhere).
 #include "TrackerDoubles.h"
+#include "platform/foundation/Services.h"
 #include "modules/VideoPlayer/QMVideoPlayerTracker.h"
 #include "modules/VideoPlayer/QMVideoPlayerUtil.h"
 #include "support/TestEnvironment.h"
@@ -13,13 +14,12 @@ struct TrackerTest : ::testing::Test {
     void SetUp() override
     {
         sink = std::make_shared<LogSinkDouble>();
-        QMVideoPlayerTracker::setLogSink(sink);
+        platform::Services::root().install<TrackerLogSink>(sink);
         tracker().setVideoPlayerVC(&screen, screen.guard().ref());
     }
     void TearDown() override
     {
         QMVideoPlayerTracker::endPlayerTracker();
-        QMVideoPlayerTracker::setLogSink(nullptr);
     }
     static QMVideoPlayerTracker& tracker() { return QMVideoPlayerTracker::currentPlayerTracker(); }
 

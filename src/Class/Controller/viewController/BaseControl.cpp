@@ -256,8 +256,7 @@ void BaseControl::viewWillDisappear(bool animated)
 
 void BaseControl::myViewWillDisappear()
 {
-    VideoPlayerScreen* player = VideoPlayerScreen::shared();
-    m_bEnterVideoPlayerView = player && player->isBeingShowed();
+    m_bEnterVideoPlayerView = platform::service<VideoPlayerScreen>()->isBeingShowed();
 }
 
 void BaseControl::viewDidDisappear(bool animated)
@@ -1554,8 +1553,7 @@ void BaseControl::didClickCateVideoItem(const VideoAlbumPtr& album, const QStrin
         channelID(), topic ? topic->topicID : QString(), QString::number(info ? info->aid : 0),
         QString::number(info ? info->vid : 0));
     if (info && !info->actionUrl.isEmpty()) {
-        if (ActivityZoneAction* action = ActivityZoneAction::shared())
-            action->doActionWithActivityZoneInfo(info->actionUrl, info->videoTitle);
+        platform::service<ActivityZoneAction>()->doActionWithActivityZoneInfo(info->actionUrl, info->videoTitle);
         return;
     }
     enterMidPageWithVideoAlbum(album, true, enterSource);

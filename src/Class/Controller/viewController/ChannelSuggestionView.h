@@ -5,6 +5,7 @@
 // maker or instance that the owning subsystem installs; with none installed
 // the list shows no strip and runs no action. Main thread only.
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
+#include "platform/foundation/Services.h"
 #include "platform/foundation/Guard.h"
 #include "platform/ui/View.h"
 
@@ -31,17 +32,28 @@ public:
     virtual void reloadWithSuggestionsVideos(const VideoAlbumList& videos, bool isLoadingFailed) = 0;
     virtual VideoAlbumList suggestionsVideos() const = 0;
 
-    using Maker = std::function<ChannelSuggestionView*(const platform::ui::Rect& frame)>;
-    // Makes a strip, or null while no maker is installed.
+    // Makes a strip through the services root's maker; null while none is installed.
     static ChannelSuggestionView* make(const platform::ui::Rect& frame);
-    static void setMaker(Maker maker);
 };
 
-// Runs the action address of an album shown in the strip.
+// Makes the strip (a slot of the services root); the default makes none.
+class ChannelSuggestionViewMaker {
+public:
+    virtual ~ChannelSuggestionViewMaker() = default;
+    virtual ChannelSuggestionView* make(const platform::ui::Rect& frame)
+    {
+        Q_UNUSED(frame);
+        return nullptr;
+    }
+};
+
+// Runs the action address of an album shown in the strip (a slot of the
+// services root); the default does nothing.
 class ActivityZoneAction {
 public:
     virtual ~ActivityZoneAction() = default;
-    virtual void doActionWithActivityZoneInfo(const QString& actionUrl, const QString& title) = 0;
-    static ActivityZoneAction* shared();
-    static void setShared(ActivityZoneAction* action);
+    virtual void doActionWithActivityZoneInfo(const QString& actionUrl, const QString& title)
+    {
+        Q_UNUSED(actionUrl); Q_UNUSED(title);
+    }
 };

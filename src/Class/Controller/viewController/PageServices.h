@@ -1,8 +1,9 @@
 #pragma once
-// What the base pages ask of pages built elsewhere: the video detail page and
-// the shared player screen. Each is one small interface with a process-wide
-// instance that the owning subsystem installs; with none installed the call
-// does nothing. Main thread only.
+// What the base pages ask of pages built elsewhere: the video detail page,
+// the shared player screen and the search overlay. Each is a slot of the
+// services root (platform/foundation/Services.h) that the owning subsystem
+// installs; the interface itself is the default, whose calls do nothing.
+// Main thread only.
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
 
 #include <QString>
@@ -28,9 +29,8 @@ public:
 class MidPageFactory {
 public:
     virtual ~MidPageFactory() = default;
-    virtual std::shared_ptr<MidPageSkeletonViewController> makeMidPage() = 0;
-    static MidPageFactory* shared();
-    static void setShared(MidPageFactory* factory);
+    // None while no detail page is built.
+    virtual std::shared_ptr<MidPageSkeletonViewController> makeMidPage() { return nullptr; }
 };
 
 // The shared player screen.
@@ -39,11 +39,12 @@ public:
     virtual ~VideoPlayerScreen() = default;
     // Presents the player over the page's navigation controller.
     virtual void presentVideoPlayerViewControllerWithVideoAlbum(VideoPlayBaseController* page,
-                                                                 const VideoAlbumPtr& album, int playerType) = 0;
+                                                                 const VideoAlbumPtr& album, int playerType)
+    {
+        Q_UNUSED(page); Q_UNUSED(album); Q_UNUSED(playerType);
+    }
     // Whether the shared player is on screen.
-    virtual bool isBeingShowed() const = 0;
-    static VideoPlayerScreen* shared();
-    static void setShared(VideoPlayerScreen* screen);
+    virtual bool isBeingShowed() const { return false; }
 };
 
 // The search overlay that a page lays over itself when its search button is
@@ -51,7 +52,5 @@ public:
 class SearchOverlayOpening {
 public:
     virtual ~SearchOverlayOpening() = default;
-    virtual void openSearchOverlay(VideoPlayBaseController* page) = 0;
-    static SearchOverlayOpening* shared();
-    static void setShared(SearchOverlayOpening* opening);
+    virtual void openSearchOverlay(VideoPlayBaseController* page) { Q_UNUSED(page); }
 };

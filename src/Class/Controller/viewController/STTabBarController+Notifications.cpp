@@ -137,7 +137,7 @@ void STTabBarController::updateChannelImage(_customImgView* icon, int cateCode)
 
 void STTabBarController::showUserGuidance()
 {
-    const STTabBarNeighbours* n = m_neighbours.get();
+    const auto n = platform::service<STTabBarNeighbours>();
     if (n && n->isPlayerShown())
         return;
     // The first-run guidance is never due in this client, and none is shown
@@ -153,14 +153,14 @@ void STTabBarController::checkVideoLibaryForBatchUpload()
                 self->loadLibaryVideoBatchUpload(n.userInfo.value("object"));
         });
     m_batchUploadActive = true;
-    if (STTabBarNeighbours* n = m_neighbours.get())
+    if (const auto n = platform::service<STTabBarNeighbours>())
         n->checkVideoLibaryForBatchUpload();
 }
 
 void STTabBarController::loadLibaryVideoBatchUpload(const QVariant& object)
 {
     if (object.typeId() == QMetaType::QVariantList && !object.toList().isEmpty()) {
-        if (STTabBarNeighbours* n = m_neighbours.get(); n && m_batchUploadActive)
+        if (const auto n = platform::service<STTabBarNeighbours>(); n && m_batchUploadActive)
             n->showVideoBatchUploadView(view());
     } else {
         m_batchUploadActive = false;
@@ -223,7 +223,7 @@ void STTabBarController::enterPersonalCenter()
 
 void STTabBarController::enterPersonalCenterSubPage(int row)
 {
-    if (STTabBarNeighbours* n = m_neighbours.get())
+    if (const auto n = platform::service<STTabBarNeighbours>())
         n->enterPersonalCenterSubPage(row);
 }
 
@@ -231,7 +231,7 @@ void STTabBarController::enterPersonalCenterSubscribePage(bool fromPush)
 {
     QPointer<STTabBarController> self(this);
     if (fromPush) {
-        if (STTabBarNeighbours* n = m_neighbours.get())
+        if (const auto n = platform::service<STTabBarNeighbours>())
             n->refreshSubscribedAlbumsFromPush();
         if (!self)
             return;
@@ -239,6 +239,6 @@ void STTabBarController::enterPersonalCenterSubscribePage(bool fromPush)
         platform::NotificationCenter::defaultCenter().post(kSubscribedAlbumVideoUpdated);
     }
     if (self)
-        if (STTabBarNeighbours* n = m_neighbours.get())
+        if (const auto n = platform::service<STTabBarNeighbours>())
             n->requestVideosUpdateStatus();
 }

@@ -177,7 +177,7 @@ void STTabBarController::setupTabBarController()
     } else {
         _setSelectedIndex(0);
     }
-    const STTabBarNeighbours* n = m_neighbours.get();
+    const auto n = platform::service<STTabBarNeighbours>();
     QPointer<STTabBarController> self(this);
     platform::performAfterDelay(this, n && n->isOfflineState() ? 0.3 : 0.1, [self] {
         if (self)
@@ -457,7 +457,7 @@ ViewController* STTabBarController::getViewController(int cateCode)
     case kLiveCode: name = "LiveTV"; break;
     case kRankCode: name = "RankVideo"; break;
     case kDownloadCode:
-        if (STTabBarNeighbours* n = m_neighbours.get())
+        if (const auto n = platform::service<STTabBarNeighbours>())
             if (ViewController* page = n->downloadViewController())
                 return page;
         name = "Download";
@@ -886,7 +886,7 @@ void STTabBarController::updateChannelBasicInfo()
     updateOutsideTabBarItemsFromChannelList();
     releaseResource();
     setViewControllers({});
-    if (STTabBarNeighbours* n = m_neighbours.get())
+    if (const auto n = platform::service<STTabBarNeighbours>())
         n->releasePersonalCenter();
     removeUnUsedView();
     for (int tag : {kBarBackgroundTag, kSeparatorTag})

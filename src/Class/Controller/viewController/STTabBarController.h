@@ -8,6 +8,7 @@
 // arranges icons by dragging; the arrangement is saved in the Documents
 // folder and repaired against the channel list. Main thread only.
 #include "Class/Controller/viewController/VideoPlayBasePage.h"
+#include "platform/foundation/Services.h"
 #include "Class/Utility/customItemDef.h"
 #include "Class/View/CustomView/customDragView.h"
 #include "Class/View/CustomView/customMaskView.h"
@@ -51,7 +52,8 @@ public:
 
 // What the bar asks of parts of the client built elsewhere: the application
 // delegate, the shared player, the downloads and personal-centre pages and
-// the uploads. Every operation does nothing (or answers no) by default.
+// the uploads. A slot of the services root; every operation of the default
+// does nothing (or answers no).
 class STTabBarNeighbours {
 public:
     virtual ~STTabBarNeighbours() = default;
@@ -115,8 +117,6 @@ public:
 
     STTabBarController();
     ~STTabBarController() override;
-
-    void setNeighbours(STTabBarNeighbours* neighbours, QObject* guard = nullptr) { m_neighbours.set(neighbours, guard); }
 
     // --- set-up and life cycle ---
     void setupTabBarController();
@@ -297,7 +297,6 @@ private:
     void resetIconLook(_customImgView* icon, bool inBox);
     ChannelList channelList() const;
 
-    platform::ui::WeakRef<STTabBarNeighbours> m_neighbours;
     std::vector<_customImgView*> m_inViewArray;
     std::vector<customDragView*> m_outViewArray;
     bool m_iconsExist = false;

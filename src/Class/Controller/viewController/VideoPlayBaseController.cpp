@@ -7,19 +7,6 @@
 
 using namespace platform::ui;
 
-namespace {
-MidPageFactory* g_midPageFactory = nullptr;
-VideoPlayerScreen* g_playerScreen = nullptr;
-SearchOverlayOpening* g_searchOverlay = nullptr;
-} // namespace
-
-MidPageFactory* MidPageFactory::shared() { return g_midPageFactory; }
-void MidPageFactory::setShared(MidPageFactory* factory) { g_midPageFactory = factory; }
-VideoPlayerScreen* VideoPlayerScreen::shared() { return g_playerScreen; }
-void VideoPlayerScreen::setShared(VideoPlayerScreen* screen) { g_playerScreen = screen; }
-SearchOverlayOpening* SearchOverlayOpening::shared() { return g_searchOverlay; }
-void SearchOverlayOpening::setShared(SearchOverlayOpening* opening) { g_searchOverlay = opening; }
-
 VideoPlayBaseController::VideoPlayBaseController() = default;
 
 VideoPlayBaseController::~VideoPlayBaseController()
@@ -101,14 +88,12 @@ QString VideoPlayBaseController::getChannelTitle() const
 
 void VideoPlayBaseController::searchBtnOnClick(QObject*)
 {
-    if (SearchOverlayOpening* overlay = SearchOverlayOpening::shared())
-        overlay->openSearchOverlay(this);
+    platform::service<SearchOverlayOpening>()->openSearchOverlay(this);
 }
 
 void VideoPlayBaseController::playVideoWithVideoAlbum(const VideoAlbumPtr& album)
 {
-    if (VideoPlayerScreen* player = VideoPlayerScreen::shared())
-        player->presentVideoPlayerViewControllerWithVideoAlbum(this, album, 2);
+    platform::service<VideoPlayerScreen>()->presentVideoPlayerViewControllerWithVideoAlbum(this, album, 2);
 }
 
 void VideoPlayBaseController::enterMidPageWithVideoAlbum(const VideoAlbumPtr& album, bool animated)
@@ -127,8 +112,7 @@ void VideoPlayBaseController::enterMidPageWithVideoAlbum(const VideoAlbumPtr& al
             held->closeWithAnimation(false);
         m_midPage.reset();
     }
-    MidPageFactory* factory = MidPageFactory::shared();
-    std::shared_ptr<MidPageSkeletonViewController> midPage = factory ? factory->makeMidPage() : nullptr;
+    std::shared_ptr<MidPageSkeletonViewController> midPage = platform::service<MidPageFactory>()->makeMidPage();
     if (!midPage)
         return;
     midPage->setBaseViewContrller(this);

@@ -122,8 +122,8 @@ QMPlayerBoardsFactory QMPlayerBoards::tabletBoards()
 
 void QMPlayerBoards::installTabletBoards()
 {
-    // The slideshow is the library screen's (made and fed on its ticks), so
-    // the tablet screen makes none of its own.
-    QMPlayerTabletServices::shared().setBoards(tabletBoards());
+    // The boards are the default of their slot. The slideshow is the library
+    // screen's (made and fed on its ticks), so the tablet screen makes none
+    // of its own.
     MAAlbumSlideshow::registerWithPlayer();
 }

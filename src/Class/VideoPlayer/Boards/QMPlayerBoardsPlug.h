@@ -11,6 +11,6 @@ namespace QMPlayerBoards {
 // The makers of the navigation bar and the contest mode (the tablet
 // screen's neighbours' defaults).
 QMPlayerBoardsFactory tabletBoards();
-// Installs those makers and the slideshow.
+// Installs the slideshow (the makers are the default of their slot).
 void installTabletBoards();
 } // namespace QMPlayerBoards

@@ -214,8 +214,7 @@ void ChannelTopicCustomCell::updateCellWithTopicItem(const ChannelTopicItemPtr& 
     m_topicItem = topic;
     m_titleButton->setTitle(topic ? topic->topicName : QString());
     const int code = topic ? topic->jumpCateCode.toInt() : 0;
-    RelativeChannelLookup* tabBar = RelativeChannelLookup::shared();
-    if (code != 0 && tabBar && tabBar->hasRelativeChannelWithCatecode(code)) {
+    if (code != 0 && platform::service<RelativeChannelLookup>()->hasRelativeChannelWithCatecode(code)) {
         const Image arrow = Image::named(QStringLiteral("Home-Arrow-Normal.png"));
         m_titleButton->setImage(arrow);
         m_titleButton->setImage(Image::named(QStringLiteral("Home-Arrow-Highlighted.png")), ControlStateHighlighted);

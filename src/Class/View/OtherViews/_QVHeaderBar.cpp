@@ -1,4 +1,5 @@
 #include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "platform/foundation/Services.h"
 
 #include "Class/View/CustomView/CustomTextField.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
@@ -25,7 +26,6 @@ using namespace platform::ui;
 
 namespace {
 
-HeaderBarServices* g_services = nullptr;
 const bool kCloseAnimated = true;
 
 constexpr int kBackgroundTag = 50000;
@@ -104,9 +104,6 @@ bool headerBarEntryIsNewFeature()
     defaults.setBool(false, key);
     return true;
 }
-
-HeaderBarServices* HeaderBarServices::shared() { return g_services; }
-void HeaderBarServices::setShared(HeaderBarServices* services) { g_services = services; }
 
 const void* personalCenterCloseAnimatedObject()
 {
@@ -326,8 +323,7 @@ void _QVHeaderBar::voiceBtnDidClick()
     if (!list.isEmpty()) {
         if (!list.contains(QLatin1String(kClientScheme)))
             list = QLatin1String(kClientScheme) + list;
-        if (HeaderBarServices* s = HeaderBarServices::shared())
-            s->openURL(list);
+        platform::service<HeaderBarServices>()->openURL(list);
     }
     if (m_voiceNewIcon) {
         m_voiceNewIcon->removeFromSuperview();
@@ -423,8 +419,7 @@ void _QVHeaderBar::searchBtnOnClick()
 
 void _QVHeaderBar::historyBtnDidClick()
 {
-    if (HeaderBarServices* s = HeaderBarServices::shared())
-        s->showPlayRecordingBoard();
+    platform::service<HeaderBarServices>()->showPlayRecordingBoard();
     platform::NotificationCenter::defaultCenter().post(kNSNotificationDidShowPlayRecord);
     LogCenterPlayingHistory::loggingPlayingHistoryTapHistoryButtonOnNavBar();
 }
@@ -449,9 +444,7 @@ void _QVHeaderBar::personalCenterBackBtnTouched()
 
 void _QVHeaderBar::openPersonalCenterWithAnimated(bool animated)
 {
-    HeaderBarServices* s = HeaderBarServices::shared();
-    if (!s)
-        return;
+    const auto s = platform::service<HeaderBarServices>();
     s->pauseSharedPlayer();
     if (!m_personalCenterController)
         m_personalCenterController = s->makePersonalCenterController();
@@ -497,8 +490,7 @@ void _QVHeaderBar::closePersonalCenter(const platform::Notification& note)
 {
     if (!m_bPersonalCenterShowing)
         return;
-    if (HeaderBarServices* s = HeaderBarServices::shared())
-        s->closePersonalCenterDetailPage();
+    platform::service<HeaderBarServices>()->closePersonalCenterDetailPage();
     auto& centre = platform::NotificationCenter::defaultCenter();
     if (note.object == personalCenterCloseAnimatedObject() && m_personalCenterController) {
         QPointer<View> moving = m_personalCenterController->view();

@@ -46,27 +46,27 @@ public:
 
 // What the bar asks of the application around it: the shared player, the
 // personal centre, the root tab bar's view, the play-history board and the
-// application's open-URL entry. Installed by the application; with none
-// installed those taps do nothing.
+// application's open-URL entry. A slot of the services root that the
+// application installs; the interface itself is the default, with which
+// those taps do nothing.
 class HeaderBarServices {
 public:
     virtual ~HeaderBarServices() = default;
     // Pauses the shared player (and closes it while AirPlay video is active).
-    virtual void pauseSharedPlayer() = 0;
-    // A new navigation controller whose root is the personal centre.
-    virtual platform::ui::ViewController* makePersonalCenterController() = 0;
+    virtual void pauseSharedPlayer() {}
+    // A new navigation controller whose root is the personal centre; none
+    // while the personal centre is not built.
+    virtual platform::ui::ViewController* makePersonalCenterController() { return nullptr; }
     // The root tab bar's view, and the view the personal centre goes below
     // (the download drag view) or null.
-    virtual platform::ui::View* tabBarView() = 0;
-    virtual platform::ui::View* downloadDragView() = 0;
+    virtual platform::ui::View* tabBarView() { return nullptr; }
+    virtual platform::ui::View* downloadDragView() { return nullptr; }
     // Closes a detail page open inside the personal centre, without animation.
-    virtual void closePersonalCenterDetailPage() = 0;
-    virtual void showPlayRecordingBoard() = 0;
+    virtual void closePersonalCenterDetailPage() {}
+    virtual void showPlayRecordingBoard() {}
     // The application's open-URL entry: addresses of the client's own
     // scheme ("qumavideohd://...") go to its action layer.
-    virtual void openURL(const QString& url) = 0;
-    static HeaderBarServices* shared();
-    static void setShared(HeaderBarServices* services);
+    virtual void openURL(const QString& url) { Q_UNUSED(url); }
 };
 
 // Whether the singing-contest entry is new on this installation: YES the

@@ -4,6 +4,7 @@
 // personal centre, the tab bar, the subscriptions store); tests answer them
 // with small doubles.
 #include "modules/DataCenter/DataCenter/SupportItems/ChannelItem.h"
+#include "platform/foundation/Services.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
 #include "platform/foundation/Guard.h"
 
@@ -69,20 +70,23 @@ public:
 };
 
 // The personal centre's entries into edit mode of its favourites and
-// subscriptions pages (a long press on a tile starts editing).
-class PersonalCenterEditing : public virtual platform::Guarded {
+// subscriptions pages (a long press on a tile starts editing). A slot of the
+// services root; the default, while there is no personal centre, does nothing.
+class PersonalCenterEditing {
 public:
-    virtual void startFavouritesEdit() = 0;
-    virtual void startSubscriptionsEdit() = 0;
-    // The personal centre of the process, or null while there is none.
-    static PersonalCenterEditing* shared();
-    static void setShared(PersonalCenterEditing* centre);
+    virtual ~PersonalCenterEditing() = default;
+    virtual void startFavouritesEdit() {}
+    virtual void startSubscriptionsEdit() {}
 };
 
-// The root tab bar's answer whether a channel code has a page of its own.
-class RelativeChannelLookup : public virtual platform::Guarded {
+// The root tab bar's answer whether a channel code has a page of its own. A
+// slot of the services root; the default knows no channel.
+class RelativeChannelLookup {
 public:
-    virtual bool hasRelativeChannelWithCatecode(int code) const = 0;
-    static RelativeChannelLookup* shared();
-    static void setShared(RelativeChannelLookup* lookup);
+    virtual ~RelativeChannelLookup() = default;
+    virtual bool hasRelativeChannelWithCatecode(int code) const
+    {
+        Q_UNUSED(code);
+        return false;
+    }
 };

@@ -2,39 +2,6 @@
 
 #include "Class/View/VideoViews/VideoPosterViewKinds.h"
 
-namespace {
-platform::GuardedPtr<PersonalCenterEditing>& personalCentreSlot()
-{
-    static platform::GuardedPtr<PersonalCenterEditing> slot;
-    return slot;
-}
-platform::GuardedPtr<RelativeChannelLookup>& channelLookupSlot()
-{
-    static platform::GuardedPtr<RelativeChannelLookup> slot;
-    return slot;
-}
-} // namespace
-
-PersonalCenterEditing* PersonalCenterEditing::shared()
-{
-    return personalCentreSlot().get();
-}
-
-void PersonalCenterEditing::setShared(PersonalCenterEditing* centre)
-{
-    personalCentreSlot() = centre;
-}
-
-RelativeChannelLookup* RelativeChannelLookup::shared()
-{
-    return channelLookupSlot().get();
-}
-
-void RelativeChannelLookup::setShared(RelativeChannelLookup* lookup)
-{
-    channelLookupSlot() = lookup;
-}
-
 VideoPosterView* VideoPosterViewFactory::getVideoPosterViewWithFrame(const platform::ui::Rect& frame, int viewType,
                                                                      bool isVerticalMode)
 {

@@ -326,8 +326,7 @@ void VideoPosterViewForFavourite::initWithFrame(const Rect& frame, bool isVertic
 
 void VideoPosterViewForFavourite::handleLongPress(GestureRecognizer*)
 {
-    if (auto* centre = PersonalCenterEditing::shared())
-        centre->startFavouritesEdit();
+    platform::service<PersonalCenterEditing>()->startFavouritesEdit();
 }
 
 QString VideoPosterViewForFavourite::getVideoImageUrl(const VideoAlbumPtr& album) const
@@ -362,8 +361,7 @@ void VideoPosterViewForSubScribe::initWithFrame(const Rect& frame, bool isVertic
 
 void VideoPosterViewForSubScribe::handleLongPress(GestureRecognizer*)
 {
-    if (auto* centre = PersonalCenterEditing::shared())
-        centre->startSubscriptionsEdit();
+    platform::service<PersonalCenterEditing>()->startSubscriptionsEdit();
 }
 
 QString VideoPosterViewForSubScribe::getVideoTipsText() const

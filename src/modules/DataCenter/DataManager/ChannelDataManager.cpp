@@ -8,17 +8,21 @@
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/Utility/Classes/Additions/AppInfoAdditions.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
+#include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/foundation/Shutdown.h"
+#include "platform/foundation/WorkerThread.h"
 #include "platform/net/NetworkMonitor.h"
-#include "platform/ui/Application.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -81,9 +85,9 @@ NimbCacheDelegate* ChannelDataManager::permanentDataCache()
 ChannelDataManager::ChannelDataManager()
 {
     auto& centre = platform::NotificationCenter::defaultCenter();
-    m_observers.push_back(centre.addObserver(platform::ui::UIApplicationDidFinishLaunchingNotification, nullptr,
+    m_observers.push_back(centre.addObserver(platform::UIApplicationDidFinishLaunchingNotification, nullptr,
                                              [this](const platform::Notification&) { didFinishLaunching(); }));
-    m_observers.push_back(centre.addObserver(platform::ui::UIApplicationWillEnterForegroundNotification, nullptr,
+    m_observers.push_back(centre.addObserver(platform::UIApplicationWillEnterForegroundNotification, nullptr,
                                              [this](const platform::Notification&) { willEnterForeground(); }));
     m_observers.push_back(centre.addObserver(QString::fromUtf8(platform::kNetworkReachabilityChangedNotification), nullptr,
                                              [this](const platform::Notification&) { networkChanged(); }));
@@ -97,7 +101,11 @@ ChannelDataManager::~ChannelDataManager()
     for (const auto& request : m_imageRequests)
         request->clearDelegatesAndCancel();
     platform::cancelPreviousPerformRequests(this);
-    waitUntilSaved();
+    // Saves already asked for still run before the thread ends.
+    if (m_saver) {
+        platform::shutdown::removeStep(m_saverStep);
+        m_saver->shutdown();
+    }
 }
 
 // ------------------------------------------------------------ list and paths
@@ -657,18 +665,30 @@ bool ChannelDataManager::saveChannelData()
 
 void ChannelDataManager::saveChannelDataInBackground()
 {
-    waitUntilSaved();
     // The stored form is a plain value built here; the writer never touches
     // the channel objects the main thread goes on using.
     const QVariantList form = storedForm();
     const QString path = getOnlineDataPath();
-    m_saving = std::async(std::launch::async, [form, path] { return platform::plist::writeFile(path, form); });
+    if (!m_saver) {
+        m_saver = std::make_unique<platform::WorkerThread>("channel-data-saving");
+        // At exit and after each test the saves asked for are written and
+        // the thread joined, with the other queues.
+        m_saverStep = platform::shutdown::addStep(platform::shutdown::Queues, "channel data saving",
+                                                  [this] { m_saver->shutdown(); });
+    }
+    m_saver->start();
+    m_saver->post([form, path] { platform::plist::writeFile(path, form); });
 }
 
 void ChannelDataManager::waitUntilSaved()
 {
-    if (m_saving.valid())
-        m_saving.wait();
+    if (!m_saver || !m_saver->isRunning())
+        return;
+    // The saves run in order: once this marker has run, so have they.
+    std::promise<void> saved;
+    std::future<void> done = saved.get_future();
+    m_saver->post([&saved] { saved.set_value(); });
+    done.wait();
 }
 
 // ------------------------------------------------------------ comparisons for the parsers

@@ -23,10 +23,14 @@
 #include <QDateTime>
 
 #include <atomic>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+namespace platform {
+class WorkerThread;
+}
 
 class NimbCacheDelegate;
 class NimbHTTPRequest;
@@ -81,9 +85,10 @@ public:
     void startUpdateFilterData();
     // Builds the stored form now and writes it on the calling thread.
     bool saveChannelData();
-    // Builds the stored form now and writes it on a thread of its own.
+    // Builds the stored form now and writes it on the manager's saving
+    // thread ("channel-data-saving"), after the saves asked before it.
     void saveChannelDataInBackground();
-    // Waits until a background save has written its file.
+    // Waits until every background save asked so far has written its file.
     void waitUntilSaved();
 
     // ------------------------------------------------------------ fields
@@ -174,7 +179,10 @@ private:
 
     platform::Guard m_owner; // names this object as the owner of its requests
     std::vector<platform::ObserverToken> m_observers;
-    std::future<bool> m_saving;
+    // Made on the first background save; stopped and joined at the Queues
+    // stage of shutdown and by the destructor.
+    std::unique_ptr<platform::WorkerThread> m_saver;
+    int m_saverStep = 0;
     static std::atomic<NimbCacheDelegate*> s_permanentCache;
 };
 

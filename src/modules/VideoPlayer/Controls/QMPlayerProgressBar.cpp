@@ -86,7 +86,7 @@ void QMPlayerProgressBar::sychroWithPlayer()
         if (initTime > head && player->currentPlaybackTime() < head) {
             QMVideoPlayerViewController* shared = QMPlayerControls::sharedPlayer();
             if (!(shared && shared->isLocaPlay()))
-                QMPlayerServices::shared().tracker().videoPlayerLifecycleStep(9);
+                platform::service<QMPlayerTracking>()->videoPlayerLifecycleStep(9);
             player->setCurrentPlaybackTime(initTime);
             hasAutoSkipedVideoHead = true;
         }
@@ -127,7 +127,7 @@ void QMPlayerProgressBar::automatciSkipVideoHeadAndTail()
                 m_playbackTime = H;
                 QMVideoPlayerViewController* shared = QMPlayerControls::sharedPlayer();
                 if (!(shared && shared->isLocaPlay()))
-                    QMPlayerServices::shared().tracker().videoPlayerLifecycleStep(9);
+                    platform::service<QMPlayerTracking>()->videoPlayerLifecycleStep(9);
                 player->setUserEvent(3);
                 // 15 s past the head point, so that the start of the film is not cut.
                 player->setCurrentPlaybackTime(H + 15);

@@ -7,6 +7,7 @@
 // is written there; with NIMB_CHANNEL_FILTERS_PNG, the page with its filter
 // panel open.
 #include "Class/Controller/viewController/BaseControl.h"
+#include "platform/foundation/Services.h"
 #include "Class/View/BaseView/ChannelCustomCell.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "Class/View/VideoViews/VideoPosterView.h"
@@ -82,6 +83,12 @@ public:
 };
 
 // Records the actions of albums that carry an action address.
+// Makes the strip double and keeps the last one made.
+struct StripMaker : ChannelSuggestionViewMaker {
+    ChannelSuggestionView* make(const Rect& frame) override { return strip = new StripDouble(frame); }
+    StripDouble* strip = nullptr;
+};
+
 struct ActionDouble : ActivityZoneAction {
     void doActionWithActivityZoneInfo(const QString& url, const QString& title) override { calls << url + " " + title; }
     QStringList calls;
@@ -111,7 +118,7 @@ class BaseControlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QVWebImageCache::resetShared();
+        QVWebImageCache::releaseShared();
         Application::shared().resetForTesting();
         View::setAnimationsEnabled(true);
         // Album lists fall back to a stored answer when a load fails: each
@@ -136,7 +143,7 @@ protected:
         window.reset();
         time.advance(10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVWebImageCache::resetShared();
+        QVWebImageCache::releaseShared();
         NimbDownloadCache::sharedCache().setStoragePath(previousCachePath);
         ConfigurationCenter::sharedCenter().load();
         Application::shared().resetForTesting();
@@ -362,34 +369,33 @@ TEST_F(BaseControlTest, TheTabBarsChannelPagesAreLists)
 
 TEST_F(BaseControlTest, TheHeaderBarSearchActsOnTheNextPassOfTheLoop)
 {
-    SearchDouble search;
-    SearchOverlayOpening::setShared(&search);
+    auto search = std::make_shared<SearchDouble>();
+    platform::Services::root().install<SearchOverlayOpening>(search);
     openPage();
     _QVHeaderBar* bar = page->headerBar();
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->headerBarType(), 1);
     bar->searchBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
-    EXPECT_TRUE(search.pages.empty());
+    EXPECT_TRUE(search->pages.empty());
     QCoreApplication::processEvents();
     time.advance(0.01);
-    ASSERT_EQ(search.pages.size(), 1u);
-    EXPECT_EQ(search.pages.front(), page);
-    SearchOverlayOpening::setShared(nullptr);
+    ASSERT_EQ(search->pages.size(), 1u);
+    EXPECT_EQ(search->pages.front(), page);
 }
 
 TEST_F(BaseControlTest, ThePersonalCentreSlidesInAndClosesOnATabSelection)
 {
-    BarServicesDouble services;
-    HeaderBarServices::setShared(&services);
+    auto services = std::make_shared<BarServicesDouble>();
+    platform::Services::root().install<HeaderBarServices>(services);
     openPage();
-    services.host = window.get();
+    services->host = window.get();
     _QVHeaderBar* bar = page->headerBar();
     QList<bool> shown;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         kNSNotificationDidShowPersonalCenter, nullptr, [&](const platform::Notification&) { shown << true; });
     bar->personalCenterBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
     ASSERT_TRUE(bar->bPersonalCenterShowing());
-    EXPECT_EQ(services.pauses, 1);
+    EXPECT_EQ(services->pauses, 1);
     EXPECT_EQ(shown.size(), 1);
     View* pc = bar->personalCenterController()->view();
     EXPECT_FALSE(bar->personalCenterBtn()->isEnabled());
@@ -402,7 +408,6 @@ TEST_F(BaseControlTest, ThePersonalCentreSlidesInAndClosesOnATabSelection)
     platform::NotificationCenter::defaultCenter().post("kNSNotificationClosePersonalCenter");
     EXPECT_FALSE(bar->bPersonalCenterShowing());
     EXPECT_FALSE(bar->personalCenterController());
-    HeaderBarServices::setShared(nullptr);
 }
 
 TEST_F(BaseControlTest, ChannelPageWithPosters)
@@ -615,10 +620,11 @@ namespace {
 
 TEST_F(BaseControlTest, SuggestionsStandAboveTheListAndAreLoadedAgainAfterHalfAnHour)
 {
-    StripDouble* strip = nullptr;
-    ChannelSuggestionView::setMaker([&](const Rect& frame) { return strip = new StripDouble(frame); });
-    ActionDouble actions;
-    ActivityZoneAction::setShared(&actions);
+    auto maker = std::make_shared<StripMaker>();
+    StripDouble*& strip = maker->strip;
+    platform::Services::root().install<ChannelSuggestionViewMaker>(maker);
+    auto actions = std::make_shared<ActionDouble>();
+    platform::Services::root().install<ActivityZoneAction>(actions);
     auto channel = movieChannel();
     auto topic = std::make_shared<ChannelTopicItem>();
     topic->topicID = "1001";
@@ -662,10 +668,7 @@ TEST_F(BaseControlTest, SuggestionsStandAboveTheListAndAreLoadedAgainAfterHalfAn
     album->albumInfo->actionUrl = "qumavideohd://action.cmd?x=1";
     album->albumInfo->videoTitle = "t";
     page->didClickCateVideoItem(album, "1000020001");
-    EXPECT_EQ(actions.calls, QStringList{"qumavideohd://action.cmd?x=1 t"});
-
-    ChannelSuggestionView::setMaker({});
-    ActivityZoneAction::setShared(nullptr);
+    EXPECT_EQ(actions->calls, QStringList{"qumavideohd://action.cmd?x=1 t"});
 }
 
 TEST_F(BaseControlTest, OpeningTheFilterPanelGrowsTheHeaderAndASwipeMovesTheList)

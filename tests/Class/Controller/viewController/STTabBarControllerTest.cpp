@@ -61,7 +61,7 @@ TabBarOrder codesOf(const std::vector<customDragView*>& icons)
 }
 
 // Records what the bar asks of its neighbours.
-struct Neighbours : QObject, STTabBarNeighbours {
+struct Neighbours : STTabBarNeighbours {
     void enterPersonalCenterSubPage(int row) override { rows.append(row); }
     void requestVideosUpdateStatus() override { ++statusRequests; }
     QList<int> rows;
@@ -99,7 +99,7 @@ protected:
     Bar& openBar()
     {
         bar = std::make_unique<Bar>();
-        bar->setNeighbours(&neighbours, &neighbours);
+        platform::Services::root().install<STTabBarNeighbours>(neighbours);
         bar->setupTabBarController();
         window->setRootViewController(bar.get());
         settle();
@@ -154,7 +154,7 @@ protected:
     testing_support::TemporaryHome home;
     testing_support::VirtualTime time;
     std::unique_ptr<Window> window;
-    Neighbours neighbours;
+    std::shared_ptr<Neighbours> neighbours = std::make_shared<Neighbours>();
     std::unique_ptr<Bar> bar;
 };
 
@@ -437,8 +437,8 @@ TEST_F(TabBarTest, PersonalCentreIconTakesSubscriptionMarksAndEntryPoints)
     EXPECT_EQ(tabs.selectedIndex(), tabs.getPersonalCenterViewControllerIndexInViewControllers());
     tabs.enterPersonalCenterSubscribePage(true);
     tabs.enterPersonalCenterSubscribePage(false);
-    EXPECT_EQ(neighbours.rows, QList<int>({4}));
-    EXPECT_EQ(neighbours.statusRequests, 2);
+    EXPECT_EQ(neighbours->rows, QList<int>({4}));
+    EXPECT_EQ(neighbours->statusRequests, 2);
     tabs.enterDownloadPage();
     EXPECT_TRUE(tabs.getDownloadDragView()->bSelected());
     EXPECT_EQ(tabs.selectedIndex(), tabs.getDownloadDragView()->tag() - Bar::kBaseTag);

@@ -3,6 +3,7 @@
 // memory pressure and rotation. The detail page and the player screen are
 // later pages; doubles record what the base page asks of them.
 #include "Class/Controller/viewController/VideoPlayBaseController.h"
+#include "platform/foundation/Services.h"
 #include "Class/View/CustomNetWorkErrTipView.h"
 #include "Class/View/VideoViews/VideoPosterView.h"
 #include "Class/View/VideoViews/VideoPosterViewFactory.h"
@@ -78,8 +79,8 @@ protected:
     void SetUp() override
     {
         Application::shared().resetForTesting();
-        MidPageFactory::setShared(&neighbours);
-        VideoPlayerScreen::setShared(&neighbours);
+        platform::Services::root().install<MidPageFactory>(neighbours);
+        platform::Services::root().install<VideoPlayerScreen>(neighbours);
         page = std::make_unique<LoggingPage>();
         auto channel = std::make_shared<ChannelItem>();
         channel->channelID = "100";
@@ -89,8 +90,6 @@ protected:
     void TearDown() override
     {
         page.reset();
-        MidPageFactory::setShared(nullptr);
-        VideoPlayerScreen::setShared(nullptr);
         time.advance(5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Application::shared().resetForTesting();
@@ -102,10 +101,10 @@ protected:
         poster->updateVideoPosterView(a);
         page->videoViewTouched(poster.get(), source);
     }
-    const std::vector<QString>& log() const { return neighbours.calls.log; }
+    const std::vector<QString>& log() const { return neighbours->calls.log; }
 
     testing_support::VirtualTime time;
-    PlayerNeighbours neighbours;
+    std::shared_ptr<PlayerNeighbours> neighbours = std::make_shared<PlayerNeighbours>();
     std::unique_ptr<LoggingPage> page;
 };
 
@@ -131,7 +130,7 @@ TEST_F(BasePageTest, ATapDuringThePushOpensNothing)
     page->navigationControllerDidShowViewController(true, false);
     EXPECT_FALSE(page->isOpeningMidPage());
     // The held page, on top of the stack, is closed without animation first.
-    neighbours.midPageOnTop = true;
+    neighbours->midPageOnTop = true;
     tap(album("Market", true));
     EXPECT_EQ(log(), (std::vector<QString>{"source 1000020002", "open Kites 1", "close 0", "source 1000020002",
                                            "open Market 1"}));
@@ -176,7 +175,7 @@ TEST_F(BasePageTest, MemoryPressureClosesAHiddenDetailPageAndTheNextShowingReope
 
     // A detail page that is the visible screen stays open.
     page->navigationControllerDidShowViewController(true, false);
-    neighbours.midPageOnTop = true;
+    neighbours->midPageOnTop = true;
     const size_t before = log().size();
     page->didReceiveMemoryWarning();
     EXPECT_TRUE(page->midPageViewController());

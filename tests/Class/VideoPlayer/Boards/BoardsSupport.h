@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         PlayRequest::SetUp();
-        QVWebImageCache::resetShared();
+        QVWebImageCache::releaseShared();
         platform::ui::Application::shared().resetForTesting();
         platform::ui::View::setAnimationsEnabled(false);
         window = std::make_unique<platform::ui::Window>();
@@ -73,7 +73,7 @@ protected:
         auto& center = LogCenter::sharedCenter();
         center.setDMRealTimeLogManager(nullptr);
         center.setDMManager(nullptr);
-        QVWebImageCache::resetShared();
+        QVWebImageCache::releaseShared();
         platform::ui::View::setAnimationsEnabled(true);
         platform::ui::Application::shared().resetForTesting();
         PlayRequest::TearDown();

@@ -263,11 +263,11 @@ void ConfigurationCenter::registerApplicationNotifications()
         m_applicationObservers.push_back(
             centre.addObserver(name, nullptr, [this, handler](const platform::Notification&) { (this->*handler)(); }));
     };
-    observe(platform::ui::UIApplicationDidFinishLaunchingNotification, &ConfigurationCenter::didFinishLaunching);
-    observe(platform::ui::UIApplicationDidBecomeActiveNotification, &ConfigurationCenter::didBecomeActive);
-    observe(platform::ui::UIApplicationDidEnterBackgroundNotification, &ConfigurationCenter::didEnterBackground);
-    observe(platform::ui::UIApplicationWillEnterForegroundNotification, &ConfigurationCenter::willEnterForeground);
-    observe(platform::ui::UIApplicationWillResignActiveNotification, &ConfigurationCenter::didResignActive);
+    observe(platform::UIApplicationDidFinishLaunchingNotification, &ConfigurationCenter::didFinishLaunching);
+    observe(platform::UIApplicationDidBecomeActiveNotification, &ConfigurationCenter::didBecomeActive);
+    observe(platform::UIApplicationDidEnterBackgroundNotification, &ConfigurationCenter::didEnterBackground);
+    observe(platform::UIApplicationWillEnterForegroundNotification, &ConfigurationCenter::willEnterForeground);
+    observe(platform::UIApplicationWillResignActiveNotification, &ConfigurationCenter::didResignActive);
     observe(QString::fromUtf8(platform::kNetworkReachabilityChangedNotification), &ConfigurationCenter::networkStateDidChange);
 }
 
