@@ -256,10 +256,13 @@ void drawScaling(QPainter& painter, const QImage& px, double sc, const EdgeInset
 
 // The picture scaled to the rectangle as the painter would place it, kept for
 // the next drawing; null where it is drawn scaling in place: at its own size,
-// turned, off the whole device pixels (where a kept copy would not give the
-// very pixels that scaling in place gives), or the first time at a size.
+// turned, off the whole device pixels, in nine slices (slices meeting between
+// pixels blend their seams onto what is below), or the first time at a size;
+// in those a kept copy would not give the very pixels that scaling in place gives.
 QImage fittedPixels(QPainter& painter, const QImage& px, double sc, const EdgeInsets& caps, const Rect& rect)
 {
+    if (!(caps == EdgeInsets()))
+        return QImage();
     const QTransform m = painter.transform();
     if (m.type() > QTransform::TxScale || m.m11() <= 0 || m.m22() <= 0)
         return QImage();
@@ -269,8 +272,7 @@ QImage fittedPixels(QPainter& painter, const QImage& px, double sc, const EdgeIn
     if (!isWhole(device.left()) || !isWhole(device.top()) || !isWhole(device.right()) || !isWhole(device.bottom()))
         return QImage();
     const QSize size(int(std::lround(device.width())), int(std::lround(device.height())));
-    const bool stretchable = !(caps == EdgeInsets());
-    if (size.isEmpty() || (!stretchable && size == px.size()))
+    if (size.isEmpty() || size == px.size())
         return QImage();
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     const ScaledImageCache::Key key{px.cacheKey(), size, dpr, caps, smooth};

@@ -196,12 +196,13 @@ TEST(ScaledPictureTest, APictureDrawnAtAnotherSizeIsScaledOnceIntoTheSamePixels)
         const char* name;
         Image image;
         double opacity;
+        int copies; // nine slices are drawn in place: their seams blend onto what is below
     };
     const Case cases[] = {
-        {"stretched", Image(noisePicture(QSize(64, 48))), 1.0},
-        {"stretched, half seen", Image(noisePicture(QSize(61, 50))), 0.55},
-        {"in nine slices", Image(noisePicture(QSize(40, 30))).resizable(EdgeInsets(10, 12, 9, 11)), 1.0},
-        {"at twice the scale", Image(noisePicture(QSize(64, 48)), 2.0), 0.8},
+        {"stretched", Image(noisePicture(QSize(64, 48))), 1.0, 1},
+        {"stretched, half seen", Image(noisePicture(QSize(61, 50))), 0.55, 1},
+        {"in nine slices", Image(noisePicture(QSize(40, 30))).resizable(EdgeInsets(10, 12, 9, 11)), 1.0, 0},
+        {"at twice the scale", Image(noisePicture(QSize(64, 48)), 2.0), 0.8, 1},
     };
     for (const Case& c : cases) {
         auto paint = [&](bool viaImage) {
@@ -227,7 +228,7 @@ TEST(ScaledPictureTest, APictureDrawnAtAnotherSizeIsScaledOnceIntoTheSamePixels)
         const QImage first = paint(true);
         const QImage second = paint(true);
         const QImage third = paint(true);
-        EXPECT_EQ(ScaledImageCache::shared().madeCount(), made + 1) << c.name;
+        EXPECT_EQ(ScaledImageCache::shared().madeCount(), made + c.copies) << c.name;
         EXPECT_EQ(first, second) << c.name;
         EXPECT_EQ(first, third) << c.name;
         if (!c.image.isStretchable()) {
