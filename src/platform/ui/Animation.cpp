@@ -41,6 +41,8 @@ struct Track {
     View* rawView = nullptr;
     int property = 0;
     QVariant from;
+    // The screen area the last frame painted the view in.
+    Rect shown = Rect::null();
 };
 
 struct Block {
@@ -149,7 +151,7 @@ void startFrameTimerIfNeeded()
         for (auto& r : an.running)
             for (auto& t : r->block.tracks)
                 if (t.view)
-                    requestScreenUpdate(t.view);
+                    requestScreenUpdate(t.view, &t.shown);
     });
 }
 
@@ -165,7 +167,7 @@ void finish(const std::shared_ptr<Running>& run, bool finished)
     for (auto& t : run->block.tracks) {
         if (t.view) {
             AnimationState::adjustTrackCount(t.view, -1);
-            requestScreenUpdate(t.view);
+            requestScreenUpdate(t.view, &t.shown);
         }
     }
     run->block.tracks.clear();
@@ -471,26 +473,36 @@ bool View::hasRunningAnimations() const
 
 double View::presentationAlpha() const
 {
+    if (m_animatedTracks == 0)
+        return m_alpha;
     return AnimationState::presentation(this, PropAlpha, m_alpha).toDouble();
 }
 
 Point View::presentationCenter() const
 {
+    if (m_animatedTracks == 0)
+        return m_center;
     return Point(AnimationState::presentation(this, PropCenter, QVariant::fromValue(m_center.toQt())).toPointF());
 }
 
 Rect View::presentationBounds() const
 {
+    if (m_animatedTracks == 0)
+        return m_bounds;
     return Rect(AnimationState::presentation(this, PropBounds, QVariant::fromValue(m_bounds.toQt())).toRectF());
 }
 
 Transform View::presentationTransform() const
 {
+    if (m_animatedTracks == 0)
+        return m_transform;
     return AnimationState::presentation(this, PropTransform, QVariant::fromValue(m_transform)).value<QTransform>();
 }
 
 QColor View::presentationBackgroundColor() const
 {
+    if (m_animatedTracks == 0)
+        return m_backgroundColor;
     return AnimationState::presentation(this, PropBackground, QVariant::fromValue(m_backgroundColor))
         .value<QColor>();
 }

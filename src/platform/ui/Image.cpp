@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
+#include "platform/ui/ScaledImageCache.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -146,8 +147,11 @@ Image Image::platformNamed(const QString& name)
 
 void Image::clearCache()
 {
-    std::lock_guard lock(cache().mutex);
-    cache().images.clear();
+    {
+        std::lock_guard lock(cache().mutex);
+        cache().images.clear();
+    }
+    ScaledImageCache::shared().clear();
 }
 
 int Image::cachedCount()
@@ -203,21 +207,20 @@ bool Image::isStretchable() const
     return d && !(d->caps == EdgeInsets());
 }
 
-void Image::draw(QPainter& painter, const Rect& rect, double opacity) const
+namespace {
+bool isWhole(double v)
 {
-    if (isNull() || rect.isEmpty())
-        return;
-    painter.save();
-    painter.setOpacity(painter.opacity() * opacity);
-    const QImage& px = d->pixels;
-    const double sc = d->scale;
-    const EdgeInsets c = d->caps;
-    if (!isStretchable()) {
+    return std::abs(v - std::round(v)) < 1e-6;
+}
+
+// Draws the pixels stretched into the rectangle, or in nine slices (corners
+// unscaled, edges stretched along, the middle both ways) when there are caps.
+void drawScaling(QPainter& painter, const QImage& px, double sc, const EdgeInsets& c, const Rect& rect)
+{
+    if (c == EdgeInsets()) {
         painter.drawImage(rect.toQt(), px);
-        painter.restore();
         return;
     }
-    // Nine slices: corners unscaled, edges stretched along, the middle both ways.
     const Rect r = rect.standardized();
     const double sw = px.width() / sc;
     const double sh = px.height() / sc;
@@ -249,6 +252,55 @@ void Image::draw(QPainter& painter, const Rect& rect, double opacity) const
             painter.drawImage(dst, px, src);
         }
     }
+}
+
+// The picture scaled to the rectangle as the painter would place it, kept for
+// the next drawing; null where it is drawn scaling in place: at its own size,
+// turned, off the whole device pixels, in nine slices (slices meeting between
+// pixels blend their seams onto what is below), or the first time at a size;
+// in those a kept copy would not give the very pixels that scaling in place gives.
+QImage fittedPixels(QPainter& painter, const QImage& px, double sc, const EdgeInsets& caps, const Rect& rect)
+{
+    if (!(caps == EdgeInsets()))
+        return QImage();
+    const QTransform m = painter.transform();
+    if (m.type() > QTransform::TxScale || m.m11() <= 0 || m.m22() <= 0)
+        return QImage();
+    const double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    const QRectF r = rect.standardized().toQt();
+    const QRectF device(m.map(r.topLeft()) * dpr, m.map(r.bottomRight()) * dpr);
+    if (!isWhole(device.left()) || !isWhole(device.top()) || !isWhole(device.right()) || !isWhole(device.bottom()))
+        return QImage();
+    const QSize size(int(std::lround(device.width())), int(std::lround(device.height())));
+    if (size.isEmpty() || size == px.size())
+        return QImage();
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    const ScaledImageCache::Key key{px.cacheKey(), size, dpr, caps, smooth};
+    return ScaledImageCache::shared().fetch(key, [&] {
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        p.setRenderHints(painter.renderHints());
+        p.scale(m.m11() * dpr, m.m22() * dpr);
+        drawScaling(p, px, sc, caps, Rect(0, 0, r.width(), r.height()));
+        p.end();
+        out.setDevicePixelRatio(dpr);
+        return out;
+    });
+}
+} // namespace
+
+void Image::draw(QPainter& painter, const Rect& rect, double opacity) const
+{
+    if (isNull() || rect.isEmpty())
+        return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    const QImage fitted = fittedPixels(painter, d->pixels, d->scale, d->caps, rect);
+    if (!fitted.isNull())
+        painter.drawImage(rect.toQt(), fitted);
+    else
+        drawScaling(painter, d->pixels, d->scale, d->caps, rect);
     painter.restore();
 }
 

@@ -12,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -94,11 +95,26 @@ public:
         offset = QPointF((width() - mode.width * s) / 2, (height() - mode.height * s) / 2);
     }
 
+    // The region being painted, while a paint runs.
+    const QRegion* paintingRegion() const { return m_painting; }
+
+    // The marked area of the screen in the widget's pixels, with a margin.
+    QRect toWidget(const Rect& area) const
+    {
+        double s;
+        QPointF offset;
+        geometryFor(s, offset);
+        const QRectF r(offset.x() + area.x() * s, offset.y() + area.y() * s, area.width() * s, area.height() * s);
+        return r.toAlignedRect().adjusted(-kPaintMargin, -kPaintMargin, kPaintMargin, kPaintMargin);
+    }
+
 protected:
-    void paintEvent(QPaintEvent*) override
+    // Only the marked region is painted (the painter clips to it); views
+    // wholly outside it are not drawn at all.
+    void paintEvent(QPaintEvent* e) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(e->rect(), Qt::black);
         double s;
         QPointF offset;
         geometryFor(s, offset);
@@ -106,8 +122,11 @@ protected:
         painter.scale(s, s);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        m_painting = &e->region();
         m_screen->paintScreen(painter);
+        m_painting = nullptr;
     }
+
 
     void mousePressEvent(QMouseEvent* e) override
     {
@@ -156,6 +175,7 @@ protected:
 
 private:
     Screen* m_screen;
+    const QRegion* m_painting = nullptr;
 };
 
 Screen::Screen(Size size, QString name, bool main)
@@ -289,8 +309,11 @@ void Screen::raiseWindow(Window* window)
 
 QWidget* Screen::surface()
 {
-    if (!m_surface)
+    if (!m_surface) {
         m_surface = std::make_unique<ScreenSurface>(this);
+        if (m_main)
+            scheduleClockTick();
+    }
     return m_surface.get();
 }
 
@@ -305,14 +328,52 @@ void Screen::update()
         m_surface->update();
 }
 
+void Screen::update(const Rect& area)
+{
+    if (m_surface && !area.isEmpty())
+        m_surface->update(m_surface->toWidget(area));
+}
+
+void Screen::setNeedsLayout()
+{
+    if (!m_surface || m_layoutPending)
+        return;
+    m_layoutPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_layoutPending = false;
+            layoutWindows();
+        },
+        Qt::QueuedConnection);
+}
+
+void Screen::layoutWindows()
+{
+    for (Window* w : windows())
+        if (!w->isHidden())
+            w->layoutIfNeeded();
+}
+
+void Screen::scheduleClockTick()
+{
+    auto& scheduler = Scheduler::shared();
+    if (scheduler.isVirtual())
+        return;
+    const QTime now = scheduler.currentDate().toLocalTime().time();
+    const double toNextMinute = 60.0 - now.second() - now.msec() / 1000.0;
+    scheduler.schedule(toNextMinute + 0.05, [this] {
+        update(Rect(0, 0, m_mode.width, kStatusBarHeight));
+        scheduleClockTick();
+    }, m_guard.ref());
+}
+
 void Screen::paintScreen(QPainter& painter)
 {
-    for (Window* w : windows()) {
-        if (w->isHidden())
-            continue;
-        w->layoutIfNeeded();
-        w->renderTree(painter);
-    }
+    layoutWindows();
+    for (Window* w : windows())
+        if (!w->isHidden())
+            w->renderTree(painter);
     if (m_main && !Application::shared().isStatusBarHidden()) {
         const QRectF bar(0, 0, m_mode.width, kStatusBarHeight);
         painter.fillRect(bar, Qt::black);
@@ -382,18 +443,50 @@ void Screen::touchCancelled(int id)
         w->cancelTouch(id);
 }
 
-void requestScreenUpdate(View* view)
+namespace {
+// The screen whose surface shows the view now: none when the view is in no
+// window, in a hidden view, or on a screen without a surface.
+Screen* paintingScreen(View* view)
+{
+    View* root = view;
+    for (View* v = view->superview(); v; v = v->superview()) {
+        if (v->isHidden())
+            return nullptr;
+        root = v;
+    }
+    auto* w = qobject_cast<Window*>(root);
+    Screen* s = w ? w->screen() : nullptr;
+    return s && s->hasSurface() ? s : nullptr;
+}
+} // namespace
+
+void requestScreenUpdate(View* view, Rect* shown)
 {
     if (!view)
         return;
-    View* root = view;
-    while (root->superview())
-        root = root->superview();
-    auto* w = qobject_cast<Window*>(root);
-    if (!w)
+    Screen* s = paintingScreen(view);
+    if (!s)
         return;
-    if (Screen* s = w->screen())
-        s->update();
+    const Rect now = paintedRectOnScreen(view);
+    s->update(now);
+    if (shown) {
+        s->update(*shown);
+        *shown = now;
+    }
+}
+
+const QRegion* paintRegionOf(const QPainter& painter)
+{
+    const auto* surface = dynamic_cast<const ScreenSurface*>(painter.device());
+    return surface ? surface->paintingRegion() : nullptr;
+}
+
+void requestScreenLayout(View* view)
+{
+    if (!view)
+        return;
+    if (Screen* s = paintingScreen(view))
+        s->setNeedsLayout();
 }
 
 } // namespace platform::ui

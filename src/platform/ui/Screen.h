@@ -2,6 +2,7 @@
 // Screens: the tablet's own 1024 x 768 landscape screen with a 20-point
 // status bar, and external screens that connect and disconnect. Each screen
 // shows its windows on one Qt widget (its surface), scaled to fit it.
+#include "platform/foundation/Guard.h"
 #include "platform/ui/Geometry.h"
 
 #include <QObject>
@@ -58,7 +59,12 @@ public:
     // The widget showing this screen; made on first use.
     QWidget* surface();
     bool hasSurface() const;
+    // Marks the whole screen, or an area of it (screen points), for painting;
+    // the surface paints the marked areas together, once, when it next paints.
     void update();
+    void update(const Rect& area);
+    // Lays out the shown windows before the next paint (once for any number of asks).
+    void setNeedsLayout();
     // Pixels of the screen as shown now (points at `scale` pixels each).
     QImage render(double scale = 1.0);
 
@@ -78,6 +84,9 @@ public:
 private:
     Screen(Size size, QString name, bool main);
     void paintScreen(QPainter& painter);
+    void layoutWindows();
+    // Keeps the status bar's clock right: a paint of the bar when the minute turns.
+    void scheduleClockTick();
     QPointer<Window> takeTouchWindow(int id);
     friend class ScreenSurface;
 
@@ -88,6 +97,8 @@ private:
     std::vector<QPointer<Window>> m_windows;
     std::unique_ptr<ScreenSurface> m_surface;
     std::map<int, QPointer<Window>> m_touchWindows;
+    bool m_layoutPending = false;
+    platform::Guard m_guard;
 };
 
 } // namespace platform::ui

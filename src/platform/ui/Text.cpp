@@ -9,6 +9,9 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 
 namespace platform::ui {
 
@@ -36,8 +39,9 @@ QString normalised(const QString& text)
 }
 } // namespace
 
-TextLines layoutText(const QString& text, const QFont& font, double maxWidth, double maxHeight, int maxLines,
-                     LineBreakMode mode)
+namespace {
+TextLines computeLayout(const QString& text, const QFont& font, double maxWidth, double maxHeight, int maxLines,
+                        LineBreakMode mode)
 {
     TextLines out;
     out.lineHeight = fonts::lineHeight(font);
@@ -106,6 +110,70 @@ TextLines layoutText(const QString& text, const QFont& font, double maxWidth, do
         widest = std::max(widest, std::min(w, maxWidth));
     }
     out.size = Size(std::ceil(widest), std::ceil(out.lineHeight * double(out.lines.size())));
+    return out;
+}
+
+// Layouts already made: a label asks for the same one at every paint until
+// its text, font or size changes. Bounded by dropping everything when full.
+class LayoutCache {
+public:
+    struct Key {
+        QString text;
+        QFont font;
+        double maxWidth;
+        double maxHeight;
+        int maxLines;
+        LineBreakMode mode;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+
+    static LayoutCache& shared()
+    {
+        // Never destroyed: fonts must not outlive the application's font
+        // database at exit.
+        static auto* cache = new LayoutCache;
+        return *cache;
+    }
+
+    std::optional<TextLines> find(const Key& key)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_layouts.find(key);
+        if (it == m_layouts.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    void keep(Key key, const TextLines& lines)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_layouts.size() >= kLimit)
+            m_layouts.clear();
+        m_layouts.emplace(std::move(key), lines);
+    }
+
+private:
+    struct Hash {
+        std::size_t operator()(const Key& k) const
+        {
+            return qHashMulti(0, k.text, k.font, k.maxWidth, k.maxHeight, k.maxLines, int(k.mode));
+        }
+    };
+    static constexpr std::size_t kLimit = 2048;
+    std::mutex m_mutex;
+    std::unordered_map<Key, TextLines, Hash> m_layouts;
+};
+} // namespace
+
+TextLines layoutText(const QString& text, const QFont& font, double maxWidth, double maxHeight, int maxLines,
+                     LineBreakMode mode)
+{
+    LayoutCache::Key key{text, font, maxWidth, maxHeight, maxLines, mode};
+    LayoutCache& cache = LayoutCache::shared();
+    if (std::optional<TextLines> kept = cache.find(key))
+        return *kept;
+    TextLines out = computeLayout(text, font, maxWidth, maxHeight, maxLines, mode);
+    cache.keep(std::move(key), out);
     return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,8 @@ View::View(const Rect& frame)
 
 View::~View()
 {
+    if (m_superview)
+        requestRedraw();
     AnimationState::removeAll(this, true);
     if (isFirstResponder())
         resignFirstResponder();
@@ -35,7 +38,6 @@ View::~View()
     if (m_superview) {
         auto& list = m_superview->m_subviews;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        m_superview->requestRedraw();
         m_superview = nullptr;
     }
 }
@@ -68,6 +70,7 @@ void View::setBounds(const Rect& b)
         return;
     notePropertyChange(PropBounds, QVariant::fromValue(presentationBounds().toQt()));
     const Size old = m_bounds.size;
+    requestRedraw();
     m_bounds = b;
     if (!(old == b.size)) {
         autoresizeSubviews(old);
@@ -84,6 +87,7 @@ void View::setCenter(Point c)
     if (c == m_center)
         return;
     notePropertyChange(PropCenter, QVariant::fromValue(presentationCenter().toQt()));
+    requestRedraw();
     m_center = c;
     requestRedraw();
 }
@@ -91,6 +95,7 @@ void View::setCenter(Point c)
 void View::setTransform(const Transform& t)
 {
     notePropertyChange(PropTransform, QVariant::fromValue(presentationTransform()));
+    requestRedraw();
     m_transform = t;
     requestRedraw();
 }
@@ -205,8 +210,8 @@ void View::attachTo(View* superview, int index)
         auto& list = m_superview->m_subviews;
         if (m_superview != superview)
             m_superview->willRemoveSubview(this);
+        requestRedraw();
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        m_superview->requestRedraw();
     }
     const bool moved = m_superview != superview;
     m_superview = superview;
@@ -260,7 +265,7 @@ void View::insertNextTo(View* view, View* sibling, int offset)
         auto& l = m_subviews;
         l.erase(std::remove(l.begin(), l.end(), view), l.end());
         l.insert(std::find(l.begin(), l.end(), sibling) + offset, view);
-        requestRedraw();
+        view->requestRedraw();
         return;
     }
     const int index = int(std::find(m_subviews.begin(), m_subviews.end(), sibling) - m_subviews.begin());
@@ -284,7 +289,7 @@ void View::bringSubviewToFront(View* view)
     auto& l = m_subviews;
     l.erase(std::remove(l.begin(), l.end(), view), l.end());
     l.push_back(view);
-    requestRedraw();
+    view->requestRedraw();
 }
 
 void View::sendSubviewToBack(View* view)
@@ -294,7 +299,7 @@ void View::sendSubviewToBack(View* view)
     auto& l = m_subviews;
     l.erase(std::remove(l.begin(), l.end(), view), l.end());
     l.insert(l.begin(), view);
-    requestRedraw();
+    view->requestRedraw();
 }
 
 void View::exchangeSubviews(int a, int b)
@@ -303,7 +308,8 @@ void View::exchangeSubviews(int a, int b)
     if (a < 0 || b < 0 || a >= n || b >= n)
         return;
     std::swap(m_subviews[size_t(a)], m_subviews[size_t(b)]);
-    requestRedraw();
+    m_subviews[size_t(a)]->requestRedraw();
+    m_subviews[size_t(b)]->requestRedraw();
 }
 
 void View::removeFromSuperview()
@@ -316,12 +322,12 @@ void View::removeFromSuperview()
     willMoveToSuperview(nullptr);
     propagateWindow(oldWindow, nullptr, true);
     old->willRemoveSubview(this);
+    requestRedraw();
     auto& l = old->m_subviews;
     l.erase(std::remove(l.begin(), l.end(), this), l.end());
     m_superview = nullptr;
     if (parent() == old)
         setParent(nullptr);
-    old->requestRedraw();
     didMoveToSuperview();
     if (guard)
         propagateWindow(oldWindow, nullptr, false);
@@ -404,7 +410,7 @@ void View::setBorder(double width, const QColor& color)
 void View::setNeedsLayout()
 {
     m_needsLayout = true;
-    requestRedraw();
+    requestScreenLayout(this);
 }
 
 void View::layoutIfNeeded()
@@ -425,6 +431,8 @@ void View::layoutIfNeeded()
         if (!guard)
             return;
         m_inLayout = false;
+        // What a view draws may follow its layout without a change of geometry.
+        requestRedraw();
     }
     const auto subs = m_subviews;
     std::vector<QPointer<View>> guarded(subs.begin(), subs.end());
@@ -518,6 +526,15 @@ void View::renderTree(QPainter& painter)
     const double a = presentationAlpha();
     if (m_hidden || a <= 0.0)
         return;
+    // On a screen painting only what changed, a view that reaches nowhere
+    // into the marked region is not drawn.
+    if (const QRegion* dirty = paintRegionOf(painter)) {
+        // A margin for what is drawn just outside the bounds (antialiased
+        // edges, a text shadow).
+        const QRect area = painter.transform().mapRect(paintedRectInSuperview(this).toQt()).toAlignedRect();
+        if (!dirty->intersects(area.adjusted(-kPaintMargin, -kPaintMargin, kPaintMargin, kPaintMargin)))
+            return;
+    }
     painter.save();
     const Rect b = presentationBounds();
     const Point c = presentationCenter();
@@ -529,6 +546,44 @@ void View::renderTree(QPainter& painter)
     painter.setOpacity(painter.opacity() * a);
     renderContentOrTransition(painter);
     painter.restore();
+}
+
+Rect boundsRectToSuperview(const View* view, const Rect& rect)
+{
+    const Rect b = view->presentationBounds();
+    const Point c = view->presentationCenter();
+    Rect r = rect.offsetBy(-b.origin.x - b.size.width / 2, -b.origin.y - b.size.height / 2);
+    const Transform t = view->presentationTransform();
+    if (!t.isIdentity())
+        r = applyTransform(r, t);
+    return r.offsetBy(c.x, c.y);
+}
+
+Rect paintedRectInSuperview(const View* view)
+{
+    Rect r = view->presentationBounds();
+    if (!view->clipsToBounds()) {
+        for (const View* s : view->subviews()) {
+            if (s->isHidden())
+                continue;
+            const Rect sub = paintedRectInSuperview(s);
+            if (!sub.isEmpty())
+                r = r.united(sub);
+        }
+    }
+    return boundsRectToSuperview(view, r);
+}
+
+Rect paintedRectOnScreen(const View* view)
+{
+    Rect r = paintedRectInSuperview(view);
+    for (const View* v = view->superview(); v && !r.isEmpty(); v = v->superview()) {
+        if (v->clipsToBounds())
+            r = r.intersected(v->presentationBounds());
+        if (!r.isNull())
+            r = boundsRectToSuperview(v, r);
+    }
+    return r;
 }
 
 QImage View::snapshot(double scale)

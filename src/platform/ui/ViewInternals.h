@@ -2,9 +2,13 @@
 // Internal glue between views, the animation engine and the screens.
 #include <QVariant>
 
+class QPainter;
+class QRegion;
+
 namespace platform::ui {
 
 class View;
+struct Rect;
 
 enum AnimatedProperty { PropCenter, PropBounds, PropAlpha, PropTransform, PropBackground };
 
@@ -25,7 +29,25 @@ struct AnimationState {
 enum class AnimationCurve;
 double curveValue(AnimationCurve curve, double t);
 
-// Asks the screen showing the view to paint again.
-void requestScreenUpdate(View* view);
+// Asks the screen showing the view to paint again where the view and its
+// subviews are drawn now. With `shown`, the area given there (what the last
+// frame of an animation covered) is painted as well, and it takes the new area.
+void requestScreenUpdate(View* view, Rect* shown = nullptr);
+// Asks the screen showing the view for a layout pass before its next paint.
+void requestScreenLayout(View* view);
+
+// The area a view and its subviews draw in now, in its superview's
+// coordinates (a window's: the screen's), and on its screen, cut to the
+// ancestors that clip; a rectangle of a view's bounds in its superview's.
+Rect paintedRectInSuperview(const View* view);
+Rect paintedRectOnScreen(const View* view);
+Rect boundsRectToSuperview(const View* view, const Rect& rect);
+// The region a screen paints now when the painter draws on that screen's
+// surface, in the painter's coordinates before any view's; null otherwise.
+const QRegion* paintRegionOf(const QPainter& painter);
+
+// Pixels around a marked area that are painted with it: antialiased edges
+// and shadows reach a little beyond a view's bounds.
+constexpr int kPaintMargin = 2;
 
 } // namespace platform::ui

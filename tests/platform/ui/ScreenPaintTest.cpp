@@ -1,0 +1,262 @@
+// What the screen paints: a still screen nothing, a change the area it
+// touches, an animation its own rectangle; the pixels left on the surface
+// after painting only what changed are those of painting it all. Pictures
+// drawn at another size are scaled once and give the pixels that scaling at
+// every paint gives; labels draw their text anew after a change.
+#include "UiTestSupport.h"
+
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScaledImageCache.h"
+#include "platform/ui/Screen.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+using namespace platform::ui;
+
+namespace {
+
+// The regions the surface was asked to paint.
+class PaintLog : public QObject {
+public:
+    std::vector<QRegion> regions;
+    QRegion all() const
+    {
+        QRegion r;
+        for (const QRegion& p : regions)
+            r += p;
+        return r;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QImage noisePicture(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixelColor(x, y, QColor(int(random.bounded(256)), x * 255 / size.width(), y * 255 / size.height(),
+                                             128 + int(random.bounded(128))));
+    return image;
+}
+
+class ScreenPaintTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        Application::shared().setStatusBarHidden(true);
+        window->setBackgroundColor(QColor(30, 60, 90));
+        surface = Screen::mainScreen()->surface();
+        settle();
+        surface->installEventFilter(&log);
+    }
+    void TearDown() override
+    {
+        surface->removeEventFilter(&log);
+        UiTest::TearDown();
+    }
+    // Runs what is posted, paints included.
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    // The pixels the surface holds now.
+    QImage shown() const
+    {
+        return surface->windowHandle()->screen()->grabWindow(surface->winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+    }
+    QImage whole() const { return Screen::mainScreen()->render(1.0).convertToFormat(QImage::Format_RGB32); }
+
+    QWidget* surface = nullptr;
+    PaintLog log;
+};
+
+TEST_F(ScreenPaintTest, AStillScreenPaintsNothingAndAChangePaintsItsOwnArea)
+{
+    auto* label = new Label(Rect(40, 40, 200, 30));
+    label->setText("first");
+    window->addSubview(label);
+    auto* picture = new ImageView(Rect(300, 300, 120, 90));
+    picture->setImage(Image(noisePicture(QSize(60, 45))));
+    window->addSubview(picture);
+    settle();
+    log.regions.clear();
+
+    time.advance(5);
+    settle();
+    EXPECT_TRUE(log.regions.empty()) << "a still screen painted " << log.regions.size() << " times";
+
+    label->setText("second");
+    settle();
+    ASSERT_FALSE(log.regions.empty());
+    const QRect labelArea = QRect(40, 40, 200, 30).adjusted(-4, -4, 4, 4);
+    EXPECT_TRUE(labelArea.contains(log.all().boundingRect())) << "painted beyond the label";
+}
+
+TEST_F(ScreenPaintTest, PaintingOnlyWhatChangedLeavesThePixelsOfAWholePaint)
+{
+    auto* box = new View(Rect(100, 100, 200, 150));
+    box->setBackgroundColor(Qt::yellow);
+    auto* inner = new View(Rect(20, 20, 50, 50));
+    inner->setBackgroundColor(Qt::red);
+    box->addSubview(inner);
+    // A child reaching out of its unclipped parent.
+    auto* outside = new View(Rect(180, 130, 60, 60));
+    outside->setBackgroundColor(Qt::green);
+    box->addSubview(outside);
+    window->addSubview(box);
+    auto* label = new Label(Rect(500, 80, 240, 40));
+    label->setText("some text");
+    window->addSubview(label);
+    auto* picture = new ImageView(Rect(600, 400, 130, 97));
+    picture->setImage(Image(noisePicture(QSize(64, 48))));
+    window->addSubview(picture);
+    auto* gone = new View(Rect(50, 600, 80, 80));
+    gone->setBackgroundColor(Qt::magenta);
+    window->addSubview(gone);
+    settle();
+    ASSERT_EQ(shown(), whole());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a moved view", [&] { box->setCenter(Point(420, 330)); }},
+        {"a grown child", [&] { outside->setFrame(Rect(170, 120, 90, 90)); }},
+        {"a turned view", [&] { inner->setTransform(makeRotation(0.3)); }},
+        {"a hidden view", [&] { gone->setHidden(true); }},
+        {"a new text", [&] { label->setText("other words here"); }},
+        {"a new picture", [&] { picture->setImage(Image(noisePicture(QSize(30, 20)))); }},
+        {"a view to the front", [&] { window->sendSubviewToBack(box); }},
+        {"a removed view", [&] { label->removeFromSuperview(); }},
+        {"a deleted view", [&] { delete outside; }},
+    };
+    for (const auto& [what, change] : changes) {
+        log.regions.clear();
+        change();
+        settle();
+        EXPECT_FALSE(log.regions.empty()) << what;
+        ASSERT_EQ(shown(), whole()) << "after " << what;
+        EXPECT_LT(log.all().boundingRect().width() * log.all().boundingRect().height(), 1024 * 768 / 2) << what;
+    }
+    delete label;
+}
+
+TEST_F(ScreenPaintTest, AnAnimationPaintsOnlyItsOwnRectangleAndStopsPaintingWhenItEnds)
+{
+    auto* spinner = new ActivityIndicatorView(ActivityIndicatorViewStyle::Gray);
+    spinner->setCenter(Point(200, 200));
+    window->addSubview(spinner);
+    auto* fading = new View(Rect(600, 500, 40, 40));
+    fading->setBackgroundColor(Qt::white);
+    window->addSubview(fading);
+    settle();
+
+    spinner->startAnimating();
+    View::animate(0.5, [&] { fading->setAlpha(0.2); });
+    log.regions.clear();
+    for (int i = 0; i < 10; ++i) {
+        time.advance(0.1);
+        settle();
+    }
+    ASSERT_FALSE(log.regions.empty());
+    const QRegion allowed = QRegion(QRect(190 - 4, 190 - 4, 20 + 8, 20 + 8)) + QRect(600 - 4, 500 - 4, 40 + 8, 40 + 8);
+    EXPECT_TRUE((log.all() - allowed).isEmpty()) << "painted outside the animations";
+
+    spinner->stopAnimating();
+    settle();
+    log.regions.clear();
+    time.advance(3);
+    settle();
+    EXPECT_TRUE(log.regions.empty());
+}
+
+TEST(ScaledPictureTest, APictureDrawnAtAnotherSizeIsScaledOnceIntoTheSamePixels)
+{
+    struct Case {
+        const char* name;
+        Image image;
+        double opacity;
+        int copies; // nine slices are drawn in place: their seams blend onto what is below
+    };
+    const Case cases[] = {
+        {"stretched", Image(noisePicture(QSize(64, 48))), 1.0, 1},
+        {"stretched, half seen", Image(noisePicture(QSize(61, 50))), 0.55, 1},
+        {"in nine slices", Image(noisePicture(QSize(40, 30))).resizable(EdgeInsets(10, 12, 9, 11)), 1.0, 0},
+        {"at twice the scale", Image(noisePicture(QSize(64, 48)), 2.0), 0.8, 1},
+    };
+    for (const Case& c : cases) {
+        auto paint = [&](bool viaImage) {
+            QImage target(QSize(300, 200), QImage::Format_ARGB32_Premultiplied);
+            target.fill(QColor(200, 120, 40));
+            QPainter p(&target);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.translate(17, 23);
+            if (viaImage) {
+                c.image.draw(p, Rect(0, 0, 151, 97), c.opacity);
+            } else {
+                // Scaling at every paint, as pictures were drawn before.
+                p.setOpacity(c.opacity);
+                p.drawImage(QRectF(0, 0, 151, 97), c.image.pixels());
+            }
+            p.end();
+            return target;
+        };
+        // The first drawing at a size scales in place, the second keeps a
+        // copy, the third draws the copy.
+        const int made = ScaledImageCache::shared().madeCount();
+        const QImage first = paint(true);
+        const QImage second = paint(true);
+        const QImage third = paint(true);
+        EXPECT_EQ(ScaledImageCache::shared().madeCount(), made + c.copies) << c.name;
+        EXPECT_EQ(first, second) << c.name;
+        EXPECT_EQ(first, third) << c.name;
+        if (!c.image.isStretchable()) {
+            EXPECT_EQ(paint(false), third) << c.name;
+        }
+    }
+}
+
+TEST(LabelTextTest, ALabelDrawsItsTextAnewAfterItsTextFontOrWidthChanges)
+{
+    auto drawn = [](Label& label) { return label.snapshot(1.0); };
+    auto fresh = [](const QString& text, const QFont& font, double width) {
+        Label l(Rect(0, 0, width, 40));
+        l.setText(text);
+        l.setFont(font);
+        return l.snapshot(1.0);
+    };
+    QFont big = fonts::systemFont(17);
+    big.setPixelSize(24);
+    Label label(Rect(0, 0, 160, 40));
+    label.setText("A long line of text that is cut");
+    drawn(label);
+    label.setText("Another long line, cut elsewhere");
+    EXPECT_EQ(drawn(label), fresh("Another long line, cut elsewhere", label.font(), 160));
+    label.setFont(big);
+    EXPECT_EQ(drawn(label), fresh("Another long line, cut elsewhere", big, 160));
+    label.setSize(Size(260, 40));
+    EXPECT_EQ(drawn(label), fresh("Another long line, cut elsewhere", big, 260));
+}
+
+} // namespace
