@@ -277,7 +277,7 @@ int main(int argc, char** argv)
 
     // As the executable does: the first tab lists its channel's posters.
     registry::registerClassIfAbsent(QStringLiteral("HomeViewController"), [] { return new BaseControl(); });
-    auto delegate = std::make_unique<QViPadAppDelegate>(AppNeighbours{});
+    auto delegate = std::make_unique<QViPadAppDelegate>();
     Application::shared().launch();
 
     QWidget* surface = Screen::mainScreen()->surface();
