@@ -318,7 +318,8 @@ TEST(HttpStream, ReusesOnlyPiecesNobodyElseHolds)
         loop.runUntil([&] { return x.ended() || std::chrono::steady_clock::now() > deadline; });
         EXPECT_EQ(x.ends, QList<HttpStream::Event>{HttpStream::EndEncountered});
         EXPECT_TRUE(x.body == QByteArray::fromStdString(body));
-        if (c.reader == WholeKeptAndGivenBack)
+        if (c.reader == WholeKeptAndGivenBack) {
             EXPECT_TRUE(kept.join() == QByteArray::fromStdString(body));
+        }
     }
 }
