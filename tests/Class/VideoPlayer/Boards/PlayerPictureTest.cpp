@@ -109,6 +109,16 @@ TEST_F(PlayerPicture, ThePlayerWithTheEpisodeBoardOpen)
             coloured += std::abs(c.red() - c.blue()) > 30 || std::abs(c.green() - c.blue()) > 30;
         }
     EXPECT_GT(coloured, 40);
+    // Rows scrolled under the top bar stay hidden: the bar's band over the
+    // board, left of the list button, is as plain as the bar elsewhere.
+    int marked = 0;
+    for (int y = 4; y < 50; y += 2)
+        for (int x = 880; x < 916; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            const QColor bar = picture.pixelColor(850, y);
+            marked += std::abs(c.red() - bar.red()) + std::abs(c.green() - bar.green()) > 24;
+        }
+    EXPECT_EQ(marked, 0);
 }
 
 } // namespace
