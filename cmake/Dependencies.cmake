@@ -10,17 +10,21 @@ pkg_check_modules(MPV IMPORTED_TARGET mpv)
 pkg_check_modules(FFMPEG IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
-# Flags and Qt libraries shared by every target, so that all of them can
-# reuse one precompiled header.
-add_library(nimb_common INTERFACE)
-target_link_libraries(nimb_common INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Threads::Threads)
-target_compile_options(nimb_common INTERFACE -Wall -Wextra)
-target_compile_definitions(nimb_common INTERFACE
+# Flags and Qt libraries shared by every target. The platform's foundation
+# and network layers get Qt Core and Network only (nimb_core, with the
+# precompiled header nimb_pch_core); every other target gets Qt Gui and
+# Widgets too (nimb_common, with nimb_pch).
+add_library(nimb_core INTERFACE)
+target_link_libraries(nimb_core INTERFACE Qt6::Core Qt6::Network Threads::Threads)
+target_compile_options(nimb_core INTERFACE -Wall -Wextra)
+target_compile_definitions(nimb_core INTERFACE
   QT_NO_KEYWORDS)
+add_library(nimb_common INTERFACE)
+target_link_libraries(nimb_common INTERFACE nimb_core Qt6::Gui Qt6::Widgets)
 # Absolute paths of the checkout are defined only on the one source file that
 # needs each (with set_property(SOURCE ...)): a path on every command line
 # would make every compile in another checkout miss ccache.
-target_include_directories(nimb_common INTERFACE "${CMAKE_SOURCE_DIR}/src")
+target_include_directories(nimb_core INTERFACE "${CMAKE_SOURCE_DIR}/src")
 
 # Sanitizer builds (scripts/sanitize builds each in a folder of its own).
 set(NIMB_SANITIZE "" CACHE STRING "Build with a sanitizer: address, undefined or thread")
@@ -35,12 +39,12 @@ if(NIMB_SANITIZE)
   else()
     message(FATAL_ERROR "NIMB_SANITIZE must be address, undefined or thread, not '${NIMB_SANITIZE}'")
   endif()
-  target_compile_options(nimb_common INTERFACE ${nimb_sanitize_flags})
-  target_link_options(nimb_common INTERFACE ${nimb_sanitize_flags})
+  target_compile_options(nimb_core INTERFACE ${nimb_sanitize_flags})
+  target_link_options(nimb_core INTERFACE ${nimb_sanitize_flags})
 endif()
 
 # Checks that engine objects are used on the thread that owns them.
 option(NIMB_THREAD_CHECKS "Check the owner thread in the mutators of engine objects" ON)
 if(NOT NIMB_THREAD_CHECKS)
-  target_compile_definitions(nimb_common INTERFACE NIMB_NO_THREAD_CHECKS)
+  target_compile_definitions(nimb_core INTERFACE NIMB_NO_THREAD_CHECKS)
 endif()

@@ -1,13 +1,19 @@
-# nimb_add_library(NAME <target> [DEPS <targets...>])
-#   One static library from every .cpp below the calling folder.
+# nimb_add_library(NAME <target> [CORE] [DEPS <targets...>])
+#   One static library from every .cpp below the calling folder. CORE: the
+#   library uses Qt Core and Network only, never Gui or Widgets.
 function(nimb_add_library)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "CORE" "NAME" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_library(${ARG_NAME} STATIC ${sources})
-  target_link_libraries(${ARG_NAME} PUBLIC nimb_common ${ARG_DEPS})
+  if(ARG_CORE)
+    target_link_libraries(${ARG_NAME} PUBLIC nimb_core ${ARG_DEPS})
+    target_precompile_headers(${ARG_NAME} REUSE_FROM nimb_pch_core)
+  else()
+    target_link_libraries(${ARG_NAME} PUBLIC nimb_common ${ARG_DEPS})
+    target_precompile_headers(${ARG_NAME} REUSE_FROM nimb_pch)
+  endif()
   set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
-  target_precompile_headers(${ARG_NAME} REUSE_FROM nimb_pch)
   nimb_unity_build(${ARG_NAME})
 endfunction()
 
