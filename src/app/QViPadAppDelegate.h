@@ -18,6 +18,7 @@
 #include "Class/Controller/viewController/STTabBarController.h"
 #include "Class/Controller/viewController/VideoPlayBaseController.h"
 #include "Class/View/CustomNetWorkErrTipView.h"
+#include "modules/DownloadCenter/DownloadCenter/DownloadNotifications.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
 #include "modules/LogCenter/LogCenter.h"
 #include "platform/foundation/Guard.h"
@@ -58,7 +59,6 @@ inline constexpr const char* kWirelessShareDidAcceptConnectionRequest =
     "WirelessShareDidAcceptConnectionRequestNotification";
 inline constexpr const char* kWirelessShareWasCancelledBySender = "WirelessShareWasCancelledBySender";
 inline constexpr const char* kNotificationDidClickQVStatusBar = "kNotificationDidClickQVStatusBar";
-inline constexpr const char* kDownloadTaskStateLocalNotificationKey = "kDownloadTaskStateLocalNotificationKey";
 
 class QViPadAppDelegate : public QObject,
                           public platform::ui::ApplicationDelegate,

@@ -7,6 +7,8 @@
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "QViPadAppDelegate.h"
+#include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
+#include "modules/DownloadCenter/DownloadCenter/DownloadPlayerBridge.h"
 #include "modules/NimbHTTPRequest/NimbAuthenticationDialog.h"
 #include "modules/Utility/Classes/M9/ShownInstances.h"
 #include "modules/VideoPlayer/LogCenterTrackerSink.h"
@@ -38,6 +40,14 @@ void onSignal(int)
 class PlayerScreenNeighbour : public HomeAndPlayerService {
 public:
     bool isPlayerShown() const override { return platform::service<VideoPlayerScreen>()->isBeingShowed(); }
+};
+
+// The download engine as the application delegate reaches it. The download
+// page is not built: it is not made and no share screen opens over it.
+class DownloadEngineNeighbour : public DownloadService {
+public:
+    void registerNotifications() override { DownloadManager::sharedInstance().registerNotifications(); }
+    void setOrganizedForm(int form) override { DownloadManager::sharedInstance().setOrganizedForm(form); }
 };
 
 // What the header bar asks of the application delegate. The personal centre
@@ -80,6 +90,9 @@ void installServices()
     root.install<PlayerVideoService>(std::make_shared<QMPlayerLocalVideoService>());
     root.install<QMPlayerTracking>(std::make_shared<QMPlayerTrackerForwarder>());
     root.install<QMPlayerStreamPreloader>(std::make_shared<QMPlayerStreamCachePreloader>());
+    // The download engine serves the player and the application delegate.
+    root.install<QMPlayerDownloads>(std::make_shared<DownloadPlayerBridge>());
+    root.install<DownloadService>(std::make_shared<DownloadEngineNeighbour>());
     // The application delegate's answers to the pages.
     root.install<HomeAndPlayerService>(std::make_shared<PlayerScreenNeighbour>());
     root.install<HeaderBarServices>(std::make_shared<HeaderBarNeighbour>());
