@@ -173,6 +173,21 @@ TEST_F(UserCenterChannelTest, ANetworkReturnSendsEachItemOnceAndItAnswersOnce)
     EXPECT_TRUE(channel().trackedItems().isEmpty());
 }
 
+TEST_F(UserCenterChannelTest, ACopyOfATrackedRequestIsSentButNotTracked)
+{
+    ASSERT_TRUE(waitForTimestamp());
+    UserCenterRequester requester;
+    channel().addRequestToManager(channelTestLoginItem(requester));
+    auto copy = std::make_shared<RequestItem>(*requester.item);
+    copy->requestID = 0;
+    channel().addRequestToManager(copy);
+    EXPECT_NE(copy->requestID, 0);
+    ASSERT_EQ(channel().trackedItems().size(), 1);
+    EXPECT_EQ(channel().trackedItems().first(), requester.item);
+    ASSERT_TRUE(requester.waitForAnswer(2));
+    EXPECT_TRUE(channel().trackedItems().isEmpty());
+}
+
 TEST_F(UserCenterChannelTest, FailureDictionaries)
 {
     using namespace UserCenterParser;

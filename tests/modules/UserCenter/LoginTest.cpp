@@ -26,9 +26,14 @@ protected:
     {
         UserCenterFixture::SetUp();
         auto& center = platform::NotificationCenter::defaultCenter();
-        for (const char* name : {kQVUserLoginNotification, kUserLogoutNotification})
+        for (const char* name : {kQVUserLoginNotification, kQVUserLogoutNotification})
             observers.push_back(center.addObserver(name, nullptr, [this](const platform::Notification& n) {
                 events << n.name + (platform::mainthread::isMain() ? "" : " off the main thread");
+                if (n.name == kQVUserLoginNotification) {
+                    const ResponseItemPtr outcome = responseItemFromUserInfo(n.userInfo);
+                    loggedIn = outcome && outcome->returnCode == 0 ? outcome->responseData.value<UserInterfacePtr>()
+                                                                   : nullptr;
+                }
             }));
         UserCenter::shareInstance();
         ASSERT_TRUE(waitForTimestamp());
@@ -54,6 +59,7 @@ protected:
     }
 
     QStringList events;
+    UserInterfacePtr loggedIn; // the account the last login broadcast carried
     std::vector<platform::ObserverToken> observers;
 };
 
@@ -68,6 +74,7 @@ TEST_F(UserCenterLoginTest, APasswordLoginStoresTheAccountAndBroadcastsBeforeThe
     const UserInterfacePtr user = UserCenter::shareInstance().getCurrentUser();
     ASSERT_TRUE(user);
     EXPECT_EQ(answer->responseData.value<UserInterfacePtr>(), user);
+    EXPECT_EQ(loggedIn, user);
 
     const QVariantMap stored = storedAccount("10086001");
     EXPECT_EQ(stored.value("passport"), "viewer@example.com");
@@ -179,6 +186,13 @@ TEST_F(UserCenterLoginTest, RefusedLoginsStoreNothing)
     EXPECT_TRUE(UserCenter::shareInstance().getUserList().isEmpty());
     EXPECT_TRUE(uidArray().isEmpty());
     EXPECT_FALSE(events.contains("QV_user_login_notification"));
+
+    // Without a user, operations that need one fail with code 2.
+    UserCenterRequester needsUser;
+    UserCenter::shareInstance().sendErrorCodeViaRequestItem(needsUser.item);
+    ASSERT_EQ(needsUser.answers.size(), 1);
+    EXPECT_EQ(needsUser.answers.last()->returnCode, -4);
+    EXPECT_EQ(needsUser.errorCode(), 2);
 }
 
 TEST_F(UserCenterLoginTest, ProviderResultPages)

@@ -1,5 +1,6 @@
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 
+#include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "modules/UserCenter/UserCenter/UserCenterLoginManager.h"
 #include "modules/UserCenter/UserCenter/UserCenterRequestManager.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
@@ -13,10 +14,11 @@ namespace {
 
 const QString kUserCenterUidArrayKey = QStringLiteral("uidArray");
 
-void userCenterBroadcast(const char* name)
+void userCenterBroadcast(const char* name, const QVariantMap& userInfo = {})
 {
-    platform::mainthread::sync(
-        [name] { platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name)); });
+    platform::mainthread::sync([name, &userInfo] {
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), nullptr, userInfo);
+    });
 }
 
 } // namespace
@@ -71,14 +73,18 @@ void UserCenter::setCurrentUser(const UserInterfacePtr& account)
             logoutCurrentUser();
         addUserToList(account);
     }
-    userCenterBroadcast(kQVUserLoginNotification);
+    // The application shell and the pages read the outcome from a response
+    // item (return code 0, the account as data) under "kResponseItem".
+    const auto outcome = std::make_shared<ResponseItem>(std::make_shared<RequestItem>(), RequestReturnCodeSuccess,
+                                                        QVariant::fromValue(account));
+    userCenterBroadcast(kQVUserLoginNotification, {{QString::fromLatin1(kResponseItem), QVariant::fromValue(outcome)}});
 }
 
 void UserCenter::logoutCurrentUser()
 {
     if (const UserInterfacePtr current = getCurrentUser())
         current->logout();
-    userCenterBroadcast(kUserLogoutNotification);
+    userCenterBroadcast(kQVUserLogoutNotification);
 }
 
 void UserCenter::addUserToList(const UserInterfacePtr& account)
@@ -86,13 +92,8 @@ void UserCenter::addUserToList(const UserInterfacePtr& account)
     if (!account)
         return;
     std::lock_guard lock(m_lock);
-    const QString uid = account->getModelUid();
-    for (qsizetype i = 0; i < m_userList.size(); ++i) {
-        if (m_userList.at(i)->getModelUid() == uid) {
-            m_userList.removeAt(i);
-            break;
-        }
-    }
+    if (const qsizetype index = indexOfUidLocked(account->getModelUid()); index >= 0)
+        m_userList.removeAt(index);
     m_userList.append(account);
     saveUserListLocked();
 }
@@ -102,15 +103,20 @@ void UserCenter::removeUserFromList(const UserInterfacePtr& account)
     if (!account)
         return;
     std::lock_guard lock(m_lock);
-    const QString uid = account->getModelUid();
-    for (qsizetype i = 0; i < m_userList.size(); ++i) {
-        if (m_userList.at(i)->getModelUid() == uid) {
-            m_userList.removeAt(i);
-            saveUserListLocked();
-            account->deleteDataInKeychain();
-            return;
-        }
-    }
+    const qsizetype index = indexOfUidLocked(account->getModelUid());
+    if (index < 0)
+        return;
+    m_userList.removeAt(index);
+    saveUserListLocked();
+    account->deleteDataInKeychain();
+}
+
+qsizetype UserCenter::indexOfUidLocked(const QString& uid) const
+{
+    for (qsizetype i = 0; i < m_userList.size(); ++i)
+        if (m_userList.at(i)->getModelUid() == uid)
+            return i;
+    return -1;
 }
 
 void UserCenter::saveUserList()

@@ -5,14 +5,16 @@
 // entries of the login manager and the request channel.
 //
 // Broadcasts, both on the main thread with no object: "QV_user_login_notification"
-// after a login made an account current, "__QV_user_logout_notification"
-// after the current user logged out. The thread that causes one waits until
+// after a login made an account current (its user info holds a response
+// item under "kResponseItem": return code 0, the account as data),
+// "__QV_user_logout_notification" after the current user logged out. The thread that causes one waits until
 // it has been delivered, so observers see the list already changed.
 //
 // Used from the main thread and from the request engine's workers (answers
 // are parsed there); the list is under the facade's own lock, which is not
 // held while a broadcast is delivered.
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
+#include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
 #include "modules/UserCenter/UserCenter/UserInterface.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
 
@@ -20,8 +22,6 @@
 #include <QString>
 
 #include <mutex>
-
-inline constexpr const char* kQVUserLoginNotification = "QV_user_login_notification";
 
 class UserCenter : public m9::GuardedSingleton<UserCenter> {
     friend class m9::GuardedSingleton<UserCenter>;
@@ -69,6 +69,8 @@ private:
     UserCenter();
     ~UserCenter() = default;
     void saveUserListLocked();
+    // The first account of that uid, -1 when none.
+    qsizetype indexOfUidLocked(const QString& uid) const;
 
     mutable std::recursive_mutex m_lock;
     QList<UserInterfacePtr> m_userList;

@@ -28,11 +28,11 @@ UserCenterRequestManager::UserCenterRequestManager()
     setTimestamp(platform::UserDefaults::standard().stringForKey(kUserCenterTsKey));
     refreshTimestamp();
     auto& center = platform::NotificationCenter::defaultCenter();
-    m_logoutObserver = center.addObserver(QString::fromLatin1(kUserLogoutNotification), nullptr,
+    m_logoutObserver = center.addObserver(QString::fromLatin1(kQVUserLogoutNotification), nullptr,
                                           [this](const platform::Notification&) { cancelAllRequest(); });
     m_networkObserver = center.addObserver(kUserCenterNetworkChanged, nullptr, [this](const platform::Notification&) {
         if (Reachability::currentReachabilityStatus() != Reachability::NotReachable)
-            sendAllRequests();
+            sendAllRequests(true);
     });
 }
 
@@ -120,7 +120,8 @@ void UserCenterRequestManager::timestampArrived(const ResponseItemPtr& response)
     defaults.synchronize();
     defaults.setDouble(platform::Scheduler::shared().now(), kUserCenterTsTimeKey);
     defaults.synchronize();
-    sendAllRequests();
+    // Items already on their way are not sent again by a second timestamp.
+    sendAllRequests(false);
 }
 
 void UserCenterRequestManager::timestampFailed(const ResponseItemPtr& response)
@@ -142,14 +143,15 @@ void UserCenterRequestManager::reportTimestampFailure(const QVariantMap& report)
         sendErrorCode(32, report, item);
 }
 
-void UserCenterRequestManager::sendAllRequests()
+void UserCenterRequestManager::sendAllRequests(bool outstandingToo)
 {
     if (!timestampIsValid()) {
         refreshTimestamp();
         return;
     }
     for (const RequestItemPtr& item : trackedItems())
-        send(item);
+        if (outstandingToo || item->requestID == 0)
+            send(item);
 }
 
 void UserCenterRequestManager::send(const RequestItemPtr& item)

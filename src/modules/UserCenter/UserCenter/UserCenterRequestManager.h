@@ -15,6 +15,7 @@
 // does not cancel the answer being parsed. The list is under the channel's
 // lock, which is never held while an engine call or a delivery runs.
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
+#include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -27,9 +28,6 @@
 
 #include <mutex>
 
-// "__QV_user_logout_notification": posted on the main thread after the
-// current user logged out.
-inline constexpr const char* kUserLogoutNotification = "__QV_user_logout_notification";
 
 class UserCenterRequestManager : public m9::GuardedSingleton<UserCenterRequestManager> {
     friend class m9::GuardedSingleton<UserCenterRequestManager>;
@@ -75,7 +73,9 @@ private:
     void timestampArrived(const ResponseItemPtr& response);
     void timestampFailed(const ResponseItemPtr& response);
     void reportTimestampFailure(const QVariantMap& report);
-    void sendAllRequests();
+    // Sends the waiting items, and with the flag the outstanding ones again
+    // (the network came back: their requests may have been lost).
+    void sendAllRequests(bool outstandingToo);
     // Cancels the item's earlier engine request, if any, and sends it again.
     void send(const RequestItemPtr& item);
     void observeCompletion(const QString& name);
