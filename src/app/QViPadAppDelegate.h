@@ -21,6 +21,7 @@
 #include "modules/DownloadCenter/DownloadCenter/DownloadNotifications.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
 #include "modules/LogCenter/LogCenter.h"
+#include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/WorkerThread.h"
@@ -51,8 +52,6 @@ inline constexpr const char* kNotificationDidClearCache = "kNotificationDidClear
 inline constexpr const char* kWeiXinHandleOpenUrlNotification = "kWeiXinHandleOpenUrlNotification";
 inline constexpr const char* kWeiXinShareAppURLKey = "kWeiXinShareAppURLKey";
 inline constexpr const char* kNotificationGotThirdPartyList = "kNotificationGotThirdPartyList";
-inline constexpr const char* kQVUserLoginNotification = "QV_user_login_notification";
-inline constexpr const char* kQVUserLogoutNotification = "__QV_user_logout_notification";
 inline constexpr const char* kWirelessShareDidReceiveConnectionRequest =
     "WirelessShareDidReceiveConnectionRequestNotification";
 inline constexpr const char* kWirelessShareDidAcceptConnectionRequest =

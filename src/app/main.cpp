@@ -7,6 +7,7 @@
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "QViPadAppDelegate.h"
+#include "UserCenterNeighbours.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadPlayerBridge.h"
 #include "modules/NimbHTTPRequest/NimbAuthenticationDialog.h"
@@ -97,6 +98,9 @@ void installServices()
     root.install<HomeAndPlayerService>(std::make_shared<PlayerScreenNeighbour>());
     root.install<HeaderBarServices>(std::make_shared<HeaderBarNeighbour>());
     root.install<STTabBarNeighbours>(std::make_shared<AppTabBarNeighbours>());
+    // The user centre's accounts, for the delegate and the player.
+    root.install<UserCenterService>(std::make_shared<UserCenterAccountNeighbour>());
+    root.install<QMPlayerUserCenter>(std::make_shared<PlayerUserCenterNeighbour>());
 }
 } // namespace
 

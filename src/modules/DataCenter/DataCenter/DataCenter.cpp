@@ -99,10 +99,23 @@ bool DataCenter::isErrorResponse(const QString& text)
     return errors.contains(text);
 }
 
+namespace {
+
+// The user centre's addresses and answers carry tokens, password digests,
+// signatures and account data: they are never recorded.
+bool dataCenterIsUserCenterAddress(const QString& url)
+{
+    const QString host = platform::Bundle::main().stringForInfoDictionaryKey(QStringLiteral("UserCenterBase"));
+    return !host.isEmpty() && url.startsWith(host);
+}
+
+} // namespace
+
 bool DataCenter::shouldRecordResponseItem(const ResponseItemPtr& response) const
 {
     return response && (response->returnCode == RequestReturnCodeDataInvalid || response->returnCode == -1)
-        && ConfigurationCenter::sharedCenter().isDebug();
+        && ConfigurationCenter::sharedCenter().isDebug()
+        && !(response->requestItem && dataCenterIsUserCenterAddress(response->requestItem->finalUrl));
 }
 
 void DataCenter::judgeToAddErrorResponseItem(const ResponseItemPtr& response)

@@ -1,0 +1,55 @@
+#include "UserCenterNeighbours.h"
+
+#include "modules/UserCenter/UserCenter/UserCenter.h"
+
+namespace {
+
+UserInterfacePtr neighbourCurrentUser()
+{
+    return UserCenter::shareInstance().getCurrentUser();
+}
+
+QString neighbourCurrentPassport()
+{
+    const UserInterfacePtr user = neighbourCurrentUser();
+    return user ? user->getModelPassport() : QString();
+}
+
+} // namespace
+
+bool UserCenterAccountNeighbour::hasCurrentUser() const
+{
+    return neighbourCurrentUser() != nullptr;
+}
+
+bool UserCenterAccountNeighbour::currentUserIsValid() const
+{
+    return UserCenter::shareInstance().currentUserIsValid();
+}
+
+QString UserCenterAccountNeighbour::currentUserPassport() const
+{
+    return neighbourCurrentPassport();
+}
+
+int UserCenterAccountNeighbour::currentUserLoginType() const
+{
+    const UserInterfacePtr user = neighbourCurrentUser();
+    return user ? user->getModelLoginTpye() : 0;
+}
+
+bool PlayerUserCenterNeighbour::currentUserIsValid() const
+{
+    return UserCenter::shareInstance().currentUserIsValid();
+}
+
+QString PlayerUserCenterNeighbour::currentUserPassport() const
+{
+    return neighbourCurrentPassport();
+}
+
+bool PlayerUserCenterNeighbour::currentUserIsVip() const
+{
+    const UserInterfacePtr user = neighbourCurrentUser();
+    return user && user->getModelIsVip();
+}

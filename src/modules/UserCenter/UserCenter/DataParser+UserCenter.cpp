@@ -1,0 +1,72 @@
+#include "modules/UserCenter/UserCenter/DataParser+UserCenter.h"
+
+#include "modules/DataCenter/DataCenter/SupportManager/DataParser.h"
+#include "modules/Utility/Classes/JSONObject/JSONText.h"
+#include "modules/Utility/Classes/JSONObject/Shortcuts.h"
+
+namespace UserCenterParser {
+
+CheckedAnswer checkAnswer(const QVariant& decoded)
+{
+    CheckedAnswer out;
+    out.refused = decoded;
+    if (!Shortcuts::isDictionary(decoded))
+        return out;
+    const QVariantMap answer = decoded.toMap();
+    const QVariant attachment = answer.value(QStringLiteral("attachment"));
+    if (!Shortcuts::isDictionary(attachment))
+        return out;
+    const QVariantMap inner = attachment.toMap();
+    out.refused = inner;
+    // An attachment without "status" is refused.
+    if (Shortcuts::integerOrNotFoundForKey(answer, QStringLiteral("status")) != 200
+        || Shortcuts::integerOrNotFoundForKey(inner, QStringLiteral("status")) != 0)
+        return out;
+    out.attachment = inner;
+    out.refused = QVariant();
+    return out;
+}
+
+CheckedAnswer checkAnswerText(const QString& text)
+{
+    return checkAnswer(JSON::parse(text).value_or(QVariant()));
+}
+
+QVariant parseTSResult(DataParser&, const QString& text)
+{
+    return JSON::parse(text).value_or(QVariant());
+}
+
+QVariantMap getFailedPresentationFrom(const QVariant& value)
+{
+    QVariantMap out = DataParser::getInvalidDataDict();
+    if (!value.isValid() || Shortcuts::isNullObject(value))
+        return out;
+    if (Shortcuts::isDictionary(value)) {
+        const QVariantMap entries = value.toMap();
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            out.insert(it.key(), it.value());
+    } else if (Shortcuts::isString(value)) {
+        out.insert(QStringLiteral("errorString"), value);
+    } else {
+        out.insert(QStringLiteral("errorObject"), value);
+    }
+    return out;
+}
+
+QVariantMap getFailedPresentationFromErrorCode(int code, const QString& errorString, const QVariant& attachment)
+{
+    QVariantMap out{{QString::fromLatin1(kUserCenterReqestError), code}};
+    if (!errorString.isNull())
+        out.insert(QStringLiteral("errorString"), errorString);
+    if (Shortcuts::isDictionary(attachment)) {
+        const QVariantMap entries = attachment.toMap();
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            out.insert(it.key(), it.value());
+    } else if (attachment.isValid() && !Shortcuts::isNullObject(attachment)) {
+        out.insert(QStringLiteral("errorObject"), attachment);
+    }
+    return getFailedPresentationFrom(out);
+}
+
+} // namespace UserCenterParser

@@ -1,0 +1,40 @@
+#pragma once
+// Reading the user-centre service's answers. Every answer is a JSON object;
+// an accepted one has "status" 200 and an "attachment" object whose own
+// "status" is 0, and the attachment carries the endpoint's data.
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+class DataParser;
+
+// The key of the channel's and the service's error codes in a result.
+inline constexpr const char* kUserCenterReqestError = "KUserCenterReqestError";
+
+namespace UserCenterParser {
+
+// The outcome of the answer check.
+struct CheckedAnswer {
+    // The attachment of an accepted answer.
+    std::optional<QVariantMap> attachment;
+    // Of a refused one: the attachment once an attachment object was found,
+    // otherwise the whole decoded answer (nothing when it was no JSON).
+    QVariant refused;
+};
+CheckedAnswer checkAnswer(const QVariant& decoded);
+CheckedAnswer checkAnswerText(const QString& text);
+
+// The timestamp answer: the decoded JSON value.
+QVariant parseTSResult(DataParser& parser, const QString& text);
+
+// {"dataInvalid": true} with every entry of a dictionary value, a text under
+// "errorString" or any other value under "errorObject".
+QVariantMap getFailedPresentationFrom(const QVariant& value);
+// {"KUserCenterReqestError": code, "errorString": text} (no text, no entry)
+// with the attachment's entries (a dictionary) or the attachment under
+// "errorObject", passed through getFailedPresentationFrom.
+QVariantMap getFailedPresentationFromErrorCode(int code, const QString& errorString, const QVariant& attachment);
+
+} // namespace UserCenterParser

@@ -1,0 +1,77 @@
+#pragma once
+// The one object through which the client reaches the service accounts: the
+// list of stored accounts (oldest first; the last one is the current user
+// while it is valid), login and logout with their broadcasts, and the
+// entries of the login manager and the request channel.
+//
+// Broadcasts, both on the main thread with no object: "QV_user_login_notification"
+// after a login made an account current (its user info holds a response
+// item under "kResponseItem": return code 0, the account as data),
+// "__QV_user_logout_notification" after the current user logged out. The thread that causes one waits until
+// it has been delivered, so observers see the list already changed.
+//
+// Used from the main thread and from the request engine's workers (answers
+// are parsed there); the list is under the facade's own lock, which is not
+// held while a broadcast is delivered.
+#include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
+#include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
+#include "modules/UserCenter/UserCenter/UserInterface.h"
+#include "modules/Utility/Classes/M9/Singleton.h"
+
+#include <QList>
+#include <QString>
+
+#include <mutex>
+
+class UserCenter : public m9::GuardedSingleton<UserCenter> {
+    friend class m9::GuardedSingleton<UserCenter>;
+
+public:
+    static UserCenter& shareInstance() { return sharedInstance(); }
+
+    // The last account when it is valid, else none.
+    UserInterfacePtr getCurrentUser() const;
+    bool currentUserIsValid() const;
+    QList<UserInterfacePtr> getUserList() const;
+
+    // Makes a freshly logged-in account current: the same uid as the valid
+    // current user updates that user in place (keeping its stored password
+    // when the new login carried none); another uid logs the current user
+    // out first. Then broadcasts the login.
+    void setCurrentUser(const UserInterfacePtr& account);
+    // Marks the current user logged out (it stays stored) and broadcasts the logout.
+    void logoutCurrentUser();
+    // Replaces an account of the same uid and appends it; saves the list.
+    void addUserToList(const UserInterfacePtr& account);
+    // Removes the account of that uid from the list and its keychain item.
+    void removeUserFromList(const UserInterfacePtr& account);
+    // The accounts of "uidArray" that can be read, in order.
+    QList<UserInterfacePtr> loadUserList() const;
+    void saveUserList();
+
+    // Fails the item for want of a usable user: code 2 without an account
+    // or logged out, 4 for an account that is not valid.
+    void sendErrorCodeViaRequestItem(const RequestItemPtr& item);
+    void cancelUserCenterRequest(const RequestItemPtr& item);
+    void cancelUserCenterRequestViaOwner(const RequestOwner& owner);
+    void cancelUserCenterAllRequest();
+
+    // Login (UserCenterLoginManager).
+    void doLoginWithPassport(const QString& passport, const QString& password, const RequestItemPtr& item);
+    QString constructLoginUrlWithProvider(const ProviderItemPtr& provider);
+    void parseLoginResultWithString(const QString& text, const ProviderItemPtr& provider, const RequestItemPtr& item);
+    void doDeviceLoginWithRequestItem(const RequestItemPtr& item);
+    // The token login an action address asks for: the user is asked first,
+    // naming the passport; only a yes sends it. The source data is ignored.
+    static void doLoginWithPassportToken(const QString& passport, const QString& token, const QVariant& sourceData);
+
+private:
+    UserCenter();
+    ~UserCenter() = default;
+    void saveUserListLocked();
+    // The first account of that uid, -1 when none.
+    qsizetype indexOfUidLocked(const QString& uid) const;
+
+    mutable std::recursive_mutex m_lock;
+    QList<UserInterfacePtr> m_userList;
+};

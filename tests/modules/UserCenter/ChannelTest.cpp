@@ -1,0 +1,207 @@
+// The signed request channel against the sample service: signed queries,
+// the timestamp's life on the platform clock, failures for want of a
+// timestamp, and sending again when the network returns.
+#include "UserCenterTestSupport.h"
+
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/UserCenter/UserCenter/DataCenter+UserCenterExtend.h"
+#include "modules/UserCenter/UserCenter/DataParser+UserCenter.h"
+#include "modules/Utility/Classes/Additions/StringAdditions.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/NetworkMonitor.h"
+
+namespace {
+
+using UserCenterChannelTest = UserCenterFixture;
+
+// An item for "/login.json" of the fixture account, answered as text.
+RequestItemPtr channelTestLoginItem(UserCenterRequester& requester)
+{
+    RequestItemPtr item = requester.item;
+    item->finalUrl = UserCenterExtend::userCenterHost() + QStringLiteral("/login.json");
+    item->additionalParams = {{"passport", "viewer@example.com"}, {"pwd", "x"}};
+    item->validateMethod = &UserCenterExtend::defaultValidateMethod;
+    return item;
+}
+
+TEST_F(UserCenterChannelTest, AddressesCarryEncodedValuesAndTheDefaultsThatHaveOne)
+{
+    ConfigurationCenter::sharedCenter().setPoid(QString()); // a default without value
+    const QString url = UserCenterExtend::constructUrlWithBase(
+        "http://h/p.json", {{"n", 42}, {"s", "a&b=c#d+e%f 中"}, {"none", QVariant()}}, true);
+    EXPECT_TRUE(url.startsWith("http://h/p.json?"));
+    QMap<QString, QString> query = queryOf(url.toStdString());
+    EXPECT_EQ(query.value("n"), "42");
+    EXPECT_EQ(query.value("s"), "a&b=c#d+e%f 中");
+    for (const char* absent : {"none", "poid", "ts", "verify"}) // no timestamp yet
+        EXPECT_FALSE(query.contains(absent)) << absent;
+    for (const char* present : {"plat", "partner", "sver", "sysver", "api_key"})
+        EXPECT_FALSE(query.value(present).isEmpty()) << present;
+    EXPECT_EQ(UserCenterExtend::constructUrlWithBase("http://h/getts.json", {}, false), "http://h/getts.json");
+
+    ASSERT_TRUE(waitForTimestamp());
+    query = queryOf(UserCenterExtend::constructUrlWithBase("http://h/p.json", {}, true).toStdString());
+    EXPECT_FALSE(query.value("ts").isEmpty());
+    EXPECT_EQ(query.value("verify"), StringAdditions::md5Hash(query.value("ts") + UserCenterExtend::userCenterSalt()));
+    EXPECT_EQ(UserCenterExtend::userCenterSalt().size(), 21);
+    const auto ts = sample::usercenter::receivedOn("/passport/getts.json");
+    ASSERT_EQ(ts.size(), 1u);
+    EXPECT_EQ(ts.front().target, "/passport/getts.json");
+}
+
+TEST_F(UserCenterChannelTest, GidPerDeviceModelIsKeptOnceMade)
+{
+    const struct {
+        const char* model;
+        const char* code;
+    } models[] = {{"Tablet", "0102"}, {"iPad", "0102"}, {"iPhone", "0101"}, {"Phone", "0101"},
+                  {"iPod touch", "0103"}, {"Desktop", "ffff"}};
+    for (const auto& m : models)
+        EXPECT_EQ(UserCenterExtend::deviceCodeForModel(m.model), m.code) << m.model;
+
+    const QString made = UserCenterExtend::gid();
+    ASSERT_EQ(made.size(), 46);
+    EXPECT_TRUE(made.startsWith("01010210741000")); // the client reads as the tablet
+    EXPECT_EQ(made.mid(14), StringAdditions::md5Hash(ConfigurationCenter::sharedCenter().userID()));
+    // Kept: a later model change, or a new run reading the stored defaults, keeps it.
+    auto& facts = platform::Device::current().mutableFacts();
+    const QString model = facts.model;
+    facts.model = QStringLiteral("iPhone");
+    EXPECT_EQ(UserCenterExtend::gid(), made);
+    facts.model = model;
+    platform::UserDefaults::standard().synchronize();
+    EXPECT_EQ(platform::UserDefaults(platform::UserDefaults::standard().path()).stringForKey("userCenterGid"), made);
+}
+
+TEST_F(UserCenterChannelTest, ItemsWaitForTheTimestampThenGoSigned)
+{
+    UserCenterRequester requester;
+    channel().addRequestToManager(channelTestLoginItem(requester));
+    EXPECT_EQ(requester.item->requestID, 0); // the first timestamp is on its way
+    ASSERT_TRUE(requester.waitForAnswer());
+    EXPECT_EQ(requester.answers.size(), 1);
+    // The item asked for a timestamp too; only then did it go.
+    const auto all = sample::usercenter::received();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all.front().path, "/passport/getts.json");
+    EXPECT_EQ(all.back().path, "/passport/login.json");
+    EXPECT_EQ(sample::usercenter::receivedOn("/passport/login.json").size(), 1u);
+    const auto query = queryOf(all.back().target);
+    EXPECT_EQ(query.value("verify"), StringAdditions::md5Hash(query.value("ts") + UserCenterExtend::userCenterSalt()));
+    EXPECT_TRUE(channel().trackedItems().isEmpty());
+}
+
+TEST_F(UserCenterChannelTest, ATimestampLivesLessThan3600Seconds)
+{
+    testing_support::VirtualTime time;
+    ASSERT_TRUE(waitForTimestamp());
+    time.advance(3599);
+    UserCenterRequester early;
+    channel().addRequestToManager(channelTestLoginItem(early));
+    EXPECT_NE(early.item->requestID, 0); // sent at once
+    ASSERT_TRUE(early.waitForAnswer());
+
+    time.advance(1);
+    EXPECT_FALSE(channel().timestampIsValid());
+    UserCenterRequester late;
+    channel().addRequestToManager(channelTestLoginItem(late));
+    EXPECT_EQ(late.item->requestID, 0); // a refresh first
+    ASSERT_TRUE(late.waitForAnswer());
+    const auto all = sample::usercenter::received();
+    ASSERT_GE(all.size(), 4u);
+    EXPECT_EQ(all[all.size() - 2].path, "/passport/getts.json");
+    EXPECT_EQ(all.back().path, "/passport/login.json");
+    EXPECT_EQ(late.answers.last()->returnCode, 0);
+}
+
+TEST_F(UserCenterChannelTest, ExpiredWithTheServiceDownEveryItemFailsWithCode32)
+{
+    testing_support::VirtualTime time;
+    ASSERT_TRUE(waitForTimestamp());
+    service.stop();
+    time.advance(3600);
+    UserCenterRequester first;
+    UserCenterRequester second;
+    channel().addRequestToManager(channelTestLoginItem(first));
+    channel().addRequestToManager(channelTestLoginItem(second));
+    ASSERT_TRUE(first.waitForAnswer());
+    ASSERT_TRUE(second.waitForAnswer());
+    for (const UserCenterRequester* r : {&first, &second}) {
+        EXPECT_EQ(r->answers.size(), 1);
+        EXPECT_EQ(r->answers.last()->returnCode, -4);
+        EXPECT_EQ(r->errorCode(), 32);
+    }
+    EXPECT_TRUE(channel().trackedItems().isEmpty());
+}
+
+TEST_F(UserCenterChannelTest, OnlyAnAcceptedTimestampAnswerIsStored)
+{
+    struct Case {
+        const char* body;
+        const char* stored;
+    };
+    for (const Case& c : {Case{R"({"status":200,"attachment":{"ts":999}})", "old"},
+                          Case{R"({"status":200,"attachment":{"status":0,"ts":123}})", "123"},
+                          Case{R"({"status":500,"attachment":{"status":0,"ts":5}})", "old"}}) {
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setObject(QStringLiteral("old"), "tsKey");
+        sample::usercenter::scriptNext("/passport/getts.json", {200, c.body, 0});
+        UserCenterRequestManager::autoreleaseSingleton();
+        channel(); // a new channel asks for a timestamp at once
+        ASSERT_TRUE(testing_support::runUntil([] { return !channel().isUpdatingTimestamp(); }));
+        EXPECT_EQ(channel().ts(), c.stored) << c.body;
+        EXPECT_EQ(defaults.stringForKey("tsKey"), c.stored) << c.body;
+        EXPECT_EQ(channel().verify(), StringAdditions::md5Hash(c.stored + UserCenterExtend::userCenterSalt()));
+    }
+}
+
+TEST_F(UserCenterChannelTest, ANetworkReturnSendsEachItemOnceAndItAnswersOnce)
+{
+    ASSERT_TRUE(waitForTimestamp());
+    sample::usercenter::scriptNext("/passport/login.json", {200, "", 1500});
+    UserCenterRequester requester;
+    channel().addRequestToManager(channelTestLoginItem(requester));
+    ASSERT_TRUE(testing_support::runUntil([] { return sample::usercenter::receivedOn("/passport/login.json").size() == 1; }));
+    auto& network = platform::NetworkMonitor::shared();
+    network.setStatus(platform::NotReachable);
+    network.setStatus(platform::ReachableViaWiFi);
+    ASSERT_TRUE(requester.waitForAnswer());
+    testing_support::runUntil([] { return false; }, 2000); // an answer twice would come now
+    EXPECT_EQ(requester.answers.size(), 1);
+    EXPECT_EQ(sample::usercenter::receivedOn("/passport/login.json").size(), 2u);
+    EXPECT_TRUE(channel().trackedItems().isEmpty());
+}
+
+TEST_F(UserCenterChannelTest, ACopyOfATrackedRequestIsSentButNotTracked)
+{
+    ASSERT_TRUE(waitForTimestamp());
+    UserCenterRequester requester;
+    channel().addRequestToManager(channelTestLoginItem(requester));
+    auto copy = std::make_shared<RequestItem>(*requester.item);
+    copy->requestID = 0;
+    channel().addRequestToManager(copy);
+    EXPECT_NE(copy->requestID, 0);
+    ASSERT_EQ(channel().trackedItems().size(), 1);
+    EXPECT_EQ(channel().trackedItems().first(), requester.item);
+    ASSERT_TRUE(requester.waitForAnswer(2));
+    EXPECT_TRUE(channel().trackedItems().isEmpty());
+}
+
+TEST_F(UserCenterChannelTest, FailureDictionaries)
+{
+    using namespace UserCenterParser;
+    EXPECT_EQ(getFailedPresentationFrom(QVariant()), QVariantMap({{"dataInvalid", true}}));
+    EXPECT_EQ(getFailedPresentationFrom("x").value("errorString"), "x");
+    EXPECT_EQ(getFailedPresentationFrom(3).value("errorObject"), 3);
+    const QVariantMap coded = getFailedPresentationFromErrorCode(16, "msg", QVariantMap{{"errorString", "other"}, {"k", 1}});
+    EXPECT_EQ(coded.value("KUserCenterReqestError"), 16);
+    EXPECT_EQ(coded.value("errorString"), "other"); // the attachment wins
+    EXPECT_TRUE(coded.value("dataInvalid").toBool());
+    EXPECT_FALSE(checkAnswerText(R"({"status":200,"attachment":{"ts":1}})").attachment);
+    EXPECT_EQ(checkAnswerText(R"({"status":200,"attachment":{"ts":1}})").refused.toMap().value("ts"), 1);
+    EXPECT_TRUE(checkAnswerText(R"({"status":200,"attachment":{"status":0}})").attachment);
+    EXPECT_EQ(checkAnswerText(R"({"status":403})").refused.toMap().value("status"), 403);
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+// User-centre endpoints of the sample service.
+// The host is "<service>/passport" ("UserCenterBase" of the information file).
+//   GET /passport/getts.json                   {"status":200,"attachment":{"status":0,"ts":<seconds>}}
+//   GET /passport/login.json?passport&pwd&gid  the account, or a refusal in the attachment
+//   GET /passport/loginwithtoken.json?passport&token&gid
+#include "routes/usercenter.h"
+
+#include "SampleService.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <set>
+#include <thread>
+
+namespace sample::usercenter {
+
+namespace {
+
+std::mutex g_lock;
+std::vector<Account> g_accounts;
+std::vector<Received> g_received;
+std::map<std::string, std::deque<Scripted>> g_scripts;
+std::set<long long> g_issued; // timestamps handed out
+
+const Account kViewer{"10086001", "viewer@example.com", "p&ss#w0rd=+%", "tok-viewer-1", "观众", 1, true,
+                      "2030-01-01 00:00:00"};
+
+void ensureFixtureLocked()
+{
+    if (g_accounts.empty())
+        g_accounts.push_back(kViewer);
+}
+
+std::string readSalt()
+{
+    std::ifstream in(SAMPLE_SERVICE_INFO_PLIST);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const std::regex entry(R"(<key>UserCenterSalt</key>\s*<string>([^<]*)</string>)");
+    std::smatch match;
+    return std::regex_search(text, match, entry) ? match[1].str() : std::string();
+}
+
+std::string jsonText(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string accountJson(const Account& a)
+{
+    const bool numeric = !a.uid.empty() && a.uid.find_first_not_of("0123456789") == std::string::npos;
+    return std::string(R"({"status":200,"attachment":{"status":0,"uid":)") + (numeric ? a.uid : jsonText(a.uid))
+        + ",\"passport\":" + jsonText(a.passport) + ",\"nickname\":" + jsonText(a.nickname)
+        + ",\"smallimg\":\"http://127.0.0.1/avatar.png\",\"mobile\":\"\",\"email\":" + jsonText(a.passport)
+        + ",\"birthday\":\"1990-01-01\",\"token\":" + jsonText(a.token) + ",\"isVip\":" + (a.vip ? "1" : "0")
+        + ",\"vipexpire\":" + jsonText(a.vipExpire) + R"(,"jifen":"120","dengji":"3","gender":1,"utype":)"
+        + std::to_string(a.utype) + "}}";
+}
+
+std::string refusal(int code, const std::string& message)
+{
+    return R"({"status":200,"attachment":{"status":)" + std::to_string(code) + ",\"msg\":" + jsonText(message) + "}}";
+}
+
+long long nowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Records the request and takes its scripted answer, if any.
+std::optional<Scripted> arrive(const httplib::Request& req)
+{
+    Received entry{req.path, req.target, {}};
+    for (const auto& [key, value] : req.params)
+        entry.params.emplace(key, value);
+    std::lock_guard lock(g_lock);
+    ensureFixtureLocked();
+    g_received.push_back(entry);
+    auto found = g_scripts.find(req.path);
+    if (found == g_scripts.end() || found->second.empty())
+        return std::nullopt;
+    Scripted next = found->second.front();
+    found->second.pop_front();
+    return next;
+}
+
+// The signature and the timestamp's age; a refusal text when they fail.
+std::optional<std::string> checkSignature(const httplib::Request& req)
+{
+    const std::string ts = req.get_param_value("ts");
+    if (ts.empty() || req.get_param_value("verify") != md5Hex(ts + salt()))
+        return std::string(R"({"status":403,"statusText":"verify failed"})");
+    long long issued = 0;
+    try {
+        issued = std::stoll(ts);
+    } catch (...) {
+        return std::string(R"({"status":403,"statusText":"bad ts"})");
+    }
+    std::lock_guard lock(g_lock);
+    if (!g_issued.count(issued) || nowSeconds() - issued >= 3600)
+        return std::string(R"({"status":403,"statusText":"ts expired"})");
+    return std::nullopt;
+}
+
+std::optional<Account> findAccount(const std::string& passport)
+{
+    std::lock_guard lock(g_lock);
+    ensureFixtureLocked();
+    for (const Account& a : g_accounts)
+        if (a.passport == passport)
+            return a;
+    return std::nullopt;
+}
+
+using Answerer = std::string (*)(const httplib::Request&);
+
+void serve(const httplib::Request& req, httplib::Response& res, Answerer answer)
+{
+    res.set_header("Connection", "close");
+    const auto scripted = arrive(req);
+    if (scripted && scripted->delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(scripted->delayMs));
+    res.status = scripted ? scripted->httpStatus : 200;
+    const std::string body = scripted && !scripted->body.empty() ? scripted->body : answer(req);
+    res.set_content(body, "application/json; charset=utf-8");
+}
+
+std::string answerTimestamp(const httplib::Request&)
+{
+    const long long ts = nowSeconds();
+    std::lock_guard lock(g_lock);
+    g_issued.insert(ts);
+    return R"({"status":200,"attachment":{"status":0,"ts":)" + std::to_string(ts) + "}}";
+}
+
+std::string answerLogin(const httplib::Request& req)
+{
+    if (auto refused = checkSignature(req))
+        return *refused;
+    const auto account = findAccount(req.get_param_value("passport"));
+    if (!account)
+        return refusal(2, "用户不存在");
+    if (req.get_param_value("pwd") != md5Hex(account->password))
+        return refusal(3, "密码错误");
+    return accountJson(*account);
+}
+
+std::string answerTokenLogin(const httplib::Request& req)
+{
+    if (auto refused = checkSignature(req))
+        return *refused;
+    const auto account = findAccount(req.get_param_value("passport"));
+    if (!account || req.get_param_value("token") != account->token)
+        return refusal(4, "token无效");
+    return accountJson(*account);
+}
+
+} // namespace
+
+std::string md5Hex(const std::string& text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+std::string salt()
+{
+    static const std::string value = readSalt();
+    return value;
+}
+
+void addAccount(const Account& account)
+{
+    std::lock_guard lock(g_lock);
+    ensureFixtureLocked();
+    g_accounts.push_back(account);
+}
+
+std::vector<Received> received()
+{
+    std::lock_guard lock(g_lock);
+    return g_received;
+}
+
+std::vector<Received> receivedOn(const std::string& path)
+{
+    std::lock_guard lock(g_lock);
+    std::vector<Received> out;
+    for (const auto& entry : g_received)
+        if (entry.path == path)
+            out.push_back(entry);
+    return out;
+}
+
+void scriptNext(const std::string& path, const Scripted& answer, int count)
+{
+    std::lock_guard lock(g_lock);
+    for (int i = 0; i < count; ++i)
+        g_scripts[path].push_back(answer);
+}
+
+void reset()
+{
+    std::lock_guard lock(g_lock);
+    g_accounts.clear();
+    g_received.clear();
+    g_scripts.clear();
+    g_issued.clear();
+}
+
+} // namespace sample::usercenter
+
+SAMPLE_SERVICE_ROUTES(usercenter)(httplib::Server& server, const sample::Context&)
+{
+    using namespace sample::usercenter;
+    server.Get("/passport/getts.json", [](const httplib::Request& q, httplib::Response& r) { serve(q, r, &answerTimestamp); });
+    server.Get("/passport/login.json", [](const httplib::Request& q, httplib::Response& r) { serve(q, r, &answerLogin); });
+    server.Get("/passport/loginwithtoken.json",
+               [](const httplib::Request& q, httplib::Response& r) { serve(q, r, &answerTokenLogin); });
+}

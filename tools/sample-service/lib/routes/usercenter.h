@@ -1,0 +1,51 @@
+#pragma once
+// The sample service's user centre, under "/passport": "/getts.json" hands
+// out timestamps, "/login.json" and "/loginwithtoken.json" log accounts in. Every signed
+// request must carry "ts" and "verify" = MD5(ts + salt), with the salt of the
+// client's information file, and a timestamp the service issued less than
+// 3600 s ago. Tests can add accounts, read what arrived, and make the next
+// requests of a path answer another body or status, or stall.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sample::usercenter {
+
+struct Account {
+    std::string uid; // answered as a number when it is all digits
+    std::string passport;
+    std::string password;
+    std::string token;
+    std::string nickname;
+    int utype = 1;
+    bool vip = false;
+    std::string vipExpire;
+};
+
+struct Received {
+    std::string path;
+    std::string target; // path and raw query
+    std::multimap<std::string, std::string> params; // decoded
+};
+
+// The next request of the path answers this instead, after `delayMs`
+// (a stall); an empty body keeps the service's own answer.
+struct Scripted {
+    int httpStatus = 200;
+    std::string body;
+    int delayMs = 0;
+};
+
+// The account "viewer@example.com" (uid 10086001, password "p&ss#w0rd=+%",
+// token "tok-viewer-1") is always there.
+void addAccount(const Account& account);
+std::vector<Received> received();
+std::vector<Received> receivedOn(const std::string& path);
+void scriptNext(const std::string& path, const Scripted& answer, int count = 1);
+// Back to the fixture accounts, nothing received, nothing scripted.
+void reset();
+// The salt the service checks signatures with.
+std::string salt();
+std::string md5Hex(const std::string& text);
+
+} // namespace sample::usercenter
