@@ -6,6 +6,7 @@
 #include "Class/Controller/viewController/BaseControl.h"
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "AppUploads.h"
 #include "QViPadAppDelegate.h"
 #include "modules/NimbHTTPRequest/NimbAuthenticationDialog.h"
 #include "modules/Utility/Classes/M9/ShownInstances.h"
@@ -84,6 +85,8 @@ void installServices()
     root.install<HomeAndPlayerService>(std::make_shared<PlayerScreenNeighbour>());
     root.install<HeaderBarServices>(std::make_shared<HeaderBarNeighbour>());
     root.install<STTabBarNeighbours>(std::make_shared<AppTabBarNeighbours>());
+    // Uploads: the upload engine is stopped on entering the background and on termination.
+    root.install<UploadService>(std::make_shared<EngineUploadService>());
 }
 } // namespace
 

@@ -21,6 +21,8 @@
 
 // "QV_user_login_notification": posted on the main thread after every login.
 inline constexpr const char* kUserLoginNotification = "QV_user_login_notification";
+// "__QV_user_logout_notification": posted on the main thread after a logout.
+inline constexpr const char* kUserLogoutNotification = "__QV_user_logout_notification";
 // The carrier service's answer for one address: userInfo "orignUrl",
 // "finalUrl" (absent on failure) and "failedReason".
 inline constexpr const char* kNotificationMobilePhoneUpdateChinaUnicomUrlFinishNotification =
@@ -39,6 +41,8 @@ public:
     virtual bool currentUserIsValid() const { return false; }
     // The passport of the logged-in user; empty without one.
     virtual QString currentUserPassport() const { return {}; }
+    // The uid of the logged-in user; empty without one.
+    virtual QString currentUserUid() const { return {}; }
     virtual bool currentUserIsVip() const { return false; }
     // Adds a play record to the user's play history.
     virtual void addHistoryRecord(const QVariantMap& record) { Q_UNUSED(record); }
