@@ -108,15 +108,21 @@ TEST_F(AutomaticUpload, TheRuleAndNoLoopWithoutPassport)
 {
     auto automatic = AutomaticalUpload::shareAutomaticalUpload();
     auto& config = ConfigurationCenter::sharedCenter();
+    // Each check ends with no passport stored, so that the settings' own
+    // notifications start nothing meanwhile.
     EXPECT_TRUE(automatic->canAutomaticalUploadVideoWithPassport(user->passport));
     platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWWAN);
     EXPECT_FALSE(automatic->canAutomaticalUploadVideoWithPassport(user->passport));
+    EXPECT_FALSE(automatic->canAutomaticalUploadVideoWithPassport(QString()));
     config.setOnlyUploadViaWifi(false);
     EXPECT_TRUE(automatic->canAutomaticalUploadVideoWithPassport(user->passport));
+    EXPECT_FALSE(automatic->canAutomaticalUploadVideoWithPassport(QString()));
     config.setSeverAutoUploadControl(false);
     EXPECT_FALSE(automatic->canAutomaticalUploadVideoWithPassport(user->passport));
     config.setSeverAutoUploadControl(true);
     EXPECT_FALSE(automatic->canAutomaticalUploadVideoWithPassport(QString()));
+    platform::mainthread::drain();
+    EXPECT_FALSE(automatic->isScanning());
 
     // A record without passport fails with 2 and does not send the scan round again.
     auto orphan = std::make_shared<PostMediaItem>(QString());

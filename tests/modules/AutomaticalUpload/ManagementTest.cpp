@@ -123,7 +123,13 @@ TEST_F(Management, ChangesDeletesAndCategories)
     auto item = makeRecord(makeMedia(3000));
     op->postFormWithItem(item);
     ASSERT_TRUE(waitForNote(kNotificationPostMediaFormRequestFinish));
+    const QString vid = item->vid;
     ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
+    // The engine clears the record it sent; the page keeps what it shows.
+    EXPECT_TRUE(item->vid.isEmpty());
+    item = std::make_shared<PostMediaItem>(user->passport);
+    item->vid = vid;
+    item->categoryID = QStringLiteral("8");
 
     item->name = QString::fromUtf8("新标题");
     item->privacyLevel = 2;

@@ -194,7 +194,8 @@ TEST_F(UploadFixture, ARefusedPartConnectionIsReportedAndStoresNoNegativeRow)
     EXPECT_EQ(notesNamed(kNotificationPostMediaEndRequestFailed).at(0).object().toInt(), PostMediaFailureRequest);
     const QString vid = QString::fromStdString(sample::uploads::registeredVids().at(0));
     EXPECT_EQ(*PostFileManager::getPostMediaStreammingIndexWithVid(vid), (UploadPosition{0, 3}));
-    EXPECT_EQ(engine()->queuedPartCount(), 0);
+    EXPECT_TRUE(testing_support::runUntil([&] { return engine()->queuedPartCount() == 0; }));
+    EXPECT_EQ(notesNamed(kNotificationPostMediaEndRequestFailed).size(), 1u);
 }
 
 TEST_F(UploadFixture, AnEngineEndedWithAFormOutHearsNothing)
@@ -220,7 +221,9 @@ TEST_F(UploadFixture, WaitingUploadsStartNewestFirst)
     ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
     EXPECT_TRUE(sample::uploads::ended(newer->vid.toStdString()));
     // The next one follows half a second after the first ended.
-    ASSERT_TRUE(testing_support::runUntil([&] { return sample::uploads::ended(older->vid.toStdString()); }));
+    ASSERT_TRUE(testing_support::runUntil([&] { return notesNamed(kNotificationPostMediaEndRequestFinish).size() == 2; }));
+    EXPECT_EQ(sample::uploads::registeredVids().size(), 2u);
+    EXPECT_TRUE(sample::uploads::ended(sample::uploads::registeredVids().at(0)));
     EXPECT_TRUE(PostFileManager::getPostMediaArray().isEmpty());
 }
 

@@ -287,6 +287,7 @@ void PostMediaOperation::postMediaDataStreamming(const UploadPosition& position)
     m_postQueue->cancelAllOperations();
     m_postQueue->setDelegate(this);
     const quint64 generation = ++m_batchGeneration;
+    m_pendingParts.clear();
     if (!m_postItem)
         return;
     const QString path = m_postItem->mediaPath;
@@ -326,6 +327,8 @@ void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& d
     request->setTimeOutSeconds(kPostMediaRequestTimeOut);
     request->setNumberOfTimesToRetryOnTimeout(kPostMediaRetries);
     request->setTag(partNo);
+    request->setUserInfo({{QStringLiteral("generation"), m_batchGeneration}});
+    m_pendingParts.insert(partNo);
     request->setPostFormat(NimbMultipartFormDataPostFormat);
     request->addData(data, QString(), QStringLiteral("multipart/form-data"), kPostMediaFileField);
     m_postQueue->addOperation(request);
@@ -333,6 +336,9 @@ void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& d
 
 void PostMediaOperation::mediaDataIndexRequestFinish(NimbHTTPRequest& request)
 {
+    if (request.userInfo().value(QStringLiteral("generation")).toULongLong() != m_batchGeneration)
+        return; // a part of a batch given up since
+    m_pendingParts.remove(request.tag());
     if (!isSucessWithResposeString(request.responseString())) {
         m_postQueue->cancelAllOperations();
         ++m_batchGeneration;
@@ -351,8 +357,7 @@ void PostMediaOperation::mediaDataIndexRequestFinish(NimbHTTPRequest& request)
         savePostMediaIndex(next, m_postItem->vid);
         current = next;
     }
-    const auto operations = m_postQueue->operations();
-    if (!operations.empty() && operations.back()->tag() != request.tag())
+    if (!m_pendingParts.isEmpty())
         return;
     if (current.row >= current.section)
         postMediaEnd();
@@ -362,7 +367,8 @@ void PostMediaOperation::mediaDataIndexRequestFinish(NimbHTTPRequest& request)
 
 void PostMediaOperation::mediaDataIndexRequestFailed(NimbHTTPRequest& request)
 {
-    if (request.error().code() == NimbRequestCancelledErrorType)
+    if (request.error().code() == NimbRequestCancelledErrorType
+        || request.userInfo().value(QStringLiteral("generation")).toULongLong() != m_batchGeneration)
         return;
     // Any other failure, a refused connection included, stops the upload
     // where it is and says so, so that it never stalls unnoticed.
@@ -380,7 +386,7 @@ void PostMediaOperation::queueDidFinish(NimbNetworkQueue&) {}
 
 void PostMediaOperation::postMediaEnd()
 {
-    if (!m_postItem)
+    if (!m_postItem || m_postItem->vid.isEmpty())
         return;
     QString address = QStringLiteral("%1?id=%2&type=7&size=%3")
                           .arg(m_postItem->mediaPostUrlString, m_postItem->vid)

@@ -28,6 +28,7 @@
 #include "platform/foundation/NotificationCenter.h"
 
 #include <QList>
+#include <QSet>
 #include <QMetaType>
 #include <QString>
 #include <QVariantList>
@@ -175,6 +176,10 @@ private:
     platform::GuardedPtr<PostMediaOperationDelegate> m_postIndexDelegate;
     // Grows with every batch asked for; a batch read for an older one is dropped.
     quint64 m_batchGeneration = 0;
+    // The parts of the current batch not yet answered: the batch is done when
+    // none is left (the queue itself forgets a request before its report is
+    // handled here).
+    QSet<int> m_pendingParts;
     platform::ObserverToken m_logoutObserver;
     platform::ObserverToken m_reachabilityObserver;
 };
