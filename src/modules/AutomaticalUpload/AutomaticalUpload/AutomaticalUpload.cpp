@@ -175,18 +175,23 @@ AutomaticalUpload::ScanResult AutomaticalUpload::scanLibrary(const QStringList& 
     return result;
 }
 
-void AutomaticalUpload::loadLibaryVideoAutoUpload()
+void AutomaticalUpload::scanInBackground(bool firstOnly, void (AutomaticalUpload::*then)(const ScanResult&))
 {
     const QStringList taken = PostFileManager::getAutomaticalUploadVideoWithURlStringList().value_or(QStringList());
     ++m_scans;
     const platform::GuardRef alive = guard().ref();
-    Dispatch::performSelectorInGCDThread([this, alive, taken] {
-        ScanResult result = scanLibrary(taken, true);
-        platform::mainthread::async(alive, [this, result = std::move(result)] {
+    Dispatch::performSelectorInGCDThread([this, alive, taken, firstOnly, then] {
+        ScanResult result = scanLibrary(taken, firstOnly);
+        platform::mainthread::async(alive, [this, result = std::move(result), then] {
             --m_scans;
-            takeForAutomaticUpload(result);
+            (this->*then)(result);
         });
     });
+}
+
+void AutomaticalUpload::loadLibaryVideoAutoUpload()
+{
+    scanInBackground(true, &AutomaticalUpload::takeForAutomaticUpload);
 }
 
 void AutomaticalUpload::takeForAutomaticUpload(const ScanResult& result)
@@ -212,16 +217,7 @@ void AutomaticalUpload::loadLibaryVideoBatchUpload()
 {
     m_passport = platform::service<QMPlayerUserCenter>()->currentUserPassport();
     m_uploadRepList.clear();
-    const QStringList taken = PostFileManager::getAutomaticalUploadVideoWithURlStringList().value_or(QStringList());
-    ++m_scans;
-    const platform::GuardRef alive = guard().ref();
-    Dispatch::performSelectorInGCDThread([this, alive, taken] {
-        ScanResult result = scanLibrary(taken, false);
-        platform::mainthread::async(alive, [this, result = std::move(result)] {
-            --m_scans;
-            offerForBatchUpload(result);
-        });
-    });
+    scanInBackground(false, &AutomaticalUpload::offerForBatchUpload);
 }
 
 void AutomaticalUpload::offerForBatchUpload(const ScanResult& result)

@@ -77,6 +77,8 @@ private:
     // Reads the library on a background worker; `firstOnly` stops at the
     // first qualifying video.
     static ScanResult scanLibrary(const QStringList& taken, bool firstOnly);
+    // Scans on a background worker; `then` gets the findings on the main thread.
+    void scanInBackground(bool firstOnly, void (AutomaticalUpload::*then)(const ScanResult&));
     void takeForAutomaticUpload(const ScanResult& result);
     void offerForBatchUpload(const ScanResult& result);
 
