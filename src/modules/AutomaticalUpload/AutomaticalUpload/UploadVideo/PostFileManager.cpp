@@ -77,6 +77,40 @@ void postFilePut(QVariantMap& map, const QString& key, const QString& value)
         map.insert(key, value);
 }
 
+// The keys a list record and the automatic-upload record share.
+QVariantMap postFileRecordOf(const PostMediaItem& item)
+{
+    QVariantMap record;
+    record.insert(QStringLiteral("videoSize"), QString::number(qlonglong(item.videoSize)));
+    postFilePut(record, QStringLiteral("uploadTime"), item.time);
+    postFilePut(record, QStringLiteral("title"), item.name);
+    postFilePut(record, QStringLiteral("id"), item.vid);
+    postFilePut(record, QStringLiteral("status"), item.videoStatus);
+    postFilePut(record, QStringLiteral("categoriesId"), item.categoryID);
+    postFilePut(record, kPartAddressKey, item.mediaPostUrlString);
+    postFilePut(record, QStringLiteral("mediaPath"), item.mediaPath);
+    postFilePut(record, QStringLiteral("autoUrlString"), item.autoUrlString);
+    postFilePut(record, QStringLiteral("passport"), item.passport);
+    return record;
+}
+
+// A new record signed for the stored passport, with the shared keys.
+PostMediaItemPtr postFileItemOf(const QVariantMap& record)
+{
+    auto item = std::make_shared<PostMediaItem>(record.value(QStringLiteral("passport")).toString());
+    item->categoryID = record.value(QStringLiteral("categoriesId")).toString();
+    item->description = record.value(QStringLiteral("introduction")).toString();
+    item->name = record.value(QStringLiteral("title")).toString();
+    item->vid = record.value(QStringLiteral("id")).toString();
+    item->videoStatus = record.value(QStringLiteral("status")).toString();
+    item->tag = record.value(QStringLiteral("tag")).toString();
+    item->mediaPath = record.value(QStringLiteral("mediaPath")).toString();
+    item->videoSize = record.value(QStringLiteral("videoSize")).toString().toULongLong();
+    item->autoUrlString = record.value(QStringLiteral("autoUrlString")).toString();
+    item->mediaPostUrlString = record.value(kPartAddressKey).toString();
+    return item;
+}
+
 std::optional<UploadPosition> postFilePositionOf(const QVariantMap& record)
 {
     UploadPosition position;
@@ -94,11 +128,6 @@ std::optional<QVariantMap> postFileReadAutoRecord()
     if (!value || value->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return value->toMap();
-}
-
-quint64 postFileSize(const QVariant& value)
-{
-    return value.toString().toULongLong();
 }
 
 bool postFileInside(const QString& path, const QString& folder)
@@ -130,17 +159,7 @@ QList<PostMediaItemPtr> PostFileManager::becomeMediaArray(const QVariantList& di
     QList<PostMediaItemPtr> out;
     for (const QVariant& entry : dictionaries) {
         const QVariantMap record = entry.toMap();
-        auto item = std::make_shared<PostMediaItem>(record.value(QStringLiteral("passport")).toString());
-        item->categoryID = record.value(QStringLiteral("categoriesId")).toString();
-        item->description = record.value(QStringLiteral("introduction")).toString();
-        item->name = record.value(QStringLiteral("title")).toString();
-        item->vid = record.value(QStringLiteral("id")).toString();
-        item->videoStatus = record.value(QStringLiteral("status")).toString();
-        item->tag = record.value(QStringLiteral("tag")).toString();
-        item->mediaPath = record.value(QStringLiteral("mediaPath")).toString();
-        item->videoSize = postFileSize(record.value(QStringLiteral("videoSize")));
-        item->autoUrlString = record.value(QStringLiteral("autoUrlString")).toString();
-        item->mediaPostUrlString = record.value(kPartAddressKey).toString();
+        auto item = postFileItemOf(record);
         if (!item->vid.isEmpty())
             item->mediaPath = getMediaPathWithVid(item->vid);
         if (!item->autoUrlString.isEmpty())
@@ -152,17 +171,7 @@ QList<PostMediaItemPtr> PostFileManager::becomeMediaArray(const QVariantList& di
 
 void PostFileManager::savePostMediaInfoWithPostMediaItem(const PostMediaItem& item)
 {
-    QVariantMap record;
-    record.insert(QStringLiteral("videoSize"), QString::number(qlonglong(item.videoSize)));
-    postFilePut(record, QStringLiteral("uploadTime"), item.time);
-    postFilePut(record, QStringLiteral("title"), item.name);
-    postFilePut(record, QStringLiteral("id"), item.vid);
-    postFilePut(record, QStringLiteral("status"), item.videoStatus);
-    postFilePut(record, QStringLiteral("categoriesId"), item.categoryID);
-    postFilePut(record, kPartAddressKey, item.mediaPostUrlString);
-    postFilePut(record, QStringLiteral("mediaPath"), item.mediaPath);
-    postFilePut(record, QStringLiteral("autoUrlString"), item.autoUrlString);
-    postFilePut(record, QStringLiteral("passport"), item.passport);
+    const QVariantMap record = postFileRecordOf(item);
     QVariantList list = postFileReadList();
     // One record per id: a record registered again replaces the old one.
     list.removeIf([&](const QVariant& entry) {
@@ -311,19 +320,9 @@ void PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(const PostMediaIt
 {
     if (item.passport.isEmpty() || item.userid.isEmpty())
         return;
-    QVariantMap record;
-    record.insert(QStringLiteral("videoSize"), QString::number(qlonglong(item.videoSize)));
-    postFilePut(record, QStringLiteral("uploadTime"), item.time);
-    postFilePut(record, QStringLiteral("title"), item.name);
-    postFilePut(record, QStringLiteral("id"), item.vid);
+    QVariantMap record = postFileRecordOf(item);
     postFilePut(record, QStringLiteral("userid"), item.userid);
     postFilePut(record, QStringLiteral("userName"), item.userName);
-    postFilePut(record, QStringLiteral("passport"), item.passport);
-    postFilePut(record, QStringLiteral("status"), item.videoStatus);
-    postFilePut(record, QStringLiteral("categoriesId"), item.categoryID);
-    postFilePut(record, kPartAddressKey, item.mediaPostUrlString);
-    postFilePut(record, QStringLiteral("mediaPath"), item.mediaPath);
-    postFilePut(record, QStringLiteral("autoUrlString"), item.autoUrlString);
     const QString path = postFileInFolder(kAutoUploadRecordFile);
     if (!path.isEmpty())
         platform::plist::writeFile(path, record);
@@ -334,19 +333,9 @@ PostMediaItemPtr PostFileManager::getAutoUploadMediaInfo()
     const auto record = postFileReadAutoRecord();
     if (!record)
         return nullptr;
-    auto item = std::make_shared<PostMediaItem>(record->value(QStringLiteral("passport")).toString());
-    item->categoryID = record->value(QStringLiteral("categoriesId")).toString();
-    item->description = record->value(QStringLiteral("introduction")).toString();
-    item->name = record->value(QStringLiteral("title")).toString();
-    item->vid = record->value(QStringLiteral("id")).toString();
+    auto item = postFileItemOf(*record);
     item->userid = record->value(QStringLiteral("userid")).toString();
     item->userName = record->value(QStringLiteral("userName")).toString();
-    item->videoStatus = record->value(QStringLiteral("status")).toString();
-    item->tag = record->value(QStringLiteral("tag")).toString();
-    item->mediaPath = record->value(QStringLiteral("mediaPath")).toString();
-    item->videoSize = postFileSize(record->value(QStringLiteral("videoSize")));
-    item->autoUrlString = record->value(QStringLiteral("autoUrlString")).toString();
-    item->mediaPostUrlString = record->value(kPartAddressKey).toString();
     return item;
 }
 

@@ -92,8 +92,7 @@ void PostMediaOperation::getUserPostMediaList(int page, int size, const QString&
 
 void PostMediaOperation::getUserPostMediaListRequestFinish(NimbHTTPRequest& request)
 {
-    if (m_getRequest.get() == &request)
-        m_getRequest.reset();
+    releaseHeld(m_getRequest, request);
     const QVariantMap answer = manageJson(request).toMap();
     const int status = answer.value(QStringLiteral("status")).toInt();
     if (status != 1) {
@@ -107,9 +106,7 @@ void PostMediaOperation::getUserPostMediaListRequestFinish(NimbHTTPRequest& requ
 
 void PostMediaOperation::getUserPostMediaListRequestFailed(NimbHTTPRequest& request)
 {
-    if (m_getRequest.get() == &request)
-        m_getRequest.reset();
-    if (request.error().code() == NimbRequestCancelledErrorType)
+    if (releaseHeld(m_getRequest, request))
         return;
     listFailed(PostMediaFailureRequest);
 }
@@ -205,16 +202,14 @@ void PostMediaOperation::changePostMeidaInfoWithPostMediaItem(const PostMediaIte
 
 void PostMediaOperation::changeMediaInfoRequestFinish(NimbHTTPRequest& request)
 {
-    if (m_changeRequest.get() == &request)
-        m_changeRequest.reset();
+    releaseHeld(m_changeRequest, request);
     if (auto* d = m_delegate.get())
         d->changeMediaFinish(request.responseString());
 }
 
 void PostMediaOperation::changeMediaInfoRequestFailed(NimbHTTPRequest& request)
 {
-    if (m_changeRequest.get() == &request)
-        m_changeRequest.reset();
+    releaseHeld(m_changeRequest, request);
 }
 
 // ---------------------------------------------------------------- delete
@@ -248,8 +243,7 @@ void PostMediaOperation::deleteMeidaWithPostMediaItem(const PostMediaItemPtr& it
 
 void PostMediaOperation::deleteMediaRequestFinish(NimbHTTPRequest& request)
 {
-    if (m_deleteRequest.get() == &request)
-        m_deleteRequest.reset();
+    releaseHeld(m_deleteRequest, request);
     const QString vid = request.userInfo().value(QStringLiteral("vid")).toString();
     const QString status = request.userInfo().value(QStringLiteral("status")).toString();
     auto result = std::make_shared<PostMediaItem>(m_passport);
@@ -270,9 +264,7 @@ void PostMediaOperation::deleteMediaRequestFinish(NimbHTTPRequest& request)
 
 void PostMediaOperation::deleteMediaRequestFailed(NimbHTTPRequest& request)
 {
-    if (m_deleteRequest.get() == &request)
-        m_deleteRequest.reset();
-    if (request.error().code() == NimbRequestCancelledErrorType)
+    if (releaseHeld(m_deleteRequest, request))
         return;
     auto result = std::make_shared<PostMediaItem>(m_passport);
     result->vid = request.userInfo().value(QStringLiteral("vid")).toString();
@@ -298,8 +290,7 @@ void PostMediaOperation::getCategoryList()
 
 void PostMediaOperation::getCategoryListRequestFinish(NimbHTTPRequest& request)
 {
-    if (m_categoryRequest.get() == &request)
-        m_categoryRequest.reset();
+    releaseHeld(m_categoryRequest, request);
     const QVariant answer = manageJson(request);
     if (answer.typeId() != QMetaType::QVariantList)
         return;
@@ -309,6 +300,5 @@ void PostMediaOperation::getCategoryListRequestFinish(NimbHTTPRequest& request)
 
 void PostMediaOperation::getCategoryListRequestFailed(NimbHTTPRequest& request)
 {
-    if (m_categoryRequest.get() == &request)
-        m_categoryRequest.reset();
+    releaseHeld(m_categoryRequest, request);
 }

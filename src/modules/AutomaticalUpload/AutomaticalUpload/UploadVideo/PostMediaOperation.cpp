@@ -128,6 +128,13 @@ void PostMediaOperation::cancelHeldRequests()
     ++m_batchGeneration;
 }
 
+bool PostMediaOperation::releaseHeld(std::shared_ptr<NimbHTTPRequest>& held, const NimbHTTPRequest& request)
+{
+    if (held.get() == &request)
+        held.reset();
+    return request.error().code() == NimbRequestCancelledErrorType;
+}
+
 int PostMediaOperation::queuedPartCount() const
 {
     return m_postQueue->requestsCount();
@@ -204,8 +211,7 @@ void PostMediaOperation::postFormWithItem(const PostMediaItemPtr& item)
 void PostMediaOperation::formRequestFinish(NimbHTTPRequest& request)
 {
     const PostMediaItemPtr item = postMediaItemOf(request);
-    if (m_formRequest.get() == &request)
-        m_formRequest.reset();
+    releaseHeld(m_formRequest, request);
     if (!item)
         return;
     m_formItem = item;
@@ -251,9 +257,7 @@ void PostMediaOperation::formRequestFinish(NimbHTTPRequest& request)
 void PostMediaOperation::formRequestFailed(NimbHTTPRequest& request)
 {
     const PostMediaItemPtr item = postMediaItemOf(request);
-    if (m_formRequest.get() == &request)
-        m_formRequest.reset();
-    if (request.error().code() == NimbRequestCancelledErrorType)
+    if (releaseHeld(m_formRequest, request))
         return;
     // The user's media stays: a failed registration is tried again later.
     if (item)
@@ -405,8 +409,7 @@ void PostMediaOperation::postMediaEnd()
 
 void PostMediaOperation::postMediaEndRequestFinish(NimbHTTPRequest& request)
 {
-    if (m_endRequest.get() == &request)
-        m_endRequest.reset();
+    releaseHeld(m_endRequest, request);
     if (!isSucessWithResposeString(request.responseString())) {
         postMediaFailed(PostMediaFailureBadAnswer);
         return;
@@ -423,9 +426,7 @@ void PostMediaOperation::postMediaEndRequestFinish(NimbHTTPRequest& request)
 
 void PostMediaOperation::postMediaEndRequestFailed(NimbHTTPRequest& request)
 {
-    if (m_endRequest.get() == &request)
-        m_endRequest.reset();
-    if (request.error().code() == NimbRequestCancelledErrorType)
+    if (releaseHeld(m_endRequest, request))
         return;
     postMediaFailed(PostMediaFailureRequest);
 }

@@ -155,6 +155,8 @@ private:
     // batch was asked for meanwhile.
     void readBatchInBackground(const UploadPosition& position);
     void cancelHeldRequests();
+    // Forgets the held request that reported; answers whether it was cancelled.
+    static bool releaseHeld(std::shared_ptr<NimbHTTPRequest>& held, const NimbHTTPRequest& request);
     void listFailed(int code);
     void sendManagementRequest(const std::shared_ptr<NimbHTTPRequest>& request);
 
