@@ -120,13 +120,14 @@ public:
     virtual void cancelLoading() {}
 };
 
-// Uploads.
+// Uploads (AppUploads.h). A slot without default: with none installed the
+// delegate stops nothing.
 class UploadService {
 public:
     virtual ~UploadService() = default;
     // Cancels the account's running upload request, ends the upload engine
     // and marks every stored upload stopped.
-    virtual void stopUploads(const QString& passport) { Q_UNUSED(passport); }
+    virtual void stopUploads(const QString& passport) = 0;
 };
 
 // The login overlay's controller.

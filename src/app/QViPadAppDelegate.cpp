@@ -281,7 +281,8 @@ void QViPadAppDelegate::applicationWillResignActive(Application*)
 
 void QViPadAppDelegate::stopUploads()
 {
-    platform::service<UploadService>()->stopUploads(passport());
+    if (const auto uploads = platform::Services::root().installed<UploadService>())
+        uploads->stopUploads(passport());
 }
 
 void QViPadAppDelegate::applicationDidEnterBackground(Application*)

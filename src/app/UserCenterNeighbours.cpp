@@ -48,6 +48,12 @@ QString PlayerUserCenterNeighbour::currentUserPassport() const
     return neighbourCurrentPassport();
 }
 
+QString PlayerUserCenterNeighbour::currentUserUid() const
+{
+    const UserInterfacePtr user = neighbourCurrentUser();
+    return user ? user->getModelUid() : QString();
+}
+
 bool PlayerUserCenterNeighbour::currentUserIsVip() const
 {
     const UserInterfacePtr user = neighbourCurrentUser();

@@ -18,5 +18,6 @@ class PlayerUserCenterNeighbour : public QMPlayerUserCenter {
 public:
     bool currentUserIsValid() const override;
     QString currentUserPassport() const override;
+    QString currentUserUid() const override;
     bool currentUserIsVip() const override;
 };

@@ -6,6 +6,7 @@
 #include "Class/Controller/viewController/BaseControl.h"
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "AppUploads.h"
 #include "QViPadAppDelegate.h"
 #include "UserCenterNeighbours.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
@@ -101,6 +102,8 @@ void installServices()
     // The user centre's accounts, for the delegate and the player.
     root.install<UserCenterService>(std::make_shared<UserCenterAccountNeighbour>());
     root.install<QMPlayerUserCenter>(std::make_shared<PlayerUserCenterNeighbour>());
+    // Uploads: the upload engine is stopped on entering the background and on termination.
+    root.install<UploadService>(std::make_shared<EngineUploadService>());
 }
 } // namespace
 

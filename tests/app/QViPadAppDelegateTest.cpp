@@ -71,6 +71,7 @@ struct Neighbours : CrashReporter,
                     HomeAndPlayerService,
                     MessagingShareService {
     void start(const QString&, double delay) override { log << QString("crash.start %1").arg(delay); }
+    void stopUploads(const QString&) override {}
     void registerForRemoteNotification() override
     {
         log << "push.register";

@@ -111,15 +111,29 @@ void NimbFormDataRequest::buildPostBody()
     NimbHTTPRequest::buildPostBody();
 }
 
+void NimbFormDataRequest::setStringEncodingName(const QByteArray& name)
+{
+    if (QStringEncoder(name.constData()).isValid())
+        m_stringEncodingName = name;
+}
+
 QString NimbFormDataRequest::charsetName() const
 {
+    if (!m_stringEncodingName.isEmpty())
+        return QString::fromLatin1(m_stringEncodingName).toLower();
     return QString::fromLatin1(QStringConverter::nameForEncoding(m_stringEncoding)).toLower();
+}
+
+QStringEncoder NimbFormDataRequest::encoder() const
+{
+    return m_stringEncodingName.isEmpty() ? QStringEncoder(m_stringEncoding)
+                                          : QStringEncoder(m_stringEncodingName.constData());
 }
 
 QByteArray NimbFormDataRequest::encoded(const QString& text) const
 {
-    QStringEncoder encoder(m_stringEncoding);
-    return encoder.encode(text);
+    QStringEncoder e = encoder();
+    return e.encode(text);
 }
 
 void NimbFormDataRequest::appendPostString(const QString& text)
@@ -129,9 +143,9 @@ void NimbFormDataRequest::appendPostString(const QString& text)
 
 QString NimbFormDataRequest::encodeURL(const QString& text) const
 {
-    QStringEncoder encoder(m_stringEncoding);
-    const QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
+    QStringEncoder e = encoder();
+    const QByteArray bytes = e.encode(text);
+    if (e.hasError())
         return QString();
     static const char hex[] = "0123456789ABCDEF";
     QString out;
@@ -221,6 +235,7 @@ NimbHTTPRequest::Ptr NimbFormDataRequest::copy() const
     other->m_haveFields = m_haveFields;
     other->m_postFormat = m_postFormat;
     other->m_stringEncoding = m_stringEncoding;
+    other->m_stringEncodingName = m_stringEncodingName;
     other->setRequestMethod(requestMethod());
     return other;
 }

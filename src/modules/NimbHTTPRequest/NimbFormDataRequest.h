@@ -4,7 +4,7 @@
 // parts given by path are streamed from disk, never read into memory whole.
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 
-#include <QStringConverter>
+#include <QStringEncoder>
 
 enum NimbPostFormat {
     NimbMultipartFormDataPostFormat = 0,
@@ -54,7 +54,14 @@ public:
     int postFormat() const { return m_postFormat; }
     void setPostFormat(int format) { m_postFormat = format; }
     QStringConverter::Encoding stringEncoding() const { return m_stringEncoding; }
-    void setStringEncoding(QStringConverter::Encoding encoding) { m_stringEncoding = encoding; }
+    void setStringEncoding(QStringConverter::Encoding encoding)
+    {
+        m_stringEncoding = encoding;
+        m_stringEncodingName.clear();
+    }
+    // An encoding by its name ("GB18030"), for those the enumeration lacks;
+    // an unknown name leaves the encoding as it was.
+    void setStringEncodingName(const QByteArray& name);
 
     void buildPostBody() override;
     NimbHTTPRequest::Ptr copy() const override;
@@ -71,9 +78,11 @@ protected:
 private:
     QString charsetName() const;
     QByteArray encoded(const QString& text) const;
+    QStringEncoder encoder() const;
 
     int m_postFormat = NimbURLEncodedPostFormat;
     QStringConverter::Encoding m_stringEncoding = QStringConverter::Utf8;
+    QByteArray m_stringEncodingName; // when set, used instead of m_stringEncoding
     bool m_haveFields = false; // a field or part was ever added
     QList<Field> m_postData;
     QList<FilePart> m_fileData;

@@ -10,6 +10,7 @@
 //
 // Owned by the main thread: installed and read there only.
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
+#include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
 #include "platform/foundation/Services.h"
 
 #include <QString>
@@ -19,8 +20,9 @@
 #include <memory>
 #include <optional>
 
-// "QV_user_login_notification": posted on the main thread after every login.
-inline constexpr const char* kUserLoginNotification = "QV_user_login_notification";
+// The user centre's login and logout broadcasts, by the names the player uses.
+inline constexpr const char* kUserLoginNotification = kQVUserLoginNotification;
+inline constexpr const char* kUserLogoutNotification = kQVUserLogoutNotification;
 // The carrier service's answer for one address: userInfo "orignUrl",
 // "finalUrl" (absent on failure) and "failedReason".
 inline constexpr const char* kNotificationMobilePhoneUpdateChinaUnicomUrlFinishNotification =
@@ -39,6 +41,8 @@ public:
     virtual bool currentUserIsValid() const { return false; }
     // The passport of the logged-in user; empty without one.
     virtual QString currentUserPassport() const { return {}; }
+    // The uid of the logged-in user; empty without one.
+    virtual QString currentUserUid() const { return {}; }
     virtual bool currentUserIsVip() const { return false; }
     // Adds a play record to the user's play history.
     virtual void addHistoryRecord(const QVariantMap& record) { Q_UNUSED(record); }

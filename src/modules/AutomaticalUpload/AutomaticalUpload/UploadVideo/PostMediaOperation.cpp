@@ -1,0 +1,543 @@
+#include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/PostMediaOperation.h"
+
+#include "modules/AutomaticalUpload/AutomaticalUpload/AutomaticalUpload.h"
+#include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/UploadServiceSupport.h"
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/NimbHTTPRequest/NimbFormDataRequest.h"
+#include "modules/Utility/Classes/Additions/Dispatch.h"
+#include "modules/Utility/Classes/Reachability.h"
+#include "modules/VideoPlayer/QMPlayerServices.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/foundation/Shutdown.h"
+#include "platform/net/NetworkMonitor.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_postMediaOperationLock;
+PostMediaOperation::Ptr g_postMediaOperation;
+
+constexpr double kPostMediaRequestTimeOut = 10;
+constexpr int kPostMediaRetries = 30;
+constexpr double kPostMediaRestartDelay = 1.0;
+constexpr double kPostMediaNextUploadDelay = 0.5;
+const QString kPostMediaFileField = QStringLiteral("--FILE-FILE-FORM-DATA-BOUNDARY");
+const QString kPostMediaItemKey = QStringLiteral("item");
+
+void postMediaNotify(const char* name, const QVariant& object, QVariantMap userInfo = {})
+{
+    userInfo.insert(QStringLiteral("object"), object);
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), nullptr, userInfo);
+}
+
+// A part address from the service: only an http(s) address is followed.
+bool postMediaIsPartAddress(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+PostMediaItemPtr postMediaItemOf(const NimbHTTPRequest& request)
+{
+    return request.userInfo().value(kPostMediaItemKey).value<PostMediaItemPtr>();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the shared engine
+
+PostMediaOperation::Ptr PostMediaOperation::sharedPostMediaOperationWithPassport(const QString& passport)
+{
+    std::lock_guard lock(g_postMediaOperationLock);
+    if (g_postMediaOperation) {
+        g_postMediaOperation->m_passport = passport;
+        return g_postMediaOperation;
+    }
+    static const bool registered = [] {
+        platform::shutdown::addStep(platform::shutdown::Engines, "upload engine", [] { endPostMediaOperation(); });
+        return true;
+    }();
+    Q_UNUSED(registered);
+    g_postMediaOperation.reset(new PostMediaOperation(passport));
+    PostFileManager::changeAllPostStatusForStop();
+    return g_postMediaOperation;
+}
+
+void PostMediaOperation::endPostMediaOperation()
+{
+    Ptr ended;
+    {
+        std::lock_guard lock(g_postMediaOperationLock);
+        ended.swap(g_postMediaOperation);
+    }
+    if (ended) {
+        ended->m_postQueue->cancelAllOperations();
+        ended->cancelHeldRequests();
+    }
+}
+
+bool PostMediaOperation::hasSharedOperation()
+{
+    std::lock_guard lock(g_postMediaOperationLock);
+    return g_postMediaOperation != nullptr;
+}
+
+PostMediaOperation::PostMediaOperation(const QString& passport)
+    : m_passport(passport), m_postItem(std::make_shared<PostMediaItem>(passport)),
+      m_deleteItem(std::make_shared<PostMediaItem>(passport)), m_postQueue(NimbNetworkQueue::queue())
+{
+    m_postQueue->setMaxConcurrentOperationCount(1);
+    m_postQueue->setDelegate(this);
+    m_postQueue->requestDidFinishSelector =
+        static_cast<NimbQueueRequestSelector>(&PostMediaOperation::mediaDataIndexRequestFinish);
+    m_postQueue->requestDidFailSelector =
+        static_cast<NimbQueueRequestSelector>(&PostMediaOperation::mediaDataIndexRequestFailed);
+    m_postQueue->queueDidFinishSelector = static_cast<NimbQueueSelector>(&PostMediaOperation::queueDidFinish);
+    m_postQueue->go();
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    m_logoutObserver = centre.addObserver(QString::fromLatin1(kUserLogoutNotification), nullptr,
+                                          [this](const platform::Notification&) { logoutNotification(); });
+    m_reachabilityObserver =
+        centre.addObserver(QString::fromLatin1(platform::kNetworkReachabilityChangedNotification), nullptr,
+                           [this](const platform::Notification&) { reachabilityChanged(); });
+}
+
+PostMediaOperation::~PostMediaOperation()
+{
+    m_postQueue->setDelegate(nullptr);
+    m_postQueue->cancelAllOperations();
+    cancelHeldRequests();
+    platform::cancelPreviousPerformRequests(guard());
+}
+
+void PostMediaOperation::cancelHeldRequests()
+{
+    for (auto* held : {&m_formRequest, &m_endRequest, &m_changeRequest, &m_deleteRequest, &m_getRequest,
+                       &m_categoryRequest}) {
+        if (*held)
+            (*held)->clearDelegatesAndCancel();
+        held->reset();
+    }
+    ++m_batchGeneration;
+}
+
+bool PostMediaOperation::releaseHeld(std::shared_ptr<NimbHTTPRequest>& held, const NimbHTTPRequest& request)
+{
+    if (held.get() == &request)
+        held.reset();
+    return request.error().code() == NimbRequestCancelledErrorType;
+}
+
+int PostMediaOperation::queuedPartCount() const
+{
+    return m_postQueue->requestsCount();
+}
+
+// ---------------------------------------------------------------- starting
+
+void PostMediaOperation::postMedioWithItem(const PostMediaItemPtr& item, int type)
+{
+    if (!item)
+        return;
+    if (type == PostMediaTypeManual && m_postMediaType == PostMediaTypeAutomatic) {
+        m_postQueue->cancelAllOperations();
+        ++m_batchGeneration;
+    }
+    m_postMediaType = type;
+    if (item->passport.isEmpty()) {
+        postMediaFailed(PostMediaFailureNoPassport);
+        return;
+    }
+    if (item->name.isEmpty() && item->categoryID.isEmpty()) {
+        postMediaFailed(PostMediaFailureNoTitle);
+        return;
+    }
+    m_postItem = item;
+    if (!item->vid.isEmpty()) {
+        const auto position = getPostMediaIndex();
+        if (position && position->row >= position->section) {
+            postMediaEnd();
+            return;
+        }
+        if (position)
+            postMediaDataStreamming(*position);
+        return;
+    }
+    postFormWithItem(item);
+}
+
+void PostMediaOperation::postFormWithItem(const PostMediaItemPtr& item)
+{
+    if (!item)
+        return;
+    auto request = NimbFormDataRequest::requestWithURL(QUrl(UploadServiceSupport::endpointAddress(QStringLiteral("v.jhtml"))));
+    request->setStringEncodingName("GB18030");
+    request->addPostValue(QStringLiteral("add"), QStringLiteral("m"));
+    request->addPostValue(QStringLiteral("xml"), QStringLiteral("outType"));
+    request->addPostValue(item->name, QStringLiteral("title"));
+    request->addPostValue(QString::number(qlonglong(item->videoSize)), QStringLiteral("videosize"));
+    request->addPostValue(item->categoryID, QStringLiteral("categoriesId"));
+    request->addPostValue(getMobileNetworkCode(), QStringLiteral("netname"));
+    request->addPostValue(QString::number(item->privacyLevel), QStringLiteral("plevel"));
+    if (item->privacyLevel == 2)
+        request->addPostValue(item->password, QStringLiteral("passwd"));
+    request->addPostValue(ConfigurationCenter::sharedCenter().from(), QStringLiteral("uploadFrom"));
+    request->addPostValue(item->time, QStringLiteral("t"));
+    request->addPostValue(item->sigMD5, QStringLiteral("sig"));
+    request->addPostValue(item->passport, QStringLiteral("passport"));
+    request->setTimeOutSeconds(kPostMediaRequestTimeOut);
+    request->setNumberOfTimesToRetryOnTimeout(kPostMediaRetries);
+    request->setTag(item->videoStatus.toInt());
+    // The record travels with its request: several forms may be out at once
+    // (the batch page registers its waiting uploads one after the other).
+    request->setUserInfo({{kPostMediaItemKey, QVariant::fromValue(item)}});
+    request->setDelegate(this);
+    request->setDidFinishSelector(static_cast<NimbRequestSelector>(&PostMediaOperation::formRequestFinish));
+    request->setDidFailSelector(static_cast<NimbRequestSelector>(&PostMediaOperation::formRequestFailed));
+    if (m_formRequest)
+        m_formRequest->clearDelegatesAndCancel();
+    m_formRequest = request;
+    m_formItem = item;
+    request->startAsynchronous();
+}
+
+void PostMediaOperation::formRequestFinish(NimbHTTPRequest& request)
+{
+    const PostMediaItemPtr item = postMediaItemOf(request);
+    releaseHeld(m_formRequest, request);
+    if (!item)
+        return;
+    m_formItem = item;
+    const QString answer = request.responseString();
+    if (!answer.isEmpty() && answer.contains(QLatin1String("<errmsg>"))) {
+        QString message = UploadServiceSupport::textBetween(answer, QStringLiteral("<errmsg>"), QStringLiteral("</errmsg>"))
+                              .value_or(answer.mid(answer.indexOf(QLatin1String("<errmsg>")) + 8));
+        if (message == QString::fromUtf8("请填写标题"))
+            message = platform::localizedString(QStringLiteral("errorTitle"));
+        m_formItem.reset();
+        postMediaFormFailed(message);
+        return;
+    }
+    const auto vid = UploadServiceSupport::textBetween(answer, QStringLiteral("<id>"), QStringLiteral("</id>"));
+    const auto address = UploadServiceSupport::textBetween(answer, QStringLiteral("<vto>"), QStringLiteral("</vto>"));
+    if (!vid || !address) {
+        m_formItem.reset();
+        postMediaFailed(PostMediaFailureBadAnswer);
+        return;
+    }
+    item->vid = vid->trimmed();
+    item->mediaPostUrlString = address->trimmed();
+    if (item->vid.isEmpty() || !postMediaIsPartAddress(item->mediaPostUrlString)) {
+        m_formItem.reset();
+        postMediaFailed(PostMediaFailureBadAnswer);
+        return;
+    }
+    if (m_postMediaType == PostMediaTypeManual)
+        PostFileManager::savePostMediaInfoWithPostMediaItem(*item);
+    else
+        PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(*item);
+    const UploadPosition position{0, PostFileManager::partCountForSize(item->videoSize)};
+    savePostMediaIndex(position, item->vid);
+    PostFileManager::savePostMediaImageWithVid(item->vid, item->image);
+    if (request.tag() == 0) {
+        m_postItem = item;
+        postMediaDataStreamming(position);
+    }
+    postMediaFormRequestFinish();
+    m_formItem.reset();
+}
+
+void PostMediaOperation::formRequestFailed(NimbHTTPRequest& request)
+{
+    const PostMediaItemPtr item = postMediaItemOf(request);
+    if (releaseHeld(m_formRequest, request))
+        return;
+    // The user's media stays: a failed registration is tried again later.
+    if (item)
+        item->videoStatus = QString::fromLatin1(kPostStatusStopped);
+    if (m_formItem == item)
+        m_formItem.reset();
+    postMediaFailed(PostMediaFailureRequest);
+}
+
+// ---------------------------------------------------------------- parts
+
+std::optional<UploadPosition> PostMediaOperation::getPostMediaIndex() const
+{
+    if (m_postMediaType == PostMediaTypeManual)
+        return PostFileManager::getPostMediaStreammingIndexWithVid(m_postItem ? m_postItem->vid : QString());
+    if (m_postMediaType == PostMediaTypeAutomatic)
+        return PostFileManager::getAutoUploadMediaStreammingIndex();
+    return std::nullopt;
+}
+
+void PostMediaOperation::savePostMediaIndex(const UploadPosition& position, const QString& vid)
+{
+    if (m_postMediaType == PostMediaTypeManual)
+        PostFileManager::savePostMediaStreammingIndex(position, vid);
+    else if (m_postMediaType == PostMediaTypeAutomatic)
+        PostFileManager::saveAutoUploadMediaStreammingIndex(position);
+}
+
+void PostMediaOperation::postMediaDataStreamming(const UploadPosition& position)
+{
+    m_postQueue->cancelAllOperations();
+    m_postQueue->setDelegate(this);
+    const quint64 generation = ++m_batchGeneration;
+    m_pendingParts.clear();
+    if (!m_postItem)
+        return;
+    const QString path = m_postItem->mediaPath;
+    const QString url = m_postItem->autoUrlString;
+    if (path.isEmpty()) {
+        if (url.isEmpty())
+            return;
+        if (m_postMediaType == PostMediaTypeAutomatic
+            && !AutomaticalUpload::shareAutomaticalUpload()->canAutomaticalUploadVideoWithPassport(m_passport))
+            return;
+    }
+    if (position.row >= position.section)
+        return;
+    const platform::GuardRef alive = guard().ref();
+    Dispatch::performSelectorInGCDThread([this, alive, path, url, position, generation] {
+        QList<UploadPart> parts = path.isEmpty()
+            ? PostFileManager::getVideoDataToAddPostQueueForAutoUrlString(url, position)
+            : PostFileManager::getVideoDataToAddPostQueueForFilePath(path, position);
+        platform::mainthread::async(alive, [this, parts = std::move(parts), generation] {
+            if (generation != m_batchGeneration)
+                return;
+            for (const UploadPart& part : parts)
+                addRequestForPostQueueWithVideoData(part.data, part.partNo);
+        });
+    });
+}
+
+void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& data, int partNo)
+{
+    if (!m_postItem)
+        return;
+    const QString address = QStringLiteral("%1?id=%2&type=6&partNo=%3&partsize=%4")
+                                .arg(m_postItem->mediaPostUrlString, m_postItem->vid)
+                                .arg(partNo + 1)
+                                .arg(kUploadPartSize);
+    auto request = NimbFormDataRequest::requestWithURL(QUrl(address, QUrl::TolerantMode));
+    request->setTimeOutSeconds(kPostMediaRequestTimeOut);
+    request->setNumberOfTimesToRetryOnTimeout(kPostMediaRetries);
+    request->setTag(partNo);
+    request->setUserInfo({{QStringLiteral("generation"), m_batchGeneration}});
+    m_pendingParts.insert(partNo);
+    request->setPostFormat(NimbMultipartFormDataPostFormat);
+    request->addData(data, QString(), QStringLiteral("multipart/form-data"), kPostMediaFileField);
+    m_postQueue->addOperation(request);
+}
+
+void PostMediaOperation::mediaDataIndexRequestFinish(NimbHTTPRequest& request)
+{
+    if (request.userInfo().value(QStringLiteral("generation")).toULongLong() != m_batchGeneration)
+        return; // a part of a batch given up since
+    m_pendingParts.remove(request.tag());
+    if (!isSucessWithResposeString(request.responseString())) {
+        m_postQueue->cancelAllOperations();
+        ++m_batchGeneration;
+        postMediaFailed(PostMediaFailureBadAnswer);
+        return;
+    }
+    if (!m_postItem)
+        return;
+    const UploadPosition stored = getPostMediaIndex().value_or(
+        UploadPosition{0, PostFileManager::partCountForSize(m_postItem->videoSize)});
+    const UploadPosition next{request.tag() + 1, stored.section};
+    if (m_postIndexDelegate && stored.row > 0 && stored.section > 0)
+        postMediaIndexDataRequestFinish(next);
+    UploadPosition current = stored;
+    if (next.row > stored.row) {
+        savePostMediaIndex(next, m_postItem->vid);
+        current = next;
+    }
+    if (!m_pendingParts.isEmpty())
+        return;
+    if (current.row >= current.section)
+        postMediaEnd();
+    else
+        postMediaDataStreamming(current);
+}
+
+void PostMediaOperation::mediaDataIndexRequestFailed(NimbHTTPRequest& request)
+{
+    if (request.error().code() == NimbRequestCancelledErrorType
+        || request.userInfo().value(QStringLiteral("generation")).toULongLong() != m_batchGeneration)
+        return;
+    // Any other failure, a refused connection included, stops the upload
+    // where it is and says so, so that it never stalls unnoticed.
+    const auto stored = getPostMediaIndex();
+    if (m_postItem && stored)
+        savePostMediaIndex(UploadPosition{std::max(request.tag() - 1, 0), stored->section}, m_postItem->vid);
+    m_postQueue->cancelAllOperations();
+    ++m_batchGeneration;
+    postMediaFailed(PostMediaFailureRequest);
+}
+
+void PostMediaOperation::queueDidFinish(NimbNetworkQueue&) {}
+
+// ---------------------------------------------------------------- end
+
+void PostMediaOperation::postMediaEnd()
+{
+    if (!m_postItem || m_postItem->vid.isEmpty())
+        return;
+    QString address = QStringLiteral("%1?id=%2&type=7&size=%3")
+                          .arg(m_postItem->mediaPostUrlString, m_postItem->vid)
+                          .arg(qlonglong(m_postItem->videoSize));
+    if (!m_postItem->mediaPath.isEmpty())
+        address += QStringLiteral("&file=.%1").arg(QFileInfo(m_postItem->mediaPath).suffix());
+    auto request = NimbHTTPRequest::requestWithURL(QUrl(address, QUrl::TolerantMode));
+    request->setDelegate(this);
+    request->setDidFinishSelector(static_cast<NimbRequestSelector>(&PostMediaOperation::postMediaEndRequestFinish));
+    request->setDidFailSelector(static_cast<NimbRequestSelector>(&PostMediaOperation::postMediaEndRequestFailed));
+    if (m_endRequest)
+        m_endRequest->clearDelegatesAndCancel();
+    m_endRequest = request;
+    request->startAsynchronous();
+}
+
+void PostMediaOperation::postMediaEndRequestFinish(NimbHTTPRequest& request)
+{
+    releaseHeld(m_endRequest, request);
+    if (!isSucessWithResposeString(request.responseString())) {
+        postMediaFailed(PostMediaFailureBadAnswer);
+        return;
+    }
+    const int kind = m_postMediaType;
+    if (m_postItem)
+        PostFileManager::deleteMediaWithPostMediaItem(*m_postItem);
+    postMediaFinish(QString::number(kind));
+    if (m_postItem)
+        m_postItem->clearPostMediaItem();
+    if (kind == PostMediaTypeManual)
+        platform::performAfterDelay(guard(), kPostMediaNextUploadDelay, [this] { startPostMedia(); });
+}
+
+void PostMediaOperation::postMediaEndRequestFailed(NimbHTTPRequest& request)
+{
+    if (releaseHeld(m_endRequest, request))
+        return;
+    postMediaFailed(PostMediaFailureRequest);
+}
+
+// ---------------------------------------------------------------- next upload, stopping
+
+void PostMediaOperation::startPostMedia()
+{
+    PostMediaItemPtr chosen;
+    for (const auto& item : PostFileManager::getPostMediaArray()) {
+        if (item->videoStatus == QLatin1String(kPostStatusUploading)
+            || item->videoStatus == QLatin1String(kPostStatusWaiting)) {
+            chosen = item;
+            break;
+        }
+    }
+    if (!chosen)
+        return;
+    if (chosen->videoStatus == QLatin1String(kPostStatusWaiting)) {
+        PostFileManager::changePostingStatus(0, chosen->vid);
+        chosen->videoStatus = QString::fromLatin1(kPostStatusUploading);
+        postMedioWithItem(chosen, PostMediaTypeManual);
+        return;
+    }
+    if (m_postQueue->requestsCount() == 0) {
+        postMedioWithItem(chosen, PostMediaTypeManual);
+        return;
+    }
+    m_postQueue->cancelAllOperations();
+    ++m_batchGeneration;
+    platform::performAfterDelay(guard(), kPostMediaRestartDelay,
+                                [this, chosen] { postMedioWithItem(chosen, PostMediaTypeManual); });
+}
+
+void PostMediaOperation::cancelCurrentRequest()
+{
+    m_postQueue->setDelegate(nullptr);
+    m_postQueue->cancelAllOperations();
+    ++m_batchGeneration;
+    for (auto* held : {&m_categoryRequest, &m_getRequest}) {
+        if (*held)
+            (*held)->clearDelegatesAndCancel();
+        held->reset();
+    }
+}
+
+void PostMediaOperation::reachabilityChanged()
+{
+    if (Reachability::currentReachabilityStatus() != Reachability::ReachableViaWWAN
+        || ConfigurationCenter::sharedCenter().shouldProcessHugeFlowActionWhenWiFiTo3G())
+        return;
+    m_postQueue->cancelAllOperations();
+    ++m_batchGeneration;
+    PostFileManager::changeAllPostStatusForStop();
+}
+
+void PostMediaOperation::logoutNotification()
+{
+    cancelCurrentRequest();
+    cancelHeldRequests();
+    PostFileManager::deleteAllPostMediaForLogOut();
+    // The engine is let go of once the notification has been delivered, not
+    // from inside its own observer.
+    platform::mainthread::async(guard().ref(), [this] {
+        bool current = false;
+        {
+            std::lock_guard lock(g_postMediaOperationLock);
+            current = g_postMediaOperation.get() == this;
+        }
+        if (current)
+            endPostMediaOperation();
+    });
+}
+
+// ---------------------------------------------------------------- answers
+
+bool PostMediaOperation::isSucessWithResposeString(const QString& answer)
+{
+    return UploadServiceSupport::isSuccessAnswer(answer);
+}
+
+QString PostMediaOperation::getMobileNetworkCode()
+{
+    if (Reachability::currentReachabilityStatus() != Reachability::ReachableViaWWAN)
+        return QStringLiteral("wifi");
+    const auto& config = ConfigurationCenter::sharedCenter();
+    return QStringLiteral("%1_%2").arg(config.providerMobieCountryCode(), config.providerMobileNetworkCode());
+}
+
+void PostMediaOperation::postMediaFormRequestFinish()
+{
+    postMediaNotify(kNotificationPostMediaFormRequestFinish, QVariant::fromValue(m_formItem));
+}
+
+void PostMediaOperation::postMediaFormFailed(const QString& message)
+{
+    postMediaNotify(kNotificationPostMediaFormRequestFailed, message);
+}
+
+void PostMediaOperation::postMediaIndexDataRequestFinish(const UploadPosition& position)
+{
+    postMediaNotify(kNotificationPostMediaIndexRequestFinish, QVariant::fromValue(position),
+                    {{QStringLiteral("vid"), m_postItem ? m_postItem->vid : QString()}});
+}
+
+void PostMediaOperation::postMediaFailed(int code)
+{
+    postMediaNotify(kNotificationPostMediaEndRequestFailed, code);
+}
+
+void PostMediaOperation::postMediaFinish(const QString& kind)
+{
+    postMediaNotify(kNotificationPostMediaEndRequestFinish, kind);
+}

@@ -1,0 +1,190 @@
+#pragma once
+// The upload engine: one shared instance that sends one upload at a time to
+// the upload service in three steps (a form that registers the video and
+// yields its id and part address, the media in numbered parts of 102400
+// bytes, and an end request), keeps the upload position in the records of
+// PostFileManager so that an interrupted upload resumes at the next part,
+// and reports each step through named notifications. It also carries the
+// requests that list, edit and delete uploaded videos and fetch the upload
+// categories (PostMediaOperation+Manage.cpp).
+//
+// Notifications (main thread; the value under userInfo "object"):
+//   "kNotificationPostMediaFormRequestFinish"  the record (PostMediaItemPtr)
+//   "kNotificationPostMediaFormRequestFailed"  the service's message
+//   "kNotificationPostMediaIndexRequestFinish" the position (UploadPosition), "vid"
+//   "kNotificationPostMediaEndRequestFinish"   "0" automatic, "1" manual
+//   "kNotificationPostMediaEndRequestFailed"   the failure code (int)
+// Failure codes: 2 no passport, 9 neither title nor category, 10 an answer
+// that is no success, 11 a request that failed other than by cancelling.
+//
+// Main thread. Parts are read on a background worker and handed back to the
+// main thread as values; every request the engine sends is held by it and
+// cancelled without a report when the engine ends, so no late answer reaches
+// an ended engine. The user's passport is never logged.
+#include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/PostFileManager.h"
+#include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/PostMediaItem.h"
+#include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
+#include "platform/foundation/Guard.h"
+#include "platform/foundation/NotificationCenter.h"
+
+#include <QList>
+#include <QSet>
+#include <QMetaType>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+class NimbHTTPRequest;
+
+inline constexpr const char* kNotificationPostMediaFormRequestFinish = "kNotificationPostMediaFormRequestFinish";
+inline constexpr const char* kNotificationPostMediaFormRequestFailed = "kNotificationPostMediaFormRequestFailed";
+inline constexpr const char* kNotificationPostMediaIndexRequestFinish = "kNotificationPostMediaIndexRequestFinish";
+inline constexpr const char* kNotificationPostMediaEndRequestFinish = "kNotificationPostMediaEndRequestFinish";
+inline constexpr const char* kNotificationPostMediaEndRequestFailed = "kNotificationPostMediaEndRequestFailed";
+
+enum PostMediaFailure {
+    PostMediaFailureNoPassport = 2,
+    PostMediaFailureNoTitle = 9,
+    PostMediaFailureBadAnswer = 10,
+    PostMediaFailureRequest = 11,
+};
+
+enum PostMediaType { PostMediaTypeAutomatic = 0, PostMediaTypeManual = 1 };
+
+// Receiver of the management answers; every operation is optional (does
+// nothing unless overridden). Not owned by the engine.
+class PostMediaOperationDelegate : public platform::Guarded {
+public:
+    virtual void getRequestFinishWithPostMediaList(const QList<PostMediaItemPtr>& list) { Q_UNUSED(list); }
+    virtual void getMediaListRequestFailed(int code) { Q_UNUSED(code); }
+    virtual void changeMediaFinish(const QString& answer) { Q_UNUSED(answer); }
+    virtual void deleteMediaRequestFinish(const PostMediaItemPtr& item) { Q_UNUSED(item); }
+    virtual void deleteMediaRequestFailed(const PostMediaItemPtr& item) { Q_UNUSED(item); }
+    virtual void getCategoryListRequestFinish(const QVariantList& categories) { Q_UNUSED(categories); }
+};
+
+class PostMediaOperation : public NimbNetworkQueueDelegate {
+public:
+    using Ptr = std::shared_ptr<PostMediaOperation>;
+
+    // The shared engine; the first call creates it for the passport and
+    // marks every listed upload stopped, later calls replace its passport.
+    static Ptr sharedPostMediaOperationWithPassport(const QString& passport);
+    // Cancels every request of the engine and lets it go.
+    static void endPostMediaOperation();
+    static bool hasSharedOperation();
+
+    ~PostMediaOperation() override;
+    PostMediaOperation(const PostMediaOperation&) = delete;
+    PostMediaOperation& operator=(const PostMediaOperation&) = delete;
+
+    // ------------------------------------------------------------ uploading
+    void postMedioWithItem(const PostMediaItemPtr& item, int type);
+    void postFormWithItem(const PostMediaItemPtr& item);
+    void startPostMedia();
+    void cancelCurrentRequest();
+    void postMediaDataStreamming(const UploadPosition& position);
+    void addRequestForPostQueueWithVideoData(const QByteArray& data, int partNo);
+    void postMediaEnd();
+    std::optional<UploadPosition> getPostMediaIndex() const;
+    void savePostMediaIndex(const UploadPosition& position, const QString& vid);
+    static bool isSucessWithResposeString(const QString& answer);
+    // "wifi", or "<MCC>_<MNC>" of the SIM's operator on a cellular network.
+    static QString getMobileNetworkCode();
+
+    // ------------------------------------------------------------ management
+    void getUserPostMediaList(int page, const QString& passport);
+    void getUserPostMediaList(int page, int size, const QString& passport);
+    void changePostMeidaInfoWithPostMediaItem(const PostMediaItemPtr& item);
+    void deleteMeidaWithPostMediaItem(const PostMediaItemPtr& item);
+    void getCategoryList();
+    QList<PostMediaItemPtr> becomeMediaArray(const QVariantList& entries);
+    bool storeMediaList2File(const QList<PostMediaItemPtr>& list);
+    QList<PostMediaItemPtr> restoreMediaListFromFile();
+    // "using-media-data-cache.plist" in the user-info folder.
+    static QString mediaListCachePath();
+
+    // ------------------------------------------------------------ state
+    QString passport() const { return m_passport; }
+    int postMediaType() const { return m_postMediaType; }
+    unsigned int totalCount() const { return m_totalCount; }
+    PostMediaItemPtr postItem() const { return m_postItem; }
+    PostMediaItemPtr formItem() const { return m_formItem; }
+    PostMediaItemPtr deleteItem() const { return m_deleteItem; }
+    void setDelegate(PostMediaOperationDelegate* delegate) { m_delegate = delegate; }
+    PostMediaOperationDelegate* delegate() const { return m_delegate.get(); }
+    // Only its presence counts: while set, part progress is announced.
+    void setPostIndexDelegate(PostMediaOperationDelegate* delegate) { m_postIndexDelegate = delegate; }
+    // The part queue's requests not yet ended.
+    int queuedPartCount() const;
+
+private:
+    explicit PostMediaOperation(const QString& passport);
+
+    // request callbacks
+    void formRequestFinish(NimbHTTPRequest& request);
+    void formRequestFailed(NimbHTTPRequest& request);
+    void mediaDataIndexRequestFinish(NimbHTTPRequest& request);
+    void mediaDataIndexRequestFailed(NimbHTTPRequest& request);
+    void postMediaEndRequestFinish(NimbHTTPRequest& request);
+    void postMediaEndRequestFailed(NimbHTTPRequest& request);
+    void getUserPostMediaListRequestFinish(NimbHTTPRequest& request);
+    void getUserPostMediaListRequestFailed(NimbHTTPRequest& request);
+    void changeMediaInfoRequestFinish(NimbHTTPRequest& request);
+    void changeMediaInfoRequestFailed(NimbHTTPRequest& request);
+    void deleteMediaRequestFinish(NimbHTTPRequest& request);
+    void deleteMediaRequestFailed(NimbHTTPRequest& request);
+    void getCategoryListRequestFinish(NimbHTTPRequest& request);
+    void getCategoryListRequestFailed(NimbHTTPRequest& request);
+    void queueDidFinish(NimbNetworkQueue& queue);
+
+    // notification senders
+    void postMediaFormRequestFinish();
+    void postMediaFormFailed(const QString& message);
+    void postMediaIndexDataRequestFinish(const UploadPosition& position);
+    void postMediaFailed(int code);
+    void postMediaFinish(const QString& kind);
+
+    // observers
+    void logoutNotification();
+    void reachabilityChanged();
+
+    // Reads the next batch on a background worker; queues it unless another
+    // batch was asked for meanwhile.
+    void readBatchInBackground(const UploadPosition& position);
+    void cancelHeldRequests();
+    // Forgets the held request that reported; answers whether it was cancelled.
+    static bool releaseHeld(std::shared_ptr<NimbHTTPRequest>& held, const NimbHTTPRequest& request);
+    void listFailed(int code);
+    void sendManagementRequest(const std::shared_ptr<NimbHTTPRequest>& request);
+
+    QString m_passport;
+    int m_postMediaType = PostMediaTypeManual;
+    unsigned int m_totalCount = 0;
+    PostMediaItemPtr m_postItem;
+    PostMediaItemPtr m_formItem;
+    PostMediaItemPtr m_deleteItem;
+    NimbNetworkQueue::Ptr m_postQueue;
+    std::shared_ptr<NimbHTTPRequest> m_getRequest;
+    std::shared_ptr<NimbHTTPRequest> m_categoryRequest;
+    // Held so that they can be cancelled when the engine ends.
+    std::shared_ptr<NimbHTTPRequest> m_formRequest;
+    std::shared_ptr<NimbHTTPRequest> m_endRequest;
+    std::shared_ptr<NimbHTTPRequest> m_changeRequest;
+    std::shared_ptr<NimbHTTPRequest> m_deleteRequest;
+    platform::GuardedPtr<PostMediaOperationDelegate> m_delegate;
+    platform::GuardedPtr<PostMediaOperationDelegate> m_postIndexDelegate;
+    // Grows with every batch asked for; a batch read for an older one is dropped.
+    quint64 m_batchGeneration = 0;
+    // The parts of the current batch not yet answered: the batch is done when
+    // none is left (the queue itself forgets a request before its report is
+    // handled here).
+    QSet<int> m_pendingParts;
+    platform::ObserverToken m_logoutObserver;
+    platform::ObserverToken m_reachabilityObserver;
+};
+
+Q_DECLARE_METATYPE(PostMediaItemPtr)
+Q_DECLARE_METATYPE(UploadPosition)

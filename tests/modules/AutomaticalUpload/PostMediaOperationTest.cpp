@@ -1,0 +1,230 @@
+// The upload engine against the sample service: form, parts, end, resuming,
+// and the failures of each step.
+#include "UploadFixture.h"
+
+#include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/UploadServiceSupport.h"
+#include "platform/foundation/LocalizedStrings.h"
+
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+std::vector<std::string> keysOf(const Fields& fields)
+{
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : fields)
+        keys.push_back(k);
+    return keys;
+}
+
+std::string valueOf(const Fields& fields, const std::string& key)
+{
+    for (const auto& [k, v] : fields)
+        if (k == key)
+            return v;
+    return {};
+}
+
+TEST_F(UploadFixture, SendsFormPartsAndEndAndCleansUp)
+{
+    const QString path = makeMedia(250000);
+    const QByteArray original = testing_support::readFile(path);
+    auto item = makeRecord(path);
+    engine()->postMedioWithItem(item, PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
+
+    const auto forms = sample::uploads::receivedAt("/v.jhtml");
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(keysOf(forms[0].fields),
+              (std::vector<std::string>{"m", "outType", "title", "videosize", "categoriesId", "netname", "plevel",
+                                        "uploadFrom", "t", "sig", "passport"}));
+    EXPECT_NE(forms[0].contentType.find("charset=gb18030"), std::string::npos);
+    EXPECT_EQ(valueOf(forms[0].fields, "title"), "我的视频");
+    EXPECT_EQ(valueOf(forms[0].fields, "videosize"), "250000");
+    EXPECT_EQ(valueOf(forms[0].fields, "netname"), "wifi");
+    EXPECT_EQ(valueOf(forms[0].fields, "uploadFrom"), "65");
+    EXPECT_EQ(valueOf(forms[0].fields, "passport"), user->passport.toStdString());
+
+    const auto parts = sample::uploads::receivedAt("/part");
+    ASSERT_EQ(parts.size(), 4u);
+    const std::string vid = sample::uploads::registeredVids().at(0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(parts[i].query, "id=" + vid + "&type=6&partNo=" + std::to_string(i + 1) + "&partsize=102400");
+        EXPECT_EQ(parts[i].partFieldName, "--FILE-FILE-FORM-DATA-BOUNDARY");
+        EXPECT_EQ(parts[i].partFileName, "");
+    }
+    EXPECT_EQ(parts[2].partBytes, 250000u - 2 * 102400u);
+    EXPECT_EQ(parts[3].query, "id=" + vid + "&type=7&size=250000&file=.MOV");
+    EXPECT_EQ(sample::uploads::joinedParts(vid), original.toStdString());
+    EXPECT_TRUE(sample::uploads::ended(vid));
+
+    EXPECT_EQ(notesNamed(kNotificationPostMediaEndRequestFinish).at(0).object().toString(), "1");
+    EXPECT_EQ(notesNamed(kNotificationPostMediaFormRequestFinish).size(), 1u);
+    EXPECT_TRUE(notesNamed(kNotificationPostMediaEndRequestFailed).empty());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(listedRecord(QString::fromStdString(vid)).isEmpty());
+}
+
+TEST_F(UploadFixture, AnnouncesProgressFromTheSecondPartWhileAsked)
+{
+    struct Listener : PostMediaOperationDelegate {} listener;
+    engine()->setPostIndexDelegate(&listener);
+    engine()->postMedioWithItem(makeRecord(makeMedia(3 * 102400)), PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
+    const auto progress = notesNamed(kNotificationPostMediaIndexRequestFinish);
+    ASSERT_EQ(progress.size(), 2u);
+    EXPECT_EQ(progress[0].object().value<UploadPosition>(), (UploadPosition{2, 3}));
+    EXPECT_EQ(progress[1].object().value<UploadPosition>(), (UploadPosition{3, 3}));
+}
+
+TEST_F(UploadFixture, PartCountsAndSuccessAnswers)
+{
+    EXPECT_EQ(PostFileManager::partCountForSize(307200), 3);
+    EXPECT_EQ(PostFileManager::partCountForSize(102401), 2);
+    EXPECT_EQ(PostFileManager::partCountForSize(102400), 1);
+    const std::pair<const char*, bool> answers[] = {
+        {"<code>100</code>", true}, {"<r><code> 100 </code></r>", true}, {"<code>101</code>", false},
+        {"100", false},             {"", false},                        {"<code>100", false}};
+    for (const auto& [text, success] : answers)
+        EXPECT_EQ(PostMediaOperation::isSucessWithResposeString(QString::fromUtf8(text)), success) << text;
+
+    // The last part of 102401 bytes is one byte, announced with the part size.
+    engine()->postMedioWithItem(makeRecord(makeMedia(102401)), PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
+    const auto parts = sample::uploads::receivedAt("/part");
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[1].partBytes, 1u);
+    EXPECT_NE(parts[1].query.find("partNo=2&partsize=102400"), std::string::npos);
+}
+
+TEST_F(UploadFixture, FormAnswersThatAreNoRegistration)
+{
+    // The service's message, the missing title worded by the string table.
+    sample::uploads::answerNextFormWith("<result><errmsg>请填写标题</errmsg></result>");
+    engine()->postMedioWithItem(makeRecord(makeMedia(1000)), PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaFormRequestFailed));
+    EXPECT_EQ(notesNamed(kNotificationPostMediaFormRequestFailed).at(0).object().toString(),
+              platform::localizedString(QStringLiteral("errorTitle")));
+    EXPECT_NE(platform::localizedString(QStringLiteral("errorTitle")), QStringLiteral("errorTitle"));
+
+    // An empty id with a part address: code 10 and no part.
+    sample::uploads::answerNextFormWith("<result><code>100</code><id></id><vto>http://127.0.0.1:1/x</vto></result>");
+    engine()->postMedioWithItem(makeRecord(makeMedia(1000, QStringLiteral("b.MOV"))), PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFailed));
+    EXPECT_EQ(notesNamed(kNotificationPostMediaEndRequestFailed).at(0).object().toInt(), PostMediaFailureBadAnswer);
+    EXPECT_TRUE(sample::uploads::receivedAt("/part").empty());
+    EXPECT_TRUE(PostFileManager::getPostMediaArray().isEmpty());
+}
+
+TEST_F(UploadFixture, RecordsWithoutPassportOrTitleFailAtOnce)
+{
+    auto noPassport = makeRecord(makeMedia(10));
+    noPassport->passport.clear();
+    auto noTitle = makeRecord(makeMedia(10, QStringLiteral("b.MOV")), QString());
+    noTitle->categoryID.clear();
+    engine()->postMedioWithItem(noPassport, PostMediaTypeManual);
+    engine()->postMedioWithItem(noTitle, PostMediaTypeManual);
+    const auto failed = notesNamed(kNotificationPostMediaEndRequestFailed);
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[0].object().toInt(), PostMediaFailureNoPassport);
+    EXPECT_EQ(failed[1].object().toInt(), PostMediaFailureNoTitle);
+}
+
+TEST_F(UploadFixture, AWaitingRecordIsRegisteredWithoutParts)
+{
+    auto item = makeRecord(makeMedia(5000));
+    item->videoStatus = QStringLiteral("2");
+    engine()->postFormWithItem(item);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaFormRequestFinish));
+    platform::mainthread::drain();
+    EXPECT_TRUE(sample::uploads::receivedAt("/part").empty());
+    const auto position = PostFileManager::getPostMediaStreammingIndexWithVid(item->vid);
+    ASSERT_TRUE(position);
+    EXPECT_EQ(*position, (UploadPosition{0, 1}));
+    EXPECT_EQ(listedRecord(item->vid).value("status").toString(), "2");
+}
+
+TEST_F(UploadFixture, StoppedUploadResumesAtTheNextPartAfterARestart)
+{
+    const QString path = makeMedia(250000);
+    const QByteArray original = testing_support::readFile(path);
+    sample::uploads::refusePartOnce(3);
+    engine()->postMedioWithItem(makeRecord(path), PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFailed));
+    const QString vid = QString::fromStdString(sample::uploads::registeredVids().at(0));
+    EXPECT_EQ(*PostFileManager::getPostMediaStreammingIndexWithVid(vid), (UploadPosition{2, 3}));
+
+    // A restart: the engine ends, the stored list is read back from disk.
+    PostMediaOperation::endPostMediaOperation();
+    platform::UserDefaults::standard().synchronize();
+    platform::UserDefaults reread(platform::UserDefaults::standard().path());
+    EXPECT_EQ(reread.arrayForKey(QStringLiteral("UPDATEARRAY")).size(), 1);
+    auto fresh = engine();
+    EXPECT_EQ(listedRecord(vid).value("status").toString(), "1");
+
+    notes.clear();
+    const auto records = PostFileManager::getPostMediaArray();
+    ASSERT_EQ(records.size(), 1);
+    fresh->postMedioWithItem(records.at(0), PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
+    const auto parts = sample::uploads::receivedAt("/part");
+    ASSERT_EQ(parts.size(), 5u); // 1, 2, 3 refused, then 3 and the end
+    EXPECT_NE(parts[3].query.find("partNo=3&"), std::string::npos);
+    EXPECT_NE(parts[4].query.find("type=7"), std::string::npos);
+    EXPECT_EQ(sample::uploads::joinedParts(vid.toStdString()), original.toStdString());
+}
+
+TEST_F(UploadFixture, AFailedFormKeepsTheMediaAndStopsTheRecord)
+{
+    const QString path = makeMedia(5000);
+    auto item = makeRecord(path);
+    sample::uploads::answerNextForm(500);
+    engine()->postMedioWithItem(item, PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFailed));
+    EXPECT_EQ(notesNamed(kNotificationPostMediaEndRequestFailed).at(0).object().toInt(), PostMediaFailureRequest);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(item->videoStatus, "1");
+}
+
+TEST_F(UploadFixture, ARefusedPartConnectionIsReportedAndStoresNoNegativeRow)
+{
+    sample::uploads::setPartBase("http://127.0.0.1:1/upload/part"); // nothing listens there
+    engine()->postMedioWithItem(makeRecord(makeMedia(250000)), PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFailed, 20000));
+    EXPECT_EQ(notesNamed(kNotificationPostMediaEndRequestFailed).at(0).object().toInt(), PostMediaFailureRequest);
+    const QString vid = QString::fromStdString(sample::uploads::registeredVids().at(0));
+    EXPECT_EQ(*PostFileManager::getPostMediaStreammingIndexWithVid(vid), (UploadPosition{0, 3}));
+    EXPECT_TRUE(testing_support::runUntil([&] { return engine()->queuedPartCount() == 0; }));
+    EXPECT_EQ(notesNamed(kNotificationPostMediaEndRequestFailed).size(), 1u);
+}
+
+TEST_F(UploadFixture, AnEngineEndedWithAFormOutHearsNothing)
+{
+    engine()->postMedioWithItem(makeRecord(makeMedia(5000)), PostMediaTypeManual);
+    PostMediaOperation::endPostMediaOperation();
+    testing_support::runUntil([] { return false; }, 500);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(PostFileManager::getPostMediaArray().isEmpty());
+}
+
+TEST_F(UploadFixture, WaitingUploadsStartNewestFirst)
+{
+    auto older = makeRecord(makeMedia(3000, QStringLiteral("older.MOV")), QStringLiteral("older"));
+    auto newer = makeRecord(makeMedia(3000, QStringLiteral("newer.MOV")), QStringLiteral("newer"));
+    older->videoStatus = newer->videoStatus = QStringLiteral("2");
+    engine()->postFormWithItem(older);
+    ASSERT_TRUE(testing_support::runUntil([&] { return !older->vid.isEmpty(); }));
+    engine()->postFormWithItem(newer);
+    ASSERT_TRUE(testing_support::runUntil([&] { return !newer->vid.isEmpty(); }));
+    notes.clear();
+    engine()->startPostMedia();
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
+    EXPECT_TRUE(sample::uploads::ended(newer->vid.toStdString()));
+    // The next one follows half a second after the first ended.
+    ASSERT_TRUE(testing_support::runUntil([&] { return notesNamed(kNotificationPostMediaEndRequestFinish).size() == 2; }));
+    EXPECT_EQ(sample::uploads::registeredVids().size(), 2u);
+    EXPECT_TRUE(sample::uploads::ended(sample::uploads::registeredVids().at(0)));
+    EXPECT_TRUE(PostFileManager::getPostMediaArray().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,409 @@
+// The upload service of the sample service (see uploads.h).
+#include "routes/uploads.h"
+
+#include "SampleService.h"
+
+#include <httplib.h>
+#include <iconv.h>
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <set>
+
+namespace sample::uploads {
+
+namespace {
+
+struct Video {
+    std::string title;
+    long long size = 0;
+    std::map<int, std::string> parts; // by part number (from 1)
+    bool ended = false;
+};
+
+std::mutex g_lock;
+std::vector<Received> g_received;
+std::map<std::string, Video> g_videos;
+std::vector<std::string> g_order;
+int g_nextId = 1000;
+std::deque<int> g_formStatuses;
+std::deque<std::string> g_formTexts;
+std::string g_partBase;
+std::set<int> g_refusedParts;
+std::vector<std::string> g_listEntries;
+int g_listCount = 0;
+std::deque<int> g_listStatuses;
+
+std::string uploadsMd5Hex(const std::string& text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    std::string out;
+    char hex[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(hex, sizeof hex, "%02x", digest[i]);
+        out += hex;
+    }
+    return out;
+}
+
+// GB18030 bytes as UTF-8, through glibc's iconv; empty when they do not convert.
+std::string uploadsFromGb18030(const std::string& bytes)
+{
+    iconv_t cd = iconv_open("UTF-8", "GB18030");
+    if (cd == iconv_t(-1))
+        return {};
+    std::string out(bytes.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (done == size_t(-1))
+        return {};
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+int uploadsHexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string uploadsPercentDecode(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && uploadsHexValue(text[i + 1]) >= 0 && uploadsHexValue(text[i + 2]) >= 0) {
+            out += char(uploadsHexValue(text[i + 1]) * 16 + uploadsHexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// "a=1&b=2" in order; values percent-decoded and, for GB18030, converted.
+std::vector<std::pair<std::string, std::string>> uploadsParseForm(const std::string& body, bool gb18030)
+{
+    std::vector<std::pair<std::string, std::string>> fields;
+    size_t start = 0;
+    while (start <= body.size() && !body.empty()) {
+        size_t end = body.find('&', start);
+        if (end == std::string::npos)
+            end = body.size();
+        const std::string pair = body.substr(start, end - start);
+        const size_t eq = pair.find('=');
+        std::string key = uploadsPercentDecode(pair.substr(0, eq));
+        std::string value = eq == std::string::npos ? std::string() : uploadsPercentDecode(pair.substr(eq + 1));
+        if (gb18030)
+            value = uploadsFromGb18030(value);
+        fields.emplace_back(std::move(key), std::move(value));
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::string uploadsField(const std::vector<std::pair<std::string, std::string>>& fields, const std::string& key)
+{
+    for (const auto& [k, v] : fields)
+        if (k == key)
+            return v;
+    return {};
+}
+
+bool uploadsSigned(const std::vector<std::pair<std::string, std::string>>& fields)
+{
+    const std::string passport = uploadsField(fields, "passport");
+    return !passport.empty()
+        && uploadsField(fields, "sig") == uploadsMd5Hex(passport + uploadsField(fields, "t") + signingText());
+}
+
+bool uploadsIsGb18030(const httplib::Request& req)
+{
+    const std::string type = req.get_header_value("Content-Type");
+    return type.find("gb18030") != std::string::npos || type.find("GB18030") != std::string::npos;
+}
+
+Received uploadsRecord(const httplib::Request& req, const std::string& path)
+{
+    Received entry;
+    entry.method = req.method;
+    entry.path = path;
+    const size_t q = req.target.find('?');
+    entry.query = q == std::string::npos ? std::string() : req.target.substr(q + 1);
+    entry.contentType = req.get_header_value("Content-Type");
+    if (req.method == "POST" && entry.contentType.find("application/x-www-form-urlencoded") == 0)
+        entry.fields = uploadsParseForm(req.body, uploadsIsGb18030(req));
+    else
+        entry.fields = uploadsParseForm(entry.query, false);
+    return entry;
+}
+
+void uploadsAnswer(httplib::Response& res, Received entry, int status, const std::string& text, const char* type)
+{
+    entry.status = status;
+    res.status = status;
+    res.set_content(text, type);
+    std::lock_guard lock(g_lock);
+    g_received.push_back(std::move(entry));
+}
+
+constexpr const char* kUploadsXml = "text/xml; charset=utf-8";
+constexpr const char* kUploadsJson = "application/json; charset=utf-8";
+
+void uploadsForm(const httplib::Request& req, httplib::Response& res, const Context& context)
+{
+    Received entry = uploadsRecord(req, "/v.jhtml");
+    int status = 200;
+    std::string canned;
+    bool hasCanned = false;
+    {
+        std::lock_guard lock(g_lock);
+        if (!g_formStatuses.empty()) {
+            status = g_formStatuses.front();
+            g_formStatuses.pop_front();
+        } else if (!g_formTexts.empty()) {
+            canned = g_formTexts.front();
+            g_formTexts.pop_front();
+            hasCanned = true;
+        }
+    }
+    if (status != 200)
+        return uploadsAnswer(res, std::move(entry), status, "refused on purpose", "text/plain");
+    if (hasCanned)
+        return uploadsAnswer(res, std::move(entry), 200, canned, kUploadsXml);
+    if (uploadsField(entry.fields, "m") != "add" || !uploadsSigned(entry.fields))
+        return uploadsAnswer(res, std::move(entry), 200, "<result><errmsg>签名错误</errmsg></result>", kUploadsXml);
+    if (uploadsField(entry.fields, "title").empty())
+        return uploadsAnswer(res, std::move(entry), 200, "<result><errmsg>请填写标题</errmsg></result>", kUploadsXml);
+    std::string vid;
+    std::string base;
+    {
+        std::lock_guard lock(g_lock);
+        vid = std::to_string(g_nextId++);
+        Video video;
+        video.title = uploadsField(entry.fields, "title");
+        video.size = std::atoll(uploadsField(entry.fields, "videosize").c_str());
+        g_videos[vid] = video;
+        g_order.push_back(vid);
+        base = g_partBase.empty() ? context.baseUrl + "/upload/part" : g_partBase;
+    }
+    uploadsAnswer(res, std::move(entry), 200,
+                  "<result><code>100</code><id>" + vid + "</id><vto>" + base + "</vto></result>", kUploadsXml);
+}
+
+void uploadsPart(const httplib::Request& req, httplib::Response& res)
+{
+    Received entry = uploadsRecord(req, "/part");
+    const std::string vid = req.get_param_value("id");
+    const std::string type = req.get_param_value("type");
+    if (type == "6") {
+        const int partNo = std::atoi(req.get_param_value("partNo").c_str());
+        std::string content;
+        for (const auto& [name, file] : req.files) {
+            entry.partFieldName = file.name;
+            entry.partFileName = file.filename;
+            content = file.content;
+        }
+        entry.partBytes = content.size();
+        bool refused = false;
+        bool known = false;
+        {
+            std::lock_guard lock(g_lock);
+            refused = g_refusedParts.erase(partNo) > 0;
+            auto it = g_videos.find(vid);
+            known = it != g_videos.end();
+            if (known && !refused)
+                it->second.parts[partNo] = content;
+        }
+        const bool ok = known && !refused && partNo >= 1;
+        return uploadsAnswer(res, std::move(entry), 200, ok ? "<code>100</code>" : "<code>101</code>", kUploadsXml);
+    }
+    if (type == "7") {
+        const long long size = std::atoll(req.get_param_value("size").c_str());
+        bool ok = false;
+        {
+            std::lock_guard lock(g_lock);
+            auto it = g_videos.find(vid);
+            if (it != g_videos.end()) {
+                long long joined = 0;
+                for (const auto& [no, bytes] : it->second.parts)
+                    joined += static_cast<long long>(bytes.size());
+                ok = joined == size && size == it->second.size;
+                it->second.ended = it->second.ended || ok;
+            }
+        }
+        return uploadsAnswer(res, std::move(entry), 200, ok ? "<code>100</code>" : "<code>101</code>", kUploadsXml);
+    }
+    uploadsAnswer(res, std::move(entry), 400, "unknown type", "text/plain");
+}
+
+void uploadsVideoInfo(const httplib::Request& req, httplib::Response& res)
+{
+    Received entry = uploadsRecord(req, "/videinfo.jhtml");
+    const std::string m = uploadsField(entry.fields, "m");
+    if (m == "list") {
+        int status = 1;
+        std::string list;
+        int count = 0;
+        {
+            std::lock_guard lock(g_lock);
+            if (!g_listStatuses.empty()) {
+                status = g_listStatuses.front();
+                g_listStatuses.pop_front();
+            }
+            for (size_t i = 0; i < g_listEntries.size(); ++i)
+                list += (i ? "," : "") + g_listEntries[i];
+            count = g_listCount;
+        }
+        return uploadsAnswer(res, std::move(entry), 200,
+                             "{\"status\":" + std::to_string(status) + ",\"data\":{\"count\":" + std::to_string(count)
+                                 + ",\"list\":[" + list + "]}}",
+                             kUploadsJson);
+    }
+    if (m == "mcat")
+        return uploadsAnswer(res, std::move(entry), 200,
+                             R"([{"id":"8","name":"原创"},{"id":"2","name":"搞笑"},{"id":"30","name":"旅游"}])",
+                             kUploadsJson);
+    if (m == "updateInfo")
+        return uploadsAnswer(res, std::move(entry), 200,
+                             uploadsSigned(entry.fields) ? "<result><code>100</code></result>"
+                                                         : "<result><code>101</code></result>",
+                             kUploadsXml);
+    if (m == "delete") {
+        bool ok = uploadsSigned(entry.fields);
+        if (ok) {
+            std::lock_guard lock(g_lock);
+            ok = g_videos.erase(uploadsField(entry.fields, "id")) > 0;
+        }
+        return uploadsAnswer(res, std::move(entry), 200, ok ? R"({"status":1})" : R"({"status":0})", kUploadsJson);
+    }
+    uploadsAnswer(res, std::move(entry), 400, "unknown m", "text/plain");
+}
+
+} // namespace
+
+std::string signingText()
+{
+    return SAMPLE_UPLOAD_SIGNING_TEXT;
+}
+
+std::vector<Received> received()
+{
+    std::lock_guard lock(g_lock);
+    return g_received;
+}
+
+std::vector<Received> receivedAt(const std::string& path)
+{
+    std::lock_guard lock(g_lock);
+    std::vector<Received> out;
+    for (const auto& entry : g_received)
+        if (entry.path == path)
+            out.push_back(entry);
+    return out;
+}
+
+std::string joinedParts(const std::string& vid)
+{
+    std::lock_guard lock(g_lock);
+    std::string out;
+    auto it = g_videos.find(vid);
+    if (it != g_videos.end())
+        for (const auto& [no, bytes] : it->second.parts)
+            out += bytes;
+    return out;
+}
+
+bool ended(const std::string& vid)
+{
+    std::lock_guard lock(g_lock);
+    auto it = g_videos.find(vid);
+    return it != g_videos.end() && it->second.ended;
+}
+
+void reset()
+{
+    std::lock_guard lock(g_lock);
+    g_received.clear();
+    g_videos.clear();
+    g_order.clear();
+    g_formStatuses.clear();
+    g_formTexts.clear();
+    g_partBase.clear();
+    g_refusedParts.clear();
+    g_listEntries.clear();
+    g_listCount = 0;
+    g_listStatuses.clear();
+}
+
+void answerNextForm(int status)
+{
+    std::lock_guard lock(g_lock);
+    g_formStatuses.push_back(status);
+}
+
+void answerNextFormWith(const std::string& text)
+{
+    std::lock_guard lock(g_lock);
+    g_formTexts.push_back(text);
+}
+
+void setPartBase(const std::string& base)
+{
+    std::lock_guard lock(g_lock);
+    g_partBase = base;
+}
+
+void refusePartOnce(int partNo)
+{
+    std::lock_guard lock(g_lock);
+    g_refusedParts.insert(partNo);
+}
+
+void setListEntries(const std::vector<std::string>& entries, int count)
+{
+    std::lock_guard lock(g_lock);
+    g_listEntries = entries;
+    g_listCount = count;
+}
+
+void answerNextListWithStatus(int status)
+{
+    std::lock_guard lock(g_lock);
+    g_listStatuses.push_back(status);
+}
+
+std::vector<std::string> registeredVids()
+{
+    std::lock_guard lock(g_lock);
+    return g_order;
+}
+
+} // namespace sample::uploads
+
+SAMPLE_SERVICE_ROUTES(uploads)(httplib::Server& server, const sample::Context& context)
+{
+    server.Post("/upload/v.jhtml", [&context](const httplib::Request& req, httplib::Response& res) {
+        sample::uploads::uploadsForm(req, res, context);
+    });
+    server.Post("/upload/part", sample::uploads::uploadsPart);
+    server.Get("/upload/part", sample::uploads::uploadsPart);
+    server.Get("/upload/videinfo.jhtml", sample::uploads::uploadsVideoInfo);
+    server.Post("/upload/videinfo.jhtml", sample::uploads::uploadsVideoInfo);
+}
