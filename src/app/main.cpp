@@ -6,7 +6,9 @@
 #include "Class/Controller/viewController/BaseControl.h"
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "QViPadAppDelegate.h"
+#include "modules/ActionCenter/ActionCenter/ActionManager.h"
 #include "modules/NimbHTTPRequest/NimbAuthenticationDialog.h"
 #include "modules/Utility/Classes/M9/ShownInstances.h"
 #include "modules/VideoPlayer/LogCenterTrackerSink.h"
@@ -84,6 +86,11 @@ void installServices()
     root.install<HomeAndPlayerService>(std::make_shared<PlayerScreenNeighbour>());
     root.install<HeaderBarServices>(std::make_shared<HeaderBarNeighbour>());
     root.install<STTabBarNeighbours>(std::make_shared<AppTabBarNeighbours>());
+    // Action addresses reach the pages and class operations registered with
+    // the manager; targets that are not built have no operation and open nothing.
+    auto actions = std::make_shared<ActionManager>();
+    QMVideoPlayerViewController_iPad::registerActionTargets(actions->targets());
+    root.install<ActionURLService>(actions);
 }
 } // namespace
 
@@ -127,6 +134,13 @@ int main(int argc, char** argv)
 
     application.followSystemState();
     application.launch();
+    // Addresses given as arguments are opened, once the main loop runs, as
+    // when another application opens them.
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        if (argument.contains(QLatin1String("://")))
+            platform::Scheduler::shared().schedule(0, [argument] {
+                platform::ui::Application::shared().deliverURL(argument);
+            });
 
     // $NIMB_SCREEN_PNG: the screen is written there once, after
     // $NIMB_SCREEN_PNG_DELAY seconds (8 by default).
