@@ -1,13 +1,14 @@
 #pragma once
 // What the application delegate asks of parts of the client that are built
-// elsewhere (or later): the crash reporter, push messages, the action-URL
-// layer, downloads, the user centre, the wireless share, the loading page,
-// uploads, the personal centre with its login and bind overlays, the home
-// page and the shared player. Each is a slot of the services root
-// (platform/foundation/Services.h): a small interface whose operations do
-// nothing by default (or answer "none"), so the client runs before the part
-// exists; main.cpp installs the real ones where they exist. Main thread only.
-#include "Class/Controller/Manager/ActionAssistance_iPad.h"
+// elsewhere (or later): the crash reporter, push messages, downloads, the
+// user centre, the wireless share, the loading page, uploads, the personal
+// centre with its login and bind overlays, the home page and the shared
+// player; the action-URL entry is ActionURLService of the action layer.
+// Each is a slot of the services root (platform/foundation/Services.h): a
+// small interface whose operations do nothing by default (or answer
+// "none"), so the client runs before the part exists; main.cpp installs the
+// real ones where they exist. Main thread only.
+#include "modules/ActionCenter/ActionCenter/ActionURLService.h"
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "platform/foundation/Services.h"
 
@@ -45,20 +46,6 @@ public:
     virtual void didReceiveRemoteNotification(const QVariantMap& payload) { Q_UNUSED(payload); }
     // Opens a valid push message that launched the client.
     virtual void didFinishLaunchingWithOptions(const QVariantMap& options) { Q_UNUSED(options); }
-};
-
-// The action-URL layer: it checks, parses and carries out action addresses.
-class ActionURLService {
-public:
-    virtual ~ActionURLService() = default;
-    virtual bool hasAssistant() const { return m_assistant != nullptr; }
-    // Kept for the rest of the process.
-    virtual void setAssistant(std::unique_ptr<ActionAssistance> assistant) { m_assistant = std::move(assistant); }
-    virtual void handleUrl(const QString& url) { Q_UNUSED(url); }
-    ActionAssistance* assistant() const { return m_assistant.get(); }
-
-private:
-    std::unique_ptr<ActionAssistance> m_assistant;
 };
 
 // The download engine and the downloads page.

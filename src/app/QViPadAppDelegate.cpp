@@ -662,7 +662,7 @@ bool QViPadAppDelegate::openURL(const QString& url, const QString& sourceApplica
     if (!platform::service<ActionURLService>()->hasAssistant())
         platform::service<ActionURLService>()->setAssistant(std::make_unique<ActionAssistance_iPad>(this));
     // The action layer checks the address before it acts on it.
-    platform::service<ActionURLService>()->handleUrl(url);
+    platform::service<ActionURLService>()->handleUrl(url, ActionOrigin::Outside);
     if (platform::service<MessagingShareService>()->isOpendByWeiXin(sourceApplication))
         platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kWeiXinHandleOpenUrlNotification), nullptr,
                                                            {{QString::fromUtf8(kWeiXinShareAppURLKey), QUrl(url)}});

@@ -7,8 +7,10 @@
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "AppUploads.h"
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "QViPadAppDelegate.h"
 #include "UserCenterNeighbours.h"
+#include "modules/ActionCenter/ActionCenter/ActionManager.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadPlayerBridge.h"
 #include "modules/NimbHTTPRequest/NimbAuthenticationDialog.h"
@@ -104,6 +106,11 @@ void installServices()
     root.install<QMPlayerUserCenter>(std::make_shared<PlayerUserCenterNeighbour>());
     // Uploads: the upload engine is stopped on entering the background and on termination.
     root.install<UploadService>(std::make_shared<EngineUploadService>());
+    // Action addresses reach the pages and class operations registered with
+    // the manager; targets that are not built have no operation and open nothing.
+    auto actions = std::make_shared<ActionManager>();
+    QMVideoPlayerViewController_iPad::registerActionTargets(actions->targets());
+    root.install<ActionURLService>(actions);
 }
 } // namespace
 
@@ -147,6 +154,13 @@ int main(int argc, char** argv)
 
     application.followSystemState();
     application.launch();
+    // Addresses given as arguments are opened, once the main loop runs, as
+    // when another application opens them.
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        if (argument.contains(QLatin1String("://")))
+            platform::Scheduler::shared().schedule(0, [argument] {
+                platform::ui::Application::shared().deliverURL(argument);
+            });
 
     // $NIMB_SCREEN_PNG: the screen is written there once, after
     // $NIMB_SCREEN_PNG_DELAY seconds (8 by default).

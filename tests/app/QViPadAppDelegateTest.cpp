@@ -82,7 +82,12 @@ struct Neighbours : CrashReporter,
         log << "push.token " + token + " " + (passport.isNull() ? QString("<none>") : passport);
     }
     void didFinishLaunchingWithOptions(const QVariantMap&) override { log << "push.launchOptions"; }
-    void handleUrl(const QString& url) override { log << "actions.handle " + url; }
+    bool hasAssistant() const override { return actionAssistant != nullptr; }
+    void setAssistant(std::unique_ptr<ActionAssistance> assistant) override { actionAssistant = std::move(assistant); }
+    void handleUrl(const QString& url, ActionOrigin origin) override
+    {
+        log << "actions.handle " + url + (origin == ActionOrigin::Outside ? " outside" : " trusted");
+    }
     void registerNotifications() override { log << "downloads.registerNotifications"; }
     void setOrganizedForm(int form) override { log << QString("downloads.organizedForm %1").arg(form); }
     void touchDownloadPage() override { log << "downloads.page"; }
@@ -133,6 +138,7 @@ struct Neighbours : CrashReporter,
     QString userPassport;
     bool userValid = false;
     std::function<void(const ResponseItemPtr&)> pollSucceed, pollFailed;
+    std::unique_ptr<ActionAssistance> actionAssistant;
 };
 
 class AppDelegateTest : public ::testing::Test {
@@ -495,7 +501,7 @@ TEST_F(AppDelegateTest, AnOpenedAddressReachesTheActionLayerAndTheMessagingWrapp
         [&](const platform::Notification& note) { shared << note.userInfo.value(kWeiXinShareAppURLKey); });
     const QString url = "qumavideohd://qva://action.cmd?action=1.1&vid=5";
     EXPECT_TRUE(Application::shared().deliverURL(url, "com.example.other"));
-    EXPECT_EQ(n.take(), QStringList({"actions.handle " + url}));
+    EXPECT_EQ(n.take(), QStringList({"actions.handle " + url + " outside"}));
     EXPECT_TRUE(n.hasAssistant());
     EXPECT_EQ(ConfigurationCenter::sharedCenter().applicationWakeUpMode(), 1);
     EXPECT_TRUE(shared.isEmpty());

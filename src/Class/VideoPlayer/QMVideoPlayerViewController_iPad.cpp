@@ -5,6 +5,7 @@
 #include "Class/VideoPlayer/LogFormsManager/LFLogFormsManager.h"
 #include "Class/VideoPlayer/QMVideoPlayerTracker+QM_iPad.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
+#include "modules/ActionCenter/ActionCenter/ActionTargets.h"
 #include "modules/DataCenter/DataCenter/SupportItems/LiveItems.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/LogCenter/LogCenter+Player.h"
@@ -121,6 +122,21 @@ void QMVideoPlayerViewController_iPad::playActionLiveVideoWithVid(const QString&
     manager->handleActionSourceData(moreArg);
     QMVideoPlayerViewController_iPadEntry::presentVideoPlayerViewControllerWithPlayerManager(
         platform::service<QMPlayerAppShell>()->tabBarController(), manager);
+}
+
+void QMVideoPlayerViewController_iPad::registerActionTargets(ActionTargets& targets)
+{
+    // The action layer calls these only with as many arguments as the names take.
+    const QString name = QStringLiteral("QMVideoPlayerViewController_iPad");
+    targets.registerClassOperation(name, QStringLiteral("playActionVideoWithSid:cid:cateCode:vid:moreArg:"),
+                                   [](const QVariantList& a) {
+                                       playActionVideoWithSid(a[0].toString(), a[1].toString(), a[2].toString(),
+                                                              a[3].toString(), a[4].toString());
+                                   });
+    targets.registerClassOperation(name, QStringLiteral("playActionLiveVideoWithVid:videoUrl:moreArg:"),
+                                   [](const QVariantList& a) {
+                                       playActionLiveVideoWithVid(a[0].toString(), a[1].toString(), a[2].toString());
+                                   });
 }
 
 // ==================================================================== observers

@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+class ActionTargets;
 class GrowlView;
 class LiveVideoItem;
 
@@ -77,6 +78,10 @@ public:
     static void playActionVideoWithSid(const QString& sid, const QString& cid, const QString& cateCode,
                                        const QString& vid, const QString& moreArg);
     static void playActionLiveVideoWithVid(const QString& vid, const QString& videoUrl, const QString& moreArg);
+    // Registers the two entries above as the action layer's class operations
+    // "playActionVideoWithSid:cid:cateCode:vid:moreArg:" and
+    // "playActionLiveVideoWithVid:videoUrl:moreArg:".
+    static void registerActionTargets(ActionTargets& targets);
 
     // ------------------------------------------------------------ the screen's own operations
     void layoutWidgetsForStyle(int style) override;

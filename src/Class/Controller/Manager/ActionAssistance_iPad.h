@@ -5,30 +5,12 @@
 // player and dismisses what the front page presents. It has no state of its
 // own; what it needs of the application comes through its services. Main
 // thread only.
-#include <QObject>
+#include "modules/ActionCenter/ActionCenter/ActionAssistance.h"
 
 namespace platform::ui {
 class ViewController;
 }
 class STTabBarController;
-
-// The assistant role the action layer asks.
-class ActionAssistance {
-public:
-    virtual ~ActionAssistance() = default;
-    virtual platform::ui::ViewController* topViewController() = 0;
-    virtual void closeViewController(platform::ui::ViewController* controller) = 0;
-    virtual platform::ui::ViewController* prepareToPresentNewViewController() = 0;
-    virtual void pushNewViewController(platform::ui::ViewController* controller) = 0;
-    virtual void closeAllDialogs() = 0;
-    // The tabs the layer may switch between; the tablet has no such list.
-    virtual bool hasAvailableTabs() const { return false; }
-    virtual platform::ui::ViewController* currentSelectedTab() = 0;
-    virtual void switchToTab(int index) { Q_UNUSED(index); }
-    // The controller at the bottom of the front hierarchy; the tablet
-    // answers its front page's root.
-    virtual platform::ui::ViewController* bottomViewControllerInHeirachy() = 0;
-};
 
 // What the assistant needs of the application: the root tab bar, the
 // personal centre singleton and the shared player screen.
