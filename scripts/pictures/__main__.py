@@ -3,7 +3,8 @@ or those named. Run from anywhere as `python3 scripts/pictures`.
 
   python3 scripts/pictures                  draw every picture
   python3 scripts/pictures Back.png 'Rank*' draw the named ones (file names,
-                                            paths or shell patterns)
+                                            paths, paths in resources/, or
+                                            shell patterns of these)
   python3 scripts/pictures --check          write nothing; list pictures that
                                             differ from what would be drawn and
                                             PNGs in resources/ that nothing draws
@@ -22,12 +23,17 @@ sys.path.insert(0, HERE)
 from manifest import MANIFEST, RESOURCES, describe  # noqa: E402
 
 
+def names_of(path):
+    """The forms a picture can be named by: its path, its path in resources/, its file name."""
+    return (path, path[len(RESOURCES):] if path.startswith(RESOURCES) else path, os.path.basename(path))
+
+
 def selected(patterns):
     if not patterns:
         return list(MANIFEST)
     chosen = []
     for pattern in patterns:
-        hits = [p for p in MANIFEST if fnmatch.fnmatchcase(p, pattern) or fnmatch.fnmatchcase(os.path.basename(p), pattern)]
+        hits = [p for p in MANIFEST if any(fnmatch.fnmatchcase(form, pattern) for form in names_of(p))]
         if not hits:
             raise SystemExit("no picture matches %r (see --list)" % pattern)
         chosen += [p for p in hits if p not in chosen]

@@ -17,10 +17,11 @@ import player_side
 import posters
 import shell
 import tab_bar
+import utility
 import views
 
 ENTRIES = (channel_icons, guidance, header_bar, player_board, player_controls, player_side, posters, shell,
-           tab_bar, views)
+           tab_bar, utility, views)
 RESOURCES = "resources/"
 
 Entry = namedtuple("Entry", "module draw")
