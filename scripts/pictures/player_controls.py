@@ -15,8 +15,6 @@ from paint import circle, draw, polygon, rect, ring as ring_between, rounded, ve
 WHITE = (255, 255, 255, 255)
 LIGHT = (225, 226, 230, 255)
 PRESSED = (198, 43, 45, 255)
-DIM = (110, 110, 115, 255)
-PANEL = (18, 19, 22, 215)
 
 
 def vgradient(top, bottom, h):

@@ -25,7 +25,6 @@ from functools import partial
 from paint import circle, draw, full, polygon, rect, rounded, star
 
 GREY = (150, 150, 150, 255)
-DARK = (70, 70, 70, 255)
 WHITE = (255, 255, 255, 255)
 BLUE = (60, 120, 230, 255)
 RED = (200, 40, 40, 255)
