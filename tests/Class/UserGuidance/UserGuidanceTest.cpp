@@ -10,6 +10,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
+#include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -114,9 +115,7 @@ TEST_F(UserGuidanceTest, TwoPicturesNeedTwoTapsThenTheOverlayFadesAndTellsItsOwn
     EXPECT_EQ(overlay->dismissBtn()->frame(), Rect(0, 0, 1024, 768));
     EXPECT_EQ(UGUtil::domain().value("UGHaveShowUserGuidance-Guide-Cache.png&guide3-3.png").toString(), "3.2.0");
 
-    if (const QByteArray path = qgetenv("NIMB_GUIDE_PNG"); !path.isEmpty()) {
-        EXPECT_TRUE(uitest::renderToPng(root, QString::fromLocal8Bit(path) + "-overlay.png"));
-    }
+    EXPECT_FALSE(testing_support::saveViewPicture("guide-overlay", root).isEmpty());
     uitest::tapAt(Point(20, 20));  // anywhere counts
     EXPECT_EQ(overlay->overlayImageView()->image().size(), Size(111, 63));
     EXPECT_EQ(overlay->overlayImageView()->center(), Point(512, 384));
@@ -211,9 +210,7 @@ TEST_F(UserGuidanceTest, TheEnterButtonOfTheLastPageEndsTheGuide)
     guide->showUserGuidanceView();
     auto* spot = qobject_cast<UGLightSpotScrollView*>(guide->currentPageView());
     ASSERT_TRUE(spot && spot->animatedPage());
-    if (const QByteArray path = qgetenv("NIMB_GUIDE_PNG"); !path.isEmpty()) {
-        EXPECT_TRUE(uitest::renderToPng(root, QString::fromLocal8Bit(path) + "-guide.png"));
-    }
+    EXPECT_FALSE(testing_support::saveViewPicture("guide-page", root).isEmpty());
     EXPECT_EQ(spot->curLightSpotImageNum(), 0);
     EXPECT_EQ(spot->innerScrollView()->contentSize(), Size(1024, 748));
     int finished = 0;

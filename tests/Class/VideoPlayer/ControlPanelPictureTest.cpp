@@ -1,14 +1,14 @@
 // The full-screen control panel over a video that plays: the sample
 // service's album through the tablet play request and the real movie player
 // (libmpv), in real time with deadlines. Writes the screen to
-// $NIMB_PLAYER_PANEL_PNG (or a temporary file).
+// the picture "player-panel".
 #include "PlayerScreenSupport.h"
 
 #include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
 #include "Class/VideoPlayer/QMPlayerProgressBar_iPad.h"
 #include "platform/ui/Testing.h"
+#include "support/ScreenPictures.h"
 
-#include <QDir>
 #include <QImage>
 #include <QPointer>
 
@@ -58,8 +58,8 @@ TEST_F(ControlPanelPicture, TheFullScreenPanelStandsOverThePlayingVideo)
     ASSERT_TRUE(runUntil([&] { return bar->slider()->value() > 0; }, 5000));
     runUntil([] { return false; }, 400);
 
-    const QString path = qEnvironmentVariable("NIMB_PLAYER_PANEL_PNG", QDir::tempPath() + "/nimb-player-panel.png");
-    ASSERT_TRUE(uitest::renderScreenToPng(path));
+    const QString path = testing_support::saveScreenPicture("player-panel");
+    ASSERT_FALSE(path.isEmpty());
     const QImage picture(path);
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(panel->frame(), Rect(0, 606, 1024, 142));

@@ -5,8 +5,8 @@
 
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Testing.h"
+#include "support/ScreenPictures.h"
 
-#include <QDir>
 #include <QImage>
 #include <QPointer>
 
@@ -53,8 +53,8 @@ TEST_F(PlayerScreen, APagePlaysAnAlbumFromItsHistoryIntoTheNextEpisodeAndCloses)
     EXPECT_FALSE(QMVideoPlayerViewController::isBeingShowed());
 }
 
-// Writes the full-screen player with a playing frame to $NIMB_PLAYER_PNG
-// (or a temporary file) and checks that the frame is not all black.
+// Writes the full-screen player with a playing frame to the picture
+// "player" and checks that the frame is not all black.
 TEST_F(PlayerScreen, TheFullScreenPlayerShowsThePlayingFrame)
 {
     platform::media::MoviePlayer::setOutputs({true, false});
@@ -62,8 +62,8 @@ TEST_F(PlayerScreen, TheFullScreenPlayerShowsThePlayingFrame)
     ASSERT_TRUE(runUntil([&] { return playingVid() != 0 && player->currentPlayerPlaybackTime() > 0.8; }, 15000));
     player->pause();
     runUntil([] { return false; }, 400);
-    const QString path = qEnvironmentVariable("NIMB_PLAYER_PNG", QDir::tempPath() + "/nimb-player-screen.png");
-    ASSERT_TRUE(uitest::renderScreenToPng(path));
+    const QString path = testing_support::saveScreenPicture("player");
+    ASSERT_FALSE(path.isEmpty());
     const QImage picture(path);
     ASSERT_FALSE(picture.isNull());
     int lit = 0;

@@ -22,13 +22,10 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "support/ScreenPictures.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QJsonDocument>
-
-#include <cstdio>
 
 using namespace platform::ui;
 using namespace tablet_test;
@@ -240,7 +237,7 @@ TEST_F(TabletScreen, AMembersPlaySkipsTheAdvertWithAToast)
 }
 
 // Writes the full-screen tablet player with its panels over a playing frame
-// to $NIMB_TABLET_PLAYER_PNG (or a temporary file).
+// to the picture "tablet-player".
 TEST_F(TabletScreen, TheFullScreenTabletPlayerShowsItsPanelsOverThePlayingFrame)
 {
     platform::media::MoviePlayer::setOutputs({true, false});
@@ -249,8 +246,8 @@ TEST_F(TabletScreen, TheFullScreenTabletPlayerShowsItsPanelsOverThePlayingFrame)
     ASSERT_TRUE(player->settingAdditionView());
     player->pause();
     runUntil([] { return false; }, 500);
-    const QString path = qEnvironmentVariable("NIMB_TABLET_PLAYER_PNG", QDir::tempPath() + "/nimb-tablet-player.png");
-    ASSERT_TRUE(uitest::renderScreenToPng(path));
+    const QString path = testing_support::saveScreenPicture("tablet-player");
+    ASSERT_FALSE(path.isEmpty());
     const QImage picture(path);
     ASSERT_FALSE(picture.isNull());
     // The side panel's labels are drawn at the left edge.
@@ -259,8 +256,7 @@ TEST_F(TabletScreen, TheFullScreenTabletPlayerShowsItsPanelsOverThePlayingFrame)
 }
 
 // Writes the full-screen tablet player with its own control panel and
-// navigation bar over a paused frame to $NIMB_TABLET_PLUGGED_PNG (or a
-// temporary file).
+// navigation bar over a paused frame to the picture "tablet-plugged".
 TEST_F(TabletScreen, TheFullScreenPlayerShowsItsOwnPanelAndNavigationBarAndThePanelPausesAndResumes)
 {
     // The screen's own panel, loading view and boards: the neighbours' defaults.
@@ -317,13 +313,10 @@ TEST_F(TabletScreen, TheFullScreenPlayerShowsItsOwnPanelAndNavigationBarAndThePa
     player->showOverlayView(true);
     runUntil([] { return false; }, 400); // the fades end
 
-    // Rendered to a file of this process, then moved into place in one step.
-    const QString path = qEnvironmentVariable("NIMB_TABLET_PLUGGED_PNG", QDir::tempPath() + "/nimb-tablet-plugged.png");
-    const QString own = path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
-    ASSERT_TRUE(uitest::renderScreenToPng(own));
-    const QImage picture(own);
+    const QString path = testing_support::saveScreenPicture("tablet-plugged");
+    ASSERT_FALSE(path.isEmpty());
+    const QImage picture(path);
     ASSERT_FALSE(picture.isNull());
-    ASSERT_EQ(std::rename(own.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
     EXPECT_TRUE(uitest::isShown(panel));
     EXPECT_TRUE(uitest::isShown(bar));
     int lit = 0;

@@ -1,6 +1,6 @@
 // The cover flow: the window of covers around the selection while dragging,
-// pictures arriving for waiting covers, taps, and a rendered picture (written
-// to $NIMB_COVERFLOW_PNG when that is set).
+// pictures arriving for waiting covers, taps, and a rendered picture (the
+// picture "cover-flow").
 #include "Class/View/CoverFlow/CoverFlowView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AnimationClock.h"
@@ -8,6 +8,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
+#include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -241,9 +242,7 @@ TEST_F(CoverFlowViewTest, ACoverFlowRendersInPerspective)
     const QColor centre = shot.pixelColor(512, 200);
     const QColor expected = drawnCover(3).pixels().pixelColor(5, 5);
     EXPECT_NEAR(centre.hue(), expected.hue(), 12);
-    if (const QByteArray path = qgetenv("NIMB_COVERFLOW_PNG"); !path.isEmpty()) {
-        EXPECT_TRUE(uitest::renderToPng(flow, QString::fromLocal8Bit(path)));
-    }
+    EXPECT_FALSE(testing_support::saveViewPicture("cover-flow", flow).isEmpty());
 }
 
 TEST_F(CoverFlowViewTest, AnEmptyRowSelectsNothingAndALaterCountOnlyRelaysTheWindow)

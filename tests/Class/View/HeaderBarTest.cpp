@@ -10,6 +10,7 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "platform/ui/Button.h"
 #include "support/TestEnvironment.h"
+#include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
 
@@ -89,12 +90,10 @@ TEST_F(HeaderBarTest, TheHomeBarsEntryFollowsTheSwitchAndOpensTheFeatureList)
     EXPECT_FALSE(channel->voiceBtn());
     platform::NotificationCenter::defaultCenter().post(kNotificationGotRootControlData);
     EXPECT_TRUE(channel->voiceBtn());
-    if (const QString path = qEnvironmentVariable("NIMB_HEADER_BAR_PNG"); !path.isEmpty()) {
-        _QVHeaderBar* pictured = bar(0);
-        pictured->setFrame(Rect(0, 0, 1024, 56));
-        time.advance(0.2);
-        EXPECT_TRUE(uitest::renderToPng(pictured, path, 1.0));
-    }
+    _QVHeaderBar* pictured = bar(0);
+    pictured->setFrame(Rect(0, 0, 1024, 56));
+    time.advance(0.2);
+    EXPECT_FALSE(testing_support::saveViewPicture("header-bar", pictured).isEmpty());
     config.setShowRurodAvuvu(false);
     platform::NotificationCenter::defaultCenter().post(kNotificationGotRootControlData);
     EXPECT_FALSE(channel->voiceBtn());

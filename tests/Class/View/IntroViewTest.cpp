@@ -8,6 +8,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
+#include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -92,9 +93,7 @@ TEST_F(IntroViewTest, PagesCarryACloseButtonAndTheSameArrayChangesNothing)
 
     intro->setImages(pictures);
     EXPECT_EQ(pagesOf(scroll).size(), 3u);
-    if (const QByteArray path = qgetenv("NIMB_INTRO_PNG"); !path.isEmpty()) {
-        EXPECT_TRUE(uitest::renderToPng(intro, QString::fromLocal8Bit(path)));
-    }
+    EXPECT_FALSE(testing_support::saveViewPicture("intro", intro).isEmpty());
 
     auto* empty = new IntroView(Rect(0, 0, 1024, 768));
     window->addSubview(empty);

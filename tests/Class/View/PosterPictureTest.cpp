@@ -1,9 +1,10 @@
-// Renders rows of tiles with pictures from the local server; with
-// NIMB_POSTER_PNG set, the picture is written to that path for a look.
+// Renders rows of tiles with pictures from the local server to the picture
+// "posters".
 #include "Class/View/BaseView/ChannelCustomCell.h"
 #include "Class/View/BaseView/ChannelCustomCellForRank.h"
 #include "PosterTestSupport.h"
 #include "platform/ui/Testing.h"
+#include "support/ScreenPictures.h"
 
 using namespace platform::ui;
 using namespace poster_test;
@@ -73,7 +74,5 @@ TEST_F(PosterPictureTest, RowsOfTilesWithTheirPictures)
     const QColor centre = shot.pixelColor(27 + 3 + 86, 10 + 10 + 1 + 30);
     EXPECT_LT(centre.red(), 150);
     EXPECT_GT(centre.blue(), centre.red());
-    if (const QString path = qEnvironmentVariable("NIMB_POSTER_PNG"); !path.isEmpty()) {
-        EXPECT_TRUE(uitest::renderToPng(screen, path, 1.0));
-    }
+    EXPECT_FALSE(testing_support::saveViewPicture("posters", screen).isEmpty());
 }

@@ -9,9 +9,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
+#include "support/ScreenPictures.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QStringList>
 
 using namespace platform::ui;
@@ -66,9 +66,8 @@ TEST_F(AlertsTest, PictureOfAnAlertOverASampleScreen)
     alert->addButtonWithTitle("重试");
     alert->show();
     time.advance(0.5);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("alert.png");
-    ASSERT_TRUE(uitest::renderScreenToPng(path));
+    const QString path = testing_support::saveScreenPicture("alert");
+    ASSERT_FALSE(path.isEmpty());
     const QImage shot(path);
     ASSERT_EQ(shot.size(), QSize(1024, 768));
     // The page under the alert still shows blue, and the alert's title drew

@@ -8,8 +8,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
+#include "support/ScreenPictures.h"
 
-#include <QDir>
 #include <QPointer>
 
 #include <cmath>
@@ -149,8 +149,8 @@ TEST_F(ToastTest, PictureOfAToastOverASampleScreen)
     window->addSubview(header);
     window->setBackgroundColor(QColor(235, 235, 235));
     GrowlView::showMessage("已加入收藏", "可在个人中心查看", false);
-    const QString path = QDir::temp().filePath("nimb-toast.png");
-    EXPECT_TRUE(uitest::renderScreenToPng(path));
+    const QString path = testing_support::saveScreenPicture("toast");
+    ASSERT_FALSE(path.isEmpty());
     const QImage shot(path);
     // The dark box sits in the middle of the grey page.
     EXPECT_LT(shot.pixelColor(512, 384).lightness(), 100);

@@ -1,6 +1,6 @@
 // A small screen built from the kit (labels with Chinese text, buttons, an
-// image, a table, a progress bar and a spinner) rendered to a PNG file: in a
-// temporary folder, or at $NIMB_UI_DEMO_PNG when that is set.
+// image, a table, a progress bar and a spinner) rendered to the picture "ui-demo"
+// (see support/Pictures.h).
 #include "UiTestSupport.h"
 
 #include "platform/ui/ActivityIndicatorView.h"
@@ -13,9 +13,9 @@
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Testing.h"
+#include "support/ScreenPictures.h"
 
 #include <QLinearGradient>
-#include <QTemporaryDir>
 
 using namespace platform::ui;
 
@@ -109,11 +109,8 @@ TEST_F(DemoScreenTest, RendersADemoScreenToPng)
     auto* right = new BarButtonItem("搜索", BarButtonItemStyle::Bordered, nullptr, [](BarButtonItem*) {});
     page->navigationItem()->setRightBarButtonItem(right);
 
-    QTemporaryDir dir;
-    QString path = qEnvironmentVariable("NIMB_UI_DEMO_PNG");
-    if (path.isEmpty())
-        path = dir.filePath("demo.png");
-    ASSERT_TRUE(uitest::renderScreenToPng(path));
+    const QString path = testing_support::saveScreenPicture("ui-demo");
+    ASSERT_FALSE(path.isEmpty());
     QImage shot(path);
     ASSERT_EQ(shot.size(), QSize(1024, 768));
     // The title label drew dark glyphs over the light page.

@@ -3,9 +3,9 @@
 // next page, failures and cancels giving the page back, filters reloading
 // page 1 and moving the list, the suggestion strip, pull to refresh, the
 // tab bar's channel pages and the header bar, the recommended filters of the
-// service's films channel. With NIMB_CHANNEL_PAGE_PNG set, the channel page
-// is written there; with NIMB_CHANNEL_FILTERS_PNG, the page with its filter
-// panel open.
+// service's films channel. The channel page is written to the picture
+// "channel-page", pulled down to "channel-pull", with its filter panel open
+// to "channel-filters".
 #include "Class/Controller/viewController/BaseControl.h"
 #include "platform/foundation/Services.h"
 #include "Class/View/BaseView/ChannelCustomCell.h"
@@ -26,6 +26,7 @@
 #include "platform/ui/Window.h"
 #include "routes/channelalbums.h"
 #include "support/TestEnvironment.h"
+#include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
 
@@ -423,15 +424,12 @@ TEST_F(BaseControlTest, ChannelPageWithPosters)
     // The posters' pictures come from the service.
     runUntil([] { return false; }, 800);
     time.advance(1);
-    const QString own = home.path() + "/channel-page.png";
-    ASSERT_TRUE(uitest::renderToPng(page->view(), own, 1.0));
-    const QImage shot(own);
+    const QString path = testing_support::saveViewPicture("channel-page", page->view());
+    ASSERT_FALSE(path.isEmpty());
+    const QImage shot(path);
     ASSERT_EQ(shot.width(), 1024);
     // The posters carry the service's pictures, not the placeholder.
     EXPECT_GT(shot.height(), 700);
-    if (const QString path = qEnvironmentVariable("NIMB_CHANNEL_PAGE_PNG"); !path.isEmpty()) {
-        EXPECT_TRUE(uitest::renderToPng(page->view(), path, 1.0));
-    }
 }
 
 // The titles of a recommended row as the row's font measures them: a
@@ -549,12 +547,9 @@ TEST_F(BaseControlTest, TheServicesRecommendedFiltersPickBodyFiltersAndReloadPag
     head->ascendButtonClicked(nullptr);
     time.advance(0.4);
     ASSERT_TRUE(body->bAscend());
-    const QString own = home.path() + "/channel-filters.png";
-    ASSERT_TRUE(uitest::renderToPng(page->view(), own, 1.0));
-    EXPECT_EQ(QImage(own).width(), 1024);
-    if (const QString path = qEnvironmentVariable("NIMB_CHANNEL_FILTERS_PNG"); !path.isEmpty()) {
-        EXPECT_TRUE(uitest::renderToPng(page->view(), path, 1.0));
-    }
+    const QString path = testing_support::saveViewPicture("channel-filters", page->view());
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(QImage(path).width(), 1024);
 }
 
 TEST_F(BaseControlTest, HeadRowsFollowWhatTheChannelHas)
@@ -738,13 +733,11 @@ TEST_F(BaseControlTest, PullingTheChannelPageDownReloadsTheFirstPage)
     EXPECT_EQ(header->frame().y(), -40);
     TableView* table = page->tableView();
 
-    if (const QString path = qEnvironmentVariable("NIMB_CHANNEL_PULL_PNG"); !path.isEmpty()) {
-        table->setContentOffset(Point(0, -150));
-        page->scrollViewDidScroll(table);
-        runUntil([] { return false; }, 500);
-        time.advance(1);
-        EXPECT_TRUE(uitest::renderToPng(page->view(), path, 1.0));
-    }
+    table->setContentOffset(Point(0, -150));
+    page->scrollViewDidScroll(table);
+    runUntil([] { return false; }, 500);
+    time.advance(1);
+    EXPECT_FALSE(testing_support::saveViewPicture("channel-pull", page->view()).isEmpty());
     // Less than the trigger distance does nothing.
     table->setContentOffset(Point(0, -60));
     page->scrollViewDidScroll(table);

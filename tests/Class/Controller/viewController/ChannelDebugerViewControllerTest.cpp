@@ -8,6 +8,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
+#include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +18,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
 
 using namespace platform::ui;
 
@@ -220,9 +220,7 @@ TEST_F(DeveloperScreenTest, ShownOverTheRootControllerOnceAndClosed)
 
     screen.simulateMemoryWarningAction();
     EXPECT_TRUE(uitest::findViewWithText(QStringLiteral("模拟成功")));
-    if (const QByteArray path = qgetenv("NIMB_DEVSCREEN_PNG"); !path.isEmpty()) {
-        EXPECT_TRUE(uitest::renderToPng(screen.view(), QString::fromLocal8Bit(path)));
-    }
+    EXPECT_FALSE(testing_support::saveViewPicture("developer-screen", screen.view()).isEmpty());
     time.advance(1.6);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(uitest::findViewWithText(QStringLiteral("模拟成功")));

@@ -9,6 +9,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
+#include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -450,10 +451,8 @@ TEST_F(TabBarTest, TheBarIsDrawn)
     tabs.selectRelativeChannelWithCatecode(3);
     ASSERT_TRUE(uitest::tap(tabs.getCustomMoreImgView()));
     settle();
-    const QByteArray path = qgetenv("NIMB_TAB_BAR_PNG");
     QImage shot = tabs.view()->snapshot();
-    if (!path.isEmpty())
-        uitest::renderToPng(tabs.view(), QString::fromLocal8Bit(path));
+    EXPECT_FALSE(testing_support::saveViewPicture("tab-bar", tabs.view()).isEmpty());
     // The bar strip is drawn (not the page's dark background) and the box sits above it.
     EXPECT_NE(shot.pixelColor(2, 740), QColor(24, 26, 30));
     EXPECT_NE(shot.pixelColor(2, 690), QColor(24, 26, 30));

@@ -1,6 +1,6 @@
 // The full-screen player playing a series of the sample service with its
-// navigation bar and the episode board open, rendered to a PNG
-// ($NIMB_EPISODE_BOARD_PNG or a temporary file).
+// navigation bar and the episode board open, rendered to the picture
+// "episode-board".
 #include "BoardsSupport.h"
 
 #include "Class/VideoPlayer/Boards/QMRecommendedListCell.h"
@@ -8,12 +8,9 @@
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "support/ScreenPictures.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
-
-#include <cstdio>
 
 using namespace platform::ui;
 
@@ -93,14 +90,10 @@ TEST_F(PlayerPicture, ThePlayerWithTheEpisodeBoardOpen)
     EXPECT_EQ(board->view()->frame().x(), 1024 - 146);
     player->showOverlayView(true);
 
-    // Rendered to a file of this process, checked, then moved into place in
-    // one step (runs in parallel never read each other's half-written file).
-    const QString path = qEnvironmentVariable("NIMB_EPISODE_BOARD_PNG", QDir::tempPath() + "/nimb-episode-board.png");
-    const QString own = path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
-    ASSERT_TRUE(uitest::renderScreenToPng(own));
-    const QImage picture(own);
+    const QString path = testing_support::saveScreenPicture("episode-board");
+    ASSERT_FALSE(path.isEmpty());
+    const QImage picture(path);
     ASSERT_FALSE(picture.isNull());
-    ASSERT_EQ(std::rename(own.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
     // The board's column holds coloured posters.
     int coloured = 0;
     for (int y = 80; y < picture.height() - 80; y += 8)

@@ -1,5 +1,4 @@
-#!/usr/bin/env python3
-"""Draws the application shell's pictures into resources/: the launch
+"""The application shell's pictures: the launch
 picture, the client's own alert (box and two buttons), the tip toast
 (background and tick) and the login panel's background. Flat shapes at 1x;
 the stretchable ones keep their caps plain so that they stretch cleanly:
@@ -13,30 +12,9 @@ the stretchable ones keep their caps plain so that they stretch cleanly:
   Login-Bg.png                         101 x 71  (caps 50 / 35)
 """
 import math
-import os
-import struct
-import zlib
+from functools import partial
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
-
-
-def save(name, w, h, shade):
-    """Writes an RGBA PNG whose pixel (x, y) is shade(x + .5, y + .5)."""
-    rows = []
-    for y in range(h):
-        row = bytearray(b"\x00")
-        for x in range(w):
-            row += bytes(max(0, min(255, int(round(c)))) for c in shade(x + 0.5, y + 0.5))
-        rows.append(bytes(row))
-    head = struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data
-                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    with open(os.path.join(OUT, name), "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head)
-                + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+from paint import shade
 
 
 def inside_round_rect(x, y, w, h, r):
@@ -87,11 +65,13 @@ def tick(x, y):
     return (*c, 255 * a)
 
 
-os.makedirs(OUT, exist_ok=True)
-save("Default-Landscape.png", 1024, 748, launch)
-save("alertview_bg.png", 284, 78, panel(284, 78, 10, (58, 62, 70), (36, 38, 44), 0.96, (120, 126, 136)))
-save("alertview_cancel_button.png", 61, 43, panel(61, 43, 8, (120, 124, 132), (86, 90, 98), 1.0))
-save("alertview_ok_button.png", 61, 43, panel(61, 43, 8, (70, 150, 240), (40, 110, 200), 1.0))
-save("downloadTip_bg.png", 180, 130, panel(180, 130, 12, (20, 20, 20), (20, 20, 20), 0.8))
-save("downloadTip.png", 44, 44, tick)
-save("Login-Bg.png", 101, 71, panel(101, 71, 9, (50, 54, 62), (34, 36, 42), 0.97, (110, 116, 126)))
+def pictures():
+    t = {}
+    t["Default-Landscape.png"] = partial(shade, 1024, 748, launch, rounded_values=True)
+    t["alertview_bg.png"] = partial(shade, 284, 78, panel(284, 78, 10, (58, 62, 70), (36, 38, 44), 0.96, (120, 126, 136)), rounded_values=True)
+    t["alertview_cancel_button.png"] = partial(shade, 61, 43, panel(61, 43, 8, (120, 124, 132), (86, 90, 98), 1.0), rounded_values=True)
+    t["alertview_ok_button.png"] = partial(shade, 61, 43, panel(61, 43, 8, (70, 150, 240), (40, 110, 200), 1.0), rounded_values=True)
+    t["downloadTip_bg.png"] = partial(shade, 180, 130, panel(180, 130, 12, (20, 20, 20), (20, 20, 20), 0.8), rounded_values=True)
+    t["downloadTip.png"] = partial(shade, 44, 44, tick, rounded_values=True)
+    t["Login-Bg.png"] = partial(shade, 101, 71, panel(101, 71, 9, (50, 54, 62), (34, 36, 42), 0.97, (110, 116, 126)), rounded_values=True)
+    return t

@@ -1,16 +1,14 @@
-#!/usr/bin/env python3
-"""Draws the built-in channel icons into resources/: small flat PNGs, one
-colour per channel, the highlighted form in a brighter shade with a frame.
+"""The built-in channel icons: small flat pictures, one colour per channel,
+the highlighted form in a brighter shade with a frame.
 
 A bar icon's picture fills its 43 x 43 point image view; the title line
 covers the view's lower part, so the icon's square sits in the upper part
-of a transparent picture of that size ("@2x" files at twice the pixels)."""
-import os
-import struct
-import zlib
+of a transparent picture of that size ("@2x" files at twice the pixels).
+The sample service answers one of these icons for every channel."""
+from functools import partial
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "resources")
+from paint import pixels
+
 SIZE = 48
 
 # name stem -> (normal colour, highlighted colour)
@@ -30,10 +28,12 @@ ICONS = {
     "More": ((120, 120, 140), (180, 180, 200)),
 }
 
-
 # Icon picture in points, and the square drawn in it: left, top, side.
 ICON_POINTS = 43
 SQUARE = (8, 4, 27)
+
+# Where the sample service keeps its icon, from the top of the repository.
+SERVICE_ICON = "tools/sample-service/data/static/channelicon@2x.png"
 
 
 def square_pixel(x, y, size, colour, framed, scale=1):
@@ -47,13 +47,13 @@ def square_pixel(x, y, size, colour, framed, scale=1):
     return bytes(c) + b"\xff"
 
 
-def png(path, colour, framed, size=SIZE):
-    write_png(path, size, lambda x, y: square_pixel(x, y, size, colour, framed))
+def square(colour, framed, size=SIZE):
+    """A square filling its picture (the lifted look hides the title)."""
+    return pixels(size, size, lambda x, y: square_pixel(x, y, size, colour, framed))
 
 
-def icon(path, colour, framed):
+def icon(colour, framed, scale):
     """A bar icon: the square in the upper part of a transparent picture."""
-    scale = 2 if "@2x" in path else 1
     left, top, side = (v * scale for v in SQUARE)
     clear = b"\x00\x00\x00\x00"
 
@@ -62,41 +62,26 @@ def icon(path, colour, framed):
             return square_pixel(x - left, y - top, side, colour, framed, scale)
         return clear
 
-    write_png(path, ICON_POINTS * scale, pixel)
+    return pixels(ICON_POINTS * scale, ICON_POINTS * scale, pixel)
 
 
-def write_png(path, size, pixel):
-    rows = []
-    for y in range(size):
-        row = bytearray([0])
-        for x in range(size):
-            row += pixel(x, y)
-        rows.append(bytes(row))
-    raw = b"".join(rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(raw, 9))
-    data += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+def bar_icon(colour, framed, name):
+    return partial(icon, colour, framed, 2 if "@2x" in name else 1)
 
 
-def main():
+def pictures():
+    t = {}
     for stem, (normal, high) in ICONS.items():
         spelling = "Nomal" if stem in ("recommend", "Movie", "Tv") else "Normal"
         names = [f"Channel-Icon-{stem}-{spelling}@2x.png"]
         if stem == "Movie":
             names.append("Channel-Icon-Movie-Normal@2x.png")
         for name in names:
-            icon(os.path.join(OUT, name), normal, False)
-        icon(os.path.join(OUT, f"Channel-Icon-{stem}-Highlighted@2x.png"), high, True)
-    icon(os.path.join(OUT, "Default-Channel-Icon-Normal@2x.png"), (100, 100, 100), False)
-    icon(os.path.join(OUT, "Default-Channel-Icon-Highlighted@2x.png"), (170, 170, 170), True)
+            t[name] = bar_icon(normal, False, name)
+        name = f"Channel-Icon-{stem}-Highlighted@2x.png"
+        t[name] = bar_icon(high, True, name)
+    t["Default-Channel-Icon-Normal@2x.png"] = bar_icon((100, 100, 100), False, "@2x")
+    t["Default-Channel-Icon-Highlighted@2x.png"] = bar_icon((170, 170, 170), True, "@2x")
     for name, colour, framed in [
         ("blog_normal1.png", (230, 120, 40), False),
         ("blog_normal2.png", (200, 100, 30), False),
@@ -104,14 +89,12 @@ def main():
         ("personalCenter_normal1.png", (50, 130, 180), False),
         ("personalCenter_highlight.png", (100, 180, 230), True),
     ]:
-        icon(os.path.join(OUT, name), colour, framed)
-    # The icon the sample service answers for every channel ("@2x" size).
-    service = os.path.join(HERE, "..", "tools", "sample-service", "data", "static", "channelicon@2x.png")
-    icon(service, (200, 70, 60), False)
-    # The lifted look hides the title: these fill their picture.
+        t[name] = bar_icon(colour, framed, name)
     for name, colour in [("blog_Graybig.png", (128, 128, 128)), ("blog_Whitebig.png", (250, 250, 250))]:
-        png(os.path.join(OUT, name), colour, False)
+        t[name] = partial(square, colour, False)
+    return t
 
 
-if __name__ == "__main__":
-    main()
+def other_pictures():
+    """Pictures outside resources/, by their path from the top of the repository."""
+    return {SERVICE_ICON: partial(icon, (200, 70, 60), False, 2)}

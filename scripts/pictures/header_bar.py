@@ -1,5 +1,4 @@
-#!/usr/bin/env python3
-"""Draws the pictures of the header bar and the paged list into resources/:
+"""The pictures of the header bar and the paged list:
 the bar backgrounds, the logo, the search, history and user icons, the
 personal-centre plate, the back button, the singing-contest entry (icon,
 plates and "new" mark), the page background, the logo above the list, the
@@ -19,18 +18,9 @@ sizes in points the views use:
   bottom-Mask.png                         4 x 28  (stretched to 1024 x 28)
   blueArrow.png                          20 x 30
 """
-import importlib.machinery
-import importlib.util
-import math
-import os
+from functools import partial
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-_loader = importlib.machinery.SourceFileLoader("view_pictures", os.path.join(HERE, "make-view-pictures"))
-_spec = importlib.util.spec_from_loader("view_pictures", _loader)
-_pictures = importlib.util.module_from_spec(_spec)
-_loader.exec_module(_pictures)
-draw, rect, rounded, circle, polygon, full = (_pictures.draw, _pictures.rect, _pictures.rounded, _pictures.circle,
-                                               _pictures.polygon, _pictures.full)
+from paint import circle, draw, full, polygon, rect, ring, rounded, segment, vertical
 
 WHITE = (255, 255, 255, 255)
 RED = (196, 44, 38, 255)
@@ -38,34 +28,14 @@ DARK_RED = (150, 30, 26, 255)
 INK = (77, 79, 79, 255)
 
 
-def vertical(top, bottom, h):
-    def colour(x, y):
-        t = min(1.0, max(0.0, y / h))
-        return tuple(round(a + (b - a) * t) for a, b in zip(top, bottom))
-    return colour
-
-
-def ring(cx, cy, r_out, r_in):
-    return lambda x, y: r_in * r_in < (x - cx) ** 2 + (y - cy) ** 2 <= r_out * r_out
-
-
-def segment(x0, y0, x1, y1, width):
-    def inside(x, y):
-        dx, dy = x1 - x0, y1 - y0
-        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)))
-        px, py = x0 + t * dx, y0 + t * dy
-        return (x - px) ** 2 + (y - py) ** 2 <= (width / 2) ** 2
-    return inside
-
-
-def bar_backgrounds():
-    draw("TopBar-Bg.png", 3, 56, [(full(3, 56), vertical((250, 250, 251, 255), (226, 228, 231, 255), 56)),
+def bar_backgrounds(t):
+    t["TopBar-Bg.png"] = partial(draw, 3, 56, [(full(3, 56), vertical((250, 250, 251, 255), (226, 228, 231, 255), 56)),
                                   (rect(0, 54, 3, 55), (196, 198, 202, 255)), (rect(0, 55, 3, 56), WHITE)])
-    draw("MyspaceTopBar-Bg.png", 3, 56, [(full(3, 56), vertical((246, 242, 236, 255), (222, 214, 204, 255), 56)),
+    t["MyspaceTopBar-Bg.png"] = partial(draw, 3, 56, [(full(3, 56), vertical((246, 242, 236, 255), (222, 214, 204, 255), 56)),
                                          (rect(0, 54, 3, 55), (190, 180, 168, 255)), (rect(0, 55, 3, 56), WHITE)])
 
 
-def logo(name, w, h, badge, stripe):
+def logo(t, name, w, h, badge, stripe):
     r = h * 0.42
     cx, cy = r + 2, h / 2
     play = polygon([(cx - r * 0.35, cy - r * 0.5), (cx - r * 0.35, cy + r * 0.5), (cx + r * 0.55, cy)])
@@ -75,63 +45,61 @@ def logo(name, w, h, badge, stripe):
     for i, length in enumerate((0.95, 0.7, 0.45)):
         y = h * (0.26 + 0.2 * i)
         shapes.append((rounded(x0, y, x0 + (w - x0 - 4) * length, y + h * 0.11, h * 0.05), stripe))
-    draw(name, w, h, shapes)
+    t[name] = partial(draw, w, h, shapes)
 
 
-def icons():
-    draw("Icon-Search-Normal.png", 18, 18, [(ring(7.5, 7.5, 6.5, 4.3), INK), (segment(12, 12, 16.5, 16.5, 3), INK)])
-    draw("Icon-History-Normal.png", 18, 18, [(ring(9, 9, 8.5, 6.6), INK), (segment(9, 9, 9, 4.5, 1.8), INK),
+def icons(t):
+    t["Icon-Search-Normal.png"] = partial(draw, 18, 18, [(ring(7.5, 7.5, 6.5, 4.3), INK), (segment(12, 12, 16.5, 16.5, 3), INK)])
+    t["Icon-History-Normal.png"] = partial(draw, 18, 18, [(ring(9, 9, 8.5, 6.6), INK), (segment(9, 9, 9, 4.5, 1.8), INK),
                                              (segment(9, 9, 12.5, 10.5, 1.8), INK)])
-    draw("Icon-User-Normal.png", 18, 18, [(circle(9, 5.5, 4), WHITE),
+    t["Icon-User-Normal.png"] = partial(draw, 18, 18, [(circle(9, 5.5, 4), WHITE),
                                           (lambda x, y: y > 10.5 and (x - 9) ** 2 / 64 + (y - 18) ** 2 / 56 <= 1, WHITE)])
 
 
-def user_plate():
-    draw("HomepageTopbar-Bg-User.png", 35, 53, [(full(35, 53), vertical((214, 62, 54, 255), (168, 34, 30, 255), 53)),
+def user_plate(t):
+    t["HomepageTopbar-Bg-User.png"] = partial(draw, 35, 53, [(full(35, 53), vertical((214, 62, 54, 255), (168, 34, 30, 255), 53)),
                                                 (rect(0, 0, 1, 53), DARK_RED), (rect(1, 0, 2, 53), (226, 96, 88, 255))])
 
 
-def back_button():
+def back_button(t):
     body = polygon([(0.5, 17), (14, 0.5), (63.5, 0.5), (63.5, 33.5), (14, 33.5)])
     inner = polygon([(2.5, 17), (15, 2.5), (61.5, 2.5), (61.5, 31.5), (15, 31.5)])
     chevron = [(segment(32, 17, 39, 10, 3), INK), (segment(32, 17, 39, 24, 3), INK)]
-    draw("Back.png", 64, 34, [(body, (170, 172, 176, 255)),
+    t["Back.png"] = partial(draw, 64, 34, [(body, (170, 172, 176, 255)),
                               (inner, vertical((252, 252, 252, 255), (222, 224, 227, 255), 34))] + chevron)
 
 
-def contest_entry():
+def contest_entry(t):
     mic = [(rounded(15, 5, 25, 24, 5), RED), (ring(20, 17, 9, 7.2), (110, 110, 110, 255)),
            (rect(10, 9, 30, 17), (0, 0, 0, 0)), (rect(19, 26, 21, 32), (110, 110, 110, 255)),
            (rounded(14, 32, 26, 34, 1), (110, 110, 110, 255))]
     # The ring's upper half is cut away again by the clear band, so draw the
     # head last.
     mic.append((rounded(15, 5, 25, 24, 5), RED))
-    draw("RurodAvuvu.png", 40, 40, mic)
+    t["RurodAvuvu.png"] = partial(draw, 40, 40, mic)
     for name, top, bottom in (("RurodAvuvu-Bg.png", (252, 252, 252, 255), (228, 229, 232, 255)),
                               ("RurodAvuvu-Bg-Highlight.png", (220, 221, 224, 255), (200, 201, 205, 255))):
-        draw(name, 25, 47, [(rounded(0, 0, 25, 47, 6), (184, 186, 190, 255)),
+        t[name] = partial(draw, 25, 47, [(rounded(0, 0, 25, 47, 6), (184, 186, 190, 255)),
                             (rounded(1, 1, 24, 46, 5), vertical(top, bottom, 47))])
-    draw("RurodAvuvu-New.png", 28, 15, [(rounded(0, 0, 28, 15, 7), RED), (circle(8, 7.5, 2), WHITE),
+    t["RurodAvuvu-New.png"] = partial(draw, 28, 15, [(rounded(0, 0, 28, 15, 7), RED), (circle(8, 7.5, 2), WHITE),
                                         (circle(14, 7.5, 2), WHITE), (circle(20, 7.5, 2), WHITE)])
 
 
-def list_pictures():
-    draw("Bg.png", 4, 4, [(full(4, 4), (238, 239, 241, 255))])
-    logo("Default-Logo.png", 120, 34, (190, 192, 196, 255), (204, 206, 210, 255))
-    draw("bottom-Mask.png", 4, 28, [(full(4, 28), lambda x, y: (238, 239, 241, round(255 * (y / 28) ** 1.5)))])
+def list_pictures(t):
+    t["Bg.png"] = partial(draw, 4, 4, [(full(4, 4), (238, 239, 241, 255))])
+    logo(t, "Default-Logo.png", 120, 34, (190, 192, 196, 255), (204, 206, 210, 255))
+    t["bottom-Mask.png"] = partial(draw, 4, 28, [(full(4, 28), lambda x, y: (238, 239, 241, round(255 * (y / 28) ** 1.5)))])
     arrow = polygon([(7, 0.5), (13, 0.5), (13, 18), (19.5, 18), (10, 29.5), (0.5, 18), (7, 18)])
-    draw("blueArrow.png", 20, 30, [(arrow, (96, 132, 178, 255))])
+    t["blueArrow.png"] = partial(draw, 20, 30, [(arrow, (96, 132, 178, 255))])
 
 
-def main():
-    bar_backgrounds()
-    logo("logo-horizontal.png", 159, 46, RED, (90, 92, 96, 255))
-    icons()
-    user_plate()
-    back_button()
-    contest_entry()
-    list_pictures()
-
-
-if __name__ == "__main__":
-    main()
+def pictures():
+    t = {}
+    bar_backgrounds(t)
+    logo(t, "logo-horizontal.png", 159, 46, RED, (90, 92, 96, 255))
+    icons(t)
+    user_plate(t)
+    back_button(t)
+    contest_entry(t)
+    list_pictures(t)
+    return t

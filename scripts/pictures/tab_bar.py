@@ -1,18 +1,10 @@
-#!/usr/bin/env python3
-"""Draws the pictures of the root tab bar into resources/: the bar's
+"""The pictures of the root tab bar: the bar's
 background and separator, the selected-icon plate, the More box background
 and frame highlight, the rank and downloads icons and the new-videos mark.
 Plain PNGs; the "@2x" icons are drawn at twice their size in points."""
-import importlib.machinery
-import importlib.util
-import os
+from functools import partial
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-_loader = importlib.machinery.SourceFileLoader("poster_pictures", os.path.join(HERE, "make-poster-pictures"))
-_spec = importlib.util.spec_from_loader("poster_pictures", _loader)
-_pictures = importlib.util.module_from_spec(_spec)
-_loader.exec_module(_pictures)
-Canvas = _pictures.Canvas
+from paint import Canvas
 
 
 def gradient(c, top, bottom):
@@ -26,14 +18,14 @@ def bar_background():
     c = Canvas(30, 56)
     gradient(c, (58, 60, 66, 255), (22, 23, 26, 255))
     c.rect(0, 0, 30, 1, (96, 98, 104, 255))
-    c.save("Navigation-Bg.png")
+    return c.picture()
 
 
 def separator():
     c = Canvas(3, 56)
     c.rect(0, 4, 1, 48, (12, 12, 14, 255))
     c.rect(1, 4, 1, 48, (84, 86, 92, 255))
-    c.save("Navigation-Line.png")
+    return c.picture()
 
 
 def selected_plate():
@@ -44,24 +36,24 @@ def selected_plate():
         colour = (int(40 + 30 * t), int(110 + 40 * t), int(190 + 30 * t), 200)
         c.rect(2, y, 22, 1, colour)
     c.frame(2, 2, 22, 57, 1, (150, 200, 255, 230))
-    c.save("Navigation-ChannelconBg-Selected.png")
+    return c.picture()
 
 
 def more_box():
     c = Canvas(10, 65)
     gradient(c, (34, 36, 40, 235), (18, 19, 22, 235))
     c.rect(0, 0, 10, 2, (110, 112, 118, 255))
-    c.save("BottomBar-MoreBg.png")
+    return c.picture()
 
 
 def bounding_box():
     c = Canvas(100, 56)
     c.frame(2, 1, 96, 54, 2, (120, 190, 255, 255))
     c.rect(4, 3, 92, 50, (120, 190, 255, 50))
-    c.save("more_boundingBox.png")
+    return c.picture()
 
 
-def rank_icon(name, colour):
+def rank_icon(colour):
     s = 86
     c = Canvas(s, s)
     # Three bars of a podium, tallest in the middle, standing on a base line
@@ -70,24 +62,23 @@ def rank_icon(name, colour):
     for x, h in ((14, 26), (34, 44), (54, 18)):
         c.rect(x, base - h, 18, h, colour)
     c.rect(10, base, 66, 4, colour)
-    c.save(name)
+    return c.picture()
 
 
-def download_icon(name, colour):
+def download_icon(colour):
     c = Canvas(43, 43)
     c.rect(18, 6, 7, 16, colour)
     for i in range(10):  # the arrow head
         c.rect(12 + i, 22 + i, 19 - 2 * i, 1, colour)
     c.rect(8, 35, 27, 3, colour)
-    c.save(name)
+    return c.picture()
 
 
-def download_plates():
+def download_plate(lit):
     c = Canvas(100, 60)
-    c.save("Channel-Icon-Download-Bg.png")
-    c = Canvas(100, 60)
-    c.rect(30, 0, 55, 46, (255, 255, 255, 18))
-    c.save("Channel-Icon-Download-Normal-Bg.png")
+    if lit:
+        c.rect(30, 0, 55, 46, (255, 255, 255, 18))
+    return c.picture()
 
 
 def new_mark():
@@ -98,23 +89,22 @@ def new_mark():
         c.rect(7, y, 2, 1, (255, 255, 255, 255))
         c.rect(15, y, 2, 1, (255, 255, 255, 255))
         c.rect(9 + (y - 3), y, 1, 1, (255, 255, 255, 255))
-    c.save("push_New.png")
+    return c.picture()
 
 
-def main():
-    bar_background()
-    separator()
-    selected_plate()
-    more_box()
-    bounding_box()
+def pictures():
+    t = {}
+    t["Navigation-Bg.png"] = bar_background
+    t["Navigation-Line.png"] = separator
+    t["Navigation-ChannelconBg-Selected.png"] = selected_plate
+    t["BottomBar-MoreBg.png"] = more_box
+    t["more_boundingBox.png"] = bounding_box
     for stem in ("Rank", "Ranking"):
-        rank_icon(f"Channel-Icon-{stem}-Normal@2x.png", (150, 152, 158, 255))
-        rank_icon(f"Channel-Icon-{stem}-Highlighted@2x.png", (255, 255, 255, 255))
-    download_icon("Channel-Icon-Download-Normal.png", (150, 152, 158, 255))
-    download_icon("Channel-Icon-Download-Highlighted.png", (255, 255, 255, 255))
-    download_plates()
-    new_mark()
-
-
-if __name__ == "__main__":
-    main()
+        t[f"Channel-Icon-{stem}-Normal@2x.png"] = partial(rank_icon, (150, 152, 158, 255))
+        t[f"Channel-Icon-{stem}-Highlighted@2x.png"] = partial(rank_icon, (255, 255, 255, 255))
+    t["Channel-Icon-Download-Normal.png"] = partial(download_icon, (150, 152, 158, 255))
+    t["Channel-Icon-Download-Highlighted.png"] = partial(download_icon, (255, 255, 255, 255))
+    t["Channel-Icon-Download-Bg.png"] = partial(download_plate, False)
+    t["Channel-Icon-Download-Normal-Bg.png"] = partial(download_plate, True)
+    t["push_New.png"] = new_mark
+    return t

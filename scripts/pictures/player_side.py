@@ -1,0 +1,55 @@
+"""The pictures of the tablet player's side panel, its toasts and its
+loading background. Flat shapes at 1x, in the sizes the views use:
+
+  PlayerFullScreen-bg-left.png                    84 x 392 (stretched column)
+  PlayerFullScreen-Btn-Download-Normal/Highlighted/Disable.png   42 x 42
+  PlayerFullScreen-Btn-Favourite.png, -Favourited.png            42 x 42
+  PlayerFullScreen-Btn-Subscribe.png, -Subscribed.png            42 x 42
+  PlayerFullScreen-Btn-Share-Normal.png                          42 x 42
+  QMVideoPlayerViewController_icon_forbid/fast_forward/fast_backword.png  60 x 60
+  QMPlayerLoadingView_bg_iPad.png                 160 x 90
+"""
+from functools import partial
+
+from paint import circle, draw, polygon, rect, ring, rounded, star
+
+GREY = (150, 150, 150, 255)
+WHITE = (240, 240, 240, 255)
+RED = (198, 43, 45, 255)
+DIM = (80, 80, 80, 255)
+
+
+def download(colour):
+    return [(ring(21, 21, 19, 17), colour), (rect(19, 9, 23, 24), colour),
+            (polygon([(12, 21), (30, 21), (21, 31)]), colour)]
+
+
+def pictures():
+    t = {}
+    t["PlayerFullScreen-bg-left.png"] = partial(draw, 84, 392, [(rounded(0, 0, 84, 392, 20), (15, 15, 15, 200)),
+                                                   (rect(0, 0, 20, 392), (15, 15, 15, 200))])
+    t["PlayerFullScreen-Btn-Download-Normal.png"] = partial(draw, 42, 42, download(GREY))
+    t["PlayerFullScreen-Btn-Download-Highlighted.png"] = partial(draw, 42, 42, download(RED))
+    t["PlayerFullScreen-Btn-Download-Disable.png"] = partial(draw, 42, 42, download(DIM))
+    t["PlayerFullScreen-Btn-Favourite.png"] = partial(draw, 42, 42, [(star(21, 22, 19, 8), GREY), (star(21, 22, 15, 6), (0, 0, 0, 0))])
+    t["PlayerFullScreen-Btn-Favourited.png"] = partial(draw, 42, 42, [(star(21, 22, 19, 8), RED)])
+    t["PlayerFullScreen-Btn-Subscribe.png"] = partial(draw, 42, 42, [(ring(21, 21, 19, 17), GREY), (rect(19, 10, 23, 32), GREY),
+                                                        (rect(10, 19, 32, 23), GREY)])
+    t["PlayerFullScreen-Btn-Subscribed.png"] = partial(draw, 42, 42, [(circle(21, 21, 19), RED),
+                                                         (polygon([(10, 21), (13, 18), (19, 24), (30, 12), (33, 15),
+                                                                   (19, 30)]), WHITE)])
+    t["PlayerFullScreen-Btn-Share-Normal.png"] = partial(draw, 42, 42, [
+        (polygon([(11, 20), (29, 10), (31, 13), (13, 23)]), GREY),
+        (polygon([(13, 19), (31, 29), (29, 32), (11, 22)]), GREY),
+        (circle(11, 21, 6), GREY), (circle(31, 11, 6), GREY), (circle(31, 31, 6), GREY)])
+    t["QMVideoPlayerViewController_icon_forbid.png"] = partial(draw, 60, 60, [
+        (ring(30, 30, 26, 21), WHITE),
+        (polygon([(14, 18), (18, 14), (46, 42), (42, 46)]), WHITE)])
+    t["QMVideoPlayerViewController_icon_fast_forward.png"] = partial(draw, 60, 60, [
+        (polygon([(8, 14), (30, 30), (8, 46)]), WHITE), (polygon([(30, 14), (52, 30), (30, 46)]), WHITE)])
+    t["QMVideoPlayerViewController_icon_fast_backword.png"] = partial(draw, 60, 60, [
+        (polygon([(52, 14), (30, 30), (52, 46)]), WHITE), (polygon([(30, 14), (8, 30), (30, 46)]), WHITE)])
+    t["QMPlayerLoadingView_bg_iPad.png"] = partial(draw, 160, 90, [
+        (rounded(20, 10, 140, 80, 14), (45, 45, 45, 255)),
+        (polygon([(68, 27), (98, 45), (68, 63)]), (90, 90, 90, 255))])
+    return t
