@@ -1,10 +1,14 @@
-# nimb_add_library(NAME <target> [CORE] [DEPS <targets...>])
-#   One static library from every .cpp below the calling folder. CORE: the
-#   library uses Qt Core and Network only, never Gui or Widgets.
+# nimb_add_library(NAME <target> [CORE] [DEPS <targets...>] [EXCLUDE <regex>])
+#   One static library from every .cpp below the calling folder, but those
+#   whose path matches EXCLUDE (a part built as a library of its own). CORE:
+#   the library uses Qt Core and Network only, never Gui or Widgets.
 function(nimb_add_library)
-  cmake_parse_arguments(ARG "CORE" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "CORE" "NAME;EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   add_library(${ARG_NAME} STATIC ${sources})
   if(ARG_CORE)
     target_link_libraries(${ARG_NAME} PUBLIC nimb_core ${ARG_DEPS})
@@ -24,13 +28,17 @@ else()
   set(nimb_test_timeout 120)
 endif()
 
-# nimb_add_test(NAME <target> [DEPS <targets...>])
-#   One GoogleTest executable from every .cpp below the calling folder,
-#   registered test by test with CTest, run on Qt's offscreen platform.
+# nimb_add_test(NAME <target> [DEPS <targets...>] [EXCLUDE <regex>])
+#   One GoogleTest executable from every .cpp below the calling folder (but
+#   those whose path matches EXCLUDE), registered test by test with CTest,
+#   run on Qt's offscreen platform.
 function(nimb_add_test)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE nimb_test_support ${ARG_DEPS})
   set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)

@@ -74,6 +74,8 @@ public:
     // The current user's passport and login type (1 password, 31 "sina", 32 "qq").
     virtual QString currentUserPassport() const { return QString(); }
     virtual int currentUserLoginType() const { return 0; }
+    // The current user's request token (empty without one).
+    virtual QString currentUserRequestToken() const { return QString(); }
     // Asks which subscribed albums have new videos; one of the callbacks
     // follows on the main thread. Answers the request's id (0: none sent).
     virtual int updateSubscribeStatus(std::function<void(const ResponseItemPtr&)> succeed,

@@ -32,6 +32,12 @@ QString UserCenterAccountNeighbour::currentUserPassport() const
     return neighbourCurrentPassport();
 }
 
+QString UserCenterAccountNeighbour::currentUserRequestToken() const
+{
+    const UserInterfacePtr user = neighbourCurrentUser();
+    return user ? user->getModelRequestToken() : QString();
+}
+
 int UserCenterAccountNeighbour::currentUserLoginType() const
 {
     const UserInterfacePtr user = neighbourCurrentUser();

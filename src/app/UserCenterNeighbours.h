@@ -11,6 +11,7 @@ public:
     bool hasCurrentUser() const override;
     bool currentUserIsValid() const override;
     QString currentUserPassport() const override;
+    QString currentUserRequestToken() const override;
     int currentUserLoginType() const override;
 };
 

@@ -5,6 +5,8 @@
 // that are not built yet are left to their slots' do-nothing defaults.
 #include "Class/Controller/viewController/BaseControl.h"
 #include "Class/Controller/viewController/PageServices.h"
+#include "Class/Controller/viewController/WebPages/WebPageServices.h"
+#include "Class/Network/DataService/LaunchLoadingPage.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "AppUploads.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
@@ -82,6 +84,74 @@ private:
     }
 };
 
+// What the web pages ask of the user centre and the application delegate.
+class WebPageNeighbour : public WebPageServices {
+public:
+    QString currentUserPassport() const override
+    {
+        const auto users = platform::service<UserCenterService>();
+        return users->currentUserIsValid() ? users->currentUserPassport() : QString();
+    }
+    QString currentUserRequestToken() const override
+    {
+        const auto users = platform::service<UserCenterService>();
+        return users->currentUserIsValid() ? users->currentUserRequestToken() : QString();
+    }
+    QString historyThemeListUrl() const override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        return app ? app->historyThemeListUrl() : QString();
+    }
+};
+
+// Until the home page is built, the launch loading page covers the root tab
+// bar controller's view on its behalf.
+class AppLaunchLoadingHost : public LaunchLoadingHost {
+public:
+    platform::ui::View* coveredView() override
+    {
+        STTabBarController* bar = tabBar();
+        return bar ? bar->view() : nullptr;
+    }
+    bool isOffline() const override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        return app && app->bOfflineState();
+    }
+    void removeDefaultImageView() override
+    {
+        if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+            app->removeDefaultImageView();
+    }
+    void setShouldAutorotate(bool on) override
+    {
+        if (STTabBarController* bar = tabBar())
+            bar->setShouldAutorotate(on);
+    }
+
+private:
+    static STTabBarController* tabBar()
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        return app ? app->tabBarController() : nullptr;
+    }
+};
+
+class LaunchLoadingService : public LoadingPageService {
+public:
+    void downloadNewLoadingResource() override
+    {
+        if (!m_page)
+            m_page = std::make_unique<LaunchLoadingPage>(m_host);
+        LoadingImageController::sharedController().downloadNewLoadingResource();
+    }
+    void cancelLoading() override { LoadingImageController::sharedController().cancelLoading(); }
+
+private:
+    AppLaunchLoadingHost m_host;
+    std::unique_ptr<LaunchLoadingPage> m_page;
+};
+
 // Every service the program installs. What is not listed answers with its
 // slot's default (see platform/foundation/Services.h).
 void installServices()
@@ -111,6 +181,9 @@ void installServices()
     auto actions = std::make_shared<ActionManager>();
     QMVideoPlayerViewController_iPad::registerActionTargets(actions->targets());
     root.install<ActionURLService>(actions);
+    // The web pages and the launch loading page.
+    root.install<WebPageServices>(std::make_shared<WebPageNeighbour>());
+    root.install<LoadingPageService>(std::make_shared<LaunchLoadingService>());
 }
 } // namespace
 
@@ -136,6 +209,8 @@ int main(int argc, char** argv)
     NimbAuthenticationDialog::install();
 
     auto& application = platform::ui::Application::shared();
+    // Action addresses of the client's own scheme come back to the delegate.
+    application.setOwnURLSchemes({QStringLiteral("qumavideohd")});
     // Web addresses and mail open in the desktop's own programs.
     application.setOpenURLHandler([](const QString& url) {
         const QUrl u(url);

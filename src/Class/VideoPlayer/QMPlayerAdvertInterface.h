@@ -6,6 +6,7 @@
 // (ASAdvertManager, QMPlayerAdvertFactory); the default manager allows no advert.
 //
 // Owned by the main thread.
+#include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Geometry.h"
 
@@ -35,8 +36,22 @@ struct ASAdvertItem {
     QString jumpURLStr; // the click-through address
     QString mediaURL;   // the advert's video or picture
     double duration = 0;
+    // A launch advert: its picture's file in the advert media cache (empty
+    // while not cached), the address it is logged with and how long it shows.
+    QString localURL;
+    QString advertURL;
+    double showSeconds = 0;
 };
 using ASAdvertItemPtr = std::shared_ptr<ASAdvertItem>;
+
+// Who hears the launch advert's answer.
+class ASAdvertInitPicDelegate {
+public:
+    virtual ~ASAdvertInitPicDelegate() = default;
+    virtual void receiveADItem(const ASAdvertItemPtr& item) { Q_UNUSED(item); }
+    // No usable advert: the request failed, timed out or answered nothing usable.
+    virtual void requestInitADItemFailed() {}
+};
 using ASAdvertItemList = QList<ASAdvertItemPtr>;
 Q_DECLARE_METATYPE(ASAdvertItemList)
 
@@ -62,6 +77,26 @@ public:
     }
     // Answers with ASAdvertManagerNotificationAdRequestFinished.
     virtual void requestAdvertInfo(const AdRequestItem& request) { Q_UNUSED(request); }
+
+    // The launch advert. The delegate (not owned; forgotten when its guard
+    // goes) hears the answer. With no advert system the answer is "none",
+    // on the next pass of the main loop.
+    virtual void setInitPicDelegate(ASAdvertInitPicDelegate* delegate, platform::GuardRef guard)
+    {
+        m_initPicDelegate = delegate;
+        m_initPicGuard = std::move(guard);
+    }
+    virtual void startRequestInitADPic();
+    // Tracks an advert: 1 shown (exposure), 4 finished.
+    virtual void postAdvertTrack(const ASAdvertItemPtr& item, int trackType) { Q_UNUSED(item); Q_UNUSED(trackType); }
+
+protected:
+    ASAdvertInitPicDelegate* initPicDelegate() const { return m_initPicGuard.alive() ? m_initPicDelegate : nullptr; }
+
+private:
+    ASAdvertInitPicDelegate* m_initPicDelegate = nullptr;
+    platform::GuardRef m_initPicGuard;
+    platform::Guard m_defaultGuard;
 };
 
 class ASAdvertPlayerViewController_iPad;

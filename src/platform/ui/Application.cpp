@@ -204,6 +204,8 @@ void Application::exitProcess(int status)
 
 bool Application::openURL(const QString& url)
 {
+    if (isOwnURL(url))
+        return deliverURL(url);
     if (url.isEmpty() || !m_openURLHandler)
         return false;
     return m_openURLHandler(url);
@@ -211,7 +213,21 @@ bool Application::openURL(const QString& url)
 
 bool Application::canOpenURL(const QString& url) const
 {
-    return !url.isEmpty() && bool(m_openURLHandler);
+    return isOwnURL(url) || (!url.isEmpty() && bool(m_openURLHandler));
+}
+
+// By the text's scheme: action addresses nest other addresses and need not
+// parse as one URL.
+bool Application::isOwnURL(const QString& url) const
+{
+    const qsizetype colon = url.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    const QString scheme = url.left(colon);
+    for (const QString& own : m_ownSchemes)
+        if (scheme.compare(own, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 void Application::setStatusBarHidden(bool hidden, bool)
@@ -257,6 +273,7 @@ void Application::resetForTesting()
     m_receivingRemoteControlEvents = false;
     m_ignoring = 0;
     m_openURLHandler = nullptr;
+    m_ownSchemes.clear();
     m_exitHandler = nullptr;
     m_pushRegistrations = 0;
     m_pushTypes = 0;

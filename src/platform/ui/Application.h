@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -110,9 +111,14 @@ public:
     // Hands a URL to the delegate, as when another application opens it.
     bool deliverURL(const QString& url, const QString& sourceApplication = QString(),
                     const QVariant& annotation = {});
-    // Opening a URL outside the application goes to the handler (none: refused).
+    // Opening a URL outside the application goes to the handler (none:
+    // refused); one of the application's own schemes comes back to its
+    // delegate as when another application opens it.
     void setOpenURLHandler(std::function<bool(const QString&)> handler) { m_openURLHandler = std::move(handler); }
     bool openURL(const QString& url);
+    // The schemes the application answers itself ("qumavideohd", ...); none by default.
+    void setOwnURLSchemes(const QStringList& schemes) { m_ownSchemes = schemes; }
+    bool isOwnURL(const QString& url) const;
     bool canOpenURL(const QString& url) const;
 
     // Push registration. There is no push service on this platform: a
@@ -189,6 +195,7 @@ private:
     int m_ignoring = 0;
     bool m_following = false;
     std::function<bool(const QString&)> m_openURLHandler;
+    QStringList m_ownSchemes;
     std::function<void(int)> m_exitHandler;
     int m_pushRegistrations = 0;
     int m_pushTypes = 0;

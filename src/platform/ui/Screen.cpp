@@ -307,6 +307,17 @@ void Screen::raiseWindow(Window* window)
     registerWindow(window);
 }
 
+QRect Screen::surfaceRect(const Rect& area) const
+{
+    if (!m_surface)
+        return QRect(int(area.x()), int(area.y()), int(area.width()), int(area.height()));
+    double s;
+    QPointF offset;
+    m_surface->geometryFor(s, offset);
+    return QRectF(offset.x() + area.x() * s, offset.y() + area.y() * s, area.width() * s, area.height() * s)
+        .toAlignedRect();
+}
+
 QWidget* Screen::surface()
 {
     if (!m_surface) {

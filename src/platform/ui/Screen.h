@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QRect;
 class QWidget;
 
 namespace platform::ui {
@@ -59,6 +60,8 @@ public:
     // The widget showing this screen; made on first use.
     QWidget* surface();
     bool hasSurface() const;
+    // An area of the screen (points) in the surface widget's pixels.
+    QRect surfaceRect(const Rect& area) const;
     // Marks the whole screen, or an area of it (screen points), for painting;
     // the surface paints the marked areas together, once, when it next paints.
     void update();

@@ -1,0 +1,71 @@
+#include "Class/Controller/viewController/WebPages/WebPageLinks.h"
+
+#include "Class/Controller/viewController/WebPages/WebPageServices.h"
+#include "modules/Utility/Classes/Additions/URLEncoding.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <QUrl>
+
+namespace {
+const QString kWebPageLinksOwnScheme = QStringLiteral("qumavideohd://");
+const QString kWebPageLinksActionScheme = QStringLiteral("qva://");
+} // namespace
+
+QStringList WebPageServices::serviceHosts() const
+{
+    QStringList hosts;
+    const QString base = QUrl(platform::Bundle::main().serviceBase()).host();
+    if (!base.isEmpty())
+        hosts << base;
+    for (const QVariant& host : platform::UserDefaults::standard().arrayForKey(QStringLiteral("kServiceWebHosts")))
+        if (!host.toString().isEmpty())
+            hosts << host.toString();
+    return hosts;
+}
+
+namespace WebPageLinks {
+
+bool isServiceHost(const QString& address, const QStringList& hosts)
+{
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return false;
+    const QString host = url.host();
+    if (host.isEmpty())
+        return false;
+    for (const QString& own : hosts)
+        if (host.compare(own, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString appendClientParameters(const QString& address, const QString& appVersion, const QString& passport,
+                               const QString& token, const QStringList& serviceHosts)
+{
+    const bool own = isServiceHost(address, serviceHosts);
+    QString result = address;
+    auto append = [&result](const QString& key, const QString& value) {
+        result = UrlComponents::stringByAppendingUrlParameter(result, URLEncoding::URLEncodedString(value), key);
+    };
+    append(QStringLiteral("clientType"), QStringLiteral("iPad"));
+    append(QStringLiteral("clientVer"), appVersion);
+    if (own) {
+        append(QStringLiteral("passport"), passport);
+        append(QStringLiteral("token"), token);
+    }
+    append(QStringLiteral("actionVer"), QStringLiteral("2"));
+    return result;
+}
+
+std::optional<QString> actionURL(const QString& address)
+{
+    if (address.startsWith(kWebPageLinksOwnScheme, Qt::CaseInsensitive))
+        return address;
+    if (address.startsWith(kWebPageLinksActionScheme, Qt::CaseInsensitive))
+        return kWebPageLinksOwnScheme + address;
+    return std::nullopt;
+}
+
+} // namespace WebPageLinks

@@ -1,0 +1,418 @@
+#include "platform/ui/web/WebView.h"
+
+#include "platform/foundation/Scheduler.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineHistory>
+#include <QWebEngineHttpRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+namespace platform::ui {
+
+namespace {
+
+// Schemes that are not the web's but that pages link to: the client's own
+// action addresses and the ones the system hands to other programs. The
+// engine knows them, so a navigation to one is put to the page (and so to
+// the delegate) instead of failing as an unknown scheme.
+const char* const kWebViewForeignSchemes[] = {"qva", "qumavideohd", "tel", "mailto", "sms", "itms", "itms-apps"};
+
+// Runs before main (so before the application object), in every program
+// that links the web view: the engine wants the shared GL contexts set and
+// its schemes registered before the application exists. As root, Chromium's
+// sandbox cannot start: it is turned off there.
+const bool webViewEngineReady = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    for (const char* name : kWebViewForeignSchemes) {
+        QWebEngineUrlScheme scheme(name);
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        scheme.setFlags(QWebEngineUrlScheme::LocalAccessAllowed);
+        QWebEngineUrlScheme::registerScheme(scheme);
+    }
+    return true;
+}();
+
+// Answers every request of a foreign scheme that got past the delegate with
+// a failure: the engine itself never opens one.
+class WebViewForeignSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::UrlInvalid); }
+};
+
+// The one profile of the process: in memory only (no disk cache, no cookies
+// kept), made on first use, gone with the application object.
+QWebEngineProfile* webViewSharedProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        Q_UNUSED(webViewEngineReady);
+        profile = new QWebEngineProfile(QCoreApplication::instance());
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        auto* handler = new WebViewForeignSchemeHandler(profile);
+        for (const char* name : kWebViewForeignSchemes)
+            profile->installUrlSchemeHandler(name, handler);
+    }
+    return profile;
+}
+
+WebNavigationType webViewNavigationType(QWebEnginePage::NavigationType type)
+{
+    switch (type) {
+    case QWebEnginePage::NavigationTypeLinkClicked: return WebNavigationType::LinkClicked;
+    case QWebEnginePage::NavigationTypeFormSubmitted: return WebNavigationType::FormSubmitted;
+    case QWebEnginePage::NavigationTypeBackForward: return WebNavigationType::BackForward;
+    case QWebEnginePage::NavigationTypeReload: return WebNavigationType::Reload;
+    default: return WebNavigationType::Other;
+    }
+}
+
+bool webViewIsForeignScheme(const QString& scheme)
+{
+    for (const char* name : kWebViewForeignSchemes)
+        if (scheme.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The engine's page and widget, and the bookkeeping of the load under way.
+struct WebView::Engine {
+    class Page : public QWebEnginePage {
+    public:
+        Page(QWebEngineProfile* profile, WebView* owner) : QWebEnginePage(profile), m_owner(owner) {}
+
+    protected:
+        bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+        {
+            return m_owner && m_owner->shouldStart(url, webViewNavigationType(type), isMainFrame);
+        }
+
+    private:
+        QPointer<WebView> m_owner;
+    };
+
+    std::unique_ptr<QWebEngineView> view;
+    Page* page = nullptr; // owned by the view
+    RepeatingTimer timeout;
+    QTimer placement;     // follows the view's place on screen
+    bool loading = false;
+    bool timedOut = false;
+    bool endTold = false; // a time-out told the end before the engine did
+    QString pendingError;
+};
+
+WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
+{
+    d->view = std::make_unique<QWebEngineView>();
+    d->view->setAttribute(Qt::WA_DontShowOnScreen);
+    d->page = new Engine::Page(webViewSharedProfile(), this);
+    d->page->setParent(d->view.get());
+    d->view->setPage(d->page);
+    d->view->resize(qMax(1, int(frame.width())), qMax(1, int(frame.height())));
+    d->view->show();
+    connect(d->page, &QWebEnginePage::loadStarted, this, [this] { loadStarted(); });
+    connect(d->page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        loadEnded(ok, ok ? QString() : QStringLiteral("The page could not be loaded."));
+    });
+    connect(d->page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                if (d->loading)
+                    loadEnded(false, QStringLiteral("The page's process ended."));
+            });
+    // A repaint of the view's place once the engine has drawn something new.
+    connect(d->view.get(), &QWebEngineView::loadProgress, this, [this](int) { setNeedsDisplay(); });
+    d->placement.setInterval(200);
+    connect(&d->placement, &QTimer::timeout, this, [this] { placeEngine(); });
+}
+
+WebView::~WebView()
+{
+    d->timeout.invalidate();
+    d->placement.stop();
+    d->page->disconnect(this);
+    d->view->disconnect(this);
+    d->view.reset();
+}
+
+void WebView::setDelegate(WebViewDelegate* delegate, QObject* guard)
+{
+    m_delegate.set(delegate, guard);
+}
+
+void WebView::setDelegate(WebViewDelegate* delegate, platform::GuardRef guard)
+{
+    m_delegate.set(delegate, std::move(guard));
+}
+
+bool WebView::shouldStart(const QUrl& url, WebNavigationType type, bool mainFrame)
+{
+    WebRequest request;
+    request.url = url;
+    request.mainFrame = mainFrame;
+    if (url == m_request.url) {
+        request.cachePolicy = m_request.cachePolicy;
+        request.timeoutInterval = m_request.timeoutInterval;
+    }
+    QPointer<WebView> self(this);
+    if (WebViewDelegate* delegate = m_delegate.get()) {
+        const bool go = delegate->webViewShouldStart(this, request, type);
+        return self && go && !webViewIsForeignScheme(url.scheme());
+    }
+    if (webViewIsForeignScheme(url.scheme())) {
+        // Without a delegate, the client's own addresses go to the
+        // application; the others are handed to the system.
+        const QString text = url.toString(QUrl::FullyEncoded);
+        if (Application::shared().isOwnURL(text))
+            Application::shared().deliverURL(text);
+        else
+            Application::shared().openURL(text);
+        return false;
+    }
+    return true;
+}
+
+void WebView::loadStarted()
+{
+    d->loading = true;
+    d->endTold = false;
+    d->timedOut = false;
+    if (WebViewDelegate* delegate = m_delegate.get())
+        delegate->webViewDidStartLoad(this);
+}
+
+void WebView::loadEnded(bool ok, const QString& error)
+{
+    // The end of a load that timed out has been told already.
+    if (d->endTold) {
+        d->endTold = false;
+        return;
+    }
+    d->loading = false;
+    d->timeout.invalidate();
+    setNeedsDisplay();
+    WebViewDelegate* delegate = m_delegate.get();
+    if (!delegate)
+        return;
+    if (d->timedOut)
+        delegate->webViewDidFailLoad(this, QStringLiteral("The request timed out."));
+    else if (ok)
+        delegate->webViewDidFinishLoad(this);
+    else
+        delegate->webViewDidFailLoad(this, error);
+}
+
+void WebView::startTimeout(double seconds)
+{
+    d->timeout.invalidate();
+    if (seconds <= 0)
+        return;
+    d->timeout.start(seconds, [this] {
+        if (!d->loading)
+            return;
+        d->timedOut = true;
+        loadEnded(false, QString());
+        d->endTold = true;
+        d->page->triggerAction(QWebEnginePage::Stop);
+    }, false);
+}
+
+void WebView::loadRequest(const WebRequest& request)
+{
+    m_request = request;
+    if (!request.url.isValid() || request.url.isEmpty())
+        return;
+    startTimeout(request.timeoutInterval);
+    QWebEngineHttpRequest load(request.url);
+    // A load that must not be answered from a cached copy asks the way a
+    // browser's forced reload does.
+    if (request.cachePolicy == WebCachePolicy::ReloadIgnoringLocalCacheData) {
+        load.setHeader("Cache-Control", "no-cache");
+        load.setHeader("Pragma", "no-cache");
+    }
+    d->page->load(load);
+}
+
+void WebView::loadHTMLString(const QString& html, const QUrl& baseURL)
+{
+    m_request = WebRequest{baseURL};
+    d->timeout.invalidate();
+    d->page->setHtml(html, baseURL);
+}
+
+void WebView::loadFile(const QString& path)
+{
+    WebRequest request;
+    request.url = QUrl::fromLocalFile(path);
+    request.timeoutInterval = 0;
+    loadRequest(request);
+}
+
+void WebView::stopLoading()
+{
+    d->timeout.invalidate();
+    d->page->triggerAction(QWebEnginePage::Stop);
+}
+
+void WebView::reload()
+{
+    startTimeout(m_request.timeoutInterval);
+    d->page->triggerAction(QWebEnginePage::Reload);
+}
+
+void WebView::goBack()
+{
+    d->page->history()->back();
+}
+
+void WebView::goForward()
+{
+    d->page->history()->forward();
+}
+
+bool WebView::canGoBack() const
+{
+    return d->page->history()->canGoBack();
+}
+
+bool WebView::canGoForward() const
+{
+    return d->page->history()->canGoForward();
+}
+
+bool WebView::isLoading() const
+{
+    return d->loading;
+}
+
+QUrl WebView::url() const
+{
+    return d->page->url();
+}
+
+QString WebView::title() const
+{
+    return d->page->title();
+}
+
+void WebView::evaluateJavaScript(const QString& script, std::function<void(const QString&)> done)
+{
+    QPointer<WebView> self(this);
+    d->page->runJavaScript(script, [self, done = std::move(done)](const QVariant& result) {
+        if (self && done)
+            done(result.isValid() ? result.toString() : QString());
+    });
+}
+
+void WebView::documentTitle(std::function<void(const QString&)> done)
+{
+    evaluateJavaScript(QStringLiteral("document.title"), std::move(done));
+}
+
+void WebView::setScalesPageToFit(bool on)
+{
+    m_scalesPageToFit = on;
+    // Pages are laid out for the tablet's 1024-point width: scaled down to
+    // the view's width when it is narrower.
+    const double width = bounds().width();
+    d->page->setZoomFactor(on && width > 0 && width < 1024 ? width / 1024.0 : 1.0);
+}
+
+void WebView::setScrollEnabled(bool on)
+{
+    m_scrollEnabled = on;
+    d->page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, on);
+    d->page->runJavaScript(on ? QStringLiteral("document.documentElement.style.overflow='';")
+                              : QStringLiteral("document.documentElement.style.overflow='hidden';"));
+}
+
+QImage WebView::pagePicture() const
+{
+    return d->view->grab().toImage();
+}
+
+void WebView::drawRect(QPainter& painter, const Rect& rect)
+{
+    View::drawRect(painter, rect);
+    const QImage picture = pagePicture();
+    if (!picture.isNull())
+        painter.drawImage(QRectF(0, 0, bounds().width(), bounds().height()), picture);
+    // Drawn means shown: the engine's widget follows.
+    if (!d->placement.isActive() && window())
+        QTimer::singleShot(0, this, [this] { placeEngine(); });
+}
+
+void WebView::didMoveToWindow()
+{
+    if (window())
+        d->placement.start();
+    else
+        d->placement.stop();
+    placeEngine();
+}
+
+void WebView::boundsSizeChanged(Size oldSize)
+{
+    Q_UNUSED(oldSize);
+    if (m_scalesPageToFit)
+        setScalesPageToFit(true);
+    placeEngine();
+}
+
+// The engine's widget goes onto the surface of the view's screen, over the
+// view, while the view and all its superviews are shown; otherwise it stays
+// off screen at the view's size (pages still load and draw there).
+void WebView::placeEngine()
+{
+    QWebEngineView* engine = d->view.get();
+    const int width = qMax(1, int(bounds().width()));
+    const int height = qMax(1, int(bounds().height()));
+    bool shown = window() != nullptr;
+    for (const View* v = this; shown && v; v = v->superview())
+        shown = !v->isHidden() && v->alpha() > 0.01;
+    Window* win = window();
+    Screen* screen = win ? win->screen() : nullptr;
+    if (shown && screen && screen->hasSurface()) {
+        const Rect inWindow = convertRectToView(bounds(), nullptr);
+        const Rect onScreen(inWindow.x() + win->frame().x(), inWindow.y() + win->frame().y(), inWindow.width(),
+                            inWindow.height());
+        QWidget* surface = screen->surface();
+        if (engine->parentWidget() != surface) {
+            engine->setParent(surface);
+            engine->setAttribute(Qt::WA_DontShowOnScreen, false);
+        }
+        const QRect target = screen->surfaceRect(onScreen);
+        if (engine->geometry() != target)
+            engine->setGeometry(target);
+        if (!engine->isVisible())
+            engine->show();
+        return;
+    }
+    if (engine->parentWidget()) {
+        engine->setParent(nullptr);
+        engine->setAttribute(Qt::WA_DontShowOnScreen);
+        engine->show();
+    }
+    if (engine->size() != QSize(width, height))
+        engine->resize(width, height);
+}
+
+} // namespace platform::ui

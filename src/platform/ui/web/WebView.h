@@ -1,0 +1,129 @@
+#pragma once
+// A view that shows web pages, over Qt WebEngine. It loads a request (an
+// address, a cache policy and a time-out that ends the load as a failure),
+// a file or an HTML text with a base address; it stops, reloads and goes
+// back and forward. Before every navigation (the first load, a link, a
+// redirect, a frame) its delegate is asked whether it may go ahead: "no"
+// cancels it before anything is loaded. Addresses of other schemes than the
+// web's (action addresses, "tel:", "mailto:") reach the delegate too, before
+// any network attempt; with no delegate, the client's own scheme goes to the
+// application's open-URL entry and nothing is loaded.
+//
+// The engine's own widget sits on the screen's surface over the view's
+// place while the view is visible in a window; drawing the view paints a
+// picture of the page, so pictures of the screen show it too.
+//
+// Every web view of the process shares one private (in-memory) profile.
+// Main thread only.
+#include "platform/ui/View.h"
+#include "platform/ui/WeakRef.h"
+
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace platform::ui {
+
+class WebView;
+
+enum class WebCachePolicy {
+    UseProtocolCachePolicy,
+    ReloadIgnoringLocalCacheData,
+    ReturnCacheDataElseLoad,
+};
+
+// What started a navigation.
+enum class WebNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+struct WebRequest {
+    QUrl url;
+    WebCachePolicy cachePolicy = WebCachePolicy::UseProtocolCachePolicy;
+    // Seconds; 0 or less: no time-out of our own.
+    double timeoutInterval = 60;
+    bool mainFrame = true;
+    // The address exactly as the page or the caller gave it.
+    QString urlText() const { return url.toString(QUrl::FullyEncoded); }
+};
+
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    // Whether the web view may load the request.
+    virtual bool webViewShouldStart(WebView* webView, const WebRequest& request, WebNavigationType type)
+    {
+        Q_UNUSED(webView); Q_UNUSED(request); Q_UNUSED(type); return true;
+    }
+    virtual void webViewDidStartLoad(WebView* webView) { Q_UNUSED(webView); }
+    virtual void webViewDidFinishLoad(WebView* webView) { Q_UNUSED(webView); }
+    virtual void webViewDidFailLoad(WebView* webView, const QString& error) { Q_UNUSED(webView); Q_UNUSED(error); }
+};
+
+class WebView : public View {
+    Q_OBJECT
+public:
+    explicit WebView(const Rect& frame = Rect());
+    ~WebView() override;
+
+    // Not owned; with a guard, a delegate whose guard is gone is not called.
+    void setDelegate(WebViewDelegate* delegate, QObject* guard = nullptr);
+    void setDelegate(WebViewDelegate* delegate, platform::GuardRef guard);
+    WebViewDelegate* delegate() const { return m_delegate.get(); }
+
+    void loadRequest(const WebRequest& request);
+    void loadHTMLString(const QString& html, const QUrl& baseURL);
+    // A local file, shown from its file address.
+    void loadFile(const QString& path);
+    void stopLoading();
+    void reload();
+    void goBack();
+    void goForward();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    bool isLoading() const;
+    // The address of the page shown (or being loaded).
+    QUrl url() const;
+    // The request of the last load asked through loadRequest.
+    WebRequest request() const { return m_request; }
+    // The page's title as the engine knows it now.
+    QString title() const;
+    // Runs a script in the page; the answer (its result as text, empty for
+    // none) comes later on the main thread, unless the web view is gone.
+    void evaluateJavaScript(const QString& script, std::function<void(const QString&)> done);
+    // The page's document title, asked of the page ("document.title").
+    void documentTitle(std::function<void(const QString&)> done);
+
+    bool scalesPageToFit() const { return m_scalesPageToFit; }
+    void setScalesPageToFit(bool on);
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+    void setScrollEnabled(bool on);
+
+    // A picture of the page as the engine shows it now, at the view's size
+    // (null before the engine has shown anything).
+    QImage pagePicture() const;
+
+    void drawRect(QPainter& painter, const Rect& rect) override;
+    void didMoveToWindow() override;
+
+protected:
+    void boundsSizeChanged(Size oldSize) override;
+
+private:
+    struct Engine;
+    friend struct Engine;
+    bool shouldStart(const QUrl& url, WebNavigationType type, bool mainFrame);
+    void loadStarted();
+    void loadEnded(bool ok, const QString& error);
+    void placeEngine();
+    void startTimeout(double seconds);
+
+    std::unique_ptr<Engine> d;
+    WeakRef<WebViewDelegate> m_delegate;
+    WebRequest m_request;
+    bool m_scalesPageToFit = false;
+    bool m_scrollEnabled = true;
+};
+
+} // namespace platform::ui

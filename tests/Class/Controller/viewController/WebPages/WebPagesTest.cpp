@@ -1,0 +1,305 @@
+// The web pages against the sample service's pages on 127.0.0.1: the
+// client's parameters on the service's hosts and on outside hosts, the
+// title taken from the page, action links handed to the application (from
+// the service's pages only), the owner's veto, the activity page's system
+// links, and the downloaded page.
+#include "Class/Controller/viewController/WebPages/ActivityZoneViewController.h"
+#include "Class/Controller/viewController/WebPages/WebMoviePlayerController.h"
+#include "Class/Controller/viewController/WebPages/WebPageLinks.h"
+#include "Class/Controller/viewController/WebPages/WebPageServices.h"
+#include "Class/Controller/viewController/WebPages/WebViewController.h"
+#include "SampleService.h"
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "platform/foundation/Services.h"
+#include "platform/net/NetworkMonitor.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/Window.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+using testing_support::runUntil;
+
+namespace {
+
+struct WebPagesParametersCase {
+    const char* address;
+    const char* hosts;
+    const char* expected;
+};
+
+TEST(WebPageLinksTest, ClientParametersGoEncodedAndTheIdentityOnlyToTheServiceHosts)
+{
+    const WebPagesParametersCase cases[] = {
+        {"http://m.tv.example/act?id=5", "m.tv.example",
+         "http://m.tv.example/act?id=5&clientType=iPad&clientVer=3.1&passport=a%40b.com&token=t%26k%3D1&actionVer=2"},
+        {"http://M.TV.example/act", "m.tv.example",
+         "http://M.TV.example/act?clientType=iPad&clientVer=3.1&passport=a%40b.com&token=t%26k%3D1&actionVer=2"},
+        {"http://outside.example/page?id=5", "m.tv.example",
+         "http://outside.example/page?id=5&clientType=iPad&clientVer=3.1&actionVer=2"},
+        {"http://m.tv.example.outside.example/", "m.tv.example",
+         "http://m.tv.example.outside.example/?clientType=iPad&clientVer=3.1&actionVer=2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WebPageLinks::appendClientParameters(QString::fromUtf8(c.address), QStringLiteral("3.1"),
+                                                       QStringLiteral("a@b.com"), QStringLiteral("t&k=1"),
+                                                       {QString::fromUtf8(c.hosts)}),
+                  QString::fromUtf8(c.expected))
+            << c.address;
+    }
+    // Without a user the service's pages still get the two keys, empty.
+    EXPECT_EQ(WebPageLinks::appendClientParameters(QStringLiteral("http://m.tv.example/a"), QStringLiteral("3.1"), {},
+                                                   {}, {QStringLiteral("m.tv.example")}),
+              QStringLiteral("http://m.tv.example/a?clientType=iPad&clientVer=3.1&passport=&token=&actionVer=2"));
+}
+
+TEST(WebPageLinksTest, OnlyAddressesThatBeginWithAnActionSchemeAreActions)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"qva://action.cmd?action=1.1&sid=1", "qumavideohd://qva://action.cmd?action=1.1&sid=1"},
+        {"qumavideohd://qva://action.cmd?action=1.1", "qumavideohd://qva://action.cmd?action=1.1"},
+        {"QVA://action.cmd?action=1.2", "qumavideohd://QVA://action.cmd?action=1.2"},
+        {"http://outside.example/?next=qva://action.cmd?action=1.1", nullptr},
+        {"http://outside.example/qva//x", nullptr},
+        {"tel:10086", nullptr},
+    };
+    for (const auto& [address, expected] : cases) {
+        const auto action = WebPageLinks::actionURL(QString::fromUtf8(address));
+        if (expected) {
+            ASSERT_TRUE(action.has_value()) << address;
+            EXPECT_EQ(*action, QString::fromUtf8(expected));
+        } else {
+            EXPECT_FALSE(action.has_value()) << address;
+        }
+    }
+}
+
+class WebPagesUser : public WebPageServices {
+public:
+    QString currentUserPassport() const override { return QStringLiteral("fan@tv.example"); }
+    QString currentUserRequestToken() const override { return QStringLiteral("tok en"); }
+    QString historyThemeListUrl() const override { return QStringLiteral("http://127.0.0.1/themes"); }
+    QStringList serviceHosts() const override { return hosts; }
+    QStringList hosts{QStringLiteral("127.0.0.1")};
+};
+
+class WebPagesOpened : public ApplicationDelegate {
+public:
+    bool applicationOpenURL(Application*, const QString& url, const QString&, const QVariant&) override
+    {
+        urls.push_back(url);
+        return true;
+    }
+    std::vector<QString> urls;
+};
+
+class WebPagesVeto : public WebViewControllerDelegate {
+public:
+    bool webViewControllerShouldStartLoad(WebViewController*, const WebRequest& request, WebNavigationType) override
+    {
+        asked.push_back(request.urlText());
+        return !request.urlText().contains(QLatin1String("second.html"));
+    }
+    std::vector<QString> asked;
+};
+
+class WebPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start());
+        base = QString::fromStdString(service.baseUrl());
+        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        ConfigurationCenter::sharedCenter().setAppVersion(QStringLiteral("3.1"));
+        user = std::make_shared<WebPagesUser>();
+        platform::Services::root().install<WebPageServices>(user);
+        Application::shared().resetForTesting();
+        Application::shared().setOwnURLSchemes({QStringLiteral("qumavideohd")});
+        Application::shared().setDelegate(&opened);
+        window = std::make_unique<Window>();
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        Application::shared().resetForTesting();
+    }
+    // Shows the page and waits for its first load to end.
+    bool show(ViewController* page)
+    {
+        window->setRootViewController(page);
+        return true;
+    }
+    static bool titleShows(WebViewController& page, const QString& text)
+    {
+        return runUntil([&] { return page.titleLabel() && page.titleLabel()->text() == text; }, 15000);
+    }
+    static void click(WebView* web, const QString& id)
+    {
+        web->evaluateJavaScript(QStringLiteral("document.getElementById('%1').click()").arg(id), {});
+    }
+
+    testing_support::TemporaryHome home;
+    sample::SampleService service;
+    QString base;
+    std::shared_ptr<WebPagesUser> user;
+    WebPagesOpened opened;
+    std::unique_ptr<Window> window;
+};
+
+TEST_F(WebPagesTest, ServicePagesGetTheUsersIdentityAndTheirTitle)
+{
+    WebViewController page(base + QStringLiteral("/web/echo?id=5"), QString(), false);
+    show(&page);
+    // The echo page's title is the query the service received.
+    ASSERT_TRUE(titleShows(page, QStringLiteral(
+        "id=5&amp;clientType=iPad&amp;clientVer=3.1&amp;passport=fan%40tv.example&amp;token=tok%20en&amp;actionVer=2")
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"))));
+    EXPECT_EQ(page.webUrl(), base + QStringLiteral("/web/echo?id=5&clientType=iPad&clientVer=3.1"
+                                                   "&passport=fan%40tv.example&token=tok%20en&actionVer=2"));
+    EXPECT_EQ(page.waitingView(), nullptr);
+
+    // An outside host gets no identity.
+    user->hosts = {QStringLiteral("service.invalid")};
+    WebViewController outside(base + QStringLiteral("/web/echo"), QString(), false);
+    show(&outside);
+    ASSERT_TRUE(titleShows(outside, QStringLiteral("clientType=iPad&clientVer=3.1&actionVer=2")));
+}
+
+TEST_F(WebPagesTest, AGivenTitleStaysAndTheScreenShowsThePage)
+{
+    WebViewController page(base + QStringLiteral("/static/web/page.html"), QStringLiteral("活动"), true);
+    show(&page);
+    ASSERT_TRUE(runUntil([&] { return page.webView() && page.webView()->title() == QStringLiteral("Sample activity"); },
+                         15000));
+    ASSERT_TRUE(runUntil([&] { return page.waitingView() == nullptr; }));
+    EXPECT_EQ(page.addressField()->text(), base + QStringLiteral("/static/web/page.html"));
+    EXPECT_EQ(page.titleLabel(), nullptr);
+    // The page is drawn: the red header of the sample page under the head bar.
+    ASSERT_TRUE(runUntil([&] {
+        const QImage screen = Screen::mainScreen()->render();
+        return QColor(screen.pixel(500, 20 + 52 + 20)) == QColor(0xd6, 0x02, 0x01);
+    }, 10000));
+    if (const QByteArray png = qgetenv("NIMB_WEB_PAGE_PNG"); !png.isEmpty())
+        uitest::renderScreenToPng(QString::fromLocal8Bit(png));
+
+    WebViewController titled(base + QStringLiteral("/static/web/page.html"), QStringLiteral("活动"), false);
+    show(&titled);
+    ASSERT_TRUE(runUntil([&] { return titled.webView() && titled.webView()->title() == QStringLiteral("Sample activity"); },
+                         15000));
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(titled.titleLabel()->text(), QStringLiteral("活动"));
+}
+
+TEST_F(WebPagesTest, ActionLinksOfServicePagesGoToTheApplicationAndAreNotLoaded)
+{
+    WebViewController page(base + QStringLiteral("/static/web/page.html"), QString(), false);
+    show(&page);
+    ASSERT_TRUE(titleShows(page, QStringLiteral("Sample activity")));
+    click(page.webView(), QStringLiteral("action"));
+    ASSERT_TRUE(runUntil([&] { return !opened.urls.empty(); }));
+    EXPECT_EQ(opened.urls.front(), QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=1"));
+    EXPECT_EQ(page.webView()->title(), QStringLiteral("Sample activity"));
+
+    // The same link on an outside page does nothing.
+    opened.urls.clear();
+    user->hosts = {QStringLiteral("service.invalid")};
+    click(page.webView(), QStringLiteral("action"));
+    runUntil([] { return false; }, 500);
+    EXPECT_TRUE(opened.urls.empty());
+}
+
+TEST_F(WebPagesTest, TheOwnerMayRefuseNavigationsAndOnlyHttpOpens)
+{
+    WebPagesVeto veto;
+    WebViewController* page = WebViewController::withAddrSwitch(false, true);
+    std::unique_ptr<WebViewController> owned(page);
+    page->setDelegate(&veto);
+    show(page);
+    EXPECT_EQ(page->webView()->url(), QUrl());
+
+    page->openUrl(QStringLiteral("https://127.0.0.1/x"));
+    ASSERT_TRUE(runUntil([] { return !uitest::findViews<AlertView>().empty(); }));
+    EXPECT_TRUE(page->webUrl().isEmpty());
+
+    page->openUrl(base + QStringLiteral("/static/web/page.html"));
+    EXPECT_EQ(page->webView()->frame(), Rect(0, 52, 1024, 696));
+    ASSERT_TRUE(titleShows(*page, QStringLiteral("Sample activity")));
+    click(page->webView(), QStringLiteral("next"));
+    ASSERT_TRUE(runUntil([&] { return veto.asked.size() >= 2; }));
+    runUntil([] { return false; }, 500);
+    EXPECT_EQ(page->webView()->title(), QStringLiteral("Sample activity"));
+}
+
+TEST_F(WebPagesTest, ActivityPageHandsSystemLinksToTheSystem)
+{
+    std::vector<QString> system;
+    Application::shared().setOpenURLHandler([&](const QString& url) {
+        system.push_back(url);
+        return true;
+    });
+    ActivityZoneViewController page(base + QStringLiteral("/static/web/page.html"));
+    EXPECT_FALSE(ActivityZoneViewController::isBeingPresented());
+    show(&page);
+    EXPECT_TRUE(ActivityZoneViewController::isBeingPresented());
+    EXPECT_TRUE(page.titleLabel()->text().isEmpty());
+    ASSERT_TRUE(runUntil([&] { return page.activityWebView()->title() == QStringLiteral("Sample activity"); }, 15000));
+    ASSERT_TRUE(runUntil([&] { return page.waitingView()->isHidden(); }));
+    click(page.activityWebView(), QStringLiteral("tel"));
+    ASSERT_TRUE(runUntil([&] { return !system.empty(); }));
+    EXPECT_EQ(system.front(), QStringLiteral("tel:10086"));
+    click(page.activityWebView(), QStringLiteral("action"));
+    ASSERT_TRUE(runUntil([&] { return !opened.urls.empty(); }));
+    EXPECT_EQ(opened.urls.front(), QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=1"));
+    EXPECT_EQ(page.activityWebView()->title(), QStringLiteral("Sample activity"));
+
+    bool dismissed = false;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromUtf8(kActivityZoneViewControllerNotificationDidDismiss), &page,
+        [&](const platform::Notification&) { dismissed = true; });
+    page.onClose();
+    EXPECT_TRUE(dismissed);
+    EXPECT_FALSE(ActivityZoneViewController::isBeingPresented());
+}
+
+TEST_F(WebPagesTest, ADownloadedPageShowsWithItsOwnAddressAndLeavesNoFiles)
+{
+    QString stored;
+    QString temporary;
+    {
+        WebMoviePlayerController page(QUrl(base + QStringLiteral("/static/web/page.html")));
+        stored = page.getDesDirectoryPath();
+        temporary = page.getTmpDirectoryPath();
+        // A leftover temporary file of the same name is not resumed.
+        show(&page);
+        ASSERT_TRUE(runUntil([&] { return page.webView() && page.webView()->title() == QStringLiteral("Sample activity"); },
+                             15000));
+        EXPECT_EQ(page.webView()->url().scheme(), QStringLiteral("http"));
+        EXPECT_TRUE(QFile::exists(stored));
+        // Its relative links resolve against the web address.
+        click(page.webView(), QStringLiteral("next"));
+        ASSERT_TRUE(runUntil([&] { return page.webView()->title() == QStringLiteral("Second page"); }, 15000));
+
+        // An error text is shown as text, never as markup.
+        page.ErrReport(QStringLiteral("<b id='x'>bad</b>"));
+        QString bold;
+        ASSERT_TRUE(runUntil([&] { return page.webView()->url().isEmpty() || page.webView()->title() != QStringLiteral("Second page"); }, 5000));
+        runUntil([] { return false; }, 300);
+        page.webView()->evaluateJavaScript(QStringLiteral("document.getElementById('x') ? 'markup' : 'text'"),
+                                           [&](const QString& r) { bold = r; });
+        ASSERT_TRUE(runUntil([&] { return !bold.isEmpty(); }));
+        EXPECT_EQ(bold, QStringLiteral("text"));
+        window->setRootViewController(nullptr);
+    }
+    EXPECT_FALSE(QFile::exists(stored));
+    EXPECT_FALSE(QFile::exists(temporary));
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+// The web view against pages of the sample service on 127.0.0.1, on the
+// offscreen platform: loads, the delegate's say over every navigation,
+// action addresses that never reach the network, time-outs, titles and the
+// page's picture.
+#include "../UiTestSupport.h"
+#include "SampleService.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/web/WebView.h"
+
+#include <QImage>
+
+#include <vector>
+
+using namespace platform::ui;
+using testing_support::runUntil;
+
+namespace {
+
+class WebViewRecorder : public WebViewDelegate {
+public:
+    bool webViewShouldStart(WebView*, const WebRequest& request, WebNavigationType type) override
+    {
+        asked.push_back({request.urlText(), type, request.mainFrame});
+        return !refuse || !refuse(request.urlText());
+    }
+    void webViewDidStartLoad(WebView*) override { ++started; }
+    void webViewDidFinishLoad(WebView*) override { ++finished; }
+    void webViewDidFailLoad(WebView*, const QString& error) override { failures.push_back(error); }
+
+    struct Asked {
+        QString url;
+        WebNavigationType type;
+        bool mainFrame;
+    };
+    std::vector<Asked> asked;
+    std::function<bool(const QString&)> refuse;
+    int started = 0;
+    int finished = 0;
+    std::vector<QString> failures;
+
+    bool askedFor(const QString& part) const
+    {
+        for (const Asked& a : asked)
+            if (a.url.contains(part))
+                return true;
+        return false;
+    }
+};
+
+class OpenedURLs : public ApplicationDelegate {
+public:
+    bool applicationOpenURL(Application*, const QString& url, const QString&, const QVariant&) override
+    {
+        delivered.push_back(url);
+        return true;
+    }
+    std::vector<QString> delivered;
+};
+
+class WebViewTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        ASSERT_TRUE(service.start());
+        base = QString::fromStdString(service.baseUrl());
+        web = new WebView(Rect(0, 0, 800, 500));
+        web->setDelegate(&recorder);
+        window->addSubview(web);
+    }
+    void TearDown() override
+    {
+        web->removeFromSuperview();
+        delete web;
+        UiTest::TearDown();
+    }
+    void load(const QString& path, double timeout = 10)
+    {
+        WebRequest request;
+        request.url = QUrl(base + path);
+        request.timeoutInterval = timeout;
+        web->loadRequest(request);
+    }
+    bool waitForEnd(int ends = 1)
+    {
+        return runUntil([&] { return recorder.finished + int(recorder.failures.size()) >= ends; }, 15000);
+    }
+    void click(const QString& id)
+    {
+        web->evaluateJavaScript(QStringLiteral("document.getElementById('%1').click()").arg(id), {});
+    }
+
+    sample::SampleService service;
+    QString base;
+    WebView* web = nullptr;
+    WebViewRecorder recorder;
+};
+
+TEST_F(WebViewTest, LoadsAPageAsksFirstAndKnowsItsTitleAndHistory)
+{
+    load(QStringLiteral("/static/web/page.html"));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_GE(recorder.started, 1);
+    ASSERT_FALSE(recorder.asked.empty());
+    EXPECT_EQ(recorder.asked.front().url, base + QStringLiteral("/static/web/page.html"));
+    EXPECT_EQ(web->url().toString(), base + QStringLiteral("/static/web/page.html"));
+    EXPECT_EQ(web->title(), QStringLiteral("Sample activity"));
+    QString title;
+    web->documentTitle([&](const QString& t) { title = t; });
+    ASSERT_TRUE(runUntil([&] { return !title.isEmpty(); }));
+    EXPECT_EQ(title, QStringLiteral("Sample activity"));
+    EXPECT_FALSE(web->canGoBack());
+
+    // A link: asked as a link, then back and forward through the history.
+    click(QStringLiteral("next"));
+    ASSERT_TRUE(waitForEnd(2));
+    EXPECT_EQ(recorder.asked.back().type, WebNavigationType::LinkClicked);
+    EXPECT_EQ(web->title(), QStringLiteral("Second page"));
+    EXPECT_TRUE(web->canGoBack());
+    web->goBack();
+    ASSERT_TRUE(waitForEnd(3));
+    EXPECT_EQ(web->title(), QStringLiteral("Sample activity"));
+    EXPECT_TRUE(web->canGoForward());
+
+    // The view draws the page: its picture is the page's header colour at the top.
+    ASSERT_TRUE(runUntil([&] {
+        const QImage picture = web->snapshot();
+        return !picture.isNull() && QColor(picture.pixel(10, 10)) == QColor(0xd6, 0x02, 0x01);
+    }));
+    if (const QByteArray png = qgetenv("NIMB_WEB_VIEW_PNG"); !png.isEmpty())
+        web->snapshot().save(QString::fromLocal8Bit(png));
+}
+
+TEST_F(WebViewTest, RefusedNavigationsLoadNothing)
+{
+    // The first load, a redirect's target and a frame are each put to the delegate.
+    recorder.refuse = [](const QString& url) { return url.endsWith(QLatin1String("/static/web/second.html")); };
+    load(QStringLiteral("/web/redirect?to=/static/web/second.html"));
+    ASSERT_TRUE(runUntil([&] { return recorder.askedFor(QStringLiteral("second.html")); }, 15000));
+    runUntil([&] { return recorder.finished + int(recorder.failures.size()) > 0; }, 3000);
+    EXPECT_NE(web->title(), QStringLiteral("Second page"));
+
+    recorder.asked.clear();
+    recorder.finished = 0;
+    recorder.failures.clear();
+    load(QStringLiteral("/static/web/frame.html"));
+    ASSERT_TRUE(waitForEnd());
+    bool frameAsked = false;
+    for (const auto& a : recorder.asked)
+        frameAsked |= !a.mainFrame && a.url.endsWith(QLatin1String("second.html"));
+    EXPECT_TRUE(frameAsked);
+    // The refused frame holds no document of that page.
+    QString inner;
+    web->evaluateJavaScript(QStringLiteral("(function(){try{return document.getElementById('inner')"
+                                           ".contentDocument.title}catch(e){return 'blocked'}})()"),
+                            [&](const QString& t) { inner = t.isEmpty() ? QStringLiteral("(none)") : t; });
+    ASSERT_TRUE(runUntil([&] { return !inner.isEmpty(); }));
+    EXPECT_NE(inner, QStringLiteral("Second page"));
+}
+
+TEST_F(WebViewTest, ActionAndSystemAddressesGoToTheDelegateOrTheApplication)
+{
+    load(QStringLiteral("/static/web/page.html"));
+    ASSERT_TRUE(waitForEnd());
+    click(QStringLiteral("action"));
+    ASSERT_TRUE(runUntil([&] { return recorder.askedFor(QStringLiteral("qva://")); }));
+    EXPECT_EQ(recorder.asked.back().url, QStringLiteral("qva://action.cmd?action=1.1&sid=1"));
+    EXPECT_EQ(recorder.asked.back().type, WebNavigationType::LinkClicked);
+    click(QStringLiteral("tel"));
+    ASSERT_TRUE(runUntil([&] { return recorder.askedFor(QStringLiteral("tel:10086")); }));
+    EXPECT_EQ(web->title(), QStringLiteral("Sample activity"));
+
+    // Without a delegate: the client's own scheme reaches the application
+    // delegate, other schemes the application's outside opener.
+    OpenedURLs opened;
+    std::vector<QString> outside;
+    Application::shared().setDelegate(&opened);
+    Application::shared().setOwnURLSchemes({QStringLiteral("qumavideohd")});
+    Application::shared().setOpenURLHandler([&](const QString& url) {
+        outside.push_back(url);
+        return true;
+    });
+    web->setDelegate(nullptr);
+    web->evaluateJavaScript(QStringLiteral("location.href='qumavideohd://action.cmd?action=1.1'"), {});
+    ASSERT_TRUE(runUntil([&] { return !opened.delivered.empty(); }));
+    EXPECT_EQ(opened.delivered.front(), QStringLiteral("qumavideohd://action.cmd?action=1.1"));
+    click(QStringLiteral("mail"));
+    ASSERT_TRUE(runUntil([&] { return !outside.empty(); }));
+    EXPECT_EQ(outside.front(), QStringLiteral("mailto:help@example.invalid"));
+    EXPECT_EQ(web->title(), QStringLiteral("Sample activity"));
+    Application::shared().setDelegate(nullptr);
+}
+
+TEST_F(WebViewTest, ATimeOutEndsTheLoadAsAFailure)
+{
+    load(QStringLiteral("/web/slow?ms=1500"), 0.5);
+    ASSERT_TRUE(runUntil([&] { return recorder.started > 0; }));
+    time.advance(0.6);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(recorder.finished, 0);
+    ASSERT_EQ(recorder.failures.size(), 1u);
+    EXPECT_EQ(recorder.failures.front(), QStringLiteral("The request timed out."));
+    EXPECT_FALSE(web->isLoading());
+}
+
+TEST_F(WebViewTest, HtmlTextResolvesAgainstItsBaseAndFilesLoad)
+{
+    web->loadHTMLString(QStringLiteral("<html><head><title>Text</title></head><body>"
+                                       "<a id='rel' href='static/web/second.html'>x</a></body></html>"),
+                        QUrl(base + QStringLiteral("/")));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(web->title(), QStringLiteral("Text"));
+    click(QStringLiteral("rel"));
+    ASSERT_TRUE(waitForEnd(2));
+    EXPECT_EQ(web->url().toString(), base + QStringLiteral("/static/web/second.html"));
+
+    web->loadFile(QString::fromStdString(sample::SampleService::defaultDataDir()) +
+                  QStringLiteral("/static/web/untitled.html"));
+    ASSERT_TRUE(waitForEnd(3));
+    EXPECT_EQ(web->url().scheme(), QStringLiteral("file"));
+    EXPECT_EQ(web->title(), QStringLiteral("Named by script"));
+}
+
+} // namespace
