@@ -19,9 +19,10 @@ import shell
 import tab_bar
 import utility
 import views
+import web
 
 ENTRIES = (channel_icons, guidance, header_bar, player_board, player_controls, player_side, posters, shell,
-           tab_bar, utility, views)
+           tab_bar, utility, views, web)
 RESOURCES = "resources/"
 
 Entry = namedtuple("Entry", "module draw")

@@ -15,6 +15,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
+#include "support/ScreenPictures.h"
 
 #include <QDir>
 #include <QImage>
@@ -111,8 +112,7 @@ TEST_F(LaunchLoadingPageTest, ACachedAdvertShowsForItsTimeWithItsTracking)
     time.advance(1);
     const QImage screen = Screen::mainScreen()->render();
     EXPECT_EQ(QColor(screen.pixel(500, 400)), QColor(20, 120, 200));
-    if (const QByteArray png = qgetenv("NIMB_LOADING_PAGE_PNG"); !png.isEmpty())
-        uitest::renderScreenToPng(QString::fromLocal8Bit(png));
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("loading-page")).isEmpty());
 
     time.advance(1.9);
     EXPECT_TRUE(page->isLoading());
@@ -142,8 +142,7 @@ TEST_F(LaunchLoadingPageTest, WithoutAPictureTheBarEndsThePageOnItsTicks)
     // reads a full bar.
     time.advance(0.008 * 50);
     EXPECT_NEAR(page->loadingPage()->getProgress(), 0.51, 0.011);
-    if (const QByteArray png = qgetenv("NIMB_LOADING_BAR_PNG"); !png.isEmpty())
-        uitest::renderScreenToPng(QString::fromLocal8Bit(png));
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("loading-bar")).isEmpty());
     time.advance(0.008 * 48);
     EXPECT_TRUE(page->isLoading());
     time.advance(0.008 * 4);

@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewControllerRegistry.h"
+#include "support/ScreenPictures.h"
 
 using namespace platform::ui;
 
@@ -233,9 +234,7 @@ TEST_F(ActionManagerTest, ALoginFromOutsideWaitsForTheUsersYes)
     }
 
     open("2.5&ex1=viewer%40example.com&ex2=secret");
-    if (const QString png = qEnvironmentVariable("NIMB_ACTION_LOGIN_PNG"); !png.isEmpty()) {
-        EXPECT_TRUE(uitest::renderScreenToPng(png));
-    }
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("action-login")).isEmpty());
     ASSERT_TRUE(uitest::tap(uitest::findButtonWithTitle("登录")));
     EXPECT_EQ(classCalls, QStringList({"login viewer%40example.com|secret|"}));
     open("2.5&ex2=secret");  // no account to name: nothing is asked

@@ -6,6 +6,7 @@
 #include "SampleService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/web/WebView.h"
+#include "support/Pictures.h"
 
 #include <QImage>
 
@@ -128,8 +129,10 @@ TEST_F(WebViewTest, LoadsAPageAsksFirstAndKnowsItsTitleAndHistory)
         const QImage picture = web->snapshot();
         return !picture.isNull() && QColor(picture.pixel(10, 10)) == QColor(0xd6, 0x02, 0x01);
     }));
-    if (const QByteArray png = qgetenv("NIMB_WEB_VIEW_PNG"); !png.isEmpty())
-        web->snapshot().save(QString::fromLocal8Bit(png));
+    const QImage page = web->snapshot();
+    EXPECT_FALSE(testing_support::savePicture(QStringLiteral("web-view"), [&page](const QString& path) {
+        return page.save(path, "PNG");
+    }).isEmpty());
 }
 
 TEST_F(WebViewTest, RefusedNavigationsLoadNothing)

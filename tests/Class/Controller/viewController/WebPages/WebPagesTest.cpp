@@ -19,6 +19,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
+#include "support/ScreenPictures.h"
 
 #include <QFile>
 
@@ -187,8 +188,7 @@ TEST_F(WebPagesTest, AGivenTitleStaysAndTheScreenShowsThePage)
         const QImage screen = Screen::mainScreen()->render();
         return QColor(screen.pixel(500, 20 + 52 + 20)) == QColor(0xd6, 0x02, 0x01);
     }, 10000));
-    if (const QByteArray png = qgetenv("NIMB_WEB_PAGE_PNG"); !png.isEmpty())
-        uitest::renderScreenToPng(QString::fromLocal8Bit(png));
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("web-page")).isEmpty());
 
     WebViewController titled(base + QStringLiteral("/static/web/page.html"), QStringLiteral("活动"), false);
     show(&titled);

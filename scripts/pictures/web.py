@@ -1,5 +1,4 @@
-#!/usr/bin/env python3
-"""Draws the web pages' pictures into resources/: the navigation buttons of
+"""The web pages' pictures: the navigation buttons of
 the web page container (refresh, back, forward), its loading panel and the
 theme-list icon. Flat shapes at 1x:
 
@@ -10,30 +9,11 @@ theme-list icon. Flat shapes at 1x:
   Theme-IconHistory.png     22 x 22  (a clock face)
 """
 import math
-import os
-import struct
-import zlib
+from functools import partial
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
+from paint import shade
+
 GREY = (86, 86, 86)
-
-
-def save(name, w, h, shade):
-    rows = []
-    for y in range(h):
-        row = bytearray(b"\x00")
-        for x in range(w):
-            row += bytes(max(0, min(255, int(round(c)))) for c in shade(x + 0.5, y + 0.5))
-        rows.append(bytes(row))
-    head = struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data
-                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    with open(os.path.join(OUT, name), "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head)
-                + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
 
 
 def segment_distance(px, py, ax, ay, bx, by):
@@ -85,9 +65,11 @@ def clock(x, y):
     return (255, 255, 255, 255 * max(ring, hands))
 
 
-if __name__ == "__main__":
-    save("Web-Renovate.png", 31, 29, renovate)
-    save("Web-Left.png", 31, 29, chevron(1))
-    save("Web-Right.png", 31, 29, chevron(-1))
-    save("login_waiting_frame.png", 148, 148, waiting_frame)
-    save("Theme-IconHistory.png", 22, 22, clock)
+def pictures():
+    t = {}
+    t["Web-Renovate.png"] = partial(shade, 31, 29, renovate, rounded_values=True)
+    t["Web-Left.png"] = partial(shade, 31, 29, chevron(1), rounded_values=True)
+    t["Web-Right.png"] = partial(shade, 31, 29, chevron(-1), rounded_values=True)
+    t["login_waiting_frame.png"] = partial(shade, 148, 148, waiting_frame, rounded_values=True)
+    t["Theme-IconHistory.png"] = partial(shade, 22, 22, clock, rounded_values=True)
+    return t
