@@ -231,25 +231,26 @@ TEST_F(StoredQueue, UnreadableEntriesInFrontOfARecordLeaveTheFileInOneRewrite)
     const QString path = DMLogManager::getFilePathByFileName(name);
     ASSERT_TRUE(platform::plist::writeFile(path, entries));
 
-    // Every rewrite renames a new file into place.
+    // Every rewrite puts a new file in place (renamed or linked in).
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(DMLogManager::getLogPath()).constData(), IN_MOVED_TO), 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(DMLogManager::getLogPath()).constData(), IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE), 0);
     LogCenter::sharedCenter().startTrack();
     ASSERT_TRUE(pump([&] { return actions().size() == 2 && !stored->isSendingDMLog(); }, 20000));
     ASSERT_TRUE(pump([] { return DMLogManager::loadFileNames().isEmpty(); }));
-    int rewrites = 0;
+    int events = 0;
     alignas(inotify_event) char buffer[64 * 1024];
     for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
         for (char* at = buffer; at < buffer + n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(at);
-            rewrites += event->len > 0 && QString::fromLocal8Bit(event->name) == name;
+            events += event->len > 0 && QString::fromLocal8Bit(event->name) == name;
             at += sizeof(inotify_event) + event->len;
         }
     ::close(watch);
     EXPECT_EQ(sentPositions(), (std::vector<std::string>{memoOf(0), memoOf(1)}));
-    // The run in front, the accepted first record, the run behind it.
-    EXPECT_LE(rewrites, 3);
+    // The run in front, the accepted first record, the run behind it: three
+    // rewrites, each at most a creation, a write and a move.
+    EXPECT_LE(events, 9);
 }
 
 TEST_F(StoredQueue, ADelayedSenderAppendsToItsFileAndSendsTheOldestFileEachPeriod)
