@@ -1,7 +1,8 @@
 // Starts the client again and again against the sample service and sends it
 // SIGTERM at a random moment 0.1 to 3 s after its start. Every run must end
-// by itself within 5 s with status 0; a run still alive then is killed and
-// counts as a failure. A second signal must not keep it from ending.
+// by itself within 5 s, with status 0 once the client catches the signal
+// (before that, the signal's default action ends it); a run still alive
+// then is killed and counts as a failure. A second signal must not keep it from ending.
 //   stop_during_start_up CLIENT [RUNS] [SEED]
 #include "SampleService.h"
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -55,6 +57,19 @@ bool waitFor(pid_t child, std::chrono::milliseconds limit, int& status)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// Whether the process catches SIGTERM now (its handler is installed), from
+// the "SigCgt" mask of /proc/<pid>/status. Loading the client's libraries
+// takes a while before main runs; a signal before that ends it by the
+// default action, with nothing started yet to stop.
+bool catchesTerminate(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1u;
+    return false;
 }
 
 std::string describe(int status)
@@ -105,6 +120,7 @@ int main(int argc, char** argv)
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        const bool caught = catchesTerminate(child);
         ::kill(child, SIGTERM);
         const auto signalled = Clock::now();
         int status = 0;
@@ -115,6 +131,9 @@ int main(int argc, char** argv)
             ::waitpid(child, &status, 0);
             std::printf("run %d: SIGTERM %d ms after the start: still running after 5 s (FAILED)\n", run, afterMs);
             ++failed;
+        } else if (!caught && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) {
+            std::printf("run %d: SIGTERM %d ms after the start, before main: ended by it\n", run, afterMs);
+            ++passed;
         } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::printf("run %d: SIGTERM %d ms after the start: %s (FAILED)\n", run, afterMs, describe(status).c_str());
             ++failed;
