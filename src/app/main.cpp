@@ -26,6 +26,7 @@
 #include "platform/net/PublicAddress.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/Services.h"
+#include "platform/foundation/StopSignals.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewControllerRegistry.h"
@@ -34,14 +35,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include <csignal>
-
 namespace {
-void onSignal(int)
-{
-    QCoreApplication::quit();
-}
-
 // The shared player screen, once one is installed.
 class PlayerScreenNeighbour : public HomeAndPlayerService {
 public:
@@ -189,12 +183,13 @@ void installServices()
 
 int main(int argc, char** argv)
 {
+    // SIGTERM and SIGINT end the program through its shutdown order below.
+    platform::stopsignals::install();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    platform::stopsignals::quitApplicationOnStop();
 
     auto& bundle = platform::Bundle::main();
     platform::NetworkMonitor::shared().refreshFromSystem();
@@ -248,7 +243,7 @@ int main(int argc, char** argv)
         });
     }
 
-    const int code = app.exec();
+    const int code = platform::stopsignals::requested() ? 0 : app.exec();
     delegate->joinCacheClearing();
     platform::UserDefaults::standard().synchronize();
     // Loops and worker threads stop in their fixed order while the

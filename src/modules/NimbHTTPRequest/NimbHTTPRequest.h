@@ -384,6 +384,7 @@ public:
     NIMB_SETTING(bool, local, shouldContinueWhenAppEntersBackground, setShouldContinueWhenAppEntersBackground)
     NIMB_SETTING(bool, local, isPACFileRequest, setIsPACFileRequest)
     NIMB_SETTING(int, local, queuePriority, setQueuePriority)
+    NIMB_SETTING(qint64, local, maximumDownloadSize, setMaximumDownloadSize)
     NIMB_SETTING(NimbHeadersSelector, local, didReceiveResponseHeadersSelector, setDidReceiveResponseHeadersSelector)
     NIMB_SETTING(NimbURLSelector, local, willRedirectSelector, setWillRedirectSelector)
     NIMB_SETTING(NimbDataSelector, local, didReceiveDataSelector, setDidReceiveDataSelector)
@@ -480,6 +481,10 @@ protected:
     void performRedirect();
     bool willAskDelegateToConfirmRedirect();
     void handleBytesAvailable();
+    // Whether `more` body bytes would take the request past its download
+    // limit; then it fails and its temporary files go.
+    bool exceedsDownloadLimit(qint64 more) const;
+    void abandonOversizedDownload();
     void handleStreamComplete();
     void handleStreamError();
     bool retryUsingNewConnection();

@@ -327,6 +327,31 @@ void NimbHTTPRequest::performRedirect()
 
 // ---------------------------------------------------------------- body
 
+bool NimbHTTPRequest::exceedsDownloadLimit(qint64 more) const
+{
+    const qint64 limit = m_settings.local.maximumDownloadSize;
+    if (limit <= 0)
+        return false;
+    // A resumed download appends to the part it has on disk.
+    const bool resumed = m_settings.handling.allowResumeForFileDownloads
+        && m_responseHeaders.contains(QStringLiteral("Content-Range"));
+    const qint64 held = resumed ? qint64(m_partialDownloadSize.load()) : 0;
+    return held + qint64(m_totalBytesRead.load()) + more > limit;
+}
+
+void NimbHTTPRequest::abandonOversizedDownload()
+{
+    // Resuming it later would only grow past the limit again: its part goes.
+    m_fileDownloadOutputStream.reset();
+    m_inflatedFileDownloadOutputStream.reset();
+    if (!m_settings.handling.temporaryFileDownloadPath.isEmpty())
+        QFile::remove(m_settings.handling.temporaryFileDownloadPath);
+    if (!m_temporaryUncompressedDataDownloadPath.isEmpty())
+        QFile::remove(m_temporaryUncompressedDataDownloadPath);
+    m_rawResponseData.clear();
+    failWithError(NimbResponseChecks::bodyTooLargeError(m_settings.local.maximumDownloadSize));
+}
+
 void NimbHTTPRequest::handleBytesAvailable()
 {
     if (!m_haveResponseHeaders && readResponseHeaders()) {
@@ -368,6 +393,10 @@ void NimbHTTPRequest::handleBytesAvailable()
         }
     }
 
+    if (exceedsDownloadLimit(n)) {
+        abandonOversizedDownload();
+        return;
+    }
     m_totalBytesRead = m_totalBytesRead + quint64(n);
     m_lastActivityTime = platform::Scheduler::shared().now();
     incrementBandwidthUsedInLastSecond(quint64(n));

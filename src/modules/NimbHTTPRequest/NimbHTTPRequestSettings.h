@@ -98,6 +98,10 @@ struct NimbHTTPRequestSettings {
         bool isPACFileRequest = false;
         // Order among the waiting operations of a network queue (higher first).
         int queuePriority = 0;
+        // The most body bytes the request takes (a resumed download's part
+        // on disk included); 0 for no limit. A body that grows past it
+        // fails the request, and its temporary file is removed.
+        qint64 maximumDownloadSize = 0;
 
         NimbHeadersSelector didReceiveResponseHeadersSelector =
             &NimbHTTPRequestDelegate::requestDidReceiveResponseHeaders;

@@ -2,6 +2,7 @@
 // retries, and the rewrite into the local playlist.
 #include "modules/VideoStreaming/CDNDataLoadingTaskMgr.h"
 
+#include "modules/VideoStreaming/HlsPlaylistRewrite.h"
 #include "platform/foundation/MainThread.h"
 
 #include <QDir>
@@ -67,31 +68,12 @@ bool CDNDataLoadingTaskMgr::isStopped() const
 
 QString CDNDataLoadingTaskMgr::getBaseURL(const QString& address)
 {
-    const QUrl url(address);
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-        .toString(QUrl::FullyEncoded);
+    return hlsplaylist::baseURL(address);
 }
 
 QUrl CDNDataLoadingTaskMgr::escapedURL(const QString& address)
 {
-    static const QByteArray allowed = QByteArrayLiteral("-._~:/?#[]@!$&'()*+,;=");
-    auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-    const QByteArray bytes = address.trimmed().toUtf8();
-    QByteArray out;
-    out.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 128 && std::isalnum(u)) || allowed.contains(c)) {
-            out.append(c);
-        } else if (c == '%' && i + 2 < bytes.size() + 0 && isHex(bytes[i + 1]) && isHex(bytes[i + 2])) {
-            out.append(c); // an escape that is already there stays
-        } else {
-            out.append('%');
-            out.append(QByteArray::number(u, 16).rightJustified(2, '0').toUpper());
-        }
-    }
-    return QUrl::fromEncoded(out);
+    return hlsplaylist::escapedURL(address);
 }
 
 void CDNDataLoadingTaskMgr::prepareForPlayingWithTSPrefix(const QString& prefix, PrepareCallback callback)
@@ -303,54 +285,16 @@ void CDNDataLoadingTaskMgr::rewrite(const QString& finalURL, const QString& pref
     if (!text.contains(QLatin1String("#EXTINF:")))
         return fail();
 
-    const QString base = getBaseURL(finalURL);
-    const QUrl playlistURL = escapedURL(finalURL);
-    QStringList lines = text.split(QLatin1Char('\n'));
+    const hlsplaylist::Rewritten rewritten = hlsplaylist::rewrite(text, finalURL, prefix);
     std::vector<TSDownloadTask::Ptr> tasks;
-    int index = 0;
-    auto stripped = [](const QString& line) { return line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line; };
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = stripped(lines[i]);
-        if (!line.startsWith(QLatin1String("#EXTINF:")))
-            continue;
-        const qsizetype comma = line.indexOf(QLatin1Char(','));
-        const QString durationText = line.mid(8, comma < 0 ? -1 : comma - 8).trimmed();
-        const int duration = int(durationText.toDouble());
-        // The entry's address: the next line that is neither empty nor a tag.
-        qsizetype j = i + 1;
-        while (j < lines.size()
-               && (stripped(lines[j]).trimmed().isEmpty() || stripped(lines[j]).startsWith(QLatin1Char('#'))))
-            ++j;
-        if (j >= lines.size())
-            break;
-        const QString address = stripped(lines[j]).trimmed();
-        QUrl download;
-        if (address.startsWith(QLatin1String("http"))) {
-            // An absolute address must be followed by a tag line (the next
-            // entry or the end tag); a cut playlist ends the scan.
-            bool followed = false;
-            for (qsizetype k = j + 1; k < lines.size() && !followed; ++k)
-                followed = lines[k].startsWith(QLatin1Char('#'));
-            if (!followed)
-                break;
-            download = escapedURL(address);
-        } else if (address.startsWith(QLatin1Char('/'))) {
-            download = escapedURL(base + address);
-        } else {
-            download = playlistURL.resolved(escapedURL(address));
-        }
-        auto task = TSDownloadTask::create(download, duration, index);
-        {
-            std::lock_guard lock(m_queueLock);
+    {
+        std::lock_guard lock(m_queueLock);
+        for (const hlsplaylist::Entry& entry : rewritten.entries) {
+            auto task = TSDownloadTask::create(entry.download, entry.duration, int(tasks.size()));
             if (m_tsPool)
                 task->setTSDownloadPool(m_tsPool);
+            tasks.push_back(std::move(task));
         }
-        tasks.push_back(task);
-        // Each address line itself becomes the local entry; other lines stay.
-        const QString ending = lines[j].endsWith(QLatin1Char('\r')) ? QStringLiteral("\r") : QString();
-        lines[j] = QStringLiteral("%1segment%2").arg(prefix).arg(index) + ending;
-        ++index;
-        i = j;
     }
 
     const QString localPath = QStringLiteral("%1/%2.m3u8").arg(m_localVideoFilePath).arg(m_videoId);
@@ -359,7 +303,7 @@ void CDNDataLoadingTaskMgr::rewrite(const QString& finalURL, const QString& pref
     // emptied at every start anyway.
     const QString partial = localPath + QStringLiteral(".part");
     QFile out(partial);
-    const QByteArray bytes = lines.join(QLatin1Char('\n')).toUtf8();
+    const QByteArray bytes = rewritten.text.toUtf8();
     bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
     out.close();
     written = written && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(localPath).constData()) == 0;

@@ -86,13 +86,12 @@ public:
     std::vector<int> waitQueueIndexes() const;
 
     // ------------------------------------------------------------ helpers
-    // The index after the first "segment" in the name (0 without digits);
-    // INT_MAX for a null name or one without "segment".
+    // The index after the first "segment" in the name; INT_MAX for a name
+    // that names no segment (no "segment", no digits after it, or a number
+    // too large).
     static int getTaskIndexVia(const QString& name);
-    // Scheme, host and port of an address.
+    // The same as hlsplaylist::baseURL and hlsplaylist::escapedURL.
     static QString getBaseURL(const QString& address);
-    // Escapes the characters that may not stand in an address, UTF-8 and
-    // percent-encoded; a valid "%XX" stays as it is.
     static QUrl escapedURL(const QString& address);
     // Whether the file reads as UTF-8 text holding "#EXTINF:"; otherwise
     // calls back with 500.

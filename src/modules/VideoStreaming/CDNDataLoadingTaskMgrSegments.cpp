@@ -2,6 +2,7 @@
 // pool's limits, availability and stopping.
 #include "modules/VideoStreaming/CDNDataLoadingTaskMgr.h"
 
+#include "modules/VideoStreaming/HlsPlaylistRewrite.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <QDir>
@@ -15,17 +16,8 @@ constexpr double kLoadingTimeout = 5.0;
 
 int CDNDataLoadingTaskMgr::getTaskIndexVia(const QString& name)
 {
-    if (name.isNull())
-        return INT_MAX;
-    const qsizetype at = name.indexOf(QLatin1String("segment"));
-    if (at < 0)
-        return INT_MAX;
-    qsizetype end = at + 7;
-    while (end < name.size() && name[end].isDigit())
-        ++end;
-    bool ok = false;
-    const int index = name.mid(at + 7, end - at - 7).toInt(&ok);
-    return ok ? index : 0;
+    const int index = hlsplaylist::segmentIndex(name);
+    return index < 0 ? INT_MAX : index;
 }
 
 void CDNDataLoadingTaskMgr::startForPlaying()
@@ -310,7 +302,7 @@ double CDNDataLoadingTaskMgr::cacheProgressFrom(double position) const
 {
     std::lock_guard lock(m_queueLock);
     const double threshold = position > 5 ? position - 5 : position;
-    double sum = 0;
+    double sum = 0; // durations are never negative, nor is the sum
     for (const auto& task : m_taskList) {
         if (sum >= threshold && !task->haveLocalCache())
             break;

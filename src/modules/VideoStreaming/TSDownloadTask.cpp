@@ -39,6 +39,11 @@ void TSDownloadTask::setTSDownloadPool(const std::shared_ptr<PlayerFilePool>& po
     setTemporaryFileDownloadPath(destination + QStringLiteral(".part"));
     setShouldPlusRangeInRequestHeader(true);
     setAllowResumeForFileDownloads(true);
+    // A segment that would not fit the pool, or one that never ends, is
+    // abandoned and its part removed instead of filling the disk.
+    const unsigned poolLimit = pool->totalCostLimit();
+    const bool limited = poolLimit != 0 && poolLimit != kNoPoolLimit;
+    setMaximumDownloadSize(limited ? qint64(poolLimit) : kLargestSegment);
 }
 
 void TSDownloadTask::installBlocks()

@@ -27,7 +27,11 @@ public:
     // A copy for running: `timeout` seconds, `retries` retries on time-out.
     Ptr makeCopy(double timeout, int retries, int priority) const;
 
+    // Downloads go to the pool's folder. A download larger than the pool's
+    // byte limit fails (kLargestSegment when the pool has no practical limit).
     void setTSDownloadPool(const std::shared_ptr<PlayerFilePool>& pool);
+    static constexpr unsigned kNoPoolLimit = 4294967295u;
+    static constexpr qint64 kLargestSegment = qint64(1) << 30;
     std::shared_ptr<PlayerFilePool> tsPool() const { return m_tsPool; }
 
     int taskIndex() const { return m_taskIndex; }

@@ -3,6 +3,8 @@
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/foundation/Shutdown.h"
+#include "platform/foundation/WorkerThread.h"
 #include "platform/ui/View.h"
 
 #include <QGuiApplication>
@@ -54,6 +56,46 @@ double nowSeconds()
 {
     return Scheduler::shared().now();
 }
+
+// Destroys libmpv handles on a thread of its own. A handle whose load hangs
+// inside the library (a playlist that names itself keeps FFmpeg fetching it)
+// can take minutes to destroy; the main thread never waits for that while
+// the program runs. The thread ends at the Queues stage, after the players
+// of the Engines stage have handed over their handles: that step waits for
+// the handles still being destroyed, serving the main thread meanwhile.
+class MpvHandleReaper {
+public:
+    static MpvHandleReaper& shared()
+    {
+        static auto* reaper = [] {
+            auto* made = new MpvHandleReaper; // lives for the process; its thread stops at shutdown
+            shutdown::addStep(shutdown::Queues, "movie player handles", [made] { made->stop(); });
+            return made;
+        }();
+        return *reaper;
+    }
+
+    // Main thread.
+    void destroy(mpv_handle* handle)
+    {
+        ++m_pending;
+        m_thread.start(); // does nothing while it runs
+        m_thread.post([this, handle] {
+            mpv_terminate_destroy(handle);
+            --m_pending;
+        });
+    }
+
+private:
+    void stop()
+    {
+        mainthread::serveWhile([this] { return m_pending.load() > 0; }, "libmpv handles being destroyed");
+        m_thread.shutdown();
+    }
+
+    WorkerThread m_thread{"mpv-destroy"};
+    std::atomic<int> m_pending{0};
+};
 
 // The software render target of one player, shared with its view so that a
 // view that outlives its player simply draws black.
@@ -158,7 +200,15 @@ struct MoviePlayer::Impl {
     // Where playback starts again at the next restart: the start of the file
     // or the target of the seek asked for last.
     double restartFrom = 0;
+    // Ends a load that has not opened in time.
+    TimerId openTimer = 0;
 
+    void cancelOpenTimer()
+    {
+        if (openTimer)
+            Scheduler::shared().cancel(openTimer);
+        openTimer = 0;
+    }
     void setOption(const char* name, const char* value) { mpv_set_option_string(mpv, name, value); }
     MovieAccessLogEvent* currentEvent(bool loading) { return loading && !log.isEmpty() ? &log.last() : nullptr; }
 };
@@ -176,6 +226,9 @@ static void wakeupFromLibmpv(void* context)
 
 MoviePlayer::MoviePlayer(const QUrl& contentURL) : d(std::make_unique<Impl>())
 {
+    // Made with the first player, so that its shutdown step is in place
+    // before any shutdown that destroys players runs.
+    MpvHandleReaper::shared();
     d->mpv = mpv_create();
     Q_ASSERT(d->mpv);
     const MoviePlayerOutputs outputs = configuredOutputs();
@@ -251,9 +304,11 @@ MoviePlayer::~MoviePlayer()
         mpv_render_context_free(d->render->context);
         d->render->context = nullptr;
     }
+    d->cancelOpenTimer();
     mpv_set_wakeup_callback(d->mpv, nullptr, nullptr);
-    // Stops playback and joins libmpv's threads.
-    mpv_terminate_destroy(d->mpv);
+    // Stops playback and joins libmpv's threads, off the main thread.
+    MpvHandleReaper::shared().destroy(d->mpv);
+    d->mpv = nullptr;
     if (MovieView* view = d->view.get(); view && !view->superview())
         delete view;
 }
@@ -334,12 +389,28 @@ void MoviePlayer::startLoading()
     }
     if (m_entryId < 0)
         d->adoptNextEntry = true; // the library did not say: take the next file it starts
+    d->cancelOpenTimer();
+    const quint64 generation = m_generation;
+    d->openTimer = Scheduler::shared().schedule(kOpenTimeLimit, [this, generation] {
+        d->openTimer = 0;
+        if (m_loading && !m_fileLoaded && m_generation == generation)
+            failToOpen();
+    }, guard().ref());
     updatePlaybackState();
+}
+
+void MoviePlayer::failToOpen()
+{
+    finishLoad(MovieFinishReason::PlaybackError, QStringLiteral("timed out opening the content"));
+    // Asked without waiting: the library may be stuck inside the load.
+    const char* args[] = {"stop", nullptr};
+    mpv_command_async(d->mpv, 0, args);
 }
 
 // Ends the current generation: nothing libmpv still says about it counts.
 void MoviePlayer::endGeneration()
 {
+    d->cancelOpenTimer();
     if (MovieAccessLogEvent* event = d->currentEvent(m_loading)) {
         int64_t dropped = 0;
         if (mpv_get_property(d->mpv, "frame-drop-count", MPV_FORMAT_INT64, &dropped) >= 0)
@@ -567,7 +638,10 @@ void MoviePlayer::handleEvent(const mpv_event& event)
             // can lie well before it: libmpv has dropped the file by the
             // time events drained late would read the position again.
             m_lastPosition = std::max(m_lastPosition, playableDuration());
-            finishLoad(MovieFinishReason::PlaybackEnded, QString());
+            if (endedShortOfDuration())
+                finishLoad(MovieFinishReason::PlaybackError, QStringLiteral("the content ended before its duration"));
+            else
+                finishLoad(MovieFinishReason::PlaybackEnded, QString());
             break;
         case MPV_END_FILE_REASON_ERROR:
             finishLoad(MovieFinishReason::PlaybackError, QString::fromUtf8(mpv_error_string(end->error)));
@@ -592,6 +666,7 @@ void MoviePlayer::handleEvent(const mpv_event& event)
     switch (event.event_id) {
     case MPV_EVENT_FILE_LOADED: {
         m_fileLoaded = true;
+        d->cancelOpenTimer();
         // libmpv tells of a property only when it changes: a file as long as
         // the one before brings no duration event, so read it here.
         double duration = 0;
@@ -688,6 +763,18 @@ bool MoviePlayer::hasDataAhead() const
         }
     mpv_free_node_contents(&state);
     return !eof || ahead > 0.05;
+}
+
+// A file cut short (its index at the front, part of its media gone) ends
+// well before the duration its index announces: that is no normal end. A
+// live stream has no duration, and a few frames or a second short is still
+// the end.
+bool MoviePlayer::endedShortOfDuration() const
+{
+    if (m_duration <= 0)
+        return false;
+    const double missing = m_duration - std::max(0.0, m_lastPosition);
+    return missing > std::max(1.0, 0.05 * m_duration);
 }
 
 void MoviePlayer::setDuration(double duration)

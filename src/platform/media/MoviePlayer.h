@@ -9,6 +9,10 @@
 // wake the player up (through a guard, so a wake-up for a player that is gone
 // does nothing) and are joined when the player is destroyed.
 //
+// Opening: a load that has not opened within kOpenTimeLimit seconds ends
+// with an error. The libmpv handle is destroyed on a thread of its own, as
+// a handle stuck in a load may take minutes to let go.
+//
 // Generations: each content address loaded is one generation. A stop or a
 // new address ends the generation at once, and whatever libmpv still reports
 // about an older one (its end, its properties) is dropped, so no late
@@ -181,6 +185,9 @@ public:
     static double applicationVolume();
     static void setApplicationVolume(double volume);
 
+    // Seconds a load may take to open before it fails with an error.
+    static constexpr double kOpenTimeLimit = 45.0;
+
     // How many generations (loads) this player started; tests use it.
     quint64 generation() const { return m_generation; }
 
@@ -196,6 +203,8 @@ private:
     void setPlaybackState(MoviePlaybackState state);
     void updatePlaybackState();
     void finishLoad(MovieFinishReason reason, const QString& error);
+    void failToOpen();
+    bool endedShortOfDuration() const;
     void setDuration(double duration);
     bool hasDataAhead() const;
     void post(const QString& name, const QVariantMap& userInfo = {});

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,6 +208,49 @@ TEST_F(StoredQueue, ARecordAppendedToTheFileBeingDrainedIsSentToo)
     EXPECT_EQ(actions().size(), 5u);
     EXPECT_EQ(sentPositions(), (std::vector<std::string>{memoOf(0), memoOf(1), memoOf(2), memoOf(3)}));
     EXPECT_TRUE(pump([] { return DMLogManager::loadFileNames().isEmpty(); }));
+}
+
+// Entries the client cannot restore (from another version, or damaged)
+// leave their file together: the file is rewritten once for a run of them,
+// not once per entry, and the records behind them are sent in order.
+TEST_F(StoredQueue, UnreadableEntriesInFrontOfARecordLeaveTheFileInOneRewrite)
+{
+    auto record = [](int index) {
+        auto item = std::make_shared<DMUserActionLogItem>();
+        item->memoDictionary.insert("pos", QString::number(index));
+        return item->toDictionary();
+    };
+    QVariantList entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.append(i % 3 == 0 ? QVariant(QStringLiteral("junk")) : i % 3 == 1 ? QVariant(i) : QVariant(QVariantMap()));
+    entries.append(record(0));
+    entries.append(QStringLiteral("junk"));
+    entries.append(QVariantMap{{"kind", 99}});
+    entries.append(record(1));
+    const QString name = stored->createNewLogFileWithLogItems({});
+    const QString path = DMLogManager::getFilePathByFileName(name);
+    ASSERT_TRUE(platform::plist::writeFile(path, entries));
+
+    // Every rewrite puts a new file in place (renamed or linked in).
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(DMLogManager::getLogPath()).constData(), IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE), 0);
+    LogCenter::sharedCenter().startTrack();
+    ASSERT_TRUE(pump([&] { return actions().size() == 2 && !stored->isSendingDMLog(); }, 20000));
+    ASSERT_TRUE(pump([] { return DMLogManager::loadFileNames().isEmpty(); }));
+    int events = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            events += event->len > 0 && QString::fromLocal8Bit(event->name) == name;
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    EXPECT_EQ(sentPositions(), (std::vector<std::string>{memoOf(0), memoOf(1)}));
+    // The run in front, the accepted first record, the run behind it: three
+    // rewrites, each at most a creation, a write and a move.
+    EXPECT_LE(events, 9);
 }
 
 TEST_F(StoredQueue, ADelayedSenderAppendsToItsFileAndSendsTheOldestFileEachPeriod)

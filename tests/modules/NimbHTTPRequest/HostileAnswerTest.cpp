@@ -171,6 +171,50 @@ TEST(NimbHTTPRequest, BodiesBeyondTheSizeLimitFail)
     EXPECT_EQ(QFileInfo(dir.filePath("big")).size(), 100 << 10);
 }
 
+// A request's own download limit: a body past it fails the request, to a
+// file (its temporary file and any resumed part removed, nothing in place)
+// or in memory; a body within it arrives whole.
+TEST(NimbHTTPRequest, ADownloadPastItsOwnLimitFailsAndLeavesNoFile)
+{
+    ScriptedHttpServer server;
+    QTemporaryDir dir;
+    const qint64 limit = 256 << 10;
+    struct Case {
+        const char* name;
+        bool toFile;
+        bool chunked;
+        qint64 size;
+        bool fails;
+    };
+    for (const Case& c : {Case{"file, announced", true, false, 1 << 20, true},
+                          Case{"file, chunked", true, true, 1 << 20, true},
+                          Case{"memory, chunked", false, true, 1 << 20, true},
+                          Case{"file, exactly the limit", true, false, limit, false}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedResponse answer;
+        answer.body = std::string(size_t(c.size), 'x');
+        answer.chunked = c.chunked;
+        server.enqueue(answer);
+        const QString destination = dir.filePath(QStringLiteral("segment"));
+        const QString part = destination + QStringLiteral(".part");
+        QFile::remove(destination);
+        auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/segment")));
+        request->setMaximumDownloadSize(limit);
+        if (c.toFile) {
+            request->setDownloadDestinationPath(destination);
+            request->setTemporaryFileDownloadPath(part);
+            request->setAllowResumeForFileDownloads(true);
+        }
+        request->startSynchronous();
+        EXPECT_EQ(request->error().isValid(), c.fails);
+        EXPECT_FALSE(QFile::exists(part));
+        if (c.toFile)
+            EXPECT_EQ(QFile::exists(destination), !c.fails);
+        else
+            EXPECT_TRUE(request->responseData().isEmpty());
+    }
+}
+
 TEST(NimbHTTPRequest, ConnectionsClosedBeforeTheAnswerIsWholeFail)
 {
     const struct {

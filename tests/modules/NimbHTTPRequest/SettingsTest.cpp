@@ -39,7 +39,7 @@ NAMED_FIELDS(Settings::Handling, downloadDestinationPath, temporaryFileDownloadP
              didFailSelector, tag, userInfo)
 NAMED_FIELDS(Settings::Local, downloadCache, cachePolicy, cacheStoragePolicy, secondsToCache, userAgent,
              shouldPlusRangeInRequestHeader, shouldCompressRequestBody, shouldWaitToInflateCompressedResponses,
-             shouldContinueWhenAppEntersBackground, isPACFileRequest, queuePriority,
+             shouldContinueWhenAppEntersBackground, isPACFileRequest, queuePriority, maximumDownloadSize,
              didReceiveResponseHeadersSelector, willRedirectSelector, didReceiveDataSelector)
 
 template <class Tuple, std::size_t... I>
@@ -141,6 +141,7 @@ void setEverySetting(NimbHTTPRequest& r, NimbCacheDelegate* cache)
         [&] { r.setShouldContinueWhenAppEntersBackground(true); },
         [&] { r.setIsPACFileRequest(true); },
         [&] { r.setQueuePriority(10); },
+        [&] { r.setMaximumDownloadSize(1 << 20); },
         [&] {
             r.setDidReceiveResponseHeadersSelector(static_cast<NimbHeadersSelector>(&OtherOperations::headersArrived));
         },

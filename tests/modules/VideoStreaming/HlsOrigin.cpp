@@ -47,19 +47,33 @@ HlsOrigin::HlsOrigin(int segments) : m_segments(segments)
         }
         if (const int delay = m_delayMs; delay > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        bool notFound = false, stalled = false;
+        bool notFound = false, stalled = false, endless = false;
+        QByteArray body;
         {
             std::lock_guard lock(m_mutex);
             notFound = m_notFound.count(request.path) > 0;
             stalled = m_stalled.count(request.path) > 0;
+            endless = m_endless.count(request.path) > 0;
+            auto it = m_files.find(request.path);
+            notFound = notFound || (it == m_files.end() && !endless);
+            if (it != m_files.end())
+                body = it->second;
         }
-        auto it = m_files.find(request.path);
-        if (notFound || it == m_files.end()) {
+        if (notFound) {
             response.status = 404;
             response.set_content("not found", "text/plain");
             return;
         }
-        const QByteArray body = it->second;
+        if (endless) {
+            response.set_chunked_content_provider("video/MP2T", [this](size_t, httplib::DataSink& sink) {
+                static const std::string chunk(64 * 1024, 'G');
+                if (m_stopping || !sink.write(chunk.data(), chunk.size()))
+                    return false;
+                m_endlessBytes += qint64(chunk.size());
+                return true;
+            });
+            return;
+        }
         const char* type = request.path.ends_with(".m3u8") ? "application/x-mpegURL" : "video/MP2T";
         if (!stalled) {
             response.set_content(body.constData(), size_t(body.size()), type);
@@ -95,14 +109,28 @@ std::string HlsOrigin::url(const std::string& path) const
 
 QByteArray HlsOrigin::segmentBytes(int index) const
 {
+    std::lock_guard lock(m_mutex);
     auto it = m_files.find("/media/seg" + std::to_string(index) + ".ts");
     return it == m_files.end() ? QByteArray() : it->second;
 }
 
 QByteArray HlsOrigin::playlist(const std::string& path) const
 {
+    std::lock_guard lock(m_mutex);
     auto it = m_files.find(path);
     return it == m_files.end() ? QByteArray() : it->second;
+}
+
+void HlsOrigin::serve(const std::string& path, const QByteArray& body)
+{
+    std::lock_guard lock(m_mutex);
+    m_files[path] = body;
+}
+
+void HlsOrigin::setEndless(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_endless.insert(path);
 }
 
 void HlsOrigin::setNotFound(const std::string& path)

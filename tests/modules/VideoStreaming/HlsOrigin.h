@@ -43,6 +43,13 @@ public:
     QByteArray playlist(const std::string& path) const;
     int segmentCount() const { return m_segments; }
 
+    // Answers `path` with `body` from now on.
+    void serve(const std::string& path, const QByteArray& body);
+    // Answers `path` with a body that never ends (chunks of 64 KiB as fast
+    // as they are taken), until the origin stops.
+    void setEndless(const std::string& path);
+    // Bytes sent so far for endless paths.
+    long long endlessBytesSent() const { return m_endlessBytes; }
     void setNotFound(const std::string& path);
     void setDelayMs(int ms) { m_delayMs = ms; }
     void setStalled(const std::string& path);
@@ -62,6 +69,8 @@ private:
     std::vector<OriginRequest> m_requests;
     std::set<std::string> m_notFound;
     std::set<std::string> m_stalled;
+    std::set<std::string> m_endless;
+    std::atomic<long long> m_endlessBytes{0};
     std::atomic<int> m_delayMs{0};
     std::atomic<bool> m_stopping{false};
 };

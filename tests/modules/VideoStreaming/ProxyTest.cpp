@@ -323,3 +323,72 @@ TEST_F(ProxyTest, SegmentFilesAreAnsweredWholeOrByRange)
     // And whole again after the range.
     EXPECT_TRUE(QByteArray::fromStdString(fetch(serverURL(), "/playing/ts/46/segment0").body) == whole);
 }
+
+// Only the segments of the playlist are served: a name whose number is
+// negative, too large to read or past the last entry answers 404, never
+// another segment's bytes.
+TEST_F(ProxyTest, SegmentNumbersOutsideThePlaylistAnswer404)
+{
+    ASSERT_TRUE(start(47, "/rooted.m3u8"));
+    ASSERT_EQ(fetch(serverURL(), "/playing/m3u8/47.m3u8").status, 200);
+    ASSERT_EQ(fetch(serverURL(), "/playing/ts/47/segment0").status, 200); // segment 0 is on disk now
+    const std::string past = "segment" + std::to_string(origin.segmentCount());
+    for (const std::string& name : {std::string("segment-3"), std::string("segment2147483648"),
+                                    std::string("segment4294967296"), std::string("segment99999999999"),
+                                    std::string("segment"), past}) {
+        const Fetched answer = fetch(serverURL(), "/playing/ts/47/" + name);
+        EXPECT_EQ(answer.status, 404) << name;
+        EXPECT_FALSE(QByteArray::fromStdString(answer.body) == origin.segmentBytes(0)) << name;
+    }
+}
+
+// "#EXTINF" values that are no usable number count as no time at all: the
+// cached amount the player is told stays between 0 and the usable total.
+TEST_F(ProxyTest, UnusableDurationsNeverMakeTheCachedAmountNegative)
+{
+    QByteArray list = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n";
+    const char* values[] = {"1e300", "nan", "inf", "-inf", "99999999999", "1.0"};
+    for (int i = 0; i < 6; ++i)
+        list += QByteArray("#EXTINF:") + values[i] + ",\n/media/seg" + QByteArray::number(i) + ".ts\n";
+    list += "#EXT-X-ENDLIST\n";
+    origin.serve("/durations.m3u8", list);
+    ASSERT_TRUE(start(48, "/durations.m3u8"));
+    ASSERT_EQ(fetch(serverURL(), "/playing/m3u8/48.m3u8").status, 200);
+    auto task = VideoStreaming::sharedInstance().playingTask();
+    ASSERT_TRUE(task);
+    ASSERT_EQ(task->taskList().size(), 6u);
+    for (int i = 0; i < 6; ++i)
+        QFile(QStringLiteral("%1/%2.ts").arg(task->localVideoFilePath()).arg(i)).open(QIODevice::WriteOnly);
+    for (double position : {0.0, 3.0, 100.0}) {
+        EXPECT_EQ(task->cacheProgressFrom(position), 1.0) << position;
+        EXPECT_EQ(service().cacheProgressFrom(position), 1.0) << position;
+    }
+}
+
+// A segment that never ends is abandoned once it outgrows the pool's byte
+// limit: its part is removed, the player's wait ends at once, and nothing
+// more is fetched of it.
+TEST_F(ProxyTest, ASegmentLargerThanThePoolIsAbandonedAndItsPartRemoved)
+{
+    origin.setEndless(seg(2));
+    ASSERT_TRUE(start(49, "/rooted.m3u8"));
+    ASSERT_EQ(fetch(serverURL(), "/playing/m3u8/49.m3u8").status, 200);
+    auto task = VideoStreaming::sharedInstance().playingTask();
+    ASSERT_TRUE(task);
+    auto strategy = VideoDownloadStrategyFactory::getVideoDownloadStrategyViaType(0);
+    const unsigned limit = 4u << 20;
+    strategy->setCacheCapacity(limit);
+    task->setVideoDownloadStrategy(strategy);
+
+    const auto asked = std::chrono::steady_clock::now();
+    const Fetched endless = fetch(serverURL(), "/playing/ts/49/segment2");
+    EXPECT_EQ(endless.status, 404);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10)) << "the wait ran to its end";
+    runUntil([] { return false; }, 300);
+    const long long sent = origin.endlessBytesSent();
+    EXPECT_LT(sent, 3LL * limit) << "the download went on past the limit";
+    for (const QString& name : QDir(task->localVideoFilePath()).entryList(QDir::Files))
+        EXPECT_FALSE(name.startsWith(QLatin1String("2.ts"))) << name.toStdString();
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(origin.endlessBytesSent(), sent) << "the segment is still being fetched";
+}

@@ -4,17 +4,24 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/media/MoviePlayer.h"
+#include "platform/net/LocalHttpServer.h"
 #include "platform/ui/View.h"
 #include "support/MediaClips.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QUrl>
+
+#include <httplib.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 using namespace platform;
@@ -138,6 +145,89 @@ TEST_F(MoviePlayerTest, MissingContentFinishesWithAnError)
     EXPECT_FALSE(info.value(MoviePlayerPlaybackDidFinishErrorUserInfoKey).toString().isEmpty());
     EXPECT_EQ(log.indexOf(MoviePlayerIsPreparedToPlayDidChangeNotification), -1);
     EXPECT_TRUE(std::isnan(player.currentPlaybackTime()));
+}
+
+// An MP4 whose index is at the front but whose second half is gone ends
+// where its media ends, far short of the duration the index announces:
+// an error, not a normal end.
+TEST_F(MoviePlayerTest, AFileCutShortEndsWithAnError)
+{
+    QTemporaryDir folder;
+    const QString cut = folder.filePath(QStringLiteral("cut.mp4"));
+    QByteArray bytes;
+    {
+        QFile whole(MediaClips::shared().longMp4);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        bytes = whole.readAll();
+    }
+    QFile file(cut);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.left(bytes.size() / 2));
+    file.close();
+
+    MoviePlayer player;
+    NotificationLog log(&player);
+    QVariantMap info;
+    ObserverToken finish = NotificationCenter::defaultCenter().addObserver(
+        MoviePlayerPlaybackDidFinishNotification, &player, [&](const Notification& note) { info = note.userInfo; });
+    player.setCurrentPlaybackRate(8.0);
+    player.setContentURL(QUrl::fromLocalFile(cut));
+    ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 20000));
+    EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackError)});
+    EXPECT_FALSE(info.value(MoviePlayerPlaybackDidFinishErrorUserInfoKey).toString().isEmpty());
+    EXPECT_NEAR(player.duration(), MediaClips::shared().longDuration, 0.5);
+    EXPECT_LT(player.currentPlaybackTime(), MediaClips::shared().longDuration - 2);
+}
+
+// A playlist that names itself as its only stream never opens: libmpv
+// keeps fetching it. The load fails once its time is up, and destroying
+// the player does not wait for the library to let go.
+TEST_F(MoviePlayerTest, APlaylistThatNamesItselfFailsInTimeAndItsPlayerGoesAtOnce)
+{
+    httplib::Server origin;
+    std::atomic<int> asked{0};
+    std::atomic<bool> refusing{false};
+    platform::net::ServerLoop loop(origin);
+    int port = 0;
+    origin.Get(R"(/(relative|absolute)\.m3u8)", [&](const httplib::Request& request, httplib::Response& response) {
+        ++asked;
+        if (refusing) {
+            response.status = 404;
+            return;
+        }
+        const std::string self = request.matches[1] == "absolute"
+            ? "http://127.0.0.1:" + std::to_string(port) + "/absolute.m3u8"
+            : "relative.m3u8";
+        response.set_content("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\n" + self + "\n",
+                             "application/x-mpegURL");
+    });
+    port = loop.start();
+    ASSERT_GT(port, 0);
+
+    for (const char* name : {"relative", "absolute"}) {
+        SCOPED_TRACE(name);
+        refusing = false;
+        testing_support::VirtualTime time;
+        auto player = std::make_unique<MoviePlayer>();
+        NotificationLog log(player.get());
+        const int before = asked;
+        player->setContentURL(QUrl(QStringLiteral("http://127.0.0.1:%1/%2.m3u8").arg(port).arg(QLatin1String(name))));
+        ASSERT_TRUE(runUntil([&] { return asked - before > 20; }, 10000));
+        runUntil([] { return false; }, 200);
+        EXPECT_TRUE(log.finishes.isEmpty());
+        time.advance(MoviePlayer::kOpenTimeLimit - 1);
+        runUntil([] { return false; }, 100);
+        EXPECT_TRUE(log.finishes.isEmpty()) << "failed before its time";
+        time.advance(1.5);
+        ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 5000));
+        EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackError)});
+        EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+
+        const auto destroying = std::chrono::steady_clock::now();
+        player.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - destroying, std::chrono::milliseconds(500));
+        refusing = true; // lets the library's loop end, off the main thread
+    }
 }
 
 TEST_F(MoviePlayerTest, PositionPauseAndSeek)

@@ -206,16 +206,22 @@ void DMLogManager::judgeToSendNextDMLog()
             m_currentLogFileName = QString();
             continue;
         }
-        const QVariant first = entries.first();
-        if (first.typeId() == QMetaType::QVariantMap) {
-            const QVariantMap stored = first.toMap();
-            if (auto item = LogItem::logItemByParsingDictionary(stored)) {
-                sendDMOnlineLog(item, stored);
-                return;
+        // Entries this client cannot restore leave their file, all those
+        // in front of the first record in one rewrite.
+        qsizetype unreadable = 0;
+        for (const QVariant& entry : entries) {
+            if (entry.typeId() == QMetaType::QVariantMap) {
+                const QVariantMap stored = entry.toMap();
+                if (auto item = LogItem::logItemByParsingDictionary(stored)) {
+                    if (unreadable > 0)
+                        break;
+                    sendDMOnlineLog(item, stored);
+                    return;
+                }
             }
+            ++unreadable;
         }
-        // Not a record this client can restore: it leaves its file.
-        if (!removeFirstLogItem())
+        if (!removeLeadingLogItems(unreadable))
             return;
     }
 }
@@ -271,21 +277,26 @@ void DMLogManager::logOnLineRequestDidFinishOrFailed(int status, const QVariantM
 
 bool DMLogManager::removeFirstLogItem()
 {
+    return removeLeadingLogItems(1);
+}
+
+bool DMLogManager::removeLeadingLogItems(qsizetype n)
+{
     // Without a current file there is nothing to retry later either.
-    if (m_currentLogFileName.isNull())
+    if (m_currentLogFileName.isNull() || n < 1)
         return false;
-    count("delayedLogCached", -1);
     const QString path = getFilePathByFileName(m_currentLogFileName);
     QVariantList entries = readEntries(path);
+    count("delayedLogCached", -qlonglong(std::min(n, std::max<qsizetype>(entries.size(), 1))));
     bool removed = false;
     {
         std::lock_guard lock(m_fileLock);
-        if (entries.size() < 2) {
+        if (entries.size() <= n) {
             removed = removeFileIfPresent(path);
             if (removed)
                 m_currentLogFileName = QString();
         } else {
-            entries.removeFirst();
+            entries.remove(0, n);
             removed = writeEntries(path, entries);
         }
     }

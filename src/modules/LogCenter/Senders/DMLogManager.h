@@ -54,6 +54,9 @@ public:
     void judgeToSendNextDMLog();
     // Removes the head record of the current file; false when that failed.
     bool removeFirstLogItem();
+    // Removes the first `n` entries of the current file in one rewrite (the
+    // file itself when nothing is left); false when that failed.
+    bool removeLeadingLogItems(qsizetype n);
 
     const QString& currentLogFileName() const { return m_currentLogFileName; }
     bool isSendingDMLog() const { return m_isSendingDMLog; }
