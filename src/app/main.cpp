@@ -6,6 +6,7 @@
 #include "Class/Controller/viewController/BaseControl.h"
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
+#include "Class/Controller/viewController/WebPages/WebViewController.h"
 #include "Class/Network/DataService/LaunchLoadingPage.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "AppUploads.h"
@@ -174,6 +175,7 @@ void installServices()
     // the manager; targets that are not built have no operation and open nothing.
     auto actions = std::make_shared<ActionManager>();
     QMVideoPlayerViewController_iPad::registerActionTargets(actions->targets());
+    WebViewController::registerActionTargets(actions->targets());
     root.install<ActionURLService>(actions);
     // The web pages and the launch loading page.
     root.install<WebPageServices>(std::make_shared<WebPageNeighbour>());

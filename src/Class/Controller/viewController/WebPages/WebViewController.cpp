@@ -2,6 +2,7 @@
 
 #include "Class/Controller/viewController/WebPages/WebPageLinks.h"
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
+#include "modules/ActionCenter/ActionCenter/ActionTargets.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/LogCenter/LogCenter+Browsing.h"
 #include "modules/Utility/Classes/Additions/ImageNamed.h"
@@ -58,6 +59,22 @@ WebViewController* WebViewController::withAddrSwitch(bool needsAddrField, bool d
     auto* page = new WebViewController(QString(), QString(), needsAddrField);
     page->m_delayLoad = delayLoad;
     return page;
+}
+
+void WebViewController::registerActionTargets(ActionTargets& targets)
+{
+    const QString name = QStringLiteral("WebViewController");
+    targets.registerPage(name, typeid(WebViewController),
+                         [] { return new WebViewController(QString(), QString(), false); });
+    // The action layer calls these only with five arguments.
+    const auto load = [](WebViewController& page, const QVariantList& a) {
+        page.reloadWithURL(a[0].toString(), a[1].toString(), a[2].toString(), a[3].toString(), a[4].toString());
+        return true;
+    };
+    targets.registerPageOperation<WebViewController>(name, QStringLiteral("initWithURL:webType:configs:title:moreArg:"),
+                                                     load);
+    targets.registerPageOperation<WebViewController>(name, QStringLiteral("reloadWithURL:webType:configs:title:moreArg:"),
+                                                     load);
 }
 
 WebViewController::~WebViewController()

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QString>
 
+class ActionTargets;
+
 class WebViewController;
 
 class WebViewControllerDelegate {
@@ -47,6 +49,10 @@ public:
     // Without address and title; with delayLoad nothing loads until openUrl.
     static WebViewController* withAddrSwitch(bool needsAddrField, bool delayLoad);
     ~WebViewController() override;
+
+    // The page as an action's target: opened (or reloaded in place) with the
+    // address, web type, configuration mask, title and further arguments.
+    static void registerActionTargets(ActionTargets& targets);
 
     void setDelegate(WebViewControllerDelegate* delegate, QObject* guard = nullptr) { m_delegate.set(delegate, guard); }
 

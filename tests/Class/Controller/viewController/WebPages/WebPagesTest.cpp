@@ -9,6 +9,7 @@
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
 #include "Class/Controller/viewController/WebPages/WebViewController.h"
 #include "SampleService.h"
+#include "modules/ActionCenter/ActionCenter/ActionTargets.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "platform/foundation/Services.h"
 #include "platform/net/NetworkMonitor.h"
@@ -196,6 +197,33 @@ TEST_F(WebPagesTest, AGivenTitleStaysAndTheScreenShowsThePage)
                          15000));
     runUntil([] { return false; }, 300);
     EXPECT_EQ(titled.titleLabel()->text(), QStringLiteral("活动"));
+}
+
+TEST_F(WebPagesTest, AnActionOpensThePageWithItsAddressAndReloadsItInPlace)
+{
+    ActionTargets targets;
+    WebViewController::registerActionTargets(targets);
+    const QString name = QStringLiteral("WebViewController");
+    const QString open = QStringLiteral("initWithURL:webType:configs:title:moreArg:");
+    std::unique_ptr<ViewController> made = targets.makePage(name);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(targets.isInstanceOfExactly(made.get(), name));
+    const QString url = base + QStringLiteral("/static/web/page.html");
+    EXPECT_FALSE(targets.performPageOperation(made.get(), name, open, {url}));
+    ASSERT_TRUE(targets.performPageOperation(made.get(), name, open,
+                                             {url, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("活动"), QString()}));
+    auto* page = static_cast<WebViewController*>(made.get());
+    show(page);
+    ASSERT_TRUE(runUntil([&] { return page->webView() && page->webView()->title() == QStringLiteral("Sample activity"); },
+                         15000));
+    EXPECT_EQ(page->webTitle(), QStringLiteral("活动"));
+
+    ASSERT_TRUE(targets.performPageOperation(page, name, QStringLiteral("reloadWithURL:webType:configs:title:moreArg:"),
+                                             {base + QStringLiteral("/web/echo?id=7"), QStringLiteral("0"),
+                                              QStringLiteral("0"), QString(), QString()}));
+    EXPECT_TRUE(page->webUrl().startsWith(base + QStringLiteral("/web/echo?id=7&")));
+    ASSERT_TRUE(runUntil([&] { return page->webView()->title().startsWith(QStringLiteral("id=7&")); }, 15000));
+    window->setRootViewController(nullptr);
 }
 
 TEST_F(WebPagesTest, ActionLinksOfServicePagesGoToTheApplicationAndAreNotLoaded)
