@@ -11,6 +11,10 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkMonitor.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 using UserCenterChannelTest = UserCenterFixture;
@@ -108,10 +112,17 @@ TEST_F(UserCenterChannelTest, ATimestampLivesLessThan3600Seconds)
     channel().addRequestToManager(channelTestLoginItem(late));
     EXPECT_EQ(late.item->requestID, 0); // a refresh first
     ASSERT_TRUE(late.waitForAnswer());
-    const auto all = sample::usercenter::received();
-    ASSERT_GE(all.size(), 4u);
-    EXPECT_EQ(all[all.size() - 2].path, "/passport/getts.json");
-    EXPECT_EQ(all.back().path, "/passport/login.json");
+    // The late login went out only after a new timestamp: a "/getts.json"
+    // arrived between the two logins. (The 3600 s timer's own refresh may
+    // still arrive after the late login, so the order after it is open.)
+    std::vector<std::string> paths;
+    for (const auto& request : sample::usercenter::received())
+        paths.push_back(request.path);
+    const auto lateLogin = std::find(paths.rbegin(), paths.rend(), "/passport/login.json");
+    ASSERT_NE(lateLogin, paths.rend());
+    const auto earlyLogin = std::find(std::next(lateLogin), paths.rend(), "/passport/login.json");
+    ASSERT_NE(earlyLogin, paths.rend());
+    EXPECT_NE(std::find(std::next(lateLogin), earlyLogin, "/passport/getts.json"), earlyLogin);
     EXPECT_EQ(late.answers.last()->returnCode, 0);
 }
 
