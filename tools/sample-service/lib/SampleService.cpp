@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 namespace sample {
@@ -44,6 +47,15 @@ struct SampleService::Impl {
 std::string SampleService::defaultDataDir()
 {
     return SAMPLE_SERVICE_DATA_DIR;
+}
+
+std::string SampleService::infoSetting(const std::string& key)
+{
+    std::ifstream in(SAMPLE_SERVICE_INFO_PLIST);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::regex entry("<key>" + key + R"(</key>\s*<string>([^<]*)</string>)");
+    std::smatch match;
+    return std::regex_search(text, match, entry) ? match[1].str() : std::string();
 }
 
 SampleService::SampleService(std::string dataDir) : d(std::make_unique<Impl>())

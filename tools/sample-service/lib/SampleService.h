@@ -30,6 +30,10 @@ public:
     explicit SampleService(std::string dataDir = defaultDataDir());
     // The data folder of the checkout the service was built from.
     static std::string defaultDataDir();
+    // A text setting of the client's information file ("Info.plist" of the
+    // checkout's resources), so the service checks signatures with the very
+    // value the client signs with; empty when the key is missing.
+    static std::string infoSetting(const std::string& key);
     ~SampleService();
     SampleService(const SampleService&) = delete;
     SampleService& operator=(const SampleService&) = delete;

@@ -300,7 +300,8 @@ void uploadsVideoInfo(const httplib::Request& req, httplib::Response& res)
 
 std::string signingText()
 {
-    return SAMPLE_UPLOAD_SIGNING_TEXT;
+    static const std::string value = SampleService::infoSetting("UploadSigningText");
+    return value;
 }
 
 std::vector<Received> received()

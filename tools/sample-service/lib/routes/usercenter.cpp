@@ -12,11 +12,8 @@
 
 #include <chrono>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -37,15 +34,6 @@ void ensureFixtureLocked()
 {
     if (g_accounts.empty())
         g_accounts.push_back(kViewer);
-}
-
-std::string readSalt()
-{
-    std::ifstream in(SAMPLE_SERVICE_INFO_PLIST);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    static const std::regex entry(R"(<key>UserCenterSalt</key>\s*<string>([^<]*)</string>)");
-    std::smatch match;
-    return std::regex_search(text, match, entry) ? match[1].str() : std::string();
 }
 
 std::string jsonText(const std::string& text)
@@ -191,7 +179,7 @@ std::string md5Hex(const std::string& text)
 
 std::string salt()
 {
-    static const std::string value = readSalt();
+    static const std::string value = SampleService::infoSetting("UserCenterSalt");
     return value;
 }
 
