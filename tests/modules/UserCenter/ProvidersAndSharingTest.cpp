@@ -26,7 +26,7 @@ TEST_F(UserCenterProvidersTest, TheProviderListWithAndWithoutAUser)
     ASSERT_TRUE(sina && qq);
     EXPECT_EQ(sina->provider, "sina");
     EXPECT_EQ(sina->siteId, 1);
-    EXPECT_EQ(sina->shareName, "新浪微博");
+    EXPECT_EQ(sina->shareName, "甲网");
     EXPECT_TRUE(sina->isShareFeed);
     EXPECT_FALSE(sina->bindFlag);
     EXPECT_EQ(qq->provider, "qq");

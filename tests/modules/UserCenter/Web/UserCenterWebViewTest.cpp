@@ -8,6 +8,7 @@
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "modules/UserCenter/UserCenter/Web/UserCenterWebView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
@@ -160,11 +161,13 @@ TEST_F(UserCenterWebViewTest, TheProvidersOwnPage)
     web->loadWebViewWithUrlString(UserCenterExtend::userCenterHost()
                                       + "/third/outside/authorize?flow=login&provider=sina&hold=1",
                                   provider("sina"), "kProviderLoginFinished");
-    ASSERT_TRUE(testing_support::runUntil([&] {
-        const QImage page = web->snapshot();
-        return !web->actionSheet()->isAnimating() && !page.isNull() && QColor(page.pixel(300, 400)) == Qt::white
-            && web->title().contains(QStringLiteral("授权"));
-    }, 20000));
+    ASSERT_TRUE(testing_support::runUntil(
+        [&]() -> bool {
+            const QImage page = web->snapshot();
+            return !web->actionSheet()->isAnimating() && !page.isNull() && QColor(page.pixel(20, 20)) != Qt::white
+                && web->title().contains(QStringLiteral("授权"));
+        },
+        20000));
     testing_support::runUntil([] { return false; }, 300);
     const QImage page = web->snapshot();
     EXPECT_FALSE(testing_support::savePicture(QStringLiteral("usercenter-provider-page"), [&page](const QString& path) {

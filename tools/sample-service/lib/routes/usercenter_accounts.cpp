@@ -52,8 +52,8 @@ struct ProviderFixture {
     std::array<unsigned char, 3> colour;
 };
 const std::array<ProviderFixture, 2> kProviders{{
-    {"sina", 1, "微博登录", "新浪微博", 31, "70000031", {230, 22, 45}},
-    {"qq", 2, "QQ登录", "腾讯QQ", 32, "70000032", {18, 183, 245}},
+    {"sina", 1, "甲网登录", "甲网", 31, "70000031", {230, 22, 45}},
+    {"qq", 2, "乙网登录", "乙网", 32, "70000032", {18, 183, 245}},
 }};
 
 const ProviderFixture* providerNamed(const std::string& code)

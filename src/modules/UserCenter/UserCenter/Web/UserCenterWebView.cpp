@@ -64,10 +64,10 @@ UserCenterWebView::UserCenterWebView(const Rect& frame) : WebView(frame)
 
     m_backBtn = new Button();
     m_backBtn->setImage(Image::named(QStringLiteral("webBackIcon.png")));
-    m_backBtn->addTarget(this, &UserCenterWebView::goBack, ControlEventTouchUpInside);
+    m_backBtn->addTarget(this, [this](Control*, const Event*) { goBack(); }, ControlEventTouchUpInside);
     m_forwardBtn = new Button();
     m_forwardBtn->setImage(Image::named(QStringLiteral("webNextIcon.png")));
-    m_forwardBtn->addTarget(this, &UserCenterWebView::goForward, ControlEventTouchUpInside);
+    m_forwardBtn->addTarget(this, [this](Control*, const Event*) { goForward(); }, ControlEventTouchUpInside);
     updateHistoryButtons();
 }
 

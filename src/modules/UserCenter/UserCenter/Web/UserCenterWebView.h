@@ -15,6 +15,7 @@
 // the hosting view to place (they are the hosting view's once it adds them)
 // and are enabled while the page history allows. Main thread only.
 #include "modules/UserCenter/UserCenter/ProviderItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/web/WebView.h"
 
 #include <QPointer>
@@ -22,7 +23,6 @@
 
 namespace platform::ui {
 class ActivityIndicatorView;
-class Button;
 }
 
 class UserCenterWebView : public platform::ui::WebView, private platform::ui::WebViewDelegate {
