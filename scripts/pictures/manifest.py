@@ -17,12 +17,13 @@ import player_side
 import posters
 import shell
 import tab_bar
+import user_centre
 import utility
 import views
 import web
 
 ENTRIES = (channel_icons, guidance, header_bar, player_board, player_controls, player_side, posters, shell,
-           tab_bar, utility, views, web)
+           tab_bar, user_centre, utility, views, web)
 RESOURCES = "resources/"
 
 Entry = namedtuple("Entry", "module draw")

@@ -1,5 +1,6 @@
 #include "UserCenterNeighbours.h"
 
+#include "QViPadAppDelegate.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 
 namespace {
@@ -42,6 +43,13 @@ int UserCenterAccountNeighbour::currentUserLoginType() const
 {
     const UserInterfacePtr user = neighbourCurrentUser();
     return user ? user->getModelLoginTpye() : 0;
+}
+
+void UserCenterAccountNeighbour::requestThirdPartyList()
+{
+    auto item = std::make_shared<RequestItem>();
+    item->setNotificationName(QString::fromLatin1(kNotificationGotThirdPartyList), RequestOwner());
+    UserCenter::shareInstance().requestThirdPartyList(item);
 }
 
 bool PlayerUserCenterNeighbour::currentUserIsValid() const

@@ -1,8 +1,9 @@
 #pragma once
 // The user centre as the application delegate and the player engine reach
-// it: the current account's state read from the UserCenter facade. What the
-// user centre does not build yet (subscription updates, provider lists,
-// play-history records) keeps its slot's neutral answer.
+// it: the current account's state read from the UserCenter facade and the
+// request of the outside providers. What the user centre does not build yet
+// (subscription updates, play-history records) keeps its slot's neutral
+// answer.
 #include "AppNeighbours.h"
 #include "modules/VideoPlayer/QMPlayerServices.h"
 
@@ -13,6 +14,7 @@ public:
     QString currentUserPassport() const override;
     QString currentUserRequestToken() const override;
     int currentUserLoginType() const override;
+    void requestThirdPartyList() override;
 };
 
 class PlayerUserCenterNeighbour : public QMPlayerUserCenter {

@@ -102,6 +102,14 @@ bool postRequestValidateMethod(DataCenter&, RequestItem& item)
     return true;
 }
 
+void setUserCenterEndpoint(RequestItem& item, const char* path, const QVariantMap& params, ParseMethod parse)
+{
+    item.finalUrl = userCenterHost() + QString::fromLatin1(path);
+    item.additionalParams = params;
+    item.validateMethod = &defaultValidateMethod;
+    item.parseMethod = std::move(parse);
+}
+
 int sendUserCenterRequest(const RequestItemPtr& item)
 {
     return item ? sendUserCenterRequest(item, item->parseMethod) : 0;

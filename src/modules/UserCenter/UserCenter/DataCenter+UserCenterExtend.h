@@ -43,6 +43,11 @@ bool withoutDefaultParamsValidateMethod(DataCenter& dc, RequestItem& item);
 // fields; the other parameters and the defaults go into the address.
 bool postRequestValidateMethod(DataCenter& dc, RequestItem& item);
 
+// Prepares a channel item for a GET endpoint of the user-centre host: its
+// address (host and path), the parameters, the default validate operation
+// (signed, with the default parameters) and the parse operation.
+void setUserCenterEndpoint(RequestItem& item, const char* path, const QVariantMap& params, ParseMethod parse);
+
 // Hands the item, with its own validate and parse operations, to the engine;
 // the request id, 0 when refused. The second form parses with `parse`.
 int sendUserCenterRequest(const RequestItemPtr& item);

@@ -4,6 +4,9 @@
 #include "modules/Utility/Classes/JSONObject/JSONText.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace UserCenterParser {
 
 CheckedAnswer checkAnswer(const QVariant& decoded)
@@ -30,6 +33,25 @@ CheckedAnswer checkAnswer(const QVariant& decoded)
 CheckedAnswer checkAnswerText(const QString& text)
 {
     return checkAnswer(JSON::parse(text).value_or(QVariant()));
+}
+
+FoundAttachment attachmentOf(const QString& text)
+{
+    FoundAttachment out;
+    out.decoded = JSON::parse(text).value_or(QVariant());
+    if (!Shortcuts::isDictionary(out.decoded))
+        return out;
+    const QVariantMap answer = out.decoded.toMap();
+    const QVariant attachment = answer.value(QStringLiteral("attachment"));
+    if (Shortcuts::integerOrNotFoundForKey(answer, QStringLiteral("status")) == 200 && Shortcuts::isDictionary(attachment))
+        out.attachment = attachment.toMap();
+    return out;
+}
+
+int statusCodeOf(const QVariantMap& attachment)
+{
+    const qint64 status = Shortcuts::integerOrNotFoundForKey(attachment, QStringLiteral("status"));
+    return int(std::clamp<qint64>(status, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 QVariant parseTSResult(DataParser&, const QString& text)

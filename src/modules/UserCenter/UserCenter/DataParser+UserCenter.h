@@ -26,6 +26,19 @@ struct CheckedAnswer {
 CheckedAnswer checkAnswer(const QVariant& decoded);
 CheckedAnswer checkAnswerText(const QString& text);
 
+// The first half of the check, for parsers that read the attachment's own
+// "status" themselves: the attachment when the decoded answer is an object
+// with "status" 200 and an "attachment" object.
+struct FoundAttachment {
+    QVariant decoded; // the whole decoded answer (nothing when it was no JSON)
+    std::optional<QVariantMap> attachment;
+};
+FoundAttachment attachmentOf(const QString& text);
+
+// The attachment's own "status" as a code: 2147483647 when it is absent or
+// no number, clamped to the integer range.
+int statusCodeOf(const QVariantMap& attachment);
+
 // The timestamp answer: the decoded JSON value.
 QVariant parseTSResult(DataParser& parser, const QString& text);
 

@@ -23,6 +23,11 @@
 
 #include <mutex>
 
+struct UserCoordinate;
+namespace platform::ui {
+class Image;
+}
+
 class UserCenter : public m9::GuardedSingleton<UserCenter> {
     friend class m9::GuardedSingleton<UserCenter>;
 
@@ -64,6 +69,39 @@ public:
     // The token login an action address asks for: the user is asked first,
     // naming the passport; only a yes sends it. The source data is ignored.
     static void doLoginWithPassportToken(const QString& passport, const QString& token, const QVariant& sourceData);
+
+    // Registration (UserCenterRegisterManager): the captcha picture arrives
+    // as a QImage; signing up by mobile number is not offered.
+    void requestAuthCode(const RequestItemPtr& item);
+    void cancelAuthCodeRequest();
+    void registerWithPassport(const QString& passport, const QString& password, const QString& authCode,
+                              const RequestItemPtr& item);
+    void registerViaMobileWithPassport(const QString&, const QString&, const RequestItemPtr&) {}
+
+    // Outside providers (UserCenterCommonManager): the list, with the current
+    // user's passport when there is one; the current user's fields refreshed
+    // with its token (no valid user: code 2 or 4).
+    void requestThirdPartyList(const RequestItemPtr& item);
+    void reflashUserInfo(const RequestItemPtr& item);
+
+    // Binding and sharing (UserCenterShareManager). Without a valid current
+    // user the bind address is none and the requests fail with code 2 or 4.
+    QString constructBindUrlWithProvider(const ProviderItemPtr& provider);
+    void parseBindResultWithString(const QString& text, const RequestItemPtr& item);
+    void unbindFromThirdParty(const ProviderItemPtr& provider, const RequestItemPtr& item);
+    void getBindList(const RequestItemPtr& item);
+    void shareTwitterWithContent(const QString& content, const QString& videoId, const QString& videoTypeID,
+                                 const ProviderItemPtr& provider, const RequestItemPtr& item);
+
+    // Profile updates (UserCenterUpdateManager) of the valid current user
+    // (else code 2 or 4). A text not given (null) is the account's own: the
+    // stored password only goes with a new one, the nickname stays unchanged.
+    void updateUserProfileImage(const platform::ui::Image& image, const RequestItemPtr& item);
+    void updateUserPassword(const QString& newPassword, const QString& nick, const RequestItemPtr& item);
+    void updateUserBirthday(const QString& birthday, int gender, const QString& mobile, const QString& email,
+                            const RequestItemPtr& item);
+    void updateUsersScore(const QString& score, const QString& grade, const RequestItemPtr& item);
+    void updateUserCoordinate(const UserCoordinate& coordinate, double altitude, const RequestItemPtr& item);
 
 private:
     UserCenter();

@@ -15,14 +15,6 @@ UserCenterRequestManager& loginChannel()
     return UserCenterRequestManager::shareInstace();
 }
 
-void loginManagerSetEndpoint(RequestItem& item, const char* path, const QVariantMap& params, ParseMethod parse)
-{
-    item.finalUrl = UserCenterExtend::userCenterHost() + QString::fromLatin1(path);
-    item.additionalParams = params;
-    item.validateMethod = &UserCenterExtend::defaultValidateMethod;
-    item.parseMethod = std::move(parse);
-}
-
 } // namespace
 
 namespace UserCenterTools {
@@ -81,7 +73,7 @@ void UserCenterLoginManager::doLoginWithPassport(const QString& passport, const 
         m_userPassword = password;
         m_privateItem = item;
     }
-    loginManagerSetEndpoint(*item, "/login.json",
+    UserCenterExtend::setUserCenterEndpoint(*item, "/login.json",
                             {{QStringLiteral("passport"), passport},
                              {QStringLiteral("pwd"), StringAdditions::md5Hash(password)},
                              {QStringLiteral("gid"), UserCenterExtend::gid()}},
@@ -104,7 +96,7 @@ void UserCenterLoginManager::doLoginWithPassportToken(const QString& passport, c
         m_userPassword.clear();
         m_providerItem.reset();
     }
-    loginManagerSetEndpoint(*item, "/loginwithtoken.json",
+    UserCenterExtend::setUserCenterEndpoint(*item, "/loginwithtoken.json",
                             {{QStringLiteral("passport"), passport},
                              {QStringLiteral("gid"), UserCenterExtend::gid()},
                              {QStringLiteral("token"), token}},

@@ -4,6 +4,7 @@
 //   GET /passport/login.json?passport&pwd&gid  the account, or a refusal in the attachment
 //   GET /passport/loginwithtoken.json?passport&token&gid
 #include "routes/usercenter.h"
+#include "routes/usercenter_accounts.h"
 
 #include "SampleService.h"
 
@@ -36,6 +37,8 @@ void ensureFixtureLocked()
         g_accounts.push_back(kViewer);
 }
 
+} // namespace
+
 std::string jsonText(const std::string& text)
 {
     std::string out = "\"";
@@ -67,13 +70,16 @@ std::string refusal(int code, const std::string& message)
     return R"({"status":200,"attachment":{"status":)" + std::to_string(code) + ",\"msg\":" + jsonText(message) + "}}";
 }
 
+namespace {
+
 long long nowSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-// Records the request and takes its scripted answer, if any.
+} // namespace
+
 std::optional<Scripted> arrive(const httplib::Request& req)
 {
     Received entry{req.path, req.target, {}};
@@ -90,7 +96,6 @@ std::optional<Scripted> arrive(const httplib::Request& req)
     return next;
 }
 
-// The signature and the timestamp's age; a refusal text when they fail.
 std::optional<std::string> checkSignature(const httplib::Request& req)
 {
     const std::string ts = req.get_param_value("ts");
@@ -118,7 +123,17 @@ std::optional<Account> findAccount(const std::string& passport)
     return std::nullopt;
 }
 
-using Answerer = std::string (*)(const httplib::Request&);
+bool changeAccount(const std::string& passport, const std::function<void(Account&)>& change)
+{
+    std::lock_guard lock(g_lock);
+    ensureFixtureLocked();
+    for (Account& a : g_accounts)
+        if (a.passport == passport) {
+            change(a);
+            return true;
+        }
+    return false;
+}
 
 void serve(const httplib::Request& req, httplib::Response& res, Answerer answer)
 {
@@ -130,6 +145,8 @@ void serve(const httplib::Request& req, httplib::Response& res, Answerer answer)
     const std::string body = scripted && !scripted->body.empty() ? scripted->body : answer(req);
     res.set_content(body, "application/json; charset=utf-8");
 }
+
+namespace {
 
 std::string answerTimestamp(const httplib::Request&)
 {
@@ -220,6 +237,7 @@ void reset()
     g_received.clear();
     g_scripts.clear();
     g_issued.clear();
+    resetAccountExtras();
 }
 
 } // namespace sample::usercenter

@@ -5,9 +5,16 @@
 // client's information file, and a timestamp the service issued less than
 // 3600 s ago. Tests can add accounts, read what arrived, and make the next
 // requests of a path answer another body or status, or stall.
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace httplib {
+struct Request;
+struct Response;
+}
 
 namespace sample::usercenter {
 
@@ -42,10 +49,29 @@ void addAccount(const Account& account);
 std::vector<Received> received();
 std::vector<Received> receivedOn(const std::string& path);
 void scriptNext(const std::string& path, const Scripted& answer, int count = 1);
-// Back to the fixture accounts, nothing received, nothing scripted.
+// Back to the fixture accounts, nothing received, nothing scripted (and
+// nothing of usercenter_accounts.h).
 void reset();
 // The salt the service checks signatures with.
 std::string salt();
 std::string md5Hex(const std::string& text);
+
+// For the other route files of the user centre.
+// Records the request; its scripted answer, if any.
+std::optional<Scripted> arrive(const httplib::Request& req);
+// Records the request and answers the scripted answer or the answerer's text.
+using Answerer = std::string (*)(const httplib::Request&);
+void serve(const httplib::Request& req, httplib::Response& res, Answerer answer);
+// The signature and the timestamp's age; a refusal text when they fail.
+std::optional<std::string> checkSignature(const httplib::Request& req);
+std::optional<Account> findAccount(const std::string& passport);
+// Changes the stored account of the passport; false when there is none.
+bool changeAccount(const std::string& passport, const std::function<void(Account&)>& change);
+// An accepted answer holding the account in the service's keys.
+std::string accountJson(const Account& account);
+// A refused answer: the code in the attachment's "status" and its "msg".
+std::string refusal(int code, const std::string& message);
+// The text as a JSON string.
+std::string jsonText(const std::string& text);
 
 } // namespace sample::usercenter
