@@ -27,6 +27,11 @@ RemoteNotificationManager::~RemoteNotificationManager()
         alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
 }
 
+M9AlertView* RemoteNotificationManager::alertView() const
+{
+    return m_alertView.data();
+}
+
 void RemoteNotificationManager::registerForRemoteNotification()
 {
     using namespace platform::ui;

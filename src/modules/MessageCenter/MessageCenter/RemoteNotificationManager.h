@@ -61,7 +61,7 @@ public:
     int registerDeviceTokenRequestID() const { return m_registerDeviceTokenRequestID; }
     RNPushMsgPtr pushMsg() const { return m_pushMsg; }
     // The foreground alert while it is shown.
-    M9AlertView* alertView() const { return m_alertView.data(); }
+    M9AlertView* alertView() const;
 
     // "9:00" -> 900: every ":" dropped, then the leading integer.
     static int hourValue(const QString& text);
