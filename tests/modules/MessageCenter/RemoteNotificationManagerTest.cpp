@@ -13,14 +13,12 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "routes/endpoints.h"
+#include "support/DeviceTimeZone.h"
 #include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QUrlQuery>
-
-#include <cstdlib>
-#include <ctime>
 
 using namespace platform::ui;
 
@@ -34,28 +32,6 @@ QString pushManagerParam(const std::string& path, const std::string& key)
     const auto it = request.params.find(key);
     return it == request.params.end() ? QString() : QString::fromStdString(it->second);
 }
-
-// The device in the service's time zone for its life, so that the daily
-// window is sent as set.
-class PushManagerTimeZone {
-public:
-    PushManagerTimeZone() : m_saved(qgetenv("TZ"))
-    {
-        qputenv("TZ", "Asia/Shanghai");
-        tzset();
-    }
-    ~PushManagerTimeZone()
-    {
-        if (m_saved.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_saved);
-        tzset();
-    }
-
-private:
-    QByteArray m_saved;
-};
 
 class PushManagerTest : public SampleServiceFixture {
 protected:
@@ -100,7 +76,8 @@ protected:
 
 TEST_F(PushManagerTest, RegistrationSendsTokenHoursAndPassport)
 {
-    PushManagerTimeZone zone;
+    // In the service's time zone the daily window is sent as set.
+    testing_support::DeviceTimeZone zone("Asia/Shanghai");
     QByteArray data;
     for (int i = 0; i < 32; ++i)
         data.append(char(0xa0 + i));

@@ -98,25 +98,23 @@ void RemoteNotificationManager::showAlert()
 
     auto* alert = new M9AlertView(u"提醒"_s, m_pushMsg->alertMsg);
     const QPointer<M9AlertView> self(alert);
-    // The buttons act on the manager's message at the time of the tap.
-    alert->addCancelButtonWithTitle(u"取消"_s, [this, self](int, const QString&) {
+    // The buttons act on the manager's message at the time of the tap; an
+    // alert that was replaced does nothing.
+    const auto answer = [this, self](int processState, const char* event) {
         if (m_alertView != self)
             return;
         m_alertView.clear();
         if (!m_pushMsg)
             return;
-        m_pushMsg->processState = RNPushMsg::ProcessStateCancelled;
-        postEvent(RNPushMessageDidCancelNotification, m_pushMsg);
+        m_pushMsg->processState = processState;
+        postEvent(event, m_pushMsg);
+    };
+    alert->addCancelButtonWithTitle(u"取消"_s, [answer](int, const QString&) {
+        answer(RNPushMsg::ProcessStateCancelled, RNPushMessageDidCancelNotification);
     });
     const QString label = m_pushMsg->actionLabel.isEmpty() ? u"查看"_s : m_pushMsg->actionLabel;
-    alert->addButtonWithTitle(label, [this, self](int, const QString&) {
-        if (m_alertView != self)
-            return;
-        m_alertView.clear();
-        if (!m_pushMsg)
-            return;
-        m_pushMsg->processState = RNPushMsg::ProcessStateOpened;
-        postEvent(RNPushMessageDidOpenNotification, m_pushMsg);
+    alert->addButtonWithTitle(label, [answer](int, const QString&) {
+        answer(RNPushMsg::ProcessStateOpened, RNPushMessageDidOpenNotification);
     });
     m_alertView = alert;
     alert->show();
