@@ -31,13 +31,14 @@ public:
     virtual void start(const QString& apiKey, double delay) { Q_UNUSED(apiKey); Q_UNUSED(delay); }
 };
 
-// The push-message manager.
+// The push-message manager (installed: AppRemoteNotifications over
+// RemoteNotificationManager).
 class RemoteNotificationService {
 public:
     virtual ~RemoteNotificationService() = default;
     // Asks the platform for alert, badge and sound notifications (the
     // platform asks the user's permission itself).
-    virtual void registerForRemoteNotification();
+    virtual void registerForRemoteNotification() {}
     // Sends the token (and the account's passport, or none) to the push server.
     virtual void registerDeviceToken(const QString& token, const QString& passport)
     {

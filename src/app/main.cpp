@@ -9,7 +9,10 @@
 #include "Class/Controller/viewController/WebPages/WebViewController.h"
 #include "Class/Network/DataService/LaunchLoadingPage.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "AppPromotionPages.h"
 #include "AppUploads.h"
+#include "Class/Utility/APNsController.h"
+#include "Class/Utility/ActivityZoneUtility.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "QViPadAppDelegate.h"
 #include "UserCenterNeighbours.h"
@@ -180,6 +183,11 @@ void installServices()
     // The web pages and the launch loading page.
     root.install<WebPageServices>(std::make_shared<WebPageNeighbour>());
     root.install<LoadingPageService>(std::make_shared<LaunchLoadingService>());
+    // Promotion items and push messages: the pages they open, the promotion
+    // actions and the push manager.
+    root.install<PromotionPages>(std::make_shared<AppPromotionPages>());
+    root.install<ActivityZoneAction>(ActivityZoneUtility::sharedInstance());
+    root.install<RemoteNotificationService>(std::make_shared<AppRemoteNotifications>());
 }
 } // namespace
 
@@ -222,6 +230,8 @@ int main(int argc, char** argv)
     platform::ui::registry::registerClassIfAbsent(QStringLiteral("HomeViewController"),
                                                   [] { return new BaseControl(); });
 
+    // Acts on push messages; made before launching asks for them.
+    auto pushController = std::make_unique<APNsController>();
     auto delegate = std::make_unique<QViPadAppDelegate>();
 
     application.followSystemState();
@@ -248,6 +258,7 @@ int main(int argc, char** argv)
     const int code = platform::stopsignals::requested() ? 0 : app.exec();
     delegate->joinCacheClearing();
     platform::UserDefaults::standard().synchronize();
+    pushController.reset();
     // Loops and worker threads stop in their fixed order while the
     // application and every static object still exist.
     platform::shutdown::runAll(platform::shutdown::Network);

@@ -1,9 +1,11 @@
 #pragma once
 // What the paged list asks of neighbours built with the browsing pages: the
 // strip of suggested videos shown above a channel's list, and the action
-// runner for albums that carry an action address. Each has a process-wide
+// runner for albums that carry an action address (ActivityZoneAction,
+// Class/Utility/ActivityZoneAction.h). Each has a process-wide
 // maker or instance that the owning subsystem installs; with none installed
 // the list shows no strip and runs no action. Main thread only.
+#include "Class/Utility/ActivityZoneAction.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
 #include "platform/foundation/Services.h"
 #include "platform/foundation/Guard.h"
@@ -44,16 +46,5 @@ public:
     {
         Q_UNUSED(frame);
         return nullptr;
-    }
-};
-
-// Runs the action address of an album shown in the strip (a slot of the
-// services root); the default does nothing.
-class ActivityZoneAction {
-public:
-    virtual ~ActivityZoneAction() = default;
-    virtual void doActionWithActivityZoneInfo(const QString& actionUrl, const QString& title)
-    {
-        Q_UNUSED(actionUrl); Q_UNUSED(title);
     }
 };

@@ -2,9 +2,7 @@
 // zone, the refusal flag, refusals, and the feedback.
 #include "EndpointTestSupport.h"
 #include "modules/DataCenter/DataCenter/DataCenter+PushExtend.h"
-
-#include <cstdlib>
-#include <ctime>
+#include "support/DeviceTimeZone.h"
 
 namespace {
 
@@ -21,26 +19,7 @@ QString descriptiveForm(const QString& token)
     return "<" + groups.join(' ') + ">";
 }
 
-// Runs the device in a time zone for its life.
-class DeviceTimeZone {
-public:
-    explicit DeviceTimeZone(const char* zone) : m_saved(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~DeviceTimeZone()
-    {
-        if (m_saved.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_saved);
-        tzset();
-    }
-
-private:
-    QByteArray m_saved;
-};
+using testing_support::DeviceTimeZone;
 
 class PushEndpoints : public EndpointService {};
 

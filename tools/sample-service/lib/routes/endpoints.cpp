@@ -1,9 +1,11 @@
 // Fixture answers of the endpoint sets (data/endpoints/). Every request is
 // recorded with its decoded parameters. Special answers:
 //   - the comment posting answers status 1;
-//   - the push and feedback endpoints answer {"status": 200}.
+//   - the push endpoint answers {"status": 200}, the feedback endpoint
+//     too, or a message's link list (routes/pushdetails.h).
 // The play permission of the store is answered by the older route set.
 #include "routes/endpoints.h"
+#include "routes/pushdetails.h"
 
 #include "SampleService.h"
 
@@ -88,11 +90,16 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
             res.set_content(readFixture(path), "application/json; charset=utf-8");
         });
     }
-    for (const char* pattern : {R"(/mobile_user/push/uploadtoken\.json)", R"(/mobile_user/push/callback\.json)"})
-        server.Get(pattern, [](const httplib::Request& req, httplib::Response& res) {
-            record(req);
-            res.set_content(R"({"status": 200})", "application/json; charset=utf-8");
-        });
+    server.Get(R"(/mobile_user/push/uploadtoken\.json)", [](const httplib::Request& req, httplib::Response& res) {
+        record(req);
+        res.set_content(R"({"status": 200})", "application/json; charset=utf-8");
+    });
+    server.Get(R"(/mobile_user/push/callback\.json)",
+               [dataDir = context.dataDir](const httplib::Request& req, httplib::Response& res) {
+                   record(req);
+                   res.set_content(sample::pushdetails::feedbackAnswer(dataDir, req.params),
+                                   "application/json; charset=utf-8");
+               });
     server.Post(R"(/mobile_user/user/feedback\.json)", [](const httplib::Request& req, httplib::Response& res) {
         record(req);
         res.set_content(R"({"status": 200})", "application/json; charset=utf-8");
