@@ -11,7 +11,7 @@
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "AppPromotionPages.h"
 #include "AppUploads.h"
-#include "Class/Utility/APNsController.h"
+#include "Class/Utility/PushMessageController.h"
 #include "Class/Utility/ActivityZoneUtility.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "QViPadAppDelegate.h"
@@ -231,7 +231,7 @@ int main(int argc, char** argv)
                                                   [] { return new BaseControl(); });
 
     // Acts on push messages; made before launching asks for them.
-    auto pushController = std::make_unique<APNsController>();
+    auto pushController = std::make_unique<PushMessageController>();
     auto delegate = std::make_unique<QViPadAppDelegate>();
 
     application.followSystemState();

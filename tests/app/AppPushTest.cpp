@@ -4,7 +4,7 @@
 // server and opens the store page through the open-URL entry. Without the
 // root tab bar the pages a message asks for are simply not opened.
 #include "AppPromotionPages.h"
-#include "Class/Utility/APNsController.h"
+#include "Class/Utility/PushMessageController.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
 #include "modules/MessageCenter/MessageCenter/RemoteNotificationManager.h"
@@ -43,7 +43,7 @@ TEST(AppPush, MessagesReachThePushControllerThroughTheApplication)
     platform::Services::root().install<PromotionPages>(std::make_shared<AppPromotionPages>());
     auto push = std::make_shared<AppRemoteNotifications>();
     platform::Services::root().install<RemoteNotificationService>(push);
-    const APNsController controller;
+    const PushMessageController controller;
 
     platform::service<RemoteNotificationService>()->registerForRemoteNotification();
     EXPECT_EQ(app.remoteNotificationRegistrationCount(), 1);

@@ -17,12 +17,12 @@
 
 #include <memory>
 
-class APNsController {
+class PushMessageController {
 public:
-    APNsController();
-    ~APNsController();
-    APNsController(const APNsController&) = delete;
-    APNsController& operator=(const APNsController&) = delete;
+    PushMessageController();
+    ~PushMessageController();
+    PushMessageController(const PushMessageController&) = delete;
+    PushMessageController& operator=(const PushMessageController&) = delete;
 
     void prepareForRemoteNotification(const RNPushMsgPtr& msg);
     void actionWithRemoteNotification(const RNPushMsgPtr& msg);

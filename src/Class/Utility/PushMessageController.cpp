@@ -1,4 +1,4 @@
-#include "Class/Utility/APNsController.h"
+#include "Class/Utility/PushMessageController.h"
 
 #include "Class/Utility/ActivityZoneUtility.h"
 #include "Class/Utility/PromotionPages.h"
@@ -33,7 +33,7 @@ bool apnsIsAllDigits(const QString& text)
 
 } // namespace
 
-APNsController::APNsController()
+PushMessageController::PushMessageController()
 {
     auto& center = platform::NotificationCenter::defaultCenter();
     m_willShow = center.addObserver(QString::fromUtf8(RNPushMessageWillShowNotification), nullptr,
@@ -50,20 +50,20 @@ APNsController::APNsController()
                                      });
 }
 
-APNsController::~APNsController()
+PushMessageController::~PushMessageController()
 {
     if (m_liveRequestID != 0 && DataCenter::hasInstance())
         DataCenter::sharedCenter().cancelDataRequestWithRequestID(m_liveRequestID);
 }
 
-void APNsController::sendFeedback(const RNPushMsgPtr& msg)
+void PushMessageController::sendFeedback(const RNPushMsgPtr& msg)
 {
     RemoteNotificationManager::sharedInstance().sendPushFeedback(msg, {});
 }
 
-void APNsController::prepareForRemoteNotification(const RNPushMsgPtr&) {}
+void PushMessageController::prepareForRemoteNotification(const RNPushMsgPtr&) {}
 
-void APNsController::actionWithRemoteNotification(const RNPushMsgPtr& msg)
+void PushMessageController::actionWithRemoteNotification(const RNPushMsgPtr& msg)
 {
     if (!msg)
         return;
@@ -93,39 +93,39 @@ void APNsController::actionWithRemoteNotification(const RNPushMsgPtr& msg)
     }
 }
 
-void APNsController::cancelWithRemoteNotification(const RNPushMsgPtr& msg)
+void PushMessageController::cancelWithRemoteNotification(const RNPushMsgPtr& msg)
 {
     // Only cancelled subscription updates get feedback.
     if (msg && (msg->pushType == 3 || msg->pushType == 4 || msg->pushType == 7))
         onAPNsNotiVideoUpdateCancel(msg);
 }
 
-QString APNsController::appStoreAddress(const QString& itemID)
+QString PushMessageController::appStoreAddress(const QString& itemID)
 {
     const QString host = platform::Bundle::main().stringForInfoDictionaryKey(u"AppStoreHost"_s);
     return u"https://%1/cn/app/id%2?mt=8"_s.arg(host, itemID);
 }
 
-QString APNsController::storeItemID(const RNPushMsg& msg)
+QString PushMessageController::storeItemID(const RNPushMsg& msg)
 {
     // The payload's id goes into an address: only a plain item number is taken.
     return apnsIsAllDigits(msg.appleID) ? msg.appleID : RNPushMsg::clientAppleID();
 }
 
-void APNsController::onAPNsVersionUpdate(const RNPushMsgPtr& msg)
+void PushMessageController::onAPNsVersionUpdate(const RNPushMsgPtr& msg)
 {
     sendFeedback(msg);
     platform::ui::Application::shared().openURL(appStoreAddress(storeItemID(*msg)));
 }
 
-void APNsController::onAPNsActivity(const RNPushMsgPtr& msg)
+void PushMessageController::onAPNsActivity(const RNPushMsgPtr& msg)
 {
     RemoteNotificationManager::sharedInstance().sendPushFeedback(msg, [](const QVariant& answer) {
         performActivityAnswer(answer);
     });
 }
 
-void APNsController::performActivityAnswer(const QVariant& answer)
+void PushMessageController::performActivityAnswer(const QVariant& answer)
 {
     if (!Shortcuts::isArray(answer))
         return;
@@ -141,33 +141,33 @@ void APNsController::performActivityAnswer(const QVariant& answer)
         ActivityZoneUtility::sharedInstance()->enterInternalWeb(url);
 }
 
-void APNsController::onAPNsNotiVideoUpdate(const RNPushMsgPtr& msg)
+void PushMessageController::onAPNsNotiVideoUpdate(const RNPushMsgPtr& msg)
 {
     sendFeedback(msg);
     platform::service<PromotionPages>()->destroyVideoPlayer(
         [] { platform::service<PromotionPages>()->enterPersonalCenterSubscribePage(true); });
 }
 
-void APNsController::onAPNsNotiVideoUpdateCancel(const RNPushMsgPtr& msg)
+void PushMessageController::onAPNsNotiVideoUpdateCancel(const RNPushMsgPtr& msg)
 {
     sendFeedback(msg);
     platform::service<PromotionPages>()->enterPersonalCenterSubscribePage(false);
 }
 
-void APNsController::onAPNsNotiChannelUpdate(const RNPushMsgPtr& msg)
+void PushMessageController::onAPNsNotiChannelUpdate(const RNPushMsgPtr& msg)
 {
     platform::service<PromotionPages>()->setChannelVideosUpdatePushArrive(true);
     onAPNsNotiVideoUpdate(msg);
 }
 
-void APNsController::onAPNsNotiGustyEvent(const RNPushMsgPtr& msg)
+void PushMessageController::onAPNsNotiGustyEvent(const RNPushMsgPtr& msg)
 {
     sendFeedback(msg);
     if (msg->cid > 0)
         requestVideoInfo(QString::number(msg->cid), QString::number(msg->aid), QString::number(msg->vid));
 }
 
-void APNsController::requestVideoInfo(const QString& cid, const QString& albumId, const QString& videoId)
+void PushMessageController::requestVideoInfo(const QString& cid, const QString& albumId, const QString& videoId)
 {
     const int aid = albumId.toInt();
     const VideoAlbumPtr album = VideoAlbum::videoAlbumWithAid(aid, videoId.toInt(), cid.toInt());
@@ -185,7 +185,7 @@ void APNsController::requestVideoInfo(const QString& cid, const QString& albumId
     });
 }
 
-void APNsController::onAPNsNotiLiveVideo(const RNPushMsgPtr& msg)
+void PushMessageController::onAPNsNotiLiveVideo(const RNPushMsgPtr& msg)
 {
     sendFeedback(msg);
     const qint64 tvId = Shortcuts::integerValue(QVariant(msg->ex1));
@@ -193,7 +193,7 @@ void APNsController::onAPNsNotiLiveVideo(const RNPushMsgPtr& msg)
         requestLiveVideoInfo(int(std::min<qint64>(tvId, INT_MAX)));
 }
 
-void APNsController::requestLiveVideoInfo(int tvId)
+void PushMessageController::requestLiveVideoInfo(int tvId)
 {
     auto& dc = DataCenter::sharedCenter();
     if (m_liveRequestID != 0)
@@ -207,7 +207,7 @@ void APNsController::requestLiveVideoInfo(int tvId)
         m_liveObserver.reset();
 }
 
-void APNsController::onRequestingLiveVideoInfoFinish(const platform::Notification& note)
+void PushMessageController::onRequestingLiveVideoInfoFinish(const platform::Notification& note)
 {
     const ResponseItemPtr response = responseItemFromUserInfo(note.userInfo);
     // Only the answer to the push's own request: another page's live-TV
@@ -224,7 +224,7 @@ void APNsController::onRequestingLiveVideoInfoFinish(const platform::Notificatio
                               QMPlayerTypeLive | QMPlayerTypePushMessage, {});
 }
 
-bool APNsController::parseLiveVideoData(const QVariant& data)
+bool PushMessageController::parseLiveVideoData(const QVariant& data)
 {
     if (!Shortcuts::isDictionary(data))
         return false;

@@ -2,7 +2,7 @@
 // videos and albums, live channels (only the push's own answer counts),
 // activity links from the feedback answer, subscription updates and the
 // store page of an update.
-#include "Class/Utility/APNsController.h"
+#include "Class/Utility/PushMessageController.h"
 #include "Class/Utility/ActivityZoneUtility.h"
 #include "PromotionPagesRecorder.h"
 #include "modules/DataCenter/DataCenter/DataCenter+LiveExtend.h"
@@ -25,7 +25,7 @@ QString apnsTestLastPushId()
     return it == request.params.end() ? QString() : QString::fromStdString(it->second);
 }
 
-class APNsControllerTest : public SampleServiceFixture {
+class PushMessageControllerTest : public SampleServiceFixture {
 protected:
     void SetUp() override
     {
@@ -35,7 +35,7 @@ protected:
         urls = std::make_unique<PromotionURLRecorder>();
         pages->selected = &selectedPage;
         platform::Services::root().install<PromotionPages>(pages);
-        controller = std::make_unique<APNsController>();
+        controller = std::make_unique<PushMessageController>();
         // Messages opened from outside the client are acted on at once.
         platform::ui::Application::shared().enterBackground();
     }
@@ -79,10 +79,10 @@ protected:
     std::shared_ptr<PromotionPagesRecorder> pages = std::make_shared<PromotionPagesRecorder>();
     std::unique_ptr<PromotionURLRecorder> urls;
     platform::ui::ViewController selectedPage;
-    std::unique_ptr<APNsController> controller;
+    std::unique_ptr<PushMessageController> controller;
 };
 
-TEST_F(APNsControllerTest, VideosAndAlbums)
+TEST_F(PushMessageControllerTest, VideosAndAlbums)
 {
     open(message(5, "501", {{"cid", 2}, {"aid", 0}, {"vid", 42}}));
     EXPECT_EQ(pages->log, QStringList({"closePopUps", "play aid=0 vid=42 cid=2 type=32 source="}));
@@ -103,7 +103,7 @@ TEST_F(APNsControllerTest, VideosAndAlbums)
     EXPECT_TRUE(pages->log.isEmpty());
 }
 
-TEST_F(APNsControllerTest, LiveChannelTakesOnlyItsOwnAnswer)
+TEST_F(PushMessageControllerTest, LiveChannelTakesOnlyItsOwnAnswer)
 {
     open(message(6, "601", {{"ex1", "11"}}));
     ASSERT_NE(controller->liveRequestID(), 0);
@@ -129,7 +129,7 @@ TEST_F(APNsControllerTest, LiveChannelTakesOnlyItsOwnAnswer)
     EXPECT_EQ(sample::endpoints::lastRequest("/LiveDetail.json").params.find("tvId")->second, "11");
 }
 
-TEST_F(APNsControllerTest, ActivityLinksFromTheFeedbackAnswer)
+TEST_F(PushMessageControllerTest, ActivityLinksFromTheFeedbackAnswer)
 {
     struct Case {
         const char* pushId;
@@ -155,7 +155,7 @@ TEST_F(APNsControllerTest, ActivityLinksFromTheFeedbackAnswer)
     }
 }
 
-TEST_F(APNsControllerTest, SubscriptionUpdatesAndCancelledMessages)
+TEST_F(PushMessageControllerTest, SubscriptionUpdatesAndCancelledMessages)
 {
     open(message(3, "301"));
     EXPECT_EQ(pages->log, QStringList({"closePlayer", "subscriptions fromPush=1"}));
@@ -178,7 +178,7 @@ TEST_F(APNsControllerTest, SubscriptionUpdatesAndCancelledMessages)
     EXPECT_EQ(Notifications::sharedInstance()->focusVideoIndex(), -1);
 }
 
-TEST_F(APNsControllerTest, StorePageOfAnUpdate)
+TEST_F(PushMessageControllerTest, StorePageOfAnUpdate)
 {
     ConfigurationCenter::sharedCenter().setAppVersion("3.4");
     const QString own = RNPushMsg::clientAppleID();
