@@ -9,6 +9,7 @@
 #include "Class/Controller/viewController/WebPages/WebViewController.h"
 #include "Class/Network/DataService/LaunchLoadingPage.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "AppPersonalCenter.h"
 #include "AppUploads.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "QViPadAppDelegate.h"
@@ -51,10 +52,20 @@ public:
     void setOrganizedForm(int form) override { DownloadManager::sharedInstance().setOrganizedForm(form); }
 };
 
-// What the header bar asks of the application delegate. The personal centre
-// and the play-history board are not built: their buttons open nothing.
+// What the header bar asks of the application delegate. The play-history
+// board is not built: its button opens nothing.
 class HeaderBarNeighbour : public HeaderBarServices {
 public:
+    platform::ui::ViewController* makePersonalCenterController() override
+    {
+        return PersonalCenterViewController::makeNavigationController();
+    }
+    void closePersonalCenterDetailPage() override
+    {
+        PersonalCenterViewController* centre = PersonalCenterViewController::existingInstance();
+        if (MidPageSkeletonViewController* detail = centre ? centre->midPageViewController() : nullptr)
+            detail->closeWithAnimation(false);
+    }
     platform::ui::View* tabBarView() override
     {
         STTabBarController* bar = tabBar();
@@ -180,6 +191,10 @@ void installServices()
     // The web pages and the launch loading page.
     root.install<WebPageServices>(std::make_shared<WebPageNeighbour>());
     root.install<LoadingPageService>(std::make_shared<LaunchLoadingService>());
+    // The personal centre and the pages of its rows.
+    root.install<PersonalCenterShell>(std::make_shared<AppPersonalCenterShell>());
+    root.install<PersonalCenterPageMaker>(std::make_shared<AppPersonalCenterPages>());
+    root.install<PersonalCenterService>(std::make_shared<AppPersonalCenterService>());
 }
 } // namespace
 

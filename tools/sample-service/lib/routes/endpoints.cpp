@@ -91,6 +91,7 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
     for (const char* pattern : {R"(/mobile_user/push/uploadtoken\.json)", R"(/mobile_user/push/callback\.json)"})
         server.Get(pattern, [](const httplib::Request& req, httplib::Response& res) {
             record(req);
+            res.set_header("Connection", "close");
             res.set_content(R"({"status": 200})", "application/json; charset=utf-8");
         });
     server.Post(R"(/mobile_user/user/feedback\.json)", [](const httplib::Request& req, httplib::Response& res) {
