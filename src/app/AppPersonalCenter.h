@@ -9,11 +9,9 @@
 #include "Class/Controller/viewController/PersonalCenterViewController.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 
-#include <QPointer>
+#include "platform/ui/PopoverController.h"
 
-namespace platform::ui {
-class PopoverController;
-}
+#include <QPointer>
 
 class AppPersonalCenterShell : public PersonalCenterShell {
 public:
