@@ -4,9 +4,7 @@
 #include "Class/PersonalCenter/NoLoginViewController.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
-#include "modules/LogCenter/LogCenter.h"
-#include "modules/LogCenter/LogItem/DMLogItem.h"
-#include "modules/LogCenter/LogSender.h"
+#include "PersonalCenterLogCapture.h"
 #include "platform/foundation/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -30,30 +28,12 @@ public:
     QStringList calls;
 };
 
-class PagesTestLogs : public DMLogSender {
-public:
-    explicit PagesTestLogs(QStringList& into) : m_into(into) {}
-    void sendDMLog(const std::shared_ptr<LogItem>& item) override
-    {
-        if (auto action = std::dynamic_pointer_cast<DMUserActionLogItem>(item))
-            m_into << action->actionID;
-    }
-    void startTracker() override {}
-    void stopTracker() override {}
-
-private:
-    QStringList& m_into;
-};
-
 class PersonalCenterPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         platform::Services::root().install<PersonalCenterShell>(shell);
-        auto& center = LogCenter::sharedCenter();
-        center.logType = 2;
-        center.setDMManager(std::make_unique<PagesTestLogs>(logs));
-        center.setDMRealTimeLogManager(std::make_unique<PagesTestLogs>(logs));
+        capturePersonalCenterLogs(logs);
         ConfigurationCenter::sharedCenter().setAppVersion(QStringLiteral("3.6"));
         window.makeKeyAndVisible();
     }

@@ -55,7 +55,7 @@ PersonalSettingViewController::~PersonalSettingViewController()
     }
     m_popTimeSettingVC.reset();
     // Views the page lends to its cells go with the table; the others are deleted here.
-    for (View* v : {static_cast<View*>(m_pushInd), static_cast<View*>(m_clearCacheInd)})
+    for (View* v : {static_cast<View*>(m_pushInd), static_cast<View*>(m_clearCacheInd), static_cast<View*>(m_pushTimeBt)})
         if (v && !v->superview())
             delete v;
     for (auto& [key, v] : m_settingViewDict)

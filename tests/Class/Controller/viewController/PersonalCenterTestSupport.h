@@ -1,12 +1,10 @@
 #pragma once
 // What the personal centre's tests share: a shell that records what the
 // pages ask of the application, a capture of the Log center's user-action
-// ids, and a window that shows the centre as the header bar opens it.
+// ids (PersonalCenterLogCapture.h), and a window that shows the centre as the header bar opens it.
 #include "Class/Controller/viewController/PersonalCenterViewController.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
-#include "modules/LogCenter/LogCenter.h"
-#include "modules/LogCenter/LogItem/DMLogItem.h"
-#include "modules/LogCenter/LogSender.h"
+#include "../../PersonalCenter/PersonalCenterLogCapture.h"
 #include "platform/foundation/Services.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopoverController.h"
@@ -43,30 +41,6 @@ public:
     platform::ui::View* m_root = nullptr;
     platform::ui::PopoverController* m_popover = nullptr;
 };
-
-// The action ids the Log center is handed, in order.
-class PersonalCenterLogCapture : public DMLogSender {
-public:
-    explicit PersonalCenterLogCapture(QStringList& into) : m_into(into) {}
-    void sendDMLog(const std::shared_ptr<LogItem>& item) override
-    {
-        if (auto action = std::dynamic_pointer_cast<DMUserActionLogItem>(item))
-            m_into << action->actionID;
-    }
-    void startTracker() override {}
-    void stopTracker() override {}
-
-private:
-    QStringList& m_into;
-};
-
-inline void capturePersonalCenterLogs(QStringList& into)
-{
-    auto& center = LogCenter::sharedCenter();
-    center.logType = 2;
-    center.setDMManager(std::make_unique<PersonalCenterLogCapture>(into));
-    center.setDMRealTimeLogManager(std::make_unique<PersonalCenterLogCapture>(into));
-}
 
 // Shows the centre in a window of its own, as the header bar lays it over a page.
 struct PersonalCenterOnScreen {
