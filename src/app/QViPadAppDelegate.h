@@ -13,6 +13,7 @@
 // Main thread only, except the cache
 // clearing, which runs on a worker thread of its own (see clearCache).
 #include "AppNeighbours.h"
+#include "Class/PersonalCenter/PersonalCenterShell.h"
 #include "Class/Controller/Manager/ActionAssistance_iPad.h"
 #include "Class/Controller/viewController/CustomAlertViewController.h"
 #include "Class/Controller/viewController/STTabBarController.h"
@@ -48,7 +49,6 @@ class Window;
 inline constexpr const char* kReinitializeServiceNotification = "reinitialize_service";
 inline constexpr const char* kNotificationCloseAllPopUpViews = "kNotificationCloseAllPopUpViews";
 inline constexpr const char* kNotificationDidUpdateBindList = "kNotificationDidUpdateBindList";
-inline constexpr const char* kNotificationDidClearCache = "kNotificationDidClearCache";
 inline constexpr const char* kWeiXinHandleOpenUrlNotification = "kWeiXinHandleOpenUrlNotification";
 inline constexpr const char* kWeiXinShareAppURLKey = "kWeiXinShareAppURLKey";
 inline constexpr const char* kNotificationGotThirdPartyList = "kNotificationGotThirdPartyList";
@@ -281,12 +281,15 @@ private:
 };
 
 // The root tab bar's neighbours as the application delegate answers them:
-// its offline state, whether the shared player is on screen, and the
-// question which subscriptions were updated. Without a delegate the answers
-// are the neutral ones. Installed by main.cpp.
+// its offline state, whether the shared player is on screen, the question
+// which subscriptions were updated, and the personal centre (dropped when
+// the bar is rebuilt, opened on a row; AppPersonalCenter.cpp). Without a
+// delegate the answers are the neutral ones. Installed by main.cpp.
 class AppTabBarNeighbours : public STTabBarNeighbours {
 public:
     bool isOfflineState() const override;
     bool isPlayerShown() const override;
     void requestVideosUpdateStatus() override;
+    void releasePersonalCenter() override;
+    void enterPersonalCenterSubPage(int row) override;
 };

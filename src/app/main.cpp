@@ -9,6 +9,7 @@
 #include "Class/Controller/viewController/WebPages/WebViewController.h"
 #include "Class/Network/DataService/LaunchLoadingPage.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "AppPersonalCenter.h"
 #include "AppPromotionPages.h"
 #include "AppUploads.h"
 #include "Class/Utility/PushMessageController.h"
@@ -54,10 +55,20 @@ public:
     void setOrganizedForm(int form) override { DownloadManager::sharedInstance().setOrganizedForm(form); }
 };
 
-// What the header bar asks of the application delegate. The personal centre
-// and the play-history board are not built: their buttons open nothing.
+// What the header bar asks of the application delegate. The play-history
+// board is not built: its button opens nothing.
 class HeaderBarNeighbour : public HeaderBarServices {
 public:
+    platform::ui::ViewController* makePersonalCenterController() override
+    {
+        return PersonalCenterViewController::makeNavigationController();
+    }
+    void closePersonalCenterDetailPage() override
+    {
+        PersonalCenterViewController* centre = PersonalCenterViewController::existingInstance();
+        if (MidPageSkeletonViewController* detail = centre ? centre->midPageViewController() : nullptr)
+            detail->closeWithAnimation(false);
+    }
     platform::ui::View* tabBarView() override
     {
         STTabBarController* bar = tabBar();
@@ -188,6 +199,10 @@ void installServices()
     root.install<PromotionPages>(std::make_shared<AppPromotionPages>());
     root.install<ActivityZoneAction>(ActivityZoneUtility::sharedInstance());
     root.install<RemoteNotificationService>(std::make_shared<AppRemoteNotifications>());
+    // The personal centre and the pages of its rows.
+    root.install<PersonalCenterShell>(std::make_shared<AppPersonalCenterShell>());
+    root.install<PersonalCenterPageMaker>(std::make_shared<AppPersonalCenterPages>());
+    root.install<PersonalCenterService>(std::make_shared<AppPersonalCenterService>());
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 // personal centre, player): the start-up order, the life cycle with a clock
 // jump, the update and cellular alerts, the device token, the login overlay,
 // cache clearing and wireless-share invitations.
+#include "AppPersonalCenter.h"
 #include "QViPadAppDelegate.h"
 #include "platform/foundation/Services.h"
 #include "Class/Utility/userDefaultUtility.h"
@@ -666,3 +667,28 @@ TEST_F(AppDelegateTest, TheSubscriptionPollAndTheProviderList)
 }
 
 } // namespace
+
+TEST_F(AppDelegateTest, TheTabBarOpensThePersonalCentreOnARowAndDropsItWhenRebuilt)
+{
+    QViPadAppDelegate& a = launch();
+    settle();
+    ASSERT_TRUE(a.tabBarController());
+    AppTabBarNeighbours bar;
+    bar.enterPersonalCenterSubPage(4);
+    PersonalCenterViewController* centre = PersonalCenterViewController::existingInstance();
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(centre->currentIndex(), 4);
+    EXPECT_EQ(centre->curCtrl(), centre->subscribeAlbumViewCtrl());
+    bar.releasePersonalCenter();
+    EXPECT_FALSE(PersonalCenterViewController::hasInstance());
+
+    // What the centre's pages ask of the delegate.
+    a.setPassport(QStringLiteral("fan@tv.example"));
+    a.setBSubscribeUpdate(true);
+    AppPersonalCenterShell shell;
+    EXPECT_EQ(shell.passport(), QStringLiteral("fan@tv.example"));
+    EXPECT_TRUE(shell.bSubscribeUpdate());
+    EXPECT_EQ(shell.rootView(), a.tabBarController()->view());
+    EXPECT_EQ(platform::service<PersonalCenterService>()->personalCenterViewController(), nullptr);
+    EXPECT_EQ(AppPersonalCenterService().personalCenterViewController(), PersonalCenterViewController::sharedInstance());
+}

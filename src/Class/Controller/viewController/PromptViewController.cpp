@@ -1,4 +1,5 @@
 #include "Class/Controller/viewController/PromptViewController.h"
+#include "Class/Controller/viewController/PersonalSettingViewController.h"
 
 #include "Class/View/CustomView/CustomSwitch.h"
 #include "Class/View/CustomView/LoginFields.h"
@@ -139,22 +140,20 @@ void PromptViewController::loadView()
     setView(root);
 }
 
-namespace PersonalSettingViewController {
-
-double sheetTop(double containerHeight, double contentHeight, int topMargin)
+double PersonalSettingViewController::sheetTop(double containerHeight, double contentHeight, int topMargin)
 {
     if (topMargin != kNoTopMargin)
         return topMargin;
     return (containerHeight - contentHeight) * 0.382;
 }
 
-void presentFromViewController(NavigationController* sheet, ViewController* presenting, bool,
+void PersonalSettingViewController::presentFromViewController(NavigationController* sheet, ViewController* presenting, bool,
                                std::function<void()> completion)
 {
     presentFromViewController(sheet, presenting, kNoTopMargin, true, std::move(completion));
 }
 
-void presentFromViewController(NavigationController* sheet, ViewController* presenting, int topMargin,
+void PersonalSettingViewController::presentFromViewController(NavigationController* sheet, ViewController* presenting, int topMargin,
                                bool animated, std::function<void()> completion)
 {
     if (!sheet || !presenting)
@@ -182,10 +181,9 @@ void presentFromViewController(NavigationController* sheet, ViewController* pres
     container->setClipsToBounds(true);
 }
 
-void dismiss(NavigationController* sheet)
+void PersonalSettingViewController::dismiss(NavigationController* sheet)
 {
     if (sheet)
         sheet->dismissViewControllerAnimated(true);
 }
 
-} // namespace PersonalSettingViewController

@@ -51,15 +51,5 @@ public:
     bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation) const override { return true; }
 };
 
-// Presenting a navigation controller that holds a prompt sheet.
-namespace PersonalSettingViewController {
-inline constexpr int kNoTopMargin = INT_MAX;
-// Always animated.
-void presentFromViewController(platform::ui::NavigationController* sheet, platform::ui::ViewController* presenting,
-                               bool animated, std::function<void()> completion = {});
-void presentFromViewController(platform::ui::NavigationController* sheet, platform::ui::ViewController* presenting,
-                               int topMargin, bool animated, std::function<void()> completion = {});
-void dismiss(platform::ui::NavigationController* sheet);
-// The sheet's top: the margin, or without one 0.382 of the room left.
-double sheetTop(double containerHeight, double contentHeight, int topMargin);
-} // namespace PersonalSettingViewController
+// Presenting a navigation controller that holds a prompt sheet: class
+// operations of PersonalSettingViewController (defined in PromptViewController.cpp).

@@ -85,6 +85,9 @@ public:
     void dismissModalViewControllerAnimated(bool animated);
 
 protected:
+    // A page with a header bar of another type than the base's (the personal centre's).
+    void setHeaderBar(_QVHeaderBar* bar) { m_headerBar = bar; }
+
     std::vector<platform::ObserverToken> m_observers;
 
 private:

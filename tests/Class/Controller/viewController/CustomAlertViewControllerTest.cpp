@@ -2,6 +2,7 @@
 // forced replacement, the button layouts, taps during the bounce, the
 // password field's return; the tip toast's layout.
 #include "Class/Controller/viewController/CustomAlertViewController.h"
+#include "Class/Controller/viewController/PersonalSettingViewController.h"
 #include "Class/Controller/viewController/PromptViewController.h"
 #include "Class/View/CustomView/customVideoDownloadTipView.h"
 #include "platform/ui/Application.h"
@@ -156,9 +157,9 @@ TEST(TipToastTest, LaysOutItsLabelAndIcon)
 
 TEST(PromptSheetTest, TheSheetSitsAtTheGoldenSectionWithoutAMargin)
 {
-    using namespace PersonalSettingViewController;
-    EXPECT_NEAR(sheetTop(748, 240, kNoTopMargin), 194.056, 1e-9);
-    EXPECT_EQ(sheetTop(748, 240, 30), 30);
+    using Sheet = PersonalSettingViewController;
+    EXPECT_NEAR(Sheet::sheetTop(748, 240, Sheet::kNoTopMargin), 194.056, 1e-9);
+    EXPECT_EQ(Sheet::sheetTop(748, 240, 30), 30);
     PromptViewController prompt;
     EXPECT_EQ(prompt.view()->frame(), Rect(0, 0, 390, 240));
     std::unique_ptr<BarButtonItem> item(PromptViewController::generateBarButtonItemWithLongTitle("OK", nullptr, {}));

@@ -92,11 +92,13 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
     }
     server.Get(R"(/mobile_user/push/uploadtoken\.json)", [](const httplib::Request& req, httplib::Response& res) {
         record(req);
+        res.set_header("Connection", "close");
         res.set_content(R"({"status": 200})", "application/json; charset=utf-8");
     });
     server.Get(R"(/mobile_user/push/callback\.json)",
                [dataDir = context.dataDir](const httplib::Request& req, httplib::Response& res) {
                    record(req);
+                   res.set_header("Connection", "close");
                    res.set_content(sample::pushdetails::feedbackAnswer(dataDir, req.params),
                                    "application/json; charset=utf-8");
                });

@@ -2,6 +2,7 @@
 
 #include "Class/Controller/viewController/WebPages/WebPageLinks.h"
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
+#include "Class/Controller/viewController/WebPages/WebWaitingPanel.h"
 #include "modules/ActionCenter/ActionCenter/ActionTargets.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/LogCenter/LogCenter+Browsing.h"
@@ -359,26 +360,12 @@ void WebViewController::onUpdate()
 void WebViewController::addWaitingView(const QString& text)
 {
     if (!m_waitingView) {
-        const Image frame = ImageNamed::ImageWithResourceName(QStringLiteral("login_waiting_frame.png"));
-        auto* panel = new ImageView(Rect(438, 300, 148, 148));
-        panel->setImage(frame);
-        const double h = panel->bounds().height();
-        const double w = panel->bounds().width();
-        auto* label = new Label(Rect(0, h * 3 / 5, w, h / 5));
-        label->setBackgroundColor(QColor(Qt::transparent));
-        label->setTextColor(QColor(Qt::white));
-        label->setTextAlignment(TextAlignment::Center);
-        label->setTag(kWebViewControllerWaitingLabelTag);
-        panel->addSubview(label);
-        ImageView* spinner = ImageViewAdditions::activityIndicatorView();
-        spinner->setCenter(Point(w / 2, h * 2 / 5));
-        spinner->startAnimating();
-        panel->addSubview(spinner);
+        ImageView* panel = WebWaitingPanel::make(kWebViewControllerWaitingLabelTag);
+        panel->setFrame(Rect(438, 300, 148, 148));
         view()->addSubview(panel);
         m_waitingView = panel;
     }
-    if (auto* label = qobject_cast<Label*>(m_waitingView->viewWithTag(kWebViewControllerWaitingLabelTag)))
-        label->setText(text);
+    WebWaitingPanel::setText(m_waitingView, kWebViewControllerWaitingLabelTag, text);
 }
 
 void WebViewController::removeWaitingView()

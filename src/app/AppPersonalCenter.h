@@ -1,0 +1,42 @@
+#pragma once
+// The personal centre as the application plugs it in: what its pages ask
+// of the application delegate (passport, subscription poll, login overlay,
+// store pages, cache clearing, current popover), the pages of its rows that
+// live in other libraries (the web page of the feedback and app-centre
+// rows), and the centre itself for the delegate and the action assistant.
+// Installed by main.cpp. Main thread only.
+#include "AppNeighbours.h"
+#include "Class/Controller/viewController/PersonalCenterViewController.h"
+#include "Class/PersonalCenter/PersonalCenterShell.h"
+
+#include "platform/ui/PopoverController.h"
+
+#include <QPointer>
+
+class AppPersonalCenterShell : public PersonalCenterShell {
+public:
+    QString passport() const override;
+    bool bSubscribeUpdate() const override;
+    void showLoginView() override;
+    platform::ui::View* rootView() override;
+    void showAppStoreUpdateVC() override;
+    bool showAppStoreConnectWithiTunesUrl(const QString& url) override;
+    void clearCache() override;
+    void setCurrentPopover(platform::ui::PopoverController* popover) override;
+    platform::ui::PopoverController* currentPopover() const { return m_currentPopover.data(); }
+
+private:
+    QPointer<platform::ui::PopoverController> m_currentPopover;
+};
+
+// The web page for the feedback and app-centre rows; the account, history,
+// favourites, uploads and subscriptions rows are not built and stand in.
+class AppPersonalCenterPages : public PersonalCenterPageMaker {
+public:
+    platform::ui::ViewController* makePage(int row, const QString& passport) override;
+};
+
+class AppPersonalCenterService : public PersonalCenterService {
+public:
+    platform::ui::ViewController* personalCenterViewController() override;
+};

@@ -1,0 +1,152 @@
+// The personal centre's web page against the sample service's feedback
+// page: the offline placeholder and the load once the network is back
+// (with its waiting panel), a telephone link handed to the system and a
+// store link to the shell, neither loaded; a new web view after leaving.
+#include "Class/Controller/viewController/WebPages/PersonalCenterWebViewController.h"
+#include "Class/PersonalCenter/PersonalCenterShell.h"
+#include "SampleService.h"
+#include "modules/Utility/Classes/Additions/URLAdditions.h"
+#include "platform/foundation/Services.h"
+#include "platform/net/NetworkMonitor.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/Window.h"
+#include "support/ScreenPictures.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+using testing_support::runUntil;
+
+namespace {
+
+class PersonalCenterWebShell : public PersonalCenterShell {
+public:
+    bool showAppStoreConnectWithiTunesUrl(const QString& url) override
+    {
+        store << url;
+        return acceptsStore;
+    }
+    QStringList store;
+    bool acceptsStore = true;
+};
+
+class PersonalCenterWebPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start());
+        base = QString::fromStdString(service.baseUrl());
+        Application::shared().resetForTesting();
+        Application::shared().setOpenURLHandler([this](const QString& url) {
+            opened << url;
+            return true;
+        });
+        platform::Services::root().install<PersonalCenterShell>(shell);
+        URLAdditions::setURLTypeHosts(URLAdditions::URLTypeHosts{{QStringLiteral("apps.example.com")}, {}, {}});
+        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        window = std::make_unique<Window>();
+        window->makeKeyAndVisible();
+        page = new PersonalCenterWebViewController();
+        window->setRootViewController(page);
+        page->view()->setFrame(Rect(204, 52, 823, 640));
+    }
+    void TearDown() override
+    {
+        window->setRootViewController(nullptr);
+        delete page.data();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        URLAdditions::setURLTypeHosts(std::nullopt);
+        Application::shared().resetForTesting();
+    }
+    QString feedback() const
+    {
+        return base + QStringLiteral("/mobile/feedback-ipad/index.shtml?uid=u1&sysver=6.1&sver=3.6&pu=iPad&plat=1#3.6");
+    }
+    bool loaded(const QString& title) const
+    {
+        return runUntil([&] { return page->webView() && page->webView()->title() == title && !page->waitingView(); },
+                        15000);
+    }
+    static void click(WebView* web, const QString& id)
+    {
+        web->evaluateJavaScript(QStringLiteral("document.getElementById('%1').click()").arg(id), {});
+    }
+
+    testing_support::TemporaryHome home;
+    sample::SampleService service;
+    QString base;
+    std::shared_ptr<PersonalCenterWebShell> shell = std::make_shared<PersonalCenterWebShell>();
+    QStringList opened;
+    std::unique_ptr<Window> window;
+    QPointer<PersonalCenterWebViewController> page;
+};
+
+TEST_F(PersonalCenterWebPageTest, OfflineShowsThePlaceholderAndOnlineLoadsThePage)
+{
+    platform::NetworkMonitor::shared().setStatus(platform::NotReachable);
+    page->myViewWillAppear();
+    page->loadWebViewWithUrlString(feedback());
+    ASSERT_TRUE(page->logoView());
+    EXPECT_FALSE(page->logoView()->isHidden());
+    EXPECT_TRUE(page->webView()->isHidden());
+    EXPECT_FALSE(page->waitingView());
+    EXPECT_TRUE(uitest::findViewWithText(QStringLiteral("无网络连接")));
+    EXPECT_TRUE(uitest::findViewWithText(QStringLiteral("只有在连网状态下，才能使用此功能")));
+    EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("personal-centre-web-offline"), page->view()).isEmpty());
+
+    platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+    page->loadWebViewWithUrlString(feedback());
+    EXPECT_TRUE(page->logoView()->isHidden());
+    EXPECT_FALSE(page->webView()->isHidden());
+    ASSERT_TRUE(page->waitingView());
+    auto* waitingText = qobject_cast<Label*>(page->waitingView()->viewWithTag(PersonalCenterWebViewController::kWaitingLabelTag));
+    ASSERT_TRUE(waitingText);
+    EXPECT_EQ(waitingText->text(), QStringLiteral("正在刷新"));
+    EXPECT_FALSE(page->view()->isUserInteractionEnabled());
+    // The page is titled with the query the service received.
+    ASSERT_TRUE(loaded(QStringLiteral("uid=u1&sysver=6.1&sver=3.6&pu=iPad&plat=1")));
+    EXPECT_TRUE(page->view()->isUserInteractionEnabled());
+    EXPECT_EQ(page->webView()->request().timeoutInterval, 15);
+}
+
+TEST_F(PersonalCenterWebPageTest, TelephoneAndStoreLinksArePassedOnAndNotLoaded)
+{
+    page->myViewWillAppear();
+    page->loadWebViewWithUrlString(feedback());
+    const QString title = QStringLiteral("uid=u1&sysver=6.1&sver=3.6&pu=iPad&plat=1");
+    ASSERT_TRUE(loaded(title));
+
+    // The shell declines a telephone link: the system gets it.
+    shell->acceptsStore = false;
+    click(page->webView(), QStringLiteral("tel"));
+    ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("tel:4000000000")});
+    EXPECT_EQ(shell->store, QStringList{QStringLiteral("tel:4000000000")});
+
+    // A store link opens the store page through the shell.
+    shell->acceptsStore = true;
+    click(page->webView(), QStringLiteral("store"));
+    ASSERT_TRUE(runUntil([&] { return shell->store.size() == 2; }));
+    EXPECT_EQ(shell->store.last(), QStringLiteral("https://apps.example.com/app/id100000009"));
+    EXPECT_EQ(opened.size(), 1);
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(page->webView()->title(), title);
+    EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("personal-centre-web-feedback"), page->view()).isEmpty());
+
+    // Leaving drops the web view; the next appearance makes a new one.
+    QPointer<WebView> first = page->webView();
+    page->myViewWillDisappear();
+    EXPECT_FALSE(page->webView());
+    page->myViewWillAppear();
+    ASSERT_TRUE(page->webView());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+}
+
+} // namespace

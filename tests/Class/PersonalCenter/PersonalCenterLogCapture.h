@@ -1,0 +1,33 @@
+#pragma once
+// The action ids of the user-action records the Log center is handed, in
+// order, in place of its senders (the personal centre's tests).
+#include "modules/LogCenter/LogCenter.h"
+#include "modules/LogCenter/LogItem/DMLogItem.h"
+#include "modules/LogCenter/LogSender.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class PersonalCenterLogCapture : public DMLogSender {
+public:
+    explicit PersonalCenterLogCapture(QStringList& into) : m_into(into) {}
+    void sendDMLog(const std::shared_ptr<LogItem>& item) override
+    {
+        if (auto action = std::dynamic_pointer_cast<DMUserActionLogItem>(item))
+            m_into << action->actionID;
+    }
+    void startTracker() override {}
+    void stopTracker() override {}
+
+private:
+    QStringList& m_into;
+};
+
+inline void capturePersonalCenterLogs(QStringList& into)
+{
+    auto& center = LogCenter::sharedCenter();
+    center.logType = 2;
+    center.setDMManager(std::make_unique<PersonalCenterLogCapture>(into));
+    center.setDMRealTimeLogManager(std::make_unique<PersonalCenterLogCapture>(into));
+}
