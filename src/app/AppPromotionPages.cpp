@@ -1,5 +1,6 @@
 #include "AppPromotionPages.h"
 
+#include "Class/Controller/viewController/PersonalCenterViewController.h"
 #include "Class/Controller/viewController/STTabBarController.h"
 #include "Class/Controller/viewController/VideoPlayBaseController.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
@@ -65,6 +66,11 @@ void AppPromotionPages::enterPersonalCenterSubscribePage(bool fromPush)
 {
     if (STTabBarController* bar = appPromotionTabBar())
         bar->enterPersonalCenterSubscribePage(fromPush);
+}
+
+void AppPromotionPages::setChannelVideosUpdatePushArrive(bool arrived)
+{
+    PersonalCenterViewController::sharedInstance()->setChanelVideosUpdaePushArrive(arrived);
 }
 
 void AppPromotionPages::closeAllPopUpViews()

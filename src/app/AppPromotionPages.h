@@ -17,8 +17,9 @@ public:
     void enterPersonalCenterHotAppPage() override;
     void enterPersonalCenterSubscribePage(bool fromPush) override;
     void closeAllPopUpViews() override;
+    void setChannelVideosUpdatePushArrive(bool arrived) override;
     // Not built yet, left to the default: the home page's activity web page
-    // (openActivityWebPage), the personal centre's channel-update mark.
+    // (openActivityWebPage).
 };
 
 class AppRemoteNotifications : public RemoteNotificationService {
