@@ -7,6 +7,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/net/HttpDate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,42 +84,12 @@ NimbHeaders headersFromStored(const QVariantMap& stored)
 
 QDateTime NimbHTTPRequest::dateFromRFC1123String(const QString& text)
 {
-    // The weekday is read only when the text has a comma, seconds only when
-    // the time has them.
-    const bool withWeekday = text.contains(QLatin1Char(','));
-    const bool withSeconds = text.split(QLatin1Char(':')).size() == 3;
-    QString pattern = QStringLiteral("^");
-    if (withWeekday)
-        pattern += QStringLiteral("[A-Za-z]{3}, ");
-    pattern += QStringLiteral("(\\d{2}) ([A-Za-z]{3}) (\\d{4}) (\\d{2}):(\\d{2})");
-    if (withSeconds)
-        pattern += QStringLiteral(":(\\d{2})");
-    pattern += QStringLiteral(" ([A-Za-z]+|[+-]\\d{4})$");
-    const QRegularExpression re(pattern);
-    const auto m = re.match(text);
-    if (!m.hasMatch())
+    // A weekday stands before the date only with its comma
+    // ("Tue, 01 Dec 2026 10:00:00 GMT"); without one the text begins with
+    // the day of the month.
+    if (!text.contains(QLatin1Char(',')) && !(text.size() > 0 && text.at(0).isDigit()))
         return {};
-    static const QStringList months = {"jan", "feb", "mar", "apr", "may", "jun",
-                                       "jul", "aug", "sep", "oct", "nov", "dec"};
-    const int month = int(months.indexOf(m.captured(2).toLower())) + 1;
-    if (month == 0)
-        return {};
-    const QDate date(m.captured(3).toInt(), month, m.captured(1).toInt());
-    const int seconds = withSeconds ? m.captured(6).toInt() : 0;
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), seconds);
-    if (!date.isValid() || !time.isValid())
-        return {};
-    const QString zone = withSeconds ? m.captured(7) : m.captured(6);
-    int offset = 0;
-    if (zone.startsWith(QLatin1Char('+')) || zone.startsWith(QLatin1Char('-'))) {
-        offset = (zone.mid(1, 2).toInt() * 3600 + zone.mid(3, 2).toInt() * 60) * (zone.startsWith('-') ? -1 : 1);
-    } else if (zone.compare(QLatin1String("GMT"), Qt::CaseInsensitive) != 0
-               && zone.compare(QLatin1String("UTC"), Qt::CaseInsensitive) != 0
-               && zone.compare(QLatin1String("UT"), Qt::CaseInsensitive) != 0
-               && zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) != 0) {
-        return {};
-    }
-    return QDateTime(date, time, Qt::OffsetFromUTC, offset).toUTC();
+    return platform::net::parseHttpDate(text);
 }
 
 QDateTime NimbHTTPRequest::expiryDateForRequest(NimbHTTPRequest& request, double maxAge)

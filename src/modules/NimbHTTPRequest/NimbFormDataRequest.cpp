@@ -147,21 +147,9 @@ QString NimbFormDataRequest::encodeURL(const QString& text) const
     const QByteArray bytes = e.encode(text);
     if (e.hasError())
         return QString();
-    static const char hex[] = "0123456789ABCDEF";
-    QString out;
-    out.reserve(bytes.size() * 3);
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.'
-            || b == '_') {
-            out += QLatin1Char(char(b));
-        } else {
-            out += QLatin1Char('%');
-            out += QLatin1Char(hex[b >> 4]);
-            out += QLatin1Char(hex[b & 15]);
-        }
-    }
-    return out;
+    // Letters, digits, "-", "." and "_" stand as they are; "~" and every
+    // other byte is escaped.
+    return QString::fromLatin1(bytes.toPercentEncoding(QByteArray(), QByteArrayLiteral("~")));
 }
 
 void NimbFormDataRequest::buildURLEncodedPostBody()

@@ -20,17 +20,12 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <thread>
 
 namespace {
 
 // Counts a handler as running for its whole life, so that stop can wait
 // until none is left.
-struct ActiveHandler {
-    explicit ActiveHandler(std::atomic<int>& count) : m_count(count) { ++m_count; }
-    ~ActiveHandler() { --m_count; }
-    std::atomic<int>& m_count;
-};
+
 
 QString requestHost(const httplib::Request& request)
 {
@@ -234,13 +229,12 @@ void QVVideoService::stop()
         std::lock_guard stateLock(m_mutex);
         m_delegate = nullptr;
     }
-    // Wake every parked handler until none is left; each one sees that the
-    // service stopped and answers 404.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (m_activeHandlers > 0 && std::chrono::steady_clock::now() < deadline) {
-        cancelAllExistingRequests();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    // Wake every parked handler; each one sees that the service stopped and
+    // answers 404. A handler that comes to park after this finds the service
+    // stopped under the suspension's lock and does not park. Then wait (up
+    // to 5 s) for the last one to leave.
+    cancelAllExistingRequests();
+    m_handlers.waitForNone(std::chrono::seconds(5));
     if (m_httpServer && m_httpServer->isRunning())
         m_httpServer->stop();
     cancelAllExistingRequests();
@@ -297,6 +291,25 @@ std::optional<QVariantMap> QVVideoService::currentTSFileStatus() const
     return status;
 }
 
+void QVVideoService::ActiveHandlers::enter()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_count;
+}
+
+void QVVideoService::ActiveHandlers::leave()
+{
+    std::lock_guard lock(m_mutex);
+    if (--m_count == 0)
+        m_none.notify_all();
+}
+
+bool QVVideoService::ActiveHandlers::waitForNone(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    return m_none.wait_for(lock, limit, [this] { return m_count == 0; });
+}
+
 void QVVideoService::cancelAllExistingRequests()
 {
     IASuspend::sharedSuspend().cancelWithKey(kM3U8SuspendKey);
@@ -349,7 +362,7 @@ void QVVideoService::deployTSServiceToHTTPServer(IAHTTPServer& server)
 
 void QVVideoService::serveM3U8(const httplib::Request& request, httplib::Response& response)
 {
-    ActiveHandler active(m_activeHandlers);
+    const ActiveHandlers::Entry active(m_handlers);
     QVPlayingVideoSource::Ptr source;
     int vid = 0;
     unsigned long long generation = 0;
@@ -394,7 +407,7 @@ void QVVideoService::serveM3U8(const httplib::Request& request, httplib::Respons
             });
         if (wait->waiting) {
             const int outcome = IASuspend::sharedSuspend().suspendWithKey(kM3U8SuspendKey, requestTimeout(),
-                                                                          [wait] { return wait->waiting.load(); });
+                                                                          [this, wait] { return wait->waiting.load() && m_serving.load(); });
             if (outcome == IASuspend::Cancelled || !isCurrent(generation))
                 return;
         }
@@ -423,7 +436,7 @@ bool QVVideoService::shouldRetryLoadingCurrentTS()
 
 void QVVideoService::serveTS(const httplib::Request& request, httplib::Response& response)
 {
-    ActiveHandler active(m_activeHandlers);
+    const ActiveHandlers::Entry active(m_handlers);
     QVPlayingVideoSource::Ptr source;
     unsigned long long generation = 0;
     {
@@ -475,7 +488,7 @@ void QVVideoService::serveTS(const httplib::Request& request, httplib::Response&
         });
         if (wait->waiting) {
             int outcome = IASuspend::sharedSuspend().suspendWithKey(kTSSuspendKey, requestTimeout(), [&] {
-                return wait->waiting.load() && m_tsCancelCount == cancelMark;
+                return wait->waiting.load() && m_tsCancelCount == cancelMark && m_serving.load();
             });
             if (outcome == IASuspend::Resumed && wait->waiting && m_tsCancelCount != cancelMark)
                 outcome = IASuspend::Cancelled; // a newer request came before this one parked

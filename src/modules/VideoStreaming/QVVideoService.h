@@ -26,6 +26,8 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -117,7 +119,27 @@ private:
     std::shared_mutex m_delegateCallLock;
     std::mutex m_m3u8RouteMutex;
     std::mutex m_tsRouteMutex;
-    std::atomic<int> m_activeHandlers{0};
+    // The route handlers running now; stop() waits for the last to leave.
+    class ActiveHandlers {
+    public:
+        struct Entry {
+            explicit Entry(ActiveHandlers& handlers) : m_handlers(handlers) { m_handlers.enter(); }
+            ~Entry() { m_handlers.leave(); }
+            Entry(const Entry&) = delete;
+            Entry& operator=(const Entry&) = delete;
+            ActiveHandlers& m_handlers;
+        };
+        // True when none is left before `limit` has passed.
+        bool waitForNone(std::chrono::milliseconds limit);
+
+    private:
+        void enter();
+        void leave();
+        std::mutex m_mutex;
+        std::condition_variable m_none;
+        int m_count = 0;
+    };
+    ActiveHandlers m_handlers;
     // Counts the cancels of segment waits by newer segment requests, so that
     // a cancel that comes just before a handler parks is not lost.
     std::atomic<unsigned> m_tsCancelCount{0};

@@ -1,5 +1,9 @@
 #include "platform/foundation/NotificationCenter.h"
 
+#include "platform/foundation/MainThread.h"
+
+#include <QCoreApplication>
+
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -84,10 +88,26 @@ void NotificationCenter::post(const QString& name, const void* object, const QVa
 
 void NotificationCenter::post(const Notification& note)
 {
+    // Observers are main-thread objects: a post from another thread is
+    // delivered on the main thread's next pass, to the observers registered
+    // then. Without an application there is no main thread to hand over
+    // to, and the post is delivered where it is made.
+    if (QCoreApplication::instance() && !mainthread::isMain()) {
+        mainthread::async([weak = std::weak_ptr<State>(d), note] {
+            if (auto state = weak.lock())
+                deliver(*state, note);
+        });
+        return;
+    }
+    deliver(*d, note);
+}
+
+void NotificationCenter::deliver(State& state, const Notification& note)
+{
     std::vector<std::shared_ptr<ObserverToken::Entry>> targets;
     {
-        std::lock_guard lock(d->mutex);
-        for (const auto& e : d->entries) {
+        std::lock_guard lock(state.mutex);
+        for (const auto& e : state.entries) {
             if (!e->name.isEmpty() && e->name != note.name)
                 continue;
             if (e->sender && e->sender != note.object)

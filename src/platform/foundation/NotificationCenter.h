@@ -1,6 +1,8 @@
 #pragma once
 // Named notifications. Observers register for a name (and optionally one
-// sender); a post reaches them on the posting thread in registration order.
+// sender); a post reaches them in registration order, on the main thread: a
+// post made on another thread is handed to the main thread and delivered
+// there on its next pass (at once when no application exists).
 // Registration gives a token; destroying or resetting the token unregisters
 // the observer, after which it is never called again.
 #include <QString>
@@ -60,6 +62,7 @@ public:
 private:
     friend class ObserverToken;
     struct State;
+    static void deliver(State& state, const Notification& note);
     std::shared_ptr<State> d;
 };
 

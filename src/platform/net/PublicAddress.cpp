@@ -1,20 +1,33 @@
 #include "platform/net/PublicAddress.h"
 
 #include "platform/foundation/Guard.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/Shutdown.h"
+#include "platform/foundation/WorkerThread.h"
+#include "platform/net/HttpFetch.h"
 
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
+#include <atomic>
 #include <vector>
 
 namespace platform::net {
 
+// One lookup's state: the thread it runs on and the callers waiting for it.
+// Replaced as a whole when the lookup is dropped, so that an answer still
+// on its way finds its guard gone.
 struct PublicAddress::Impl {
     Guard guard;
-    std::unique_ptr<QNetworkAccessManager> manager;
+    std::atomic<bool> cancelled{false};
+    std::unique_ptr<WorkerThread> worker;
     std::vector<std::function<void(const QString&)>> waiting;
+
+    ~Impl()
+    {
+        cancelled = true;
+        if (worker)
+            worker->shutdown();
+    }
 };
 
 PublicAddress& PublicAddress::shared()
@@ -23,7 +36,18 @@ PublicAddress& PublicAddress::shared()
     return instance;
 }
 
-PublicAddress::PublicAddress() : d(std::make_shared<Impl>()) {}
+PublicAddress::PublicAddress() : d(std::make_shared<Impl>())
+{
+    // A lookup still running is dropped with the network stage (at exit, and
+    // after each test); the next use looks up again.
+    shutdown::addStep(shutdown::Network, "public-address", [this] {
+        if (!d->worker)
+            return;
+        d = std::make_shared<Impl>();
+        if (!m_finished)
+            m_started = false;
+    });
+}
 
 QString PublicAddress::address()
 {
@@ -58,20 +82,14 @@ void PublicAddress::lookUpOnce(std::function<void(const QString&)> done)
         setAddress(QString());
         return;
     }
-    if (!d->manager)
-        d->manager = std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest request(m_lookupURL);
-    request.setTransferTimeout(15000);
-    QNetworkReply* reply = d->manager->get(request);
-    const GuardRef alive = d->guard.ref();
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, alive] {
-        reply->deleteLater();
-        if (!alive.alive())
-            return;
+    d->worker = std::make_unique<WorkerThread>("public-address");
+    d->worker->start();
+    d->worker->post([this, url = m_lookupURL, alive = d->guard.ref(), cancelled = &d->cancelled] {
+        const HttpFetchResult answer = fetchSynchronously(url, std::chrono::seconds(15), cancelled);
         // Only a well-formed address is kept; anything else reads as unknown.
-        const QString text = QString::fromUtf8(reply->readAll()).trimmed();
-        const bool ok = reply->error() == QNetworkReply::NoError && !QHostAddress(text).isNull();
-        setAddress(ok ? text : QString());
+        const QString text = QString::fromUtf8(answer.body).trimmed();
+        const QString address = answer.succeeded() && !QHostAddress(text).isNull() ? text : QString();
+        mainthread::async(alive, [this, address] { setAddress(address); });
     });
 }
 

@@ -218,6 +218,7 @@ TEST(NimbDownloadCacheDates, ExpiryFromMaxAgeHeaderAndExpires)
     EXPECT_EQ(NimbHTTPRequest::dateFromRFC1123String("Tue, 01 Dec 2026 10:00:00 GMT"), expected);
     EXPECT_EQ(NimbHTTPRequest::dateFromRFC1123String("Tue, 01 Dec 2026 10:00 GMT"), expected);
     EXPECT_EQ(NimbHTTPRequest::dateFromRFC1123String("01 Dec 2026 10:00:00 GMT"), expected);
+    EXPECT_EQ(NimbHTTPRequest::dateFromRFC1123String("Tue, 01 Dec 2026 11:30:00 +0130"), expected);
     EXPECT_FALSE(NimbHTTPRequest::dateFromRFC1123String("Tue 01 Dec 2026 10:00:00 GMT").isValid());
     EXPECT_FALSE(NimbHTTPRequest::dateFromRFC1123String("soon").isValid());
 

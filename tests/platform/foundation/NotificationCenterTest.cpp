@@ -1,4 +1,6 @@
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/MainThread.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -60,16 +62,26 @@ TEST(NotificationCenter, AnObserverWhoseTokenIsGoneIsNeverCalled)
     orphan.reset();
 }
 
-TEST(NotificationCenter, PostsOnThePostingThread)
+TEST(NotificationCenter, APostFromAnotherThreadIsDeliveredOnTheMainThread)
 {
-    NotificationCenter centre;
+    auto centre = std::make_unique<NotificationCenter>();
     std::thread::id seenOn;
-    auto token = centre.addObserver("n", nullptr, [&](const Notification&) { seenOn = std::this_thread::get_id(); });
-    std::thread::id workerId;
-    std::thread worker([&] {
-        workerId = std::this_thread::get_id();
-        centre.post("n");
+    int calls = 0;
+    auto token = centre->addObserver("n", nullptr, [&](const Notification& note) {
+        seenOn = std::this_thread::get_id();
+        calls += note.userInfo.value("k").toInt();
     });
-    worker.join();
-    EXPECT_EQ(seenOn, workerId);
+    std::thread([&] { centre->post("n", nullptr, {{"k", 1}}); }).join();
+    EXPECT_EQ(calls, 0); // not on the worker, and not yet
+    ASSERT_TRUE(testing_support::runUntil([&] { return calls == 1; }));
+    EXPECT_EQ(seenOn, std::this_thread::get_id());
+
+    // An observer gone by the time the main thread delivers is not called;
+    // neither is anyone when the centre itself is gone.
+    std::thread([&] { centre->post("n", nullptr, {{"k", 10}}); }).join();
+    token.reset();
+    std::thread([&] { centre->post("n", nullptr, {{"k", 100}}); }).join();
+    centre.reset();
+    platform::mainthread::drain();
+    EXPECT_EQ(calls, 1);
 }

@@ -12,25 +12,28 @@ const QString kLogType = QStringLiteral("logItem_logType");
 const QString kSendingMode = QStringLiteral("LogItemKey_sendingMode");
 const QString kRetries = QStringLiteral("LogItemKey_numberOfTimesToRetryOnTimeout");
 
+// Percent-encodes the UTF-8 bytes of `text`: every byte outside printable
+// ASCII, the characters that are unsafe in an address (" \"`#%<>[\\]^{|}")
+// and the parameter separators ("&=+"), and the characters of `alsoEscaped`.
 QString percentEncoded(const QString& text, const char* alsoEscaped)
 {
-    static const char kHex[] = "0123456789ABCDEF";
     static const QByteArray kUnsafe = QByteArrayLiteral(" \"`#%<>[\\]^{|}&=+");
-    const QByteArray extra(alsoEscaped);
-    const QByteArray bytes = text.toUtf8();
-    QString out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x21 || byte >= 0x7F || kUnsafe.contains(c) || extra.contains(c)) {
-            out.append(QLatin1Char('%'));
-            out.append(QLatin1Char(kHex[byte >> 4]));
-            out.append(QLatin1Char(kHex[byte & 0xF]));
-        } else {
-            out.append(QLatin1Char(c));
+    const QByteArray escaped = kUnsafe + QByteArray(alsoEscaped);
+    // toPercentEncoding keeps letters, digits and "-._~": the other printable
+    // characters are kept by naming them, the unreserved ones escaped by
+    // naming them.
+    QByteArray keep;
+    QByteArray escape;
+    for (char c = 0x21; c < 0x7F; ++c) {
+        const bool unreserved = QByteArrayView("-._~").contains(c) || QChar::isLetterOrNumber(char16_t(c));
+        if (escaped.contains(c)) {
+            if (unreserved)
+                escape.append(c);
+        } else if (!unreserved) {
+            keep.append(c);
         }
     }
-    return out;
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding(keep, escape));
 }
 
 } // namespace

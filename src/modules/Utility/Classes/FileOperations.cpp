@@ -4,14 +4,11 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/MainThread.h"
+#include "platform/net/HttpFetch.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <sys/statvfs.h>
 
@@ -135,20 +132,10 @@ void FileOperations::saveWebPage(const QUrl& url, const QString& path, std::func
 {
     Dispatch::performSelectorInGCDThread([url, path, done = std::move(done)] {
         bool saved = false;
-        {
-            // A private manager and event loop on this worker thread.
-            QNetworkAccessManager manager;
-            QNetworkRequest request(url);
-            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-            QNetworkReply* reply = manager.get(request);
-            QEventLoop loop;
-            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            loop.exec();
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (reply->error() == QNetworkReply::NoError && (status == 0 || (status >= 200 && status < 300)))
-                saved = platform::writeFileAtomically(path, reply->readAll());
-            delete reply;
-        }
+        // A plain GET on this worker thread's own stream loop.
+        const auto answer = platform::net::fetchSynchronously(url, std::chrono::seconds(60));
+        if (answer.succeeded())
+            saved = platform::writeFileAtomically(path, answer.body);
         if (done)
             platform::mainthread::async([done, saved] { done(saved); });
     });
