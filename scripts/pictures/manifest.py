@@ -11,6 +11,7 @@ from collections import namedtuple
 import channel_icons
 import guidance
 import header_bar
+import home
 import player_board
 import player_controls
 import player_side
@@ -21,7 +22,7 @@ import utility
 import views
 import web
 
-ENTRIES = (channel_icons, guidance, header_bar, player_board, player_controls, player_side, posters, shell,
+ENTRIES = (channel_icons, guidance, header_bar, home, player_board, player_controls, player_side, posters, shell,
            tab_bar, utility, views, web)
 RESOURCES = "resources/"
 
