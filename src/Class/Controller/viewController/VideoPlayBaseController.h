@@ -85,6 +85,9 @@ public:
     void dismissModalViewControllerAnimated(bool animated);
 
 protected:
+    // Puts the page's header bar on its view (once), the page as its delegate.
+    void installHeaderBar(_QVHeaderBar* bar);
+
     std::vector<platform::ObserverToken> m_observers;
 
 private:
