@@ -176,6 +176,9 @@ TableViewCell* ChannelVideoManager::cellForRowAtIndexPath(TableView* table, cons
         cell->addVideoPosterView(vertical ? kChannelVideoVerticalCount : kChannelVideoHorizontalCount,
                                  vertical ? kChannelVideoVerticalColumns : kChannelVideoHorizontalColumns, vertical);
         cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+        // The page's background shows between the posters.
+        cell->setBackgroundColor(Qt::transparent);
+        cell->contentView()->setBackgroundColor(Qt::transparent);
     }
     cell->setDelegate(parent ? parent->rowDelegate() : nullptr);
     if (path.section >= 0 && path.section < m_topicItems.size()) {

@@ -152,6 +152,7 @@ FocusScrollView::FocusScrollView(const Rect& frame) : View(frame)
     m_descriptionLabel->setTextColor(QColor(212, 214, 216));
     m_descriptionLabel->setFont(fonts::systemFont(14));
     m_descriptionLabel->setNumberOfLines(0);
+    m_descriptionLabel->setLineBreakMode(LineBreakMode::WordWrap);
     m_panel->addSubview(m_descriptionLabel);
 
     m_playButton = new Button(Rect(109.25, 207.25, 105.5, 105), ButtonType::Custom);
@@ -565,7 +566,9 @@ void FocusScrollView::configueUIData()
         description = QString::fromUtf8("无");
     m_descriptionLabel->setText(description);
     Rect d = m_descriptionLabel->frame();
-    d.size.height = std::min(120.0, textSizeForWidth(description, m_descriptionLabel->font(), d.width()).height);
+    d.size.height =
+        std::min(120.0, textSize(description, m_descriptionLabel->font(), Size(d.width(), 1000), LineBreakMode::WordWrap)
+                            .height);
     m_descriptionLabel->setFrame(d);
     if (m_pageControl)
         m_pageControl->setSelectedIndex(m_selectedIndex);

@@ -4,8 +4,9 @@
 // requests, the sections and row heights, the refresh rule around its
 // thresholds and pull to refresh, a theme tap and the theme-list button, and
 // the continue-watching banner fed by the service's play history. The page
-// with everything loaded is written to the picture "home-page", with the
-// banner shown to "home-page-reminder".
+// with everything loaded is written to the picture "home-page", scrolled to
+// its sections to "home-page-sections", with the banner shown to
+// "home-page-reminder".
 #include "Class/Controller/viewController/HomeViewController.h"
 #include "Class/View/CustomView/CustomPageControl.h"
 #include "Class/View/VideoViews/VideoPosterViewKinds.h"
@@ -291,6 +292,9 @@ TEST_F(HomePageTest, SectionsTheirRowsAndHeights)
     table->setContentOffset(Point(0, 0));
     settle();
     testing_support::saveScreenPicture("home-page");
+    table->setContentOffset(Point(0, 560));
+    settle();
+    testing_support::saveScreenPicture("home-page-sections");
 }
 
 TEST_F(HomePageTest, RefreshRuleAroundItsThresholds)
