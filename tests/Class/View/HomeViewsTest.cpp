@@ -107,14 +107,7 @@ protected:
                 return picture->tag() - 1;
         return -1;
     }
-    int actions(int actionID) const
-    {
-        int count = 0;
-        for (const auto& r : records)
-            if (auto a = std::dynamic_pointer_cast<DMUserActionLogItem>(r); a && a->actionID == QString::number(actionID))
-                ++count;
-        return count;
-    }
+    int actions(int actionID) const { return countUserActions(records, actionID); }
 
     testing_support::TemporaryHome home;
     testing_support::VirtualTime time;

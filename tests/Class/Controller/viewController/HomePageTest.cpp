@@ -203,14 +203,7 @@ protected:
                 && page->channelVideoManager()->allTopicVideos().size() == 3;
         });
     }
-    int actions(int actionID) const
-    {
-        int count = 0;
-        for (const auto& r : records)
-            if (auto a = std::dynamic_pointer_cast<DMUserActionLogItem>(r); a && a->actionID == QString::number(actionID))
-                ++count;
-        return count;
-    }
+    int actions(int actionID) const { return countUserActions(records, actionID); }
     // Lets the page's pictures arrive and be drawn.
     void settle()
     {

@@ -1,6 +1,7 @@
 #include "routes/homepage.h"
 
 #include "SampleService.h"
+#include "routes/pictures.h"
 
 #include <httplib.h>
 
@@ -50,65 +51,6 @@ const HomeFocusItem kHomeFocus[] = {
 const char* const kHomeThemeTitles[] = {"冬季片单", "经典重温", "动画精选", "纪录时光", "周末影院",
                                         "热剧速递", "城市故事", "音乐现场", "亲子时间"};
 
-std::string homeEscaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
-void homePut16(std::string& out, uint16_t v)
-{
-    out += char(v & 0xff);
-    out += char(v >> 8);
-}
-
-void homePut32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out += char((v >> (8 * i)) & 0xff);
-}
-
-// A 24-bit BMP whose pixel colours come from `colour` (x, y from the top left).
-template <class Colour>
-std::string homeBitmap(int w, int h, Colour colour)
-{
-    const int rowBytes = (w * 3 + 3) & ~3;
-    std::string out;
-    out += "BM";
-    homePut32(out, uint32_t(54 + rowBytes * h));
-    homePut32(out, 0);
-    homePut32(out, 54);
-    homePut32(out, 40);
-    homePut32(out, uint32_t(w));
-    homePut32(out, uint32_t(h));
-    homePut16(out, 1);
-    homePut16(out, 24);
-    homePut32(out, 0);
-    homePut32(out, uint32_t(rowBytes * h));
-    homePut32(out, 2835);
-    homePut32(out, 2835);
-    homePut32(out, 0);
-    homePut32(out, 0);
-    for (int y = h - 1; y >= 0; --y) {
-        std::string row;
-        for (int x = 0; x < w; ++x) {
-            uint8_t rgb[3];
-            colour(x, y, rgb);
-            row += char(rgb[2]);
-            row += char(rgb[1]);
-            row += char(rgb[0]);
-        }
-        row.resize(size_t(rowBytes), '\0');
-        out += row;
-    }
-    return out;
-}
-
 const uint8_t kHomePalette[][3] = {{32, 88, 160}, {168, 58, 44}, {38, 126, 74}, {118, 68, 158},
                                    {196, 136, 34}, {22, 118, 128}, {92, 96, 104}, {150, 40, 90}};
 
@@ -117,7 +59,7 @@ std::string homeFocusPicture(int number)
 {
     const uint8_t* base = kHomePalette[number % 8];
     const double sunX = 200 + 70 * (number % 5), sunY = 110, sunR = 46;
-    return homeBitmap(798, 330, [&](int x, int y, uint8_t* rgb) {
+    return sample::pictures::bitmap(798, 330, [&](int x, int y, uint8_t* rgb) {
         const double hill = 230 + 28 * std::sin(x / 90.0 + number) + 14 * std::sin(x / 31.0);
         const double far = 200 + 20 * std::sin(x / 140.0 + 2 * number);
         double shade;
@@ -145,7 +87,7 @@ std::string homeFocusPicture(int number)
 std::string homeThemePicture(int number)
 {
     const uint8_t* base = kHomePalette[(number + 3) % 8];
-    return homeBitmap(300, 176, [&](int x, int y, uint8_t* rgb) {
+    return sample::pictures::bitmap(300, 176, [&](int x, int y, uint8_t* rgb) {
         const bool frame = x < 10 || y < 10 || x >= 290 || y >= 166;
         const int band = ((x + y * 2) / 40) % 2;
         const double shade = frame ? 1.6 : (band ? 1.15 : 0.85);
@@ -256,9 +198,9 @@ SAMPLE_SERVICE_ROUTES(homepage)(httplib::Server& server, const sample::Context& 
             const HomeFocusItem& item = kHomeFocus[i];
             const int sid = 5000 + i;
             body << (i ? ", " : "") << "{\"sid\": " << sid << ", \"vid\": " << 90000 + i << ", \"cid\": " << item.cid
-                 << ", \"album_name\": \"" << homeEscaped(item.title) << "\", \"tv_name\": \""
-                 << homeEscaped(item.title) << "\", \"tv_desc\": \"" << homeEscaped(item.description)
-                 << "\", \"actionUrl\": \"" << homeEscaped(item.actionUrl) << "\", \"video_big_pic\": \""
+                 << ", \"album_name\": \"" << sample::pictures::jsonEscaped(item.title) << "\", \"tv_name\": \""
+                 << sample::pictures::jsonEscaped(item.title) << "\", \"tv_desc\": \"" << sample::pictures::jsonEscaped(item.description)
+                 << "\", \"actionUrl\": \"" << sample::pictures::jsonEscaped(item.actionUrl) << "\", \"video_big_pic\": \""
                  << ctx->baseUrl << "/pictures/focus/" << i << ".bmp\", \"ver_big_pic\": \"" << ctx->baseUrl
                  << "/pictures/album/" << sid << "-v.bmp\"}";
         }
@@ -283,8 +225,8 @@ SAMPLE_SERVICE_ROUTES(homepage)(httplib::Server& server, const sample::Context& 
             const int sid = 5000 + i;
             const std::string pic = ctx->baseUrl + "/pictures/album/" + std::to_string(sid);
             body << (n ? ", " : "") << "{\"sid\": " << sid << ", \"vid\": " << 90000 + i << ", \"cid\": " << 1 + i % 2
-                 << ", \"album_name\": \"" << homeEscaped((*titles)[size_t(i)]) << "\", \"tv_name\": \""
-                 << homeEscaped((*titles)[size_t(i)]) << "\", \"hor_big_pic\": \"" << pic
+                 << ", \"album_name\": \"" << sample::pictures::jsonEscaped((*titles)[size_t(i)]) << "\", \"tv_name\": \""
+                 << sample::pictures::jsonEscaped((*titles)[size_t(i)]) << "\", \"hor_big_pic\": \"" << pic
                  << "-h.bmp\", \"ver_big_pic\": \"" << pic << "-v.bmp\", \"tip\": \"更新至" << i % 20 + 1 << "集\"}";
         }
         body << "]}}";
