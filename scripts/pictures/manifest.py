@@ -11,6 +11,7 @@ from collections import namedtuple
 import channel_icons
 import guidance
 import header_bar
+import home
 import personal_centre
 import player_board
 import player_controls
@@ -23,8 +24,8 @@ import utility
 import views
 import web
 
-ENTRIES = (channel_icons, guidance, header_bar, personal_centre, player_board, player_controls, player_side, posters,
-           shell, tab_bar, user_centre, utility, views, web)
+ENTRIES = (channel_icons, guidance, header_bar, home, personal_centre, player_board, player_controls, player_side,
+           posters, shell, tab_bar, user_centre, utility, views, web)
 RESOURCES = "resources/"
 
 Entry = namedtuple("Entry", "module draw")

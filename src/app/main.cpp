@@ -3,7 +3,7 @@
 // channels. Every service one part of the client reaches in another is
 // installed in the services root in one block below; parts of the client
 // that are not built yet are left to their slots' do-nothing defaults.
-#include "Class/Controller/viewController/BaseControl.h"
+#include "Class/Controller/viewController/HomeViewController.h"
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
 #include "Class/Controller/viewController/WebPages/WebViewController.h"
@@ -41,10 +41,54 @@
 #include <QUrl>
 
 namespace {
-// The shared player screen, once one is installed.
+// The home page (the first tab's page) and the shared player screen, once one is installed.
 class PlayerScreenNeighbour : public HomeAndPlayerService {
 public:
+    void enableFocusContent() override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        STTabBarController* bar = app ? app->tabBarController() : nullptr;
+        auto* home = bar ? dynamic_cast<HomeViewController*>(bar->getHomeViewController()) : nullptr;
+        if (home && home->focusScrollView())
+            home->focusScrollView()->enableContentView();
+    }
     bool isPlayerShown() const override { return platform::service<VideoPlayerScreen>()->isBeingShowed(); }
+};
+
+// What the home page keeps in and reads of the application delegate.
+class HomePageNeighbour : public HomePageShell {
+public:
+    bool isOfflineState() const override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        return app && app->bOfflineState();
+    }
+    int lastFocusIndex() const override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        return app ? app->lastFocusIndex() : 0;
+    }
+    void setLastFocusIndex(int index) override
+    {
+        if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+            app->setLastFocusIndex(index);
+    }
+    QString historyThemeListUrl() const override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        return app ? app->historyThemeListUrl() : QString();
+    }
+    void setHistoryThemeListUrl(const QString& url) override
+    {
+        if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+            app->setHistoryThemeListUrl(url);
+    }
+    double loadingPageDisplayTime() const override { return LoadingImageController::sharedController().timeInterval(); }
+    STTabBarController* tabBarController() override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        return app ? app->tabBarController() : nullptr;
+    }
 };
 
 // The download engine as the application delegate reaches it. The download
@@ -113,8 +157,8 @@ public:
     }
 };
 
-// Until the home page is built, the launch loading page covers the root tab
-// bar controller's view on its behalf.
+// The launch loading page covers the root tab bar controller's view on the
+// home page's behalf.
 class AppLaunchLoadingHost : public LaunchLoadingHost {
 public:
     platform::ui::View* coveredView() override
@@ -178,6 +222,7 @@ void installServices()
     root.install<DownloadService>(std::make_shared<DownloadEngineNeighbour>());
     // The application delegate's answers to the pages.
     root.install<HomeAndPlayerService>(std::make_shared<PlayerScreenNeighbour>());
+    root.install<HomePageShell>(std::make_shared<HomePageNeighbour>());
     root.install<HeaderBarServices>(std::make_shared<HeaderBarNeighbour>());
     root.install<STTabBarNeighbours>(std::make_shared<AppTabBarNeighbours>());
     // The user centre's accounts, for the delegate and the player.
@@ -240,10 +285,8 @@ int main(int argc, char** argv)
         return QDesktopServices::openUrl(u);
     });
 
-    // Until the home page is built, the first tab lists its channel's
-    // posters like every channel page.
-    platform::ui::registry::registerClassIfAbsent(QStringLiteral("HomeViewController"),
-                                                  [] { return new BaseControl(); });
+    // The first tab's page.
+    HomeViewController::registerTabPage();
 
     // Acts on push messages; made before launching asks for them.
     auto pushController = std::make_unique<PushMessageController>();

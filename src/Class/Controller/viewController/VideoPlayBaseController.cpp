@@ -76,7 +76,14 @@ void VideoPlayBaseController::addHeaderBar()
 {
     if (m_headerBar)
         return;
-    m_headerBar = new _QVHeaderBar(getChannelTitle(), Image(), 1);
+    installHeaderBar(new _QVHeaderBar(getChannelTitle(), Image(), 1));
+}
+
+void VideoPlayBaseController::installHeaderBar(_QVHeaderBar* bar)
+{
+    if (m_headerBar || !bar)
+        return;
+    m_headerBar = bar;
     m_headerBar->setDelegate(this);
     view()->addSubview(m_headerBar);
 }

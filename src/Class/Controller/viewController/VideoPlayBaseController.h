@@ -87,6 +87,8 @@ public:
 protected:
     // A page with a header bar of another type than the base's (the personal centre's).
     void setHeaderBar(_QVHeaderBar* bar) { m_headerBar = bar; }
+    // Puts the page's header bar on its view (once), the page as its delegate.
+    void installHeaderBar(_QVHeaderBar* bar);
 
     std::vector<platform::ObserverToken> m_observers;
 

@@ -1,6 +1,7 @@
 #include "routes/channelalbums.h"
 
 #include "SampleService.h"
+#include "routes/pictures.h"
 
 #include <httplib.h>
 
@@ -32,29 +33,6 @@ std::vector<std::string> readTitles(const std::string& path)
     return titles;
 }
 
-std::string escaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
-void put16(std::string& out, uint16_t v)
-{
-    out += char(v & 0xff);
-    out += char(v >> 8);
-}
-
-void put32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out += char((v >> (8 * i)) & 0xff);
-}
-
 // A 24-bit picture of a diagonal gradient in a colour chosen by the number,
 // with a light disc, as BMP.
 std::string posterPicture(int number, int w, int h)
@@ -62,41 +40,14 @@ std::string posterPicture(int number, int w, int h)
     static const uint8_t palette[][3] = {{30, 90, 170}, {170, 60, 40}, {40, 130, 70},
                                          {120, 70, 160}, {200, 140, 30}, {20, 120, 130}};
     const uint8_t* base = palette[number % 6];
-    const int rowBytes = (w * 3 + 3) & ~3;
-    std::string out;
-    out += "BM";
-    put32(out, uint32_t(54 + rowBytes * h));
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, uint32_t(w));
-    put32(out, uint32_t(h));
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, 0);
-    put32(out, uint32_t(rowBytes * h));
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
     const double cx = w * 0.7, cy = h * 0.35, r = w * 0.16;
-    for (int y = h - 1; y >= 0; --y) { // rows bottom up
-        std::string row;
-        for (int x = 0; x < w; ++x) {
-            const double t = double(x + y) / double(w + h);
-            const double shade = 1.4 - t; // lighter at the top left
-            const bool disc = (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r;
-            uint8_t rgb[3];
-            for (int i = 0; i < 3; ++i)
-                rgb[i] = uint8_t(std::clamp(disc ? base[i] * 0.5 + 120 : base[i] * shade, 0.0, 255.0));
-            row += char(rgb[2]);
-            row += char(rgb[1]);
-            row += char(rgb[0]);
-        }
-        row.resize(size_t(rowBytes), '\0');
-        out += row;
-    }
-    return out;
+    return sample::pictures::bitmap(w, h, [&](int x, int y, uint8_t* rgb) {
+        const double t = double(x + y) / double(w + h);
+        const double shade = 1.4 - t; // lighter at the top left
+        const bool disc = (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r;
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = uint8_t(std::clamp(disc ? base[i] * 0.5 + 120 : base[i] * shade, 0.0, 255.0));
+    });
 }
 
 } // namespace
@@ -147,7 +98,7 @@ SAMPLE_SERVICE_ROUTES(channelalbums)(httplib::Server& server, const sample::Cont
         const std::string pic = ctx->baseUrl + "/pictures/album/" + std::to_string(sid);
         std::ostringstream out;
         out << "{\"sid\": " << sid << ", \"vid\": " << 90000 + i << ", \"cid\": " << cid << ", \"album_name\": \""
-            << escaped((*titles)[size_t(i)]) << "\", \"tv_name\": \"" << escaped((*titles)[size_t(i)])
+            << sample::pictures::jsonEscaped((*titles)[size_t(i)]) << "\", \"tv_name\": \"" << sample::pictures::jsonEscaped((*titles)[size_t(i)])
             << "\", \"hor_big_pic\": \"" << pic << "-h.bmp\", \"ver_big_pic\": \"" << pic << "-v.bmp\", \"tip\": \""
             << (i % 3 == 0 ? "高清" : "更新至" + std::to_string(i % 20 + 1) + "集") << "\"}";
         return out.str();

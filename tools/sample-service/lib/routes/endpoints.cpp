@@ -5,6 +5,7 @@
 //     too, or a message's link list (routes/pushdetails.h).
 // The play permission of the store is answered by the older route set.
 #include "routes/endpoints.h"
+#include "routes/homepage.h"
 #include "routes/pushdetails.h"
 
 #include "SampleService.h"
@@ -81,12 +82,19 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
          "channel.json"},
         {R"(/yule/+client/(tv|tvnews)/[a-z]+\.action)", "channel.json"},
     };
+    const sample::Context* ctx = &context;
     for (const auto& [pattern, file] : fixtures) {
         const std::string path = folder + file;
-        server.Get(pattern, [path](const httplib::Request& req, httplib::Response& res) {
+        const bool themes = std::string(file) == "themes.json";
+        server.Get(pattern, [path, themes, ctx](const httplib::Request& req, httplib::Response& res) {
             record(req);
             // Closed after the answer, so that a stopping service never waits for idle connections.
             res.set_header("Connection", "close");
+            // A page of nine themes is the home page's strip, with pictures of the service.
+            if (themes && req.get_param_value("pageSize") == "9") {
+                res.set_content(sample::homepage::homeThemes(ctx->baseUrl), "application/json; charset=utf-8");
+                return;
+            }
             res.set_content(readFixture(path), "application/json; charset=utf-8");
         });
     }

@@ -1,5 +1,6 @@
 // Start-up and channel endpoints of the sample service's open API.
 #include "routes/startup.h"
+#include "routes/homepage.h"
 
 #include "SampleService.h"
 
@@ -155,6 +156,10 @@ SAMPLE_SERVICE_ROUTES(startup)(httplib::Server& server, const sample::Context& c
         if (record(req, res))
             return;
         const std::string code = req.get_param_value("cateCode");
+        if (code == "0") {
+            json(res, sample::homepage::homeColumns(ctx->baseUrl));
+            return;
+        }
         const std::string url = ctx->baseUrl + "/mobile/column/videos.json?";
         json(res, "{\"status\": 200, \"data\": {\"columns\": [{\"name\": \"焦点\", \"layout\": \"4\", \"columnId\": \"" + code
                       + "1\", \"columnType\": \"2\", \"video_url\": \"" + url + "\"}, {\"name\": \"热播\", \"layout\": \"5\", \"columnId\": \""

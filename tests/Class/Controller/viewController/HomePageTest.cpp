@@ -1,0 +1,445 @@
+// The home page against the sample service's home channel (a focus column,
+// a column the page leaves out, two horizontal topic sections and a
+// vertical one, nine themes with pictures): the order and sizes of the first
+// requests, the sections and row heights, the refresh rule around its
+// thresholds and pull to refresh, a theme tap and the theme-list button, and
+// the continue-watching banner fed by the service's play history. The page
+// with everything loaded is written to the picture "home-page", scrolled to
+// its sections to "home-page-sections", with the banner shown to
+// "home-page-reminder".
+#include "Class/Controller/viewController/HomeViewController.h"
+#include "Class/View/CustomView/CustomPageControl.h"
+#include "Class/View/VideoViews/VideoPosterViewKinds.h"
+#include "SampleService.h"
+#include "modules/DataCenter/DataCenter/DataCenter+OpenChannelExtend.h"
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/ImageDownloader/QVWebImageCache.h"
+#include "modules/LogCenter/CapturingLogSender.h"
+#include "modules/LogCenter/LogCenter.h"
+#include "modules/LogCenter/LogItem/DMLogItem.h"
+#include "modules/NimbHTTPRequest/NimbDownloadCache.h"
+#include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
+#include "modules/Utility/Classes/Additions/URLEncoding.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Services.h"
+#include "platform/net/NetworkMonitor.h"
+#include "platform/ui/AnimationClock.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/Window.h"
+#include "routes/endpoints.h"
+#include "routes/homepage.h"
+#include "routes/startup.h"
+#include "support/ScreenPictures.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+using testing_support::runUntil;
+
+namespace {
+
+// The home channel as the channel data manager builds it from the service's columns.
+ChannelItemPtr homePageTestChannel(const std::string& baseUrl)
+{
+    auto channel = std::make_shared<ChannelItem>();
+    channel->channelID = "0";
+    channel->channelName = QString::fromUtf8("首页");
+    const QVariantMap answer =
+        QJsonDocument::fromJson(QByteArray::fromStdString(sample::homepage::homeColumns(baseUrl))).toVariant().toMap();
+    for (const QVariant& column : answer.value("data").toMap().value("columns").toList())
+        channel->topicList.append(ChannelTopicItem::initWithDictionary(column.toMap()));
+    return channel;
+}
+
+// The play history as the user centre would give it: the records of the
+// service's "/sample/home/history.json", fetched over HTTP.
+class HomePageTestHistory : public HomePlayHistory {
+public:
+    explicit HomePageTestHistory(std::string baseUrl) : m_url(std::move(baseUrl) + "/sample/home/history.json") {}
+    int historySyncStatus() const override { return status; }
+    void requestHistoryList(int pageNum, int pageSize, std::function<void(const QList<PlayHistoryRecord>&)> succeed,
+                            std::function<void()> failed) override
+    {
+        ++requests;
+        EXPECT_EQ(pageNum, 1);
+        EXPECT_EQ(pageSize, 20);
+        auto request = NimbHTTPRequest::requestWithURL(QUrl(QString::fromStdString(m_url)));
+        NimbHTTPRequest* raw = request.get();
+        request->setCompletionBlock([raw, succeed] {
+            QList<PlayHistoryRecord> records;
+            const QJsonObject data =
+                QJsonDocument::fromJson(raw->responseData()).object().value("data").toObject();
+            for (const QJsonValue& v : data.value("historyList").toArray()) {
+                const QJsonObject o = v.toObject();
+                PlayHistoryRecord r;
+                r.videoType = o.value("videoType").toInt();
+                r.categoryID = o.value("categoryID").toInt();
+                r.videoID = o.value("videoID").toInt();
+                r.videoTitle = o.value("videoTitle").toString();
+                if (o.contains("viewTime"))
+                    r.viewTime = QDateTime::fromString(o.value("viewTime").toString(), "yyyy-MM-dd HH:mm:ss");
+                r.watchedSeconds = o.value("playedTime").toDouble();
+                r.lengthSeconds = o.value("timeLength").toDouble();
+                records.append(r);
+            }
+            succeed(records);
+        });
+        request->setFailedBlock([failed] { failed(); });
+        request->startAsynchronous();
+        m_pending.push_back(request);
+    }
+    int status = 2;
+    int requests = 0;
+
+private:
+    std::string m_url;
+    std::vector<NimbHTTPRequest::Ptr> m_pending;
+};
+
+struct HomePageTestShell : HomePageShell {
+    QString historyThemeListUrl() const override { return themeList; }
+    void setHistoryThemeListUrl(const QString& url) override { themeList = url; }
+    void setLastFocusIndex(int index) override { lastFocus = index; }
+    QString themeList;
+    int lastFocus = -1;
+};
+
+// Stands in for the detail page (built later): records what it is opened with.
+struct HomePageTestDetailPage : MidPageSkeletonViewController {
+    explicit HomePageTestDetailPage(QStringList& log) : log(log) {}
+    void setBaseViewContrller(VideoPlayBaseController*) override {}
+    void setEnterPlayerSource(const QString& s) override { source = s; }
+    void openWithVideoAlbum(const VideoAlbumPtr& album, bool) override
+    {
+        log << QStringLiteral("%1 %2 %3 %4").arg(album->aid).arg(album->cid()).arg(album->singleVid).arg(source);
+    }
+    void closeWithAnimation(bool) override {}
+    bool isTopViewController() const override { return false; }
+    QStringList& log;
+    QString source;
+};
+
+struct HomePageTestDetailPages : MidPageFactory {
+    std::shared_ptr<MidPageSkeletonViewController> makeMidPage() override
+    {
+        return std::make_shared<HomePageTestDetailPage>(opened);
+    }
+    QStringList opened;
+};
+
+class HomePageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QVWebImageCache::releaseShared();
+        Application::shared().resetForTesting();
+        View::setAnimationsEnabled(true);
+        previousCachePath = NimbDownloadCache::sharedCache().storagePath();
+        NimbDownloadCache::sharedCache().setStoragePath(home.path() + "/ResponseCache");
+        ASSERT_TRUE(service.start());
+        sample::homepage::reset();
+        sample::endpoints::resetRequests();
+        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        auto& config = ConfigurationCenter::sharedCenter();
+        config.setOpenAPIUrlBase(QString::fromStdString(service.baseUrl()));
+        // The theme list lives on the service's mobile site.
+        previousServiceBase = platform::Bundle::main().serviceBase();
+        platform::Bundle::main().setServiceBase(QString::fromStdString(service.baseUrl()));
+        config.setShowThemes(true);
+        history = std::make_shared<HomePageTestHistory>(service.baseUrl());
+        platform::Services::root().install<HomePlayHistory>(history);
+        platform::Services::root().install<HomePageShell>(shell);
+        platform::Services::root().install<MidPageFactory>(detailPages);
+        LogCenter::sharedCenter().setDMManager(std::make_unique<CapturingSender>(records));
+        LogCenter::sharedCenter().setDMRealTimeLogManager(std::make_unique<CapturingSender>(records));
+        Application::shared().setOpenURLHandler([this](const QString& url) {
+            opened << url;
+            return true;
+        });
+        window = std::make_unique<Window>();
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override
+    {
+        if (page)
+            runUntil([&] { return page->focusVideoRequestId() == 0 && page->themeVideoRequestId() == 0; }, 2000);
+        window->setRootViewController(nullptr);
+        nav.reset();
+        window.reset();
+        time.advance(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LogCenter::sharedCenter().setDMManager(nullptr);
+        LogCenter::sharedCenter().setDMRealTimeLogManager(nullptr);
+        QVWebImageCache::releaseShared();
+        NimbDownloadCache::sharedCache().setStoragePath(previousCachePath);
+        platform::Bundle::main().setServiceBase(previousServiceBase);
+        ConfigurationCenter::sharedCenter().load();
+        Application::shared().resetForTesting();
+    }
+
+    HomeViewController& openPage()
+    {
+        page = new HomeViewController();
+        page->setChannelItem(homePageTestChannel(service.baseUrl()));
+        nav = std::make_unique<NavigationController>(page);
+        window->setRootViewController(nav.get());
+        time.advance(0.1);
+        return *page;
+    }
+    bool loaded()
+    {
+        return runUntil([&] {
+            return page->focusVideos().size() == 7 && page->themeVideoRequestId() == 0
+                && page->channelVideoManager()->allTopicVideos().size() == 3;
+        });
+    }
+    int actions(int actionID) const { return countUserActions(records, actionID); }
+    // Lets the page's pictures arrive and be drawn.
+    void settle()
+    {
+        for (int i = 0; i < 40; ++i) {
+            time.advance(0.05);
+            runUntil([] { return false; }, 25);
+        }
+    }
+
+    testing_support::TemporaryHome home;
+    testing_support::VirtualTime time;
+    QString previousCachePath;
+    QString previousServiceBase;
+    sample::SampleService service;
+    std::shared_ptr<HomePageTestHistory> history;
+    std::shared_ptr<HomePageTestShell> shell = std::make_shared<HomePageTestShell>();
+    std::shared_ptr<HomePageTestDetailPages> detailPages = std::make_shared<HomePageTestDetailPages>();
+    std::vector<std::shared_ptr<LogItem>> records;
+    QStringList opened;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<NavigationController> nav;
+    HomeViewController* page = nullptr;
+};
+
+TEST_F(HomePageTest, FirstAppearanceAsksForThemesThenSectionsThenFocusWithTheirSizes)
+{
+    openPage();
+    // Sent in this order: themes, the topic sections, the focus list.
+    const int themes = page->themeVideoRequestId();
+    const int focus = page->focusVideoRequestId();
+    ASSERT_NE(themes, 0);
+    ASSERT_NE(focus, 0);
+    EXPECT_LT(themes, focus);
+    EXPECT_EQ(page->chanelInfoArray().size(), 3);
+    EXPECT_EQ(page->focusTopicsItem()->topicID, "01");
+    ASSERT_TRUE(loaded());
+    const auto themeParams = sample::endpoints::lastRequest("/subject/api/list").params;
+    ASSERT_TRUE(themeParams.count("pageSize"));
+    EXPECT_EQ(themeParams.find("pageSize")->second, "9");
+    const auto sent = sample::homepage::requests();
+    // A row built before its topic's answer asks again; the set of requests is this.
+    std::set<std::string> sizes;
+    for (const auto& [path, params] : sent)
+        sizes.insert(path + " " + params.at("columnId") + " " + params.at("pageSize"));
+    EXPECT_EQ(sizes, (std::set<std::string>{"/mobile/home/focus.json 01 7", "/mobile/home/topic.json 03 10",
+                                                 "/mobile/home/topic.json 04 12", "/mobile/home/topic.json 05 10"}));
+    EXPECT_EQ(shell->themeList, QString::fromStdString(service.baseUrl() + "/web/page.html"));
+}
+
+TEST_F(HomePageTest, SectionsTheirRowsAndHeights)
+{
+    openPage();
+    ASSERT_TRUE(loaded());
+    TableView* table = page->homeTableView();
+    EXPECT_EQ(table->frame(), Rect(0, 51, 1024, 641));
+    EXPECT_EQ(page->tableHeaderView()->frame().height(), 625);
+    EXPECT_EQ(page->focusScrollView()->frame(), Rect(8, 9, 1008, 350));
+    EXPECT_EQ(page->themeScrollView()->frame(), Rect(0, 352, 1024, 270));
+    ASSERT_EQ(table->numberOfSections(), 3);
+    struct Row { int section; double height; size_t posters; bool vertical; };
+    for (const Row& row : {Row{0, 440, 10, false}, Row{1, 525, 12, true}, Row{2, 440, 10, false}}) {
+        SCOPED_TRACE(row.section);
+        EXPECT_EQ(page->heightForRowAtIndexPath(table, IndexPath::forRow(0, row.section)), row.height);
+        EXPECT_EQ(page->channelVideoManager()->isVerticalModeAtIndexPath(IndexPath::forRow(0, row.section)),
+                  row.vertical);
+        table->scrollToRowAtIndexPath(IndexPath::forRow(0, row.section), TableViewScrollPosition::Top, false);
+        table->layoutIfNeeded();
+        auto* cell = qobject_cast<ChannelTopicCustomCell*>(table->cellForRowAtIndexPath(IndexPath::forRow(0, row.section)));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->videoPosterViews().size(), row.posters);
+        EXPECT_EQ(cell->splitImageView()->isHidden(), row.section == 0);
+        EXPECT_EQ(cell->topicItem()->topicID, page->chanelInfoArray()[row.section]->topicID);
+        EXPECT_FALSE(cell->videoPosterViews().back()->isHidden());
+    }
+    // A topic title opens its channel and is logged.
+    const size_t logged = records.size();
+    page->titleButtonDidClick(page->chanelInfoArray()[1]);
+    EXPECT_EQ(records.size(), logged + 1);
+    table->setContentOffset(Point(0, 0));
+    settle();
+    testing_support::saveScreenPicture("home-page");
+    table->setContentOffset(Point(0, 560));
+    settle();
+    testing_support::saveScreenPicture("home-page-sections");
+}
+
+TEST_F(HomePageTest, RefreshRuleAroundItsThresholds)
+{
+    openPage();
+    ASSERT_TRUE(loaded());
+    struct Case {
+        const char* name;
+        double elapsed;
+        bool channelChanged;
+        platform::NetworkStatus network;
+        bool force;
+        bool refreshes;
+    };
+    const Case cases[] = {
+        {"299 s after the last focus answer", 299, true, platform::ReachableViaWiFi, false, false},
+        {"301 s after", 301, true, platform::ReachableViaWiFi, false, true},
+        {"301 s, the page was not left", 301, false, platform::ReachableViaWiFi, false, false},
+        {"301 s without a network", 301, true, platform::NotReachable, false, false},
+        {"pulled down 10 s after", 10, false, platform::ReachableViaWiFi, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(loaded());
+        const int focusBefore = sample::homepage::focusCount();
+        const int topicsBefore = sample::homepage::topicCount();
+        page->homeTableView()->setContentOffset(Point(0, 300));
+        page->setLastRefreshFocusDate(platform::Scheduler::shared().now() - c.elapsed);
+        if (c.channelChanged) {
+            // Another tab was chosen and the page comes back.
+            page->viewWillDisappear(false);
+            page->viewDidDisappear(false);
+        }
+        platform::NetworkMonitor::shared().setStatus(c.network);
+        if (c.force)
+            page->refreshTableHeaderDidTriggerRefresh();
+        else
+            page->viewWillAppear(false);
+        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        if (c.refreshes)
+            EXPECT_TRUE(runUntil([&] { return sample::homepage::topicCount() >= topicsBefore + 3; }));
+        ASSERT_TRUE(loaded());
+        EXPECT_EQ(sample::homepage::focusCount() > focusBefore, c.refreshes);
+        EXPECT_EQ(sample::homepage::topicCount() > topicsBefore, c.refreshes);
+        EXPECT_EQ(page->homeTableView()->contentOffset().y == 0, c.refreshes);
+        EXPECT_FALSE(page->bChannelChanged() && c.refreshes);
+    }
+}
+
+TEST_F(HomePageTest, AfterTwoHoursTheChannelColumnsAreFetchedBeforeTheSections)
+{
+    openPage();
+    ASSERT_TRUE(loaded());
+    sample::startup::resetRequestLog();
+    const int topicsBefore = sample::homepage::topicCount();
+    page->setLastRefreshFocusDate(platform::Scheduler::shared().now() - 7201);
+    page->refreshTableHeaderDidTriggerRefresh();
+    ASSERT_TRUE(runUntil([&] {
+        for (const std::string& line : sample::startup::requestLog())
+            if (line.find("/mobile/column/list.json") != std::string::npos && line.find("cateCode=0") != std::string::npos)
+                return true;
+        return false;
+    }));
+    // The sections follow from the channel's new columns.
+    ASSERT_TRUE(runUntil([&] { return sample::homepage::topicCount() >= topicsBefore + 3; }));
+    ASSERT_TRUE(loaded());
+}
+
+TEST_F(HomePageTest, ThemeTapAndThemeListOpenActionAddresses)
+{
+    openPage();
+    ASSERT_TRUE(loaded());
+    ThemeScrollView* strip = page->themeScrollView();
+    ASSERT_EQ(strip->curVideoViewCount(), 9);
+    ASSERT_FALSE(strip->customPageControl()->isHidden());
+    EXPECT_EQ(strip->customPageControl()->numberOfPages(), 3);
+    ThemeVideoView* poster = strip->themeViews()[1];
+    // A touch on the frame's margin reports nothing; one on the picture opens the theme.
+    uitest::tap(poster, Point(3, 3));
+    EXPECT_TRUE(opened.isEmpty());
+    uitest::tap(poster, Point(150, 90));
+    ASSERT_EQ(opened.size(), 1);
+    const QString web = QString::fromStdString(service.baseUrl() + "/web/page.html?theme=41");
+    EXPECT_EQ(opened[0], "qumavideohd://qva://action.cmd?action=1.18&urls=" + URLEncodeExtended::encodedUTF8String(web)
+                             + "&open=1&ex1=1&ex3=" + URLEncodeExtended::encodedUTF8String(QString::fromUtf8("经典重温"))
+                             + "&more=1");
+    strip->titleButtonClicked();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1], "qumavideohd://qva://action.cmd?action=1.18&urls="
+                             + URLEncodeExtended::encodedUTF8String(QString::fromStdString(service.baseUrl() + "/web/page.html"))
+                             + "&open=1&ex1=0&ex3=" + URLEncodeExtended::encodedUTF8String(QString::fromUtf8("精彩专题")));
+}
+
+TEST_F(HomePageTest, ReminderOffersTheLatestUnfinishedRecordAfterTheLoadingPage)
+{
+    openPage();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(runUntil([&] { return page->playRecordingItem() != nullptr; }));
+    // The series episode watched to 99 % and the trailer of category 9 are passed over.
+    EXPECT_EQ(page->playRecordingItem()->videoID(), 90001);
+    EXPECT_EQ(page->playRemindingView(), page->playRemindingView());
+    EXPECT_FALSE(page->playRemindingView()->superview());
+    // The loading page ends: the banner fades in at (820, 72), stays and fades out.
+    platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kLILoadingViewDidFinishedNotification));
+    PlayRemindingView* banner = page->playRemindingView();
+    ASSERT_EQ(banner->superview(), page->view());
+    // Centred at (820, 72), its origin cut to whole points.
+    EXPECT_EQ(banner->frame().origin, Point(std::trunc(820 - banner->frame().width() / 2), 44));
+    EXPECT_TRUE(banner->isAnimating());
+    EXPECT_EQ(actions(32001), 1);
+    time.advance(1.0);
+    EXPECT_DOUBLE_EQ(animatedAlphaOnClock(banner), 1.0);
+    settle();
+    testing_support::saveScreenPicture("home-page-reminder");
+    time.advance(7.0);
+    EXPECT_TRUE(banner->superview());
+    time.advance(1.5);
+    EXPECT_FALSE(banner->isAnimating());
+    EXPECT_FALSE(banner->superview());
+    // The play-history board would cover it: shown again, it goes at once.
+    page->showPlayRemindingView();
+    ASSERT_TRUE(banner->superview());
+    platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kNSNotificationDidShowPlayRecord));
+    EXPECT_FALSE(banner->superview());
+    EXPECT_FALSE(banner->isAnimating());
+    // A tap opens the detail page with the reminder's enter source and is logged.
+    page->showPlayRemindingView();
+    time.advance(1.0);
+    uitest::tap(banner, Point(40, 27));
+    EXPECT_EQ(detailPages->opened, QStringList{"5001 1 90001 1000010004"});
+    EXPECT_EQ(actions(32002), 1);
+    EXPECT_FALSE(banner->superview());
+    // The close button fades it out over 0.3 s.
+    page->showPlayRemindingView();
+    time.advance(1.0);
+    uitest::tap(banner->closeBtn());
+    EXPECT_EQ(actions(32003), 1);
+    EXPECT_EQ(detailPages->opened.size(), 1);
+    time.advance(0.4);
+    EXPECT_FALSE(banner->superview());
+}
+
+TEST_F(HomePageTest, ReminderWaitsForTheUploadOfRecordsMadeLoggedOut)
+{
+    history->status = 0;
+    openPage();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(history->requests, 0);
+    history->status = 2;
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("kNotificationHistoryUploadFinish"));
+    EXPECT_EQ(history->requests, 1);
+    ASSERT_TRUE(runUntil([&] { return page->playRecordingItem() != nullptr; }));
+}
+
+} // namespace

@@ -1,0 +1,351 @@
+// The home page's views on virtual time: the focus carousel (a new list, its
+// texts, stepping every 5 s and wrapping from the last item to the first
+// without a visible jump, taps, the player stopping it), the theme strip
+// (pages and indicator, page tracking, pictures asked for again only for new
+// addresses) and the continue-watching banner (its width from its title,
+// the record order, the touch rule, fading in, staying and fading out).
+#include "Class/View/CustomView/CustomPageControl.h"
+#include "Class/View/OtherViews/FocusScrollView.h"
+#include "Class/View/OtherViews/PlayRemindingView.h"
+#include "Class/View/OtherViews/ThemeScrollView.h"
+#include "Class/View/QVLabel/QVLabel.h"
+#include "Class/View/VideoViews/VideoPosterView.h"
+#include "modules/LogCenter/CapturingLogSender.h"
+#include "modules/LogCenter/LogCenter.h"
+#include "modules/LogCenter/LogItem/DMLogItem.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AnimationClock.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/Window.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr double kHomeViewsPage = FocusScrollView::kPageWidth;
+
+VideoAlbumPtr homeViewsAlbum(int aid, const QString& title, const QString& description = {},
+                             const QString& action = {})
+{
+    auto info = std::make_shared<VideoAlbumInfo>();
+    info->aid = aid;
+    info->vid = aid + 100;
+    info->cid = 2;
+    info->albumTitle = title;
+    info->videoTitle = title;
+    info->albumDescription = description;
+    info->actionUrl = action;
+    auto album = VideoAlbum::videoAlbumWithAlbumInfo(info);
+    album->aid = aid;
+    return album;
+}
+
+struct HomeViewsParent : FocusScrollViewParent {
+    void focusScrollViewOpenDetailPage(const VideoAlbumPtr& album, const QString& source) override
+    {
+        calls << QStringLiteral("detail %1 %2").arg(album->aid).arg(source);
+    }
+    void focusScrollViewPresentPlayer(const VideoAlbumPtr& album, const QVariantMap& info) override
+    {
+        calls << QStringLiteral("player %1 %2").arg(album->aid).arg(info.value("kUserInfoKeyPlayerSourceID").toString());
+    }
+    void focusScrollViewPerformAction(const QString& url, const QString& title) override
+    {
+        calls << QStringLiteral("action %1 %2").arg(url, title);
+    }
+    void focusScrollViewSelectedIndexChanged(int index) override { lastFocusIndex = index; }
+    QStringList calls;
+    int lastFocusIndex = -1;
+};
+
+class HomeViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        View::setAnimationsEnabled(true);
+        LogCenter::sharedCenter().setDMManager(std::make_unique<CapturingSender>(records));
+        LogCenter::sharedCenter().setDMRealTimeLogManager(std::make_unique<CapturingSender>(records));
+        window = std::make_unique<Window>();
+        window->makeKeyAndVisible();
+        host = new View(Rect(0, 0, 1024, 768));
+        window->addSubview(host);
+    }
+    void TearDown() override
+    {
+        delete host.data();
+        window.reset();
+        time.advance(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LogCenter::sharedCenter().setDMManager(nullptr);
+        LogCenter::sharedCenter().setDMRealTimeLogManager(nullptr);
+    }
+    FocusScrollView* carousel(int count)
+    {
+        auto* view = new FocusScrollView(Rect(8, 9, 1008, 350));
+        view->setParentViewController(&parent);
+        host->addSubview(view);
+        VideoAlbumList videos;
+        for (int i = 0; i < count; ++i)
+            videos << homeViewsAlbum(100 + i, QStringLiteral("Item %1").arg(i), QStringLiteral("About %1").arg(i));
+        view->setFocusVideoArray(videos);
+        return view;
+    }
+    // The item whose picture stands at the page on screen.
+    static int shownItem(FocusScrollView* view)
+    {
+        const double x = view->scrollView()->contentOffset().x;
+        for (FocusImageView* picture : view->pictureViews())
+            if (std::abs(picture->frame().x() - x) < 0.5)
+                return picture->tag() - 1;
+        return -1;
+    }
+    int actions(int actionID) const { return countUserActions(records, actionID); }
+
+    testing_support::TemporaryHome home;
+    testing_support::VirtualTime time;
+    std::vector<std::shared_ptr<LogItem>> records;
+    std::unique_ptr<Window> window;
+    QPointer<View> host;
+    HomeViewsParent parent;
+};
+
+TEST_F(HomeViewsTest, NewFocusListStartsAtTheFirstItemWithItsTexts)
+{
+    FocusScrollView* view = carousel(0);
+    EXPECT_EQ(view->itemCount(), FocusScrollView::kPlaceholderCount);
+    EXPECT_TRUE(view->playButton()->isHidden());
+    VideoAlbumList videos{homeViewsAlbum(1, "Short"), homeViewsAlbum(2, "A title of twelve", "About two"),
+                          homeViewsAlbum(3, "Promotion", "", "qumavideohd://qva://action.cmd?action=1.18")};
+    view->setFocusVideoArray(videos);
+    EXPECT_EQ(view->selectedIndex(), 0);
+    EXPECT_EQ(parent.lastFocusIndex, 0);
+    EXPECT_EQ(view->scrollView()->contentOffset().x, 2 * kHomeViewsPage);
+    EXPECT_EQ(view->scrollView()->contentSize().width, 7 * kHomeViewsPage);
+    EXPECT_EQ(view->pageControl()->numberOfPages(), 3);
+    struct Texts { int index; bool twoLines; QString description; bool playHidden; };
+    for (const Texts& t : {Texts{0, false, QString::fromUtf8("无"), false}, Texts{1, true, "About two", false},
+                           Texts{2, false, QString::fromUtf8("无"), true}}) {
+        SCOPED_TRACE(t.index);
+        while (view->selectedIndex() != t.index) {
+            view->autoScrollFrameNumber(1);
+            time.advance(0.5);
+        }
+        EXPECT_EQ(view->titleLabel()->bReLayout(), t.twoLines);
+        EXPECT_EQ(view->descriptionLabel()->text(), t.description);
+        EXPECT_EQ(view->playButton()->isHidden(), t.playHidden);
+        EXPECT_EQ(view->pageControl()->selectedIndex(), t.index);
+    }
+}
+
+TEST_F(HomeViewsTest, CarouselStepsEveryFiveSecondsAndWrapsWithoutAVisibleJump)
+{
+    FocusScrollView* view = carousel(3);
+    view->focusScrollViewWillAppear();
+    ASSERT_TRUE(view->isAutoScrolling());
+    time.advance(4.9);
+    EXPECT_EQ(view->selectedIndex(), 0);
+    time.advance(0.1);
+    EXPECT_TRUE(view->isAnimating());
+    time.advance(0.5);
+    EXPECT_FALSE(view->isAnimating());
+    EXPECT_EQ(view->selectedIndex(), 1);
+    EXPECT_EQ(view->scrollView()->contentOffset().x, 3 * kHomeViewsPage);
+    EXPECT_EQ(shownItem(view), 1);
+    time.advance(5.5);
+    EXPECT_EQ(view->selectedIndex(), 2);
+    EXPECT_EQ(shownItem(view), 2);
+    // From the last item forward: the first item stands on page n + 2.
+    time.advance(5.5);
+    EXPECT_EQ(view->selectedIndex(), 0);
+    EXPECT_EQ(view->scrollView()->contentOffset().x, 5 * kHomeViewsPage);
+    EXPECT_EQ(shownItem(view), 0);
+    // The next step ends n pages back, on the second item at home.
+    time.advance(5.5);
+    EXPECT_EQ(view->selectedIndex(), 1);
+    EXPECT_EQ(view->scrollView()->contentOffset().x, 3 * kHomeViewsPage);
+    EXPECT_EQ(shownItem(view), 1);
+    EXPECT_EQ(view->lastPlacement(), FocusScrollView::Placement::Home);
+    // Each step logged the item it brought on screen.
+    EXPECT_GE(records.size(), 4u);
+    // And back across the other end by the indicator's step.
+    view->autoScrollFrameNumber(-1);
+    time.advance(0.5);
+    view->autoScrollFrameNumber(-1);
+    time.advance(0.5);
+    EXPECT_EQ(view->selectedIndex(), 2);
+    EXPECT_EQ(shownItem(view), 2);
+    // The player stops the advance.
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("the player will start palay"));
+    time.advance(0.6);
+    EXPECT_FALSE(view->isAutoScrolling());
+    time.advance(10);
+    EXPECT_EQ(view->selectedIndex(), 2);
+}
+
+TEST_F(HomeViewsTest, OneItemStaysAtHomeWhenDragged)
+{
+    FocusScrollView* view = carousel(1);
+    for (double x : {1.2, 0.8, 2.0, 2.7, 3.4}) {
+        view->scrollView()->setContentOffset(Point(x * kHomeViewsPage, 0));
+        EXPECT_EQ(view->pictureViews()[0]->frame().x(), 2 * kHomeViewsPage) << x;
+    }
+}
+
+TEST_F(HomeViewsTest, PictureTapsOpenWhatTheItemNames)
+{
+    FocusScrollView* view = carousel(2);
+    VideoAlbumList videos{homeViewsAlbum(1, "Film"), homeViewsAlbum(2, "Promotion", "", "qumavideohd://x"),
+                          homeViewsAlbum(3, "Live")};
+    videos[2]->albumInfo->cid = 9002;
+    view->setFocusVideoArray(videos);
+    view->coverDidClick(0);
+    view->coverDidClick(1);
+    view->coverDidClick(2);
+    view->coverDidClick(3);
+    EXPECT_EQ(parent.calls, (QStringList{"detail 1 1000010001", "action qumavideohd://x Promotion",
+                                         "player 3 1000010001"}));
+    view->playVideo();
+    EXPECT_EQ(parent.calls.last(), "detail 1 1000010001");
+}
+
+TEST_F(HomeViewsTest, ThemeStripPagesAndPictures)
+{
+    auto* strip = new ThemeScrollView(Rect(0, 352, 1024, 270), QString::fromUtf8("精彩专题"));
+    host->addSubview(strip);
+    EXPECT_EQ(strip->curVideoViewCount(), 3);
+    EXPECT_FALSE(strip->customPageControl());
+    QList<ThemeItemPtr> themes;
+    for (int i = 0; i < 9; ++i) {
+        auto theme = std::make_shared<ThemeItem>();
+        theme->themeId = QString::number(i);
+        theme->title = QStringLiteral("Theme %1").arg(i);
+        theme->imageUrl = QStringLiteral("http://127.0.0.1:9/theme/%1.bmp").arg(i);
+        themes << theme;
+    }
+    struct Pages { int themes; int posters; bool indicator; int pages; };
+    for (const Pages& p : {Pages{9, 9, true, 3}, Pages{3, 3, false, 1}, Pages{4, 4, true, 2}}) {
+        SCOPED_TRACE(p.themes);
+        strip->setThemeVideoViews(themes.mid(0, p.themes));
+        EXPECT_EQ(strip->curVideoViewCount(), p.posters);
+        EXPECT_EQ(strip->customPageControl()->isHidden(), !p.indicator);
+        if (p.indicator)
+            EXPECT_EQ(strip->customPageControl()->numberOfPages(), p.pages);
+        EXPECT_EQ(strip->tmScrollView()->contentSize().width, p.pages * ThemeScrollView::kPageWidth);
+    }
+    strip->setThemeVideoViews(themes);
+    ThemeVideoView* first = strip->themeViews()[0];
+    EXPECT_EQ(first->frame(), Rect(8, 0, 318, 191));
+    EXPECT_EQ(strip->themeViews()[4]->frame(), Rect(8 + 334 * 4, 0, 318, 191));
+    // The same theme objects again ask for no picture; equal addresses in new objects do.
+    const int asked = first->pictureRequestCount();
+    strip->setThemeVideoViews(themes);
+    EXPECT_EQ(first->pictureRequestCount(), asked);
+    auto copy = std::make_shared<ThemeItem>(*themes[0]);
+    copy->imageUrl = QString(themes[0]->imageUrl.data(), themes[0]->imageUrl.size());
+    strip->setThemeVideoViews(QList<ThemeItemPtr>{copy} + themes.mid(1));
+    EXPECT_EQ(first->pictureRequestCount(), asked + 1);
+    // Page tracking: 480 points or less keep the page, more turn it.
+    strip->tmScrollView()->setContentOffset(Point(480, 0));
+    EXPECT_EQ(strip->selectedIndex(), 0);
+    strip->tmScrollView()->setContentOffset(Point(ThemeScrollView::kPageWidth, 0));
+    EXPECT_EQ(strip->selectedIndex(), 1);
+    EXPECT_EQ(strip->customPageControl()->selectedIndex(), 1);
+    EXPECT_EQ(strip->preScrollOffsetX(), ThemeScrollView::kPageWidth);
+}
+
+TEST_F(HomeViewsTest, BannerWidthFollowsItsTitleWithinBounds)
+{
+    const QFont font = fonts::systemFont(16);
+    struct Width { QString title; double banner; double label; };
+    const QString longTitle = QStringLiteral("A very long title of a series that goes on and on and on");
+    const QString midTitle = QStringLiteral("Orchard Road Episode 12");
+    const double mid = std::trunc(VideoPosterView::getProperStringSize(midTitle, font).width);
+    ASSERT_GT(mid, 136);
+    ASSERT_LT(mid, 240);
+    for (const Width& w : {Width{"Short", 311, 136}, Width{longTitle, 415, 240}, Width{midTitle, 175 + mid, mid}}) {
+        SCOPED_TRACE(w.title.toStdString());
+        PlayHistoryRecord record;
+        record.videoTitle = w.title;
+        PlayRemindingView banner(PRPlayRecordingItem::initWithHistoryItem(record));
+        EXPECT_EQ(banner.frame().width(), w.banner);
+        EXPECT_EQ(banner.frame().height(), 55);
+        EXPECT_EQ(banner.remindingTitleLabel()->frame().width(), w.label);
+        EXPECT_EQ(banner.remindingTextLabel()->text(), QString::fromUtf8("继续观看："));
+        EXPECT_EQ(banner.closeBtn()->frame(), Rect(w.banner - 40, 18, 20, 20));
+        EXPECT_TRUE(banner.isValidTouch(Point(w.banner - 41, 20)));
+        EXPECT_FALSE(banner.isValidTouch(Point(w.banner - 39, 20)));
+        banner.setCenter(Point(820, 72));
+        EXPECT_EQ(banner.frame().x(), std::trunc(820 - w.banner / 2));
+    }
+}
+
+TEST_F(HomeViewsTest, HistoryOrderAndTheWatchedToTheEndRule)
+{
+    auto at = [](int hour) { return QDateTime(QDate(2026, 12, 13), QTime(hour, 0)); };
+    struct Row { int vid; std::optional<QDateTime> time; double watched; double length; };
+    QList<PRPlayRecordingItemPtr> items;
+    for (const Row& r : {Row{1, std::nullopt, 10, 100}, Row{2, at(9), 40, 100}, Row{3, at(10), 99, 100},
+                         Row{4, std::nullopt, 0, 0}, Row{5, at(11), 98, 100}}) {
+        PlayHistoryRecord record;
+        record.videoID = r.vid;
+        record.viewTime = r.time;
+        record.watchedSeconds = r.watched;
+        record.lengthSeconds = r.length;
+        items << PRPlayRecordingItem::initWithHistoryItem(record);
+    }
+    PRPlayRecordingItem::sortByViewTime(items);
+    QList<int> order;
+    for (const auto& item : items)
+        order << item->videoID();
+    EXPECT_EQ(order, (QList<int>{5, 3, 2, 1, 4}));
+    EXPECT_FALSE(items[0]->isVideoPlayEnd()); // exactly 98 %
+    EXPECT_TRUE(items[1]->isVideoPlayEnd());  // 99 %
+    EXPECT_FALSE(items[4]->isVideoPlayEnd()); // no length known
+}
+
+TEST_F(HomeViewsTest, BannerFadesInStaysAndFadesOut)
+{
+    PlayHistoryRecord record;
+    record.videoTitle = "Orchard Road";
+    record.categoryID = 5004;
+    record.videoID = 90004;
+    auto* banner = new PlayRemindingView(PRPlayRecordingItem::initWithHistoryItem(record));
+    host->addSubview(banner);
+    bool completed = false;
+    banner->presentWithDuration(8.0, 1.0, host, [&] { completed = true; });
+    EXPECT_TRUE(banner->isAnimating());
+    time.advance(0.5);
+    EXPECT_NEAR(animatedAlphaOnClock(banner), 0.5, 0.2);
+    time.advance(0.5);
+    EXPECT_DOUBLE_EQ(animatedAlphaOnClock(banner), 1.0);
+    time.advance(7.9);
+    EXPECT_DOUBLE_EQ(animatedAlphaOnClock(banner), 1.0);
+    EXPECT_FALSE(completed);
+    time.advance(0.6);
+    EXPECT_TRUE(banner->isAnimating());
+    time.advance(0.6);
+    EXPECT_FALSE(banner->isAnimating());
+    EXPECT_TRUE(completed);
+    // Closing during a later showing logs the close and fades out over 0.3 s;
+    // the earlier showing's timer does not touch it.
+    completed = false;
+    banner->presentWithDuration(8.0, 1.0, host, [&] { completed = true; });
+    time.advance(1.0);
+    banner->closePlayRemindingView();
+    EXPECT_EQ(actions(32003), 1);
+    time.advance(0.35);
+    EXPECT_FALSE(banner->isAnimating());
+    EXPECT_FALSE(banner->superview());
+    time.advance(10);
+    EXPECT_FALSE(completed);
+}
+
+} // namespace
