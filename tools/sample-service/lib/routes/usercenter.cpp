@@ -177,6 +177,21 @@ std::string md5Hex(const std::string& text)
     return out;
 }
 
+std::string quotedJson(const std::string& text)
+{
+    return jsonText(text);
+}
+
+std::optional<std::string> signatureRefusal(const httplib::Request& req)
+{
+    return checkSignature(req);
+}
+
+void serveRoute(const httplib::Request& req, httplib::Response& res, std::string (*answer)(const httplib::Request&))
+{
+    serve(req, res, answer);
+}
+
 std::string salt()
 {
     static const std::string value = SampleService::infoSetting("UserCenterSalt");

@@ -6,8 +6,14 @@
 // 3600 s ago. Tests can add accounts, read what arrived, and make the next
 // requests of a path answer another body or status, or stall.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace httplib {
+struct Request;
+struct Response;
+} // namespace httplib
 
 namespace sample::usercenter {
 
@@ -47,5 +53,13 @@ void reset();
 // The salt the service checks signatures with.
 std::string salt();
 std::string md5Hex(const std::string& text);
+
+// For the user centre's other route files: a JSON string literal of a text;
+// the refusal answer of a request whose signature or timestamp fails, or
+// nothing; and serving a route as these routes are served (recorded,
+// scripted answers first).
+std::string quotedJson(const std::string& text);
+std::optional<std::string> signatureRefusal(const httplib::Request& req);
+void serveRoute(const httplib::Request& req, httplib::Response& res, std::string (*answer)(const httplib::Request&));
 
 } // namespace sample::usercenter
