@@ -1,5 +1,6 @@
 #include "UserCenterNeighbours.h"
 
+#include "Class/Utility/RecordPlayHistoryUtility.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 
 namespace {
@@ -64,4 +65,25 @@ bool PlayerUserCenterNeighbour::currentUserIsVip() const
 {
     const UserInterfacePtr user = neighbourCurrentUser();
     return user && user->getModelIsVip();
+}
+
+void PlayerUserCenterNeighbour::addHistoryRecord(const QVariantMap& record)
+{
+    UserCenter::shareInstance().addHistoryRecord(record);
+}
+
+std::optional<QVariantList> PlayerPlayHistoryStoreNeighbour::getLocalHistoryByAid(int aid) const
+{
+    return RecordPlayHistoryUtility::sharedInstance()->getLocalHistoryByAid(aid);
+}
+
+void PlayerPlayHistoryStoreNeighbour::saveLocalHistoryByAid(int aid, int playOrder, float timeLength, int quality,
+                                                            bool ended, int vid)
+{
+    RecordPlayHistoryUtility::sharedInstance()->saveLocalHistoryByAid(aid, playOrder, timeLength, quality, ended, vid);
+}
+
+void PersonalCenterNeighbour::releasePlayRecordStore()
+{
+    RecordPlayHistoryUtility::releaseInstance();
 }

@@ -21,32 +21,12 @@ QString descriptiveForm(const QString& token)
     return "<" + groups.join(' ') + ">";
 }
 
-// Runs the device in a time zone for its life.
-class DeviceTimeZone {
-public:
-    explicit DeviceTimeZone(const char* zone) : m_saved(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~DeviceTimeZone()
-    {
-        if (m_saved.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_saved);
-        tzset();
-    }
-
-private:
-    QByteArray m_saved;
-};
 
 class PushEndpoints : public EndpointService {};
 
 TEST_F(PushEndpoints, TokenAndWindowTable)
 {
-    DeviceTimeZone zone("Asia/Shanghai");
+    testing_support::DeviceTimeZone zone("Asia/Shanghai");
     struct Case {
         const char* name;
         QString token;
@@ -90,7 +70,7 @@ TEST_F(PushEndpoints, TokenAndWindowTable)
 
 TEST_F(PushEndpoints, WindowIsSentInTheServiceTimeZone)
 {
-    DeviceTimeZone zone("UTC");
+    testing_support::DeviceTimeZone zone("UTC");
     EXPECT_EQ(serviceTimeOfLocalTime(2200), 600);
     EXPECT_FALSE(serviceTimeOfLocalTime(2500));
     EXPECT_EQ(serviceTimeOfLocalTime(130), 930);
