@@ -223,11 +223,14 @@ TEST_F(HistorySyncTest, AddingAndListingOnline)
     EXPECT_EQ(vids(accountList()), QList<int>({77, 10, 20, 30}));
     users().addHistoryRecord(play(4, 40, 5, 9001));
     settle();
-    const auto pings = queries("/passport/his/ping.json");
-    ASSERT_EQ(pings.size(), 2u);
-    EXPECT_EQ(pings[0].value("ismytv"), "1");
-    EXPECT_EQ(pings[0].value("time"), "30");
-    EXPECT_EQ(pings[1].value("ismytv"), "0");
+    // Online pings are requests of their own: they may arrive in any order.
+    QMap<QString, QMap<QString, QString>> pings;
+    for (const auto& query : queries("/passport/his/ping.json"))
+        pings.insert(query.value("vid"), query);
+    ASSERT_EQ(pings.size(), 2);
+    EXPECT_EQ(pings.value("77").value("ismytv"), "1");
+    EXPECT_EQ(pings.value("77").value("time"), "30");
+    EXPECT_EQ(pings.value("40").value("ismytv"), "0");
 
     // Page 1 shortly after a ping comes from the local copy, at once.
     const size_t asked = sample::usercenter::receivedOn("/passport/his/list.json").size();
