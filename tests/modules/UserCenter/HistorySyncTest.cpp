@@ -91,6 +91,7 @@ protected:
         platform::mainthread::drain();
     }
 
+    testing_support::DeviceTimeZone zone{"Asia/Shanghai"};
     testing_support::VirtualTime time;
     QStringList posted;
     std::vector<platform::ObserverToken> observers;

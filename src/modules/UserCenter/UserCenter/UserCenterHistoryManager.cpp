@@ -434,6 +434,7 @@ NimbNetworkQueue::Ptr UserCenterHistoryManager::makePingQueue(const QVariantList
         const QString url = UserCenterExtend::constructUrlWithBase(historyEndpoint("/his/ping.json"),
                                                                    historyPingParams(entry, passport, false), true);
         auto request = NimbHTTPRequest::requestWithURL(QUrl(url));
+        request->setDownloadCache(nullptr); // signed queries are never stored
         request->setUserInfo({{QStringLiteral("vid"), Shortcuts::integerForKey(entry, kHistoryVid)},
                               {QStringLiteral("passport"), passport}});
         queue->addOperation(request);
