@@ -1,6 +1,7 @@
 #include "AppPersonalCenter.h"
 
 #include "Class/Controller/viewController/WebPages/PersonalCenterWebViewController.h"
+#include "Class/Utility/RecordPlayHistoryUtility.h"
 #include "QViPadAppDelegate.h"
 #include "platform/ui/PopoverController.h"
 
@@ -69,6 +70,11 @@ ViewController* AppPersonalCenterPages::makePage(int row, const QString&)
 ViewController* AppPersonalCenterService::personalCenterViewController()
 {
     return PersonalCenterViewController::sharedInstance();
+}
+
+void AppPersonalCenterService::releasePlayRecordStore()
+{
+    RecordPlayHistoryUtility::releaseInstance();
 }
 
 // ==================================================================== the tab bar's neighbours

@@ -39,4 +39,7 @@ public:
 class AppPersonalCenterService : public PersonalCenterService {
 public:
     platform::ui::ViewController* personalCenterViewController() override;
+    // The play-position store is dropped on memory pressure; the player's
+    // next use reads it again from its file.
+    void releasePlayRecordStore() override;
 };

@@ -1,5 +1,6 @@
 #include "UserCenterNeighbours.h"
 
+#include "Class/Utility/RecordPlayHistoryUtility.h"
 #include "QViPadAppDelegate.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 
@@ -72,4 +73,48 @@ bool PlayerUserCenterNeighbour::currentUserIsVip() const
 {
     const UserInterfacePtr user = neighbourCurrentUser();
     return user && user->getModelIsVip();
+}
+
+void PlayerUserCenterNeighbour::addHistoryRecord(const QVariantMap& record)
+{
+    UserCenter::shareInstance().addHistoryRecord(record);
+}
+
+std::optional<QVariantList> PlayerPlayHistoryStoreNeighbour::getLocalHistoryByAid(int aid) const
+{
+    return RecordPlayHistoryUtility::sharedInstance()->getLocalHistoryByAid(aid);
+}
+
+void PlayerPlayHistoryStoreNeighbour::saveLocalHistoryByAid(int aid, int playOrder, float timeLength, int quality,
+                                                            bool ended, int vid)
+{
+    RecordPlayHistoryUtility::sharedInstance()->saveLocalHistoryByAid(aid, playOrder, timeLength, quality, ended, vid);
+}
+
+int HomePlayHistoryNeighbour::historySyncStatus() const
+{
+    return UserCenter::shareInstance().getHistorySyncStatus();
+}
+
+void HomePlayHistoryNeighbour::requestHistoryList(int pageNum, int pageSize,
+                                                  std::function<void(const QList<HistoryItemPtr>&)> succeed,
+                                                  std::function<void()> failed)
+{
+    auto item = std::make_shared<RequestItem>();
+    item->setDelegateTarget(
+        RequestOwner(m_guard),
+        [succeed](const ResponseItemPtr& answer) {
+            QList<HistoryItemPtr> records;
+            for (const QVariant& entry : answer->responseDictionary().value(QStringLiteral("historyList")).toList()) {
+                if (auto record = entry.value<HistoryItemPtr>())
+                    records.append(record);
+            }
+            if (succeed)
+                succeed(records);
+        },
+        [failed](const ResponseItemPtr&) {
+            if (failed)
+                failed();
+        });
+    UserCenter::shareInstance().getHistoryListWithRequestItem(item, pageNum, pageSize);
 }

@@ -228,6 +228,9 @@ void installServices()
     // The user centre's accounts, for the delegate and the player.
     root.install<UserCenterService>(std::make_shared<UserCenterAccountNeighbour>());
     root.install<QMPlayerUserCenter>(std::make_shared<PlayerUserCenterNeighbour>());
+    // The play history and the play-position store, for the player and the delegate.
+    root.install<QMPlayerPlayHistoryStore>(std::make_shared<PlayerPlayHistoryStoreNeighbour>());
+    root.install<HomePlayHistory>(std::make_shared<HomePlayHistoryNeighbour>());
     // Uploads: the upload engine is stopped on entering the background and on termination.
     root.install<UploadService>(std::make_shared<EngineUploadService>());
     // Action addresses reach the pages and class operations registered with

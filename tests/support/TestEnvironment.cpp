@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <ctime>
+
 namespace testing_support {
 
 TemporaryHome::TemporaryHome()
@@ -19,6 +21,21 @@ TemporaryHome::TemporaryHome()
 TemporaryHome::~TemporaryHome()
 {
     platform::folders::setHome(m_previous);
+}
+
+DeviceTimeZone::DeviceTimeZone(const char* zone) : m_saved(qgetenv("TZ"))
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+DeviceTimeZone::~DeviceTimeZone()
+{
+    if (m_saved.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", m_saved);
+    tzset();
 }
 
 VirtualTime::VirtualTime(double epochSeconds)

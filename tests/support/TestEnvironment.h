@@ -1,5 +1,6 @@
 #pragma once
 // Helpers every test can use: a temporary application home and virtual time.
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -25,6 +26,18 @@ public:
     explicit VirtualTime(double epochSeconds = 1700000000.0);
     ~VirtualTime();
     void advance(double seconds);
+};
+
+// Runs the device in a time zone ("Asia/Shanghai", "UTC", ...) for its life.
+class DeviceTimeZone {
+public:
+    explicit DeviceTimeZone(const char* zone);
+    ~DeviceTimeZone();
+    DeviceTimeZone(const DeviceTimeZone&) = delete;
+    DeviceTimeZone& operator=(const DeviceTimeZone&) = delete;
+
+private:
+    QByteArray m_saved;
 };
 
 // Runs the main thread's event loop until `done` answers true or the real

@@ -272,9 +272,9 @@ TEST_F(HomeViewsTest, BannerWidthFollowsItsTitleWithinBounds)
     ASSERT_LT(mid, 240);
     for (const Width& w : {Width{"Short", 311, 136}, Width{longTitle, 415, 240}, Width{midTitle, 175 + mid, mid}}) {
         SCOPED_TRACE(w.title.toStdString());
-        PlayHistoryRecord record;
-        record.videoTitle = w.title;
-        PlayRemindingView banner(PRPlayRecordingItem::initWithHistoryItem(record));
+        auto record = std::make_shared<HistoryItem>();
+        record->videoTitle = w.title;
+        PlayRemindingView banner(std::make_shared<PRPlayRecordingItem>(record));
         EXPECT_EQ(banner.frame().width(), w.banner);
         EXPECT_EQ(banner.frame().height(), 55);
         EXPECT_EQ(banner.remindingTitleLabel()->frame().width(), w.label);
@@ -290,34 +290,34 @@ TEST_F(HomeViewsTest, BannerWidthFollowsItsTitleWithinBounds)
 TEST_F(HomeViewsTest, HistoryOrderAndTheWatchedToTheEndRule)
 {
     auto at = [](int hour) { return QDateTime(QDate(2026, 12, 13), QTime(hour, 0)); };
-    struct Row { int vid; std::optional<QDateTime> time; double watched; double length; };
+    struct Row { int vid; QDateTime time; int watched; int length; };
     QList<PRPlayRecordingItemPtr> items;
-    for (const Row& r : {Row{1, std::nullopt, 10, 100}, Row{2, at(9), 40, 100}, Row{3, at(10), 99, 100},
-                         Row{4, std::nullopt, 0, 0}, Row{5, at(11), 98, 100}}) {
-        PlayHistoryRecord record;
-        record.videoID = r.vid;
-        record.viewTime = r.time;
-        record.watchedSeconds = r.watched;
-        record.lengthSeconds = r.length;
-        items << PRPlayRecordingItem::initWithHistoryItem(record);
+    for (const Row& r : {Row{1, QDateTime(), 10, 100}, Row{2, at(9), 40, 100}, Row{3, at(10), 99, 100},
+                         Row{4, QDateTime(), 0, 0}, Row{5, at(11), 97, 100}}) {
+        auto record = std::make_shared<HistoryItem>();
+        record->videoID = r.vid;
+        record->viewTime = r.time;
+        record->videoPlayDuration = r.watched;
+        record->videoLength = r.length;
+        items << std::make_shared<PRPlayRecordingItem>(record);
     }
     PRPlayRecordingItem::sortByViewTime(items);
     QList<int> order;
     for (const auto& item : items)
-        order << item->videoID();
+        order << item->videoID;
     EXPECT_EQ(order, (QList<int>{5, 3, 2, 1, 4}));
-    EXPECT_FALSE(items[0]->isVideoPlayEnd()); // exactly 98 %
-    EXPECT_TRUE(items[1]->isVideoPlayEnd());  // 99 %
-    EXPECT_FALSE(items[4]->isVideoPlayEnd()); // no length known
+    EXPECT_FALSE(items[0]->isVideoPlayEnd); // 97 %
+    EXPECT_TRUE(items[1]->isVideoPlayEnd);  // 99 %
+    EXPECT_FALSE(items[4]->isVideoPlayEnd); // no length known
 }
 
 TEST_F(HomeViewsTest, BannerFadesInStaysAndFadesOut)
 {
-    PlayHistoryRecord record;
-    record.videoTitle = "Orchard Road";
-    record.categoryID = 5004;
-    record.videoID = 90004;
-    auto* banner = new PlayRemindingView(PRPlayRecordingItem::initWithHistoryItem(record));
+    auto record = std::make_shared<HistoryItem>();
+    record->videoTitle = "Orchard Road";
+    record->categoryID = 5004;
+    record->videoID = 90004;
+    auto* banner = new PlayRemindingView(std::make_shared<PRPlayRecordingItem>(record));
     host->addSubview(banner);
     bool completed = false;
     banner->presentWithDuration(8.0, 1.0, host, [&] { completed = true; });

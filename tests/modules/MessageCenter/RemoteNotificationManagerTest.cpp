@@ -13,7 +13,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "routes/endpoints.h"
-#include "support/DeviceTimeZone.h"
+#include "support/TestEnvironment.h"
 #include "support/ScreenPictures.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // Services.h); the interface itself is the default: no offline launch, no
 // kept focus index or theme-list address, and a play history that is empty.
 // Main thread only.
-#include "Class/View/OtherViews/PRPlayRecordingItem.h"
+#include "modules/UserCenter/UserCenter/HistoryItem.h"
 
 #include <QList>
 #include <QString>
@@ -44,7 +44,7 @@ public:
     // One page of the history; exactly one of the callbacks follows (at once
     // or later, on the main thread). The default answers an empty list.
     virtual void requestHistoryList(int pageNum, int pageSize,
-                                    std::function<void(const QList<PlayHistoryRecord>&)> succeed,
+                                    std::function<void(const QList<HistoryItemPtr>&)> succeed,
                                     std::function<void()> failed)
     {
         Q_UNUSED(pageNum); Q_UNUSED(pageSize); Q_UNUSED(failed);

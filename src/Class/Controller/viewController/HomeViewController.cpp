@@ -846,7 +846,7 @@ void HomeViewController::loadPlayRemindingData()
     const platform::GuardRef alive = guard().ref();
     history->requestHistoryList(
         1, kHistoryPageSize,
-        [this, alive](const QList<PlayHistoryRecord>& records) {
+        [this, alive](const QList<HistoryItemPtr>& records) {
             if (alive)
                 onLoadPlayRemindingDataSucceed(records);
         },
@@ -861,19 +861,21 @@ void HomeViewController::historyUploadFinish()
     loadPlayRemindingData();
 }
 
-void HomeViewController::onLoadPlayRemindingDataSucceed(const QList<PlayHistoryRecord>& records)
+void HomeViewController::onLoadPlayRemindingDataSucceed(const QList<HistoryItemPtr>& records)
 {
     if (records.isEmpty())
         return;
     QList<PRPlayRecordingItemPtr> items;
-    for (const PlayHistoryRecord& record : records)
-        items.append(PRPlayRecordingItem::initWithHistoryItem(record));
+    for (const HistoryItemPtr& record : records) {
+        if (record)
+            items.append(std::make_shared<PRPlayRecordingItem>(record));
+    }
     PRPlayRecordingItem::sortByViewTime(items);
     for (const PRPlayRecordingItemPtr& item : items) {
-        const int type = item->historyItem().videoType;
+        const int type = item->historyItem->videoType;
         const bool offered = std::find(std::begin(kHomeReminderCategories), std::end(kHomeReminderCategories), type)
             != std::end(kHomeReminderCategories);
-        if (offered && !item->isVideoPlayEnd()) {
+        if (offered && !item->isVideoPlayEnd) {
             m_playRecordingItem = item;
             break;
         }
@@ -906,14 +908,14 @@ void HomeViewController::showPlayRemindingView()
             shown->removeFromSuperview();
     });
     const PRPlayRecordingItemPtr item = banner->playRecordingItem();
-    LogCenterPlayingHistory::loggingPlayingHistoryPopUpLastPlayWithAid(QString::number(item->categoryID()),
-                                                                      QString::number(item->videoID()));
+    LogCenterPlayingHistory::loggingPlayingHistoryPopUpLastPlayWithAid(QString::number(item->categoryID),
+                                                                      QString::number(item->videoID));
 }
 
 void HomeViewController::playRemindingViewTouched(PlayRemindingView*, const PRPlayRecordingItemPtr& item)
 {
     if (!item)
         return;
-    enterMidPageWithVideoAlbum(PRPlayRecordingItem::videoAlbumWithPlayRecordingItem(*item), true,
+    enterMidPageWithVideoAlbum(VideoAlbumPlayRecording::videoAlbumWithPlayRecordingItem(*item), true,
                                QString::fromUtf8(kReminderEnterSource));
 }

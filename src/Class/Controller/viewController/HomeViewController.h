@@ -140,7 +140,7 @@ public:
 
     // --- the continue-watching reminder ---
     void loadPlayRemindingData();
-    void onLoadPlayRemindingDataSucceed(const QList<PlayHistoryRecord>& records);
+    void onLoadPlayRemindingDataSucceed(const QList<HistoryItemPtr>& records);
     void onLoadPlayRemindingDataFailed() {}
     void showPlayRemindingView();
     PlayRemindingView* playRemindingView();

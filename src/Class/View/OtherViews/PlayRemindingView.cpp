@@ -62,7 +62,7 @@ PlayRemindingView::PlayRemindingView(const PRPlayRecordingItemPtr& item) : View(
     m_titleLabel->setTextColor(QColor(222, 221, 221));
     m_titleLabel->setFont(fonts::systemFont(16));
     m_titleLabel->setTextAlignment(TextAlignment::Left);
-    m_titleLabel->setText(m_item ? m_item->videoTitle() : QString());
+    m_titleLabel->setText(m_item ? m_item->videoTitle : QString());
     addSubview(m_titleLabel);
 
     m_closeBtn = new Button(Rect(), ButtonType::Custom);
@@ -79,7 +79,7 @@ PlayRemindingView::~PlayRemindingView() = default;
 
 double PlayRemindingView::calculateTitleWidth() const
 {
-    const QString title = m_item ? m_item->videoTitle() : QString();
+    const QString title = m_item ? m_item->videoTitle : QString();
     const double width = std::trunc(VideoPosterView::getProperStringSize(title, fonts::systemFont(16)).width);
     return std::clamp(width, kMinTitleWidth, kMaxTitleWidth);
 }
@@ -158,7 +158,7 @@ void PlayRemindingView::fadeAfter(double delay, double speed, std::function<void
 void PlayRemindingView::logWith(void (*logging)(const QString&, const QString&)) const
 {
     if (m_item)
-        logging(QString::number(m_item->categoryID()), QString::number(m_item->videoID()));
+        logging(QString::number(m_item->categoryID), QString::number(m_item->videoID));
 }
 
 void PlayRemindingView::closePlayRemindingView()

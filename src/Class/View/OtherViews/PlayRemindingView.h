@@ -5,7 +5,7 @@
 // title needs (within bounds), fades in, stays and fades out; a tap on it
 // (anywhere but the close button's strip) reports the record to its
 // delegate, the close button dismisses it. Main thread only.
-#include "Class/View/OtherViews/PRPlayRecordingItem.h"
+#include "Class/Model/PlayRecording/PRPlayRecordingItem.h"
 #include "platform/foundation/Guard.h"
 #include "platform/ui/View.h"
 

@@ -1,12 +1,14 @@
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
+#include "modules/UserCenter/UserCenter/UserCenterHistoryManager.h"
 #include "modules/UserCenter/UserCenter/UserCenterLoginManager.h"
 #include "modules/UserCenter/UserCenter/UserCenterRequestManager.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/NetworkMonitor.h"
 
 #include <QVariantList>
 
@@ -28,6 +30,15 @@ UserCenter::UserCenter()
     m_userList = loadUserList();
     // The channel starts with the facade: its first timestamp is fetched at once.
     UserCenterRequestManager::shareInstace();
+    // The history notes the network state of the start, so that its first
+    // change can tell a return of the network.
+    UserCenterHistoryManager::sharedInstance();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    m_loginObserver = center.addObserver(QString::fromLatin1(kQVUserLoginNotification), nullptr,
+                                         [this](const platform::Notification&) { userDidLogin(); });
+    m_networkObserver = center.addObserver(QString::fromLatin1(platform::kNetworkReachabilityChangedNotification),
+                                           nullptr,
+                                           [this](const platform::Notification&) { historySyncNetworkStatusChanged(); });
 }
 
 QList<UserInterfacePtr> UserCenter::loadUserList() const

@@ -14,14 +14,20 @@
 // are parsed there); the list is under the facade's own lock, which is not
 // held while a broadcast is delivered.
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
+#include "modules/UserCenter/UserCenter/HistoryItem.h"
 #include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
 #include "modules/UserCenter/UserCenter/UserInterface.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
+#include "platform/foundation/Guard.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <mutex>
+#include <optional>
 
 struct UserCoordinate;
 namespace platform::ui {
@@ -103,13 +109,40 @@ public:
     void updateUsersScore(const QString& score, const QString& grade, const RequestItemPtr& item);
     void updateUserCoordinate(const UserCoordinate& coordinate, double altitude, const RequestItemPtr& item);
 
+    // Play history (UserCenterHistoryManager), for the current account or,
+    // without one, the logged-out list.
+    void addHistoryRecord(const QVariantMap& record);
+    // Removal dictionaries {"sid", "vid"}.
+    void removeHistoryRecords(const QVariantList& removals);
+    // One page of the history: the item's success answer holds
+    // {"historyList": [HistoryItemPtr], "historyTotalCount": n}.
+    void getHistoryListWithRequestItem(const RequestItemPtr& item, int pageNum, int pageSize);
+    // What a login and a change of network start (the facade observes both).
+    void historySyncLogin();
+    void historySyncNetworkStatusChanged();
+    // 0 the logged-out list is being uploaded, 1 entries of it wait, 2 nothing waits.
+    int getHistorySyncStatus() const;
+    // The account's first history page, asked for at login.
+    void recordHistoryFirstPage();
+    // Continue-play positions ("PlayedVideo.plist").
+    void saveVideoContinuePlayItemWithAid(int aid, const VideoContinuePlayItem& item);
+    std::optional<VideoContinuePlayItem> getVideoContinuePlayItemWithAid(int aid, int playId);
+    std::optional<QList<VideoContinuePlayItem>> getPlayHistoryByAid(int aid);
+    void savePlayedRecordWithAid(int aid, const VideoContinuePlayItem& item);
+
 private:
     UserCenter();
     ~UserCenter() = default;
     void saveUserListLocked();
     // The first account of that uid, -1 when none.
     qsizetype indexOfUidLocked(const QString& uid) const;
+    // The login broadcast's handlers, in their order.
+    void userDidLogin();
+    QString historyPassport() const;
 
     mutable std::recursive_mutex m_lock;
     QList<UserInterfacePtr> m_userList;
+    platform::Guard m_guard;
+    platform::ObserverToken m_loginObserver;
+    platform::ObserverToken m_networkObserver;
 };

@@ -112,6 +112,7 @@ void UserCenterRequestManager::timestampArrived(const ResponseItemPtr& response)
         // Refused, or accepted without a timestamp: the stored one stays.
         const QVariant report = checked.attachment ? QVariant(*checked.attachment) : checked.refused;
         reportTimestampFailure(Shortcuts::isDictionary(report) ? report.toMap() : QVariantMap());
+        runTimestampWaiters(timestampIsValid());
         return;
     }
     setTimestamp(text);
@@ -122,6 +123,7 @@ void UserCenterRequestManager::timestampArrived(const ResponseItemPtr& response)
     defaults.synchronize();
     // Items already on their way are not sent again by a second timestamp.
     sendAllRequests(false);
+    runTimestampWaiters(true);
 }
 
 void UserCenterRequestManager::timestampFailed(const ResponseItemPtr& response)
@@ -130,9 +132,28 @@ void UserCenterRequestManager::timestampFailed(const ResponseItemPtr& response)
         std::lock_guard lock(m_lock);
         m_tsIsUpdating = false;
     }
-    if (timestampIsValid())
+    if (!timestampIsValid())
+        reportTimestampFailure(response->hasResponseDictionary() ? response->responseDictionary() : QVariantMap());
+    runTimestampWaiters(timestampIsValid());
+}
+
+void UserCenterRequestManager::whenTimestampValid(const platform::GuardRef& owner, std::function<void(bool)> work)
+{
+    if (timestampIsValid() && !isUpdatingTimestamp()) {
+        work(true);
         return;
-    reportTimestampFailure(response->hasResponseDictionary() ? response->responseDictionary() : QVariantMap());
+    }
+    m_timestampWaiters.emplace_back(owner, std::move(work));
+    if (!isUpdatingTimestamp())
+        refreshTimestamp();
+}
+
+void UserCenterRequestManager::runTimestampWaiters(bool valid)
+{
+    auto waiters = std::exchange(m_timestampWaiters, {});
+    for (auto& [owner, work] : waiters)
+        if (owner.alive())
+            work(valid);
 }
 
 void UserCenterRequestManager::reportTimestampFailure(const QVariantMap& report)

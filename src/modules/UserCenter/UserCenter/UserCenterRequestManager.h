@@ -21,7 +21,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 
+#include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -56,6 +59,11 @@ public:
     // as a success (0).
     void returnSuccessResult(const QVariant& result, const RequestItemPtr& item);
 
+    // Runs `work` on the main thread with true once a valid timestamp is
+    // there (at once when it is), fetching one when needed; with false when
+    // the fetch fails. For requests signed when they are built, outside the channel.
+    void whenTimestampValid(const platform::GuardRef& owner, std::function<void(bool)> work);
+
     QString ts() const;
     QString verify() const;
     // Less than 3600 s since the timestamp was stored ("tsQuestTime").
@@ -83,6 +91,7 @@ private:
     // Takes the item (by identity) off the list; whether it was listed.
     bool untrack(const RequestItem* item);
     void deliver(const ResponseItemPtr& response);
+    void runTimestampWaiters(bool valid);
 
     mutable std::recursive_mutex m_lock;
     QList<RequestItemPtr> m_requestList;
@@ -92,6 +101,8 @@ private:
     platform::RepeatingTimer m_tsReuqestTimer;
     // Main thread: one observer per notification name of a tracked item.
     std::map<QString, platform::ObserverToken> m_completionObservers;
+    // Main thread: work waiting for a valid timestamp.
+    std::vector<std::pair<platform::GuardRef, std::function<void(bool)>>> m_timestampWaiters;
     platform::ObserverToken m_logoutObserver;
     platform::ObserverToken m_networkObserver;
     platform::Guard m_guard;

@@ -67,7 +67,7 @@ class HomePageTestHistory : public HomePlayHistory {
 public:
     explicit HomePageTestHistory(std::string baseUrl) : m_url(std::move(baseUrl) + "/sample/home/history.json") {}
     int historySyncStatus() const override { return status; }
-    void requestHistoryList(int pageNum, int pageSize, std::function<void(const QList<PlayHistoryRecord>&)> succeed,
+    void requestHistoryList(int pageNum, int pageSize, std::function<void(const QList<HistoryItemPtr>&)> succeed,
                             std::function<void()> failed) override
     {
         ++requests;
@@ -76,20 +76,20 @@ public:
         auto request = NimbHTTPRequest::requestWithURL(QUrl(QString::fromStdString(m_url)));
         NimbHTTPRequest* raw = request.get();
         request->setCompletionBlock([raw, succeed] {
-            QList<PlayHistoryRecord> records;
+            QList<HistoryItemPtr> records;
             const QJsonObject data =
                 QJsonDocument::fromJson(raw->responseData()).object().value("data").toObject();
             for (const QJsonValue& v : data.value("historyList").toArray()) {
                 const QJsonObject o = v.toObject();
-                PlayHistoryRecord r;
-                r.videoType = o.value("videoType").toInt();
-                r.categoryID = o.value("categoryID").toInt();
-                r.videoID = o.value("videoID").toInt();
-                r.videoTitle = o.value("videoTitle").toString();
+                auto r = std::make_shared<HistoryItem>();
+                r->videoType = o.value("videoType").toInt();
+                r->categoryID = o.value("categoryID").toInt();
+                r->videoID = o.value("videoID").toInt();
+                r->videoTitle = o.value("videoTitle").toString();
                 if (o.contains("viewTime"))
-                    r.viewTime = QDateTime::fromString(o.value("viewTime").toString(), "yyyy-MM-dd HH:mm:ss");
-                r.watchedSeconds = o.value("playedTime").toDouble();
-                r.lengthSeconds = o.value("timeLength").toDouble();
+                    r->viewTime = QDateTime::fromString(o.value("viewTime").toString(), "yyyy-MM-dd HH:mm:ss");
+                r->videoPlayDuration = o.value("playedTime").toInt();
+                r->videoLength = o.value("timeLength").toInt();
                 records.append(r);
             }
             succeed(records);
@@ -387,7 +387,7 @@ TEST_F(HomePageTest, ReminderOffersTheLatestUnfinishedRecordAfterTheLoadingPage)
     ASSERT_TRUE(loaded());
     ASSERT_TRUE(runUntil([&] { return page->playRecordingItem() != nullptr; }));
     // The series episode watched to 99 % and the trailer of category 9 are passed over.
-    EXPECT_EQ(page->playRecordingItem()->videoID(), 90001);
+    EXPECT_EQ(page->playRecordingItem()->videoID, 90001);
     EXPECT_EQ(page->playRemindingView(), page->playRemindingView());
     EXPECT_FALSE(page->playRemindingView()->superview());
     // The loading page ends: the banner fades in at (820, 72), stays and fades out.

@@ -2,7 +2,7 @@
 // zone, the refusal flag, refusals, and the feedback.
 #include "EndpointTestSupport.h"
 #include "modules/DataCenter/DataCenter/DataCenter+PushExtend.h"
-#include "support/DeviceTimeZone.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -19,13 +19,12 @@ QString descriptiveForm(const QString& token)
     return "<" + groups.join(' ') + ">";
 }
 
-using testing_support::DeviceTimeZone;
 
 class PushEndpoints : public EndpointService {};
 
 TEST_F(PushEndpoints, TokenAndWindowTable)
 {
-    DeviceTimeZone zone("Asia/Shanghai");
+    testing_support::DeviceTimeZone zone("Asia/Shanghai");
     struct Case {
         const char* name;
         QString token;
@@ -69,7 +68,7 @@ TEST_F(PushEndpoints, TokenAndWindowTable)
 
 TEST_F(PushEndpoints, WindowIsSentInTheServiceTimeZone)
 {
-    DeviceTimeZone zone("UTC");
+    testing_support::DeviceTimeZone zone("UTC");
     EXPECT_EQ(serviceTimeOfLocalTime(2200), 600);
     EXPECT_FALSE(serviceTimeOfLocalTime(2500));
     EXPECT_EQ(serviceTimeOfLocalTime(130), 930);

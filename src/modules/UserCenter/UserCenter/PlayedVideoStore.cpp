@@ -1,0 +1,274 @@
+#include "modules/UserCenter/UserCenter/PlayedVideoStore.h"
+
+#include "modules/UserCenter/UserCenter/UserCenterFiles.h"
+#include "modules/Utility/Classes/JSONObject/Shortcuts.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Scheduler.h"
+
+#include <QDir>
+
+namespace {
+
+const QString kPlayedCreateDate = QStringLiteral("Create_Date");
+const QString kPlayedHistoryList = QStringLiteral("History_List");
+const QString kPlayedVid = QStringLiteral("video playId");
+
+bool playedIsDate(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QDateTime;
+}
+
+QDateTime playedNow()
+{
+    return platform::Scheduler::shared().currentDate().toUTC();
+}
+
+// When a position of the album was stored last, either layout; none reads as oldest.
+QDateTime playedAlbumDate(const QVariant& entry)
+{
+    if (Shortcuts::isArray(entry)) {
+        const QVariantList list = entry.toList();
+        return !list.isEmpty() && playedIsDate(list.first()) ? list.first().toDateTime() : QDateTime();
+    }
+    if (Shortcuts::isDictionary(entry))
+        return Shortcuts::dateForKey(entry.toMap(), kPlayedCreateDate);
+    return {};
+}
+
+// Removes the album stored longest ago, scanning in key order; dates less
+// than `tolerance` seconds apart count as equal and the first one stays the candidate.
+void playedRemoveOldestAlbum(QVariantMap& file, double tolerance)
+{
+    QString oldestKey;
+    QDateTime oldest;
+    bool found = false;
+    for (auto it = file.cbegin(); it != file.cend(); ++it) {
+        const QDateTime date = playedAlbumDate(it.value());
+        bool older = !found;
+        if (found && oldest.isValid())
+            older = !date.isValid() || date.msecsTo(oldest) > qint64(tolerance * 1000);
+        if (older) {
+            oldestKey = it.key();
+            oldest = date;
+            found = true;
+        }
+    }
+    if (found)
+        file.remove(oldestKey);
+}
+
+bool playedHoldsPhoneEntries(const QVariantMap& file)
+{
+    for (const QVariant& entry : file)
+        if (Shortcuts::isDictionary(entry))
+            return true;
+    return false;
+}
+
+QVariantList playedConvertPhoneEntry(const QVariantMap& entry)
+{
+    QVariantList album;
+    if (entry.contains(kPlayedCreateDate))
+        album << entry.value(kPlayedCreateDate);
+    for (const QVariant& value : Shortcuts::arrayForKey(entry, kPlayedHistoryList)) {
+        QVariantMap record = value.toMap();
+        if (record.contains(QStringLiteral("PlayOrder")))
+            record.insert(QStringLiteral("playOrder"), record.take(QStringLiteral("PlayOrder")));
+        if (record.contains(QStringLiteral("VideoTitle")))
+            record.insert(QStringLiteral("videoTitle"), record.take(QStringLiteral("VideoTitle")));
+        album << record;
+    }
+    return album;
+}
+
+// The records of a tablet entry (a phone entry converted first), dictionaries only.
+std::optional<QVariantList> playedTabletRecords(const QVariant& entry)
+{
+    QVariantList album;
+    if (Shortcuts::isArray(entry))
+        album = entry.toList();
+    else if (Shortcuts::isDictionary(entry))
+        album = playedConvertPhoneEntry(entry.toMap());
+    else
+        return std::nullopt;
+    QVariantList records;
+    for (qsizetype i = 0; i < album.size(); ++i)
+        if (Shortcuts::isDictionary(album.at(i)))
+            records << album.at(i);
+    return records;
+}
+
+QVariantMap playedTabletRecord(const VideoContinuePlayItem& item, int order, bool withTitle)
+{
+    QVariantMap record{{QStringLiteral("videoPlayTimeLength"), double(item.playTime)},
+                       {QStringLiteral("videoQuality"), qlonglong(item.playVideoQuality)},
+                       {QStringLiteral("playOrder"), qlonglong(order)},
+                       {QStringLiteral("video play ended"), item.isPlayEnd},
+                       {kPlayedVid, qlonglong(item.playId)}};
+    if (withTitle && !item.videoTitle.isNull())
+        record.insert(QStringLiteral("videoTitle"), item.videoTitle);
+    return record;
+}
+
+} // namespace
+
+QString PlayedVideoStore::path()
+{
+    return QDir(UserCenterFiles::documentsFolder()).filePath(QStringLiteral("PlayedVideo.plist"));
+}
+
+QVariantMap PlayedVideoStore::readLocked() const
+{
+    const std::optional<QVariant> value = platform::plist::readFile(path());
+    return value && Shortcuts::isDictionary(*value) ? value->toMap() : QVariantMap();
+}
+
+void PlayedVideoStore::writeLocked(const QVariantMap& file)
+{
+    platform::plist::writeFile(path(), file);
+}
+
+QVariantMap PlayedVideoStore::convertPlayedVideosToPad(const QVariantMap& file)
+{
+    QVariantMap out;
+    for (auto it = file.cbegin(); it != file.cend(); ++it) {
+        if (Shortcuts::isDictionary(it.value()))
+            out.insert(it.key(), playedConvertPhoneEntry(it.value().toMap()));
+        else if (Shortcuts::isArray(it.value()))
+            out.insert(it.key(), it.value());
+    }
+    return out;
+}
+
+void PlayedVideoStore::insertTabletRecord(QVariantMap& file, int aid, const QVariantMap& record, int vid)
+{
+    if (playedHoldsPhoneEntries(file))
+        file = convertPlayedVideosToPad(file);
+    const QString key = QString::number(aid);
+    QVariantList album;
+    if (Shortcuts::isArray(file.value(key))) {
+        album = file.value(key).toList();
+        if (!album.isEmpty() && playedIsDate(album.first()))
+            album[0] = playedNow();
+        else
+            album.prepend(playedNow());
+    } else {
+        file.remove(key);
+        if (file.size() >= kMaxAlbums)
+            playedRemoveOldestAlbum(file, 0);
+        album << playedNow();
+    }
+    for (qsizetype i = 1; i < album.size(); ++i) {
+        const QVariant& element = album.at(i);
+        if (Shortcuts::isDictionary(element) && element.toMap().contains(kPlayedVid)
+            && Shortcuts::integerForKey(element.toMap(), kPlayedVid) == vid) {
+            album.removeAt(i);
+            break;
+        }
+    }
+    album.insert(1, record);
+    file.insert(key, album);
+}
+
+void PlayedVideoStore::savePosition(int aid, int playOrder, float seconds, int quality, bool ended, int vid)
+{
+    if (aid < 1)
+        return;
+    VideoContinuePlayItem item;
+    item.playId = vid;
+    item.playTime = seconds;
+    item.playVideoQuality = quality;
+    item.isPlayEnd = ended;
+    std::lock_guard lock(m_lock);
+    QVariantMap file = readLocked();
+    insertTabletRecord(file, aid, playedTabletRecord(item, playOrder < 1 ? 1 : playOrder, false), vid);
+    writeLocked(file);
+}
+
+void PlayedVideoStore::saveItemWithTitle(int aid, const VideoContinuePlayItem& item)
+{
+    if (aid <= 0)
+        return;
+    const QVariantMap record = playedTabletRecord(item, item.playOrder, true);
+    std::lock_guard lock(m_lock);
+    QVariantMap file = readLocked();
+    if (file.isEmpty()) {
+        writeLocked({{QString::number(aid), QVariantList{playedNow(), record}}});
+        return;
+    }
+    insertTabletRecord(file, aid, record, item.playId);
+    writeLocked(file);
+}
+
+void PlayedVideoStore::savePhonePosition(int aid, const VideoContinuePlayItem& item)
+{
+    const QString key = QString::number(aid);
+    std::lock_guard lock(m_lock);
+    QVariantMap file = readLocked();
+    QVariantMap entry;
+    QVariantList list;
+    if (Shortcuts::isDictionary(file.value(key))) {
+        entry = file.value(key).toMap();
+        list = Shortcuts::arrayForKey(entry, kPlayedHistoryList);
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (Shortcuts::integerForKey(list.at(i).toMap(), kPlayedVid) == item.playId) {
+                list.removeAt(i);
+                break;
+            }
+        }
+    } else {
+        file.remove(key);
+        if (file.size() >= kMaxAlbums)
+            playedRemoveOldestAlbum(file, 1.0);
+    }
+    entry.insert(kPlayedCreateDate, playedNow());
+    QVariantMap record{{kPlayedVid, qlonglong(item.playId)},
+                       {QStringLiteral("videoPlayTimeLength"), double(item.playTime)},
+                       {QStringLiteral("videoQuality"), qlonglong(item.playVideoQuality)},
+                       {QStringLiteral("video play ended"), item.isPlayEnd},
+                       {QStringLiteral("PlayOrder"), QString::number(item.playOrder)}};
+    if (!item.videoTitle.isNull())
+        record.insert(QStringLiteral("VideoTitle"), item.videoTitle);
+    list << record;
+    entry.insert(kPlayedHistoryList, list);
+    file.insert(key, entry);
+    writeLocked(file);
+}
+
+std::optional<QVariantList> PlayedVideoStore::positionRecords(int aid) const
+{
+    std::lock_guard lock(m_lock);
+    const QVariantMap file = readLocked();
+    const auto records = playedTabletRecords(file.value(QString::number(aid)));
+    if (!records || records->isEmpty())
+        return std::nullopt;
+    return records;
+}
+
+std::optional<VideoContinuePlayItem> PlayedVideoStore::position(int aid, int vid) const
+{
+    if (vid == 0)
+        return std::nullopt;
+    const auto records = positions(aid);
+    if (!records)
+        return std::nullopt;
+    for (const VideoContinuePlayItem& item : *records)
+        if (item.playId == vid)
+            return item;
+    return std::nullopt;
+}
+
+std::optional<QList<VideoContinuePlayItem>> PlayedVideoStore::positions(int aid) const
+{
+    std::lock_guard lock(m_lock);
+    const QVariant entry = readLocked().value(QString::number(aid));
+    if (Shortcuts::isDictionary(entry) && Shortcuts::arrayForKey(entry.toMap(), kPlayedHistoryList).isEmpty())
+        return std::nullopt;
+    const auto records = playedTabletRecords(entry);
+    if (!records)
+        return std::nullopt;
+    QList<VideoContinuePlayItem> items;
+    for (const QVariant& record : *records)
+        items << VideoContinuePlayItem::initWithLocalRecordingInfo(record);
+    return items;
+}

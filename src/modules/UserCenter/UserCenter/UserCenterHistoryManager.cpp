@@ -1,0 +1,646 @@
+#include "modules/UserCenter/UserCenter/UserCenterHistoryManager.h"
+
+#include "modules/DataCenter/DataCenter/SupportManager/DataParser.h"
+#include "modules/UserCenter/UserCenter/DataCenter+UserCenterExtend.h"
+#include "modules/UserCenter/UserCenter/DataParser+UserCenter.h"
+#include "modules/UserCenter/UserCenter/PlayedVideoStore.h"
+#include "modules/UserCenter/UserCenter/UserCenterFiles.h"
+#include "modules/UserCenter/UserCenter/UserCenterRequestManager.h"
+#include "modules/Utility/Classes/JSONObject/Shortcuts.h"
+#include "modules/Utility/Classes/Reachability.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+const QString kHistoryListFile = QStringLiteral("UserPlayHistory.plist");
+const QString kHistoryAdditionsFile = QStringLiteral("PlayHistoryForUpload.plist");
+const QString kHistoryRemovalsFile = QStringLiteral("RemoveHistoryForUpload.plist");
+const QString kHistoryDownloadDatesKey = QStringLiteral("downloadDates");
+const QString kHistoryVid = QStringLiteral("video playId");
+
+QString historyEndpoint(const char* path)
+{
+    return UserCenterExtend::userCenterHost() + QString::fromLatin1(path);
+}
+
+int historyNetState()
+{
+    return Reachability::currentReachabilityStatus();
+}
+
+void historyPost(const char* name)
+{
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name));
+}
+
+UserCenterRequestManager& historyChannel()
+{
+    return UserCenterRequestManager::shareInstace();
+}
+
+// "passport", "time" and "vid" of a record; with the kind, "ismytv" too.
+QVariantMap historyPingParams(const QVariantMap& record, const QString& passport, bool withKind)
+{
+    QVariantMap params{
+        {QStringLiteral("passport"), passport},
+        {QStringLiteral("time"),
+         QString::number(Shortcuts::integerForKey(record, QStringLiteral("videoPlayTimeLength")))},
+        {QStringLiteral("vid"), QString::number(Shortcuts::integerForKey(record, kHistoryVid))}};
+    if (withKind)
+        params.insert(QStringLiteral("ismytv"),
+                      Shortcuts::integerForKey(record, QStringLiteral("videoType")) == 9001 ? QStringLiteral("0")
+                                                                                             : QStringLiteral("1"));
+    return params;
+}
+
+QVariantMap historyListResult(const QList<HistoryItemPtr>& items, qint64 total)
+{
+    QVariantList list;
+    for (const HistoryItemPtr& item : items)
+        list << QVariant::fromValue(item);
+    return {{QStringLiteral("historyList"), list}, {QStringLiteral("historyTotalCount"), qlonglong(total)}};
+}
+
+} // namespace
+
+UserCenterHistoryManager::UserCenterHistoryManager()
+{
+    m_previousNetState = m_currentNetState = historyNetState();
+    setInitSyncStatus();
+}
+
+UserCenterHistoryManager::~UserCenterHistoryManager()
+{
+    dropQueue(m_uploadRequestQueue);
+    dropQueue(m_syncAddRequestQueue);
+}
+
+// ---------------------------------------------------------------- paths
+
+QString UserCenterHistoryManager::getUserHistoryDierectory(const QString& passport)
+{
+    return UserCenterFiles::accountFolder(passport);
+}
+
+QString UserCenterHistoryManager::getUserPlayHistoryPlistWithPassport(const QString& passport)
+{
+    return UserCenterFiles::accountFile(passport, kHistoryListFile);
+}
+
+QString UserCenterHistoryManager::getPlayHistoryForUploadPlist(const QString& passport)
+{
+    return UserCenterFiles::accountFile(passport, kHistoryAdditionsFile);
+}
+
+QString UserCenterHistoryManager::getRemoveHistoryForUploadPlist(const QString& passport)
+{
+    return UserCenterFiles::accountFile(passport, kHistoryRemovalsFile);
+}
+
+QString UserCenterHistoryManager::getPlayedVideoPlist()
+{
+    return PlayedVideoStore::path();
+}
+
+// ---------------------------------------------------------------- local lists
+
+int UserCenterHistoryManager::findPlayInfoInHistory(const QVariantList& list, const QVariantMap& record)
+{
+    const qint64 aid = Shortcuts::integerForKey(record, QStringLiteral("video aid"));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (Shortcuts::integerForKey(list.at(i).toMap(), QStringLiteral("video aid")) == aid)
+            return int(i);
+    return -1;
+}
+
+void UserCenterHistoryManager::storeRecord(const QString& path, const QVariantMap& record, bool atEnd)
+{
+    if (path.isEmpty())
+        return;
+    const QVariantMap entry = HistoryItem::initWithLocalRecordingInfo(record)->convertToDictionary();
+    std::lock_guard lock(m_filesLock);
+    QVariantList list = UserCenterFiles::readList(path);
+    if (const int index = findPlayInfoInHistory(list, entry); index >= 0)
+        list.removeAt(index);
+    if (atEnd)
+        list.append(entry);
+    else
+        list.prepend(entry);
+    UserCenterFiles::writeList(path, list);
+}
+
+void UserCenterHistoryManager::savePlayHistoryToFile(const QVariantMap& record, const QString& passport)
+{
+    storeRecord(getUserPlayHistoryPlistWithPassport(passport), record, false);
+}
+
+void UserCenterHistoryManager::savePlayHistoryToUploadFile(const QVariantMap& record, const QString& passport)
+{
+    storeRecord(getPlayHistoryForUploadPlist(passport), record, true);
+}
+
+void UserCenterHistoryManager::saveRemoveOperationForUpload(const QVariantList& removals, const QString& passport)
+{
+    const QString path = getRemoveHistoryForUploadPlist(passport);
+    if (removals.isEmpty() || path.isEmpty())
+        return;
+    std::lock_guard lock(m_filesLock);
+    UserCenterFiles::writeList(path, UserCenterFiles::readList(path) + removals);
+}
+
+void UserCenterHistoryManager::removeMatching(const QString& path, const QVariantList& removals)
+{
+    QSet<qint64> vids;
+    for (const QVariant& removal : removals)
+        vids.insert(Shortcuts::integerForKey(removal.toMap(), QStringLiteral("vid")));
+    std::lock_guard lock(m_filesLock);
+    if (!UserCenterFiles::fileExists(path))
+        return;
+    QVariantList list = UserCenterFiles::readList(path);
+    list.removeIf([&](const QVariant& entry) { return vids.contains(Shortcuts::integerForKey(entry.toMap(), kHistoryVid)); });
+    UserCenterFiles::writeList(path, list);
+}
+
+void UserCenterHistoryManager::removeOneRecord(const QString& path, int vid)
+{
+    removeMatching(path, {QVariantMap{{QStringLiteral("vid"), vid}}});
+}
+
+QList<HistoryItemPtr> UserCenterHistoryManager::getLocalHistoryListWithPage(int page, int size,
+                                                                            const QString& passport) const
+{
+    QList<HistoryItemPtr> items;
+    if (page < 1 || size < 1)
+        return items;
+    QVariantList list;
+    {
+        std::lock_guard lock(m_filesLock);
+        list = UserCenterFiles::readList(getUserPlayHistoryPlistWithPassport(passport));
+    }
+    const qint64 first = qint64(size) * (page - 1);
+    for (qint64 i = first; i < std::min<qint64>(first + size, list.size()); ++i)
+        items << HistoryItem::initWithLocalRecordingInfo(list.at(i).toMap());
+    return items;
+}
+
+void UserCenterHistoryManager::restoreRecordsFromCloud(const QVariantList& records, const QString& passport)
+{
+    if (passport.isEmpty())
+        return; // a page of an account never replaces the logged-out list
+    const QString path = getUserPlayHistoryPlistWithPassport(passport);
+    std::lock_guard lock(m_filesLock);
+    UserCenterFiles::removeFile(path);
+    if (!records.isEmpty())
+        UserCenterFiles::writeList(path, records);
+}
+
+int UserCenterHistoryManager::getNoUserHistoryCount() const
+{
+    std::lock_guard lock(m_filesLock);
+    return int(UserCenterFiles::readList(getUserPlayHistoryPlistWithPassport({})).size());
+}
+
+bool UserCenterHistoryManager::clear(const QString& passport)
+{
+    std::lock_guard lock(m_filesLock);
+    return UserCenterFiles::removeFile(getUserPlayHistoryPlistWithPassport(passport));
+}
+
+int UserCenterHistoryManager::getVideoQualityFromServer(const QVariantMap& record)
+{
+    const qint64 version = Shortcuts::integerForKey(record, QStringLiteral("version"), 0);
+    return version == 0 ? 4 : version == 21 ? 1 : 2;
+}
+
+void UserCenterHistoryManager::setInitSyncStatus()
+{
+    m_syncStatus = getNoUserHistoryCount() > 0 ? SyncWaiting : SyncDone;
+}
+
+void UserCenterHistoryManager::recordDownloadDates(const QString& passport)
+{
+    auto& defaults = platform::UserDefaults::standard();
+    QVariantMap dates = defaults.dictionaryForKey(kHistoryDownloadDatesKey);
+    dates.insert(passport, platform::Scheduler::shared().currentDate().toUTC());
+    defaults.setObject(dates, kHistoryDownloadDatesKey);
+    defaults.synchronize();
+}
+
+// ---------------------------------------------------------------- adding, removing, listing
+
+void UserCenterHistoryManager::addHistoryRecord(const QVariantMap& record, const QString& passport)
+{
+    m_currentPassport = passport;
+    m_currentNetState = historyNetState();
+    if (!passport.isEmpty()) {
+        if (m_currentNetState != 0) {
+            sendPing(record, passport);
+            recordDownloadDates(passport);
+        } else {
+            savePlayHistoryToUploadFile(record, passport);
+        }
+    }
+    savePlayHistoryToFile(record, passport);
+}
+
+void UserCenterHistoryManager::sendPing(const QVariantMap& record, const QString& passport)
+{
+    auto item = std::make_shared<RequestItem>();
+    item->finalUrl = historyEndpoint("/his/ping.json");
+    item->additionalParams = historyPingParams(record, passport, true);
+    item->validateMethod = &UserCenterExtend::defaultValidateMethod;
+    item->parseMethod = [](DataParser&, const QString& text) { return parseHistoryStatus(text); };
+    // A ping lost on its way is replayed with the offline additions; one the
+    // service refused is not.
+    item->delegateTarget = RequestOwner(guard());
+    item->useDelegate = true;
+    item->failedMethod = [this, record, passport](const ResponseItemPtr& response) {
+        if (response->returnCode != RequestReturnCodeDataInvalid)
+            savePlayHistoryToUploadFile(record, passport);
+    };
+    historyChannel().addRequestToManager(item);
+}
+
+QString UserCenterHistoryManager::removalListText(const QVariantList& removals)
+{
+    QString text;
+    for (const QVariant& removal : removals) {
+        const QVariantMap pair = removal.toMap();
+        text += QStringLiteral("%1|%2;")
+                    .arg(Shortcuts::integerForKey(pair, QStringLiteral("vid")))
+                    .arg(Shortcuts::integerForKey(pair, QStringLiteral("sid")));
+    }
+    text.chop(1);
+    return text;
+}
+
+void UserCenterHistoryManager::sendRemoval(const QVariantList& removals, const QString& passport, bool replay)
+{
+    auto item = std::make_shared<RequestItem>();
+    item->finalUrl = historyEndpoint("/his/del.json");
+    item->additionalParams = {{QStringLiteral("passport"), passport}, {QStringLiteral("vs"), removalListText(removals)}};
+    item->validateMethod = &UserCenterExtend::defaultValidateMethod;
+    item->parseMethod = [](DataParser&, const QString& text) { return parseHistoryStatus(text); };
+    if (replay) {
+        item->userInfo = QVariantMap{{QStringLiteral("passport"), passport}};
+        item->setDelegateTarget(
+            RequestOwner(guard()),
+            [this, passport, sent = removals.size()](const ResponseItemPtr&) {
+                // The removals sent are accepted; those made meanwhile wait.
+                const QString path = getRemoveHistoryForUploadPlist(passport);
+                std::lock_guard lock(m_filesLock);
+                const QVariantList rest = UserCenterFiles::readList(path).mid(sent);
+                if (rest.isEmpty())
+                    UserCenterFiles::removeFile(path);
+                else
+                    UserCenterFiles::writeList(path, rest);
+            },
+            [](const ResponseItemPtr&) {});
+    }
+    historyChannel().addRequestToManager(item);
+}
+
+void UserCenterHistoryManager::removeHistoryRecords(const QVariantList& removals, const QString& passport)
+{
+    m_currentPassport = passport;
+    m_currentNetState = historyNetState();
+    if (!passport.isEmpty()) {
+        if (m_currentNetState != 0) {
+            sendRemoval(removals, passport, false);
+        } else {
+            saveRemoveOperationForUpload(removals, passport);
+            removeMatching(getPlayHistoryForUploadPlist(passport), removals);
+        }
+    }
+    removeMatching(getUserPlayHistoryPlistWithPassport(passport), removals);
+}
+
+void UserCenterHistoryManager::getHistoryListWithRequestItem(const RequestItemPtr& item, int pageNum, int pageSize,
+                                                             const QString& passport)
+{
+    if (!item)
+        return;
+    const QDateTime pinged = Shortcuts::dateForKey(
+        platform::UserDefaults::standard().dictionaryForKey(kHistoryDownloadDatesKey), passport);
+    const bool due = !pinged.isValid()
+        || pinged.msecsTo(platform::Scheduler::shared().currentDate()) >= qint64(kListDueAfter * 1000);
+    m_currentPassport = passport;
+    m_currentNetState = historyNetState();
+    if (passport.isEmpty()) {
+        historyChannel().returnSuccessResult(
+            historyListResult(getLocalHistoryListWithPage(pageNum, pageSize, passport), getNoUserHistoryCount()),
+            item);
+        return;
+    }
+    if (pageNum == 1 && (!due || m_currentNetState == 0)) {
+        historyChannel().returnSuccessResult(
+            historyListResult(getLocalHistoryListWithPage(pageNum, pageSize, passport), 0), item);
+        return;
+    }
+    sendListRequest(item, pageNum, pageSize, passport);
+}
+
+void UserCenterHistoryManager::sendListRequest(const RequestItemPtr& item, int pageNum, int pageSize,
+                                               const QString& passport)
+{
+    item->finalUrl = historyEndpoint("/his/list.json");
+    item->page = QString::number(pageNum);
+    item->size = QString::number(pageSize);
+    item->additionalParams = {{QStringLiteral("passport"), passport},
+                              {QStringLiteral("pg"), item->page},
+                              {QStringLiteral("size"), item->size}};
+    item->validateMethod = &UserCenterExtend::defaultValidateMethod;
+    // The answer belongs to the account it was asked for, whoever is current when it arrives.
+    item->parseMethod = [passport](DataParser&, const QString& text) {
+        return UserCenterHistoryManager::sharedInstance().parseHistoryList(text, passport);
+    };
+    historyChannel().addRequestToManager(item);
+}
+
+void UserCenterHistoryManager::recordHistoryFirstPageWithRequestItem(const RequestItemPtr& item,
+                                                                     const QString& passport)
+{
+    if (item)
+        sendListRequest(item, 1, 20, passport);
+}
+
+// ---------------------------------------------------------------- answers
+
+QVariant UserCenterHistoryManager::parseHistoryStatus(const QString& text)
+{
+    const auto checked = UserCenterParser::checkAnswerText(text);
+    if (!checked.attachment)
+        return UserCenterParser::getFailedPresentationFrom(checked.refused);
+    return 0;
+}
+
+QVariant UserCenterHistoryManager::parseHistoryList(const QString& text, const QString& passport)
+{
+    const auto checked = UserCenterParser::checkAnswerText(text);
+    if (!checked.attachment)
+        return UserCenterParser::getFailedPresentationFrom(checked.refused);
+    const QVariantMap attachment = *checked.attachment;
+    const QVariant videos = attachment.value(QStringLiteral("videos"));
+    if (!Shortcuts::isArray(videos))
+        return UserCenterParser::getFailedPresentationFrom(attachment);
+    QList<HistoryItemPtr> items;
+    for (const QVariant& record : videos.toList()) {
+        if (!Shortcuts::isDictionary(record))
+            continue;
+        items << HistoryItem::initWithRemoteRecordingInfo(record);
+        // Where the account stopped on any device becomes this device's position.
+        playedHistoryListSyncWithAid(int(Shortcuts::integerForKey(record.toMap(), QStringLiteral("sid"))),
+                                     VideoContinuePlayItem::initWithRemoteRecordingInfo(record));
+    }
+    const QVariant page = attachment.value(QStringLiteral("page"));
+    if (Shortcuts::isNumber(page) && Shortcuts::integerValue(page) == 1) {
+        QVariantList records;
+        for (const HistoryItemPtr& item : items)
+            records << item->convertToDictionary();
+        restoreRecordsFromCloud(records, passport);
+    }
+    return historyListResult(items, Shortcuts::integerOrNotFoundForKey(attachment, QStringLiteral("count")));
+}
+
+// ---------------------------------------------------------------- login upload and replays
+
+NimbNetworkQueue::Ptr UserCenterHistoryManager::makePingQueue(const QVariantList& entries, const QString& passport,
+                                                               bool login)
+{
+    auto queue = NimbNetworkQueue::queue();
+    queue->setDelegate(this);
+    // One at a time: the service puts each ping on top of the account's
+    // history, so pings sent in list order keep the order of the list.
+    queue->setMaxConcurrentOperationCount(1);
+    queue->setUserInfo({{QStringLiteral("passport"), passport}});
+    using Self = UserCenterHistoryManager;
+    queue->requestDidFinishSelector =
+        static_cast<NimbQueueRequestSelector>(login ? &Self::uploadRequestDidFinish : &Self::syncRequestDidFinish);
+    queue->requestDidFailSelector =
+        static_cast<NimbQueueRequestSelector>(login ? &Self::uploadRequestDidFailed : &Self::syncRequestDidFailed);
+    queue->queueDidFinishSelector =
+        static_cast<NimbQueueSelector>(login ? &Self::uploadQueueDidFinish : &Self::syncQueueDidFinish);
+    for (const QVariant& value : entries) {
+        const QVariantMap entry = value.toMap();
+        const QString url = UserCenterExtend::constructUrlWithBase(historyEndpoint("/his/ping.json"),
+                                                                   historyPingParams(entry, passport, false), true);
+        auto request = NimbHTTPRequest::requestWithURL(QUrl(url));
+        request->setDownloadCache(nullptr); // signed queries are never stored
+        request->setUserInfo({{QStringLiteral("vid"), Shortcuts::integerForKey(entry, kHistoryVid)},
+                              {QStringLiteral("passport"), passport}});
+        queue->addOperation(request);
+    }
+    return queue;
+}
+
+void UserCenterHistoryManager::dropQueue(NimbNetworkQueue::Ptr& queue)
+{
+    if (!queue)
+        return;
+    queue->reset();
+    // A queue may be dropped from inside its own report: it goes later.
+    platform::mainthread::async([gone = std::move(queue)] {});
+    queue.reset();
+}
+
+bool UserCenterHistoryManager::pingAccepted(NimbHTTPRequest& request)
+{
+    return UserCenterParser::checkAnswerText(request.responseString()).attachment.has_value();
+}
+
+void UserCenterHistoryManager::historySyncLogin(const QString& passport)
+{
+    m_currentPassport = passport;
+    m_currentNetState = historyNetState();
+    const QString path = getUserPlayHistoryPlistWithPassport({});
+    if (getNoUserHistoryCount() > 0) {
+        if (passport.isEmpty() || m_currentNetState == 0)
+            return;
+        dropQueue(m_uploadRequestQueue);
+        m_syncStatus = SyncUploading;
+        startLoginUpload(passport);
+        return;
+    }
+    {
+        std::lock_guard lock(m_filesLock);
+        UserCenterFiles::removeFile(path);
+    }
+    m_syncStatus = SyncDone;
+}
+
+void UserCenterHistoryManager::startLoginUpload(const QString& passport)
+{
+    // Pings go straight to the HTTP client, signed when they are built: a
+    // valid timestamp comes first.
+    historyChannel().whenTimestampValid(guard().ref(), [this, passport](bool valid) {
+        if (!valid) {
+            m_syncStatus = SyncWaiting;
+            historyPost(kNotificationHistoryUploadFailed);
+            return;
+        }
+        QVariantList entries;
+        {
+            std::lock_guard lock(m_filesLock);
+            entries = UserCenterFiles::readList(getUserPlayHistoryPlistWithPassport({}));
+        }
+        std::reverse(entries.begin(), entries.end()); // oldest first
+        dropQueue(m_uploadRequestQueue);
+        m_uploadRequestQueue = makePingQueue(entries, passport, true);
+        if (entries.isEmpty())
+            uploadQueueDidFinish(*m_uploadRequestQueue);
+        else
+            m_uploadRequestQueue->go();
+    });
+}
+
+void UserCenterHistoryManager::uploadRequestDidFinish(NimbHTTPRequest& request)
+{
+    if (!pingAccepted(request)) {
+        uploadRequestDidFailed(request);
+        return;
+    }
+    removeOneRecord(getUserPlayHistoryPlistWithPassport({}),
+                    int(Shortcuts::integerForKey(request.userInfo(), QStringLiteral("vid"))));
+}
+
+void UserCenterHistoryManager::uploadRequestDidFailed(NimbHTTPRequest&)
+{
+    m_syncStatus = SyncWaiting;
+    historyPost(kNotificationHistoryUploadFailed);
+}
+
+void UserCenterHistoryManager::uploadQueueDidFinish(NimbNetworkQueue& queue)
+{
+    if (&queue != m_uploadRequestQueue.get())
+        return;
+    dropQueue(m_uploadRequestQueue);
+    {
+        std::lock_guard lock(m_filesLock);
+        const QString path = getUserPlayHistoryPlistWithPassport({});
+        if (!UserCenterFiles::readList(path).isEmpty()) {
+            m_syncStatus = SyncWaiting; // refused or failed entries wait for the next login
+            return;
+        }
+        UserCenterFiles::removeFile(path);
+    }
+    m_syncStatus = SyncDone;
+    historyPost(kNotificationHistoryUploadFinish);
+}
+
+void UserCenterHistoryManager::historySyncNetworkStatusChanged(const QString& passport)
+{
+    m_currentPassport = passport;
+    m_currentNetState = historyNetState();
+    const bool cameBack = m_previousNetState == 0 && m_currentNetState != 0;
+    if (cameBack && !passport.isEmpty()) {
+        const QString additions = getPlayHistoryForUploadPlist(passport);
+        const QString removals = getRemoveHistoryForUploadPlist(passport);
+        QVariantList pendingRemovals;
+        bool pendingAdditions = false;
+        {
+            std::lock_guard lock(m_filesLock);
+            pendingAdditions = !UserCenterFiles::readList(additions).isEmpty();
+            if (!pendingAdditions)
+                UserCenterFiles::removeFile(additions);
+            pendingRemovals = UserCenterFiles::readList(removals);
+            if (pendingRemovals.isEmpty())
+                UserCenterFiles::removeFile(removals);
+        }
+        if (pendingAdditions)
+            startAdditionsReplay(passport);
+        if (!pendingRemovals.isEmpty())
+            sendRemoval(pendingRemovals, passport, true);
+    }
+    m_previousNetState = m_currentNetState;
+}
+
+void UserCenterHistoryManager::startAdditionsReplay(const QString& passport)
+{
+    dropQueue(m_syncAddRequestQueue);
+    historyChannel().whenTimestampValid(guard().ref(), [this, passport](bool valid) {
+        if (!valid) {
+            historyPost(kNotificationHistorySyncFailed);
+            return;
+        }
+        QVariantList entries;
+        {
+            std::lock_guard lock(m_filesLock);
+            entries = UserCenterFiles::readList(getPlayHistoryForUploadPlist(passport));
+        }
+        dropQueue(m_syncAddRequestQueue);
+        m_syncAddRequestQueue = makePingQueue(entries, passport, false);
+        if (entries.isEmpty())
+            syncQueueDidFinish(*m_syncAddRequestQueue);
+        else
+            m_syncAddRequestQueue->go();
+    });
+}
+
+void UserCenterHistoryManager::syncRequestDidFinish(NimbHTTPRequest& request)
+{
+    if (!pingAccepted(request)) {
+        syncRequestDidFailed(request);
+        return;
+    }
+    const QVariantMap info = request.userInfo();
+    removeOneRecord(getPlayHistoryForUploadPlist(info.value(QStringLiteral("passport")).toString()),
+                    int(Shortcuts::integerForKey(info, QStringLiteral("vid"))));
+}
+
+void UserCenterHistoryManager::syncRequestDidFailed(NimbHTTPRequest&)
+{
+    historyPost(kNotificationHistorySyncFailed);
+}
+
+void UserCenterHistoryManager::syncQueueDidFinish(NimbNetworkQueue& queue)
+{
+    if (&queue != m_syncAddRequestQueue.get())
+        return;
+    const QString passport = queue.userInfo().value(QStringLiteral("passport")).toString();
+    dropQueue(m_syncAddRequestQueue);
+    {
+        std::lock_guard lock(m_filesLock);
+        const QString path = getPlayHistoryForUploadPlist(passport);
+        if (!UserCenterFiles::readList(path).isEmpty())
+            return; // what failed waits for the next return of the network
+        UserCenterFiles::removeFile(path);
+    }
+    historyPost(kNotificationHistorySyncFinish);
+}
+
+// ---------------------------------------------------------------- positions
+
+void UserCenterHistoryManager::saveVideoContinuePlayItemWithAid(int aid, const VideoContinuePlayItem& item)
+{
+    PlayedVideoStore::shared().saveItemWithTitle(aid, item);
+}
+
+void UserCenterHistoryManager::playedHistoryListSyncWithAid(int aid, const VideoContinuePlayItem& item)
+{
+    const QString code = UserCenterExtend::deviceCodeForModel(platform::Device::current().facts().model);
+    if (code == QLatin1String("0101"))
+        PlayedVideoStore::shared().savePhonePosition(aid, item);
+    else if (code == QLatin1String("0102"))
+        PlayedVideoStore::shared().savePosition(aid, item.playOrder, item.playTime, item.playVideoQuality,
+                                                item.isPlayEnd, item.playId);
+}
+
+std::optional<VideoContinuePlayItem> UserCenterHistoryManager::getVideoContinuePlayItemWithAid(int aid,
+                                                                                               int playId) const
+{
+    return PlayedVideoStore::shared().position(aid, playId);
+}
+
+std::optional<QList<VideoContinuePlayItem>> UserCenterHistoryManager::getPlayHistoryByAid(int aid) const
+{
+    return PlayedVideoStore::shared().positions(aid);
+}

@@ -1,0 +1,321 @@
+// The play history against the sample service: the logged-out list uploaded
+// at login (and what a refused ping leaves), offline additions and removals
+// replayed when the network returns, listing, the first page's local copy
+// and positions, pings lost on their way, and passports that name no folder.
+#include "UserCenterTestSupport.h"
+
+#include "modules/UserCenter/UserCenter/PlayedVideoStore.h"
+#include "modules/UserCenter/UserCenter/UserCenter.h"
+#include "modules/UserCenter/UserCenter/UserCenterFiles.h"
+#include "modules/UserCenter/UserCenter/UserCenterHistoryManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/net/NetworkMonitor.h"
+#include "routes/history.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+const QString kHistoryViewer = QStringLiteral("viewer@example.com");
+
+class HistorySyncTest : public UserCenterFixture {
+protected:
+    void SetUp() override
+    {
+        sample::history::reset();
+        UserCenterFixture::SetUp();
+        setNetwork(platform::ReachableViaWiFi);
+        auto& center = platform::NotificationCenter::defaultCenter();
+        for (const char* name : {kNotificationHistoryUploadFinish, kNotificationHistoryUploadFailed,
+                                 kNotificationHistorySyncFinish, kNotificationHistorySyncFailed})
+            observers.push_back(center.addObserver(name, nullptr, [this](const platform::Notification& n) {
+                posted << n.name;
+            }));
+        UserCenter::shareInstance();
+        ASSERT_TRUE(waitForTimestamp());
+    }
+    void TearDown() override
+    {
+        setNetwork(platform::ReachableViaWiFi);
+        UserCenterFixture::TearDown();
+    }
+    static platform::NetworkMonitor& network() { return platform::NetworkMonitor::shared(); }
+    // Changes the network state and delivers the change.
+    static void setNetwork(int status)
+    {
+        network().setStatus(status);
+        platform::mainthread::drain();
+    }
+    static UserCenter& users() { return UserCenter::shareInstance(); }
+    static UserCenterHistoryManager& manager() { return UserCenterHistoryManager::sharedInstance(); }
+    static void login()
+    {
+        UserCenterRequester requester;
+        users().doLoginWithPassport(kHistoryViewer, QStringLiteral("p&ss#w0rd=+%"), requester.item);
+        ASSERT_TRUE(requester.waitForAnswer());
+        ASSERT_EQ(requester.answers.first()->returnCode, 0);
+    }
+    static QVariantMap play(int aid, int vid, int seconds, int type = 2)
+    {
+        return {{"video aid", aid}, {"video playId", vid}, {"videoPlayTimeLength", seconds}, {"videoType", type},
+                {"title", QStringLiteral("专辑%1").arg(aid)}, {"videoViewTime", "2013-05-01 20:15:00"},
+                {"videoPlayEnd", 0}};
+    }
+    static QList<int> vids(const QString& path)
+    {
+        QList<int> out;
+        for (const QVariant& entry : UserCenterFiles::readList(path))
+            out << entry.toMap().value("video playId").toInt();
+        return out;
+    }
+    static QString loggedOutList() { return UserCenterHistoryManager::getUserPlayHistoryPlistWithPassport({}); }
+    static QString accountList() { return UserCenterHistoryManager::getUserPlayHistoryPlistWithPassport(kHistoryViewer); }
+    static QString additions() { return UserCenterHistoryManager::getPlayHistoryForUploadPlist(kHistoryViewer); }
+    static QString removals() { return UserCenterHistoryManager::getRemoveHistoryForUploadPlist(kHistoryViewer); }
+    static std::vector<QMap<QString, QString>> queries(const char* path)
+    {
+        std::vector<QMap<QString, QString>> out;
+        for (const auto& request : sample::usercenter::receivedOn(path))
+            out.push_back(queryOf(request.target));
+        return out;
+    }
+    // Waits until the request engine and the service have nothing left.
+    void settle()
+    {
+        testing_support::runUntil([] { return false; }, 300);
+        waitUntilEngineIdle();
+        platform::mainthread::drain();
+    }
+
+    testing_support::DeviceTimeZone zone{"Asia/Shanghai"};
+    testing_support::VirtualTime time;
+    QStringList posted;
+    std::vector<platform::ObserverToken> observers;
+};
+
+TEST_F(HistorySyncTest, TheLoggedOutListGoesUpOldestFirstAtLogin)
+{
+    users().addHistoryRecord(play(7, 71, 100));
+    users().addHistoryRecord(play(8, 81, 200));
+    users().addHistoryRecord(play(7, 72, 300));
+    users().addHistoryRecord(play(9, 91, 400));
+    EXPECT_EQ(vids(loggedOutList()), QList<int>({91, 72, 81}));
+    EXPECT_TRUE(sample::usercenter::receivedOn("/passport/his/ping.json").empty());
+
+    login();
+    ASSERT_TRUE(testing_support::runUntil([&] { return posted.contains(kNotificationHistoryUploadFinish); }));
+    const auto pings = queries("/passport/his/ping.json");
+    ASSERT_EQ(pings.size(), 3u);
+    const int expected[][2] = {{81, 200}, {72, 300}, {91, 400}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(pings[i].value("passport"), kHistoryViewer);
+        EXPECT_EQ(pings[i].value("vid").toInt(), expected[i][0]);
+        EXPECT_EQ(pings[i].value("time").toInt(), expected[i][1]);
+        EXPECT_FALSE(pings[i].contains("ismytv"));
+    }
+    EXPECT_FALSE(QFile::exists(loggedOutList()));
+    EXPECT_EQ(users().getHistorySyncStatus(), UserCenterHistoryManager::SyncDone);
+    EXPECT_FALSE(posted.contains(kNotificationHistoryUploadFailed));
+    // The first page of the account was asked for too.
+    settle();
+    EXPECT_FALSE(sample::usercenter::receivedOn("/passport/his/list.json").empty());
+}
+
+TEST_F(HistorySyncTest, ARefusedPingKeepsItsEntry)
+{
+    sample::history::refusePingsOf(72);
+    for (const auto& [aid, vid] : {std::pair{7, 72}, std::pair{8, 81}, std::pair{9, 91}})
+        users().addHistoryRecord(play(aid, vid, 60));
+    login();
+    ASSERT_TRUE(testing_support::runUntil([&] {
+        return sample::usercenter::receivedOn("/passport/his/ping.json").size() == 3
+            && users().getHistorySyncStatus() != UserCenterHistoryManager::SyncUploading;
+    }));
+    settle();
+    EXPECT_EQ(vids(loggedOutList()), QList<int>{72});
+    EXPECT_EQ(users().getHistorySyncStatus(), UserCenterHistoryManager::SyncWaiting);
+    EXPECT_TRUE(posted.contains(kNotificationHistoryUploadFailed));
+    EXPECT_FALSE(posted.contains(kNotificationHistoryUploadFinish));
+}
+
+TEST_F(HistorySyncTest, OfflineWorkIsReplayedWhenTheNetworkReturns)
+{
+    login();
+    settle();
+    setNetwork(platform::NotReachable);
+    users().addHistoryRecord(play(5, 12, 100));
+    users().addHistoryRecord(play(8, 20, 50));
+    users().addHistoryRecord(play(5, 12, 110)); // again: to the end of the additions
+    EXPECT_EQ(vids(additions()), QList<int>({20, 12}));
+    users().removeHistoryRecords({QVariantMap{{"vid", 12}, {"sid", 5}}});
+    EXPECT_EQ(vids(additions()), QList<int>{20});
+    EXPECT_EQ(UserCenterFiles::readList(removals()), QVariantList{QVariantMap({{"vid", 12}, {"sid", 5}})});
+    EXPECT_EQ(vids(accountList()), QList<int>{20});
+    EXPECT_TRUE(sample::usercenter::receivedOn("/passport/his/ping.json").empty());
+    EXPECT_TRUE(sample::usercenter::receivedOn("/passport/his/del.json").empty());
+
+    setNetwork(platform::ReachableViaWiFi);
+    ASSERT_TRUE(testing_support::runUntil(
+        [] { return !QFile::exists(additions()) && !QFile::exists(removals()); }));
+    const auto pings = queries("/passport/his/ping.json");
+    ASSERT_EQ(pings.size(), 1u);
+    EXPECT_EQ(pings[0].value("vid"), "20");
+    const auto deletions = queries("/passport/his/del.json");
+    ASSERT_EQ(deletions.size(), 1u);
+    EXPECT_EQ(deletions[0].value("vs"), "12|5");
+    EXPECT_TRUE(posted.contains(kNotificationHistorySyncFinish));
+
+    // Wi-Fi to cellular is no return of the network.
+    users().addHistoryRecord(play(3, 30, 10)); // online: a ping of its own
+    settle();
+    setNetwork(platform::ReachableViaWWAN);
+    settle();
+    EXPECT_EQ(sample::usercenter::receivedOn("/passport/his/ping.json").size(), 2u);
+    EXPECT_EQ(sample::usercenter::receivedOn("/passport/his/del.json").size(), 1u);
+}
+
+TEST_F(HistorySyncTest, AfterTwoHoursOfflineTheReplayIsSignedWithAFreshTimestamp)
+{
+    login();
+    settle();
+    setNetwork(platform::NotReachable);
+    users().addHistoryRecord(play(5, 11, 60));
+    const auto before = std::ptrdiff_t(sample::usercenter::received().size());
+    time.advance(7200);
+    EXPECT_FALSE(channel().timestampIsValid());
+    setNetwork(platform::ReachableViaWiFi);
+    ASSERT_TRUE(testing_support::runUntil([] { return !QFile::exists(additions()); }));
+    std::vector<std::string> paths;
+    for (const auto& request : sample::usercenter::received())
+        paths.push_back(request.path);
+    const auto ping = std::find(paths.begin(), paths.end(), "/passport/his/ping.json");
+    ASSERT_NE(ping, paths.end());
+    // A fresh timestamp came after the two hours and before the ping.
+    ASSERT_GT(ping - paths.begin(), before);
+    EXPECT_NE(std::find(paths.begin() + before, ping, "/passport/getts.json"), ping);
+    EXPECT_EQ(sample::history::records(kHistoryViewer.toStdString()).front().vid, 11);
+}
+
+TEST_F(HistorySyncTest, APingLostOnItsWayJoinsTheAdditions)
+{
+    login();
+    settle();
+    sample::usercenter::scriptNext("/passport/his/ping.json", {500, "", 0});
+    users().addHistoryRecord(play(5, 11, 60));
+    ASSERT_TRUE(testing_support::runUntil([] { return QFile::exists(additions()); }));
+    EXPECT_EQ(vids(additions()), QList<int>{11});
+    // A ping the service refuses is not replayed.
+    sample::history::refusePingsOf(12);
+    users().addHistoryRecord(play(6, 12, 60));
+    settle();
+    EXPECT_EQ(vids(additions()), QList<int>{11});
+}
+
+TEST_F(HistorySyncTest, AddingAndListingOnline)
+{
+    login();
+    settle();
+    UserCenterFiles::writeList(accountList(), {play(1, 10, 1), play(2, 20, 1), play(3, 30, 1), play(7, 70, 1)});
+    users().addHistoryRecord(play(7, 77, 30));
+    EXPECT_EQ(vids(accountList()), QList<int>({77, 10, 20, 30}));
+    users().addHistoryRecord(play(4, 40, 5, 9001));
+    settle();
+    // Online pings are requests of their own: they may arrive in any order.
+    QMap<QString, QMap<QString, QString>> pings;
+    for (const auto& query : queries("/passport/his/ping.json"))
+        pings.insert(query.value("vid"), query);
+    ASSERT_EQ(pings.size(), 2);
+    EXPECT_EQ(pings.value("77").value("ismytv"), "1");
+    EXPECT_EQ(pings.value("77").value("time"), "30");
+    EXPECT_EQ(pings.value("40").value("ismytv"), "0");
+
+    // Page 1 shortly after a ping comes from the local copy, at once.
+    const size_t asked = sample::usercenter::receivedOn("/passport/his/list.json").size();
+    UserCenterRequester local;
+    users().getHistoryListWithRequestItem(local.item, 1, 20);
+    ASSERT_EQ(local.answers.size(), 1);
+    EXPECT_EQ(local.answers[0]->returnCode, 0);
+    const QVariantMap page = local.answers[0]->responseDictionary();
+    EXPECT_EQ(page.value("historyTotalCount").toInt(), 0);
+    const QVariantList list = page.value("historyList").toList();
+    ASSERT_EQ(list.size(), 5);
+    EXPECT_EQ(list.first().value<HistoryItemPtr>()->videoID, 40);
+    EXPECT_EQ(sample::usercenter::receivedOn("/passport/his/list.json").size(), asked);
+
+    // 300 s later the service answers page 1.
+    time.advance(300);
+    sample::history::setRecords(kHistoryViewer.toStdString(), {{5, 11, 300, "三", 2, 21, 3, 3, ""}});
+    UserCenterRequester remote;
+    users().getHistoryListWithRequestItem(remote.item, 1, 20);
+    ASSERT_TRUE(remote.waitForAnswer());
+    EXPECT_EQ(remote.answers[0]->responseDictionary().value("historyTotalCount").toInt(), 1);
+    EXPECT_EQ(vids(accountList()), QList<int>{11});
+
+    // Two removals in one request.
+    users().removeHistoryRecords({QVariantMap{{"vid", 11}, {"sid", 5}}, QVariantMap{{"vid", 12}, {"sid", 5}}});
+    settle();
+    const auto deletions = queries("/passport/his/del.json");
+    ASSERT_EQ(deletions.size(), 1u);
+    EXPECT_EQ(deletions[0].value("vs"), "11|5;12|5");
+    EXPECT_TRUE(vids(accountList()).isEmpty());
+}
+
+TEST_F(HistorySyncTest, LoggedOutPagesComeFromTheLocalList)
+{
+    QVariantList entries;
+    for (int i = 0; i < 45; ++i)
+        entries << play(100 + i, i, 1);
+    UserCenterFiles::writeList(loggedOutList(), entries);
+    UserCenterRequester requester;
+    users().getHistoryListWithRequestItem(requester.item, 2, 20);
+    ASSERT_EQ(requester.answers.size(), 1);
+    const QVariantMap page = requester.answers[0]->responseDictionary();
+    EXPECT_EQ(page.value("historyTotalCount").toInt(), 45);
+    const QVariantList list = page.value("historyList").toList();
+    ASSERT_EQ(list.size(), 20);
+    EXPECT_EQ(list.first().value<HistoryItemPtr>()->videoID, 20);
+    EXPECT_EQ(list.last().value<HistoryItemPtr>()->videoID, 39);
+}
+
+TEST_F(HistorySyncTest, TheFirstPageIsTheAccountsCopyAndItsPositions)
+{
+    sample::history::setRecords(kHistoryViewer.toStdString(),
+                                {{5, 11, 300, "三", 2, 21, 3, 3, "2013-05-20 14:30:00"}, {6, 12, 40}});
+    // The answer is held back while a logged-out play changes the manager's passport.
+    sample::usercenter::scriptNext("/passport/his/list.json", {200, "", 1500});
+    login();
+    manager().addHistoryRecord(play(9, 90, 1), QString());
+    ASSERT_TRUE(testing_support::runUntil([] { return QFile::exists(accountList()); }, 8000));
+    EXPECT_EQ(vids(accountList()), QList<int>({11, 12}));
+    EXPECT_EQ(vids(loggedOutList()), QList<int>{90});
+
+    const QVariantMap played = platform::plist::readFile(PlayedVideoStore::path()).value_or(QVariant()).toMap();
+    EXPECT_EQ(played.value("5").toList().at(1).toMap(),
+              QVariantMap({{"videoPlayTimeLength", 300.0}, {"videoQuality", 21}, {"playOrder", 3},
+                           {"video play ended", true}, {"video playId", 11}}));
+    EXPECT_EQ(played.value("6").toList().at(1).toMap().value("playOrder"), 2147483647);
+}
+
+TEST_F(HistorySyncTest, PassportsThatNameNoFolderReadEmptyAndWriteNothing)
+{
+    setNetwork(platform::NotReachable);
+    const QString outside = QDir(home.path()).filePath("escape");
+    for (const QString& passport : {QStringLiteral("../escape"), QStringLiteral("a/b"), QStringLiteral("."),
+                                    QStringLiteral(".."), QStringLiteral("x\\y"), QStringLiteral("nul") + QChar(0)}) {
+        EXPECT_TRUE(UserCenterFiles::accountFolder(passport).isNull()) << passport.toStdString();
+        manager().addHistoryRecord(play(5, 11, 1), passport);
+        manager().removeHistoryRecords({QVariantMap{{"vid", 1}, {"sid", 1}}}, passport);
+        EXPECT_TRUE(manager().getLocalHistoryListWithPage(1, 20, passport).isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(outside));
+    EXPECT_FALSE(QFile::exists(QDir(home.path()).filePath("UserPlayHistory.plist")));
+    EXPECT_TRUE(QDir(UserCenterFiles::documentsFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_EQ(UserCenterFiles::accountFolder(kHistoryViewer),
+              QDir(UserCenterFiles::documentsFolder()).filePath(kHistoryViewer));
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// Play-history endpoints of the sample service (see history.h).
+#include "routes/history.h"
+
+#include "SampleService.h"
+#include "routes/usercenter.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+namespace sample::history {
+
+namespace {
+
+std::mutex g_historyLock;
+std::map<std::string, std::vector<Record>> g_histories;
+std::set<long long> g_refusedVids;
+
+long long historyNumber(const httplib::Request& req, const char* key)
+{
+    try {
+        return std::stoll(req.get_param_value(key));
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::string historyAccepted(const std::string& more = {})
+{
+    return R"({"status":200,"attachment":{"status":0)" + more + "}}";
+}
+
+std::string historyRecordJson(const Record& r)
+{
+    std::string out = "{\"sid\":" + std::to_string(r.sid) + ",\"vid\":" + std::to_string(r.vid)
+        + ",\"t\":" + std::to_string(r.t);
+    if (!r.title.empty())
+        out += ",\"title\":" + usercenter::jsonText(r.title);
+    if (!r.viewTime.empty())
+        out += ",\"viewTime\":" + usercenter::jsonText(r.viewTime);
+    const std::pair<const char*, int> numbers[] = {
+        {"status", r.status}, {"version", r.version}, {"channel", r.channel}, {"client", r.client}};
+    for (const auto& [key, value] : numbers)
+        if (value >= 0)
+            out += std::string(",\"") + key + "\":" + std::to_string(value);
+    return out + "}";
+}
+
+std::string answerPing(const httplib::Request& req)
+{
+    if (auto refused = usercenter::checkSignature(req))
+        return *refused;
+    const std::string passport = req.get_param_value("passport");
+    const long long vid = historyNumber(req, "vid");
+    std::lock_guard lock(g_historyLock);
+    if (passport.empty() || vid <= 0 || g_refusedVids.count(vid))
+        return R"({"status":200,"attachment":{"status":5,"msg":"记录失败"}})";
+    auto& list = g_histories[passport];
+    Record record;
+    auto found = std::find_if(list.begin(), list.end(), [vid](const Record& r) { return r.vid == vid; });
+    if (found != list.end()) {
+        record = *found;
+        list.erase(found);
+    }
+    record.vid = vid;
+    record.t = historyNumber(req, "time");
+    list.insert(list.begin(), record);
+    return historyAccepted();
+}
+
+std::string answerDelete(const httplib::Request& req)
+{
+    if (auto refused = usercenter::checkSignature(req))
+        return *refused;
+    std::set<long long> vids;
+    std::istringstream pairs(req.get_param_value("vs"));
+    for (std::string pair; std::getline(pairs, pair, ';');) {
+        try {
+            vids.insert(std::stoll(pair.substr(0, pair.find('|'))));
+        } catch (...) {
+            return R"({"status":200,"attachment":{"status":3,"msg":"参数错误"}})";
+        }
+    }
+    std::lock_guard lock(g_historyLock);
+    auto& list = g_histories[req.get_param_value("passport")];
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Record& r) { return vids.count(r.vid) > 0; }),
+               list.end());
+    return historyAccepted();
+}
+
+std::string answerList(const httplib::Request& req)
+{
+    if (auto refused = usercenter::checkSignature(req))
+        return *refused;
+    const long long page = std::max(1LL, historyNumber(req, "pg"));
+    const long long size = std::max(1LL, historyNumber(req, "size"));
+    std::lock_guard lock(g_historyLock);
+    const auto& list = g_histories[req.get_param_value("passport")];
+    std::string videos;
+    for (long long i = (page - 1) * size; i < std::min<long long>(page * size, (long long)list.size()); ++i)
+        videos += (videos.empty() ? "" : ",") + historyRecordJson(list[size_t(i)]);
+    return historyAccepted(",\"count\":" + std::to_string(list.size()) + ",\"page\":" + std::to_string(page)
+                           + ",\"videos\":[" + videos + "]");
+}
+
+} // namespace
+
+void setRecords(const std::string& passport, const std::vector<Record>& records)
+{
+    std::lock_guard lock(g_historyLock);
+    g_histories[passport] = records;
+}
+
+std::vector<Record> records(const std::string& passport)
+{
+    std::lock_guard lock(g_historyLock);
+    auto found = g_histories.find(passport);
+    return found == g_histories.end() ? std::vector<Record>() : found->second;
+}
+
+void refusePingsOf(long long vid)
+{
+    std::lock_guard lock(g_historyLock);
+    g_refusedVids.insert(vid);
+}
+
+void reset()
+{
+    std::lock_guard lock(g_historyLock);
+    g_histories.clear();
+    g_refusedVids.clear();
+}
+
+} // namespace sample::history
+
+SAMPLE_SERVICE_ROUTES(history)(httplib::Server& server, const sample::Context&)
+{
+    using namespace sample;
+    server.Get("/passport/his/ping.json", [](const httplib::Request& q, httplib::Response& r) {
+        usercenter::serve(q, r, &history::answerPing);
+    });
+    server.Get("/passport/his/del.json", [](const httplib::Request& q, httplib::Response& r) {
+        usercenter::serve(q, r, &history::answerDelete);
+    });
+    server.Get("/passport/his/list.json", [](const httplib::Request& q, httplib::Response& r) {
+        usercenter::serve(q, r, &history::answerList);
+    });
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The sample service's play history, under the user centre's host:
+// "/his/ping.json" (passport, time, vid) puts a video on top of the
+// account's history, "/his/del.json" (passport, vs "vid|sid;...") removes
+// videos, "/his/list.json" (passport, pg, size) answers a page. Each account
+// has a history of its own; requests are signed like every user-centre
+// request and recorded with them (sample::usercenter::received()).
+#include <string>
+#include <vector>
+
+namespace sample::history {
+
+// One entry; negative numbers and empty texts are left out of the answers.
+struct Record {
+    long long sid = 0;
+    long long vid = 0;
+    long long t = 0;
+    std::string title;
+    int status = -1;
+    int version = -1;
+    int channel = -1;
+    int client = -1;
+    std::string viewTime;
+};
+
+// The account's history, newest first.
+void setRecords(const std::string& passport, const std::vector<Record>& records);
+std::vector<Record> records(const std::string& passport);
+// Pings of that video are refused (attachment status 5) from now on.
+void refusePingsOf(long long vid);
+// Every account's history emptied, nothing refused.
+void reset();
+
+} // namespace sample::history
