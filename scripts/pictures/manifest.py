@@ -9,6 +9,7 @@ import functools
 from collections import namedtuple
 
 import channel_icons
+import downloads
 import guidance
 import header_bar
 import player_board
@@ -21,7 +22,7 @@ import utility
 import views
 import web
 
-ENTRIES = (channel_icons, guidance, header_bar, player_board, player_controls, player_side, posters, shell,
+ENTRIES = (channel_icons, downloads, guidance, header_bar, player_board, player_controls, player_side, posters, shell,
            tab_bar, utility, views, web)
 RESOURCES = "resources/"
 
