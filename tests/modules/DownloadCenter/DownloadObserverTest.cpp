@@ -12,6 +12,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MoviePlayer.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Testing.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +25,13 @@ protected:
         DownloadFixture::SetUp();
         manager().registerNotifications();
         platform::Services::root().install<DownloadKeepAlive>(keepAlive);
+        // The silent sound plays with no output.
+        platform::media::MoviePlayer::setOutputs({false, false});
+    }
+    void TearDown() override
+    {
+        platform::media::MoviePlayer::setOutputs(platform::media::MoviePlayerOutputs::defaults());
+        DownloadFixture::TearDown();
     }
     // A task that is downloading in running state 1.
     DownloadTaskPtr runningTask(qint64 vid)
@@ -148,7 +158,6 @@ TEST_F(DownloadObserverTest, BackgroundTimeIsAskedOnceAndGivenBackAfterTheSuspen
 TEST_F(DownloadObserverTest, TheSilentSoundFollowsTheAudioSession)
 {
     auto& session = platform::media::AudioSession::sharedInstance();
-    platform::media::MoviePlayer::setOutputs({false, false});
     ASSERT_TRUE(keepAlive->activePreventSuspending());
     ASSERT_NE(keepAlive->appSoundPlayer(), nullptr);
     EXPECT_EQ(keepAlive->appSoundPlayer()->repeatMode(), platform::media::MovieRepeatMode::One);
@@ -169,11 +178,103 @@ TEST_F(DownloadObserverTest, TheSilentSoundFollowsTheAudioSession)
     session.setActivationRefused(true);
     EXPECT_FALSE(keepAlive->activePreventSuspending());
     EXPECT_FALSE(keepAlive->playing());
-    platform::media::MoviePlayer::setOutputs(platform::media::MoviePlayerOutputs::defaults());
 }
 
 TEST_F(DownloadObserverTest, OnATabletTheScreenLocksDuringDownloads)
 {
     keepAlive->disableAutolock();
     EXPECT_FALSE(platform::idletimer::isDisabled());
+}
+
+namespace {
+
+// Records the cellular-traffic questions of the configuration.
+class DownloadObserverQuestions : public ConfigurationCenter::AlertPresenter {
+public:
+    void showAlert(const QString& title, const QString&, const QStringList&, std::function<void(int)> pressed) override
+    {
+        titles << title;
+        answer = std::move(pressed);
+    }
+    QStringList titles;
+    std::function<void(int)> answer;
+};
+
+} // namespace
+
+TEST_F(DownloadObserverTest, BecomingActiveOnCellularAsksOnceAndDecliningKeepsTheRecord)
+{
+    DownloadObserverQuestions questions;
+    auto& config = ConfigurationCenter::sharedCenter();
+    config.setAlertPresenter(&questions);
+    const auto running = runningTask(40);
+    setNetwork(platform::ReachableViaWWAN);
+    ASSERT_EQ(running->downloadState, DownloadTaskStatePaused);
+
+    post(platform::UIApplicationDidBecomeActiveNotification);
+    ASSERT_EQ(questions.titles.size(), 1);
+    questions.answer(2); // "取消"
+    EXPECT_EQ(running->downloadState, DownloadTaskStatePaused);
+    ASSERT_TRUE(manager().restoreTasks().has_value());
+
+    post(platform::UIApplicationDidBecomeActiveNotification);
+    ASSERT_EQ(questions.titles.size(), 2);
+    questions.answer(1); // "继续，下次询问我"
+    EXPECT_EQ(running->downloadState, DownloadTaskStateDownloading);
+    EXPECT_FALSE(manager().restoreTasks().has_value());
+    config.setAlertPresenter(nullptr);
+}
+
+TEST_F(DownloadObserverTest, TheCarriersAnswerRestartsTheTransferOrAsksTheUser)
+{
+    const auto running = runningTask(50);
+    const QString address = running->downloadURL();
+    auto answer = [](const QString& origin, const QVariantMap& more) {
+        QVariantMap info{{u"orignUrl"_s, origin}};
+        info.insert(more);
+        platform::NotificationCenter::defaultCenter().post(
+            u"kNotificationMobilePhoneUpdateChinaUnicomUrlFinishNotification"_s, nullptr, info);
+    };
+    size_t calls = stages->calls.size();
+    answer(u"http://127.0.0.1:9/other.mp4"_s, {{u"finalUrl"_s, u"http://127.0.0.1:9/free.mp4"_s}});
+    EXPECT_EQ(stages->calls.size(), calls); // no task uses that address
+
+    answer(address, {{u"finalUrl"_s, u"http://127.0.0.1:9/free.mp4"_s}});
+    ASSERT_EQ(stages->calls.size(), ++calls);
+    EXPECT_EQ(stages->calls.back().runningState, DownloadTaskRunningStateTransfer);
+
+    // No free address: the user is asked, also while another traffic
+    // question is on screen; going on uses the address unchanged.
+    ConfigurationCenter::sharedCenter().setIsShowing3GAlert(true);
+    answer(address, {{u"failedReason"_s, 6}});
+    const auto alerts = platform::ui::uitest::findViews<platform::ui::AlertView>();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), u"提示"_s);
+    ASSERT_TRUE(platform::ui::uitest::tap(platform::ui::uitest::findButtonWithTitle(u"继续"_s)));
+    platform::mainthread::drain();
+    EXPECT_TRUE(running->shouldIngoreCarrierUrl);
+    EXPECT_TRUE(running->hasShownWeakHint);
+    EXPECT_EQ(stages->calls.size(), ++calls);
+    ConfigurationCenter::sharedCenter().setIsShowing3GAlert(false);
+}
+
+TEST_F(DownloadObserverTest, LaunchReadsAndPausesAndWithdrawnPermissionPausesOnCellular)
+{
+    auto stored = makeTask(1, 60, 3, 60);
+    stored->downloadState = DownloadTaskStateDownloading;
+    DownloadDataManager::saveDownloadTasksInfo({stored});
+    post(platform::UIApplicationDidFinishLaunchingNotification);
+    ASSERT_EQ(manager().getAllDownloadTasks().size(), 1);
+    EXPECT_EQ(manager().getAllDownloadTasks()[0]->downloadState, DownloadTaskStatePaused);
+    EXPECT_EQ(stages->merges, 1);
+
+    auto& config = ConfigurationCenter::sharedCenter();
+    config.setShouldAllowHugeFlowActionVia3G(true);
+    config.setShouldShowHugeFlowActionAlert(false);
+    setNetwork(platform::ReachableViaWWAN);
+    const auto running = runningTask(61);
+    ASSERT_EQ(running->downloadState, DownloadTaskStateDownloading);
+    config.setShouldAllowHugeFlowActionVia3G(false);
+    post(u"hugeFlowActionStatus"_s);
+    EXPECT_EQ(running->downloadState, DownloadTaskStatePaused);
 }

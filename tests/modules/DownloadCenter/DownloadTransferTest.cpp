@@ -326,3 +326,16 @@ TEST_F(DownloadTransferTest, JoinFailuresEndWithCodeSixAndACancelledJoinFailsWit
         EXPECT_FALSE(QFileInfo::exists(segments));
     }
 }
+
+TEST_F(DownloadTransferTest, ASegmentGoneWhenTheNextIsDueFailsTheTaskForGood)
+{
+    downloads::setPace(1024, 5); // time to take the first segment away
+    const auto task = newTask();
+    manager().addDownloadTask(task);
+    ASSERT_TRUE(runUntil([&] { return task->currentSegmentIndex == 1; }, 30000));
+    ASSERT_TRUE(QFile::remove(segmentFolder() + u"/0.mp4"_s));
+    ASSERT_TRUE(waitForState(task, DownloadTaskStateFailed));
+    EXPECT_EQ(task->errorCode, DownloadTaskErrorDataMissing);
+    EXPECT_FALSE(manager().hasPendingRetry(task));
+    EXPECT_EQ(fileRequests().size(), 2u);
+}
