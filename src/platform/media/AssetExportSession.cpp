@@ -139,8 +139,8 @@ MediaTime assetDurationOfFile(const QString& path)
 double MutableComposition::durationSeconds() const
 {
     double sum = 0;
-    for (const auto& piece : m_pieces)
-        sum += piece.duration.seconds();
+    for (const auto& clip : m_clips)
+        sum += clip.duration.seconds();
     return sum;
 }
 
@@ -152,7 +152,7 @@ std::shared_ptr<AssetExportSession> AssetExportSession::create(const MutableComp
     return std::shared_ptr<AssetExportSession>(new AssetExportSession(composition));
 }
 
-AssetExportSession::AssetExportSession(const MutableComposition& composition) : m_pieces(composition.pieces()) {}
+AssetExportSession::AssetExportSession(const MutableComposition& composition) : m_clips(composition.clips()) {}
 
 AssetExportSession::~AssetExportSession() = default;
 
@@ -218,17 +218,17 @@ void AssetExportSession::run()
 bool AssetExportSession::write(QString& error)
 {
     const QString path = outputPath();
-    if (path.isEmpty() || m_pieces.empty()) {
+    if (path.isEmpty() || m_clips.empty()) {
         error = QStringLiteral("nothing to export");
         return false;
     }
     AssetExportInput first;
-    for (const auto& piece : m_pieces) {
-        if ((first = openAssetExportInput(piece.path)))
+    for (const auto& clip : m_clips) {
+        if ((first = openAssetExportInput(clip.path)))
             break;
     }
     if (!first) {
-        error = QStringLiteral("no piece can be opened");
+        error = QStringLiteral("no clip can be opened");
         return false;
     }
     const QByteArray encodedPath = QFile::encodeName(path);
@@ -269,17 +269,17 @@ bool AssetExportSession::write(QString& error)
     std::unique_ptr<AVPacket, AssetExportPacketFree> packet(av_packet_alloc());
     std::vector<int64_t> lastDts(types.size(), std::numeric_limits<int64_t>::min());
     int64_t offsetMicroseconds = 0;
-    for (const auto& piece : m_pieces) {
+    for (const auto& clip : m_clips) {
         if (m_cancelled)
             return false;
-        const int64_t cut = piece.duration.isValid()
-            ? av_rescale_q(piece.duration.value, AVRational{1, piece.duration.timescale}, AV_TIME_BASE_Q)
+        const int64_t cut = clip.duration.isValid()
+            ? av_rescale_q(clip.duration.value, AVRational{1, clip.duration.timescale}, AV_TIME_BASE_Q)
             : 0;
         if (cut <= 0)
             continue;
-        const AssetExportInput input = openAssetExportInput(piece.path);
+        const AssetExportInput input = openAssetExportInput(clip.path);
         if (!input)
-            continue; // a piece that does not open adds nothing
+            continue; // a clip that does not open adds nothing
         // Each input track goes to the output track of its kind, in order.
         std::vector<int> target(input->nb_streams, -1);
         std::vector<bool> taken(types.size(), false);

@@ -1,9 +1,9 @@
 #pragma once
 // Joining media files into one MPEG-4 file without re-encoding, over
-// libavformat: a composition is a list of pieces, each the time range from 0
+// libavformat: a composition is a list of clips, each the time range from 0
 // to a duration of every track of one file, placed one after another; an
 // export session copies the packets of those ranges into the output file
-// (stream copy), with their times moved to each piece's place.
+// (stream copy), with their times moved to each clip's place.
 //
 // Times are value over time scale, as the files keep them: the duration of
 // a file is its longest track in that track's own time scale.
@@ -33,22 +33,22 @@ struct MediaTime {
 // opened as media.
 MediaTime assetDurationOfFile(const QString& path);
 
-// One piece of a composition: [0, duration) of every track of the file.
-struct CompositionPiece {
+// One clip of a composition: [0, duration) of every track of the file.
+struct CompositionClip {
     QString path;
     MediaTime duration;
 };
 
 class MutableComposition {
 public:
-    // Appends the piece at the end of the composition.
-    void insertTimeRange(const QString& path, MediaTime duration) { m_pieces.push_back({path, duration}); }
-    const std::vector<CompositionPiece>& pieces() const { return m_pieces; }
-    // The pieces' durations added up, in seconds.
+    // Appends the clip at the end of the composition.
+    void insertTimeRange(const QString& path, MediaTime duration) { m_clips.push_back({path, duration}); }
+    const std::vector<CompositionClip>& clips() const { return m_clips; }
+    // The clips' durations added up, in seconds.
     double durationSeconds() const;
 
 private:
-    std::vector<CompositionPiece> m_pieces;
+    std::vector<CompositionClip> m_clips;
 };
 
 // The one preset: every track copied unchanged.
@@ -85,7 +85,7 @@ private:
     void run();
     bool write(QString& error);
 
-    std::vector<CompositionPiece> m_pieces;
+    std::vector<CompositionClip> m_clips;
     mutable std::mutex m_mutex; // the output settings, the error text
     QString m_outputPath;
     double m_rangeSeconds = -1;
