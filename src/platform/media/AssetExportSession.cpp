@@ -39,13 +39,15 @@ struct AssetExportPacketFree {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
+// The container's header says all that a stream copy needs (tracks, their
+// codec parameters and durations): nothing is probed by decoding.
 AssetExportInput openAssetExportInput(const QString& path)
 {
     AVFormatContext* context = nullptr;
     if (avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
         return nullptr;
     AssetExportInput input(context);
-    if (avformat_find_stream_info(context, nullptr) < 0)
+    if (context->nb_streams == 0 && avformat_find_stream_info(context, nullptr) < 0)
         return nullptr;
     return input;
 }
