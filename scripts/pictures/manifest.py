@@ -9,6 +9,7 @@ import functools
 from collections import namedtuple
 
 import channel_icons
+import downloads
 import guidance
 import header_bar
 import home
@@ -24,8 +25,8 @@ import utility
 import views
 import web
 
-ENTRIES = (channel_icons, guidance, header_bar, home, personal_centre, player_board, player_controls, player_side,
-           posters, shell, tab_bar, user_centre, utility, views, web)
+ENTRIES = (channel_icons, downloads, guidance, header_bar, home, personal_centre, player_board, player_controls,
+           player_side, posters, shell, tab_bar, user_centre, utility, views, web)
 RESOURCES = "resources/"
 
 Entry = namedtuple("Entry", "module draw")

@@ -18,7 +18,10 @@
 #include "QViPadAppDelegate.h"
 #include "UserCenterNeighbours.h"
 #include "modules/ActionCenter/ActionCenter/ActionManager.h"
+#include "modules/DownloadCenter/DownloadCenter/AppStateManager.h"
+#include "modules/DownloadCenter/DownloadCenter/DownloadEngineStages.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
+#include "modules/DownloadCenter/DownloadCenter/DownloadStatusBarMessage.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadPlayerBridge.h"
 #include "modules/NimbHTTPRequest/NimbAuthenticationDialog.h"
 #include "modules/Utility/Classes/M9/ShownInstances.h"
@@ -220,6 +223,11 @@ void installServices()
     // The download engine serves the player and the application delegate.
     root.install<QMPlayerDownloads>(std::make_shared<DownloadPlayerBridge>());
     root.install<DownloadService>(std::make_shared<DownloadEngineNeighbour>());
+    // The engine's stages (play information, transfer, join), its background
+    // keep-alive and its download-finished message.
+    root.install<DownloadStages>(std::make_shared<DownloadEngineStages>());
+    root.install<DownloadKeepAlive>(std::make_shared<AppStateManager>());
+    root.install<DownloadFinishedMessage>(std::make_shared<DownloadStatusBarMessage>());
     // The application delegate's answers to the pages.
     root.install<HomeAndPlayerService>(std::make_shared<PlayerScreenNeighbour>());
     root.install<HomePageShell>(std::make_shared<HomePageNeighbour>());

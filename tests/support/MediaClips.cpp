@@ -38,6 +38,8 @@ QStringList encoded(const ClipSpec& clip)
               << QStringLiteral("-g") << QString::number(kClipKeyFrameEvery);
     if (clip.sound)
         arguments << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-shortest");
+    if (clip.trackTimescale > 0)
+        arguments << QStringLiteral("-video_track_timescale") << QString::number(clip.trackTimescale);
     return arguments;
 }
 

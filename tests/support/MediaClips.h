@@ -18,6 +18,7 @@ struct ClipSpec {
     double seconds = 2;
     QString size = QStringLiteral("160x120");
     bool sound = true;
+    int trackTimescale = 0; // the video track's time scale; 0: ffmpeg's choice
 };
 inline constexpr int kClipFramesPerSecond = 10;
 inline constexpr int kClipKeyFrameEvery = 5; // frames

@@ -146,6 +146,8 @@ public:
     // Posts the answer notification (object none).
     virtual void postUpdateUrlFinishNotification(const QString& url, const QString& finalUrl, int failedReason);
     virtual void showPlayCUUrlWeakTip() {}
+    // The tip that a download uses the free-traffic address.
+    virtual void showDownloadCUUrlWeakTip() {}
     virtual void showEnterPersonalCenterToSubscribeWeakTip() {}
     // The subscriber's data-plan state: -1 unknown, 0 not subscribed, 1 and 2
     // subscribed (0 without a known phone).

@@ -40,6 +40,7 @@ struct DeviceFacts {
     QString carrierMobileNetworkCode;
     // Whether the client runs in a simulator of the device (never on real hardware).
     bool isSimulator = false;
+    bool multitaskingSupported = true; // the application may run in the background
 };
 
 class Device {

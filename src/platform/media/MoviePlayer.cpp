@@ -366,6 +366,7 @@ void MoviePlayer::startLoading()
     d->adoptNextEntry = false;
     d->restartFrom = 0;
     mpv_set_property_string(d->mpv, "pause", m_wantsPlay ? "no" : "yes");
+    mpv_set_property_string(d->mpv, "loop-file", m_repeatMode == MovieRepeatMode::One ? "inf" : "no");
 
     MovieAccessLogEvent event;
     event.uri = m_contentURL.toString();

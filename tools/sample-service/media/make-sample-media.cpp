@@ -1,6 +1,7 @@
 // Makes the sample service's media in the folder given, with the clip maker
 // the tests and benchmarks use: a 4-second test picture with a tone, as one
-// HLS stream per definition (1-second segments) and as one MP4 file, then
+// HLS stream per definition (1-second segments), as one MP4 file and as the
+// three MP4 segments of offline downloads (dl0.mp4 to dl2.mp4), then
 // "media.stamp". Tiny frames keep it fast and small:
 //   nor (fluent) 64x36, high 96x54, super 128x72, ori (original) 160x90
 #include "support/MediaClips.h"
@@ -37,6 +38,15 @@ int main(int argc, char** argv)
     if (!testing_support::makeMp4({4, QStringLiteral("96x54")}, out.filePath(QStringLiteral("whole.mp4")))) {
         std::fprintf(stderr, "ffmpeg could not make the MP4 file\n");
         return 1;
+    }
+    // The segments of offline downloads: 1.3, 1.2 and 1.1 s.
+    const double segmentSeconds[] = {1.3, 1.2, 1.1};
+    for (int i = 0; i < 3; ++i) {
+        if (!testing_support::makeMp4({segmentSeconds[i], QStringLiteral("96x54")},
+                                      out.filePath(QStringLiteral("dl%1.mp4").arg(i)))) {
+            std::fprintf(stderr, "ffmpeg could not make a download segment\n");
+            return 1;
+        }
     }
     QFile stamp(out.filePath(QStringLiteral("media.stamp")));
     return stamp.open(QIODevice::WriteOnly) ? 0 : 1;

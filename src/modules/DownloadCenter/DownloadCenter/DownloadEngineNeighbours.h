@@ -58,8 +58,15 @@ public:
 class DownloadKeepAlive {
 public:
     virtual ~DownloadKeepAlive() = default;
+    // Prepares the silent sound that keeps the process running (paused).
+    virtual void initPreventSuspending() {}
+    // Starts the sound; answers whether it plays.
+    virtual bool activePreventSuspending() { return false; }
     // Stops the silent sound that keeps the process running.
     virtual void pausePreventSuspending() {}
+    // Asks for background time, and gives it back.
+    virtual void activePostponeEnterBackground() {}
+    virtual void disablePostponeEnterBackground() {}
     // Keeps the screen awake while downloads run, when the settings ask.
     virtual void disableAutolock() {}
     // Lets the screen lock again.

@@ -89,18 +89,6 @@ DownloadManager::~DownloadManager()
 
 // ------------------------------------------------------------------ launch
 
-void DownloadManager::registerNotifications()
-{
-    if (m_launchObserver)
-        return;
-    m_launchObserver = std::make_unique<platform::ObserverToken>(platform::NotificationCenter::defaultCenter().addObserver(
-        platform::UIApplicationDidFinishLaunchingNotification, nullptr,
-        [ref = guard().ref(), this](const platform::Notification&) {
-            if (ref.alive())
-                loadTaskListAtLaunch();
-        }));
-}
-
 void DownloadManager::loadTaskListAtLaunch()
 {
     if (auto* d = m_delegate.get())
@@ -574,6 +562,13 @@ void DownloadManager::handleError(const DownloadTaskPtr& task)
         startFailedRetryTimer(task);
         return;
     }
+    failTask(task);
+}
+
+void DownloadManager::failTask(const DownloadTaskPtr& task)
+{
+    if (!task)
+        return;
     cancelFailedRetryTimer(task.get());
     platform::service<QMPlayerCarrierService>()->removeCachedFinalUrlForUrl(task->downloadURL());
     task->cancel();

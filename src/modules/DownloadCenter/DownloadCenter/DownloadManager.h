@@ -27,12 +27,14 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DownloadManager;
 class NimbNetworkQueue;
 namespace platform {
 class ObserverToken;
-}
+struct Notification;
+} // namespace platform
 
 // Answers of addDownloadTask / addNewDownloadTasks.
 enum DownloadManagerAddResult {
@@ -77,9 +79,11 @@ class DownloadManager : public m9::GuardedSingleton<DownloadManager>, public pla
     friend class m9::GuardedSingleton<DownloadManager>;
 
 public:
-    // ------------------------------------------------------------ launch
-    // Reads the list when the application has finished launching.
+    // ------------------------------------------------------------ launch and observers
+    // Registers the engine for the network, life-cycle, permission and
+    // carrier events (once); the launch event reads the list.
     void registerNotifications();
+    void unregisterNotifications();
     // Takes over older data, reads and cleans the list and pauses every task.
     void loadTaskListAtLaunch();
 
@@ -146,6 +150,8 @@ public:
     bool doStartTask(const DownloadTaskPtr& task);
     void downloadNextTask();
     void handleError(const DownloadTaskPtr& task);
+    // Fails the task for good: no retry; tells everyone and goes on.
+    void failTask(const DownloadTaskPtr& task);
     void retryTask(const DownloadTaskPtr& task);
     void retryTasks();
     DownloadTaskList updatePriorTasks();
@@ -183,6 +189,16 @@ private:
     DownloadManager();
     ~DownloadManager();
 
+    // Handlers of the events the engine observes.
+    void applicationDidFinishLaunching(const platform::Notification& notification);
+    void reachabilityDidChanged(const platform::Notification& notification);
+    void applicationDidBecomeActive(const platform::Notification& notification);
+    void applicationDidEnterBackground(const platform::Notification& notification);
+    void applicationWillEnterForeground(const platform::Notification& notification);
+    void applicationWillBecomeSuspended(const platform::Notification& notification);
+    void stopDownloadVia3G(const platform::Notification& notification);
+    void getChinaUnicomUrlFinishUpdateNotification(const platform::Notification& notification);
+
     void rebuildOrganizedTasks();
     void sortMasterListByAlbum();
     void startFailedRetryTimer(const DownloadTaskPtr& task);
@@ -200,5 +216,7 @@ private:
     QHash<const DownloadTask*, unsigned long long> m_failedRetryTimers;
     unsigned long long m_taskListRetryTimer = 0;
     std::shared_ptr<NimbNetworkQueue> m_downloadQueue;
-    std::unique_ptr<platform::ObserverToken> m_launchObserver;
+    std::vector<std::unique_ptr<platform::ObserverToken>> m_observers;
+    // The network state of the last change handled (0 none, 1 Wi-Fi, 2 cellular).
+    int m_lastNetworkState = 0;
 };

@@ -14,6 +14,7 @@
 // video's picture is a poster of the service's picture route.
 // Answers have the service's shape {"status": 200, "data": ...}.
 #include "routes/albums.h"
+#include "routes/downloads.h"
 
 #include "SampleService.h"
 
@@ -294,7 +295,16 @@ SAMPLE_SERVICE_ROUTES(albums)(httplib::Server& server, const sample::Context& co
         answer(res, videoJson(*found->first, found->second, ctx->baseUrl));
     };
     server.Get(R"(/video/info/(-?\d+)\.json)", videoInfo);
-    server.Get(R"(/video/playinfo/(-?\d+)\.json)", videoInfo);
+    // The play information adds the MP4 addresses of downloads (routes/downloads.h).
+    server.Get(R"(/video/playinfo/(-?\d+)\.json)", [ctx](const httplib::Request& req, httplib::Response& res) {
+        count(req);
+        const int vid = std::stoi(req.matches[1]);
+        const auto found = findVideo(vid);
+        if (!found)
+            return answer(res, "{\"status\":0}");
+        answer(res, sample::downloads::decoratePlayInfo(vid, videoJson(*found->first, found->second, ctx->baseUrl),
+                                                        ctx->baseUrl));
+    });
 
     // cid_sid_pairs: "cid_sid;" or "cid,sid;" texts; one figure record per known album.
     server.Post("/set/info_new.json", [](const httplib::Request& req, httplib::Response& res) {

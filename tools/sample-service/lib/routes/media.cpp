@@ -7,6 +7,8 @@
 //   GET /videos/<vid>/whole.mp4                   the MP4 file
 //
 // $NIMB_SAMPLE_MEDIA names another media folder.
+#include "routes/media.h"
+
 #include "SampleService.h"
 
 #include <httplib.h>
@@ -15,7 +17,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace sample {
 
 std::string mediaFolder()
 {
@@ -27,6 +29,10 @@ std::string mediaFolder()
     return "sample-media";
 #endif
 }
+
+} // namespace sample
+
+namespace {
 
 std::string contentTypeOf(const std::string& name)
 {
@@ -45,7 +51,7 @@ SAMPLE_SERVICE_ROUTES(media)(httplib::Server& server, const sample::Context&)
     server.Get(R"(/videos/\d+/((nor|high|super|ori)(\d*)\.(m3u8|ts)|whole\.mp4))",
                [](const httplib::Request& req, httplib::Response& res) {
                    const std::string name = req.matches[1];
-                   std::ifstream in(mediaFolder() + "/" + name, std::ios::binary);
+                   std::ifstream in(sample::mediaFolder() + "/" + name, std::ios::binary);
                    res.set_header("Connection", "close");
                    if (!in) {
                        res.status = 404;
