@@ -8,6 +8,7 @@ where it has any, `other_pictures()` (files elsewhere)."""
 import functools
 from collections import namedtuple
 
+import adverts
 import channel_icons
 import guidance
 import header_bar
@@ -21,7 +22,7 @@ import utility
 import views
 import web
 
-ENTRIES = (channel_icons, guidance, header_bar, player_board, player_controls, player_side, posters, shell,
+ENTRIES = (adverts, channel_icons, guidance, header_bar, player_board, player_controls, player_side, posters, shell,
            tab_bar, utility, views, web)
 RESOURCES = "resources/"
 

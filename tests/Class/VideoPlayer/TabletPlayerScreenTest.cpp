@@ -185,7 +185,7 @@ TEST_F(TabletScreen, APreRollAdvertHoldsTheMainVideoUntilItEnds)
     ASSERT_TRUE(runUntil([&] { return player->beingShowAd(); }, 10000));
     EXPECT_FALSE(readyAtAnswer);
     ASSERT_EQ(neighbours.adverts->requests.size(), 1u);
-    EXPECT_EQ(neighbours.adverts->requests.front().advertType, ASAdvertTypePreRoll);
+    EXPECT_EQ(neighbours.adverts->requests.front().advertType(), ASAdvertTypePreRoll);
     EXPECT_EQ(neighbours.adverts->requests.front().categoryID, QStringLiteral("2002"));
     ASSERT_TRUE(player->advertPlayerVC());
     EXPECT_EQ(player->advertPlayerVC()->view()->superview(), player->videoPlayerView());
