@@ -90,7 +90,7 @@ TEST_F(AdvertManager, APreRollReplyAnnouncesEveryEntryAndSkipsOddOnes)
         sample::adverts::setReply("oad", body);
         const int before = int(announced.size());
         manager->requestAdvertInfo(requestOfType(ASAdvertTypePreRoll));
-        ASSERT_TRUE(runUntil([&] { return announced.size() == size_t(before + 1); })) << body;
+        ASSERT_TRUE(runUntil([&] { return int(announced.size()) == before + 1; })) << body;
         EXPECT_EQ(announced.last().value(ASAdvertManagerNotificationKeyAdvertType).toInt(), ASAdvertTypePreRoll);
         EXPECT_FALSE(announced.last().contains(ASAdvertManagerNotificationKeyAdvertInfo)) << body;
     }

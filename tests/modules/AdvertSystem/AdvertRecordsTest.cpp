@@ -149,8 +149,8 @@ TEST(AdvertRecords, AddressListsKeepHttpAndHttpsPiecesInOrder)
     };
     EXPECT_EQ(texts(ASAdvertItem::urlListFromText(QStringLiteral("http://a/1|https://b/2"))),
               (QStringList{"http://a/1", "https://b/2"}));
-    EXPECT_EQ(texts(ASAdvertItem::urlListFromText(QStringLiteral("http://a/1|ftp://c/3|http://d/4"))),
-              (QStringList{"http://a/1", "http://d/4"}));
+    EXPECT_EQ(texts(ASAdvertItem::urlListFromText(QStringLiteral("ftp://c/3|http://a/1|https://b/2"))),
+              (QStringList{"http://a/1", "https://b/2"}));
     EXPECT_EQ(texts(ASAdvertItem::urlListFromText(QStringLiteral("ftp://c/3"))), QStringList());
     EXPECT_TRUE(ASAdvertItem::urlListFromText(QString()).isEmpty());
     EXPECT_EQ(ASAdvertItem::mediaAddressFromText(QStringLiteral("ftp://x/v.mp4")), QString());

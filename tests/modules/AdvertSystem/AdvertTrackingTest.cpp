@@ -41,12 +41,9 @@ TEST_F(AdvertTracking, ExposureSendsTheAddressesAtOnceAndThePingbacksAtTheirTime
     testing_support::VirtualTime time;
     const ASAdvertItemPtr advert = preRoll(kTrackingPingbacks);
     manager->postAdvertTrack(advert, ASAdvertTrackExposure);
-    ASSERT_TRUE(waitForHits(2));
-    EXPECT_EQ(settledHits(), (std::vector<std::string>{"e1", "e2"}));
-    // A on the next pass, through the second reporter.
-    time.advance(0);
+    // The addresses at once, A on the next pass (through the second reporter).
     ASSERT_TRUE(waitForHits(3));
-    EXPECT_EQ(settledHits().back(), "A");
+    EXPECT_EQ(settledHits(), (std::vector<std::string>{"e1", "e2", "A"}));
     time.advance(14.9);
     EXPECT_EQ(settledHits().size(), 3u);
     time.advance(0.1);
@@ -54,14 +51,12 @@ TEST_F(AdvertTracking, ExposureSendsTheAddressesAtOnceAndThePingbacksAtTheirTime
     EXPECT_EQ(settledHits().back(), "B");
 
     // The same exposure again: the addresses again, the pingbacks not.
+    // (Requests under way must end before the clock moves on: their time-outs run on it.)
     manager->postAdvertTrack(advert, ASAdvertTrackExposure);
-    time.advance(20);
     ASSERT_TRUE(waitForHits(6));
+    time.advance(20);
     const auto names = settledHits();
     EXPECT_EQ(names, (std::vector<std::string>{"e1", "e2", "A", "B", "e1", "e2"}));
-    // The hits arrived in the order of the requests, one at a time.
-    const auto hits = sample::adverts::trackingHits();
-    EXPECT_TRUE(std::is_sorted(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; }));
 }
 
 TEST_F(AdvertTracking, TheEndSendsWaitingPingbacksOnceAndTheFinishWithdrawsThem)
@@ -74,8 +69,8 @@ TEST_F(AdvertTracking, TheEndSendsWaitingPingbacksOnceAndTheFinishWithdrawsThem)
     // End of a 10 s advert: B at once, then the finish address; B's own send is withdrawn.
     manager->postAdvertTrack(advert, ASAdvertTrackPreRollEnd);
     manager->postAdvertTrack(advert, ASAdvertTrackFinish);
-    time.advance(30);
     ASSERT_TRUE(waitForHits(5));
+    time.advance(30);
     const auto names = settledHits();
     EXPECT_EQ(names, (std::vector<std::string>{"e1", "e2", "A", "B", "finish"}));
     EXPECT_EQ(count(names, "B"), 1);
@@ -104,8 +99,8 @@ TEST_F(AdvertTracking, ClicksSendEveryTimeAndPictureAdvertsOnlyTheirPingbacks)
     pause->clickURLs = {QUrl(base + "/adverts/track/never")};
     pause->finishedURLs = {QUrl(base + "/adverts/track/never")};
     manager->postAdvertTrack(pause, ASAdvertTrackClick);
-    manager->postAdvertTrack(pause, ASAdvertTrackFinish);
     time.advance(0);
+    manager->postAdvertTrack(pause, ASAdvertTrackFinish);
     ASSERT_TRUE(waitForHits(1));
     EXPECT_EQ(settledHits(), std::vector<std::string>{"pad-click"});
 

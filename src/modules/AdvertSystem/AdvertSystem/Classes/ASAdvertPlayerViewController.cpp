@@ -424,10 +424,9 @@ void ASAdvertPlayerViewController::clickPlayerView(GestureRecognizer* recognizer
         return;
     if (m_skipAdvertBtn && m_skipAdvertBtn->superview()) {
         const Point inSkip = recognizer->locationInView(m_skipAdvertBtn);
-        if (m_skipAdvertBtn->bounds().contains(inSkip)) {
-            skipTapped();
+        // The skip offer's own button answers that tap: it is never a click.
+        if (m_skipAdvertBtn->bounds().contains(inSkip))
             return;
-        }
     }
     const Point inPlayer = recognizer->locationInView(m_playerView);
     if (!m_playerView->bounds().contains(inPlayer))
@@ -465,11 +464,8 @@ void ASAdvertPlayerViewController::createPromptParts()
         EdgeInsets insets;
         insets.left = 6;
         skip->setTitleEdgeInsets(insets);
-        // The tap gesture of the player view also sees this touch; it tells
-        // the skip apart by where the touch ended, so the button itself only
-        // acts when there is no gesture.
         skip->addTarget(skip, [this, alive = m_guard.ref()](Control*, const Event*) {
-            if (alive.alive() && !m_clickGesture)
+            if (alive.alive() && m_playerState != 0 && m_playerState != 3)
                 skipTapped();
         }, ControlEventTouchUpInside);
         m_skipAdvertBtn = skip;

@@ -15,7 +15,10 @@
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 #include <QPointer>
 
@@ -23,13 +26,6 @@
 #include <mutex>
 #include <vector>
 
-namespace platform::ui {
-class Button;
-class ImageView;
-class Label;
-class TapGestureRecognizer;
-class View;
-}
 
 class ASAdvertPlayerViewController : public ASAdvertPlayerViewController_iPad,
                                      public platform::ui::GestureRecognizerDelegate {
