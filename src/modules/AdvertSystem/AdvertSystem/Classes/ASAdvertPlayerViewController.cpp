@@ -488,12 +488,13 @@ void ASAdvertPlayerViewController::showPrompt()
     if (!m_playerView)
         return;
     createPromptParts();
-    // Top-right corner of the visible picture. The picture's own size is not
-    // known here; it is taken to fill the player view.
+    // Top-right corner of the visible picture; a picture of unknown size is
+    // taken to fill the player view.
     const double W = m_playerView->bounds().width();
     const double H = m_playerView->bounds().height();
-    const double w = W;
-    const double h = H;
+    const QSize picture = m_player ? m_player->presentationSize() : QSize();
+    const double w = picture.isEmpty() ? W : picture.width();
+    const double h = picture.isEmpty() ? H : picture.height();
     const double scale = (h > 0 && H > 0 && w / h > W / H) ? (w > 0 ? W / w : 1) : (h > 0 ? H / h : 1);
     const double insetX = (W - scale * w) / 2;
     const double insetY = (H - scale * h) / 2;

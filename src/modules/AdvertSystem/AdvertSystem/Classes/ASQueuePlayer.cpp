@@ -120,6 +120,11 @@ double ASQueuePlayer::currentTime() const
     return std::isfinite(time) && time > 0 ? time : 0.0;
 }
 
+QSize ASQueuePlayer::presentationSize() const
+{
+    return currentItem() ? m_player->naturalSize() : QSize();
+}
+
 bool ASQueuePlayer::currentItemIsLikelyToKeepUp() const
 {
     const int state = m_player->loadState();

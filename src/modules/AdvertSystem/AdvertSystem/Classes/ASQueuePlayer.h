@@ -11,6 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 
 #include <QList>
+#include <QSize>
 #include <QUrl>
 
 #include <functional>
@@ -58,6 +59,8 @@ public:
     double rate() const;
     // Seconds into the current item; 0 when unknown.
     double currentTime() const;
+    // The current item's picture size in pixels; empty while unknown.
+    QSize presentationSize() const;
     // The current item plays without waiting for data.
     bool currentItemIsLikelyToKeepUp() const;
     void removeAllItems();
