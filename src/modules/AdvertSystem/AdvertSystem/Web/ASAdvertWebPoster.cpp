@@ -27,7 +27,7 @@ public:
 class AdvertWebPosterQuestion : public AlertViewDelegate {
 public:
     explicit AdvertWebPosterQuestion(QUrl address) : m_address(std::move(address)) {}
-    void alertViewClickedButtonAtIndex(AlertView*, int index) override
+    void alertViewDidDismissWithButtonIndex(AlertView*, int index) override
     {
         if (index == 1)
             Application::shared().openURL(m_address.toString(QUrl::FullyEncoded));
@@ -154,7 +154,7 @@ bool ASAdvertWebPoster::webViewShouldStart(WebView*, const WebRequest& request, 
 
 void ASAdvertWebPoster::askToOpenOutside(const QUrl& address)
 {
-    if (m_question)
+    if (m_question && m_question->isVisible())
         return;
     auto answer = std::make_shared<AdvertWebPosterQuestion>(address);
     auto* question = new AlertView(QStringLiteral("提示"), QStringLiteral("即将离开本应用，打开 %1，是否继续？")
