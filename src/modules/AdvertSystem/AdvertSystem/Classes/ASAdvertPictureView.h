@@ -11,15 +11,12 @@
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertInterfaces.h"
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
 
 #include <QPointer>
 
 class NimbHTTPRequest;
 
-namespace platform::ui {
-class Button;
-class View;
-}
 
 class ASAdvertPictureView : public ASAdvertView {
 public:

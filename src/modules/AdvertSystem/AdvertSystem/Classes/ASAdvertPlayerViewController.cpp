@@ -365,7 +365,10 @@ void ASAdvertPlayerViewController::exitPlayer()
         m_player->failedToPlayToEnd = nullptr;
         m_player->pause();
         m_player->removeAllItems();
-        m_player.reset();
+        // The exit may come from inside one of the queue player's own
+        // reports: it goes on a later pass of the main loop.
+        std::shared_ptr<ASQueuePlayer> leaving(m_player.release());
+        platform::mainthread::async([leaving] {});
     }
     m_ticker.invalidate();
     detachGesture();

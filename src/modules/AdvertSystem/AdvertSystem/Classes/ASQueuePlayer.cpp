@@ -84,7 +84,7 @@ void ASQueuePlayer::playbackFinished(const platform::Notification& note)
     if (reason != int(platform::media::MovieFinishReason::PlaybackEnded))
         return;
     // The owner hears of the end while the item is still the current one;
-    // then the queue moves on by itself.
+    // then the queue moves on by itself (unless the owner emptied it).
     if (item->observesEnd && didPlayToEnd)
         didPlayToEnd(item);
     if (!m_items.isEmpty() && m_items.first() == item) {

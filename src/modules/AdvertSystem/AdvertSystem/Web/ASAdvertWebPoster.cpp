@@ -67,6 +67,26 @@ View* ASAdvertWebPoster::view()
     return m_view.data();
 }
 
+QVActivityIndicatorView* ASAdvertWebPoster::spinner() const
+{
+    return m_spinner.data();
+}
+
+ImageView* ASAdvertWebPoster::logo() const
+{
+    return m_logo.data();
+}
+
+Button* ASAdvertWebPoster::closeButton() const
+{
+    return m_closeButton.data();
+}
+
+AlertView* ASAdvertWebPoster::leavingQuestion() const
+{
+    return m_question.data();
+}
+
 void ASAdvertWebPoster::build()
 {
     m_view->setBackgroundColor(QColor(0, 0, 0, int(255 * 0.4)));

@@ -39,11 +39,11 @@ public:
     // Parts, for tests.
     platform::ui::WebView* webView() const { return m_webView.data(); }
     platform::ui::View* panel() const { return m_panel.data(); }
-    QVActivityIndicatorView* spinner() const { return m_spinner.data(); }
-    platform::ui::ImageView* logo() const { return m_logo.data(); }
-    platform::ui::Button* closeButton() const { return m_closeButton.data(); }
+    QVActivityIndicatorView* spinner() const;
+    platform::ui::ImageView* logo() const;
+    platform::ui::Button* closeButton() const;
     // The question about leaving the client for an address, while it is shown.
-    platform::ui::AlertView* leavingQuestion() const { return m_question.data(); }
+    platform::ui::AlertView* leavingQuestion() const;
 
     // Builds the parts once; called when the view moves into a superview.
     void build();
