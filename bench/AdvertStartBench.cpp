@@ -17,6 +17,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Services.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
@@ -145,6 +146,10 @@ int main(int argc, char** argv)
     // The first video of the service's pre-roll reply.
     g_videoURL = QString::fromStdString(service.baseUrl()) + QStringLiteral("/videos/1/whole.mp4");
 
+    // One discarded start of each first: libmpv's and the service's first-use costs.
+    directStart();
+    advertSystemStart();
+
     benchmark::RegisterBenchmark("first-advert-frame/direct", BM_direct)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
     benchmark::RegisterBenchmark("first-advert-frame/advert-system", BM_advertSystem)
@@ -152,7 +157,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    platform::Services::root().reset();
+    // The manager and the players go in the program's shutdown order, before the service.
+    QCoreApplication::processEvents();
+    platform::shutdown::runAll();
     service.stop();
 
     if (g_seconds.count("direct") && g_seconds.count("adverts") && g_seconds["direct"] > 0)

@@ -13,6 +13,9 @@
 #include "support/ScreenPictures.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <gtest/gtest.h>
 
 using namespace platform::ui;
@@ -90,6 +93,10 @@ TEST_F(AdvertWebPoster, ThePageLoadsInThePanelAndCallsLeaveOnlyWhenTheUserAgrees
     poster->leavingQuestion()->dismissWithClickedButtonIndex(1, false);
     ASSERT_TRUE(runUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened.front(), QStringLiteral("mailto:adverts@example.invalid"));
+    // The answered questions go with their windows (deleted later: the
+    // test's loop passes do not delete, so it is done here).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(poster->leavingQuestion());
 
     // The close button tells the owner.
     int closed = 0;

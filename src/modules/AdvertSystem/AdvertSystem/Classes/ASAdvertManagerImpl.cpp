@@ -25,14 +25,11 @@ ASAdvertManagerImpl::ASAdvertManagerImpl()
     platform::Scheduler::shared().schedule(0, [this] { m_firstReporter.resendStored(); }, m_guard.ref());
 }
 
-ASAdvertManagerImpl::~ASAdvertManagerImpl()
-{
-    platform::Scheduler::shared().cancelOwner(m_guard.ref());
-    m_keptRequests.clear();
-    if (m_initPicRequestID != 0)
-        DataCenter::sharedCenter().cancelDataRequestWithRequestID(m_initPicRequestID);
-    m_trackingQueue->reset();
-}
+// The manager may outlive the program's shutdown order (the services root
+// lets it go at exit): its scheduled calls and answers are bound to its guard
+// and are dropped with it, and the tracking queue's waiting requests never
+// start once the queue is gone.
+ASAdvertManagerImpl::~ASAdvertManagerImpl() = default;
 
 // ==================================================================== may an advert load
 

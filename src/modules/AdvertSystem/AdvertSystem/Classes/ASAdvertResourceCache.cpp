@@ -113,12 +113,12 @@ ASAdvertResourceCache::ASAdvertResourceCache()
 
 ASAdvertResourceCache::~ASAdvertResourceCache()
 {
+    // Scheduled passes and request reports are bound to the guard and are
+    // dropped with it; the queue's waiting downloads never start once it is gone.
     m_networkObserver.reset();
-    withdrawDownloadPass();
     if (m_listRequest)
         m_listRequest->clearDelegatesAndCancel();
     m_bindings.clear();
-    m_queue->reset();
 }
 
 bool ASAdvertResourceCache::CacheListIsExpired() const

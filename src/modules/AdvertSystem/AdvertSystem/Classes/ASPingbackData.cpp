@@ -85,10 +85,8 @@ ASPingbackData::ASPingbackData(const QVariantMap& data)
         clickPingbackIndex = std::make_shared<ASPingbackIndex>(click);
 }
 
-ASPingbackData::~ASPingbackData()
-{
-    cancelPingbackAdvertTrack();
-}
+// The scheduled sends are bound to the guard and are dropped with it.
+ASPingbackData::~ASPingbackData() = default;
 
 std::optional<QVariantMap> ASPingbackData::cleanupPingbackData(const QVariant& part)
 {
