@@ -8,6 +8,7 @@ where it has any, `other_pictures()` (files elsewhere)."""
 import functools
 from collections import namedtuple
 
+import adverts
 import channel_icons
 import downloads
 import guidance
@@ -25,8 +26,8 @@ import utility
 import views
 import web
 
-ENTRIES = (channel_icons, downloads, guidance, header_bar, home, personal_centre, player_board, player_controls,
-           player_side, posters, shell, tab_bar, user_centre, utility, views, web)
+ENTRIES = (adverts, channel_icons, downloads, guidance, header_bar, home, personal_centre, player_board,
+           player_controls, player_side, posters, shell, tab_bar, user_centre, utility, views, web)
 RESOURCES = "resources/"
 
 Entry = namedtuple("Entry", "module draw")

@@ -18,6 +18,10 @@
 #include "QViPadAppDelegate.h"
 #include "UserCenterNeighbours.h"
 #include "modules/ActionCenter/ActionCenter/ActionManager.h"
+#include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertManagerImpl.h"
+#include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertPictureView.h"
+#include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertResourceCache.h"
+#include "modules/AdvertSystem/AdvertSystem/Web/ASAdvertWebPoster.h"
 #include "modules/DownloadCenter/DownloadCenter/AppStateManager.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadEngineStages.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
@@ -259,6 +263,13 @@ void installServices()
     root.install<PersonalCenterShell>(std::make_shared<AppPersonalCenterShell>());
     root.install<PersonalCenterPageMaker>(std::make_shared<AppPersonalCenterPages>());
     root.install<PersonalCenterService>(std::make_shared<AppPersonalCenterService>());
+    // The advert system: its manager (pre-roll, pause and start-up adverts,
+    // tracking) and the makers of the pre-roll player, the picture advert
+    // and the click-through panel.
+    root.install<ASAdvertManager>(ASAdvertManagerImpl::defaultAdvertManager());
+    auto adverts = std::make_shared<QMPlayerAdvertFactory>(AdvertSystem::advertViewMakers());
+    adverts->webPoster = AdvertSystem::makeAdvertWebPoster;
+    root.install<QMPlayerAdvertFactory>(adverts);
 }
 } // namespace
 
@@ -305,6 +316,8 @@ int main(int argc, char** argv)
 
     application.followSystemState();
     application.launch();
+    // The advert media cache asks for its daily list of media to keep.
+    ASAdvertResourceCache::shareInstance();
     // Addresses given as arguments are opened, once the main loop runs, as
     // when another application opens them.
     for (const QString& argument : QCoreApplication::arguments().mid(1))

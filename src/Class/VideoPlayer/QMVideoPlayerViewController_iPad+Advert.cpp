@@ -40,7 +40,7 @@ AdRequestItem QMVideoPlayerViewController_iPad::advertRequest(int type) const
     // The pause picture names source "0" when the request has none.
     const QVariant source = playRequestUserInfo().value(QString::fromLatin1(kUserInfoKeyPlayerSourceID));
     request.source = source.isValid() || type == ASAdvertTypePreRoll ? source.toString() : QStringLiteral("0");
-    request.advertType = type;
+    request.setAdvertType(type);
     return request;
 }
 

@@ -491,6 +491,18 @@ double MoviePlayer::currentPlaybackTime() const
     return position;
 }
 
+QSize MoviePlayer::naturalSize() const
+{
+    if (!m_fileLoaded)
+        return {};
+    int64_t width = 0;
+    int64_t height = 0;
+    if (mpv_get_property(d->mpv, "width", MPV_FORMAT_INT64, &width) < 0
+        || mpv_get_property(d->mpv, "height", MPV_FORMAT_INT64, &height) < 0 || width <= 0 || height <= 0)
+        return {};
+    return QSize(int(width), int(height));
+}
+
 void MoviePlayer::setCurrentPlaybackRate(double rate)
 {
     m_owner.check("MoviePlayer::setCurrentPlaybackRate");

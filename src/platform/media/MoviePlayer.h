@@ -21,6 +21,7 @@
 #include "platform/foundation/ThreadCheck.h"
 
 #include <QDateTime>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QVector>
@@ -154,6 +155,9 @@ public:
     double currentPlaybackRate() const { return m_rate; }
     // 0 until known.
     double duration() const { return m_duration; }
+    // The picture's size in pixels as the content gives it; empty until the
+    // content is open (and for content without pictures).
+    QSize naturalSize() const;
     // How far the content is buffered from the start, never past the duration.
     double playableDuration() const;
 

@@ -105,7 +105,7 @@ public:
     void requestAdvertInfo(const AdRequestItem& request) override
     {
         requests.push_back(request);
-        QVariantMap info{{ASAdvertManagerNotificationKeyAdvertType, request.advertType}};
+        QVariantMap info{{ASAdvertManagerNotificationKeyAdvertType, request.advertType()}};
         if (!adverts.isEmpty())
             info.insert(ASAdvertManagerNotificationKeyAdvertInfo, QVariant::fromValue(adverts));
         platform::NotificationCenter::defaultCenter().post(
@@ -162,7 +162,7 @@ public:
                                                   m_delegate->advertPlayerViewControllerPlaybackFinished(this);
                                               }));
         m_player->setShouldAutoplay(true);
-        m_url = QUrl(adverts.first()->mediaURL);
+        m_url = QUrl(adverts.first()->advertURL);
         m_player->setContentURL(m_url);
         m_state = 1;
     }
@@ -323,7 +323,7 @@ struct TabletNeighbours {
     void onePreRollAdvert()
     {
         auto advert = std::make_shared<ASAdvertItem>();
-        advert->mediaURL = QUrl::fromLocalFile(testing_support::MediaClips::shared().mp4).toString();
+        advert->advertURL = QUrl::fromLocalFile(testing_support::MediaClips::shared().mp4).toString();
         advert->jumpURLStr = QStringLiteral("http://127.0.0.1:1/advert");
         adverts->adverts = {advert};
         adverts->allowed = {ASAdvertTypePreRoll};

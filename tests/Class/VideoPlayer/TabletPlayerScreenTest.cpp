@@ -12,6 +12,9 @@
 #include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
+#include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertManagerImpl.h"
+#include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertPictureView.h"
+#include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertPlayerViewController.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/VideoPlayer/PlayerScreenDoubles.h"
@@ -185,7 +188,7 @@ TEST_F(TabletScreen, APreRollAdvertHoldsTheMainVideoUntilItEnds)
     ASSERT_TRUE(runUntil([&] { return player->beingShowAd(); }, 10000));
     EXPECT_FALSE(readyAtAnswer);
     ASSERT_EQ(neighbours.adverts->requests.size(), 1u);
-    EXPECT_EQ(neighbours.adverts->requests.front().advertType, ASAdvertTypePreRoll);
+    EXPECT_EQ(neighbours.adverts->requests.front().advertType(), ASAdvertTypePreRoll);
     EXPECT_EQ(neighbours.adverts->requests.front().categoryID, QStringLiteral("2002"));
     ASSERT_TRUE(player->advertPlayerVC());
     EXPECT_EQ(player->advertPlayerVC()->view()->superview(), player->videoPlayerView());
@@ -323,4 +326,52 @@ TEST_F(TabletScreen, TheFullScreenPlayerShowsItsOwnPanelAndNavigationBarAndThePa
     for (int x = 100; x < 900; x += 8)
         lit += qGray(picture.pixel(x, 300)) > 40;
     EXPECT_GT(lit, 10); // the frame shows between the bar and the panel
+}
+
+// The full-screen player with the advert system of the sample service: its
+// pre-roll adverts with the countdown and the skip offer (the picture
+// "tablet-preroll"), then the main video, and the pause picture when the
+// panel pauses it (the picture "tablet-pause-advert").
+TEST_F(TabletScreen, TheAdvertSystemPlaysItsPreRollAndShowsThePausePicture)
+{
+    auto& services = platform::Services::root();
+    services.install<QMPlayerUserCenterRequests>(nullptr);
+    services.install<QMPlayerControlPanelFactory>(nullptr);
+    services.install<QMPlayerBoardsFactory>(nullptr);
+    services.install<ASAdvertManager>(ASAdvertManagerImpl::defaultAdvertManager());
+    services.install<QMPlayerAdvertFactory>(std::make_shared<QMPlayerAdvertFactory>(AdvertSystem::advertViewMakers()));
+    ConfigurationCenter& config = ConfigurationCenter::sharedCenter();
+    config.setIsLoadAdvert(true);
+    config.setIsShowVideoAdvert(true);
+    config.setIsShowPauseAdvert(true);
+    config.setMaxLoadOadAdvertTime(60);
+    platform::media::MoviePlayer::setOutputs({true, false});
+    Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
+    ASSERT_TRUE(runUntil([&] { return player->advertPlayerVC() && player->advertPlayerVC()->playerState() == 1; },
+                         15000));
+    auto* advert = static_cast<ASAdvertPlayerViewController*>(player->advertPlayerVC());
+    EXPECT_EQ(advert->view()->superview(), player->videoPlayerView());
+    EXPECT_EQ(advert->timerLbl()->text(), QStringLiteral("25"));
+    runUntil([] { return false; }, 600); // a frame of the advert is up
+    ASSERT_TRUE(uitest::isShown(advert->skipAdvertBtn()));
+    EXPECT_FALSE(testing_support::saveScreenPicture("tablet-preroll").isEmpty());
+
+    // Both adverts play to their ends; then the main video.
+    ASSERT_TRUE(runUntil([&] { return !player->beingShowAd(); }, 20000));
+    ASSERT_TRUE(runUntil([&] { return mainVideoPlaying() && player->currentPlayerPlaybackTime() > 0.5; }, 15000));
+
+    // The panel's pause brings the pause picture over the paused frame.
+    player->showOverlayView(true);
+    auto* panel = qobject_cast<QMPlayerControlPanel_iPad*>(player->controlPanel()->view());
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(uitest::tap(panel->playBtn()));
+    ASSERT_TRUE(runUntil([&] { return movieState() == 2; }, 5000));
+    ASSERT_TRUE(runUntil([&] {
+        auto* picture = dynamic_cast<ASAdvertPictureView*>(player->pauseAdvertView());
+        return picture && picture->imageIsLoaded() && picture->view()->superview() == player->overlay();
+    }, 8000));
+    player->showOverlayView(true);
+    runUntil([] { return false; }, 500); // the fades end
+    EXPECT_TRUE(uitest::isShown(player->pauseAdvertView()->view()));
+    EXPECT_FALSE(testing_support::saveScreenPicture("tablet-pause-advert").isEmpty());
 }

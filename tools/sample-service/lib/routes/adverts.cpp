@@ -1,0 +1,169 @@
+// The sample service's advert server: see adverts.h.
+#include "routes/adverts.h"
+
+#include "SampleService.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace sample::adverts {
+
+namespace {
+
+std::mutex g_lock;
+std::condition_variable g_released;
+unsigned g_releases = 0;
+std::vector<Hit> g_hits;
+std::vector<std::string> g_requests;
+std::map<std::string, std::string> g_replies;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::ostringstream body;
+    body << in.rdbuf();
+    return body.str();
+}
+
+// The fixture text with every "{base}" replaced by the service's address.
+std::string withBase(std::string text, const std::string& base)
+{
+    const std::string mark = "{base}";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + base.size()))
+        text.replace(at, mark.size(), base);
+    return text;
+}
+
+double wallSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+// The reply of a type: the one a test set, else the fixture.
+std::string replyOf(const std::string& type, const Context& context)
+{
+    {
+        std::lock_guard lock(g_lock);
+        const auto set = g_replies.find(type);
+        if (set != g_replies.end())
+            return withBase(set->second, context.baseUrl);
+    }
+    const std::string fixture = readFile(context.dataDir + "/adverts/" + type + ".json");
+    return fixture.empty() ? std::string(R"({"status": 0})") : withBase(fixture, context.baseUrl);
+}
+
+void logRequest(const httplib::Request& req)
+{
+    std::lock_guard lock(g_lock);
+    g_requests.push_back(req.target);
+}
+
+} // namespace
+
+std::vector<Hit> trackingHits()
+{
+    std::lock_guard lock(g_lock);
+    return g_hits;
+}
+
+std::vector<std::string> trackingNames()
+{
+    std::lock_guard lock(g_lock);
+    std::vector<std::string> names;
+    const std::string prefix = "/adverts/track/";
+    for (const Hit& hit : g_hits)
+        names.push_back(hit.path.substr(prefix.size()));
+    return names;
+}
+
+std::vector<std::string> requests()
+{
+    std::lock_guard lock(g_lock);
+    return g_requests;
+}
+
+void setReply(const std::string& type, const std::string& body)
+{
+    std::lock_guard lock(g_lock);
+    g_replies[type] = body;
+}
+
+void releaseStalls()
+{
+    {
+        std::lock_guard lock(g_lock);
+        ++g_releases;
+    }
+    g_released.notify_all();
+}
+
+void reset()
+{
+    releaseStalls();
+    std::lock_guard lock(g_lock);
+    g_hits.clear();
+    g_requests.clear();
+    g_replies.clear();
+}
+
+} // namespace sample::adverts
+
+SAMPLE_SERVICE_ROUTES(adverts)(httplib::Server& server, const sample::Context& context)
+{
+    using namespace sample::adverts;
+    server.Get("/m", [&context](const httplib::Request& req, httplib::Response& res) {
+        logRequest(req);
+        res.set_header("Connection", "close");
+        const std::string type = req.get_param_value("pt");
+        const bool known = type == "oad" || type == "pad" || type == "banner" || type == "open";
+        res.set_content(known ? replyOf(type, context) : std::string(R"({"status": 0})"),
+                        "application/json; charset=utf-8");
+    });
+    server.Get("/moffm", [&context](const httplib::Request& req, httplib::Response& res) {
+        logRequest(req);
+        res.set_header("Connection", "close");
+        res.set_content(replyOf("moffm", context), "application/json; charset=utf-8");
+    });
+    // The pattern admits plain names only, so no request reaches outside the folder.
+    server.Get(R"(/adverts/media/([a-z]+\.png))", [&context](const httplib::Request& req, httplib::Response& res) {
+        logRequest(req);
+        res.set_header("Connection", "close");
+        const std::string body = readFile(context.dataDir + "/adverts/" + req.matches[1].str());
+        if (body.empty()) {
+            res.status = 404;
+            res.set_content("no such picture", "text/plain");
+            return;
+        }
+        res.set_content(body, "image/png");
+    });
+    server.Get("/adverts/page.html", [&context](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Connection", "close");
+        res.set_content(readFile(context.dataDir + "/adverts/page.html"), "text/html; charset=utf-8");
+    });
+    server.Get(R"(/adverts/track/([A-Za-z0-9_.-]+))", [](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(g_lock);
+            g_hits.push_back(Hit{req.path, req.target, wallSeconds()});
+        }
+        res.set_header("Connection", "close");
+        res.set_content("", "image/gif");
+    });
+    server.Get("/adverts/stall", [](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(g_lock);
+        const unsigned releases = g_releases;
+        // Never longer than a minute, so a forgotten stall cannot hold the service.
+        g_released.wait_for(lock, std::chrono::seconds(60), [releases] { return g_releases != releases; });
+        res.set_header("Connection", "close");
+        res.status = 404;
+        res.set_content("released", "text/plain");
+    });
+}
