@@ -36,9 +36,11 @@ LogCenter::LogCenter()
         {UIApplicationWillEnterForegroundNotification, &LogCenter::appWillEnterForeGround},
         {UIApplicationDidFinishLaunchingNotification, &LogCenter::appDidFinishLanching},
     };
-    for (const auto& [name, handler] : handlers)
-        m_observers.push_back(
-            notifications.addObserver(name, nullptr, [this, handler](const platform::Notification&) { (this->*handler)(); }));
+    for (const auto& entry : handlers) {
+        const auto handler = entry.second; // a structured binding cannot be captured before clang 16
+        m_observers.push_back(notifications.addObserver(
+            entry.first, nullptr, [this, handler](const platform::Notification&) { (this->*handler)(); }));
+    }
     m_logQueue = std::make_shared<NimbNetworkQueue>();
     m_logQueue->setMaxConcurrentOperationCount(1);
     m_logQueue->go();
