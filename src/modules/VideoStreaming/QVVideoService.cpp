@@ -23,10 +23,6 @@
 
 namespace {
 
-// Counts a handler as running for its whole life, so that stop can wait
-// until none is left.
-
-
 QString requestHost(const httplib::Request& request)
 {
     QString host = QString::fromStdString(request.get_header_value("Host"));

@@ -12,28 +12,37 @@ const QString kLogType = QStringLiteral("logItem_logType");
 const QString kSendingMode = QStringLiteral("LogItemKey_sendingMode");
 const QString kRetries = QStringLiteral("LogItemKey_numberOfTimesToRetryOnTimeout");
 
-// Percent-encodes the UTF-8 bytes of `text`: every byte outside printable
-// ASCII, the characters that are unsafe in an address (" \"`#%<>[\\]^{|}")
-// and the parameter separators ("&=+"), and the characters of `alsoEscaped`.
-QString percentEncoded(const QString& text, const char* alsoEscaped)
+// What QByteArray::toPercentEncoding needs to escape exactly the bytes
+// outside printable ASCII, the characters that are unsafe in an address
+// (" \"`#%<>[\\]^{|}"), the parameter separators ("&=+") and the characters
+// of `alsoEscaped`: it keeps letters, digits and "-._~" by itself, so the
+// other printable characters are kept by naming them in `keep`, and the
+// unreserved ones among the escaped are named in `escape`.
+struct LogItemEscapes {
+    QByteArray keep;
+    QByteArray escape;
+};
+
+LogItemEscapes logItemEscapes(const char* alsoEscaped)
 {
     static const QByteArray kUnsafe = QByteArrayLiteral(" \"`#%<>[\\]^{|}&=+");
     const QByteArray escaped = kUnsafe + QByteArray(alsoEscaped);
-    // toPercentEncoding keeps letters, digits and "-._~": the other printable
-    // characters are kept by naming them, the unreserved ones escaped by
-    // naming them.
-    QByteArray keep;
-    QByteArray escape;
+    LogItemEscapes sets;
     for (char c = 0x21; c < 0x7F; ++c) {
         const bool unreserved = QByteArrayView("-._~").contains(c) || QChar::isLetterOrNumber(char16_t(c));
         if (escaped.contains(c)) {
             if (unreserved)
-                escape.append(c);
+                sets.escape.append(c);
         } else if (!unreserved) {
-            keep.append(c);
+            sets.keep.append(c);
         }
     }
-    return QString::fromLatin1(text.toUtf8().toPercentEncoding(keep, escape));
+    return sets;
+}
+
+QString percentEncoded(const QString& text, const LogItemEscapes& sets)
+{
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding(sets.keep, sets.escape));
 }
 
 } // namespace
@@ -42,12 +51,14 @@ namespace LogItemEncoding {
 
 QString valueEncoded(const QString& text)
 {
-    return percentEncoded(text, "");
+    static const LogItemEscapes sets = logItemEscapes("");
+    return percentEncoded(text, sets);
 }
 
 QString fullEncoded(const QString& text)
 {
-    return percentEncoded(text, "!()*,-./:;?@_~");
+    static const LogItemEscapes sets = logItemEscapes("!()*,-./:;?@_~");
+    return percentEncoded(text, sets);
 }
 
 } // namespace LogItemEncoding
