@@ -318,10 +318,7 @@ void PersonalCenterViewController::addHeaderBar()
 {
     if (headerBar())
         return;
-    auto* bar = new _QVHeaderBar(getChannelTitle(), Image(), 5);
-    bar->setDelegate(this);
-    setHeaderBar(bar);
-    view()->addSubview(bar);
+    installHeaderBar(new _QVHeaderBar(getChannelTitle(), Image(), 5));
 }
 
 void PersonalCenterViewController::registerNotifications()

@@ -85,8 +85,6 @@ public:
     void dismissModalViewControllerAnimated(bool animated);
 
 protected:
-    // A page with a header bar of another type than the base's (the personal centre's).
-    void setHeaderBar(_QVHeaderBar* bar) { m_headerBar = bar; }
     // Puts the page's header bar on its view (once), the page as its delegate.
     void installHeaderBar(_QVHeaderBar* bar);
 
