@@ -4,6 +4,7 @@
 // installed in the services root in one block below; parts of the client
 // that are not built yet are left to their slots' do-nothing defaults.
 #include "Class/Controller/viewController/HomeViewController.h"
+#include "Logging.h"
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
 #include "Class/Controller/viewController/WebPages/WebViewController.h"
@@ -290,6 +291,7 @@ int main(int argc, char** argv)
         qEnvironmentVariableIsEmpty("NIMB_PUBLIC_IP_URL")
             ? QUrl(bundle.serviceBase()).resolved(QUrl(QStringLiteral("/ip")))
             : QUrl(qEnvironmentVariable("NIMB_PUBLIC_IP_URL")));
+    qCDebug(lcApp).noquote() << "starting against" << QUrl(bundle.serviceBase()).host();
     installServices();
     ShownInstances::installTracking();
     // Requests that ask for credentials get the authentication dialog.
@@ -333,11 +335,12 @@ int main(int argc, char** argv)
         double delay = qEnvironmentVariable("NIMB_SCREEN_PNG_DELAY").toDouble(&ok);
         platform::Scheduler::shared().schedule(ok ? delay : 8.0, [png] {
             if (!platform::ui::uitest::renderScreenToPng(png))
-                qWarning("could not write %s", qPrintable(png));
+                qCWarning(lcApp).noquote() << "could not write the screen picture" << png;
         });
     }
 
     const int code = platform::stopsignals::requested() ? 0 : app.exec();
+    qCDebug(lcApp) << "stopping";
     delegate->joinCacheClearing();
     platform::UserDefaults::standard().synchronize();
     pushController.reset();

@@ -1,4 +1,5 @@
 #include "Class/UserGuidance/UGUtil.h"
+#include "Class/UserGuidance/Logging.h"
 
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "platform/foundation/AppFolders.h"
@@ -41,7 +42,7 @@ void UGUtil::mark(bool shown, const QString& key)
     else
         d.remove(key);
     platform::folders::ensureFolder(platform::folders::preferences());
-    platform::plist::writeFile(domainPath(), d);
+    platform::plist::writeFileOrWarn(lcGuidance(), domainPath(), d);
 }
 
 bool UGUtil::shouldShowUserGuidance()

@@ -1,4 +1,5 @@
 #include "Class/Utility/ActivityZoneController.h"
+#include "Class/Utility/Logging.h"
 
 #include "Class/Utility/CommVideoUrlGenerator.h"
 #include "Class/Utility/JsonDataAnalyser.h"
@@ -99,7 +100,7 @@ void ActivityZoneController::didGetMetaData(NimbHTTPRequest& request)
             if (date.isValid())
                 stored.insert(key, date);
         }
-        platform::plist::writeFile(storedAnnouncementPath(), stored);
+        platform::plist::writeFileOrWarn(lcClassUtility(), storedAnnouncementPath(), stored);
     }
     notifyActivityZoneUpdated(didFetchData);
 }

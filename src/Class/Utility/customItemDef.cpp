@@ -1,4 +1,5 @@
 #include "Class/Utility/customItemDef.h"
+#include "Class/Utility/Logging.h"
 
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "platform/foundation/AppFolders.h"
@@ -22,7 +23,7 @@ void save(const QString& path, const std::optional<TabBarOrder>& items)
     for (int code : *items)
         list.append(qlonglong(code));
     platform::folders::ensureFolder(QFileInfo(path).absolutePath());
-    platform::plist::writeFile(path, list);
+    platform::plist::writeFileOrWarn(lcClassUtility(), path, list);
 }
 
 std::optional<TabBarOrder> load(const QString& path)

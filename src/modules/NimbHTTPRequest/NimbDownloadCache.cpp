@@ -1,5 +1,6 @@
 // The on-disk response cache and the expiry-date rules of responses.
 #include "modules/NimbHTTPRequest/NimbDownloadCache.h"
+#include "modules/NimbHTTPRequest/Logging.h"
 
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/Utility/Classes/Additions/DataAdditions.h"
@@ -403,7 +404,7 @@ void NimbDownloadCache::storeResponseForRequest(NimbHTTPRequest& request, double
     }
     if (!bodyWritten)
         return;
-    platform::plist::writeFile(headersPath, stored);
+    platform::plist::writeFileOrWarn(lcHttp(), headersPath, stored);
 }
 
 void NimbDownloadCache::updateExpiryForRequest(NimbHTTPRequest& request, double maxAge)
@@ -420,7 +421,7 @@ void NimbDownloadCache::updateExpiryForRequest(NimbHTTPRequest& request, double 
         return;
     QVariantMap stored = value->toMap();
     stored.insert(kExpiresKey, double(expires.toMSecsSinceEpoch()) / 1000.0);
-    platform::plist::writeFile(headersPath, stored);
+    platform::plist::writeFileOrWarn(lcHttp(), headersPath, stored);
 }
 
 // ---------------------------------------------------------------- removing

@@ -2,6 +2,8 @@
 // timer with its time-out and retry rules, cancelling, failing and finishing.
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 
+#include "modules/NimbHTTPRequest/Logging.h"
+
 #include "modules/NimbHTTPRequest/NimbDataCompressor.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
 #include "modules/NimbHTTPRequest/NimbInputStream.h"
@@ -369,6 +371,10 @@ void NimbHTTPRequest::main()
         m_requestMessage.url = m_url;
         m_requestMessage.httpVersionOne = m_settings.exchange.useHTTPVersionOne;
         m_haveRequestMessage = true;
+        // Queries and user names may carry tokens: only the host and path are logged.
+        qCDebug(lcHttp).noquote() << m_requestMethod
+                                  << m_url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment)
+                                         .toString();
 
         if (main)
             main->buildRequestHeaders();
@@ -573,6 +579,8 @@ void NimbHTTPRequest::failWithError(const NimbError& theError)
     }
 
     m_error = theError;
+    qCDebug(lcHttp).noquote() << "failed:" << m_url.host() << "error" << theError.code()
+                              << "status" << m_responseStatusCode.load();
     auto reporter = weak_from_this().lock();
     if (!reporter)
         return; // going away: nobody is left to tell

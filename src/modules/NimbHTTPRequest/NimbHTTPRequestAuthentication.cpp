@@ -2,6 +2,7 @@
 // challenges from the request's own values, the session stores, the
 // keychain or the caller, and remembering what worked.
 #include "modules/NimbHTTPRequest/NimbHTTPAuthentication.h"
+#include "modules/NimbHTTPRequest/Logging.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
 #include "platform/foundation/Keychain.h"
@@ -68,8 +69,9 @@ std::optional<NimbURLCredential> savedCredential(const QString& key)
 
 void saveCredential(const QString& key, const NimbURLCredential& credential)
 {
-    platform::Keychain::shared().setItem(
-        key, {{QStringLiteral("user"), credential.user}, {QStringLiteral("password"), credential.password}});
+    if (!platform::Keychain::shared().setItem(
+            key, {{QStringLiteral("user"), credential.user}, {QStringLiteral("password"), credential.password}}))
+        qCWarning(lcHttp) << "a credential could not be kept in the keychain";
 }
 
 QString credentialUser(const NimbCredentials& c)
@@ -209,12 +211,14 @@ std::optional<NimbURLCredential> NimbHTTPRequest::savedCredentialsForProxy(const
 void NimbHTTPRequest::removeCredentialsForHost(const QString& host, int port, const QString& protocol,
                                                const QString& realm)
 {
-    platform::Keychain::shared().removeItem(serverSpaceKey(host, port, protocol, realm));
+    if (!platform::Keychain::shared().removeItem(serverSpaceKey(host, port, protocol, realm)))
+        qCWarning(lcHttp) << "a credential could not be removed from the keychain";
 }
 
 void NimbHTTPRequest::removeCredentialsForProxy(const QString& host, int port, const QString& realm)
 {
-    platform::Keychain::shared().removeItem(proxySpaceKey(host, port, realm));
+    if (!platform::Keychain::shared().removeItem(proxySpaceKey(host, port, realm)))
+        qCWarning(lcHttp) << "a credential could not be removed from the keychain";
 }
 
 QString NimbHTTPRequest::base64forData(const QByteArray& data)

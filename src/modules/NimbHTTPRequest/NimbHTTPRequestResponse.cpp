@@ -8,6 +8,7 @@
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
 #include "modules/NimbHTTPRequest/NimbInputStream.h"
 #include "modules/NimbHTTPRequest/NimbResponseChecks.h"
+#include "modules/NimbHTTPRequest/Logging.h"
 
 #include <QStringDecoder>
 
@@ -158,6 +159,7 @@ bool NimbHTTPRequest::readResponseHeaders()
     m_haveResponseHeaders = true;
     m_responseStatusCode = m_readStream->statusCode();
     m_responseStatusMessage = m_readStream->statusLine();
+    qCDebug(lcHttp).noquote() << "answer" << m_responseStatusCode.load() << "from" << m_url.host();
 
     if (m_settings.local.downloadCache && m_settings.local.downloadCache->canUseCachedDataForRequest(*this)) {
         m_settings.local.downloadCache->updateExpiryForRequest(*this, m_settings.local.secondsToCache);

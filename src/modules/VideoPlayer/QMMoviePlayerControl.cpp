@@ -1,4 +1,5 @@
 #include "modules/VideoPlayer/QMMoviePlayerControl.h"
+#include "modules/VideoPlayer/Logging.h"
 
 #include "modules/VideoPlayer/PlayerEngineAdapters.h"
 #include "modules/VideoPlayer/QMVideoPlayer.h"
@@ -82,6 +83,8 @@ std::unique_ptr<QMMoviePlayerControl> QMVideoPlayerControl::make(const QMPlayerV
 void QMVideoPlayerControl::playVideo(const QMPlayerVideoItemPtr& item, double playbackTime)
 {
     m_item = item;
+    if (item)
+        qCDebug(lcPlayer) << "playing video" << item->vid << "from" << playbackTime << "s";
     m_player->playVideo(QMPlayerVideoItemPlayable::wrap(item), playbackTime);
 }
 

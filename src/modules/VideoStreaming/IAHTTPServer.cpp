@@ -1,4 +1,5 @@
 #include "modules/VideoStreaming/IAHTTPServer.h"
+#include "modules/VideoStreaming/Logging.h"
 
 #include "platform/foundation/OperationQueue.h"
 #include "platform/net/LocalHttpServer.h"
@@ -115,6 +116,7 @@ bool IAHTTPServer::start(QString* error)
     m_server = std::move(server);
     m_loop = std::move(loop);
     m_port = port;
+    qCDebug(lcStreaming) << "local server listening on port" << port;
     {
         std::lock_guard lock(m_stateMutex);
         m_ipAddress = currentAddress();

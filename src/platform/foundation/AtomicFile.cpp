@@ -1,5 +1,7 @@
 #include "platform/foundation/AtomicFile.h"
 
+#include "platform/foundation/Logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +35,7 @@ std::optional<QByteArray> readWholeFile(const QString& path)
 void setDamagedFileAside(const QString& path)
 {
     const QString aside = path + QStringLiteral(".damaged");
+    qCWarning(lcFoundation).noquote() << "damaged file set aside:" << QFileInfo(path).fileName();
     QFile::remove(aside);
     QFile::rename(path, aside);
 }

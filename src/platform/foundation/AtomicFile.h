@@ -9,9 +9,9 @@
 namespace platform {
 
 // Creates missing parent folders. Answers false (old file untouched) on failure.
-bool writeFileAtomically(const QString& path, const QByteArray& data);
+[[nodiscard]] bool writeFileAtomically(const QString& path, const QByteArray& data);
 // The whole file, or nothing when it is missing or unreadable.
-std::optional<QByteArray> readWholeFile(const QString& path);
+[[nodiscard]] std::optional<QByteArray> readWholeFile(const QString& path);
 // Moves a damaged file aside (to "<name>.damaged") so it is kept for study
 // but never read again.
 void setDamagedFileAside(const QString& path);

@@ -19,14 +19,14 @@ public:
     explicit Keychain(QString path);
 
     QString path() const;
-    std::optional<QVariantMap> item(const QString& key) const;
+    [[nodiscard]] std::optional<QVariantMap> item(const QString& key) const;
     // False (and nothing changed) when the file cannot be written.
-    bool setItem(const QString& key, const QVariantMap& value);
-    bool removeItem(const QString& key);
+    [[nodiscard]] bool setItem(const QString& key, const QVariantMap& value);
+    [[nodiscard]] bool removeItem(const QString& key);
 
 private:
     QVariantMap readAll() const;
-    bool writeAll(const QVariantMap& items);
+    [[nodiscard]] bool writeAll(const QVariantMap& items);
 
     mutable std::mutex m_mutex;
     QString m_path;

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
 
 
 #include <plist/plist.h>
@@ -313,6 +315,14 @@ bool writeFile(const QString& path, const QVariant& value, Format format)
     if (!data)
         return false;
     return writeFileAtomically(path, *data);
+}
+
+bool writeFileOrWarn(const QLoggingCategory& category, const QString& path, const QVariant& value, Format format)
+{
+    if (writeFile(path, value, format))
+        return true;
+    qCWarning(category).noquote() << "could not write" << QFileInfo(path).fileName();
+    return false;
 }
 
 } // namespace platform::plist

@@ -9,18 +9,24 @@
 
 #include <optional>
 
+class QLoggingCategory;
+
 namespace platform::plist {
 
 enum class Format { Xml, Binary };
 
 // Parses XML or binary data; nothing when the data is not a property list.
-std::optional<QVariant> parse(const QByteArray& data);
+[[nodiscard]] std::optional<QVariant> parse(const QByteArray& data);
 // Nothing when the value holds something a property list cannot hold.
-std::optional<QByteArray> serialize(const QVariant& value, Format format = Format::Xml);
+[[nodiscard]] std::optional<QByteArray> serialize(const QVariant& value, Format format = Format::Xml);
 
 // A missing or damaged file reads as nothing; a damaged one is set aside.
-std::optional<QVariant> readFile(const QString& path);
+[[nodiscard]] std::optional<QVariant> readFile(const QString& path);
 // Writes the whole file atomically; false leaves the old file as it was.
-bool writeFile(const QString& path, const QVariant& value, Format format = Format::Xml);
+[[nodiscard]] bool writeFile(const QString& path, const QVariant& value, Format format = Format::Xml);
+// The same, for callers that carry on without the file: a failure is logged
+// once under the caller's category, naming the file.
+bool writeFileOrWarn(const QLoggingCategory& category, const QString& path, const QVariant& value,
+                     Format format = Format::Xml);
 
 } // namespace platform::plist

@@ -1,8 +1,27 @@
 #include "platform/foundation/Services.h"
 
+#include "platform/foundation/Logging.h"
 #include "platform/foundation/Shutdown.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 namespace platform {
+
+namespace {
+
+// The slot's interface name as written in code, for the start-up lines.
+QString servicesSlotName(std::type_index slot)
+{
+    int status = 0;
+    char* readable = abi::__cxa_demangle(slot.name(), nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && readable ? readable : slot.name());
+    std::free(readable);
+    return name;
+}
+
+} // namespace
 
 Services& Services::root()
 {
@@ -47,6 +66,7 @@ std::shared_ptr<void> Services::findOrMake(std::type_index slot, Maker make) con
     // Made outside the lock (a default may read other slots); the first one
     // kept wins.
     std::shared_ptr<void> made = make();
+    qCDebug(lcFoundation).noquote() << "neutral default in use:" << servicesSlotName(slot);
     std::lock_guard lock(m_lock);
     if (auto it = m_installed.find(slot); it != m_installed.end())
         return it->second;
@@ -55,6 +75,8 @@ std::shared_ptr<void> Services::findOrMake(std::type_index slot, Maker make) con
 
 void Services::put(std::type_index slot, std::shared_ptr<void> service)
 {
+    qCDebug(lcFoundation).noquote() << (service ? "service installed:" : "service removed:")
+                                    << servicesSlotName(slot);
     std::shared_ptr<void> previous;
     std::lock_guard lock(m_lock);
     if (service) {

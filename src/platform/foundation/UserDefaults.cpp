@@ -1,11 +1,13 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Logging.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <mutex>
 
@@ -38,8 +40,10 @@ UserDefaults& UserDefaults::standard()
 UserDefaults::UserDefaults(QString path) : d(std::make_unique<Impl>())
 {
     d->path = std::move(path);
-    if (auto v = plist::readFile(d->path); v && v->typeId() == QMetaType::QVariantMap)
+    if (auto v = plist::readFile(d->path); v && v->typeId() == QMetaType::QVariantMap) {
         d->values = v->toMap();
+        qCDebug(lcFoundation).noquote() << "settings read from" << QFileInfo(d->path).fileName();
+    }
 }
 
 UserDefaults::~UserDefaults()
@@ -140,8 +144,10 @@ bool UserDefaults::synchronize()
     d->syncScheduled = false;
     if (!d->dirty)
         return true;
-    if (!plist::writeFile(d->path, d->values))
+    if (!plist::writeFile(d->path, d->values)) {
+        qCWarning(lcFoundation).noquote() << "settings could not be written:" << QFileInfo(d->path).fileName();
         return false;
+    }
     d->dirty = false;
     return true;
 }

@@ -37,7 +37,8 @@ public:
     void removeObjectForKey(const QString& key);
     QVariantMap dictionaryRepresentation() const;
 
-    // Writes pending changes; false when the file could not be written.
+    // Writes pending changes; false when the file could not be written (logged
+    // here, so callers that only want the changes kept may ignore it).
     bool synchronize();
     QString path() const;
 

@@ -160,8 +160,8 @@ TEST_F(Configuration, SettingsGetTheirDefaultsOnFirstRead)
     EXPECT_EQ(settingsFile().keys(), expectedKeys);
 
     // An empty text counts as unset; any stored value converts by its integer value.
-    platform::plist::writeFile(ConfigurationCenter::userSettingsFilePath(),
-                               QVariantMap{{"pushEndHour", QString("")}, {"defualtQuality", QString("4")}});
+    EXPECT_TRUE(platform::plist::writeFile(ConfigurationCenter::userSettingsFilePath(),
+                                           QVariantMap{{"pushEndHour", QString("")}, {"defualtQuality", QString("4")}}));
     EXPECT_EQ(center().pushEndHour(), "22:00");
     EXPECT_EQ(settingsFile().value("pushEndHour").toString(), "22:00");
     EXPECT_EQ(center().defaultPlayQuality(), 4);
@@ -194,7 +194,7 @@ TEST_F(Configuration, SettersStoreAndPostTheirNotifications)
     EXPECT_EQ(settingsFile().value("onlyUploadViaCharing"), QVariant(true));
     EXPECT_TRUE(center().shouldAllowAutoUpload());
 
-    platform::plist::writeFile(ConfigurationCenter::userSettingsFilePath(), QVariantMap{{"autolock", true}});
+    EXPECT_TRUE(platform::plist::writeFile(ConfigurationCenter::userSettingsFilePath(), QVariantMap{{"autolock", true}}));
     EXPECT_FALSE(center().shouldDisableAutoLockDuringDownload());
     platform::Device::current().mutableFacts().idiom = platform::InterfaceIdiom::Phone;
     EXPECT_TRUE(center().shouldDisableAutoLockDuringDownload());

@@ -147,7 +147,7 @@ TEST_F(StoredQueue, AKilledRewriteLeavesTheOldOrTheNewFileWholeAndLosesNothing)
         QVariantList entries = original;
         while (entries.size() > 1) {
             entries.removeFirst();
-            platform::plist::writeFile(path, entries);
+            EXPECT_TRUE(platform::plist::writeFile(path, entries));
         }
         ::_exit(0);
     }

@@ -30,7 +30,7 @@ protected:
         QVariantMap albums;
         for (int n = 1; n <= count; ++n)
             albums.insert(QString::number(n), QVariantList{start.addSecs(n), QVariantMap{{"video playId", n}}});
-        platform::plist::writeFile(PlayedVideoStore::path(), albums);
+        EXPECT_TRUE(platform::plist::writeFile(PlayedVideoStore::path(), albums));
     }
 
     testing_support::TemporaryHome home;
@@ -73,7 +73,7 @@ TEST_F(PlayedVideoStoreTest, ThePlayersPositions)
     for (int aid : {0, -3})
         store().savePosition(aid, 1, 1, 1, false, 1);
     EXPECT_EQ(file().keys(), QStringList{"5"});
-    platform::plist::writeFile(PlayedVideoStore::path(), QVariantMap{{"9", QVariantList{start}}});
+    EXPECT_TRUE(platform::plist::writeFile(PlayedVideoStore::path(), QVariantMap{{"9", QVariantList{start}}}));
     EXPECT_FALSE(store().positionRecords(9));
     EXPECT_EQ(file().value("9").toList().size(), 1);
 }
@@ -101,9 +101,10 @@ TEST_F(PlayedVideoStoreTest, PhoneLayoutEntriesAreReadAndConvertedNotLost)
                             {"History_List", QVariantList{QVariantMap{{"video playId", 21}, {"PlayOrder", "3"},
                                                                       {"videoPlayTimeLength", 50.0}},
                                                           QVariantMap{{"video playId", 22}, {"VideoTitle", "二"}}}}};
-    platform::plist::writeFile(PlayedVideoStore::path(),
-                               QVariantMap{{"7", phone}, {"8", QVariantList{start, QVariantMap{{"video playId", 31}}}},
-                                           {"9", "not an album"}});
+    EXPECT_TRUE(platform::plist::writeFile(PlayedVideoStore::path(),
+                                           QVariantMap{{"7", phone},
+                                                       {"8", QVariantList{start, QVariantMap{{"video playId", 31}}}},
+                                                       {"9", "not an album"}}));
     // Readers take the phone entry and treat other values as absent.
     const auto records = store().positionRecords(7);
     ASSERT_TRUE(records);
@@ -159,7 +160,7 @@ TEST_F(PlayedVideoStoreTest, TheUserCentresLayoutsFollowTheDevice)
     EXPECT_EQ(file().value("5").toList().at(1).toMap().value("playOrder"), 2147483647);
 
     EXPECT_FALSE(history.getPlayHistoryByAid(404));
-    platform::plist::writeFile(PlayedVideoStore::path(), QVariantMap{{"9", QVariantList{start}}});
+    EXPECT_TRUE(platform::plist::writeFile(PlayedVideoStore::path(), QVariantMap{{"9", QVariantList{start}}}));
     const auto onlyDate = history.getPlayHistoryByAid(9);
     ASSERT_TRUE(onlyDate);
     EXPECT_TRUE(onlyDate->isEmpty());

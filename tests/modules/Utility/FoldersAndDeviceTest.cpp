@@ -91,8 +91,8 @@ TEST(AppInfo, ProductIdFallsBackThroughTheBundleKeys)
     setProductId(QString());
 
     QTemporaryDir resources;
-    platform::plist::writeFile(resources.path() + "/Info.plist",
-                               QVariantMap{{"CFBundleVersion", "9.9"}, {"CFBundleDisplayName", "Name"}});
+    EXPECT_TRUE(platform::plist::writeFile(resources.path() + "/Info.plist",
+                                           QVariantMap{{"CFBundleVersion", "9.9"}, {"CFBundleDisplayName", "Name"}}));
     const QString savedPath = bundle.resourcePath();
     bundle.setResourcePath(resources.path());
     EXPECT_EQ(productId(), "000000");

@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
@@ -153,6 +154,32 @@ TEST(UserDefaults, TypedValuesPersistAcrossInstances)
     standard.setObject(3, "launches");
     platform::mainthread::drain();
     EXPECT_TRUE(QFile::exists(standard.path()));
+}
+
+TEST(UserDefaults, ADamagedSettingsFileGivesOneWarningNamingItAndIsKeptAside)
+{
+    testing_support::TemporaryHome home;
+    const QString path = platform::folders::preferences() + "/damaged.plist";
+    QDir().mkpath(platform::folders::preferences());
+    ASSERT_TRUE(platform::writeFileAtomically(path, "<?xml version=\"1.0\"?><plist><dict><key>a"));
+
+    testing_support::LogCapture log;
+    platform::UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.objectForKey("a").isValid());
+    const auto warnings = log.lines(QtWarningMsg);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].category, "nimb.foundation");
+    EXPECT_TRUE(warnings[0].text.contains("damaged.plist"));
+    // The personal part of the path (the home folder) stays out of the log.
+    EXPECT_FALSE(warnings[0].text.contains(home.path()));
+    EXPECT_TRUE(QFile::exists(path + ".damaged"));
+
+    // A write that cannot happen is logged too, and reported.
+    platform::UserDefaults unwritable("/proc/nope/settings.plist");
+    unwritable.setObject(1, "x");
+    EXPECT_FALSE(unwritable.synchronize());
+    EXPECT_EQ(log.lines(QtWarningMsg).size(), 2u);
+    EXPECT_TRUE(log.lines(QtWarningMsg).back().text.contains("settings.plist"));
 }
 
 TEST(Bundle, InformationValuesExpandTheServiceBase)

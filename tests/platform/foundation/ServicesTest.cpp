@@ -1,5 +1,8 @@
 #include "platform/foundation/Services.h"
 #include "platform/foundation/Shutdown.h"
+#include "support/LogCapture.h"
+
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,23 @@ TEST(Services, TheServicesStageOfShutdownEmptiesEverySlot)
     EXPECT_EQ(platform::service<Greeter>()->greet(), "neutral");
     EXPECT_EQ(loud.use_count(), 1);
     EXPECT_TRUE(neutralCounter.expired());
+}
+
+TEST(Services, StartUpLinesNameEachSlotOnlyWhenSwitchedOn)
+{
+    testing_support::LogCapture log;
+    platform::Services::root().install<Greeter>(std::make_shared<LoudGreeter>());
+    EXPECT_TRUE(log.lines(QtDebugMsg).empty()); // off by default
+
+    QLoggingCategory::setFilterRules(QStringLiteral("nimb.*=true"));
+    platform::Services::root().install<Greeter>(std::make_shared<LoudGreeter>());
+    (void)platform::Services::root().get<Counter>();
+    QLoggingCategory::setFilterRules(QString());
+    const auto lines = log.lines(QtDebugMsg, QStringLiteral("nimb.foundation"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].text.contains("installed") && lines[0].text.contains("Greeter"));
+    EXPECT_TRUE(lines[1].text.contains("neutral default") && lines[1].text.contains("Counter"));
+    platform::Services::root().reset();
 }
 
 } // namespace

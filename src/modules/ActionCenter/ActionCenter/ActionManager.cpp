@@ -1,4 +1,5 @@
 #include "modules/ActionCenter/ActionCenter/ActionManager.h"
+#include "modules/ActionCenter/Logging.h"
 
 #include "modules/ActionCenter/ActionCenter/ActionAssistance.h"
 #include "modules/ActionParser/ActionParser/ActionUrlParsUtility.h"
@@ -140,8 +141,11 @@ void ActionManager::handleAction(const ActionCommand& command, ActionOrigin orig
 {
     prepareProcessors();
     auto it = m_processors.constFind(command.className);
-    if (it == m_processors.constEnd())
+    if (it == m_processors.constEnd()) {
+        qCDebug(lcActionCenter).noquote() << "no target for action" << command.className;
         return;
+    }
+    qCDebug(lcActionCenter).noquote() << "action" << command.className;
     if (command.className == kActionManagerLoginCommand && origin != ActionOrigin::ServicePage) {
         askBeforeLogin(*it, command);
         return;

@@ -1,4 +1,5 @@
 #include "modules/DataCenter/DataCenter/DataCenter.h"
+#include "modules/DataCenter/Logging.h"
 
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
@@ -177,7 +178,7 @@ void DataCenter::saveErrorRequestArrayLocked()
     for (const auto& entry : m_errorRequestArray)
         list.append(entry->toDictionary());
     // Failures of the error log are ignored.
-    platform::plist::writeFile(errRequestFilePath(), list);
+    platform::plist::writeFileOrWarn(lcDataCenter(), errRequestFilePath(), list);
 }
 
 void DataCenter::clearAllErrorLog()

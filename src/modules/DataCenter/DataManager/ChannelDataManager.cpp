@@ -1,4 +1,5 @@
 #include "modules/DataCenter/DataManager/ChannelDataManager.h"
+#include "modules/DataCenter/Logging.h"
 #include "modules/DataCenter/DataManager/PermanentDataCache.h"
 
 #include "modules/DataCenter/DataCenter/DataCenter+OpenChannelExtend.h"
@@ -677,7 +678,7 @@ void ChannelDataManager::saveChannelDataInBackground()
                                                   [this] { m_saver->shutdown(); });
     }
     m_saver->start();
-    m_saver->post([form, path] { platform::plist::writeFile(path, form); });
+    m_saver->post([form, path] { platform::plist::writeFileOrWarn(lcDataCenter(), path, form); });
 }
 
 void ChannelDataManager::waitUntilSaved()

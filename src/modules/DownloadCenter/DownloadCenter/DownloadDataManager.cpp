@@ -1,4 +1,5 @@
 #include "modules/DownloadCenter/DownloadCenter/DownloadDataManager.h"
+#include "modules/DownloadCenter/Logging.h"
 
 #include "modules/DownloadCenter/DownloadCenter/DownloadValues.h"
 #include "modules/Utility/Classes/Additions/AppInfoAdditions.h"
@@ -259,9 +260,11 @@ bool DownloadDataManager::saveDownloadTasksInfo(const DownloadTaskList& tasks)
         if (task)
             entries.append(task->toDictionary());
     }
-    if (makeDirectoryWithBase(downloadStoreBasePath(), QString(), true).isEmpty())
+    if (makeDirectoryWithBase(downloadStoreBasePath(), QString(), true).isEmpty()) {
+        qCWarning(lcDownload) << "the download folder could not be made; the task list is not kept";
         return false;
-    return platform::plist::writeFile(downloadTaskInfoSavingPath(), entries);
+    }
+    return platform::plist::writeFileOrWarn(lcDownload(), downloadTaskInfoSavingPath(), entries);
 }
 
 DownloadTaskList DownloadDataManager::loadDownloadTasksInfo()
@@ -273,13 +276,16 @@ DownloadTaskList DownloadDataManager::loadDownloadTasksInfo()
         return tasks;
     for (const QVariant& entry : stored->toList()) {
         auto task = DownloadTask::taskFromDictionary(entry);
-        if (!task)
+        if (!task) {
+            qCWarning(lcDownload) << "an unreadable download task was left out";
             continue;
+        }
         if (task->downloadState == DownloadTaskStateMerging)
             task->downloadState = DownloadTaskStatePaused;
         tasks.append(task);
         task->requestAlbumDetail();
     }
+    qCDebug(lcDownload) << "download tasks read:" << tasks.size();
     return tasks;
 }
 

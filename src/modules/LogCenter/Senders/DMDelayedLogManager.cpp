@@ -1,4 +1,5 @@
 #include "modules/LogCenter/Senders/DMDelayedLogManager.h"
+#include "modules/LogCenter/Logging.h"
 
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/LogCenter/LogCenter.h"
@@ -122,7 +123,7 @@ void DMDelayedLogManager::appendDMDelayedLogToTheCurrentFile(const QVariantMap& 
     const QString path = currentFile();
     QVariantList entries = entriesOf(path);
     entries.append(stored);
-    platform::plist::writeFile(path, entries);
+    platform::plist::writeFileOrWarn(lcLogCenter(), path, entries);
     if (entries.size() >= kFileLimit)
         renewCurrentFile();
 }
@@ -144,7 +145,7 @@ std::vector<std::shared_ptr<LogItem>> DMDelayedLogManager::loadDMDelayedLogsOfFi
     if (items.empty())
         QFile::remove(filePath);
     else if (kept.size() != entries.size())
-        platform::plist::writeFile(filePath, kept);
+        platform::plist::writeFileOrWarn(lcLogCenter(), filePath, kept);
     return items;
 }
 
@@ -157,7 +158,7 @@ void DMDelayedLogManager::removeFirstDMDelayedLogItemFromFile(const QString& fil
         return;
     }
     entries.removeFirst();
-    platform::plist::writeFile(filePath, entries);
+    platform::plist::writeFileOrWarn(lcLogCenter(), filePath, entries);
 }
 
 QString DMDelayedLogManager::currentFile()

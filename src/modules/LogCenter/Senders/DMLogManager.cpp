@@ -1,4 +1,5 @@
 #include "modules/LogCenter/Senders/DMLogManager.h"
+#include "modules/LogCenter/Logging.h"
 
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DebugCenter/DebugCenter+LogCenter.h"
@@ -79,6 +80,7 @@ void DMLogManager::removeHalfWrittenFiles()
 void DMLogManager::sendDMLog(const std::shared_ptr<LogItem>& item)
 {
     count("delayedLogReceived");
+    qCDebug(lcLogCenter) << "statistics record kept for sending";
     saveLogItem(item);
 }
 
@@ -134,7 +136,7 @@ QString DMLogManager::createNewLogFileWithLogItems(const std::vector<std::shared
         if (!NonJSONObject::hasNonJSONObject(stored))
             forms.append(stored);
     }
-    platform::plist::writeFile(getFilePathByFileName(name), forms);
+    platform::plist::writeFileOrWarn(lcLogCenter(), getFilePathByFileName(name), forms);
     return name;
 }
 

@@ -1,4 +1,5 @@
 #include "modules/UserCenter/UserCenter/PlayedVideoStore.h"
+#include "modules/UserCenter/Logging.h"
 
 #include "modules/UserCenter/UserCenter/UserCenterFiles.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
@@ -125,7 +126,7 @@ QVariantMap PlayedVideoStore::readLocked() const
 
 void PlayedVideoStore::writeLocked(const QVariantMap& file)
 {
-    platform::plist::writeFile(path(), file);
+    platform::plist::writeFileOrWarn(lcUserCenter(), path(), file);
 }
 
 QVariantMap PlayedVideoStore::convertPlayedVideosToPad(const QVariantMap& file)

@@ -1,4 +1,5 @@
 #include "modules/UserCenter/UserCenter/UserCenter.h"
+#include "modules/UserCenter/Logging.h"
 
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "modules/UserCenter/UserCenter/UserCenterHistoryManager.h"
@@ -28,6 +29,7 @@ void userCenterBroadcast(const char* name, const QVariantMap& userInfo = {})
 UserCenter::UserCenter()
 {
     m_userList = loadUserList();
+    qCDebug(lcUserCenter) << "accounts known:" << m_userList.size() << "logged in:" << currentUserIsValid();
     // The channel starts with the facade: its first timestamp is fetched at once.
     UserCenterRequestManager::shareInstace();
     // The history notes the network state of the start, so that its first

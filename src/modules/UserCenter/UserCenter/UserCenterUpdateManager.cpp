@@ -1,5 +1,6 @@
 #include "modules/UserCenter/UserCenter/UserCenterUpdateManager.h"
 
+#include "modules/DataCenter/DataCenter/SupportManager/DataParser.h"
 #include "modules/NimbHTTPRequest/NimbFormDataRequest.h"
 #include "modules/UserCenter/UserCenter/DataCenter+UserCenterExtend.h"
 #include "modules/UserCenter/UserCenter/DataParser+UserCenter.h"

@@ -13,23 +13,23 @@
 class FileOperations {
 public:
     // Creates an empty file (an existing one is emptied); whether that worked.
-    static bool createFile(const QString& path);
+    [[nodiscard]] static bool createFile(const QString& path);
     // Removes the file or folder at the path; whether it is gone now.
-    static bool removeFile(const QString& path);
+    [[nodiscard]] static bool removeFile(const QString& path);
     // The size in bytes; 0 when there is no such file.
     static qint64 getFileSize(const QString& path);
     // The whole file; nothing when it cannot be opened.
-    static std::optional<QByteArray> readToEndOfFile(const QString& path);
+    [[nodiscard]] static std::optional<QByteArray> readToEndOfFile(const QString& path);
     // Up to `length` bytes from the offset (fewer at the end of the file);
     // nothing when the offset is not inside the file or it cannot be opened.
-    static std::optional<QByteArray> readFileAtOffset(const QString& path, quint64 offset, quint64 length);
+    [[nodiscard]] static std::optional<QByteArray> readFileAtOffset(const QString& path, quint64 offset, quint64 length);
     // Appends the data, creating a missing file first; false for an empty
     // path or a failed write.
-    static bool appendToEndOfFile(const QString& path, const QByteArray& data);
+    [[nodiscard]] static bool appendToEndOfFile(const QString& path, const QByteArray& data);
     // Replaces the content of an existing file, on the main thread (waiting
     // for it from other threads); false, and nothing changed, for a missing
     // file or a failed write. The new content replaces the old whole.
-    static bool OverwriteFile(const QString& path, const QByteArray& data);
+    [[nodiscard]] static bool OverwriteFile(const QString& path, const QByteArray& data);
 
     // Bytes of the file system holding the application's home; -1 when its
     // figures cannot be read. Free space counts all free blocks.

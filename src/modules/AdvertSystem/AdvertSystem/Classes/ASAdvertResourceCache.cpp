@@ -1,5 +1,7 @@
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertResourceCache.h"
 
+#include "modules/AdvertSystem/Logging.h"
+
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/NimbHTTPRequest/NimbDownloadCache.h"
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
@@ -13,9 +15,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcAdvertCache, "nimb.advert.cache")
 
 namespace {
 
@@ -33,7 +32,7 @@ public:
         try {
             setStoragePath(path);
         } catch (const NimbCacheFolderError& error) {
-            qCWarning(lcAdvertCache) << "advert cache folder unusable:" << error.name();
+            qCWarning(lcAdvert) << "advert cache folder unusable:" << error.name();
         }
     }
 };
@@ -157,7 +156,7 @@ void ASAdvertResourceCache::advertResourceCacheListRequestSuccess(NimbHTTPReques
 {
     const QJsonDocument document = QJsonDocument::fromJson(request.responseData());
     if (!document.isObject()) {
-        qCWarning(lcAdvertCache) << "advert media list is not a JSON object";
+        qCWarning(lcAdvert) << "advert media list is not a JSON object";
         return;
     }
     const QVariantMap answer = document.object().toVariantMap();
@@ -197,7 +196,7 @@ void ASAdvertResourceCache::constructWithDic(const QVariantMap& dic)
     while (files.hasNext()) {
         const QString path = QFileInfo(files.next()).absoluteFilePath();
         if (!file(path, keep) && !QFile::remove(path))
-            qCWarning(lcAdvertCache) << "could not delete a stale advert medium";
+            qCWarning(lcAdvert) << "could not delete a stale advert medium";
     }
 }
 

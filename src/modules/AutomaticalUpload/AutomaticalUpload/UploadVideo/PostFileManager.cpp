@@ -1,4 +1,5 @@
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/PostFileManager.h"
+#include "modules/AutomaticalUpload/Logging.h"
 
 #include "modules/AutomaticalUpload/AutomaticalUpload/AutomaticalUpload.h"
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/UploadServiceSupport.h"
@@ -325,7 +326,7 @@ void PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(const PostMediaIt
     postFilePut(record, QStringLiteral("userName"), item.userName);
     const QString path = postFileInFolder(kAutoUploadRecordFile);
     if (!path.isEmpty())
-        platform::plist::writeFile(path, record);
+        platform::plist::writeFileOrWarn(lcUpload(), path, record);
 }
 
 PostMediaItemPtr PostFileManager::getAutoUploadMediaInfo()
@@ -346,7 +347,7 @@ void PostFileManager::saveAutoUploadMediaStreammingIndex(const UploadPosition& p
         return;
     record->insert(kIndexKey, position.row);
     record->insert(kCountKey, position.section);
-    platform::plist::writeFile(postFileInFolder(kAutoUploadRecordFile), *record);
+    platform::plist::writeFileOrWarn(lcUpload(), postFileInFolder(kAutoUploadRecordFile), *record);
 }
 
 std::optional<UploadPosition> PostFileManager::getAutoUploadMediaStreammingIndex()
@@ -380,7 +381,7 @@ void PostFileManager::saveAutomaticalUploadVideoWithUrlString(const QString& url
     list.append(url);
     const QString path = postFileInFolder(kAutoUploadListFile);
     if (!path.isEmpty())
-        platform::plist::writeFile(path, list);
+        platform::plist::writeFileOrWarn(lcUpload(), path, list);
 }
 
 std::optional<QStringList> PostFileManager::getAutomaticalUploadVideoWithURlStringList()
@@ -400,7 +401,7 @@ void PostFileManager::saveCategoryUploadArray(const QVariantList& categories)
 {
     const QString path = postFileInFolder(kCategoryFile);
     if (!path.isEmpty())
-        platform::plist::writeFile(path, categories);
+        platform::plist::writeFileOrWarn(lcUpload(), path, categories);
 }
 
 QVariantList PostFileManager::getCategoryUploadArray()

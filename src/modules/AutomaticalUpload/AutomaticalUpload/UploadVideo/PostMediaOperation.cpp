@@ -1,4 +1,5 @@
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/PostMediaOperation.h"
+#include "modules/AutomaticalUpload/Logging.h"
 
 #include "modules/AutomaticalUpload/AutomaticalUpload/AutomaticalUpload.h"
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/UploadServiceSupport.h"
@@ -445,6 +446,7 @@ void PostMediaOperation::startPostMedia()
     }
     if (!chosen)
         return;
+    qCDebug(lcUpload) << "uploading the next waiting video";
     if (chosen->videoStatus == QLatin1String(kPostStatusWaiting)) {
         PostFileManager::changePostingStatus(0, chosen->vid);
         chosen->videoStatus = QString::fromLatin1(kPostStatusUploading);

@@ -4,6 +4,7 @@
 // each read-modify-write one step, so two threads never lose each other's
 // updates.
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/Logging.h"
 
 #include "modules/Utility/Classes/Additions/AppInfoAdditions.h"
 #include "modules/Utility/Classes/Additions/StringAdditions.h"
@@ -66,7 +67,7 @@ QVariant ConfigurationCenter::readSetting(const QString& path, const QString& ke
     if (counts(stored))
         return stored;
     dict.insert(key, defaultValue);
-    platform::plist::writeFile(path, dict);
+    platform::plist::writeFileOrWarn(lcDataCenter(), path, dict);
     return defaultValue;
 }
 
@@ -78,7 +79,7 @@ void ConfigurationCenter::writeSetting(const QString& path, const QString& key, 
         dict.insert(key, value);
     else
         dict.remove(key);
-    platform::plist::writeFile(path, dict);
+    platform::plist::writeFileOrWarn(lcDataCenter(), path, dict);
 }
 
 QString ConfigurationCenter::getStringValueInUserInfoPathWithValueKey(const QString& key, const QString& defaultValue)

@@ -1,4 +1,5 @@
 #include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
+#include "modules/DataCenter/Logging.h"
 
 #include "modules/DataCenter/DataCenter/DataCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
@@ -413,8 +414,10 @@ void NetRequestManager::handleResultWithReturnCode(int code, const QString& resp
         if (item->parseMethod) {
             DataParser parser;
             data = item->parseMethod(parser, responseString);
-            if (DataParser::isInvalidData(data))
+            if (DataParser::isInvalidData(data)) {
                 code = RequestReturnCodeDataInvalid;
+                qCWarning(lcDataCenter).noquote() << item->requestIDString() << "answer could not be read";
+            }
         }
     }
     item->requestState = RequestStatePreparingResponse;

@@ -1,4 +1,5 @@
 #include "modules/Utility/Classes/Additions/DeviceAdditions.h"
+#include "modules/Utility/Logging.h"
 
 #include "modules/Utility/Classes/Additions/AppInfoAdditions.h"
 #include "modules/Utility/Classes/Additions/StringAdditions.h"
@@ -93,7 +94,7 @@ QString uniqueGlobalDeviceIdentifierSaved(bool onlySaved)
     const QString identifier = StringAdditions::md5Hash(source);
     const QVariantList content{StringAdditions::md5Hash(identifier), identifier};
     // A failed write still answers the identifier; the next call tries again.
-    platform::plist::writeFile(path, content);
+    platform::plist::writeFileOrWarn(lcUtility(), path, content);
     return identifier;
 }
 

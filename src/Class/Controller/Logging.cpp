@@ -1,0 +1,3 @@
+#include "Class/Controller/Logging.h"
+
+Q_LOGGING_CATEGORY(lcController, "nimb.pages", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "Class/Model/Logging.h"
+
+Q_LOGGING_CATEGORY(lcModel, "nimb.model", QtWarningMsg)

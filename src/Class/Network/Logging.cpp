@@ -1,0 +1,3 @@
+#include "Class/Network/Logging.h"
+
+Q_LOGGING_CATEGORY(lcNetwork, "nimb.network", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "Class/UserGuidance/Logging.h"
+
+Q_LOGGING_CATEGORY(lcGuidance, "nimb.guidance", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "Class/VideoPlayer/Logging.h"
+
+Q_LOGGING_CATEGORY(lcPlayerScreen, "nimb.playerscreen", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "modules/ActionCenter/Logging.h"
+
+Q_LOGGING_CATEGORY(lcActionCenter, "nimb.actioncenter", QtWarningMsg)

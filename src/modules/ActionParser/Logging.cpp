@@ -1,0 +1,3 @@
+#include "modules/ActionParser/Logging.h"
+
+Q_LOGGING_CATEGORY(lcActionParser, "nimb.actionparser", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "modules/AdvertSystem/Logging.h"
+
+Q_LOGGING_CATEGORY(lcAdvert, "nimb.advert", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "modules/AutomaticalUpload/Logging.h"
+
+Q_LOGGING_CATEGORY(lcUpload, "nimb.upload", QtWarningMsg)

@@ -1,0 +1,7 @@
+#pragma once
+// The logging category of the upload engine ("nimb.upload"). Warnings are on by default;
+// QT_LOGGING_RULES="nimb.upload=true" (or "nimb.*=true") adds the start-up and
+// request lines. Include this in .cpp files only.
+#include <QtCore/qloggingcategory.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcUpload)

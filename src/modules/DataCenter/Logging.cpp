@@ -1,0 +1,3 @@
+#include "modules/DataCenter/Logging.h"
+
+Q_LOGGING_CATEGORY(lcDataCenter, "nimb.datacenter", QtWarningMsg)

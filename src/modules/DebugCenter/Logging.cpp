@@ -1,0 +1,3 @@
+#include "modules/DebugCenter/Logging.h"
+
+Q_LOGGING_CATEGORY(lcDebugCenter, "nimb.debugcenter", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "modules/DownloadCenter/Logging.h"
+
+Q_LOGGING_CATEGORY(lcDownload, "nimb.download", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "modules/LogCenter/Logging.h"
+
+Q_LOGGING_CATEGORY(lcLogCenter, "nimb.logcenter", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "modules/MessageCenter/Logging.h"
+
+Q_LOGGING_CATEGORY(lcMessageCenter, "nimb.message", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "modules/UserCenter/Logging.h"
+
+Q_LOGGING_CATEGORY(lcUserCenter, "nimb.usercenter", QtWarningMsg)

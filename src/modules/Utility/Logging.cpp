@@ -1,0 +1,3 @@
+#include "modules/Utility/Logging.h"
+
+Q_LOGGING_CATEGORY(lcUtility, "nimb.utility", QtWarningMsg)

@@ -1,0 +1,7 @@
+#pragma once
+// The logging category of the shared helpers ("nimb.utility"). Warnings are on by default;
+// QT_LOGGING_RULES="nimb.utility=true" (or "nimb.*=true") adds the start-up and
+// request lines. Include this in .cpp files only.
+#include <QtCore/qloggingcategory.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcUtility)

@@ -1,0 +1,3 @@
+#include "modules/VideoPlayer/Logging.h"
+
+Q_LOGGING_CATEGORY(lcPlayer, "nimb.player", QtWarningMsg)

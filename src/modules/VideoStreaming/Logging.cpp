@@ -1,0 +1,3 @@
+#include "modules/VideoStreaming/Logging.h"
+
+Q_LOGGING_CATEGORY(lcStreaming, "nimb.streaming", QtWarningMsg)

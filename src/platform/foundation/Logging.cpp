@@ -1,0 +1,3 @@
+#include "platform/foundation/Logging.h"
+
+Q_LOGGING_CATEGORY(lcFoundation, "nimb.foundation", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "platform/media/Logging.h"
+
+Q_LOGGING_CATEGORY(lcMedia, "nimb.media", QtWarningMsg)

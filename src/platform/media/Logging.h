@@ -1,0 +1,7 @@
+#pragma once
+// The logging category of playback, audio and media files ("nimb.media"). Warnings are on by default;
+// QT_LOGGING_RULES="nimb.media=true" (or "nimb.*=true") adds the start-up and
+// request lines. Include this in .cpp files only.
+#include <QtCore/qloggingcategory.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMedia)
