@@ -2,11 +2,13 @@
 // 127.0.0.1: the panes' addresses, the next-song and vote commands as the
 // action manager forwards them, the contestant kept across openings, the
 // panel's action links handed to the application, and the contestant's
-// record and board. The page is written to the picture "contest-page", the
-// board to "contest-singer-board".
+// record and board. The page is written to the pictures "contest-page" and,
+// with a song in the player, "contest-page-playing", the board to
+// "contest-singer-board".
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
 #include "Class/RurodAvuvu/CVRurodAvuvuViewController.h"
 #include "Class/VideoPlayer/Contest/CVSingerItem.h"
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "SampleService.h"
 #include "modules/ActionCenter/ActionCenter/ActionAssistance.h"
 #include "modules/ActionCenter/ActionCenter/ActionManager.h"
@@ -189,6 +191,13 @@ TEST_F(RurodAvuvuTest, TheNextSongTellsThePanelTheContestantsNumbersNotTheTextsR
     EXPECT_EQ(page->singerItem()->singerName, QStringLiteral("小林"));
     EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=n&vid=70011&sid=7001");
     ASSERT_TRUE(panelShows("?plat=1&want=n&vid=70011&sid=7001"));
+    // The contestant's song plays in the shared player, inline in the page, in the contest mode.
+    ASSERT_TRUE(runUntil([] { return CVRurodAvuvuViewController::isRurodAvuvuPlayerShowing(); }, 5000));
+    QMVideoPlayerViewController_iPad* player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
+    EXPECT_TRUE(player->isVideoPlayerType(QMPlayerTypeInline));
+    EXPECT_TRUE(player->view()->isDescendantOfView(page->playerContainerView()));
+    runUntil([] { return false; }, 1500);
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page-playing")).isEmpty());
 
     // A missing or bad vid alerts and keeps the contestant.
     for (const char* vid : {"", "0", "abc"}) {
