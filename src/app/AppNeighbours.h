@@ -108,6 +108,8 @@ public:
     virtual void playLoadingVideo() {}
     virtual void pauseLoadingVideo() {}
     virtual void cancelLoading() {}
+    // The loading page is on screen.
+    virtual bool isLoadingPageShown() const { return false; }
 };
 
 // Uploads (AppUploads.h). A slot without default: with none installed the

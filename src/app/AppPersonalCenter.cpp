@@ -77,6 +77,18 @@ void AppPersonalCenterService::releasePlayRecordStore()
     RecordPlayHistoryUtility::releaseInstance();
 }
 
+void AppPersonalCenterService::closeRurodAvuvuPage()
+{
+    const auto shell = std::dynamic_pointer_cast<AppRurodAvuvuShell>(platform::service<RurodAvuvuShell>());
+    if (CVRurodAvuvuViewController* page = shell ? shell->rurodAvuvuVC() : nullptr)
+        page->onBack();
+}
+
+void AppRurodAvuvuShell::setRurodAvuvuVC(CVRurodAvuvuViewController* page)
+{
+    m_page = page;
+}
+
 // ==================================================================== the tab bar's neighbours
 
 void AppTabBarNeighbours::releasePersonalCenter()

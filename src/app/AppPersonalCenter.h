@@ -6,6 +6,7 @@
 // rows), and the centre itself for the delegate and the action assistant.
 // Installed by main.cpp. Main thread only.
 #include "AppNeighbours.h"
+#include "Class/RurodAvuvu/CVRurodAvuvuViewController.h"
 #include "Class/Controller/viewController/PersonalCenterViewController.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 
@@ -42,4 +43,16 @@ public:
     // The play-position store is dropped on memory pressure; the player's
     // next use reads it again from its file.
     void releasePlayRecordStore() override;
+    // Goes back from the singing-contest page the shell records as open.
+    void closeRurodAvuvuPage() override;
+};
+
+// The singing-contest page the application shell records as open.
+class AppRurodAvuvuShell : public RurodAvuvuShell {
+public:
+    void setRurodAvuvuVC(CVRurodAvuvuViewController* page) override;
+    CVRurodAvuvuViewController* rurodAvuvuVC() const { return m_page.data(); }
+
+private:
+    QPointer<CVRurodAvuvuViewController> m_page;
 };

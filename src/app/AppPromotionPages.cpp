@@ -1,5 +1,6 @@
 #include "AppPromotionPages.h"
 
+#include "Class/Controller/viewController/HomeViewController.h"
 #include "Class/Controller/viewController/PersonalCenterViewController.h"
 #include "Class/Controller/viewController/STTabBarController.h"
 #include "Class/Controller/viewController/VideoPlayBaseController.h"
@@ -54,6 +55,13 @@ platform::ui::ViewController* AppPromotionPages::selectedPage()
 {
     STTabBarController* bar = appPromotionTabBar();
     return bar ? bar->getSelectedViewController() : nullptr;
+}
+
+void AppPromotionPages::openActivityWebPage(const QString& url, const QString& title)
+{
+    STTabBarController* bar = appPromotionTabBar();
+    if (auto* home = bar ? dynamic_cast<HomeViewController*>(bar->getHomeViewController()) : nullptr)
+        home->pushNotifiyActivityZoneUpdate(url, title);
 }
 
 void AppPromotionPages::enterPersonalCenterHotAppPage()

@@ -18,8 +18,8 @@ public:
     void enterPersonalCenterSubscribePage(bool fromPush) override;
     void closeAllPopUpViews() override;
     void setChannelVideosUpdatePushArrive(bool arrived) override;
-    // Not built yet, left to the default: the home page's activity web page
-    // (openActivityWebPage).
+    // The home page opens it (a web page, or the action of an action address).
+    void openActivityWebPage(const QString& url, const QString& title) override;
 };
 
 class AppRemoteNotifications : public RemoteNotificationService {

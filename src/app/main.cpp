@@ -15,6 +15,7 @@
 #include "AppUploads.h"
 #include "Class/Utility/PushMessageController.h"
 #include "Class/Utility/ActivityZoneUtility.h"
+#include "Class/Utility/userDefaultUtility.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "QViPadAppDelegate.h"
 #include "UserCenterNeighbours.h"
@@ -41,6 +42,7 @@
 #include "platform/foundation/Services.h"
 #include "platform/foundation/StopSignals.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewControllerRegistry.h"
 
@@ -96,6 +98,56 @@ public:
     {
         QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
         return app ? app->tabBarController() : nullptr;
+    }
+    bool isLoadingPageShown() const override { return platform::service<LoadingPageService>()->isLoadingPageShown(); }
+    void setPassport(const QString& passport) override
+    {
+        if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+            app->setPassport(passport);
+    }
+    bool needAutoLoginWhenInternetConnect() const override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        return app && app->needAutoLoginWhenInternetConnect();
+    }
+    void setNeedAutoLoginWhenInternetConnect(bool on) override
+    {
+        if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+            app->setNeedAutoLoginWhenInternetConnect(on);
+    }
+    bool networkReachable() const override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        return app && app->networkReachable();
+    }
+    void setNetworkReachable(bool on) override
+    {
+        if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+            app->setNetworkReachable(on);
+    }
+    void cannotConnectToServiceAlert(bool show) override
+    {
+        if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+            app->CannotConnectToQumaVideoAlert(show);
+    }
+    void pushNewViewController(std::unique_ptr<platform::ui::ViewController> page) override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        if (!app || !page)
+            return;
+        ActionAssistance_iPad assistant(app);
+        platform::ui::ViewController* from = assistant.prepareToPresentNewViewController();
+        if (platform::ui::NavigationController* navigation = from ? from->navigationController() : nullptr)
+            navigation->pushViewController(page.release(), true);
+    }
+};
+
+// The promotion's web page: the web page container without an address field.
+class ActivityWebPages : public ActivityWebPageMaker {
+public:
+    std::unique_ptr<platform::ui::ViewController> makeWebPage(const QString& url, const QString& title) override
+    {
+        return std::make_unique<WebViewController>(url, title, false);
     }
 };
 
@@ -189,6 +241,18 @@ public:
         if (STTabBarController* bar = tabBar())
             bar->setShouldAutorotate(on);
     }
+    // The home page's own launch steps; online the stored device token is
+    // registered again, without passport.
+    void requestContent() override
+    {
+        const bool online = !isOffline();
+        STTabBarController* bar = tabBar();
+        if (auto* home = bar ? dynamic_cast<HomeViewController*>(bar->getHomeViewController()) : nullptr)
+            home->launchDidShowLoadingView(online);
+        const QString token = userDefaultUtility::getDeviceToken();
+        if (online && !token.isEmpty())
+            platform::service<RemoteNotificationService>()->registerDeviceToken(token, QString());
+    }
 
 private:
     static STTabBarController* tabBar()
@@ -207,6 +271,9 @@ public:
         LoadingImageController::sharedController().downloadNewLoadingResource();
     }
     void cancelLoading() override { LoadingImageController::sharedController().cancelLoading(); }
+    void playLoadingVideo() override { LoadingImageController::sharedController().resumeLoadingVideo(); }
+    void pauseLoadingVideo() override { LoadingImageController::sharedController().pauseLoadingVideo(); }
+    bool isLoadingPageShown() const override { return m_page && m_page->isLoading(); }
 
 private:
     AppLaunchLoadingHost m_host;
@@ -251,10 +318,12 @@ void installServices()
     auto actions = std::make_shared<ActionManager>();
     QMVideoPlayerViewController_iPad::registerActionTargets(actions->targets());
     WebViewController::registerActionTargets(actions->targets());
+    CVRurodAvuvuViewController::registerActionTargets(actions->targets());
     root.install<ActionURLService>(actions);
     // The web pages and the launch loading page.
     root.install<WebPageServices>(std::make_shared<WebPageNeighbour>());
     root.install<LoadingPageService>(std::make_shared<LaunchLoadingService>());
+    root.install<ActivityWebPageMaker>(std::make_shared<ActivityWebPages>());
     // Promotion items and push messages: the pages they open, the promotion
     // actions and the push manager.
     root.install<PromotionPages>(std::make_shared<AppPromotionPages>());
@@ -264,6 +333,8 @@ void installServices()
     root.install<PersonalCenterShell>(std::make_shared<AppPersonalCenterShell>());
     root.install<PersonalCenterPageMaker>(std::make_shared<AppPersonalCenterPages>());
     root.install<PersonalCenterService>(std::make_shared<AppPersonalCenterService>());
+    // The singing-contest page the shell closes with its pop-up views.
+    root.install<RurodAvuvuShell>(std::make_shared<AppRurodAvuvuShell>());
     // The advert system: its manager (pre-roll, pause and start-up adverts,
     // tracking) and the makers of the pre-roll player, the picture advert
     // and the click-through panel.

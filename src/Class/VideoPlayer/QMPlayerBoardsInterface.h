@@ -17,6 +17,7 @@ namespace platform::ui {
 class View;
 }
 class QMVideoPlayerViewController_iPad;
+class CVSingerItem;
 
 // `QMVPControllerNavigationBar_iPad`: its view belongs to the overlay once added.
 class QMPlayerNavigationBarInterface {
@@ -41,6 +42,8 @@ class QMPlayerSingingContestMode {
 public:
     virtual ~QMPlayerSingingContestMode() = default;
     virtual void showRurodAvuvuMask(bool show) { Q_UNUSED(show); }
+    // Plays the contestant's song in the contest mode (the next song).
+    virtual void playRurodAvuvuVideo(const std::shared_ptr<CVSingerItem>& item) { Q_UNUSED(item); }
     virtual void layoutSingerDetailBoard() {}
     virtual void showSingerDetailBoard(bool show) { Q_UNUSED(show); }
     virtual void showRurodAvuvuReplayLoadingView() {}

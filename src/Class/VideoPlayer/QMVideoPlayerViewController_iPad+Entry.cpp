@@ -66,14 +66,20 @@ void presentVideoPlayerViewControllerWithVideoAlbum(platform::ui::ViewController
     presentVideoPlayerViewControllerWithVideoAlbum(page, album, nullptr, QMPlayerTypeOnline, userInfo);
 }
 
+void showInlineVideoPlayerViewControllerWithPlayerManager(platform::ui::View* hostView,
+                                                          const QMPlayerVideoManager_iPadPtr& manager)
+{
+    if (!manager)
+        return;
+    QMVideoPlayerPresentation::showInlineVideoPlayerViewController(
+        hostView, QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController(), playRequestWithManager(manager));
+}
+
 void showInlineVideoPlayerViewControllerWithVideoAlbum(platform::ui::View* hostView, const VideoAlbumPtr& album,
                                                        const VideoItemPtr& video, int playerType,
                                                        const QVariantMap& userInfo)
 {
-    if (const auto manager = makeManager(album, video, playerType, userInfo))
-        QMVideoPlayerPresentation::showInlineVideoPlayerViewController(
-            hostView, QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController(),
-            playRequestWithManager(manager));
+    showInlineVideoPlayerViewControllerWithPlayerManager(hostView, makeManager(album, video, playerType, userInfo));
 }
 
 void showInlineVideoPlayerViewControllerWithVideoAlbum(platform::ui::View* hostView, const VideoAlbumPtr& album,

@@ -37,6 +37,9 @@ void presentVideoPlayerViewControllerWithVideoAlbum(platform::ui::ViewController
                                                     const QVariantMap& userInfo);
 
 // ------------------------------------------------------------ inline, in `hostView`
+// The manager's play type must hold the inline bit.
+void showInlineVideoPlayerViewControllerWithPlayerManager(platform::ui::View* hostView,
+                                                          const QMPlayerVideoManager_iPadPtr& manager);
 // The library adds the inline bit itself; pass the type without it.
 void showInlineVideoPlayerViewControllerWithVideoAlbum(platform::ui::View* hostView, const VideoAlbumPtr& album,
                                                        const VideoItemPtr& video, int playerType,

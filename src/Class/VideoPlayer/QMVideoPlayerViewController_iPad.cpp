@@ -171,6 +171,16 @@ bool QMVideoPlayerViewController_iPad::hasNetwork() const
     return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0;
 }
 
+void QMVideoPlayerViewController_iPad::playRurodAvuvuVideo(const std::shared_ptr<CVSingerItem>& item)
+{
+    contest().playRurodAvuvuVideo(item);
+}
+
+void QMVideoPlayerViewController_iPad::showRurodAvuvuMask(bool show)
+{
+    contest().showRurodAvuvuMask(show);
+}
+
 QMPlayerSingingContestMode& QMVideoPlayerViewController_iPad::contest()
 {
     if (!m_contest) {

@@ -83,6 +83,13 @@ public:
     // "playActionLiveVideoWithVid:videoUrl:moreArg:".
     static void registerActionTargets(ActionTargets& targets);
 
+    // ------------------------------------------------------------ the singing-contest page
+    // The next contestant's song, in the contest mode shown.
+    void playRurodAvuvuVideo(const std::shared_ptr<CVSingerItem>& item);
+    // Covers the video until a vote; without the cover, the contestant's
+    // board is refreshed and comes up.
+    void showRurodAvuvuMask(bool show);
+
     // ------------------------------------------------------------ the screen's own operations
     void layoutWidgetsForStyle(int style) override;
     void showNavigationBar();

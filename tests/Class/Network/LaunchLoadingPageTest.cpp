@@ -17,8 +17,14 @@
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
 
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/Utility/Classes/Additions/StringAdditions.h"
+#include "platform/media/MoviePlayer.h"
+
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QPointer>
 
 using namespace platform::ui;
 
@@ -160,6 +166,73 @@ TEST_F(LaunchLoadingPageTest, OfflineNoPageShows)
     EXPECT_EQ(host.contentRequests, 1);
     EXPECT_TRUE(page->haveEnteredHomePage());
     EXPECT_TRUE(LoadingImageController::sharedController().loadingImage().isNull());
+}
+
+// The loading video: downloaded once into its folder (the other files go),
+// chosen from there, played over the covered view under the launch image
+// for the display time, and the controller's end.
+TEST_F(LaunchLoadingPageTest, TheLoadingVideoDownloadsPlaysForItsTimeAndEnds)
+{
+    page = std::make_unique<LaunchLoadingPage>(host);
+    LoadingImageController& controller = LoadingImageController::sharedController();
+    const QDir folder(LoadingImageController::getVideoCachePath());
+    ASSERT_TRUE(folder.exists());
+    QFile stale(folder.filePath(QStringLiteral("old.mp4")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    int downloaded = 0;
+    auto note = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromUtf8(kQVVideoLoadingFinishedNotification), nullptr,
+        [&downloaded](const platform::Notification&) { ++downloaded; });
+
+    // Offline nothing is fetched.
+    controller.setResourceURL(QString::fromStdString(service.baseUrl() + "/videos/1/whole.mp4"));
+    platform::NetworkMonitor::shared().setStatus(platform::NotReachable);
+    controller.downloadLoadingVideo();
+    EXPECT_EQ(controller.videoRequest(), nullptr);
+    platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+    controller.downloadLoadingVideo();
+    ASSERT_NE(controller.videoRequest(), nullptr);
+    ASSERT_TRUE(testing_support::runUntil([&] { return downloaded == 1; }, 15000));
+    EXPECT_TRUE(controller.didLoadResource());
+    const QString name = StringAdditions::md5Hash(controller.resourceURL()) + ".mp4";
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{name});
+    time.advance(0.1);
+    EXPECT_EQ(controller.videoRequest(), nullptr);
+    // The file is there: no second download.
+    controller.downloadLoadingVideo();
+    EXPECT_EQ(controller.videoRequest(), nullptr);
+
+    controller.setTimeInterval(0.8);
+    controller.getLocalLoadingVideoPath();
+    EXPECT_EQ(controller.videoFilePath(), folder.filePath(name));
+    EXPECT_EQ(controller.timeInterval(), ConfigurationCenter::sharedCenter().initAdvertPlayTimeLimit());
+
+    int ended = 0;
+    auto endNote = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromUtf8(kLoadingVideoDidFinishPlayingNotification), nullptr,
+        [&ended](const platform::Notification&) { ++ended; });
+    controller.playLoadingVideoWithPath();
+    platform::media::MoviePlayer* player = controller.loadingPlayer();
+    ASSERT_NE(player, nullptr);
+    QPointer<View> video(player->view());
+    ASSERT_EQ(video->superview(), host.covered);
+    EXPECT_EQ(video->frame(), Rect(0, 20, 1024, 748));
+    ASSERT_NE(video->viewWithTag(1111), nullptr);
+    EXPECT_EQ(video->viewWithTag(1111)->frame().y(), -20);
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("loading-video")).isEmpty());
+    time.advance(controller.timeInterval() - 0.1);
+    EXPECT_EQ(ended, 0);
+    time.advance(0.2);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(controller.loadingPlayer(), nullptr);
+    time.advance(0.4);
+    EXPECT_TRUE(!video || !video->superview());
+
+    // Ended, the controller answers no schedule any more; the next one is new.
+    LoadingImageController::releaseInstance();
+    EXPECT_FALSE(LoadingImageController::hasInstance());
+    EXPECT_FALSE(LoadingImageController::sharedController().didGetLoadingData());
 }
 
 } // namespace

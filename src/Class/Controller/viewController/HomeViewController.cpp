@@ -2,7 +2,10 @@
 
 #include "Class/Controller/viewController/ChannelSuggestionView.h"
 #include "Class/Controller/viewController/STTabBarController.h"
+#include "Class/UserGuidance/UGUserGuidanceViewController.h"
 #include "Class/View/VideoViews/VideoPosterViewKinds.h"
+#include "modules/ActionParser/ActionParser/ActionUrlParsUtility.h"
+#include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
 #include "modules/DataCenter/DataCenter/DataCenter+HomePageExtend.h"
 #include "modules/DataCenter/DataCenter/DataCenter+OpenChannelExtend.h"
 #include "modules/DataCenter/DataCenter/DataCenter.h"
@@ -14,6 +17,7 @@
 #include "modules/LogCenter/LogCenter+Browsing.h"
 #include "modules/LogCenter/LogCenter+InitExtend.h"
 #include "modules/Utility/Classes/Additions/DeviceAdditions.h"
+#include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/Scheduler.h"
@@ -32,6 +36,10 @@ using namespace platform::ui;
 namespace {
 const char* const kHomeHistoryUploadFinish = "kNotificationHistoryUploadFinish";
 const char* const kHomeGuidanceDidFinish = "UGUserGuidanceViewControllerUserGuidanceDidFinished";
+const char* const kHomeReinitializeService = "reinitialize_service";
+const char* const kHomeInitServiceSuccess = "InitServiceSuccess";
+const char* const kHomeInitServiceFailed = "InitServiceFailed";
+const char* const kHomeGuidanceOverlayPicture = "Guide-Cache.png";
 const char* const kHomeSmallFocusFolder = "smallFocusVideoImages";
 const char* const kHomeThemeAction =
     "qumavideohd://qva://action.cmd?action=1.18&urls=%1&open=%2&ex1=%3&ex3=%4&more=%5";
@@ -48,6 +56,14 @@ constexpr int kHomeReminderCategories[] = {1, 2, 7, 8, 16};
 bool homeNetworkReachable()
 {
     return DeviceStatus::getReachabilityStatus() != DeviceStatus::StatusNoNetwork;
+}
+
+// Accounts that came in through an outside provider's page are not logged
+// in again with a password.
+bool homeIsProviderAccount(const UserInterface& user)
+{
+    const int type = user.getModelLoginTpye();
+    return type == 31 || type == 32;
 }
 
 ConfigurationCenter& homeConfig()
@@ -287,6 +303,7 @@ void HomeViewController::viewWillDisappear(bool animated)
         m_focusScrollView->focusScrollViewWillDisappear();
         m_focusScrollView->focusScrollViewDidDisappear();
     }
+    removeUserGuidanceOverlay();
 }
 
 void HomeViewController::viewDidDisappear(bool animated)
@@ -342,6 +359,9 @@ void HomeViewController::registerNotifications()
     observe(kNotificationGotRootControlData, [this](const auto& n) { gotRootControlData(n.userInfo); });
     observe(kNSNotificationDidShowPlayRecord, [this](const auto&) { didShowPlayRecord(); });
     observe(kLILoadingViewDidFinishedNotification, [this](const auto&) { recoverHomePageAfterLoading(); });
+    observe(kNotificationGotUpdateResult,
+            [this](const auto& n) { didGetUpdateState(responseItemFromUserInfo(n.userInfo)); });
+    observe(kHomeReinitializeService, [this](const auto&) { reinitService(); });
     const platform::GuardRef alive = guard().ref();
     auto& center = platform::NotificationCenter::defaultCenter();
     m_observers.push_back(center.addObserver(platform::UIApplicationWillEnterForegroundNotification, nullptr,
@@ -398,16 +418,23 @@ void HomeViewController::gotRootControlData(const QVariantMap& userInfo)
 
 void HomeViewController::networkChangedReachable()
 {
-    if (!isInHomePageController())
-        return;
-    cancelRequest(m_focusVideoRequestId);
-    cancelRequest(m_themeVideoRequestId);
-    cancelRequest(m_chanelsInfoRequestId);
-    clearCachedData();
-    initializeRequestID();
-    requestVideoData();
-    if (m_channelVideoManager)
-        m_channelVideoManager->updateChannelInfo(channelItem());
+    if (isInHomePageController()) {
+        cancelRequest(m_focusVideoRequestId);
+        cancelRequest(m_themeVideoRequestId);
+        cancelRequest(m_chanelsInfoRequestId);
+        clearCachedData();
+        initializeRequestID();
+        if (!m_bInitSuccess)
+            requestInitData(true);
+        requestVideoData();
+        if (m_channelVideoManager)
+            m_channelVideoManager->updateChannelInfo(channelItem());
+    }
+    const auto shell = platform::service<HomePageShell>();
+    if (shell->needAutoLoginWhenInternetConnect()) {
+        shell->setNeedAutoLoginWhenInternetConnect(false);
+        loginStoredUser();
+    }
 }
 
 void HomeViewController::recoverHomePageAfterLoading()
@@ -424,6 +451,7 @@ void HomeViewController::recoverHomePageAfterLoading()
     }
     if (m_bUserGuidanceFinished)
         showPlayRemindingView();
+    showUserGuidanceOverlay();
 }
 
 void HomeViewController::userGuidanceDidFinished()
@@ -918,4 +946,184 @@ void HomeViewController::playRemindingViewTouched(PlayRemindingView*, const PRPl
         return;
     enterMidPageWithVideoAlbum(VideoAlbumPlayRecording::videoAlbumWithPlayRecordingItem(*item), true,
                                QString::fromUtf8(kReminderEnterSource));
+}
+
+// ------------------------------------------------------------ account
+
+QString HomeViewController::getLastTimeLoginUser()
+{
+    const UserInterfacePtr user = UserCenter::shareInstance().getCurrentUser();
+    const QString passport = user ? user->getModelPassport() : QString();
+    return passport.isEmpty() ? QString() : passport;
+}
+
+void HomeViewController::autoLogin()
+{
+    const UserInterfacePtr user = UserCenter::shareInstance().getCurrentUser();
+    if (!user)
+        return;
+    const auto shell = platform::service<HomePageShell>();
+    if (homeIsProviderAccount(*user)) {
+        shell->setPassport(user->getModelPassport());
+        return;
+    }
+    if (shell->isOfflineState()) {
+        shell->setNeedAutoLoginWhenInternetConnect(true);
+        return;
+    }
+    shell->setNeedAutoLoginWhenInternetConnect(false);
+    loginStoredUser();
+}
+
+void HomeViewController::loginStoredUser()
+{
+    const UserInterfacePtr user = UserCenter::shareInstance().getCurrentUser();
+    if (!user)
+        return;
+    if (homeIsProviderAccount(*user)) {
+        platform::service<HomePageShell>()->setPassport(user->getModelPassport());
+        return;
+    }
+    // The outcome reaches the client through the user centre's login broadcasts.
+    UserCenter::shareInstance().doLoginWithPassport(user->getModelPassport(), user->getModelPassword(),
+                                                    std::make_shared<RequestItem>());
+}
+
+void HomeViewController::launchDidShowLoadingView(bool online)
+{
+    if (online)
+        requestInitData(true);
+    requestVideoData();
+    if (!online)
+        m_bHaveEnterHomePage = true;
+    autoLogin();
+}
+
+// ------------------------------------------------------------ promotion page
+
+void HomeViewController::pushNotifiyActivityZoneUpdate(const QUrl& url, const QString& title)
+{
+    pushNotifiyActivityZoneUpdate(url.toString(QUrl::FullyEncoded), title);
+}
+
+void HomeViewController::pushNotifiyActivityZoneUpdate(const QString& url, const QString& title)
+{
+    m_activityURL = url;
+    m_activityWebTitle = title;
+    goToActivityZone();
+}
+
+void HomeViewController::goToActivityZone()
+{
+    if (m_activityURL.isEmpty())
+        return;
+    ViewController* presenter = presentedViewController() ? this : nullptr;
+    if (!presenter)
+        if (NavigationController* navigation = navigationController(); navigation && navigation->presentedViewController())
+            presenter = navigation;
+    if (!presenter) {
+        enterActivityZoneViewController();
+        return;
+    }
+    presenter->dismissViewControllerAnimated(false);
+    platform::performAfterDelay(guard(), 0.1, [this] { enterActivityZoneViewController(); });
+}
+
+void HomeViewController::enterActivityZoneViewController()
+{
+    // Only an address that is itself an action address is dispatched; an
+    // outside page that merely carries one in its query opens as a page.
+    if (const std::optional<QString> action = ActionUrlParsUtility::ownActionURL(m_activityURL)) {
+        m_activityURL = *action;
+        Application::shared().openURL(m_activityURL);
+        return;
+    }
+    std::unique_ptr<ViewController> page =
+        platform::service<ActivityWebPageMaker>()->makeWebPage(m_activityURL, m_activityWebTitle);
+    if (page)
+        platform::service<HomePageShell>()->pushNewViewController(std::move(page));
+}
+
+// ------------------------------------------------------------ service check
+
+void HomeViewController::didGetUpdateState(const ResponseItemPtr& response)
+{
+    if (response && response->returnCode == 0) {
+        initServiceSuccess();
+        return;
+    }
+    if (platform::service<HomePageShell>()->isLoadingPageShown())
+        initServiceFailed();
+    else if (isInHomePageController())
+        showNetworkNotReachable(false);
+}
+
+void HomeViewController::showNetworkNotReachable(bool show)
+{
+    const auto shell = platform::service<HomePageShell>();
+    if (!shell->networkReachable())
+        return;
+    shell->setNetworkReachable(false);
+    shell->cannotConnectToServiceAlert(show);
+}
+
+void HomeViewController::onRequestingInitDataFinish(const ResponseItemPtr& response)
+{
+    const bool usable = response && response->returnCode == 0 && !response->responseDictionary().isEmpty();
+    initServiceSucceed(usable);
+}
+
+void HomeViewController::onRequestingInitDataFail(const ResponseItemPtr&)
+{
+    initServiceSucceed(false);
+}
+
+void HomeViewController::initServiceSucceed(bool succeeded)
+{
+    m_bInitSuccess = succeeded;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    if (succeeded) {
+        center.post(QString::fromUtf8(kHomeInitServiceSuccess), nullptr);
+        return;
+    }
+    if (platform::service<HomePageShell>()->isLoadingPageShown())
+        center.post(QString::fromUtf8(kHomeInitServiceFailed), nullptr);
+    else if (isInHomePageController())
+        showNetworkNotReachable(false);
+}
+
+// ------------------------------------------------------------ overlay guidance
+
+void HomeViewController::showUserGuidanceOverlay()
+{
+    if (m_userGuidanceOverlay)
+        return;
+    STTabBarController* bar = tabBar();
+    View* host = bar ? bar->view() : nullptr;
+    if (!host)
+        return;
+    UGOverlayView* overlay =
+        UGUserGuidanceViewController::shouldShowUserGuidanceOverlayView({QString::fromUtf8(kHomeGuidanceOverlayPicture)});
+    if (!overlay)
+        return;
+    overlay->setDelegate(this, guard());
+    overlay->setAnchorPosition(Point(kGuidanceOverlayAnchorX, kGuidanceOverlayAnchorY));
+    overlay->setFrame(Rect(0, 0, 1024, 768));
+    host->addSubview(overlay);
+    m_userGuidanceOverlay = overlay;
+}
+
+void HomeViewController::removeUserGuidanceOverlay()
+{
+    if (!m_userGuidanceOverlay)
+        return;
+    UGOverlayView* overlay = m_userGuidanceOverlay.data();
+    m_userGuidanceOverlay = nullptr;
+    overlay->removeFromSuperview();
+    overlay->deleteLater();
+}
+
+void HomeViewController::userGuidanceOverlayViewDelegateOverlayDidDisappear(UGOverlayView*)
+{
+    m_userGuidanceOverlay = nullptr;
 }

@@ -21,11 +21,13 @@
 #include "Class/View/OtherViews/PlayRemindingView.h"
 #include "Class/View/OtherViews/RefreshTableHeaderView.h"
 #include "Class/View/OtherViews/ThemeScrollView.h"
+#include "Class/UserGuidance/UGOverlayView.h"
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "platform/ui/TableView.h"
 
 #include <QDateTime>
 #include <QPointer>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -41,7 +43,8 @@ class HomeViewController : public VideoPlayBaseController,
                            public ThemeScrollViewDelegate,
                            public ThemeVideoViewDelegate,
                            public PlayRemindingViewDelegate,
-                           public RefreshTableHeaderViewDelegate {
+                           public RefreshTableHeaderViewDelegate,
+                           public UGOverlayViewDelegate {
     Q_OBJECT
 public:
     // Geometry (points).
@@ -58,6 +61,9 @@ public:
     static constexpr const char* kThemeTitle = "精彩专题";
     static constexpr const char* kTopicEnterSource = "1000010003";
     static constexpr const char* kReminderEnterSource = "1000010004";
+    // The centre of the overlay guidance's picture on the screen.
+    static constexpr double kGuidanceOverlayAnchorX = 868;
+    static constexpr double kGuidanceOverlayAnchorY = 701;
 
     HomeViewController();
     ~HomeViewController() override;
@@ -145,6 +151,41 @@ public:
     void showPlayRemindingView();
     PlayRemindingView* playRemindingView();
 
+    // --- account, promotion page, service check, overlay guidance ---
+    // The current account's passport; none without an account or passport.
+    static QString getLastTimeLoginUser();
+    // Logs the stored account in at launch, or, offline, once the network
+    // is back; an account of an outside provider only gives its passport to
+    // the application.
+    void autoLogin();
+    // The launch entry's own steps once the loading page has started (online)
+    // or was skipped (offline): the init data, the content and the login.
+    void launchDidShowLoadingView(bool online);
+    // A promotion's page: a web page, or, for an action address, the action.
+    void pushNotifiyActivityZoneUpdate(const QUrl& url, const QString& title);
+    // The same with the address as text, kept exactly as given.
+    void pushNotifiyActivityZoneUpdate(const QString& url, const QString& title);
+    void goToActivityZone();
+    void enterActivityZoneViewController();
+    // The version-check answer ("kNotificationGotUpdateResult").
+    void didGetUpdateState(const ResponseItemPtr& response);
+    void showNetworkNotReachable(bool show);
+    void initServiceSuccess() { m_bInitSuccess = true; }
+    void initServiceFailed() { m_bInitSuccess = false; }
+    void reinitService() { requestInitData(false); }
+    // Sends no request: the init data has no request of its own.
+    void requestInitData(bool show) { Q_UNUSED(show); }
+    void onRequestingInitDataFinish(const ResponseItemPtr& response);
+    void onRequestingInitDataFail(const ResponseItemPtr& response);
+    void initServiceSucceed(bool succeeded);
+    void showUserGuidanceOverlay();
+    void removeUserGuidanceOverlay();
+    void userGuidanceOverlayViewDelegateOverlayDidDisappear(UGOverlayView* overlay) override;
+    QString activityURL() const { return m_activityURL; }
+    QString activityWebTitle() const { return m_activityWebTitle; }
+    bool bInitSuccess() const { return m_bInitSuccess; }
+    UGOverlayView* userGuidanceOverlay() const { return m_userGuidanceOverlay.data(); }
+
     // --- state ---
     platform::ui::TableView* homeTableView() const { return m_homeTableView.data(); }
     platform::ui::View* tableHeaderView() const { return m_tableHeaderView.data(); }
@@ -179,6 +220,8 @@ private:
     void cancelRequest(int& requestId);
     int handledRequestId(const ResponseItemPtr& response) const;
     STTabBarController* tabBar() const;
+    // The login of the stored account (a provider's account: its passport only).
+    void loginStoredUser();
     // The whole-screen observers of the page, registered once per view load.
     void observe(const char* name, std::function<void(const platform::Notification&)> handler);
 
@@ -189,6 +232,10 @@ private:
     QPointer<RefreshTableHeaderView> m_refreshHeaderView;
     QPointer<platform::ui::ImageView> m_background;
     QPointer<PlayRemindingView> m_playRemindingView;
+    QPointer<UGOverlayView> m_userGuidanceOverlay;
+    QString m_activityURL;
+    QString m_activityWebTitle;
+    bool m_bInitSuccess = false;
     std::unique_ptr<ChannelVideoManager> m_channelVideoManager;
     std::unique_ptr<SmallPictureSink> m_smallPictureSink;
     std::unique_ptr<QVImageLoader> m_focusSmallImgDownloader;

@@ -41,6 +41,7 @@ public:
     ~LaunchLoadingPage() override;
 
     void showLoadingView() override;
+    platform::ui::View* loadingVideoHostView() override { return m_host.coveredView(); }
     void dealWithOnlineState();
     void loading(bool on);
     void updateTimer();

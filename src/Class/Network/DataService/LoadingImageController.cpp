@@ -7,7 +7,10 @@
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "modules/LogCenter/LogCenter+InitExtend.h"
 #include "modules/Utility/Classes/Additions/StringAdditions.h"
+#include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/media/MoviePlayer.h"
+#include "platform/ui/ImageView.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/Services.h"
 
@@ -18,6 +21,13 @@ namespace {
 
 const QString kLoadingImageFolder = QStringLiteral("loadingImageFolder");
 const QString kLoadingAdvertImageFolder = QStringLiteral("loadingAdvertImageFolder");
+const QString kLoadingVideoFolder = QStringLiteral("loadingVideoFolder");
+// The loading video is fetched as a desktop browser would.
+const QString kLoadingVideoUserAgent = QStringLiteral(
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_6_8) AppleWebKit/534.30 (KHTML, like Gecko) Chrome/12.0.742.112 "
+    "Safari/534.30");
+const platform::ui::Rect kLoadingVideoFrame(0, 20, 1024, 748);
+constexpr int kLoadingVideoCoverTag = 1111;
 const QString kLoadingImageNormalKey = QStringLiteral("normal");
 const QString kLoadingImageAlternateKey = QStringLiteral("alternate");
 constexpr double kLoadingImageDefaultInterval = 0.8;
@@ -60,7 +70,7 @@ bool LoadingImageController::loadingImageHadShown()
 
 LoadingImageController::LoadingImageController()
 {
-    QDir().mkpath(QDir(platform::folders::caches()).filePath(QStringLiteral("loadingVideoFolder")));
+    QDir().mkpath(getVideoCachePath());
     m_scheduleObserver = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromUtf8(kNotificationGotLoadingPage), nullptr,
         [this](const platform::Notification& note) { onRequestingNewLoadingResourceFinish(note); });
@@ -71,8 +81,33 @@ LoadingImageController::LoadingImageController()
 
 LoadingImageController::~LoadingImageController()
 {
+    retire();
+}
+
+void LoadingImageController::releaseInstance()
+{
+    if (!hasInstance())
+        return;
+    sharedInstance().retire();
+    autoreleaseSingleton();
+}
+
+// Nothing reaches an ended instance any more, and it starts nothing.
+void LoadingImageController::retire()
+{
     m_scheduleObserver.reset();
     cancelLoading();
+    if (m_loadingPlayer) {
+        m_playerObservers.clear();
+        platform::Scheduler::shared().cancel(m_loadingVideoTimer);
+        m_loadingPlayer->stop();
+        if (platform::ui::View* view = m_loadingPlayer->view())
+            view->removeFromSuperview();
+        m_loadingPlayer.reset();
+    }
+    m_home = nullptr;
+    m_homeGuard = {};
+    m_guard.invalidate();
 }
 
 QString LoadingImageController::getImageCachePath()
@@ -83,6 +118,11 @@ QString LoadingImageController::getImageCachePath()
 QString LoadingImageController::getAdvertImageCachePath()
 {
     return QDir(platform::folders::caches()).filePath(kLoadingAdvertImageFolder);
+}
+
+QString LoadingImageController::getVideoCachePath()
+{
+    return QDir(platform::folders::caches()).filePath(kLoadingVideoFolder);
 }
 
 QString LoadingImageController::getFileNameByURL(const QString& url)
@@ -320,6 +360,10 @@ void LoadingImageController::getAlernateLocalLoadingImage()
 
 void LoadingImageController::cancelLoading()
 {
+    if (m_videoRequest) {
+        m_videoRequest->clearDelegatesAndCancel();
+        m_videoRequest.reset();
+    }
     if (m_loader) {
         m_loader->setDelegate(nullptr);
         m_loader.reset();
@@ -332,4 +376,166 @@ void LoadingImageController::cancelLoading()
         DataCenter::sharedCenter().cancelDataRequestWithRequestID(m_requestId);
         m_requestId = 0;
     }
+}
+
+// ------------------------------------------------------------ loading video
+
+void LoadingImageController::downloadLoadingVideo()
+{
+    if (m_resourceURL.isEmpty())
+        return;
+    const QString target = getVideoCachePath() + QStringLiteral("/%1.mp4").arg(StringAdditions::md5Hash(m_resourceURL));
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0 || QFileInfo::exists(target)
+        || m_videoRequest)
+        return;
+    auto request = NimbHTTPRequest::requestWithURL(QUrl(m_resourceURL));
+    request->addRequestHeader(QStringLiteral("User-Agent"), kLoadingVideoUserAgent);
+    request->setDownloadDestinationPath(target);
+    request->setTemporaryFileDownloadPath(target + QStringLiteral(".download"));
+    request->setAllowResumeForFileDownloads(true);
+    const platform::GuardRef alive = m_guard.ref();
+    request->setCompletionBlock([this, alive] {
+        if (alive)
+            videoRequestFinished();
+    });
+    request->setFailedBlock([this, alive] {
+        if (alive)
+            videoRequestFailed();
+    });
+    m_videoRequest = request;
+    request->startAsynchronous();
+}
+
+void LoadingImageController::videoRequestFinished()
+{
+    const QString kept = m_videoRequest ? QFileInfo(m_videoRequest->downloadDestinationPath()).fileName() : QString();
+    QDir folder(getVideoCachePath());
+    for (const QString& name : folder.entryList(QDir::Files))
+        if (name != kept)
+            folder.remove(name);
+    platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kQVVideoLoadingFinishedNotification));
+    // The request is let go of after its report has returned.
+    platform::Scheduler::shared().schedule(0, [this] { m_videoRequest.reset(); }, m_guard.ref());
+    m_didLoadResource = true;
+}
+
+void LoadingImageController::videoRequestFailed()
+{
+    platform::Scheduler::shared().schedule(0, [this] { m_videoRequest.reset(); }, m_guard.ref());
+}
+
+void LoadingImageController::getLocalLoadingVideoPath()
+{
+    const QDir folder(getVideoCachePath());
+    const QStringList videos = folder.entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name);
+    if (!videos.isEmpty())
+        m_videoFilePath = folder.filePath(videos.first());
+    m_timeInterval = ConfigurationCenter::sharedCenter().initAdvertPlayTimeLimit();
+}
+
+void LoadingImageController::playLoadingVideoWithPath()
+{
+    using namespace platform::media;
+    using namespace platform::ui;
+    if (m_loadingPlayer) {
+        m_playerObservers.clear();
+        m_loadingPlayer.reset();
+        return;
+    }
+    View* host = m_home && m_homeGuard.alive() ? m_home->loadingVideoHostView() : nullptr;
+    if (!host || m_videoFilePath.isEmpty())
+        return;
+    m_loadingPlayer = std::make_unique<MoviePlayer>();
+    m_loadingPlayer->setMovieSourceType(MovieSourceType::File);
+    m_loadingPlayer->setControlStyle(MovieControlStyle::None);
+    m_loadingPlayer->setScalingMode(MovieScalingMode::AspectFit);
+    View* video = m_loadingPlayer->view();
+    video->setFrame(kLoadingVideoFrame);
+    video->setBackgroundColor(Qt::black);
+    const Image launch = Image::named(QStringLiteral("Default-Landscape.png"));
+    auto* cover = new ImageView(Rect(0, -20, launch.size().width, launch.size().height));
+    cover->setImage(launch);
+    cover->setTag(kLoadingVideoCoverTag);
+    video->addSubview(cover);
+    host->addSubview(video);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    MoviePlayer* player = m_loadingPlayer.get();
+    const platform::GuardRef alive = m_guard.ref();
+    m_playerObservers.push_back(center.addObserver(MoviePlayerPlaybackDidFinishNotification, player,
+                                                   [this, alive](const platform::Notification&) {
+                                                       if (alive)
+                                                           loadingVideoDidFinishPlaying();
+                                                   }));
+    m_playerObservers.push_back(center.addObserver(MoviePlayerLoadStateDidChangeNotification, player,
+                                                   [this, alive](const platform::Notification&) {
+                                                       if (alive)
+                                                           loadingVideoDidFinishPreload();
+                                                   }));
+    m_loadingPlayer->setContentURL(QUrl::fromLocalFile(m_videoFilePath));
+    m_loadingPlayer->prepareToPlay();
+    m_loadingPlayer->play();
+    m_loadingVideoTimer = platform::Scheduler::shared().schedule(m_timeInterval, [this] { stopPlayingLoadingVideo(); },
+                                                                 m_guard.ref());
+}
+
+// The launch image goes once the video can play through.
+void LoadingImageController::loadingVideoDidFinishPreload()
+{
+    using namespace platform::ui;
+    if (!m_loadingPlayer)
+        return;
+    const int wanted = platform::media::MovieLoadStatePlayable | platform::media::MovieLoadStatePlaythroughOK;
+    if ((m_loadingPlayer->loadState() & wanted) != wanted)
+        return;
+    View* cover = m_loadingPlayer->view()->viewWithTag(kLoadingVideoCoverTag);
+    if (!cover)
+        return;
+    QPointer<View> fading(cover);
+    View::animate(0.3, [fading] { if (fading) fading->setAlpha(0); }, [fading](bool) {
+        if (fading) {
+            fading->removeFromSuperview();
+            fading->deleteLater();
+        }
+    });
+}
+
+void LoadingImageController::stopPlayingLoadingVideo()
+{
+    m_loadingVideoTimer = 0;
+    if (!m_loadingPlayer)
+        return;
+    m_loadingPlayer->pause();
+    m_loadingPlayer->stop();
+    platform::NotificationCenter::defaultCenter().post(platform::media::MoviePlayerPlaybackDidFinishNotification,
+                                                       m_loadingPlayer.get());
+}
+
+void LoadingImageController::loadingVideoDidFinishPlaying()
+{
+    using namespace platform::ui;
+    platform::Scheduler::shared().cancel(m_loadingVideoTimer);
+    m_loadingVideoTimer = 0;
+    if (!m_loadingPlayer)
+        return;
+    m_playerObservers.clear();
+    // The player goes after its report has returned; its view fades out first.
+    std::shared_ptr<platform::media::MoviePlayer> player(m_loadingPlayer.release());
+    QPointer<View> video(player->view());
+    View::animate(0.3, [video] { if (video) video->setAlpha(0); }, [video, player](bool) {
+        if (video)
+            video->removeFromSuperview();
+    });
+    platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kLoadingVideoDidFinishPlayingNotification));
+}
+
+void LoadingImageController::pauseLoadingVideo()
+{
+    if (m_loadingPlayer)
+        m_loadingPlayer->pause();
+}
+
+void LoadingImageController::resumeLoadingVideo()
+{
+    if (m_loadingPlayer)
+        m_loadingPlayer->play();
 }

@@ -11,21 +11,37 @@
 #include "modules/Utility/Classes/M9/Singleton.h"
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
 
 #include <QDateTime>
 #include <QImage>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // Posted when a scheduled loading picture has been downloaded (object nil).
 inline constexpr const char* kQVImageLoadingFinishedNotification = "QVImageLoadingFinishedNotification";
+// Posted when the loading video has been downloaded (object nil).
+inline constexpr const char* kQVVideoLoadingFinishedNotification = "QVVideoLoadingFinishedNotification";
+// Posted when the loading video has finished playing (object nil).
+inline constexpr const char* kLoadingVideoDidFinishPlayingNotification = "LoadingVideoDidFinishPlayingNotification";
+
+class NimbHTTPRequest;
+namespace platform::media {
+class MoviePlayer;
+}
+namespace platform::ui {
+class View;
+}
 
 // What the controller tells the page that shows the loading page.
 class LoadingImageHome {
 public:
     virtual ~LoadingImageHome() = default;
     virtual void showLoadingView() = 0;
+    // The view the loading video covers (the root tab bar controller's); none: no video.
+    virtual platform::ui::View* loadingVideoHostView() { return nullptr; }
 };
 
 class LoadingImageController : public m9::GuardedSingleton<LoadingImageController>,
@@ -35,6 +51,10 @@ class LoadingImageController : public m9::GuardedSingleton<LoadingImageControlle
 
 public:
     static LoadingImageController& sharedController() { return sharedInstance(); }
+    // Ends the instance when there is one: it stops observing the schedule
+    // answers, cancels its downloads, stops its video and answers the advert
+    // manager no more; the next sharedController() makes a new one.
+    static void releaseInstance();
     // The home page has been told to show its loading page in this process.
     static bool loadingImageHadShown();
 
@@ -83,6 +103,30 @@ public:
     // Folders under Caches.
     static QString getImageCachePath();
     static QString getAdvertImageCachePath();
+    static QString getVideoCachePath();
+
+    // The loading video (a scheduled resource that is a video; the launch
+    // sequence does not start it). Downloads `resourceURL` into the video
+    // folder (resumable, through a ".download" file); nothing offline, when
+    // the file is there or while a download runs.
+    void downloadLoadingVideo();
+    // The first MP4 of the video folder becomes `videoFilePath`; the display
+    // time becomes the launch advert's limit in any case.
+    void getLocalLoadingVideoPath();
+    // Plays `videoFilePath` over the home's host view, covered by the launch
+    // image until it can play through, and stops it after the display time.
+    // A player that exists already is dropped instead.
+    void playLoadingVideoWithPath();
+    void stopPlayingLoadingVideo();
+    // Pauses and resumes the loading video (the application resigns and
+    // becomes active again).
+    void pauseLoadingVideo();
+    void resumeLoadingVideo();
+    platform::media::MoviePlayer* loadingPlayer() const { return m_loadingPlayer.get(); }
+    NimbHTTPRequest* videoRequest() const { return m_videoRequest.get(); }
+    void setVideoFilePath(const QString& path) { m_videoFilePath = path; }
+    void setResourceURL(const QString& url) { m_resourceURL = url; }
+    bool didLoadResource() const { return m_didLoadResource; }
 
 private:
     LoadingImageController();
@@ -91,6 +135,11 @@ private:
     void useScheduledPicture();
     void storeSchedule(const QVariantList& entries);
     void removeOtherPictures(const QString& folder);
+    void videoRequestFinished();
+    void videoRequestFailed();
+    void loadingVideoDidFinishPreload();
+    void loadingVideoDidFinishPlaying();
+    void retire();
 
     platform::Guard m_guard;
     platform::ObserverToken m_scheduleObserver;
@@ -109,4 +158,8 @@ private:
     bool m_didLoadAlternateResource = false;
     int m_requestId = 0;
     QString m_videoFilePath;
+    std::shared_ptr<NimbHTTPRequest> m_videoRequest;
+    std::unique_ptr<platform::media::MoviePlayer> m_loadingPlayer;
+    std::vector<platform::ObserverToken> m_playerObservers;
+    platform::TimerId m_loadingVideoTimer = 0;
 };

@@ -96,6 +96,7 @@ public:
     {
     }
     void showRurodAvuvuMask(bool show) override { m_mode.showRurodAvuvuMask(show); }
+    void playRurodAvuvuVideo(const CVSingerItemPtr& item) override { m_mode.playRurodAvuvuVideo(item); }
     void layoutSingerDetailBoard() override { m_mode.layoutSingerDetailBoard(); }
     void showSingerDetailBoard(bool show) override { m_mode.showSingerDetailBoard(show); }
     void showRurodAvuvuReplayLoadingView() override { m_mode.showRurodAvuvuReplayLoadingView(); }

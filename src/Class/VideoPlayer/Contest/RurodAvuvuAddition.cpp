@@ -10,11 +10,6 @@
 
 using namespace platform::ui;
 
-CVSingerDetailBoard::CVSingerDetailBoard(const CVSingerItemPtr& item) : View(Rect(0, 0, 1024, 110)), m_singerItem(item)
-{
-    setBackgroundColor(QColor(20, 20, 22, 230));
-}
-
 namespace {
 
 class HostPlayer : public RurodAvuvuPlayer {

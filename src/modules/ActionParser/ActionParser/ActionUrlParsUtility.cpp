@@ -138,4 +138,14 @@ bool isWebAddress(const QString& encodedAddress)
         || address.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
 }
 
+std::optional<QString> ownActionURL(const QString& address)
+{
+    static const QString ownScheme = QStringLiteral("qumavideohd://");
+    if (address.startsWith(ownScheme, Qt::CaseInsensitive))
+        return address;
+    if (address.startsWith(QLatin1String("qva://"), Qt::CaseInsensitive))
+        return ownScheme + address;
+    return std::nullopt;
+}
+
 } // namespace ActionUrlParsUtility

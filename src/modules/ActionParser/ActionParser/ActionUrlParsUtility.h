@@ -55,6 +55,13 @@ int intValue(const QString& text);
 // and zeros, its first character is one of "YyTt" or a digit 1 to 9.
 bool boolValue(const QString& text);
 
+// What the application is asked to open for an address a page or a
+// promotion hands over: an address that begins with the client's own scheme
+// "qumavideohd://" as it is, one that begins with "qva://" with that scheme
+// put in front (no case in either test); none for any other address, also
+// one that merely holds "qva://" somewhere inside (a query value).
+std::optional<QString> ownActionURL(const QString& address);
+
 // Whether a percent-encoded address decodes (UTF-8) to a plain web address,
 // one that begins with "http://" or "https://" (in any case).
 bool isWebAddress(const QString& encodedAddress);

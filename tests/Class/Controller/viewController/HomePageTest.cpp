@@ -8,10 +8,12 @@
 // its sections to "home-page-sections", with the banner shown to
 // "home-page-reminder".
 #include "Class/Controller/viewController/HomeViewController.h"
+#include "Class/Controller/viewController/STTabBarController.h"
 #include "Class/View/CustomView/CustomPageControl.h"
 #include "Class/View/VideoViews/VideoPosterViewKinds.h"
 #include "SampleService.h"
 #include "modules/DataCenter/DataCenter/DataCenter+OpenChannelExtend.h"
+#include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/ImageDownloader/QVWebImageCache.h"
 #include "modules/LogCenter/CapturingLogSender.h"
@@ -19,6 +21,8 @@
 #include "modules/LogCenter/LogItem/DMLogItem.h"
 #include "modules/NimbHTTPRequest/NimbDownloadCache.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
+#include "modules/UserCenter/UserCenter/UserCenter.h"
+#include "modules/UserCenter/UserCenter/UserCenterRequestManager.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Services.h"
@@ -31,6 +35,7 @@
 #include "routes/endpoints.h"
 #include "routes/homepage.h"
 #include "routes/startup.h"
+#include "routes/usercenter.h"
 #include "support/ScreenPictures.h"
 #include "support/TestEnvironment.h"
 
@@ -110,8 +115,36 @@ struct HomePageTestShell : HomePageShell {
     QString historyThemeListUrl() const override { return themeList; }
     void setHistoryThemeListUrl(const QString& url) override { themeList = url; }
     void setLastFocusIndex(int index) override { lastFocus = index; }
+    bool isOfflineState() const override { return offline; }
+    STTabBarController* tabBarController() override { return tabBar; }
+    bool isLoadingPageShown() const override { return loadingShown; }
+    void setPassport(const QString& value) override { passport = value; }
+    bool needAutoLoginWhenInternetConnect() const override { return needAutoLogin; }
+    void setNeedAutoLoginWhenInternetConnect(bool on) override { needAutoLogin = on; }
+    bool networkReachable() const override { return reachable; }
+    void setNetworkReachable(bool on) override { reachable = on; }
+    void cannotConnectToServiceAlert(bool) override { ++alerts; }
+    void pushNewViewController(std::unique_ptr<ViewController> page) override { pushed.push_back(std::move(page)); }
     QString themeList;
     int lastFocus = -1;
+    bool offline = false;
+    STTabBarController* tabBar = nullptr;
+    bool loadingShown = false;
+    QString passport;
+    bool needAutoLogin = false;
+    bool reachable = true;
+    int alerts = 0;
+    std::vector<std::unique_ptr<ViewController>> pushed;
+};
+
+// The promotion's web page: a plain page named after its address and title.
+struct HomePageTestWebPages : ActivityWebPageMaker {
+    std::unique_ptr<ViewController> makeWebPage(const QString& url, const QString& title) override
+    {
+        auto page = std::make_unique<ViewController>();
+        page->setTitle(url + " " + title);
+        return page;
+    }
 };
 
 // Stands in for the detail page (built later): records what it is opened with.
@@ -160,6 +193,7 @@ protected:
         platform::Services::root().install<HomePlayHistory>(history);
         platform::Services::root().install<HomePageShell>(shell);
         platform::Services::root().install<MidPageFactory>(detailPages);
+        platform::Services::root().install<ActivityWebPageMaker>(std::make_shared<HomePageTestWebPages>());
         LogCenter::sharedCenter().setDMManager(std::make_unique<CapturingSender>(records));
         LogCenter::sharedCenter().setDMRealTimeLogManager(std::make_unique<CapturingSender>(records));
         Application::shared().setOpenURLHandler([this](const QString& url) {
@@ -440,6 +474,228 @@ TEST_F(HomePageTest, ReminderWaitsForTheUploadOfRecordsMadeLoggedOut)
     platform::NotificationCenter::defaultCenter().post(QStringLiteral("kNotificationHistoryUploadFinish"));
     EXPECT_EQ(history->requests, 1);
     ASSERT_TRUE(runUntil([&] { return page->playRecordingItem() != nullptr; }));
+}
+
+// The home page's hooks for the launch, promotions and the service check,
+// against the sample service's user centre.
+class HomePageHooksTest : public HomePageTest {
+protected:
+    void SetUp() override
+    {
+        HomePageTest::SetUp();
+        sample::usercenter::reset();
+        // The user centre's addresses come from the service base.
+        ConfigurationCenter::sharedCenter().load();
+        ConfigurationCenter::sharedCenter().setShowThemes(true);
+        UserCenter::shareInstance();
+        ASSERT_TRUE(runUntil([] {
+            auto& channel = UserCenterRequestManager::shareInstace();
+            return channel.timestampIsValid() && !channel.isUpdatingTimestamp();
+        }));
+    }
+    void TearDown() override
+    {
+        runUntil([] { return false; }, 200);
+        HomePageTest::TearDown();
+    }
+    static void storeAccount(int loginType)
+    {
+        UserCenter::shareInstance().addUserToList(std::make_shared<UserInterface>(
+            QVariantMap{{"uid", "10086001"}, {"passport", "viewer@example.com"}, {"password", "p&ss#w0rd=+%"},
+                        {"loginTpye", loginType}}));
+    }
+    static size_t logins() { return sample::usercenter::receivedOn("/passport/login.json").size(); }
+    // Waits until the service has received `count` logins (or, for none
+    // more, lets a login that would go out have its time).
+    static void waitForLogins(size_t count, bool more)
+    {
+        if (more)
+            runUntil([count] { return logins() >= count; }, 8000);
+        else
+            runUntil([] { return false; }, 300);
+    }
+};
+
+TEST_F(HomePageHooksTest, LaunchLogsTheStoredAccountInByItsKind)
+{
+    openPage();
+    EXPECT_EQ(HomeViewController::getLastTimeLoginUser(), QString());
+    struct Case {
+        const char* name;
+        int loginType;
+        bool offline;
+        size_t newLogins;
+        bool passportHandedOver;
+        bool waitsForNetwork;
+    };
+    const Case cases[] = {
+        {"password account online", 1, false, 1, false, false},
+        {"provider account online", 31, false, 0, true, false},
+        {"provider account offline", 32, true, 0, true, false},
+        {"password account offline", 1, true, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeAccount(c.loginType);
+        shell->offline = c.offline;
+        shell->passport.clear();
+        shell->needAutoLogin = false;
+        const size_t before = logins();
+        page->launchDidShowLoadingView(!c.offline);
+        waitForLogins(before + c.newLogins, c.newLogins > 0);
+        EXPECT_EQ(logins(), before + c.newLogins);
+        EXPECT_EQ(shell->passport, c.passportHandedOver ? "viewer@example.com" : "");
+        EXPECT_EQ(shell->needAutoLogin, c.waitsForNetwork);
+        EXPECT_EQ(page->bHaveEnterHomePage(), c.offline);
+        page->setBHaveEnterHomePage(false);
+    }
+    EXPECT_EQ(HomeViewController::getLastTimeLoginUser(), "viewer@example.com");
+    // Only the digest of the stored password travels.
+    const auto sent = sample::usercenter::receivedOn("/passport/login.json");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().target.find("p&ss"), std::string::npos);
+}
+
+TEST_F(HomePageHooksTest, AnOfflineLaunchLogsInOnceWhenTheNetworkReturns)
+{
+    storeAccount(1);
+    shell->offline = true;
+    openPage();
+    page->launchDidShowLoadingView(false);
+    waitForLogins(0, false);
+    EXPECT_EQ(logins(), 0u);
+    ASSERT_TRUE(shell->needAutoLogin);
+    page->networkChangedReachable();
+    EXPECT_FALSE(shell->needAutoLogin);
+    waitForLogins(1, true);
+    EXPECT_EQ(logins(), 1u);
+    page->networkChangedReachable();
+    waitForLogins(1, false);
+    EXPECT_EQ(logins(), 1u);
+}
+
+TEST_F(HomePageHooksTest, PromotionAddressesOpenAPageOrTheirAction)
+{
+    openPage();
+    struct Case {
+        const char* name;
+        const char* address;
+        const char* opened; // the action address the application is asked to open
+        const char* page;   // the web page pushed
+    };
+    const Case cases[] = {
+        {"action address", "qva://action.cmd?action=1.1&vid=5", "qumavideohd://qva://action.cmd?action=1.1&vid=5", ""},
+        {"own scheme", "qumavideohd://qva://action.cmd?action=1.3", "qumavideohd://qva://action.cmd?action=1.3", ""},
+        {"web page", "http://m.example.com/act?id=3", "", "http://m.example.com/act?id=3 活动"},
+        // An outside page that only carries an action address in its query is a page.
+        {"web page naming an action", "http://outside.example/p?next=qva://action.cmd?action=2.5", "",
+         "http://outside.example/p?next=qva://action.cmd?action=2.5 活动"},
+        {"empty", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        shell->pushed.clear();
+        page->pushNotifiyActivityZoneUpdate(QString::fromUtf8(c.address), QStringLiteral("活动"));
+        EXPECT_EQ(opened, *c.opened ? QStringList{QString::fromUtf8(c.opened)} : QStringList());
+        ASSERT_EQ(shell->pushed.size(), *c.page ? 1u : 0u);
+        if (*c.page) {
+            EXPECT_EQ(shell->pushed.front()->title(), QString::fromUtf8(c.page));
+        }
+    }
+}
+
+TEST_F(HomePageHooksTest, APromotionWaitsForThePresentedPageToGo)
+{
+    openPage();
+    nav->presentViewController(std::make_unique<ViewController>(), false);
+    time.advance(0.1);
+    ASSERT_TRUE(nav->presentedViewController());
+    page->pushNotifiyActivityZoneUpdate(QUrl("http://m.example.com/act"), QStringLiteral("活动"));
+    EXPECT_FALSE(nav->presentedViewController());
+    EXPECT_TRUE(shell->pushed.empty());
+    time.advance(0.05);
+    EXPECT_TRUE(shell->pushed.empty());
+    time.advance(0.06);
+    ASSERT_EQ(shell->pushed.size(), 1u);
+    EXPECT_EQ(page->activityURL(), "http://m.example.com/act");
+}
+
+TEST_F(HomePageHooksTest, AFailedServiceCheckAlertsOnlyAfterTheLoadingPageAndOnce)
+{
+    openPage();
+    auto answer = [](int code) {
+        auto response = std::make_shared<ResponseItem>();
+        response->returnCode = code;
+        response->responseData = QVariantMap{{"ver", "3.1"}};
+        return response;
+    };
+    QStringList posted;
+    std::vector<platform::ObserverToken> observers;
+    for (const char* name : {"InitServiceSuccess", "InitServiceFailed"})
+        observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            name, nullptr, [&posted](const platform::Notification& n) { posted << n.name; }));
+
+    platform::NotificationCenter::defaultCenter().post(
+        QString::fromUtf8(kNotificationGotUpdateResult), nullptr,
+        QVariantMap{{QString::fromUtf8(kResponseItem), QVariant::fromValue(answer(0))}});
+    EXPECT_TRUE(page->bInitSuccess());
+    // While the loading page shows, a failure only clears the flag.
+    shell->loadingShown = true;
+    page->didGetUpdateState(answer(-500));
+    EXPECT_FALSE(page->bInitSuccess());
+    EXPECT_EQ(shell->alerts, 0);
+    page->onRequestingInitDataFail(nullptr);
+    EXPECT_EQ(posted, QStringList{"InitServiceFailed"});
+    // Afterwards the alert comes once, until the network is back.
+    shell->loadingShown = false;
+    page->didGetUpdateState(answer(-500));
+    page->didGetUpdateState(answer(-500));
+    page->onRequestingInitDataFail(nullptr);
+    EXPECT_EQ(shell->alerts, 1);
+    EXPECT_FALSE(shell->reachable);
+    EXPECT_EQ(posted, QStringList{"InitServiceFailed"});
+    // Init data: a non-empty dictionary is a success, anything else not.
+    page->onRequestingInitDataFinish(answer(0));
+    EXPECT_TRUE(page->bInitSuccess());
+    auto empty = answer(0);
+    empty->responseData = QVariantList{1};
+    page->onRequestingInitDataFinish(empty);
+    EXPECT_FALSE(page->bInitSuccess());
+    EXPECT_EQ(posted, (QStringList{"InitServiceFailed", "InitServiceSuccess"}));
+}
+
+TEST_F(HomePageHooksTest, TheOverlayGuidanceShowsOnceWhenTheLoadingPageEnds)
+{
+    auto bar = std::make_unique<STTabBarController>();
+    shell->tabBar = bar.get();
+    openPage();
+    window->setRootViewController(bar.get());
+    bar->view()->addSubview(nav->view());
+    time.advance(0.1);
+    platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kLILoadingViewDidFinishedNotification), page);
+    UGOverlayView* overlay = page->userGuidanceOverlay();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->superview(), bar->view());
+    EXPECT_EQ(overlay->frame(), Rect(0, 0, 1024, 768));
+    // Its one picture, the cache hint, centred on the anchor.
+    ASSERT_TRUE(overlay->overlayImageView());
+    EXPECT_EQ(overlay->overlayImageView()->center(), Point(868, 701));
+    EXPECT_EQ(overlay->overlayImageView()->image().size(), Image::named("Guide-Cache.png").size());
+    EXPECT_TRUE(overlay->overlayImageNameList().isEmpty());
+    time.advance(1);
+    testing_support::saveScreenPicture("home-guidance-overlay");
+    // Shown once: a second end of loading keeps it; leaving the page takes it away.
+    page->recoverHomePageAfterLoading();
+    EXPECT_EQ(page->userGuidanceOverlay(), overlay);
+    page->viewWillDisappear(false);
+    EXPECT_FALSE(page->userGuidanceOverlay());
+    page->recoverHomePageAfterLoading();
+    EXPECT_FALSE(page->userGuidanceOverlay());
+    window->setRootViewController(nullptr);
+    nav->view()->removeFromSuperview();
+    shell->tabBar = nullptr;
+    bar.reset();
 }
 
 } // namespace

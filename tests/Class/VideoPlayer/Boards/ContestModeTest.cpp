@@ -90,7 +90,7 @@ TEST_F(ContestMode, TheCoverStaysUntilAVoteAndTheReplayButtonComesOnce)
     clock->advance(0.85);
     EXPECT_FALSE(contest->rurodAvuvuPlayerMask());
     clock->advance(1.05);
-    EXPECT_EQ(contest->singerDetailBoard()->frame().y(), 768 - 110);
+    EXPECT_EQ(contest->singerDetailBoard()->frame().y(), 768 - CVSingerDetailBoard::kHeight);
     EXPECT_TRUE(panel->isHidden());
 
     // The end of the voted song: the panel returns and one replay button.

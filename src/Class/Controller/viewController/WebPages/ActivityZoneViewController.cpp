@@ -123,11 +123,8 @@ bool ActivityZoneViewController::webViewShouldStart(WebView* webView, const WebR
         Application::shared().openURL(address);
         return false;
     }
-    if (const std::optional<QString> action = WebPageLinks::actionURL(address)) {
-        if (WebPageLinks::isServiceHost(webView->url().toString(), platform::service<WebPageServices>()->serviceHosts()))
-            Application::shared().openURL(*action);
+    if (WebPageLinks::takeActionLink(webView, request))
         return false;
-    }
     return true;
 }
 

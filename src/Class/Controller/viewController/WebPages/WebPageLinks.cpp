@@ -1,16 +1,14 @@
 #include "Class/Controller/viewController/WebPages/WebPageLinks.h"
 
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
+#include "modules/ActionParser/ActionParser/ActionUrlParsUtility.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/web/WebView.h"
 
 #include <QUrl>
-
-namespace {
-const QString kWebPageLinksOwnScheme = QStringLiteral("qumavideohd://");
-const QString kWebPageLinksActionScheme = QStringLiteral("qva://");
-} // namespace
 
 QStringList WebPageServices::serviceHosts() const
 {
@@ -61,11 +59,18 @@ QString appendClientParameters(const QString& address, const QString& appVersion
 
 std::optional<QString> actionURL(const QString& address)
 {
-    if (address.startsWith(kWebPageLinksOwnScheme, Qt::CaseInsensitive))
-        return address;
-    if (address.startsWith(kWebPageLinksActionScheme, Qt::CaseInsensitive))
-        return kWebPageLinksOwnScheme + address;
-    return std::nullopt;
+    return ActionUrlParsUtility::ownActionURL(address);
+}
+
+bool takeActionLink(platform::ui::WebView* webView, const platform::ui::WebRequest& request)
+{
+    const std::optional<QString> action = actionURL(request.urlText());
+    if (!action)
+        return false;
+    const QString page = webView ? webView->url().toString() : QString();
+    if (isServiceHost(page, platform::service<WebPageServices>()->serviceHosts()))
+        platform::ui::Application::shared().openURL(*action);
+    return true;
 }
 
 } // namespace WebPageLinks

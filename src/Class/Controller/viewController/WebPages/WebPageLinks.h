@@ -7,6 +7,11 @@
 
 #include <optional>
 
+namespace platform::ui {
+class WebView;
+struct WebRequest;
+}
+
 namespace WebPageLinks {
 
 // Whether the address's host is one of the service's own hosts (no case).
@@ -24,5 +29,11 @@ QString appendClientParameters(const QString& address, const QString& appVersion
 // it: the address with "qumavideohd://" in front when it lacks it. None
 // for an address that is not an action address.
 std::optional<QString> actionURL(const QString& address);
+
+// A navigation of the web view to an action address is not loaded: when the
+// web view shows a page of the service's own hosts, the application is
+// asked to open the action; an outside page cannot make the client act.
+// Answers whether the request was such an action link.
+bool takeActionLink(platform::ui::WebView* webView, const platform::ui::WebRequest& request);
 
 } // namespace WebPageLinks

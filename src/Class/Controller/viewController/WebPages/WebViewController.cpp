@@ -384,12 +384,8 @@ bool WebViewController::webViewShouldStart(WebView* webView, const WebRequest& r
     const QString address = request.urlText();
     if (address.isEmpty())
         return false;
-    if (const std::optional<QString> action = WebPageLinks::actionURL(address)) {
-        const QString page = webView->url().toString();
-        if (WebPageLinks::isServiceHost(page, platform::service<WebPageServices>()->serviceHosts()))
-            Application::shared().openURL(*action);
+    if (WebPageLinks::takeActionLink(webView, request))
         return false;
-    }
     if (WebViewControllerDelegate* owner = delegate())
         return owner->webViewControllerShouldStartLoad(this, request, type);
     return true;

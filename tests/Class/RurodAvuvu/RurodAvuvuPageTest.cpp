@@ -1,0 +1,287 @@
+// The singing-contest page against the sample service's contest pages on
+// 127.0.0.1: the panes' addresses, the next-song and vote commands as the
+// action manager forwards them, the contestant kept across openings, the
+// panel's action links handed to the application, and the contestant's
+// record and board. The page is written to the pictures "contest-page" and,
+// with a song in the player, "contest-page-playing", the board to
+// "contest-singer-board".
+#include "Class/Controller/viewController/WebPages/WebPageServices.h"
+#include "Class/RurodAvuvu/CVRurodAvuvuViewController.h"
+#include "Class/VideoPlayer/Contest/CVSingerItem.h"
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
+#include "SampleService.h"
+#include "modules/ActionCenter/ActionCenter/ActionAssistance.h"
+#include "modules/ActionCenter/ActionCenter/ActionManager.h"
+#include "modules/ActionParser/ActionParser/ActionUrlParsUtility.h"
+#include "modules/VideoPlayer/QMVideoPlayerViewController.h"
+#include "platform/foundation/Services.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/NetworkMonitor.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/Window.h"
+#include "support/ScreenPictures.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+using testing_support::runUntil;
+
+namespace {
+
+TEST(CVSingerItemTest, TheCommandsTextsBecomeTheContestantAndItsRecord)
+{
+    const CVSingerItemPtr item = CVSingerItem::initWithVid(
+        QStringLiteral("70011"), QStringLiteral("24"), QStringLiteral("200"), QStringLiteral("7001"),
+        QStringLiteral("%E5%A4%8F%E5%A4%9C"), QStringLiteral("%E5%B0%8F%E6%9E%97"));
+    EXPECT_EQ(item->vid, 70011);
+    EXPECT_EQ(item->cid, 24);
+    EXPECT_EQ(item->sid, 7001);
+    EXPECT_EQ(item->cateCode, "200");
+    EXPECT_EQ(item->songName, QStringLiteral("夏夜"));
+    EXPECT_EQ(item->singerName, QStringLiteral("小林"));
+    item->wantNum = 12;
+    item->beenHaveWanted = true;
+    EXPECT_EQ(item->singerItemInfo(),
+              (QVariantMap{{"a", 70011}, {"b", 7001}, {"c", 24}, {"d", QStringLiteral("夏夜")},
+                           {"e", QStringLiteral("小林")}, {"f", "200"}, {"g", 12}, {"h", true}}));
+
+    // Without a video or a category there is no record.
+    struct Case {
+        const char* vid;
+        const char* cid;
+        bool hasRecord;
+    };
+    for (const Case& c : {Case{"0", "24", false}, Case{"-3", "24", false}, Case{"5", "0", false}, Case{"5", "1", true}})
+        EXPECT_EQ(CVSingerItem::initWithVid(c.vid, c.cid, {}, {}, {}, {})->singerItemInfo().isEmpty(), !c.hasRecord)
+            << c.vid << " " << c.cid;
+    // Integers are read as the action addresses' readers read them: the leading digits.
+    EXPECT_EQ(CVSingerItem::initWithVid("70011%26want%3Dy", " 24", {}, "7001#x", {}, {})->singerItemInfo().value("a"), 70011);
+    // Unset texts are empty, not missing.
+    EXPECT_EQ(CVSingerItem::initWithVid("5", "1", {}, {}, {}, {})->songName, QStringLiteral(""));
+}
+
+class RurodAvuvuTest : public ::testing::Test {
+protected:
+    // The service's own pages are those of 127.0.0.1.
+    struct Hosts : WebPageServices {
+        QStringList serviceHosts() const override { return hosts; }
+        QStringList hosts{QStringLiteral("127.0.0.1")};
+    };
+    struct Opened : ApplicationDelegate {
+        bool applicationOpenURL(Application*, const QString& url, const QString&, const QVariant&) override
+        {
+            urls << url;
+            return true;
+        }
+        QStringList urls;
+    };
+    // The page in front, for the action manager.
+    struct Front : ActionAssistance {
+        ViewController* top = nullptr;
+        ViewController* topViewController() override { return top; }
+        void closeViewController(ViewController*) override {}
+        ViewController* prepareToPresentNewViewController() override { return top; }
+        void pushNewViewController(ViewController*) override {}
+        void closeAllDialogs() override {}
+        ViewController* currentSelectedTab() override { return top; }
+        ViewController* bottomViewControllerInHeirachy() override { return top; }
+    };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start());
+        base = QString::fromStdString(service.baseUrl());
+        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        platform::Services::root().install<WebPageServices>(hosts);
+        Application::shared().resetForTesting();
+        Application::shared().setOwnURLSchemes({QStringLiteral("qumavideohd")});
+        Application::shared().setDelegate(&opened);
+        window = std::make_unique<Window>();
+        window->makeKeyAndVisible();
+        manager = std::make_shared<ActionManager>();
+        CVRurodAvuvuViewController::registerActionTargets(manager->targets());
+        auto assistant = std::make_unique<Front>();
+        front = assistant.get();
+        manager->setAssistant(std::move(assistant));
+    }
+    void TearDown() override
+    {
+        close();
+        QMVideoPlayerViewController::resetSharedForTesting();
+        window.reset();
+        Application::shared().resetForTesting();
+    }
+    // The address list of action 1.20: the introduction and the control panel.
+    QStringList urls() const
+    {
+        return {QString::fromUtf8(QUrl::toPercentEncoding(base + "/static/web/contest-intro.html")),
+                QString::fromUtf8(QUrl::toPercentEncoding(base + "/static/web/contest-panel.html"))};
+    }
+    CVRurodAvuvuViewController& open()
+    {
+        page = std::make_unique<CVRurodAvuvuViewController>();
+        page->initWithSid({}, {}, {}, {}, urls(), QStringLiteral("%E5%A5%BD%E5%A3%B0%E9%9F%B3"), {}, {}, {});
+        window->setRootViewController(page.get());
+        front->top = page.get();
+        return *page;
+    }
+    void close()
+    {
+        if (!page)
+            return;
+        window->setRootViewController(nullptr);
+        front->top = nullptr;
+        page.reset();
+    }
+    bool panelShows(const QString& query)
+    {
+        return runUntil([&] {
+            return page->voiceControlPanelWebView() && page->voiceControlPanelWebView()->title() == query;
+        }, 15000);
+    }
+
+    testing_support::TemporaryHome home;
+    testing_support::VirtualTime time;
+    sample::SampleService service;
+    QString base;
+    std::shared_ptr<Hosts> hosts = std::make_shared<Hosts>();
+    Opened opened;
+    std::unique_ptr<Window> window;
+    std::shared_ptr<ActionManager> manager;
+    Front* front = nullptr;
+    std::unique_ptr<CVRurodAvuvuViewController> page;
+};
+
+TEST_F(RurodAvuvuTest, ThePanesLoadTheContestsPagesAndTheScreenShowsThem)
+{
+    open();
+    EXPECT_EQ(page->leftHTMLUrl(), base + "/static/web/contest-intro.html?plat=1");
+    EXPECT_EQ(page->buttomHTMLUrl(), base + "/static/web/contest-panel.html?plat=1");
+    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("好声音"));
+    EXPECT_TRUE(page->replayButton()->isHidden());
+    EXPECT_FALSE(page->voiceItroducWebView()->isScrollEnabled());
+    // No contestant yet: the panel is told nothing.
+    EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=&vid=&sid=");
+    ASSERT_TRUE(panelShows("?plat=1&want=&vid=&sid="));
+    ASSERT_TRUE(runUntil([&] {
+        return page->voiceItroducWebView()->title() == "Contest introduction";
+    }, 15000));
+    runUntil([] { return false; }, 500);
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page")).isEmpty());
+
+    // One address opens nothing.
+    CVRurodAvuvuViewController single;
+    single.initWithSid({}, {}, {}, {}, {urls().front()}, {}, {}, {}, {});
+    EXPECT_TRUE(single.leftHTMLUrl().isEmpty());
+    EXPECT_TRUE(single.buttomHTMLUrl().isEmpty());
+}
+
+TEST_F(RurodAvuvuTest, TheNextSongTellsThePanelTheContestantsNumbersNotTheTextsReceived)
+{
+    open();
+    // The texts as an outside address could carry them: only their integers reach the panel.
+    manager->handleUrl(QStringLiteral("qumavideohd://qva://action.cmd?action=2.2&sid=7001%23x&cid=24&cateCode=200"
+                                      "&vid=70011%26want%3Dy&ex1=%E5%A4%8F%E5%A4%9C&ex2=%E5%B0%8F%E6%9E%97"),
+                       ActionOrigin::ServicePage);
+    ASSERT_TRUE(page->singerItem());
+    EXPECT_EQ(page->singerItem()->vid, 70011);
+    EXPECT_EQ(page->singerItem()->singerName, QStringLiteral("小林"));
+    EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=n&vid=70011&sid=7001");
+    ASSERT_TRUE(panelShows("?plat=1&want=n&vid=70011&sid=7001"));
+    // The contestant's song plays in the shared player, inline in the page, in the contest mode.
+    ASSERT_TRUE(runUntil([] { return CVRurodAvuvuViewController::isRurodAvuvuPlayerShowing(); }, 5000));
+    QMVideoPlayerViewController_iPad* player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
+    EXPECT_TRUE(player->isVideoPlayerType(QMPlayerTypeInline));
+    EXPECT_TRUE(player->view()->isDescendantOfView(page->playerContainerView()));
+    runUntil([] { return false; }, 1500);
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page-playing")).isEmpty());
+
+    // A missing or bad vid alerts and keeps the contestant.
+    for (const char* vid : {"", "0", "abc"}) {
+        page->onNextSongWithSid("7002", "24", "200", QString::fromUtf8(vid), {}, {}, {});
+        EXPECT_EQ(page->singerItem()->vid, 70011) << vid;
+    }
+    EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=n&vid=70011&sid=7001");
+}
+
+TEST_F(RurodAvuvuTest, AVoteCountsOnlyForTheCurrentContestantAndSurvivesTheNextOpening)
+{
+    open();
+    page->onNextSongWithSid("7001", "24", "200", "70011", QStringLiteral("夏夜"), QStringLiteral("小林"), {});
+    manager->handleUrl(QStringLiteral("qumavideohd://qva://action.cmd?action=2.3&vid=5&ex1=99"),
+                       ActionOrigin::ServicePage);
+    EXPECT_FALSE(page->singerItem()->beenHaveWanted);
+    manager->handleUrl(QStringLiteral("qumavideohd://qva://action.cmd?action=2.3&vid=70011&ex1=128"),
+                       ActionOrigin::ServicePage);
+    EXPECT_TRUE(page->singerItem()->beenHaveWanted);
+    EXPECT_EQ(page->singerItem()->wantNum, 128);
+
+    // Leaving keeps the contestant; the next page starts with them, voted for.
+    close();
+    EXPECT_EQ(platform::UserDefaults::standard().dictionaryForKey("CVSingerItem").value("h").toBool(), true);
+    open();
+    ASSERT_TRUE(page->singerItem());
+    EXPECT_EQ(page->singerItem()->vid, 70011);
+    EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=y&vid=70011&sid=7001");
+}
+
+TEST_F(RurodAvuvuTest, ThePanelsActionLinksGoToTheApplicationOnlyFromTheServicesPages)
+{
+    open();
+    ASSERT_TRUE(panelShows("?plat=1&want=&vid=&sid="));
+    page->voiceControlPanelWebView()->evaluateJavaScript(QStringLiteral("document.getElementById('vote').click()"), {});
+    ASSERT_TRUE(runUntil([&] { return !opened.urls.isEmpty(); }, 10000));
+    // The engine hands it over in the older "qva//" form, which the action layer reads alike.
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(ActionUrlParsUtility::convert2NewActionUrl(opened.urls.front(), QStringLiteral("qumavideohd")),
+              QStringLiteral("qumavideohd://qva://action.cmd?action=2.3&vid=70011&ex1=128"));
+    // The panel stays where it was.
+    EXPECT_EQ(page->voiceControlPanelWebView()->title(), "?plat=1&want=&vid=&sid=");
+
+    // The same page on a host that is not the service's: the link is refused and goes nowhere.
+    hosts->hosts = {QStringLiteral("service.invalid")};
+    opened.urls.clear();
+    page->voiceControlPanelWebView()->evaluateJavaScript(QStringLiteral("document.getElementById('next').click()"), {});
+    runUntil([] { return false; }, 1500);
+    EXPECT_TRUE(opened.urls.isEmpty());
+    EXPECT_EQ(page->voiceControlPanelWebView()->title(), "?plat=1&want=&vid=&sid=");
+}
+
+TEST(CVSingerDetailBoardTest, TitleAndCountLines)
+{
+    testing_support::TemporaryHome home;
+    struct Case {
+        const char* song;
+        const char* title;
+    };
+    const Case cases[] = {{"夏夜", "小林《夏夜》"}, {"《夏夜》live", "小林 《夏夜》live"}, {"", "小林"}};
+    View host(Rect(0, 0, 700, 100));
+    for (const Case& c : cases) {
+        auto item = std::make_shared<CVSingerItem>();
+        item->singerName = QStringLiteral("小林");
+        item->songName = QString::fromUtf8(c.song);
+        item->wantNum = 128;
+        auto* board = new CVSingerDetailBoard(item);
+        host.addSubview(board);
+        EXPECT_EQ(board->frame().size, Size(668, 84));
+        EXPECT_EQ(board->titleLabel()->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(board->descriptionLabel()->text(), QStringLiteral("已有128点击\u201cI Want U\u201d"));
+        // No votes leave the count line; no contestant clears the title.
+        board->setClickNum(0);
+        EXPECT_EQ(board->descriptionLabel()->text(), QStringLiteral("已有128点击\u201cI Want U\u201d"));
+        if (*c.song == 0) {
+            EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("contest-singer-board-plain"), board).isEmpty());
+            board->resetContentWithSingerItem(nullptr);
+            EXPECT_EQ(board->titleLabel()->text(), QString());
+        } else if (c.song == std::string("夏夜")) {
+            EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("contest-singer-board"), board).isEmpty());
+        }
+        board->removeFromSuperview();
+        delete board;
+    }
+}
+
+} // namespace
