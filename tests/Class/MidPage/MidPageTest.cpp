@@ -8,6 +8,7 @@
 #include "Class/MidPage/RecommendVideosViewController.h"
 #include "Class/MidPage/VideoListRecommendWindowController.h"
 #include "Class/View/VideoViews/VideoPosterView.h"
+#include "Class/View/VideoViews/VideoPosterViewFactory.h"
 #include "modules/ActionCenter/ActionCenter/ActionAssistance.h"
 #include "modules/ActionCenter/ActionCenter/ActionManager.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
@@ -51,7 +52,11 @@ TEST_F(MidPageTest, AChannelPosterOpensThePageWhichLoadsAndPlaysInlineFromTheRes
 {
     remember(2002, 300145, 30);
     const VideoAlbumPtr tapped = posterAlbum(2002, 2, QStringLiteral("Harbour Watch"));
-    base->enterMidPageWithVideoAlbum(tapped, false, QStringLiteral("1000020002"));
+    std::unique_ptr<VideoPosterView> poster(
+        VideoPosterViewFactory::getVideoPosterViewWithFrame(Rect(0, 0, 177, 135), 1, false));
+    poster->updateVideoPosterView(tapped);
+    base->videoViewTouched(poster.get(), QStringLiteral("1000020002"));
+    ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning(); }, 3000));
 
     MidPageSkeletonPage* page = topPage();
     ASSERT_TRUE(page);
@@ -225,4 +230,42 @@ TEST(MidPageListType, FollowsTheCategoryTheSubTypeAndTheVideos)
     EXPECT_EQ(VideoListRecommendWindowController::videoListHeight(0), 200);
     EXPECT_EQ(VideoListRecommendWindowController::videoListHeight(2), 230);
     EXPECT_EQ(VideoListRecommendWindowController::videoListHeight(3), 0);
+}
+
+TEST_F(MidPageTest, AChosenEpisodePlaysInTheRunningPlayerWithItsTemporarySource)
+{
+    base->enterMidPageWithVideoAlbum(posterAlbum(2002, 2, QStringLiteral("Harbour Watch")), false, QString());
+    ASSERT_TRUE(body());
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 300101; }, 15000));
+    const QVariant path = QVariant::fromValue(VideoIndexPath::indexPathWithPage(0, 5));
+    platform::NotificationCenter::defaultCenter().post(kVideoListPlayCurrentVideoNoti, nullptr, {{"indexPath", path}});
+    EXPECT_TRUE(logs.contains(QStringLiteral("7018")));
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 300106; }, 15000));
+    // The temporary source became the source of the chosen episode's play.
+    EXPECT_EQ(player->playRequestUserInfo().value(kUserInfoKeyPlayerSourceID).toString(),
+              QStringLiteral("1000060001"));
+    EXPECT_EQ(player->containerView(), body()->playWindowCtrl()->playerHolder());
+}
+
+TEST_F(MidPageTest, ASingleVideoOfAnAlbumAsksTheInformationFirstAndItsFiguresAfterIt)
+{
+    // One video of the film collection: information, then production data, then playback.
+    base->enterMidPageWithVideoAlbum(VideoAlbum::videoAlbumWithAid(1002, 100202), false, QString());
+    ASSERT_TRUE(body());
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 100202; }, 15000));
+    EXPECT_EQ(hits("/set/info2/1002.json"), 1);
+    ASSERT_TRUE(runUntil([&] { return hits("/set/info_new.json") == 1; }, 5000));
+    EXPECT_FALSE(player->playRequestUserInfo().value(kUserInfoKeyFindResumeIndexPath).toBool());
+    topPage()->closeWithAnimation(false);
+    ASSERT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000));
+
+    // A video known by its vid alone turns out to belong to an album: its
+    // information is asked once the video is there, its figures after that.
+    sample::albums::resetRequestCounts();
+    base->enterMidPageWithVideoAlbum(VideoAlbum::videoAlbumWithSingleVid(100101), false, QString());
+    ASSERT_TRUE(runUntil([&] { return body() && playingVid() == 100101; }, 15000));
+    EXPECT_EQ(hits("/video/info/100101.json"), 1);
+    EXPECT_EQ(hits("/set/info2/1001.json"), 1);
+    ASSERT_TRUE(runUntil([&] { return hits("/set/info_new.json") == 1; }, 5000));
+    EXPECT_EQ(topPage()->headerTitle(), QStringLiteral("Ferry Lanterns 1"));
 }
