@@ -22,12 +22,6 @@ constexpr double kAnimationControllerEndDy = 10;
 // Steps of the flight per second.
 constexpr double kAnimationControllerStep = 1.0 / 60.0;
 
-std::unique_ptr<AnimationController>& animationControllerShared()
-{
-    static std::unique_ptr<AnimationController> instance;
-    return instance;
-}
-
 // Ease in and out, as the platform's curve of that name.
 double animationControllerEase(double t)
 {
@@ -35,19 +29,6 @@ double animationControllerEase(double t)
 }
 
 } // namespace
-
-AnimationController& AnimationController::sharedInstance()
-{
-    auto& instance = animationControllerShared();
-    if (!instance)
-        instance = std::make_unique<AnimationController>();
-    return *instance;
-}
-
-void AnimationController::releaseInstance()
-{
-    animationControllerShared().reset();
-}
 
 AnimationController::AnimationController() = default;
 

@@ -9,6 +9,7 @@
 // the source is hidden and the end is reported at once.
 //
 // Runs on the platform clock (virtual time in tests). Main thread only.
+#include "modules/Utility/Classes/M9/Singleton.h"
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Geometry.h"
@@ -30,13 +31,12 @@ public:
     virtual void animationDidStop() {}
 };
 
-class AnimationController {
-public:
-    static AnimationController& sharedInstance();
-    // Drops the shared instance; the next sharedInstance() makes a new one.
-    static void releaseInstance();
+// sharedInstance() makes the one instance on first use; releaseInstance()
+// drops it, and the next sharedInstance() makes a new one.
+class AnimationController : public m9::PlainSingleton<AnimationController> {
+    friend class m9::PlainSingleton<AnimationController>;
 
-    AnimationController();
+public:
     ~AnimationController();
 
     platform::ui::View* srcView() const { return m_srcView.data(); }
@@ -70,6 +70,7 @@ public:
     static constexpr double kEndScale = 0.2;
 
 private:
+    AnimationController();
     void fadeDidStop();
     void flightStep();
     void flightDidStop();

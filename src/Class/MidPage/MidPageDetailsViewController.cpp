@@ -27,10 +27,12 @@ MidPageDetailsViewController::MidPageDetailsViewController() = default;
 
 MidPageDetailsViewController::~MidPageDetailsViewController()
 {
-    AnimationController& flight = AnimationController::sharedInstance();
-    if (flight.delegate() == this) {
-        flight.setBStopAnimating(true);
-        flight.setDelegate(nullptr);
+    if (AnimationController::hasInstance()) {
+        const auto flight = AnimationController::sharedInstance();
+        if (flight->delegate() == this) {
+            flight->setBStopAnimating(true);
+            flight->setDelegate(nullptr);
+        }
     }
     cancelLoadingData();
     m_observers.clear();
@@ -439,7 +441,7 @@ void MidPageDetailsViewController::animationDidStart()
 
 void MidPageDetailsViewController::animationDidStop()
 {
-    if (View* flown = AnimationController::sharedInstance().srcView()) {
+    if (View* flown = AnimationController::sharedInstance()->srcView()) {
         flown->setAlpha(0);
         flown->removeFromSuperview();
     }

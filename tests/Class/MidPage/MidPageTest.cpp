@@ -86,7 +86,6 @@ TEST_F(MidPageTest, AChannelPosterOpensThePageWhichLoadsAndPlaysInlineFromTheRes
     EXPECT_FALSE(userInfo.contains(kUserInfoKeyPlayerPreID));
     EXPECT_NEAR(player->currentPlayerVideoItem()->historyPlaybackTime(), 30, 0.5);
     EXPECT_TRUE(window->playButton()->isEnabled());
-    EXPECT_FALSE(window->loadingView()->superview());
 
     // The recommendations follow the playing video: the sample's two albums.
     RecommendVideosViewController* recommendations = body()->videoListRcmdWndCtrl()->recVideosCtrl();

@@ -113,11 +113,11 @@ protected:
     }
     void fly(AnimationDelegate* delegate)
     {
-        auto& flight = AnimationController::sharedInstance();
-        flight.setSrcView(src);
-        flight.setDesView(des);
-        flight.setDelegate(delegate);
-        flight.doAnimation();
+        const auto flight = AnimationController::sharedInstance();
+        flight->setSrcView(src);
+        flight->setDesView(des);
+        flight->setDelegate(delegate);
+        flight->doAnimation();
     }
 
     testing_support::VirtualTime time;
@@ -203,19 +203,19 @@ TEST_F(PosterFlightTest, TheSourceFliesAlongTheCurveOfTheIconPlaceAndIsReported)
     src->setCenter(Point(100, 500));
     MidPageFlightDelegate delegate;
     fly(&delegate);
-    auto& flight = AnimationController::sharedInstance();
+    const auto flight = AnimationController::sharedInstance();
     EXPECT_EQ(delegate.log, QStringList({"start"}));
-    EXPECT_TRUE(flight.isAnimating());
-    EXPECT_FALSE(flight.bShouldCallBack());
+    EXPECT_TRUE(flight->isAnimating());
+    EXPECT_FALSE(flight->bShouldCallBack());
     time.advance(0.25);
-    EXPECT_TRUE(flight.bShouldCallBack());
-    EXPECT_EQ(flight.pathPoint(0).x, 100);
-    EXPECT_EQ(flight.pathPoint(1).x, 193);
-    EXPECT_EQ(flight.pathPoint(1).y, 354);
-    EXPECT_EQ(flight.pathPoint(2).x, 335);
-    EXPECT_EQ(flight.pathPoint(2).y, 368);
-    EXPECT_EQ(flight.pathPoint(3).x, des->center().x + 4);
-    EXPECT_EQ(flight.pathPoint(3).y, des->center().y + 10);
+    EXPECT_TRUE(flight->bShouldCallBack());
+    EXPECT_EQ(flight->pathPoint(0).x, 100);
+    EXPECT_EQ(flight->pathPoint(1).x, 193);
+    EXPECT_EQ(flight->pathPoint(1).y, 354);
+    EXPECT_EQ(flight->pathPoint(2).x, 335);
+    EXPECT_EQ(flight->pathPoint(2).y, 368);
+    EXPECT_EQ(flight->pathPoint(3).x, des->center().x + 4);
+    EXPECT_EQ(flight->pathPoint(3).y, des->center().y + 10);
     time.advance(0.35);
     // Halfway the source is off the straight line and smaller.
     EXPECT_LT(src->center().y, 500);
@@ -224,10 +224,10 @@ TEST_F(PosterFlightTest, TheSourceFliesAlongTheCurveOfTheIconPlaceAndIsReported)
     time.advance(0.5);
     EXPECT_EQ(delegate.log, QStringList({"start", "stop"}));
     EXPECT_TRUE(src->isHidden());
-    EXPECT_FALSE(flight.isAnimating());
+    EXPECT_FALSE(flight->isAnimating());
     EXPECT_NEAR(src->center().x, des->center().x + 4, 0.01);
     EXPECT_NEAR(src->transform().m11(), 0.2, 0.001);
-    EXPECT_FALSE(flight.srcView());
+    EXPECT_FALSE(flight->srcView());
 }
 
 TEST_F(PosterFlightTest, NoRowForTheIconPlaceSkipsTheFlightAndTheSilencedOrForeignDelegateHearsNothing)
@@ -243,30 +243,30 @@ TEST_F(PosterFlightTest, NoRowForTheIconPlaceSkipsTheFlightAndTheSilencedOrForei
         EXPECT_EQ(delegate.log, QStringList({"start", "stop"})) << place;
         EXPECT_EQ(src->center().x, 100);
         EXPECT_TRUE(src->isHidden());
-        EXPECT_FALSE(AnimationController::sharedInstance().isAnimating());
+        EXPECT_FALSE(AnimationController::sharedInstance()->isAnimating());
     }
     shell->iconPosition = 3;
     MidPageFlightDelegate foreign;
     foreign.conforms = false;
     fly(&foreign);
-    EXPECT_FALSE(AnimationController::sharedInstance().isAnimating());
+    EXPECT_FALSE(AnimationController::sharedInstance()->isAnimating());
     time.advance(1);
     EXPECT_TRUE(foreign.log.isEmpty());
 
     MidPageFlightDelegate silenced;
     fly(&silenced);
-    AnimationController::sharedInstance().setBStopAnimating(true);
+    AnimationController::sharedInstance()->setBStopAnimating(true);
     time.advance(1);
     EXPECT_EQ(silenced.log, QStringList({"start"}));
     EXPECT_TRUE(src->isHidden());
-    EXPECT_FALSE(AnimationController::sharedInstance().srcView());
+    EXPECT_FALSE(AnimationController::sharedInstance()->srcView());
 
     // Without a destination nothing starts.
     MidPageFlightDelegate alone;
-    auto& flight = AnimationController::sharedInstance();
-    flight.setSrcView(src);
-    flight.setDelegate(&alone);
-    flight.doAnimation();
+    const auto flight = AnimationController::sharedInstance();
+    flight->setSrcView(src);
+    flight->setDelegate(&alone);
+    flight->doAnimation();
     time.advance(1);
     EXPECT_TRUE(alone.log.isEmpty());
 }
