@@ -170,11 +170,16 @@ TEST_F(MidPageTest, ActionAddressesOpenThePageAndReloadItWhenItIsOnTop)
     ASSERT_TRUE(runUntil([&] { return body() && body()->playerDataPrepared(); }, 10000));
     EXPECT_EQ(page->headerTitle(), QStringLiteral("Harbour Watch"));
 
-    // ... and another one while it is on top shows that album on it.
+    // ... and another one while it is on top shows that album on it, in the
+    // same body and play window.
+    MidPageDetailsViewController* shown = body();
+    PlayWindowController* playWindow = shown->playWindowCtrl();
     manager.handleUrl(prefix + "1.1&sid=1002&cid=1", ActionOrigin::Outside);
     ASSERT_TRUE(runUntil([&] { return page->videoAlbum()->aid == 1002; }, 5000));
     EXPECT_EQ(nav->viewControllers().size(), 2u);
     EXPECT_EQ(topPage(), page);
+    EXPECT_EQ(body(), shown);
+    EXPECT_EQ(body()->playWindowCtrl(), playWindow);
     EXPECT_TRUE(body()->refresh());
     ASSERT_TRUE(runUntil([&] { return page->headerTitle() == QStringLiteral("The Lantern Trilogy"); }, 10000));
     registry::unregisterClass("MidPageSkeletonViewController");
@@ -267,4 +272,47 @@ TEST_F(MidPageTest, ASingleVideoOfAnAlbumAsksTheInformationFirstAndItsFiguresAft
     EXPECT_EQ(hits("/set/info2/1001.json"), 1);
     ASSERT_TRUE(runUntil([&] { return hits("/set/info_new.json") == 1; }, 5000));
     EXPECT_EQ(topPage()->headerTitle(), QStringLiteral("Ferry Lanterns 1"));
+}
+
+// The episode list's slot: a maker installed for it puts the list at the top
+// of the list window for albums of a list type with a list.
+TEST(MidPageListWindow, TheListOfTheAlbumsTypeIsStackedOverTheRecommendations)
+{
+    struct ListDouble : MidPageVideoListViewController {
+        void setupViews() override { calls << "setup"; }
+        void loadingViewShow(bool show) override { calls << QStringLiteral("loading %1").arg(show); }
+        QStringList calls;
+    };
+    struct Parts : MidPageParts {
+        std::unique_ptr<MidPageVideoListViewController> makeVideoList() override
+        {
+            auto list = std::make_unique<ListDouble>();
+            made = list.get();
+            return list;
+        }
+        ListDouble* made = nullptr;
+    };
+    Application::shared().resetForTesting();
+    const auto parts = std::make_shared<Parts>();
+    platform::Services::root().install<MidPageParts>(parts);
+    const auto album = [](int cid, int total) {
+        return VideoAlbum::videoAlbumWithAlbumInfoJSONDictionary(
+            QVariantMap{{"sid", 9}, {"cid", cid}, {"type", 1}, {"totalSet", total}});
+    };
+    VideoListRecommendWindowController window;
+    window.view()->setFrame(Rect(0, 0, 734, 240));
+    window.setVideoAlbum(album(2, 30));
+    window.setupUi();
+    ASSERT_TRUE(parts->made);
+    EXPECT_EQ(parts->made->calls, QStringList({"setup", "loading 1"}));
+    EXPECT_EQ(parts->made->superViewCtrl(), &window);
+    EXPECT_EQ(window.videoListViewCtrl()->view()->frame().height(), 200);
+    EXPECT_EQ(window.recVideosCtrl()->view()->frame().y(), 200);
+    EXPECT_EQ(window.scrollView()->contentSize().height, 200 + window.recVideosCtrl()->view()->frame().height());
+
+    // A single film has no list: the recommendations go to the top.
+    window.setVideoAlbum(album(1, 1));
+    window.setupUi();
+    EXPECT_FALSE(window.videoListViewCtrl());
+    EXPECT_EQ(window.recVideosCtrl()->view()->frame().y(), 0);
 }
