@@ -9,16 +9,15 @@
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
 #include "modules/LogCenter/LogCenter+Player.h"
 #include "modules/Utility/Classes/Additions/ImageAdditions.h"
-#include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "modules/Utility/Classes/GrowlView/QVLoadingView.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
+#include "modules/VideoPlayer/ActionSourceData.h"
 #include "platform/foundation/Services.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 
-#include <QJsonDocument>
 
 using namespace platform::ui;
 
@@ -201,16 +200,10 @@ void MidPageSkeletonPage::refreshAlbumVideoWithAid(const QString& aid, const QSt
 
 void MidPageSkeletonPage::handleSourceData(const QString& moreArgs)
 {
-    if (moreArgs.isEmpty())
+    const std::optional<QVariantMap> source = ActionSourceData::sourceDataOfArgument(moreArgs);
+    if (!source)
         return;
-    const QString decoded = URLEncodeExtended::urlDedcodeStringUsingEncoding(moreArgs, "UTF-8");
-    const QVariant json = QJsonDocument::fromJson(decoded.toUtf8()).toVariant();
-    if (json.typeId() != QMetaType::QVariantMap)
-        return;
-    const QVariant source = json.toMap().value(QStringLiteral("sourcedata"));
-    if (source.typeId() != QMetaType::QVariantMap)
-        return;
-    const QVariantMap data = source.toMap();
+    const QVariantMap& data = *source;
     m_enterPlayerSource = skeletonNumber(int(Shortcuts::integerForKey(data, QStringLiteral("channeled"))));
     m_enterID = skeletonNumber(int(Shortcuts::integerForKey(data, QStringLiteral("enterid"))));
     m_preID = Shortcuts::stringForKey(data, QStringLiteral("preid"));
