@@ -8,6 +8,8 @@
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
 #include "Class/Controller/viewController/WebPages/WebViewController.h"
+#include "Class/MidPage/MidPageParts.h"
+#include "Class/MidPage/MidPageSkeletonViewController.h"
 #include "Class/Network/DataService/LaunchLoadingPage.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "AppPersonalCenter.h"
@@ -16,6 +18,7 @@
 #include "Class/Utility/PushMessageController.h"
 #include "Class/Utility/ActivityZoneUtility.h"
 #include "Class/Utility/userDefaultUtility.h"
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "QViPadAppDelegate.h"
 #include "UserCenterNeighbours.h"
@@ -280,6 +283,47 @@ private:
     std::unique_ptr<LaunchLoadingPage> m_page;
 };
 
+// The shared player screen as the base pages start it.
+class SharedPlayerScreen : public VideoPlayerScreen {
+public:
+    void presentVideoPlayerViewControllerWithVideoAlbum(VideoPlayBaseController* page, const VideoAlbumPtr& album,
+                                                         int playerType) override
+    {
+        QMVideoPlayerViewController_iPadEntry::presentVideoPlayerViewControllerWithVideoAlbum(page, album, playerType);
+    }
+    bool isBeingShowed() const override { return QMVideoPlayerViewController::isBeingShowed(); }
+};
+
+// What the detail page asks of the application delegate and the tab bar.
+// The play-history board is not built: there is none to close.
+class MidPageNeighbour : public MidPageShell {
+public:
+    QString passport() const override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        return app ? app->passport() : QString();
+    }
+    void showLoginView() override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        STTabBarController* bar = app ? app->tabBarController() : nullptr;
+        if (bar)
+            app->showLoginViewWithController(bar, bar->view(), QString());
+    }
+    platform::ui::ViewController* topBaseViewController() override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        STTabBarController* bar = app ? app->tabBarController() : nullptr;
+        return bar ? bar->getSelectedViewController() : nullptr;
+    }
+    int personalCenterIconPosition() const override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        STTabBarController* bar = app ? app->tabBarController() : nullptr;
+        return bar ? bar->getTabBarPersonalCenterViewPos() : 0;
+    }
+};
+
 // Every service the program installs. What is not listed answers with its
 // slot's default (see platform/foundation/Services.h).
 void installServices()
@@ -319,7 +363,12 @@ void installServices()
     QMVideoPlayerViewController_iPad::registerActionTargets(actions->targets());
     WebViewController::registerActionTargets(actions->targets());
     CVRurodAvuvuViewController::registerActionTargets(actions->targets());
+    MidPageSkeletonPage::registerActionTargets(actions->targets());
     root.install<ActionURLService>(actions);
+    // The detail page that poster taps open and the shared player screen it plays in.
+    root.install<MidPageFactory>(std::make_shared<MidPageFactoryImpl>());
+    root.install<MidPageShell>(std::make_shared<MidPageNeighbour>());
+    root.install<VideoPlayerScreen>(std::make_shared<SharedPlayerScreen>());
     // The web pages and the launch loading page.
     root.install<WebPageServices>(std::make_shared<WebPageNeighbour>());
     root.install<LoadingPageService>(std::make_shared<LaunchLoadingService>());

@@ -6,17 +6,15 @@
 #include "modules/DataCenter/DataCenter/DataCenter+CategoryVideoExtend.h"
 #include "modules/DataCenter/DataCenter/DataCenter+PlayerExtend.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
-#include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
+#include "modules/VideoPlayer/ActionSourceData.h"
 #include "modules/VideoPlayer/QMPlayerServices.h"
 #include "modules/VideoPlayer/VideoAlbum+VideoPlayer.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/net/NetworkMonitor.h"
-
-#include <QJsonDocument>
 
 namespace {
 
@@ -678,16 +676,10 @@ void QMPlayerVideoManager::setUserInfoValue(const QVariant& value, const QString
 
 void QMPlayerVideoManager::handleActionSourceData(const QString& text)
 {
-    if (text.isEmpty())
+    const std::optional<QVariantMap> source = ActionSourceData::sourceDataOfArgument(text);
+    if (!source)
         return;
-    const QString decoded = URLEncodeExtended::urlDedcodeStringUsingEncoding(text, "UTF-8");
-    const QVariant json = QJsonDocument::fromJson(decoded.toUtf8()).toVariant();
-    if (json.typeId() != QMetaType::QVariantMap)
-        return;
-    const QVariant source = json.toMap().value(QStringLiteral("sourcedata"));
-    if (source.typeId() != QMetaType::QVariantMap)
-        return;
-    const QVariantMap data = source.toMap();
+    const QVariantMap& data = *source;
     const QString channeled = Shortcuts::stringForKey(data, QStringLiteral("channeled"));
     if (!channeled.isNull())
         m_userInfo.insert(key(kUserInfoKeyPlayerSourceID), channeled);

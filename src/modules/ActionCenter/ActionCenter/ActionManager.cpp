@@ -31,8 +31,9 @@ struct ActionManagerRow {
 const ActionManagerRow kActionManagerPadRows[] = {
     {"ActionCommandOpenSingleVideoMidPage", "MidPageSkeletonViewController", 0, "",
      "initSingleVideoWithAid:cid:cateCode:vid:moreArgs:", "refreshSingleVideoWithAid:cid:cateCode:vid:moreArgs:", ""},
+    // An album address while a detail page is on top shows the album on that page.
     {"ActionCommandOpenAlbumVideoMidPage", "MidPageSkeletonViewController", 1, "",
-     "initAlbumVideoWithAid:cid:cateCode:moreArgs:", "", ""},
+     "initAlbumVideoWithAid:cid:cateCode:moreArgs:", "refreshAlbumVideoWithAid:cid:cateCode:moreArgs:", ""},
     {"ActionCommandRurodAvuvuNextVideo", "CVRurodAvuvuViewController", 24, "", "", "",
      "onNextSongWithSid:cid:cateCode:vid:videoTitle:mainRole:moreArg:"},
     {"ActionCommandRurodAvuvuIWantYou", "CVRurodAvuvuViewController", 25, "", "", "",

@@ -1,0 +1,449 @@
+#include "Class/MidPage/MidPageDetailsViewController.h"
+
+#include "Class/Controller/VideoPlayerController/BasicVideoController.h"
+#include "Class/MidPage/MidPageParts.h"
+#include "Class/MidPage/MidPageSkeletonViewController.h"
+#include "Class/MidPage/PlayWindowController.h"
+#include "Class/MidPage/VideoListRecommendWindowController.h"
+#include "Class/VideoPlayer/QMPlayerVideoManager_iPad.h"
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
+#include "modules/LogCenter/LogCenter+Player.h"
+#include "modules/VideoPlayer/QMVideoPlayerViewController.h"
+#include "platform/foundation/Services.h"
+#include "platform/ui/View.h"
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr double kDetailsWidth = 1024;
+constexpr double kDetailsHeight = 645;
+const Rect kDetailsPlayWindowFrame(299, 12, 720, 405);
+const Point kDetailsInfoPanelOrigin(3, 10);
+
+} // namespace
+
+MidPageDetailsViewController::MidPageDetailsViewController() = default;
+
+MidPageDetailsViewController::~MidPageDetailsViewController()
+{
+    if (AnimationController::hasInstance()) {
+        const auto flight = AnimationController::sharedInstance();
+        if (flight->delegate() == this) {
+            flight->setBStopAnimating(true);
+            flight->setDelegate(nullptr);
+        }
+    }
+    cancelLoadingData();
+    m_observers.clear();
+    m_seriesUpdateObserver = {};
+    if (m_videoListRcmdWndCtrl)
+        m_videoListRcmdWndCtrl->setSuperViewCtrl(nullptr);
+    m_infoCommentPanelViewCtrl.reset();
+    m_videoListRcmdWndCtrl.reset();
+    m_playWindowCtrl.reset();
+}
+
+void MidPageDetailsViewController::loadView()
+{
+    auto* root = new View(Rect(0, 0, kDetailsWidth, kDetailsHeight));
+    root->setBackgroundColor(Qt::transparent);
+    setView(root);
+}
+
+void MidPageDetailsViewController::viewDidLoad()
+{
+    MidPageCommonViewController::viewDidLoad();
+    registerNotifications();
+}
+
+void MidPageDetailsViewController::viewDidAppear(bool animated)
+{
+    MidPageCommonViewController::viewDidAppear(animated);
+    if (m_playerDataPrepared && m_playWindowCtrl)
+        m_playWindowCtrl->reloadData();
+}
+
+void MidPageDetailsViewController::viewDidDisappear(bool animated)
+{
+    MidPageCommonViewController::viewDidDisappear(animated);
+    if (!presentedViewController())
+        cancelLoadingData();
+}
+
+// ------------------------------------------------------------------ album and layout
+
+void MidPageDetailsViewController::setVideoAlbum(const VideoAlbumPtr& album)
+{
+    if (album == videoAlbum())
+        return;
+    stopObservingAlbum();
+    MidPageCommonViewController::setVideoAlbum(album);
+    if (m_operationBarCtrl)
+        m_operationBarCtrl->setVideoAlbum(album);
+    if (m_infoCommentPanelViewCtrl)
+        m_infoCommentPanelViewCtrl->setVideoAlbum(album);
+    if (m_videoListRcmdWndCtrl)
+        m_videoListRcmdWndCtrl->setVideoAlbum(album);
+}
+
+void MidPageDetailsViewController::setupUi()
+{
+    View* root = view();
+    if (!m_playWindowCtrl) {
+        m_playWindowCtrl = std::make_unique<PlayWindowController>();
+        m_playWindowCtrl->setParentViewController(superViewCtrl());
+        m_playWindowCtrl->setBaseSkeletonVC(baseSkeletonVC());
+    }
+    m_playWindowCtrl->view()->setFrame(kDetailsPlayWindowFrame);
+    root->addSubview(m_playWindowCtrl->view());
+    makeListWindowAndInfoPanel();
+}
+
+void MidPageDetailsViewController::makeListWindowAndInfoPanel()
+{
+    View* root = view();
+    if (!m_infoCommentPanelViewCtrl) {
+        m_infoCommentPanelViewCtrl = platform::service<MidPageParts>()->makeInfoPanel();
+        if (!m_infoCommentPanelViewCtrl)
+            m_infoCommentPanelViewCtrl = std::make_unique<BasicInfoCommentPanelViewController>();
+        m_infoCommentPanelViewCtrl->setBaseSkeletonVC(baseSkeletonVC());
+        m_infoCommentPanelViewCtrl->setVideoAlbum(videoAlbum());
+    }
+    if (!m_videoListRcmdWndCtrl) {
+        m_videoListRcmdWndCtrl = std::make_unique<VideoListRecommendWindowController>();
+        m_videoListRcmdWndCtrl->setBaseSkeletonVC(baseSkeletonVC());
+    }
+    View* panel = m_infoCommentPanelViewCtrl->view();
+    const double panelWidth = panel->frame().width();
+    const double playHeight = m_playWindowCtrl ? m_playWindowCtrl->view()->frame().height() : 0;
+    m_videoListRcmdWndCtrl->setVideoAlbum(videoAlbum());
+    m_videoListRcmdWndCtrl->setSuperViewCtrl(this);
+    const Rect bounds = root->bounds();
+    m_videoListRcmdWndCtrl->view()->setFrame(
+        Rect(panelWidth, playHeight, bounds.width() - panelWidth, bounds.height() - playHeight));
+    if (m_playWindowCtrl)
+        root->insertSubviewBelow(m_videoListRcmdWndCtrl->view(), m_playWindowCtrl->view());
+    else
+        root->addSubview(m_videoListRcmdWndCtrl->view());
+    m_videoListRcmdWndCtrl->setupUi();
+    const Rect own = panel->frame();
+    panel->setFrame(Rect(kDetailsInfoPanelOrigin.x, kDetailsInfoPanelOrigin.y, own.width(), own.height()));
+    root->addSubview(panel);
+}
+
+// ------------------------------------------------------------------ loading
+
+void MidPageDetailsViewController::observeAlbum()
+{
+    const VideoAlbumPtr album = videoAlbum();
+    if (!album || m_observedAlbum == album.get())
+        return;
+    stopObservingAlbum();
+    album->addObserver(this);
+    m_observedAlbum = album.get();
+}
+
+void MidPageDetailsViewController::stopObservingAlbum()
+{
+    if (m_observedAlbum)
+        m_observedAlbum->removeObserver(this);
+    m_observedAlbum = nullptr;
+}
+
+void MidPageDetailsViewController::reloadData()
+{
+    const VideoAlbumPtr album = videoAlbum();
+    if (!album)
+        return;
+    if (album->aid >= 1) {
+        observeAlbum();
+        album->loadAlbumInfo();
+    } else if (album->isSingleVideoAlbum()) {
+        observeAlbum();
+        album->loadSingleVideoItem();
+    }
+    if (m_infoCommentPanelViewCtrl)
+        m_infoCommentPanelViewCtrl->reloadBasicInfoData();
+    if (!album->isSingleVideoAlbum())
+        album->loadUsingData();
+}
+
+void MidPageDetailsViewController::videoAlbumLoadAlbumInfo(VideoAlbum& album, const VideoAlbumInfoPtr&, bool success)
+{
+    if (!isBodyAlbum(album))
+        return;
+    if (!success) {
+        m_dataRequestingResultMask |= MidPageDataAlbumInfoFailed;
+        finishLoadVideoInfoWithSuccess(false);
+        stopObservingAlbumWhenDone();
+        return;
+    }
+    if (album.isSingleVideoAlbum()) {
+        VideoItemPtr item = album.currVideoItem();
+        if (!item)
+            item = album.singleVideoItem;
+        if (item)
+            setSkeletonTitle(item->videoTitle);
+    } else if (album.albumInfo) {
+        setSkeletonTitle(album.albumInfo->albumTitle);
+    }
+    m_dataRequestingResultMask |= MidPageDataAlbumInfoLoaded;
+    if (album.isSingleVideoAlbum())
+        album.loadUsingData();
+    finishLoadVideoInfoWithSuccess(true);
+    stopObservingAlbumWhenDone();
+}
+
+void MidPageDetailsViewController::videoAlbumLoadVideoItem(VideoAlbum& album, const VideoItemPtr&, int, bool success)
+{
+    if (!isBodyAlbum(album))
+        return;
+    if (!success) {
+        finishLoadVideoInfoWithSuccess(false);
+        return;
+    }
+    // A single video of an album waits for the album's information.
+    if (album.isSingleVideoAlbum() && album.aid > 0 && album.albumInfoLoadStatus() != VideoAlbumLoadStatusLoaded) {
+        album.loadAlbumInfo();
+        return;
+    }
+    finishLoadVideoInfoWithSuccess(true);
+}
+
+void MidPageDetailsViewController::videoAlbumLoadUsingData(VideoAlbum& album, const VideoAlbumUsingData&, bool success)
+{
+    if (!isBodyAlbum(album))
+        return;
+    if (success) {
+        m_dataRequestingResultMask |= MidPageDataUsingDataLoaded;
+        if (m_infoCommentPanelViewCtrl)
+            m_infoCommentPanelViewCtrl->reloadBasicInfoData();
+    } else {
+        m_dataRequestingResultMask |= MidPageDataUsingDataFailed;
+    }
+    stopObservingAlbumWhenDone();
+}
+
+void MidPageDetailsViewController::stopObservingAlbumWhenDone()
+{
+    const unsigned info = MidPageDataAlbumInfoLoaded | MidPageDataAlbumInfoFailed;
+    const unsigned usage = MidPageDataUsingDataLoaded | MidPageDataUsingDataFailed;
+    if ((m_dataRequestingResultMask & info) && (m_dataRequestingResultMask & usage))
+        stopObservingAlbum();
+}
+
+void MidPageDetailsViewController::finishLoadVideoInfoWithSuccess(bool success)
+{
+    if (!success) {
+        if (m_playWindowCtrl)
+            m_playWindowCtrl->loadingDataErr();
+        return;
+    }
+    const VideoAlbumPtr album = videoAlbum();
+    if (m_infoCommentPanelViewCtrl) {
+        if (album && album->isSingleVideoAlbum())
+            m_infoCommentPanelViewCtrl->reloadData();
+        else
+            m_infoCommentPanelViewCtrl->reloadBasicInfoData();
+    }
+    if (m_playWindowCtrl) {
+        m_playWindowCtrl->setVideoAlbum(album);
+        if (!m_refresh) {
+            m_playerDataPrepared = true;
+            m_playWindowCtrl->reloadData();
+        }
+    }
+    m_shouldRefreshSubscribeStateWhenPlaying = false;
+    const int updates = album && album->albumInfo ? album->albumInfo->videoUpdateCount : 0;
+    if (updates != 0 || (album && album->videoItemsCount() != 0)) {
+        if (m_operationBarCtrl)
+            m_operationBarCtrl->reloadSubscribeBtState();
+    } else {
+        m_shouldRefreshSubscribeStateWhenPlaying = true;
+    }
+    if (m_operationBarCtrl) {
+        m_operationBarCtrl->reloadDownloadBtState();
+        m_operationBarCtrl->reloadShareBtState();
+    }
+}
+
+void MidPageDetailsViewController::cancelLoadingData()
+{
+    if (m_infoCommentPanelViewCtrl)
+        m_infoCommentPanelViewCtrl->cancelLoadingData();
+    if (m_playWindowCtrl)
+        m_playWindowCtrl->cancelLoadingData();
+    if (m_videoListRcmdWndCtrl)
+        m_videoListRcmdWndCtrl->cancelLoadingData();
+    stopObservingAlbum();
+}
+
+// ------------------------------------------------------------------ following the player
+
+void MidPageDetailsViewController::registerNotifications()
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    QPointer<MidPageDetailsViewController> self(this);
+    m_observers.push_back(center.addObserver(
+        kVideoListPlayCurrentVideoNoti, nullptr, [self](const platform::Notification& note) {
+            if (!self || !self->m_playWindowCtrl)
+                return;
+            const QVariant value = note.userInfo.value(QStringLiteral("indexPath"));
+            if (!value.canConvert<VideoIndexPath>())
+                return;
+            const VideoIndexPath path = value.value<VideoIndexPath>();
+            self->m_playWindowCtrl->playSelectedVideoWithIndexPath(path);
+            const VideoAlbumPtr album = self->videoAlbum();
+            const VideoItemPtr item = album ? album->videoItemAtIndexPath(path) : nullptr;
+            LogCenterVideoDetailExtend::loggingMiddlePageClickVideoListVideoWithAid(
+                QString::number(album ? album->aid : 0), QString::number(item ? item->vid : 0));
+        }));
+    m_observers.push_back(center.addObserver(
+        QMPlayerVideoManagerNotificationVideoStateDidChange, nullptr, [self](const platform::Notification& note) {
+            const VideoAlbumPtr album = self ? self->videoAlbum() : nullptr;
+            if (!album)
+                return;
+            const int aid = note.userInfo.value(QMPlayerVideoManagerNotificationKeyAlbumeID).toInt();
+            if (aid != album->aid || !album->hasMultipleVideoItems())
+                return;
+            self->dropPlayedVideos();
+            if (self->m_videoListRcmdWndCtrl)
+                self->m_videoListRcmdWndCtrl->refreshVideoList();
+        }));
+    m_observers.push_back(center.addObserver(QMVideoPlayerVideoItemDidLoadNotification, nullptr,
+                                             [self](const platform::Notification&) {
+                                                 if (self)
+                                                     self->playerVideoItemDidLoad();
+                                             }));
+    m_observers.push_back(center.addObserver(QMVideoPlayerScreenDidEnterInlineNotification, nullptr,
+                                             [self](const platform::Notification&) {
+                                                 if (self)
+                                                     self->locateVideoList();
+                                             }));
+    observeSeriesUpdate();
+}
+
+void MidPageDetailsViewController::observeSeriesUpdate()
+{
+    QPointer<MidPageDetailsViewController> self(this);
+    m_seriesUpdateObserver = {};
+    m_seriesUpdateObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        QMPlayerVideoManagerNotificationNameVideoSeriesUpdateFinished, nullptr, [self](const platform::Notification&) {
+            if (self)
+                self->locateVideoList();
+        });
+}
+
+void MidPageDetailsViewController::playerVideoItemDidLoad()
+{
+    dropPlayedVideos();
+    if (m_videoListRcmdWndCtrl) {
+        if (m_isLocatedVideo)
+            m_videoListRcmdWndCtrl->refreshVideoList();
+        m_videoListRcmdWndCtrl->reloadRemommendVideos();
+    }
+    const VideoAlbumPtr album = videoAlbum();
+    if (album && album->isSingleVideoAlbum())
+        if (const VideoItemPtr item = album->currVideoItem(); item && !item->videoTitle.isEmpty())
+            setSkeletonTitle(item->videoTitle);
+    if (m_operationBarCtrl) {
+        if (m_shouldRefreshSubscribeStateWhenPlaying)
+            m_operationBarCtrl->reloadSubscribeBtState();
+        m_operationBarCtrl->reloadFavouriteBtState();
+    }
+}
+
+void MidPageDetailsViewController::locateVideoList()
+{
+    if (m_videoListRcmdWndCtrl)
+        m_videoListRcmdWndCtrl->locateCurrentPageAndCurrentIndexWithVideoAlbum(videoAlbum());
+    m_isLocatedVideo = true;
+    m_seriesUpdateObserver = {};
+}
+
+void MidPageDetailsViewController::refreshWithVideoAlbum(const VideoAlbumPtr& album)
+{
+    m_dataRequestingResultMask = 0;
+    m_refresh = true;
+    observeSeriesUpdate();
+    if (m_videoListRcmdWndCtrl) {
+        m_videoListRcmdWndCtrl->cancelLoadingData();
+        m_videoListRcmdWndCtrl->view()->removeFromSuperview();
+        m_videoListRcmdWndCtrl.reset();
+    }
+    if (m_infoCommentPanelViewCtrl) {
+        m_infoCommentPanelViewCtrl->cancelLoadingData();
+        m_infoCommentPanelViewCtrl->view()->removeFromSuperview();
+        m_infoCommentPanelViewCtrl.reset();
+    }
+    setVideoAlbum(album);
+    makeListWindowAndInfoPanel();
+    reloadData();
+    if (m_videoListRcmdWndCtrl)
+        m_videoListRcmdWndCtrl->reloadRemommendVideos();
+}
+
+void MidPageDetailsViewController::closePlayer()
+{
+    m_observers.clear();
+    m_seriesUpdateObserver = {};
+    if (m_playWindowCtrl)
+        m_playWindowCtrl->closePlayer();
+}
+
+QImage MidPageDetailsViewController::duplicateViewImage()
+{
+    return view()->snapshot();
+}
+
+// ------------------------------------------------------------------ played videos
+
+QVariantList MidPageDetailsViewController::playedVideos()
+{
+    if (!m_playedVideos) {
+        const VideoAlbumPtr album = videoAlbum();
+        m_playedVideos = BasicVideoController::sharedInstance()->getVideoesPlayedByAid(album ? album->aid : 0)
+                             .value_or(QVariantList());
+    }
+    return *m_playedVideos;
+}
+
+QVariantList MidPageDetailsViewController::playedVideosWithVid()
+{
+    if (!m_playedVideosWithVid) {
+        const VideoAlbumPtr album = videoAlbum();
+        m_playedVideosWithVid =
+            BasicVideoController::sharedInstance()->getVideoesPlayedWithVidByAid(album ? album->aid : 0)
+                .value_or(QVariantList());
+    }
+    return *m_playedVideosWithVid;
+}
+
+void MidPageDetailsViewController::dropPlayedVideos()
+{
+    m_playedVideos.reset();
+    m_playedVideosWithVid.reset();
+}
+
+void MidPageDetailsViewController::setSkeletonTitle(const QString& title)
+{
+    if (MidPageSkeletonPage* skeleton = baseSkeletonVC())
+        skeleton->setHeaderTitle(title);
+}
+
+// ------------------------------------------------------------------ the fly animation
+
+void MidPageDetailsViewController::animationDidStart()
+{
+    view()->setUserInteractionEnabled(false);
+}
+
+void MidPageDetailsViewController::animationDidStop()
+{
+    if (View* flown = AnimationController::sharedInstance()->srcView()) {
+        flown->setAlpha(0);
+        flown->removeFromSuperview();
+    }
+    view()->setUserInteractionEnabled(true);
+}

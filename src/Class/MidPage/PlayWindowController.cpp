@@ -1,0 +1,235 @@
+#include "Class/MidPage/PlayWindowController.h"
+
+#include "Class/MidPage/MidPageSkeletonViewController.h"
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
+#include "modules/LogCenter/LogCenter+Player.h"
+#include "modules/Utility/Classes/GrowlView/QVLoadingView.h"
+#include "modules/VideoPlayer/QMVideoPlayerHostView.h"
+#include "modules/VideoPlayer/QMVideoPlayerViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr double kPlayWindowWidth = 720;
+constexpr double kPlayWindowHeight = 405;
+const Point kPlayWindowIndicatorCentre(360, 273);
+const Rect kPlayWindowFramePictures(-4, 0, 728, 402);
+const Rect kPlayWindowLogoFrame(253, 141, 214, 90);
+constexpr double kPlayWindowButtonSide = 90;
+
+} // namespace
+
+PlayWindowController::PlayWindowController() = default;
+
+PlayWindowController::~PlayWindowController()
+{
+    closePlayer();
+    m_observers.clear();
+}
+
+void PlayWindowController::loadView()
+{
+    auto* root = new View(Rect(0, 0, kPlayWindowWidth, kPlayWindowHeight));
+    root->setBackgroundColor(Qt::transparent);
+
+    const Image line = Image::named(QStringLiteral("PlayerInLine-PostLine.png"));
+    const Image shadow = Image::named(QStringLiteral("PlayerInLine-PostShadow.png"));
+    auto* shadowView = new ImageView(kPlayWindowFramePictures);
+    shadowView->setImage(shadow.stretchable(10, int(shadow.size().height / 2)));
+    root->addSubview(shadowView);
+    m_shadowView = shadowView;
+
+    auto* holder = new View(Rect(0, 0, kPlayWindowWidth, kPlayWindowHeight - 5));
+    holder->setBackgroundColor(Qt::black);
+    root->addSubview(holder);
+    m_playerHolder = holder;
+
+    auto* logo = new ImageView(kPlayWindowLogoFrame);
+    logo->setImage(Image::named(QStringLiteral("Default-Logo.png")));
+    logo->setContentMode(ContentMode::ScaleAspectFit);
+    holder->addSubview(logo);
+    m_logoImageView = logo;
+
+    auto* boundsView = new ImageView(kPlayWindowFramePictures);
+    boundsView->setImage(line.stretchable(10, int(line.size().height / 2)));
+    boundsView->setUserInteractionEnabled(false);
+    root->addSubview(boundsView);
+    m_boundsView = boundsView;
+
+    auto* button = new Button(Rect((kPlayWindowWidth - kPlayWindowButtonSide) / 2,
+                                   (kPlayWindowHeight - kPlayWindowButtonSide) / 2, kPlayWindowButtonSide,
+                                   kPlayWindowButtonSide));
+    button->setImage(Image::named(QStringLiteral("Homepage-Focus-Play-Normal.png")));
+    button->setImage(Image::named(QStringLiteral("Homepage-Focus-Play-Highlighted.png")), ControlStateHighlighted);
+    button->addTarget(this, &PlayWindowController::playVideo, ControlEventTouchUpInside);
+    holder->addSubview(button);
+    m_playButton = button;
+
+    auto* cover = new View(holder->bounds());
+    cover->setBackgroundColor(QColor(0, 0, 0, 180));
+    m_loadingView = cover;
+
+    setView(root);
+}
+
+void PlayWindowController::viewDidLoad()
+{
+    MidPageCommonViewController::viewDidLoad();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    QPointer<PlayWindowController> self(this);
+    m_observers.push_back(center.addObserver(
+        QMVPVideoPlayerViewControllerNotificationDidPlayRecommendedVideo, nullptr,
+        [self](const platform::Notification&) {
+            auto* skeleton = self ? qobject_cast<MidPageSkeletonPage*>(self->m_parentViewController.data()) : nullptr;
+            if (!skeleton)
+                return;
+            QMVideoPlayerViewController* player = QMVideoPlayerViewController::defaultVideoPlayer();
+            if (const QMPlayerDataManagerPtr request = player ? player->videoManager() : nullptr)
+                skeleton->refreshWithVideoAlbum(request->videoAlbum());
+        }));
+    m_observers.push_back(center.addObserver(QMVideoPlayerViewControllerHasBeenClosedNotification, nullptr,
+                                             [self](const platform::Notification&) {
+                                                 if (!self)
+                                                     return;
+                                                 self->stopLoadingAnimation();
+                                                 self->removeLoadingCover();
+                                             }));
+    // The cover shows until the player is on screen, unless a cellular
+    // network makes the player ask first.
+    auto& config = ConfigurationCenter::sharedCenter();
+    const int network = config.currentReachabilityStatus();
+    const int alertStyle = network == 2 ? config.getHugeFlowActionAlertStyle() : 0;
+    if (m_loadingView && (network == 1 || (network == 2 && (alertStyle == 0 || alertStyle == 2)))) {
+        startLoadingAnimation();
+        m_playerHolder->addSubview(m_loadingView);
+    }
+    m_playButton->setEnabled(false);
+    m_playerHolder->setBackgroundColor(Qt::transparent);
+    m_playerHolder->setAutoresizesSubviews(false);
+}
+
+// ------------------------------------------------------------------ inline playback
+
+void PlayWindowController::reloadData()
+{
+    startInlinePlayback(true);
+}
+
+void PlayWindowController::reloadDataWithoutResume()
+{
+    startInlinePlayback(false);
+}
+
+void PlayWindowController::startInlinePlayback(bool resume)
+{
+    const VideoAlbumPtr album = videoAlbum();
+    if (!album)
+        return;
+    view();
+    m_playButton->setEnabled(true);
+    if (m_videoPlayerBingShow)
+        return;
+    m_videoPlayerBingShow = true;
+    stopLoadingAnimation();
+    QMVideoPlayerHostView::setParentViewController(m_playerHolder, m_parentViewController.data());
+    QVariantMap userInfo;
+    if (auto* skeleton = qobject_cast<MidPageSkeletonPage*>(m_parentViewController.data())) {
+        if (!skeleton->enterPlayerSource().isNull())
+            userInfo.insert(kUserInfoKeyPlayerSourceID, skeleton->enterPlayerSource());
+        if (!skeleton->preID().isNull())
+            userInfo.insert(kUserInfoKeyPlayerPreID, skeleton->preID());
+    }
+    userInfo.insert(kUserInfoKeyFindResumeIndexPath, resume && !album->isSingleVideoAlbum());
+    QMVideoPlayerViewController_iPadEntry::showInlineVideoPlayerViewControllerWithVideoAlbum(m_playerHolder, album,
+                                                                                            userInfo);
+}
+
+void PlayWindowController::playSelectedVideoWithIndexPath(const VideoIndexPath& path)
+{
+    const VideoAlbumPtr album = videoAlbum();
+    const VideoItemPtr item = album ? album->videoItemAtIndexPath(path) : nullptr;
+    if (!item)
+        return;
+    auto* player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
+    if (QMVideoPlayerViewController::isBeingShowed() && (player->videoPlayerType() & QMPlayerTypeInline)) {
+        if (const auto manager = player->tabletVideoManager())
+            manager->setUserInfoValue(QString::fromLatin1(kTmpSourceOfChosenEpisode),
+                                      QString::fromLatin1(kUserInfoKeyTmpPlayerSourceID));
+        player->playerPlayVideo(item->vid);
+        return;
+    }
+    m_videoPlayerBingShow = false;
+    album->setCurrVid(item->vid);
+    reloadDataWithoutResume();
+}
+
+void PlayWindowController::playVideo()
+{
+    m_videoPlayerBingShow = false;
+    const VideoAlbumPtr album = videoAlbum();
+    if (!album)
+        return;
+    VideoItemPtr item = album->currVideoItem();
+    if (!item)
+        item = album->singleVideoItem;
+    LogCenterVideoDetailExtend::loggingPlayInMiddlePageWithVideoQuality(
+        ConfigurationCenter::sharedCenter().defaultPlayQuality(), item ? item->videoTitle : QString(),
+        QString::number(album->aid), QString::number(item ? item->vid : 0), false);
+    reloadData();
+}
+
+void PlayWindowController::loadingDataErr()
+{
+    view();
+    removeLoadingCover();
+    stopLoadingAnimation();
+    m_playButton->setEnabled(false);
+}
+
+void PlayWindowController::closePlayer()
+{
+    if (!m_playerHolder)
+        return;
+    QMVideoPlayerViewController* player = QMVideoPlayerViewController::defaultVideoPlayer();
+    if (!player || player->containerView() != m_playerHolder.data())
+        return;
+    m_videoPlayerBingShow = false;
+    stopLoadingAnimation();
+    removeLoadingCover();
+    player->destoryVideoPlayerWithCompletion(nullptr);
+}
+
+void PlayWindowController::removeLoadingCover()
+{
+    if (m_loadingView)
+        m_loadingView->removeFromSuperview();
+}
+
+void PlayWindowController::startLoadingAnimation()
+{
+    if (!m_loadingView)
+        return;
+    if (!m_ind) {
+        m_ind = ImageViewAdditions::activityIndicatorView();
+        m_ind->setCenter(kPlayWindowIndicatorCentre);
+    }
+    m_loadingView->addSubview(m_ind);
+    m_ind->startAnimating();
+}
+
+void PlayWindowController::stopLoadingAnimation()
+{
+    if (!m_ind)
+        return;
+    m_ind->stopAnimating();
+    m_ind->removeFromSuperview();
+    m_ind->deleteLater();
+    m_ind = nullptr;
+}

@@ -1,0 +1,318 @@
+// The detail page opened from a channel page and by action addresses: the
+// skeleton pushed, its logs, the album's information then production data,
+// the inline player started at the resume point with the page's source
+// codes, the source data of an address, a reload in place, the back button,
+// the recommended videos shown in the body and a tap on one of them.
+#include "MidPageSupport.h"
+
+#include "Class/MidPage/RecommendVideosViewController.h"
+#include "Class/MidPage/VideoListRecommendWindowController.h"
+#include "Class/View/VideoViews/VideoPosterView.h"
+#include "Class/View/VideoViews/VideoPosterViewFactory.h"
+#include "modules/ActionCenter/ActionCenter/ActionAssistance.h"
+#include "modules/ActionCenter/ActionCenter/ActionManager.h"
+#include "modules/Utility/Classes/Additions/URLEncoding.h"
+#include "modules/VideoPlayer/QMVideoPlayerHostView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ViewControllerRegistry.h"
+#include "support/ScreenPictures.h"
+
+#include <QJsonDocument>
+
+using namespace platform::ui;
+using namespace midpage_test;
+
+namespace {
+
+class MidPageTest : public MidPageFixture {};
+
+// The shell's assistant over the test's navigation stack.
+struct MidPageTestAssistant : ActionAssistance {
+    explicit MidPageTestAssistant(NavigationController* n) : nav(n) {}
+    ViewController* topViewController() override { return nav->topViewController(); }
+    void closeViewController(ViewController*) override {}
+    ViewController* prepareToPresentNewViewController() override { return nav->topViewController(); }
+    void pushNewViewController(ViewController*) override {}
+    void closeAllDialogs() override {}
+    ViewController* currentSelectedTab() override { return nav; }
+    ViewController* bottomViewControllerInHeirachy() override { return nav->viewControllers().front(); }
+    NavigationController* nav;
+};
+
+QString midPageTestSourceData(const QVariantMap& sourceData)
+{
+    const QByteArray json =
+        QJsonDocument::fromVariant(QVariantMap{{"sourcedata", sourceData}}).toJson(QJsonDocument::Compact);
+    return URLEncodeExtended::urlEncodedStringUsingEncoding(QString::fromUtf8(json), "UTF-8");
+}
+
+} // namespace
+
+TEST_F(MidPageTest, AChannelPosterOpensThePageWhichLoadsAndPlaysInlineFromTheResumePoint)
+{
+    remember(2002, 300145, 30);
+    const VideoAlbumPtr tapped = posterAlbum(2002, 2, QStringLiteral("Harbour Watch"));
+    std::unique_ptr<VideoPosterView> poster(
+        VideoPosterViewFactory::getVideoPosterViewWithFrame(Rect(0, 0, 177, 135), 1, false));
+    poster->updateVideoPosterView(tapped);
+    base->videoViewTouched(poster.get(), QStringLiteral("1000020002"));
+    ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning(); }, 3000));
+
+    MidPageSkeletonPage* page = topPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_TRUE(page->isOnShown());
+    EXPECT_EQ(page->enterPlayerSource(), QStringLiteral("1000020002"));
+    EXPECT_TRUE(base->midPageViewController());
+    EXPECT_EQ(shell->boardsDismissed, 1);
+    EXPECT_TRUE(logs.contains(QStringLiteral("7012")));
+    // The page works on a copy of the tapped album.
+    EXPECT_NE(page->videoAlbum(), tapped);
+    ASSERT_TRUE(body());
+
+    // Information, then production data, then the inline player.
+    ASSERT_TRUE(runUntil([&] { return body()->dataRequestingResultMask() == 0x50000; }, 10000));
+    EXPECT_EQ(hits("/set/info2/2002.json"), 1);
+    EXPECT_EQ(hits("/set/info_new.json"), 1);
+    EXPECT_EQ(page->headerTitle(), QStringLiteral("Harbour Watch"));
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 300145; }, 15000));
+    PlayWindowController* window = body()->playWindowCtrl();
+    EXPECT_EQ(player->containerView(), window->playerHolder());
+    EXPECT_EQ(QMVideoPlayerHostView::parentViewController(window->playerHolder()), page);
+    EXPECT_EQ(player->videoPlayerType(), QMPlayerTypeOnline | QMPlayerTypeInline);
+    const QVariantMap userInfo = player->playRequestUserInfo();
+    EXPECT_EQ(userInfo.value(kUserInfoKeyPlayerSourceID).toString(), QStringLiteral("1000020002"));
+    EXPECT_TRUE(userInfo.value(kUserInfoKeyFindResumeIndexPath).toBool());
+    EXPECT_FALSE(userInfo.contains(kUserInfoKeyPlayerPreID));
+    EXPECT_NEAR(player->currentPlayerVideoItem()->historyPlaybackTime(), 30, 0.5);
+    EXPECT_TRUE(window->playButton()->isEnabled());
+
+    // The recommendations follow the playing video: the sample's two albums.
+    RecommendVideosViewController* recommendations = body()->videoListRcmdWndCtrl()->recVideosCtrl();
+    ASSERT_TRUE(runUntil([&] { return recommendations->recommendVideos().size() == 2; }, 10000));
+    EXPECT_FALSE(recommendations->poster(1)->isHidden());
+    EXPECT_TRUE(recommendations->poster(2)->isHidden());
+    testing_support::saveScreenPicture(QStringLiteral("detail-page"));
+
+    // Back: the player closes, the page goes and the channel page forgets it.
+    const int backLogs = int(logs.count(QStringLiteral("7019")));
+    page->backButtonDidClick(page->headerBar()->backBtn());
+    EXPECT_EQ(logs.count(QStringLiteral("7019")), backLogs + 1);
+    ASSERT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000));
+    ASSERT_TRUE(runUntil([&] { return nav->viewControllers().size() == 1; }, 5000));
+    EXPECT_FALSE(base->midPageViewController());
+}
+
+TEST_F(MidPageTest, ARecommendedVideoOpensANewBodyWithItsSourceCode)
+{
+    base->enterMidPageWithVideoAlbum(posterAlbum(2002, 2, QStringLiteral("Harbour Watch")), false,
+                                     QStringLiteral("1000020002"));
+    MidPageSkeletonPage* page = topPage();
+    ASSERT_TRUE(page && body());
+    ASSERT_TRUE(runUntil([&] { return playingVid() != 0; }, 15000));
+    RecommendVideosViewController* recommendations = body()->videoListRcmdWndCtrl()->recVideosCtrl();
+    ASSERT_TRUE(runUntil([&] { return recommendations->recommendVideos().size() == 2; }, 10000));
+    MidPageDetailsViewController* first = body();
+
+    VideoPosterView* second = recommendations->poster(1);
+    const VideoAlbumPtr chosen = second->videoAlbum();
+    ASSERT_TRUE(chosen);
+    recommendations->videoViewTouched(second, QString());
+    EXPECT_TRUE(logs.contains(QStringLiteral("7017")));
+    // A new body over a snapshot of the old one; the shell and its header stay.
+    ASSERT_TRUE(runUntil([&] { return body() && body() != first; }, 5000));
+    EXPECT_EQ(topPage(), page);
+    EXPECT_TRUE(page->reseting());
+    EXPECT_FALSE(page->detailPageViewBackup()->image().isNull());
+    EXPECT_EQ(page->videoAlbum(), chosen);
+    EXPECT_EQ(page->enterPlayerSource(), QStringLiteral("1000060002"));
+    ASSERT_TRUE(runUntil([&] { return playingVid() != 0 && player->containerView() == body()->playWindowCtrl()->playerHolder(); },
+                         15000));
+    EXPECT_EQ(player->playRequestUserInfo().value(kUserInfoKeyPlayerSourceID).toString(), QStringLiteral("1000060002"));
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
+TEST_F(MidPageTest, ActionAddressesOpenThePageAndReloadItWhenItIsOnTop)
+{
+    // The entry itself: source data, and a malformed argument that changes nothing.
+    {
+        MidPageSkeletonPage page;
+        page.initAlbumVideoWithAid("2002", "2", "", midPageTestSourceData({{"channeled", 1000090001}}));
+        EXPECT_EQ(page.enterPlayerSource(), QStringLiteral("1000090001"));
+        EXPECT_EQ(page.enterID(), QStringLiteral("0"));
+        EXPECT_TRUE(page.preID().isNull());
+        EXPECT_TRUE(page.isOnShown());
+        EXPECT_EQ(page.baseViewContrller(), base);
+        EXPECT_EQ(page.videoAlbum()->aid, 2002);
+        for (const QString& bad : {QStringLiteral("%7Bbroken"), QStringLiteral("%5B1%5D"),
+                                   midPageTestSourceData({}).replace("sourcedata", "other"), QString()}) {
+            page.refreshAlbumVideoWithAid("2002", "2", "", bad);
+            EXPECT_EQ(page.enterPlayerSource(), QStringLiteral("1000090001")) << bad.toStdString();
+            EXPECT_EQ(page.enterID(), QStringLiteral("0"));
+        }
+        MidPageSkeletonPage single;
+        single.initSingleVideoWithAid("2002", "2", "101;103", "300145",
+                                      midPageTestSourceData({{"channeled", "1000120001"}, {"enterid", 7}, {"preid", 55}}));
+        EXPECT_FALSE(single.isOnShown());
+        EXPECT_EQ(single.videoAlbum()->singleVid, 300145);
+        EXPECT_EQ(single.enterID(), QStringLiteral("7"));
+        EXPECT_EQ(single.preID(), QStringLiteral("55"));
+    }
+
+    // Through the action manager: an album address pushes the page ...
+    ActionManager manager;
+    manager.setAssistant(std::make_unique<MidPageTestAssistant>(nav.get()));
+    MidPageSkeletonPage::registerActionTargets(manager.targets());
+    const QString prefix = QStringLiteral("qumavideohd://qva://action.cmd?action=");
+    manager.handleUrl(prefix + "1.1&sid=2002&cid=2", ActionOrigin::Outside);
+    ASSERT_TRUE(runUntil([&] { return topPage() != nullptr; }, 5000));
+    MidPageSkeletonPage* page = topPage();
+    ASSERT_TRUE(runUntil([&] { return body() && body()->playerDataPrepared(); }, 10000));
+    EXPECT_EQ(page->headerTitle(), QStringLiteral("Harbour Watch"));
+
+    // ... and another one while it is on top shows that album on it, in the
+    // same body and play window.
+    MidPageDetailsViewController* shown = body();
+    PlayWindowController* playWindow = shown->playWindowCtrl();
+    manager.handleUrl(prefix + "1.1&sid=1002&cid=1", ActionOrigin::Outside);
+    ASSERT_TRUE(runUntil([&] { return page->videoAlbum()->aid == 1002; }, 5000));
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(topPage(), page);
+    EXPECT_EQ(body(), shown);
+    EXPECT_EQ(body()->playWindowCtrl(), playWindow);
+    EXPECT_TRUE(body()->refresh());
+    ASSERT_TRUE(runUntil([&] { return page->headerTitle() == QStringLiteral("The Lantern Trilogy"); }, 10000));
+    registry::unregisterClass("MidPageSkeletonViewController");
+}
+
+TEST_F(MidPageTest, TheWaitingAndLoginNotificationsNeedTheirKeys)
+{
+    base->enterMidPageWithVideoAlbum(posterAlbum(1001, 1, QStringLiteral("Ferry Lanterns")), false, QString());
+    MidPageSkeletonPage* page = topPage();
+    ASSERT_TRUE(page);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    EXPECT_TRUE(page->waitingView()->isHidden());
+    center.post(kMidPageWaitingViewNoti, nullptr, {});
+    EXPECT_TRUE(page->waitingView()->isHidden());
+    center.post(kMidPageWaitingViewNoti, nullptr, {{kMidPageWaitingViewNotiKey, true}});
+    EXPECT_FALSE(page->waitingView()->isHidden());
+    center.post(kMidPageWaitingViewNoti, nullptr, {{kMidPageWaitingViewNotiKey, false}});
+    EXPECT_TRUE(page->waitingView()->isHidden());
+
+    center.post(kMidPageLoginViewNoti, nullptr, {});
+    EXPECT_EQ(shell->logins, 0);
+    center.post(kMidPageLoginViewNoti, nullptr, {{kMidPageLoginViewNotiKey, false}});
+    EXPECT_EQ(shell->logins, 1);
+    shell->passportText = QStringLiteral("someone@example.com");
+    center.post(kMidPageLoginViewNoti, nullptr, {{kMidPageLoginViewNotiKey, true}});
+    EXPECT_EQ(shell->logins, 1);
+
+    // A recommendation notification without an album changes the source code only.
+    MidPageDetailsViewController* before = body();
+    center.post(kMidPageRecommendVideoSelectedNoti, nullptr, {{kUserInfoKeyPlayerSourceID, "1000060002"}});
+    EXPECT_EQ(page->enterPlayerSource(), QStringLiteral("1000060002"));
+    EXPECT_EQ(body(), before);
+}
+
+TEST(MidPageListType, FollowsTheCategoryTheSubTypeAndTheVideos)
+{
+    const auto album = [](int cid, int subType, int total) {
+        const VideoAlbumPtr a = VideoAlbum::videoAlbumWithAlbumInfoJSONDictionary(
+            QVariantMap{{"sid", 9}, {"cid", cid}, {"type", 1}, {"totalSet", total}});
+        a->albumInfo->videoSubType = subType;
+        a->setVideoItemsCount(total);
+        return a;
+    };
+    struct Case {
+        int cid, subType, total, expected;
+    } cases[] = {{2, 0, 1, 0}, {2, 1, 30, 0}, {16, 0, 1, 0}, {7, 0, 0, 2}, {7, 2, 30, 2},
+                 {2, 2, 30, 1}, {2, 2, 1, 3},  {1, 0, 3, 1},  {1, 0, 1, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MidPageCommonViewController::videoListTypeOfAlbum(album(c.cid, c.subType, c.total)), c.expected)
+            << c.cid << " " << c.subType << " " << c.total;
+    EXPECT_EQ(MidPageCommonViewController::videoListTypeOfAlbum(nullptr), 3);
+    EXPECT_EQ(VideoListRecommendWindowController::videoListHeight(0), 200);
+    EXPECT_EQ(VideoListRecommendWindowController::videoListHeight(2), 230);
+    EXPECT_EQ(VideoListRecommendWindowController::videoListHeight(3), 0);
+}
+
+TEST_F(MidPageTest, AChosenEpisodePlaysInTheRunningPlayerWithItsTemporarySource)
+{
+    base->enterMidPageWithVideoAlbum(posterAlbum(2002, 2, QStringLiteral("Harbour Watch")), false, QString());
+    ASSERT_TRUE(body());
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 300101; }, 15000));
+    const QVariant path = QVariant::fromValue(VideoIndexPath::indexPathWithPage(0, 5));
+    platform::NotificationCenter::defaultCenter().post(kVideoListPlayCurrentVideoNoti, nullptr, {{"indexPath", path}});
+    EXPECT_TRUE(logs.contains(QStringLiteral("7018")));
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 300106; }, 15000));
+    // The temporary source became the source of the chosen episode's play.
+    EXPECT_EQ(player->playRequestUserInfo().value(kUserInfoKeyPlayerSourceID).toString(),
+              QStringLiteral("1000060001"));
+    EXPECT_EQ(player->containerView(), body()->playWindowCtrl()->playerHolder());
+}
+
+TEST_F(MidPageTest, ASingleVideoOfAnAlbumAsksTheInformationFirstAndItsFiguresAfterIt)
+{
+    // One video of the film collection: information, then production data, then playback.
+    base->enterMidPageWithVideoAlbum(VideoAlbum::videoAlbumWithAid(1002, 100202), false, QString());
+    ASSERT_TRUE(body());
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 100202; }, 15000));
+    EXPECT_EQ(hits("/set/info2/1002.json"), 1);
+    ASSERT_TRUE(runUntil([&] { return hits("/set/info_new.json") == 1; }, 5000));
+    EXPECT_FALSE(player->playRequestUserInfo().value(kUserInfoKeyFindResumeIndexPath).toBool());
+    topPage()->closeWithAnimation(false);
+    ASSERT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000));
+
+    // A video known by its vid alone turns out to belong to an album: its
+    // information is asked once the video is there, its figures after that.
+    sample::albums::resetRequestCounts();
+    base->enterMidPageWithVideoAlbum(VideoAlbum::videoAlbumWithSingleVid(100101), false, QString());
+    ASSERT_TRUE(runUntil([&] { return body() && playingVid() == 100101; }, 15000));
+    EXPECT_EQ(hits("/video/info/100101.json"), 1);
+    EXPECT_EQ(hits("/set/info2/1001.json"), 1);
+    ASSERT_TRUE(runUntil([&] { return hits("/set/info_new.json") == 1; }, 5000));
+    EXPECT_EQ(topPage()->headerTitle(), QStringLiteral("Ferry Lanterns 1"));
+}
+
+// The episode list's slot: a maker installed for it puts the list at the top
+// of the list window for albums of a list type with a list.
+TEST(MidPageListWindow, TheListOfTheAlbumsTypeIsStackedOverTheRecommendations)
+{
+    struct ListDouble : MidPageVideoListViewController {
+        void setupViews() override { calls << "setup"; }
+        void loadingViewShow(bool show) override { calls << QStringLiteral("loading %1").arg(show); }
+        QStringList calls;
+    };
+    struct Parts : MidPageParts {
+        std::unique_ptr<MidPageVideoListViewController> makeVideoList() override
+        {
+            auto list = std::make_unique<ListDouble>();
+            made = list.get();
+            return list;
+        }
+        ListDouble* made = nullptr;
+    };
+    Application::shared().resetForTesting();
+    const auto parts = std::make_shared<Parts>();
+    platform::Services::root().install<MidPageParts>(parts);
+    const auto album = [](int cid, int total) {
+        return VideoAlbum::videoAlbumWithAlbumInfoJSONDictionary(
+            QVariantMap{{"sid", 9}, {"cid", cid}, {"type", 1}, {"totalSet", total}});
+    };
+    VideoListRecommendWindowController window;
+    window.view()->setFrame(Rect(0, 0, 734, 240));
+    window.setVideoAlbum(album(2, 30));
+    window.setupUi();
+    ASSERT_TRUE(parts->made);
+    EXPECT_EQ(parts->made->calls, QStringList({"setup", "loading 1"}));
+    EXPECT_EQ(parts->made->superViewCtrl(), &window);
+    EXPECT_EQ(window.videoListViewCtrl()->view()->frame().height(), 200);
+    EXPECT_EQ(window.recVideosCtrl()->view()->frame().y(), 200);
+    EXPECT_EQ(window.scrollView()->contentSize().height, 200 + window.recVideosCtrl()->view()->frame().height());
+
+    // A single film has no list: the recommendations go to the top.
+    window.setVideoAlbum(album(1, 1));
+    window.setupUi();
+    EXPECT_FALSE(window.videoListViewCtrl());
+    EXPECT_EQ(window.recVideosCtrl()->view()->frame().y(), 0);
+}
