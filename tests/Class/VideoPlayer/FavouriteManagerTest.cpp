@@ -81,6 +81,8 @@ TEST_F(Managers, FavouriteAnswersBecomeResultCodes)
                           Case{{false, -2, QVariant()}, "add failed 1"},
                           Case{{false, 0, QVariantMap{{"status", -1}}}, "add failed 2"},
                           Case{{false, -8, QVariant(), 4}, "add failed 3"},
+                          // A token the service refused: the user centre's code 4 with -500.
+                          Case{{false, -500, QVariant(), 4}, "add failed 3"},
                           Case{{false, -8, QVariant(), 1}, ""}}) {
         neighbours.requests->addFavourite = c.reply;
         const QStringList calls = run([&] { favourites.addFavouriteVideoWithVideoAlbum(album); });
