@@ -242,6 +242,26 @@ TEST_F(FavouritesTest, AFirstPageBelongsToTheAccountThatAskedForIt)
     testing_support::runUntil([] { return false; }, 2000);
     settle();
     EXPECT_EQ(UserCenterFiles::readList(secondCopy), kept);
+
+    // Whatever request the managers made last (here the second account's),
+    // an answer is written for the passport and page it was asked for.
+    UserCenterRequester secondList;
+    users().getFavouriteListWithRequestItem(secondList.item, 2, 20);
+    UserCenterRequester secondSubscriptions;
+    users().getSubscribedAlbumsListWithRequestItem(secondSubscriptions.item, 2, 20);
+    settle();
+    favourites().parseFavouriteList(
+        R"({"status":200,"attachment":{"status":0,"count":1,"page":1,"videos":[{"sid":70,"favorid":7}]}})",
+        kFavouritesViewer);
+    EXPECT_EQ(UserCenterFiles::readList(secondCopy), kept);
+    EXPECT_EQ(UserCenterFiles::readList(UserCenterFavouriteManager::localCopyPath(kFavouritesViewer)).size(), 1);
+    const QString answer = R"({"status":200,"attachment":{"status":0,"total":1,"detailedlist":[{"albumId":42}]}})";
+    auto& subscriptions = UserCenterSubscribeManager::sharedInstance();
+    subscriptions.parseSubscribeAlbumsList(answer, kFavouritesViewer, 2);
+    EXPECT_FALSE(QFile::exists(UserCenterSubscribeManager::localCopyPath(kFavouritesViewer)));
+    subscriptions.parseSubscribeAlbumsList(answer, kFavouritesViewer, 1);
+    EXPECT_EQ(UserCenterFiles::readList(UserCenterSubscribeManager::localCopyPath(kFavouritesViewer)).size(), 1);
+    EXPECT_FALSE(QFile::exists(UserCenterSubscribeManager::localCopyPath("second@example.com")));
 }
 
 TEST_F(FavouritesTest, AddRemoveCheckAndARefusedToken)
