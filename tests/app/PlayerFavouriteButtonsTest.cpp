@@ -5,6 +5,7 @@
 #include "UserCenterNeighbours.h"
 
 #include "Class/VideoPlayer/FavouriteManager.h"
+#include "Class/VideoPlayer/FavouriteManagerRecorder.h"
 #include "modules/DataCenter/SampleServiceFixture.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenterRequestManager.h"
@@ -16,26 +17,6 @@
 namespace {
 
 const std::string kButtonsViewer = "viewer@example.com";
-
-class ButtonsRecorder : public FavouriteManagerDelegate, public SubscribeManagerDelegate {
-public:
-    void getFavouriteStatus(int code, bool status, const QString& id) override
-    {
-        calls << QStringLiteral("status %1 %2 %3").arg(code).arg(status).arg(id);
-    }
-    void addFavouriteVideoSuccess(const QString& id) override { calls << "added " + id; }
-    void addFavouritVideoFailed(int code) override { calls << QStringLiteral("add failed %1").arg(code); }
-    void disFavouriteVideoSuccess() override { calls << "removed"; }
-    void disFavouriteVideoFailed(int code) override { calls << QStringLiteral("remove failed %1").arg(code); }
-    void subscribeVideoSuccess() override { calls << "subscribed"; }
-    void subscribeVideoFailed(int code) override { calls << QStringLiteral("subscribe failed %1").arg(code); }
-    void dissubscribeVideoSuccess() override { calls << "unsubscribed"; }
-    void getVideoSubscribeStatus(bool subscribed, int code) override
-    {
-        calls << QStringLiteral("subscription %1 %2").arg(subscribed).arg(code);
-    }
-    QStringList calls;
-};
 
 class PlayerFavouriteButtonsTest : public SampleServiceFixture {
 protected:
@@ -59,12 +40,12 @@ protected:
         ASSERT_TRUE(testing_support::runUntil([&] { return requester.done; }, 8000));
         ASSERT_TRUE(UserCenter::shareInstance().currentUserIsValid());
     }
-    // Runs the action and waits for the next delegate call.
-    QStringList next(const std::function<void()>& action)
+    // Runs the action and waits for that many delegate calls.
+    QStringList next(const std::function<void()>& action, int count = 1)
     {
         recorder.calls.clear();
         action();
-        EXPECT_TRUE(testing_support::runUntil([&] { return !recorder.calls.isEmpty(); }, 8000));
+        EXPECT_TRUE(testing_support::runUntil([&] { return recorder.calls.size() >= count; }, 8000));
         return recorder.calls;
     }
 
@@ -81,7 +62,7 @@ protected:
     };
 
     std::shared_ptr<PlayerUserCenterRequestsNeighbour> requests = std::make_shared<PlayerUserCenterRequestsNeighbour>();
-    ButtonsRecorder recorder;
+    FavouriteManagerRecorder recorder;
     FavouriteManager favourites{&recorder};
     SubscribeManager subscriptions{&recorder};
     VideoAlbumPtr album = VideoAlbum::videoAlbumWithAid(7, 1001, 2);
@@ -103,9 +84,10 @@ TEST_F(PlayerFavouriteButtonsTest, FavouriteAndSubscribeButtons)
     EXPECT_TRUE(sample::favourites::favourites(kButtonsViewer).empty());
 
     EXPECT_EQ(next([&] { subscriptions.requestVideoAlbumSubscribeStatus(album); }), QStringList{"subscription 0 0"});
-    EXPECT_EQ(next([&] { subscriptions.subscribeVideoAlbum(album); }), QStringList{"subscribed"});
+    EXPECT_EQ(next([&] { subscriptions.subscribeVideoAlbum(album); }, 2), QStringList({"subscribing", "subscribed"}));
     EXPECT_EQ(next([&] { subscriptions.requestVideoAlbumSubscribeStatus(album); }), QStringList{"subscription 1 0"});
-    EXPECT_EQ(next([&] { subscriptions.disSubscribeVideoAlbum(album); }), QStringList{"unsubscribed"});
+    EXPECT_EQ(next([&] { subscriptions.disSubscribeVideoAlbum(album); }, 2),
+              QStringList({"unsubscribing", "unsubscribed"}));
     EXPECT_TRUE(sample::subscriptions::subscriptions(kButtonsViewer).empty());
 }
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString kFavouriteLocalCopyFile = QStringLiteral("favoritelocal.plist");
 const QString kFavouriteArchiveFile = QStringLiteral("favourite.plist");
 const QString kFavouritePhoneFile = QStringLiteral("Favorite_Video.plist");
 
@@ -77,11 +76,15 @@ UserCenterFavouriteManager::~UserCenterFavouriteManager()
 
 // ---------------------------------------------------------------- requests
 
-void UserCenterFavouriteManager::sendRequest(const RequestItemPtr& item, const char* path, const QVariantMap& params,
-                                             ParseMethod parse)
+void UserCenterFavouriteManager::sendRequest(const RequestItemPtr& item, const char* path, const QString& passport,
+                                             const QString& token, QVariantMap params, ParseMethod parse)
 {
+    m_currentPassport = passport;
+    m_requestToken = token;
     if (!item)
         return;
+    params.insert(QStringLiteral("passport"), passport);
+    params.insert(QStringLiteral("token"), token);
     UserCenterExtend::setUserCenterEndpoint(*item, path, params, std::move(parse));
     m_privateItem = item;
     favouriteChannel().addRequestToManager(item);
@@ -90,20 +93,14 @@ void UserCenterFavouriteManager::sendRequest(const RequestItemPtr& item, const c
 void UserCenterFavouriteManager::addFavouriteRecordWithVideoID(const RequestItemPtr& item, const QString& passport,
                                                                const QString& vid, const QString& token)
 {
-    m_currentPassport = passport;
-    m_requestToken = token;
-    sendRequest(item, "/bookmark/save.json",
-                {{QStringLiteral("passport"), passport}, {QStringLiteral("vid"), vid}, {QStringLiteral("token"), token}},
+    sendRequest(item, "/bookmark/save.json", passport, token, {{QStringLiteral("vid"), vid}},
                 [token](DataParser&, const QString& text) { return parseAddFavouriteItem(text, token); });
 }
 
 void UserCenterFavouriteManager::addFavouriteRecordWithCategoryID(const RequestItemPtr& item, const QString& passport,
                                                                   const QString& sid, const QString& token)
 {
-    m_currentPassport = passport;
-    m_requestToken = token;
-    sendRequest(item, "/bookmark/savesid.json",
-                {{QStringLiteral("passport"), passport}, {QStringLiteral("sid"), sid}, {QStringLiteral("token"), token}},
+    sendRequest(item, "/bookmark/savesid.json", passport, token, {{QStringLiteral("sid"), sid}},
                 [token](DataParser&, const QString& text) { return parseAddFavouriteItem(text, token); });
 }
 
@@ -112,12 +109,8 @@ void UserCenterFavouriteManager::removeFavouriteRecordsWithRequestItem(const Req
                                                                        const QStringList& favouriteIDs,
                                                                        const QString& token)
 {
-    m_currentPassport = passport;
-    m_requestToken = token;
-    sendRequest(item, "/bookmark/remove.json",
-                {{QStringLiteral("passport"), passport},
-                 {QStringLiteral("favorid"), getFavorids(favouriteIDs)},
-                 {QStringLiteral("token"), token}},
+    sendRequest(item, "/bookmark/remove.json", passport, token,
+                {{QStringLiteral("favorid"), getFavorids(favouriteIDs)}},
                 [token](DataParser&, const QString& text) { return parseRemoveFavouriteItem(text, token); });
 }
 
@@ -125,10 +118,7 @@ void UserCenterFavouriteManager::checkVideoFavouriteStatusWithVideoID(const Requ
                                                                       const QString& passport, const QString& vid,
                                                                       const QString& token)
 {
-    m_currentPassport = passport;
-    m_requestToken = token;
-    sendRequest(item, "/bookmark/check.json",
-                {{QStringLiteral("passport"), passport}, {QStringLiteral("vid"), vid}, {QStringLiteral("token"), token}},
+    sendRequest(item, "/bookmark/check.json", passport, token, {{QStringLiteral("vid"), vid}},
                 [](DataParser&, const QString& text) { return parseFavouriteStatus(text); });
 }
 
@@ -136,10 +126,7 @@ void UserCenterFavouriteManager::checkVideoFavouriteStatusWithCategoryID(const R
                                                                          const QString& passport, const QString& sid,
                                                                          const QString& token)
 {
-    m_currentPassport = passport;
-    m_requestToken = token;
-    sendRequest(item, "/bookmark/checksid.json",
-                {{QStringLiteral("passport"), passport}, {QStringLiteral("sid"), sid}, {QStringLiteral("token"), token}},
+    sendRequest(item, "/bookmark/checksid.json", passport, token, {{QStringLiteral("sid"), sid}},
                 [](DataParser&, const QString& text) { return parseFavouriteStatus(text); });
 }
 
@@ -159,11 +146,8 @@ void UserCenterFavouriteManager::getFavouriteListWithRequestItem(const RequestIt
         return;
     }
     // The answer belongs to the account it was asked for, whoever is current when it arrives.
-    sendRequest(item, "/bookmark/list.json",
-                {{QStringLiteral("passport"), passport},
-                 {QStringLiteral("pg"), item->page},
-                 {QStringLiteral("size"), item->size},
-                 {QStringLiteral("token"), token}},
+    sendRequest(item, "/bookmark/list.json", passport, token,
+                {{QStringLiteral("pg"), item->page}, {QStringLiteral("size"), item->size}},
                 [passport](DataParser&, const QString& text) {
                     return UserCenterFavouriteManager::sharedInstance().parseFavouriteList(text, passport);
                 });
@@ -224,36 +208,26 @@ QVariant UserCenterFavouriteManager::parseFavouriteList(const QString& text, con
 
 QString UserCenterFavouriteManager::localCopyPath(const QString& passport)
 {
-    return UserCenterFiles::accountFile(passport, kFavouriteLocalCopyFile);
+    return UserCenterFiles::accountFile(passport, kLocalCopyFileName);
 }
 
 void UserCenterFavouriteManager::restoreRecordsFromCloud(const QVariantList& records, const QString& passport)
 {
-    const QString path = localCopyPath(passport);
-    std::lock_guard lock(m_localCopyLock);
-    UserCenterFiles::removeFile(path);
-    if (!records.isEmpty())
-        UserCenterFiles::writeList(path, records);
+    m_localCopy.replace(records, passport);
 }
 
 bool UserCenterFavouriteManager::clear(const QString& passport)
 {
-    std::lock_guard lock(m_localCopyLock);
-    return UserCenterFiles::removeFile(localCopyPath(passport));
+    return m_localCopy.clear(passport);
 }
 
 std::optional<QList<FavoriteItemPtr>> UserCenterFavouriteManager::getLocalFavoriteRecords(const QString& passport) const
 {
-    const QString path = localCopyPath(passport);
-    if (path.isNull())
+    const std::optional<QVariantList> entries = m_localCopy.read(passport);
+    if (!entries)
         return std::nullopt;
-    QVariantList list;
-    {
-        std::lock_guard lock(m_localCopyLock);
-        list = UserCenterFiles::readList(path);
-    }
     QList<FavoriteItemPtr> records;
-    for (const QVariant& entry : list)
+    for (const QVariant& entry : *entries)
         if (Shortcuts::isDictionary(entry))
             records << FavoriteItem::initWithDictionary(entry.toMap());
     return records;

@@ -29,6 +29,7 @@
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
 #include "modules/UserCenter/UserCenter/FavoriteItem.h"
+#include "modules/UserCenter/UserCenter/UserCenterFiles.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
 
 #include <QList>
@@ -77,6 +78,7 @@ public:
     static QString getFavorids(const QStringList& ids);
 
     // The account's local copy ("favoritelocal.plist").
+    static inline const QString kLocalCopyFileName = QStringLiteral("favoritelocal.plist");
     static QString localCopyPath(const QString& passport);
     // Replaces it with the dictionaries (deleted when there are none).
     void restoreRecordsFromCloud(const QVariantList& records, const QString& passport);
@@ -107,7 +109,9 @@ private:
     UserCenterFavouriteManager();
     ~UserCenterFavouriteManager() override;
 
-    void sendRequest(const RequestItemPtr& item, const char* path, const QVariantMap& params, ParseMethod parse);
+    // Notes the passport and token, adds them to the parameters and sends the item.
+    void sendRequest(const RequestItemPtr& item, const char* path, const QString& passport, const QString& token,
+                     QVariantMap params, ParseMethod parse);
     void startUpload(const QString& passport, const QString& token);
     void dropQueue();
     void finishUpload();
@@ -117,7 +121,7 @@ private:
     void uploadRequestDidFaile(NimbHTTPRequest& request);
     void uploadQueueDidFinish(NimbNetworkQueue& queue);
 
-    mutable std::mutex m_localCopyLock;
+    UserCenterFiles::LocalCopy m_localCopy{kLocalCopyFileName};
     std::optional<QList<FavouriteItemPtr>> m_recordArray;
     int m_syncState = SyncDone;
     NimbNetworkQueue::Ptr m_uploadRequestQueue;

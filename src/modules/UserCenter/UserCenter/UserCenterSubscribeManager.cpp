@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString kSubscribeLocalCopyFile = QStringLiteral("subscribeLocal.plist");
 
 QVariantMap subscribeListResult(const QVariantList& items, qint64 total)
 {
@@ -24,11 +23,12 @@ QVariantMap subscribeListResult(const QVariantList& items, qint64 total)
 } // namespace
 
 void UserCenterSubscribeManager::sendRequest(const QString& passport, const RequestItemPtr& item, const char* path,
-                                             const QVariantMap& params, ParseMethod parse)
+                                             QVariantMap params, ParseMethod parse)
 {
     m_currentPassport = passport;
     if (!item)
         return;
+    params.insert(QStringLiteral("passport"), passport);
     UserCenterExtend::setUserCenterEndpoint(*item, path, params, std::move(parse));
     UserCenterRequestManager::shareInstace().addRequestToManager(item);
 }
@@ -42,7 +42,7 @@ void UserCenterSubscribeManager::addSubscribeRecord(const QString& passport, con
                                                     const QStringList& albumIds)
 {
     sendRequest(passport, item, "/subscribe/append.json",
-                {{QStringLiteral("passport"), passport}, {QStringLiteral("albumids"), getStringWithAlbumIds(albumIds)}},
+                {{QStringLiteral("albumids"), getStringWithAlbumIds(albumIds)}},
                 [](DataParser&, const QString& text) { return parseSubscribingStatus(text); });
 }
 
@@ -50,7 +50,7 @@ void UserCenterSubscribeManager::removeSubscribeRecord(const QString& passport, 
                                                        const QStringList& albumIds)
 {
     sendRequest(passport, item, "/subscribe/cancel.json",
-                {{QStringLiteral("passport"), passport}, {QStringLiteral("albumids"), getStringWithAlbumIds(albumIds)}},
+                {{QStringLiteral("albumids"), getStringWithAlbumIds(albumIds)}},
                 [](DataParser&, const QString& text) { return parseSubscribingStatus(text); });
 }
 
@@ -58,21 +58,20 @@ void UserCenterSubscribeManager::consumeSubscribeRecord(const QString& passport,
                                                         const QStringList& albumIds)
 {
     sendRequest(passport, item, "/subscribe/consume.json",
-                {{QStringLiteral("passport"), passport}, {QStringLiteral("albumids"), getStringWithAlbumIds(albumIds)}},
+                {{QStringLiteral("albumids"), getStringWithAlbumIds(albumIds)}},
                 [](DataParser&, const QString& text) { return parseSubscribingStatus(text); });
 }
 
 void UserCenterSubscribeManager::checkAlbumsSubscriptionStatus(const QString& passport, const RequestItemPtr& item,
                                                                const QStringList& albumIds)
 {
-    sendRequest(passport, item, "/subscribe/checkstatus.json",
-                {{QStringLiteral("passport"), passport}, {QStringLiteral("albumids"), getStringWithAlbumIds(albumIds)}},
+    sendRequest(passport, item, "/subscribe/checkstatus.json", {{QStringLiteral("albumids"), getStringWithAlbumIds(albumIds)}},
                 [](DataParser&, const QString& text) { return parseSubscribedStatus(text); });
 }
 
 void UserCenterSubscribeManager::updateSubscribeStatus(const QString& passport, const RequestItemPtr& item)
 {
-    sendRequest(passport, item, "/subscribe/updatealert.json", {{QStringLiteral("passport"), passport}},
+    sendRequest(passport, item, "/subscribe/updatealert.json", {},
                 [](DataParser&, const QString& text) { return parseSubscribeUpdateStatus(text); });
 }
 
@@ -93,8 +92,7 @@ void UserCenterSubscribeManager::getSubscribeList(const QString& passport, const
     }
     // The answer is judged by the passport and page of its own request.
     sendRequest(passport, item, "/subscribe/list.json",
-                {{QStringLiteral("passport"), passport},
-                 {QStringLiteral("catcode"), cateCode},
+                {{QStringLiteral("catcode"), cateCode},
                  {QStringLiteral("page"), item->page},
                  {QStringLiteral("pagesize"), item->size}},
                 [passport, page](DataParser&, const QString& text) {
@@ -160,36 +158,26 @@ QVariant UserCenterSubscribeManager::parseSubscribeAlbumsList(const QString& tex
 
 QString UserCenterSubscribeManager::localCopyPath(const QString& passport)
 {
-    return UserCenterFiles::accountFile(passport, kSubscribeLocalCopyFile);
+    return UserCenterFiles::accountFile(passport, kLocalCopyFileName);
 }
 
 void UserCenterSubscribeManager::restoreRecordsFromCloud(const QVariantList& records, const QString& passport)
 {
-    const QString path = localCopyPath(passport);
-    std::lock_guard lock(m_localCopyLock);
-    UserCenterFiles::removeFile(path);
-    if (!records.isEmpty())
-        UserCenterFiles::writeList(path, records);
+    m_localCopy.replace(records, passport);
 }
 
 bool UserCenterSubscribeManager::clear(const QString& passport)
 {
-    std::lock_guard lock(m_localCopyLock);
-    return UserCenterFiles::removeFile(localCopyPath(passport));
+    return m_localCopy.clear(passport);
 }
 
 std::optional<QList<SubscribeItemPtr>> UserCenterSubscribeManager::getLocalSubscribeRecords(const QString& passport) const
 {
-    const QString path = localCopyPath(passport);
-    if (path.isNull())
+    const std::optional<QVariantList> entries = m_localCopy.read(passport);
+    if (!entries)
         return std::nullopt;
-    QVariantList list;
-    {
-        std::lock_guard lock(m_localCopyLock);
-        list = UserCenterFiles::readList(path);
-    }
     QList<SubscribeItemPtr> records;
-    for (const QVariant& entry : list)
+    for (const QVariant& entry : *entries)
         if (Shortcuts::isDictionary(entry))
             records << SubscribeItem::initWithDictionary(entry.toMap());
     return records;

@@ -13,6 +13,7 @@
 // manager's file lock.
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
 #include "modules/UserCenter/UserCenter/SubscribeItem.h"
+#include "modules/UserCenter/UserCenter/UserCenterFiles.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
 
 #include <QList>
@@ -45,6 +46,7 @@ public:
     // The ids joined with ",".
     static QString getStringWithAlbumIds(const QStringList& albumIds);
 
+    static inline const QString kLocalCopyFileName = QStringLiteral("subscribeLocal.plist");
     static QString localCopyPath(const QString& passport);
     void restoreRecordsFromCloud(const QVariantList& records, const QString& passport);
     bool clear(const QString& passport);
@@ -67,10 +69,11 @@ public:
 private:
     UserCenterSubscribeManager() = default;
     ~UserCenterSubscribeManager() = default;
-    void sendRequest(const QString& passport, const RequestItemPtr& item, const char* path, const QVariantMap& params,
+    // Notes the passport, adds it to the parameters and sends the item.
+    void sendRequest(const QString& passport, const RequestItemPtr& item, const char* path, QVariantMap params,
                      ParseMethod parse);
 
-    mutable std::mutex m_localCopyLock;
+    UserCenterFiles::LocalCopy m_localCopy{kLocalCopyFileName};
     int m_page = 0;
     std::atomic<int> m_totalCount = 0;
     QString m_currentPassport;
