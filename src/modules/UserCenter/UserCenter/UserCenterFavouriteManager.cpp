@@ -180,16 +180,13 @@ QVariant UserCenterFavouriteManager::parseFavouriteStatus(const QString& text)
 
 QVariant UserCenterFavouriteManager::parseFavouriteList(const QString& text, const QString& passport)
 {
-    const auto checked = UserCenterParser::checkAnswerText(text);
-    if (!checked.attachment)
-        return UserCenterParser::getFailedPresentationFrom(checked.refused);
-    const QVariantMap attachment = *checked.attachment;
-    const QVariant videos = attachment.value(QStringLiteral("videos"));
-    if (!Shortcuts::isArray(videos))
-        return UserCenterParser::getFailedPresentationFrom(attachment);
+    const auto answer = UserCenterParser::attachedListText(text, QStringLiteral("videos"));
+    if (answer.failure)
+        return *answer.failure;
+    const QVariantMap& attachment = answer.attachment;
     QVariantList items;
     QVariantList records;
-    for (const QVariant& entry : videos.toList()) {
+    for (const QVariant& entry : answer.list) {
         if (!Shortcuts::isDictionary(entry))
             continue;
         const FavoriteItemPtr item = FavoriteItem::initWithDictionary(entry.toMap());

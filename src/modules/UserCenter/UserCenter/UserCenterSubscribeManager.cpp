@@ -112,13 +112,10 @@ QVariant UserCenterSubscribeManager::parseSubscribingStatus(const QString& text)
 
 QVariant UserCenterSubscribeManager::parseSubscribedStatus(const QString& text)
 {
-    const auto checked = UserCenterParser::checkAnswerText(text);
-    if (!checked.attachment)
-        return UserCenterParser::getFailedPresentationFrom(checked.refused);
-    const QVariant albums = checked.attachment->value(QStringLiteral("albums"));
-    if (!Shortcuts::isArray(albums))
-        return UserCenterParser::getFailedPresentationFrom(*checked.attachment);
-    return albums.toList();
+    const auto answer = UserCenterParser::attachedListText(text, QStringLiteral("albums"));
+    if (answer.failure)
+        return *answer.failure;
+    return answer.list;
 }
 
 QVariant UserCenterSubscribeManager::parseSubscribeUpdateStatus(const QString& text)
@@ -131,17 +128,13 @@ QVariant UserCenterSubscribeManager::parseSubscribeUpdateStatus(const QString& t
 
 QVariant UserCenterSubscribeManager::parseSubscribeAlbumsList(const QString& text, const QString& passport, int page)
 {
-    const auto checked = UserCenterParser::checkAnswerText(text);
-    if (!checked.attachment)
-        return UserCenterParser::getFailedPresentationFrom(checked.refused);
-    const QVariantMap attachment = *checked.attachment;
-    const qint64 total = Shortcuts::integerOrNotFoundForKey(attachment, QStringLiteral("total"));
-    const QVariant list = attachment.value(QStringLiteral("detailedlist"));
-    if (!Shortcuts::isArray(list))
-        return UserCenterParser::getFailedPresentationFrom(attachment);
+    const auto answer = UserCenterParser::attachedListText(text, QStringLiteral("detailedlist"));
+    if (answer.failure)
+        return *answer.failure;
+    const qint64 total = Shortcuts::integerOrNotFoundForKey(answer.attachment, QStringLiteral("total"));
     QVariantList items;
     QVariantList records;
-    for (const QVariant& entry : list.toList()) {
+    for (const QVariant& entry : answer.list) {
         if (!Shortcuts::isDictionary(entry))
             continue;
         const SubscribeItemPtr item = SubscribeItem::initWithDictionary(entry.toMap());
