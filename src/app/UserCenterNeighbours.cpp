@@ -118,3 +118,102 @@ void HomePlayHistoryNeighbour::requestHistoryList(int pageNum, int pageSize,
         });
     UserCenter::shareInstance().getHistoryListWithRequestItem(item, pageNum, pageSize);
 }
+
+// ---------------------------------------------------------------- subscription news
+
+int UserCenterAccountNeighbour::updateSubscribeStatus(std::function<void(const ResponseItemPtr&)> succeed,
+                                                      std::function<void(const ResponseItemPtr&)> failed)
+{
+    const int id = ++m_lastRequestId;
+    auto item = std::make_shared<RequestItem>();
+    const auto finish = [this, id](const std::function<void(const ResponseItemPtr&)>& then) {
+        return [this, id, then](const ResponseItemPtr& response) {
+            m_pending.erase(id);
+            if (then)
+                then(response);
+        };
+    };
+    item->setDelegateTarget(RequestOwner(m_guard), finish(std::move(succeed)), finish(std::move(failed)));
+    m_pending[id] = item;
+    UserCenter::shareInstance().updateSubscribeStatusWithRequestItem(item);
+    return id;
+}
+
+void UserCenterAccountNeighbour::cancelRequest(int requestId)
+{
+    const auto found = m_pending.find(requestId);
+    if (found == m_pending.end())
+        return;
+    const RequestItemPtr item = found->second;
+    m_pending.erase(found);
+    UserCenter::shareInstance().cancelUserCenterRequest(item);
+}
+
+// ---------------------------------------------------------------- the player's requests
+
+RequestItemPtr PlayerUserCenterRequestsNeighbour::itemFor(const void* owner, Answer answer)
+{
+    auto item = std::make_shared<RequestItem>();
+    const auto finish = [this, owner, answer, weak = std::weak_ptr<RequestItem>(item)](bool succeeded) {
+        return [this, owner, answer, weak, succeeded](const ResponseItemPtr& response) {
+            const RequestItemPtr self = weak.lock();
+            for (auto [it, end] = m_pending.equal_range(owner); it != end; ++it)
+                if (it->second == self) {
+                    m_pending.erase(it);
+                    break;
+                }
+            const int error = response && response->hasResponseDictionary()
+                ? response->responseDictionary().value(QStringLiteral("KUserCenterReqestError")).toInt()
+                : 0;
+            if (answer)
+                answer(succeeded && response && response->returnCode == 0, response, error);
+        };
+    };
+    item->setDelegateTarget(RequestOwner(m_guard), finish(true), finish(false));
+    m_pending.emplace(owner, item);
+    return item;
+}
+
+void PlayerUserCenterRequestsNeighbour::checkVideoFavouriteStatus(const void* owner, const QString& vid, Answer answer)
+{
+    UserCenter::shareInstance().checkVideoFavouriteStatusWithRequestItem(itemFor(owner, std::move(answer)), vid);
+}
+
+void PlayerUserCenterRequestsNeighbour::addFavouriteRecord(const void* owner, const QString& vid, Answer answer)
+{
+    UserCenter::shareInstance().addFavouriteRecordWithVideoId(itemFor(owner, std::move(answer)), vid);
+}
+
+void PlayerUserCenterRequestsNeighbour::removeFavouriteRecord(const void* owner, const QStringList& favorIds,
+                                                              Answer answer)
+{
+    UserCenter::shareInstance().removeFavouriteRecordWithRequestItem(itemFor(owner, std::move(answer)), favorIds);
+}
+
+void PlayerUserCenterRequestsNeighbour::addSubscribeRecord(const void* owner, const QStringList& aids, Answer answer)
+{
+    UserCenter::shareInstance().addSubscribeRecordWithRequestItem(itemFor(owner, std::move(answer)), aids);
+}
+
+void PlayerUserCenterRequestsNeighbour::removeSubscribeRecord(const void* owner, const QStringList& aids,
+                                                              Answer answer)
+{
+    UserCenter::shareInstance().removeSubscribeRecordWithRequestItem(itemFor(owner, std::move(answer)), aids);
+}
+
+void PlayerUserCenterRequestsNeighbour::checkAlbumsSubscribeStatus(const void* owner, const QStringList& aids,
+                                                                   Answer answer)
+{
+    UserCenter::shareInstance().checkAlbumsSubscribeStatusWithRequestItem(itemFor(owner, std::move(answer)), aids);
+}
+
+void PlayerUserCenterRequestsNeighbour::cancelUserCenterRequestViaOwner(const void* owner)
+{
+    const auto [first, end] = m_pending.equal_range(owner);
+    std::vector<RequestItemPtr> items;
+    for (auto it = first; it != end; ++it)
+        items.push_back(it->second);
+    m_pending.erase(first, end);
+    for (const RequestItemPtr& item : items)
+        UserCenter::shareInstance().cancelUserCenterRequest(item);
+}

@@ -2,11 +2,14 @@
 // The user centre as the application delegate and the player engine reach
 // it: the current account's state read from the UserCenter facade, the
 // request of the outside providers, the play history and the play-position
-// store. What the user centre does not build yet (subscription updates)
-// keeps its slot's neutral answer.
+// store, the player's favourite and subscription requests, and the
+// subscription news the delegate asks for.
 #include "AppNeighbours.h"
+#include "Class/VideoPlayer/QMPlayerTabletNeighbours.h"
 #include "Class/Controller/viewController/HomePageServices.h"
 #include "platform/foundation/Guard.h"
+
+#include <map>
 #include "modules/VideoPlayer/QMPlayerServices.h"
 
 class UserCenterAccountNeighbour : public UserCenterService {
@@ -17,6 +20,36 @@ public:
     QString currentUserRequestToken() const override;
     int currentUserLoginType() const override;
     void requestThirdPartyList() override;
+    int updateSubscribeStatus(std::function<void(const ResponseItemPtr&)> succeed,
+                              std::function<void(const ResponseItemPtr&)> failed) override;
+    void cancelRequest(int requestId) override;
+
+private:
+    platform::Guard m_guard;
+    int m_lastRequestId = 0;
+    // The news requests not yet answered, by the id handed out.
+    std::map<int, RequestItemPtr> m_pending;
+};
+
+// The user centre's favourite and subscription requests of the player's
+// favourite and subscribe buttons. Requests are kept by owner until their
+// answer, so that an owner can cancel what it still waits for.
+class PlayerUserCenterRequestsNeighbour : public QMPlayerUserCenterRequests {
+public:
+    void checkVideoFavouriteStatus(const void* owner, const QString& vid, Answer answer) override;
+    void addFavouriteRecord(const void* owner, const QString& vid, Answer answer) override;
+    void removeFavouriteRecord(const void* owner, const QStringList& favorIds, Answer answer) override;
+    void addSubscribeRecord(const void* owner, const QStringList& aids, Answer answer) override;
+    void removeSubscribeRecord(const void* owner, const QStringList& aids, Answer answer) override;
+    void checkAlbumsSubscribeStatus(const void* owner, const QStringList& aids, Answer answer) override;
+    void cancelUserCenterRequestViaOwner(const void* owner) override;
+
+private:
+    // A request item of the owner whose answer goes to `answer`.
+    RequestItemPtr itemFor(const void* owner, Answer answer);
+
+    platform::Guard m_guard;
+    std::multimap<const void*, RequestItemPtr> m_pending;
 };
 
 class PlayerUserCenterNeighbour : public QMPlayerUserCenter {

@@ -352,6 +352,8 @@ void installServices()
     // The user centre's accounts, for the delegate and the player.
     root.install<UserCenterService>(std::make_shared<UserCenterAccountNeighbour>());
     root.install<QMPlayerUserCenter>(std::make_shared<PlayerUserCenterNeighbour>());
+    // Favourites and subscriptions of the player's buttons.
+    root.install<QMPlayerUserCenterRequests>(std::make_shared<PlayerUserCenterRequestsNeighbour>());
     // The play history and the play-position store, for the player and the delegate.
     root.install<QMPlayerPlayHistoryStore>(std::make_shared<PlayerPlayHistoryStoreNeighbour>());
     root.install<HomePlayHistory>(std::make_shared<HomePlayHistoryNeighbour>());

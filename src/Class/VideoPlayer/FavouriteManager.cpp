@@ -93,15 +93,18 @@ void FavouriteManager::addFavouriteVideoWithVideoAlbum(const VideoAlbumPtr& albu
                     m->m_delegate->addFavouriteVideoSuccess(QString::number(id));
                 return;
             }
-            const int code = response ? response->returnCode : 0;
-            if (code == kReturnValidationFailed) {
-                if (error == kUserCenterAuthorisationExpired) {
-                    if (m->m_delegate)
-                        m->m_delegate->addFavouritVideoFailed(3);
-                    m->showReloginAlert();
-                }
+            // The user centre reports an expired authorisation as code 4 with
+            // the return code of whoever found it: -4 (the facade), -500 (the
+            // service refused the token) or -8.
+            if (error == kUserCenterAuthorisationExpired) {
+                if (m->m_delegate)
+                    m->m_delegate->addFavouritVideoFailed(3);
+                m->showReloginAlert();
                 return;
             }
+            const int code = response ? response->returnCode : 0;
+            if (code == kReturnValidationFailed)
+                return;
             const bool already = response && response->hasResponseDictionary()
                                  && Shortcuts::integerForKey(response->responseDictionary(), QStringLiteral("status")) == -1;
             if (m->m_delegate)
@@ -123,15 +126,15 @@ void FavouriteManager::disFavouriteVideo(const QString& favouriteID)
                 m->m_delegate->disFavouriteVideoSuccess();
             return;
         }
-        const int code = response ? response->returnCode : 0;
-        if (code == kReturnValidationFailed) {
-            if (error == kUserCenterAuthorisationExpired) {
-                if (m->m_delegate)
-                    m->m_delegate->disFavouriteVideoFailed(3);
-                m->showReloginAlert();
-            }
+        if (error == kUserCenterAuthorisationExpired) {
+            if (m->m_delegate)
+                m->m_delegate->disFavouriteVideoFailed(3);
+            m->showReloginAlert();
             return;
         }
+        const int code = response ? response->returnCode : 0;
+        if (code == kReturnValidationFailed)
+            return;
         if (m->m_delegate)
             m->m_delegate->disFavouriteVideoFailed(1);
     });

@@ -180,8 +180,20 @@ plist_t fromVariant(const QVariant& value, bool& ok)
 {
     switch (value.typeId()) {
     case QMetaType::QVariantMap: {
-        plist_t dict = plist_new_dict();
         const QVariantMap map = value.toMap();
+        // A lone "CF$UID" integer is a UID, as the reader gives it.
+        if (map.size() == 1 && map.contains(QStringLiteral("CF$UID"))) {
+            const QVariant uid = map.first();
+            if (uid.typeId() == QMetaType::LongLong || uid.typeId() == QMetaType::Int
+                || uid.typeId() == QMetaType::ULongLong || uid.typeId() == QMetaType::UInt) {
+                if (uid.toLongLong() < 0) {
+                    ok = false;
+                    return nullptr;
+                }
+                return plist_new_uid(uint64_t(uid.toLongLong()));
+            }
+        }
+        plist_t dict = plist_new_dict();
         for (auto it = map.begin(); it != map.end() && ok; ++it) {
             plist_t child = fromVariant(it.value(), ok);
             if (child)

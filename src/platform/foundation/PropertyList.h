@@ -2,7 +2,8 @@
 // Property lists (XML and binary) converted to and from Qt values:
 // dictionary <-> QVariantMap, array <-> QVariantList, string <-> QString,
 // integer <-> qlonglong, real <-> double, boolean <-> bool,
-// date <-> QDateTime (UTC), data <-> QByteArray.
+// date <-> QDateTime (UTC), data <-> QByteArray, UID <-> {"CF$UID": integer}
+// (a dictionary of that one integer entry is written as a UID).
 #include <QByteArray>
 #include <QString>
 #include <QVariant>

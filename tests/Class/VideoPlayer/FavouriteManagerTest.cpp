@@ -3,6 +3,7 @@
 #include "TabletPlayerDoubles.h"
 
 #include "Class/VideoPlayer/FavouriteManager.h"
+#include "Class/VideoPlayer/FavouriteManagerRecorder.h"
 #include "modules/VideoPlayer/PlayerDoubles.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Button.h"
@@ -12,30 +13,6 @@
 using namespace tablet_test;
 
 namespace {
-
-// Writes down every delegate call as one line.
-class Recorder : public FavouriteManagerDelegate, public SubscribeManagerDelegate {
-public:
-    void getFavouriteStatus(int code, bool status, const QString& id) override
-    {
-        calls << QStringLiteral("status %1 %2 %3").arg(code).arg(status).arg(id);
-    }
-    void addFavouriteVideoSuccess(const QString& id) override { calls << "added " + id; }
-    void addFavouritVideoFailed(int code) override { calls << QStringLiteral("add failed %1").arg(code); }
-    void disFavouriteVideoSuccess() override { calls << "removed"; }
-    void disFavouriteVideoFailed(int code) override { calls << QStringLiteral("remove failed %1").arg(code); }
-    void subscribingVideo() override { calls << "subscribing"; }
-    void subscribeVideoSuccess() override { calls << "subscribed"; }
-    void subscribeVideoFailed(int code) override { calls << QStringLiteral("subscribe failed %1").arg(code); }
-    void dissubscribingVideo() override { calls << "unsubscribing"; }
-    void dissubscribeVideoSuccess() override { calls << "unsubscribed"; }
-    void dissubscribeVideoFailed(int code) override { calls << QStringLiteral("unsubscribe failed %1").arg(code); }
-    void getVideoSubscribeStatus(bool subscribed, int code) override
-    {
-        calls << QStringLiteral("subscription %1 %2").arg(subscribed).arg(code);
-    }
-    QStringList calls;
-};
 
 class Managers : public UiTest {
 protected:
@@ -61,7 +38,7 @@ protected:
 
     TabletNeighbours neighbours;
     std::shared_ptr<player_test::FakeUserCenter> user = std::make_shared<player_test::FakeUserCenter>();
-    Recorder recorder;
+    FavouriteManagerRecorder recorder;
     FavouriteManager favourites{&recorder};
     SubscribeManager subscriptions{&recorder};
     VideoAlbumPtr album = VideoAlbum::videoAlbumWithAid(7, 1001, 2);
@@ -95,6 +72,15 @@ TEST_F(Managers, FavouriteAnswersBecomeResultCodes)
     ASSERT_TRUE(platform::ui::uitest::tap(login));
     time.advance(1);
     EXPECT_EQ(neighbours.shell->logins, QStringList{QStringLiteral("none none")});
+    EXPECT_FALSE(platform::ui::uitest::findButtonWithTitle(QStringLiteral("立即登陆")));
+    // A token the service refused comes as the user centre's code 4 with -500: expired too.
+    neighbours.requests->addFavourite = {false, -500, QVariant(), 4};
+    EXPECT_EQ(run([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed 3"});
+    platform::mainthread::drain();
+    platform::ui::Button* cancel = platform::ui::uitest::findButtonWithTitle(QStringLiteral("取消"));
+    ASSERT_TRUE(cancel);
+    ASSERT_TRUE(platform::ui::uitest::tap(cancel));
+    time.advance(1);
     EXPECT_FALSE(platform::ui::uitest::findButtonWithTitle(QStringLiteral("立即登陆")));
 
     neighbours.requests->favouriteStatus = {true, 0, QVariantMap{{"isfavor", true}, {"favorid", 9}}};

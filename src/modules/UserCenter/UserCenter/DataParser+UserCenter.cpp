@@ -35,6 +35,23 @@ CheckedAnswer checkAnswerText(const QString& text)
     return checkAnswer(JSON::parse(text).value_or(QVariant()));
 }
 
+AttachedList attachedListText(const QString& text, const QString& key)
+{
+    AttachedList out;
+    const CheckedAnswer checked = checkAnswerText(text);
+    if (!checked.attachment) {
+        out.failure = getFailedPresentationFrom(checked.refused);
+        return out;
+    }
+    out.attachment = *checked.attachment;
+    const QVariant list = out.attachment.value(key);
+    if (!Shortcuts::isArray(list))
+        out.failure = getFailedPresentationFrom(out.attachment);
+    else
+        out.list = list.toList();
+    return out;
+}
+
 FoundAttachment attachmentOf(const QString& text)
 {
     FoundAttachment out;

@@ -4,6 +4,7 @@
 // "status" is 0, and the attachment carries the endpoint's data.
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
@@ -25,6 +26,15 @@ struct CheckedAnswer {
 };
 CheckedAnswer checkAnswer(const QVariant& decoded);
 CheckedAnswer checkAnswerText(const QString& text);
+
+// A list answer: the attachment and its array under the key; or, when the
+// answer was refused or the key holds no array, the failure presentation.
+struct AttachedList {
+    QVariantMap attachment;
+    QVariantList list;
+    std::optional<QVariantMap> failure;
+};
+AttachedList attachedListText(const QString& text, const QString& key);
 
 // The first half of the check, for parsers that read the attachment's own
 // "status" themselves: the attachment when the decoded answer is an object

@@ -22,10 +22,10 @@ QString UserCenter::historyPassport() const
 
 void UserCenter::userDidLogin()
 {
-    // In this order: the favourites made while logged out go up first (their
-    // handler belongs here, before the history), then the logged-out play
-    // history, then the account's first history page, which is read after the
-    // history upload has started.
+    // In this order: the favourites made while logged out go up first, then
+    // the logged-out play history, then the account's first history page,
+    // which is read after the history upload has started.
+    favoriteSynchronous();
     historySyncLogin();
     recordHistoryFirstPage();
 }

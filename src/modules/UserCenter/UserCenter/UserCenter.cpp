@@ -2,6 +2,7 @@
 #include "modules/UserCenter/Logging.h"
 
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
+#include "modules/UserCenter/UserCenter/UserCenterFavouriteManager.h"
 #include "modules/UserCenter/UserCenter/UserCenterHistoryManager.h"
 #include "modules/UserCenter/UserCenter/UserCenterLoginManager.h"
 #include "modules/UserCenter/UserCenter/UserCenterRequestManager.h"
@@ -35,6 +36,8 @@ UserCenter::UserCenter()
     // The history notes the network state of the start, so that its first
     // change can tell a return of the network.
     UserCenterHistoryManager::sharedInstance();
+    // The favourites read the logged-out archive once, to know whether it waits.
+    UserCenterFavouriteManager::sharedInstance();
     auto& center = platform::NotificationCenter::defaultCenter();
     m_loginObserver = center.addObserver(QString::fromLatin1(kQVUserLoginNotification), nullptr,
                                          [this](const platform::Notification&) { userDidLogin(); });

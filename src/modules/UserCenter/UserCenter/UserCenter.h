@@ -23,6 +23,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -130,6 +131,33 @@ public:
     std::optional<QList<VideoContinuePlayItem>> getPlayHistoryByAid(int aid);
     void savePlayedRecordWithAid(int aid, const VideoContinuePlayItem& item);
 
+    // Favourites (UserCenterFavouriteManager) of the valid current user
+    // (else the item fails with code 2 or 4 and nothing is sent).
+    void addFavouriteRecordWithVideoId(const RequestItemPtr& item, const QString& vid);
+    void addFavouriteRecordWithCategoryId(const RequestItemPtr& item, const QString& sid);
+    // favorIds must hold at least one id.
+    void removeFavouriteRecordWithRequestItem(const RequestItemPtr& item, const QStringList& favorIds);
+    void checkVideoFavouriteStatusWithRequestItem(const RequestItemPtr& item, const QString& vid);
+    void checkAlbumFavouriteStatusWithRequestItem(const RequestItemPtr& item, const QString& sid);
+    // {"favoriteItemsList": [FavoriteItemPtr], "favoriteItemsCount": n}.
+    void getFavouriteListWithRequestItem(const RequestItemPtr& item, int pageNum, int pageSize);
+    // Uploads the logged-out favourites to the current account.
+    void favoriteSynchronous();
+    // 0 an upload runs, 1 logged-out favourites wait, 2 nothing waits.
+    int getFavoriteSyncStatus() const;
+
+    // Subscriptions (UserCenterSubscribeManager) of the valid current user
+    // (else code 2 or 4). Id lists must hold at least one album id.
+    void addSubscribeRecordWithRequestItem(const RequestItemPtr& item, const QStringList& albumIds);
+    void removeSubscribeRecordWithRequestItem(const RequestItemPtr& item, const QStringList& albumIds);
+    // A list with one {"purchased": BOOL, ...} per album.
+    void checkAlbumsSubscribeStatusWithRequestItem(const RequestItemPtr& item, const QStringList& albumIds);
+    void consumeSubscribeRecordWithRequestItem(const RequestItemPtr& item, const QStringList& albumIds);
+    // The albums with news: a list, empty when there are none.
+    void updateSubscribeStatusWithRequestItem(const RequestItemPtr& item);
+    // {"subscribedAlbums": [SubscribeItemPtr], "totalCount": n}.
+    void getSubscribedAlbumsListWithRequestItem(const RequestItemPtr& item, int page, int pageSize);
+
 private:
     UserCenter();
     ~UserCenter() = default;
@@ -139,6 +167,9 @@ private:
     // The login broadcast's handlers, in their order.
     void userDidLogin();
     QString historyPassport() const;
+    // The valid current user, or none after failing the item (code 2 or 4;
+    // 64 when an id list of idCount ids is empty).
+    UserInterfacePtr validUserOrFail(const RequestItemPtr& item, qsizetype idCount = -1);
 
     mutable std::recursive_mutex m_lock;
     QList<UserInterfacePtr> m_userList;

@@ -64,4 +64,29 @@ bool removeFile(const QString& path)
     return !path.isEmpty() && QFile::remove(path);
 }
 
+void LocalCopy::replace(const QVariantList& entries, const QString& passport)
+{
+    const QString file = path(passport);
+    std::lock_guard lock(m_lock);
+    removeFile(file);
+    if (!entries.isEmpty())
+        writeList(file, entries);
+}
+
+bool LocalCopy::clear(const QString& passport)
+{
+    const QString file = path(passport);
+    std::lock_guard lock(m_lock);
+    return removeFile(file);
+}
+
+std::optional<QVariantList> LocalCopy::read(const QString& passport) const
+{
+    const QString file = path(passport);
+    if (file.isNull())
+        return std::nullopt;
+    std::lock_guard lock(m_lock);
+    return readList(file);
+}
+
 } // namespace UserCenterFiles

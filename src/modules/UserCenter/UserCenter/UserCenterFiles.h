@@ -8,6 +8,9 @@
 #include <QString>
 #include <QVariantList>
 
+#include <mutex>
+#include <optional>
+
 namespace UserCenterFiles {
 
 QString documentsFolder();
@@ -27,5 +30,24 @@ bool writeList(const QString& path, const QVariantList& list);
 bool fileExists(const QString& path);
 // Deletes the file; nothing happens for a null path.
 bool removeFile(const QString& path);
+
+// One per-account list file (a first page kept for use without a network):
+// replaced by the request engine's workers, read on the main thread, each
+// under the copy's own lock.
+class LocalCopy {
+public:
+    explicit LocalCopy(QString fileName) : m_fileName(std::move(fileName)) {}
+    // A null text when the passport gives no folder.
+    QString path(const QString& passport) const { return accountFile(passport, m_fileName); }
+    // Replaces the account's file with the entries; no file when there are none.
+    void replace(const QVariantList& entries, const QString& passport);
+    bool clear(const QString& passport);
+    // The account's entries; nothing when the account has no folder.
+    std::optional<QVariantList> read(const QString& passport) const;
+
+private:
+    QString m_fileName;
+    mutable std::mutex m_lock;
+};
 
 } // namespace UserCenterFiles

@@ -385,15 +385,12 @@ QVariant UserCenterHistoryManager::parseHistoryStatus(const QString& text)
 
 QVariant UserCenterHistoryManager::parseHistoryList(const QString& text, const QString& passport)
 {
-    const auto checked = UserCenterParser::checkAnswerText(text);
-    if (!checked.attachment)
-        return UserCenterParser::getFailedPresentationFrom(checked.refused);
-    const QVariantMap attachment = *checked.attachment;
-    const QVariant videos = attachment.value(QStringLiteral("videos"));
-    if (!Shortcuts::isArray(videos))
-        return UserCenterParser::getFailedPresentationFrom(attachment);
+    const auto answer = UserCenterParser::attachedListText(text, QStringLiteral("videos"));
+    if (answer.failure)
+        return *answer.failure;
+    const QVariantMap& attachment = answer.attachment;
     QList<HistoryItemPtr> items;
-    for (const QVariant& record : videos.toList()) {
+    for (const QVariant& record : answer.list) {
         if (!Shortcuts::isDictionary(record))
             continue;
         items << HistoryItem::initWithRemoteRecordingInfo(record);

@@ -1,0 +1,158 @@
+// The player's favourite and subscribe managers through the application's
+// user-centre neighbours against the sample service: check, add, remove,
+// subscribe, unsubscribe, an expired login (code 4), cancelling by owner,
+// and the subscription news the application delegate asks for.
+#include "UserCenterNeighbours.h"
+
+#include "Class/VideoPlayer/FavouriteManager.h"
+#include "Class/VideoPlayer/FavouriteManagerRecorder.h"
+#include "modules/DataCenter/SampleServiceFixture.h"
+#include "modules/UserCenter/UserCenter/UserCenter.h"
+#include "modules/UserCenter/UserCenter/UserCenterRequestManager.h"
+#include "platform/net/NetworkMonitor.h"
+#include "routes/favourites.h"
+#include "routes/subscriptions.h"
+#include "routes/usercenter.h"
+
+namespace {
+
+const std::string kButtonsViewer = "viewer@example.com";
+
+class PlayerFavouriteButtonsTest : public SampleServiceFixture {
+protected:
+    void SetUp() override
+    {
+        sample::usercenter::reset();
+        sample::favourites::reset();
+        sample::subscriptions::reset();
+        SampleServiceFixture::SetUp();
+        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        auto& root = platform::Services::root();
+        root.install<QMPlayerUserCenter>(std::make_shared<PlayerUserCenterNeighbour>());
+        root.install<QMPlayerUserCenterRequests>(requests);
+        login();
+    }
+    static void login()
+    {
+        UserCenterRequester requester;
+        UserCenter::shareInstance().doLoginWithPassport(QString::fromStdString(kButtonsViewer), "p&ss#w0rd=+%",
+                                                        requester.item);
+        ASSERT_TRUE(testing_support::runUntil([&] { return requester.done; }, 8000));
+        ASSERT_TRUE(UserCenter::shareInstance().currentUserIsValid());
+    }
+    // Runs the action and waits for that many delegate calls.
+    QStringList next(const std::function<void()>& action, int count = 1)
+    {
+        recorder.calls.clear();
+        action();
+        EXPECT_TRUE(testing_support::runUntil([&] { return recorder.calls.size() >= count; }, 8000));
+        return recorder.calls;
+    }
+
+    struct UserCenterRequester {
+        UserCenterRequester()
+        {
+            item->setDelegateTarget(
+                RequestOwner(guard), [this](const ResponseItemPtr&) { done = true; },
+                [this](const ResponseItemPtr&) { done = true; });
+        }
+        platform::Guard guard;
+        RequestItemPtr item = std::make_shared<RequestItem>();
+        bool done = false;
+    };
+
+    std::shared_ptr<PlayerUserCenterRequestsNeighbour> requests = std::make_shared<PlayerUserCenterRequestsNeighbour>();
+    FavouriteManagerRecorder recorder;
+    FavouriteManager favourites{&recorder};
+    SubscribeManager subscriptions{&recorder};
+    VideoAlbumPtr album = VideoAlbum::videoAlbumWithAid(7, 1001, 2);
+};
+
+TEST_F(PlayerFavouriteButtonsTest, FavouriteAndSubscribeButtons)
+{
+    EXPECT_EQ(next([&] { favourites.requestFavouriteStatusWithVideoAlbum(album); }),
+              QStringList{"status 0 0 0"});
+    const QStringList added = next([&] { favourites.addFavouriteVideoWithVideoAlbum(album); });
+    ASSERT_EQ(added.size(), 1);
+    ASSERT_TRUE(added.first().startsWith("added "));
+    const QString id = added.first().mid(6);
+    EXPECT_EQ(next([&] { favourites.requestFavouriteStatusWithVideoAlbum(album); }),
+              QStringList{"status 0 1 " + id});
+    // Already a favourite on the service.
+    EXPECT_EQ(next([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed 2"});
+    EXPECT_EQ(next([&] { favourites.disFavouriteVideo(id); }), QStringList{"removed"});
+    EXPECT_TRUE(sample::favourites::favourites(kButtonsViewer).empty());
+
+    EXPECT_EQ(next([&] { subscriptions.requestVideoAlbumSubscribeStatus(album); }), QStringList{"subscription 0 0"});
+    EXPECT_EQ(next([&] { subscriptions.subscribeVideoAlbum(album); }, 2), QStringList({"subscribing", "subscribed"}));
+    EXPECT_EQ(next([&] { subscriptions.requestVideoAlbumSubscribeStatus(album); }), QStringList{"subscription 1 0"});
+    EXPECT_EQ(next([&] { subscriptions.disSubscribeVideoAlbum(album); }, 2),
+              QStringList({"unsubscribing", "unsubscribed"}));
+    EXPECT_TRUE(sample::subscriptions::subscriptions(kButtonsViewer).empty());
+}
+
+TEST_F(PlayerFavouriteButtonsTest, AnExpiredLoginGivesCodeFour)
+{
+    // The service renewed the account's token: the button's add is refused,
+    // the account is logged out and the manager reports the expiry (3).
+    sample::usercenter::changeAccount(kButtonsViewer, [](auto& a) { a.token = "tok-renewed"; });
+    EXPECT_EQ(next([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed 3"});
+    EXPECT_FALSE(UserCenter::shareInstance().currentUserIsValid());
+    EXPECT_EQ(next([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed 0"});
+
+    // Logged in again, the token renewed once more: a removal answers code 4.
+    login();
+    sample::usercenter::changeAccount(kButtonsViewer, [](auto& a) { a.token = "tok-renewed-again"; });
+    int error = -1;
+    bool succeeded = true;
+    requests->removeFavouriteRecord(this, {"3"}, [&](bool ok, const ResponseItemPtr&, int code) {
+        succeeded = ok;
+        error = code;
+    });
+    ASSERT_TRUE(testing_support::runUntil([&] { return error >= 0; }, 8000));
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(error, 4);
+    EXPECT_FALSE(UserCenter::shareInstance().currentUserIsValid());
+}
+
+TEST_F(PlayerFavouriteButtonsTest, AnOwnerCancelsWhatItWaitsFor)
+{
+    sample::usercenter::scriptNext("/passport/bookmark/check.json", {200, "", 800});
+    bool answered = false;
+    requests->checkVideoFavouriteStatus(this, "1001", [&](bool, const ResponseItemPtr&, int) { answered = true; });
+    requests->cancelUserCenterRequestViaOwner(this);
+    testing_support::runUntil([] { return false; }, 1200);
+    waitUntilEngineIdle();
+    platform::mainthread::drain();
+    EXPECT_FALSE(answered);
+}
+
+TEST_F(PlayerFavouriteButtonsTest, SubscriptionNewsForTheDelegate)
+{
+    sample::subscriptions::setSubscriptions(kButtonsViewer, {{501, 42, 2, 20, 3, "有更新", 2}});
+    UserCenterAccountNeighbour users;
+    QVariantList news;
+    bool done = false;
+    const int id = users.updateSubscribeStatus(
+        [&](const ResponseItemPtr& r) {
+            news = r->responseArray();
+            done = true;
+        },
+        [&](const ResponseItemPtr&) { done = true; });
+    EXPECT_GT(id, 0);
+    ASSERT_TRUE(testing_support::runUntil([&] { return done; }, 8000));
+    ASSERT_EQ(news.size(), 1);
+    EXPECT_EQ(news.first().toMap().value("albumId").toInt(), 42);
+
+    // A cancelled poll answers nothing.
+    done = false;
+    sample::usercenter::scriptNext("/passport/subscribe/updatealert.json", {200, "", 800});
+    users.cancelRequest(users.updateSubscribeStatus([&](const ResponseItemPtr&) { done = true; },
+                                                    [&](const ResponseItemPtr&) { done = true; }));
+    testing_support::runUntil([] { return false; }, 1200);
+    waitUntilEngineIdle();
+    platform::mainthread::drain();
+    EXPECT_FALSE(done);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// Subscription endpoints of the sample service (see subscriptions.h).
+#include "routes/subscriptions.h"
+
+#include "SampleService.h"
+#include "routes/usercenter.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <mutex>
+#include <sstream>
+
+namespace sample::subscriptions {
+
+namespace {
+
+std::mutex g_subscriptionsLock;
+std::map<std::string, std::vector<Subscription>> g_subscriptions;
+long long g_nextSubscriptionId = 500;
+
+long long subscriptionNumber(const httplib::Request& req, const char* key)
+{
+    try {
+        return std::stoll(req.get_param_value(key));
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::string subscriptionAccepted(const std::string& more = {})
+{
+    return R"({"status":200,"attachment":{"status":0)" + more + "}}";
+}
+
+// The album ids of "albumids"; nothing when one is no number.
+std::optional<std::vector<long long>> subscriptionIds(const httplib::Request& req)
+{
+    std::vector<long long> ids;
+    std::istringstream text(req.get_param_value("albumids"));
+    for (std::string id; std::getline(text, id, ',');) {
+        try {
+            ids.push_back(std::stoll(id));
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+    if (ids.empty())
+        return std::nullopt;
+    return ids;
+}
+
+std::string subscriptionJson(const Subscription& s)
+{
+    std::string detail;
+    for (int i = 0; i < s.newVideos; ++i)
+        detail += (i ? "," : "") + std::string("{\"vid\":") + std::to_string(s.albumId * 100 + i) + "}";
+    std::string out = "{\"id\":" + std::to_string(s.id) + ",\"albumId\":" + std::to_string(s.albumId)
+        + ",\"catId\":" + std::to_string(s.catId) + ",\"totalSets\":" + std::to_string(s.totalSets)
+        + ",\"lastOrder\":" + std::to_string(s.lastOrder) + ",\"update\":\"2013-05-01 20:15:00\""
+        + ",\"videoDetail\":[" + detail + "]";
+    if (!s.albumName.empty())
+        out += ",\"albumName\":" + usercenter::jsonText(s.albumName);
+    return out + "}";
+}
+
+// Changes the account's subscriptions of the albums asked for.
+std::string changeSubscriptions(const httplib::Request& req,
+                                void (*change)(std::vector<Subscription>&, long long albumId))
+{
+    if (auto refused = usercenter::checkSignature(req))
+        return *refused;
+    const auto ids = subscriptionIds(req);
+    if (!ids)
+        return usercenter::refusal(3, "参数错误");
+    std::lock_guard lock(g_subscriptionsLock);
+    auto& list = g_subscriptions[req.get_param_value("passport")];
+    for (const long long id : *ids)
+        change(list, id);
+    return subscriptionAccepted();
+}
+
+std::string answerAppend(const httplib::Request& req)
+{
+    return changeSubscriptions(req, [](std::vector<Subscription>& list, long long albumId) {
+        if (std::any_of(list.begin(), list.end(), [&](const Subscription& s) { return s.albumId == albumId; }))
+            return;
+        Subscription subscription;
+        subscription.id = ++g_nextSubscriptionId;
+        subscription.albumId = albumId;
+        list.insert(list.begin(), subscription);
+    });
+}
+
+std::string answerCancel(const httplib::Request& req)
+{
+    return changeSubscriptions(req, [](std::vector<Subscription>& list, long long albumId) {
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const Subscription& s) { return s.albumId == albumId; }),
+                   list.end());
+    });
+}
+
+std::string answerConsume(const httplib::Request& req)
+{
+    return changeSubscriptions(req, [](std::vector<Subscription>& list, long long albumId) {
+        for (Subscription& s : list)
+            if (s.albumId == albumId) {
+                s.lastOrder = 0;
+                s.newVideos = 0;
+            }
+    });
+}
+
+std::string answerCheckStatus(const httplib::Request& req)
+{
+    if (auto refused = usercenter::checkSignature(req))
+        return *refused;
+    const auto ids = subscriptionIds(req);
+    if (!ids)
+        return usercenter::refusal(3, "参数错误");
+    std::lock_guard lock(g_subscriptionsLock);
+    const auto& list = g_subscriptions[req.get_param_value("passport")];
+    std::string albums;
+    for (const long long id : *ids) {
+        const bool purchased =
+            std::any_of(list.begin(), list.end(), [&](const Subscription& s) { return s.albumId == id; });
+        albums += (albums.empty() ? "" : ",") + std::string("{\"albumId\":") + std::to_string(id)
+            + ",\"purchased\":" + (purchased ? "true" : "false") + "}";
+    }
+    return subscriptionAccepted(",\"albums\":[" + albums + "]");
+}
+
+std::string answerUpdateAlert(const httplib::Request& req)
+{
+    if (auto refused = usercenter::checkSignature(req))
+        return *refused;
+    std::lock_guard lock(g_subscriptionsLock);
+    std::string detail;
+    for (const Subscription& s : g_subscriptions[req.get_param_value("passport")])
+        if (s.lastOrder > 0 && s.newVideos > 0)
+            detail += (detail.empty() ? "" : ",") + subscriptionJson(s);
+    return subscriptionAccepted(",\"detail\":[" + detail + "]");
+}
+
+std::string answerList(const httplib::Request& req)
+{
+    if (auto refused = usercenter::checkSignature(req))
+        return *refused;
+    const long long page = std::max(1LL, subscriptionNumber(req, "page"));
+    const long long size = std::max(1LL, subscriptionNumber(req, "pagesize"));
+    std::lock_guard lock(g_subscriptionsLock);
+    const auto& list = g_subscriptions[req.get_param_value("passport")];
+    std::string entries;
+    for (long long i = (page - 1) * size; i < std::min<long long>(page * size, (long long)list.size()); ++i)
+        entries += (entries.empty() ? "" : ",") + subscriptionJson(list[size_t(i)]);
+    return subscriptionAccepted(",\"total\":" + std::to_string(list.size()) + ",\"detailedlist\":[" + entries + "]");
+}
+
+} // namespace
+
+void setSubscriptions(const std::string& passport, const std::vector<Subscription>& subscriptions)
+{
+    std::lock_guard lock(g_subscriptionsLock);
+    g_subscriptions[passport] = subscriptions;
+}
+
+std::vector<Subscription> subscriptions(const std::string& passport)
+{
+    std::lock_guard lock(g_subscriptionsLock);
+    auto found = g_subscriptions.find(passport);
+    return found == g_subscriptions.end() ? std::vector<Subscription>() : found->second;
+}
+
+void reset()
+{
+    std::lock_guard lock(g_subscriptionsLock);
+    g_subscriptions.clear();
+}
+
+} // namespace sample::subscriptions
+
+SAMPLE_SERVICE_ROUTES(subscriptions)(httplib::Server& server, const sample::Context&)
+{
+    using namespace sample;
+    const std::pair<const char*, usercenter::Answerer> routes[] = {
+        {"/passport/subscribe/append.json", &subscriptions::answerAppend},
+        {"/passport/subscribe/cancel.json", &subscriptions::answerCancel},
+        {"/passport/subscribe/checkstatus.json", &subscriptions::answerCheckStatus},
+        {"/passport/subscribe/consume.json", &subscriptions::answerConsume},
+        {"/passport/subscribe/list.json", &subscriptions::answerList},
+        {"/passport/subscribe/updatealert.json", &subscriptions::answerUpdateAlert},
+    };
+    for (const auto& [path, answer] : routes)
+        server.Get(path, [answer = answer](const httplib::Request& q, httplib::Response& r) {
+            usercenter::serve(q, r, answer);
+        });
+}
