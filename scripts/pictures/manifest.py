@@ -10,6 +10,7 @@ from collections import namedtuple
 
 import adverts
 import channel_icons
+import download_page
 import downloads
 import guidance
 import header_bar
@@ -26,7 +27,7 @@ import utility
 import views
 import web
 
-ENTRIES = (adverts, channel_icons, downloads, guidance, header_bar, home, personal_centre, player_board,
+ENTRIES = (adverts, channel_icons, download_page, downloads, guidance, header_bar, home, personal_centre, player_board,
            player_controls, player_side, posters, shell, tab_bar, user_centre, utility, views, web)
 RESOURCES = "resources/"
 
