@@ -44,7 +44,7 @@ def button(icon_shapes):
 
 
 def pencil():
-    return [segment(33, 26, 49, 10, 4.5), polygon([(30, 29), (31, 24), (35, 28)]), rect(52, 26, 57, 28)]
+    return [segment(35, 24, 50, 9, 4.5), polygon([(31, 29), (32.5, 23.5), (37, 27.5)]), rect(31, 31, 55, 32.5)]
 
 
 def cross():

@@ -367,8 +367,7 @@ void DownloadView::refreshDownloadStatus()
 void DownloadView::refreshProcessInfo()
 {
     if (m_isFolder) {
-        if (m_isGotImage)
-            removeSpinner();
+        removeSpinnerUnlessPosterLoads();
         int finished = 0;
         DownloadTaskPtr lastDownloading;
         for (const auto& task : m_downloadTasks) {
@@ -399,8 +398,7 @@ void DownloadView::refreshProcessInfo()
     const QString totalText = downloadTileSizeText(total);
     switch (task->downloadState) {
     case DownloadTaskStateFinished:
-        if (m_isGotImage)
-            removeSpinner();
+        removeSpinnerUnlessPosterLoads();
         m_progressView->setHidden(true);
         m_maskView->setHidden(true);
         m_speedLabel->setHidden(true);
@@ -414,8 +412,7 @@ void DownloadView::refreshProcessInfo()
         m_sizeLabel->setText(totalText);
         break;
     default: {
-        if (m_isGotImage)
-            removeSpinner();
+        removeSpinnerUnlessPosterLoads();
         m_progressView->setHidden(false);
         m_maskView->setHidden(false);
         const quint64 downloaded = task->downloadedSize();
@@ -472,10 +469,12 @@ void DownloadView::startLoadImage(const QString& url)
         self->removeSpinner();
         if (!same || url != self->m_currentImageUrl)
             return;
-        if (succeeded)
+        if (succeeded) {
             self->refreshView();
-        else
+        } else {
             self->m_isGotImage = false;
+            self->refreshState();
+        }
     };
     request->setCompletionBlock([finish] { finish(true); });
     request->setFailedBlock([finish] { finish(false); });
@@ -488,6 +487,14 @@ void DownloadView::cancelImageRequest()
 {
     if (auto request = std::move(m_currentImageRequest))
         request->clearDelegatesAndCancel();
+}
+
+void DownloadView::removeSpinnerUnlessPosterLoads()
+{
+    // The spinner stands for a poster on its way or a merge: once neither
+    // holds it goes (a merge spinner left on a reused tile would stay).
+    if (m_isGotImage || !m_currentImageRequest)
+        removeSpinner();
 }
 
 void DownloadView::showSpinner()

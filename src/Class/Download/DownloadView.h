@@ -105,6 +105,7 @@ private:
     void cancelImageRequest();
     void showSpinner();
     void removeSpinner();
+    void removeSpinnerUnlessPosterLoads();
     void fadeHighlight(bool in);
     void longPressed(platform::ui::GestureRecognizer* recognizer);
     void didClickDeleteAlbumBt();

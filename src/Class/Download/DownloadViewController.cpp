@@ -507,13 +507,14 @@ void DownloadViewController::didClickShare()
     if (!root)
         return;
     safeReleaseNavigator();
+    const auto share = platform::service<DownloadPageWirelessShare>();
+    ViewController* navigator = share->makeShareNavigator(userDefaultUtility::getWirelessShareSkipsIntro() ? 1 : 0);
+    // Without a share screen no dimming layer goes up: nothing could take it down.
+    if (!navigator)
+        return;
     if (!m_maskView)
         m_maskView = downloadPageMask(0.2);
     root->addSubview(m_maskView);
-    const auto share = platform::service<DownloadPageWirelessShare>();
-    ViewController* navigator = share->makeShareNavigator(userDefaultUtility::getWirelessShareSkipsIntro() ? 1 : 0);
-    if (!navigator)
-        return;
     setWirelessNavigator(navigator);
     root->addSubview(navigator->view());
     share->shareScreenWillAppear(navigator);

@@ -34,7 +34,7 @@ TEST_F(DownloadCapacity, FiguresComeFromTheDiskAndTheTasks)
 {
     // 15.9 GB of storage read as 15.0 GB; 4.5 GB free; 1.25 GB of downloads.
     sizedDisk->total = qint64(15.9 * double(kRemindGigabyte));
-    disk->free = sizedDisk->free = qint64(4.5 * double(kRemindGigabyte));
+    sizedDisk->free = qint64(4.5 * double(kRemindGigabyte));
     // A finished task counts with its total size.
     auto task = pageTask(301, 1, DownloadTaskStateFinished);
     task->totalSize = quint64(1.25 * double(kRemindGigabyte));

@@ -2,12 +2,14 @@
 // The download page on a key window of 1024 x 768 whose root view stands for
 // the tab bar's, over the download engine of the engine tests (recording
 // stages, a disk whose free and total space the test sets, Wi-Fi, virtual
-// time). The player is a double that writes down what the page hands over:
+// time) and the sample service, whose album pictures are the tiles'
+// posters. The player is a double that writes down what the page hands over:
 // the player screen is tested with its own screens, and a downloaded video
 // here would need the whole screen's neighbours.
 #include "../../modules/DownloadCenter/DownloadFixture.h"
 
 #include "Class/Download/DownloadPageNeighbours.h"
+#include "SampleService.h"
 #include "Class/Download/DownloadViewController.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/ui/AlertView.h"
@@ -36,6 +38,7 @@ public:
 
 class SizedDiskSpace : public SettableDiskSpace {
 public:
+    SizedDiskSpace() { free = qint64(20) * 1024 * 1024 * 1024; }
     qint64 totalSpaceSize() const override { return total; }
     qint64 total = qint64(64) * 1024 * 1024 * 1024;
 };
@@ -45,6 +48,7 @@ protected:
     void SetUp() override
     {
         DownloadFixture::SetUp();
+        ASSERT_TRUE(service.start());
         platform::Services::root().install<DownloadDiskSpace>(sizedDisk);
         platform::Services::root().install<DownloadPagePlayer>(player);
         auto& app = platform::ui::Application::shared();
@@ -74,7 +78,7 @@ protected:
     // Shows the page as the tab bar does and waits for its first load.
     void showPage()
     {
-        page->view()->setFrame(platform::ui::Rect(0, 20, 1024, 692));
+        page->view()->setFrame(platform::ui::Rect(0, 0, 1024, 692));
         root->view()->addSubview(page->view());
         page->viewWillAppear(false);
         time.advance(0.6);
@@ -103,6 +107,26 @@ protected:
         task->totalSize = 200u * 1024 * 1024;
         return task;
     }
+    // Gives the task the service's album posters: portrait for its album
+    // tile, landscape for its own.
+    void givePosters(const DownloadTaskPtr& task, int picture) const
+    {
+        const QString base = QString::fromStdString(service.baseUrl()) + QStringLiteral("/pictures/album/%1").arg(picture);
+        task->defaultThumbnailURL = base + QStringLiteral("-v.bmp");
+        task->thumbnailURL = base + QStringLiteral("-h.bmp");
+    }
+    // Waits until every shown tile of the table has its poster.
+    static bool waitForPosters(platform::ui::TableView* table)
+    {
+        return testing_support::runUntil([table] {
+            for (auto* cell : table->visibleCells())
+                if (auto* row = qobject_cast<DownloadCell*>(cell))
+                    for (DownloadView* tile : row->downloadViewList())
+                        if (!tile->isHidden() && !tile->currentImageUrl().isEmpty() && !tile->isGotImage())
+                            return false;
+            return true;
+        }, 10000);
+    }
     // Writes a file where the task's finished video lies.
     static void writeVideoFile(const DownloadTaskPtr& task)
     {
@@ -130,6 +154,7 @@ protected:
             page->downloadTableView()->cellForRowAtIndexPath(platform::ui::IndexPath::forRow(index, 0)));
     }
 
+    sample::SampleService service;
     std::shared_ptr<SizedDiskSpace> sizedDisk = std::make_shared<SizedDiskSpace>();
     std::shared_ptr<RecordingDownloadPagePlayer> player = std::make_shared<RecordingDownloadPagePlayer>();
     std::unique_ptr<platform::ui::Window> window;

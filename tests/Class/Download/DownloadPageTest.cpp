@@ -5,9 +5,11 @@
 
 #include "Class/Download/CapacityView.h"
 #include "modules/VideoPlayer/QMPlayerVideoManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 using namespace platform::ui;
 
@@ -19,11 +21,13 @@ protected:
     // other albums, in that list order: the album first appears second.
     void addFixtureTasks()
     {
-        manager().addDownloadTasks({pageTask(201, 1, DownloadTaskStateFinished)});
+        DownloadTaskList list{pageTask(201, 1, DownloadTaskStateFinished)};
         for (int i = 1; i <= 7; ++i)
-            manager().addDownloadTasks({pageTask(100, 10 + i, i % 2 ? DownloadTaskStatePaused : DownloadTaskStateWaiting,
-                                                 i, 2, true)});
-        manager().addDownloadTasks({pageTask(202, 2, DownloadTaskStatePaused), pageTask(203, 3, DownloadTaskStateWaiting)});
+            list << pageTask(100, 10 + i, i % 2 ? DownloadTaskStatePaused : DownloadTaskStateWaiting, i, 2, true);
+        list << pageTask(202, 2, DownloadTaskStatePaused) << pageTask(203, 3, DownloadTaskStateWaiting);
+        for (const auto& task : list)
+            givePosters(task, int(task->categoryID.value_or(0)));
+        manager().addDownloadTasks(list);
     }
     // The engine walks the list it is given while it removes: it gets a copy.
     void removeAllTasks()
@@ -68,6 +72,10 @@ TEST_F(DownloadPage, FixtureTasksGiveFourTilesInOneRowWithTheFolderWhereTheAlbum
     ASSERT_TRUE(row(2));
     EXPECT_TRUE(row(2)->downloadViewList()[1]->isFolder());
     EXPECT_EQ(row(2)->downloadViewList()[1]->folderNumberLabel()->text(), QStringLiteral("共1集"));
+    ASSERT_TRUE(waitForPosters(page->downloadTableView()));
+    EXPECT_TRUE(row(0)->downloadViewList()[0]->isGotImage());
+    EXPECT_FALSE(row(0)->downloadViewList()[0]->isHorModel());
+    settle();
     testing_support::saveScreenPicture("download-page");
 }
 
@@ -134,6 +142,9 @@ TEST_F(DownloadPage, TilesNameTheirStateAndFailureReason)
     list[4]->errorCode = DownloadTaskErrorNoSpace;
     list[7]->downloadedBytesPerSecond = 120 * 1024;
     list[6]->categoryTitle = QStringLiteral("一部名字很长很长需要两行才能放下的连续剧");
+    for (const auto& task : list)
+        givePosters(task, int(task->categoryID.value_or(0)));
+    list[1]->thumbnailURL.clear();
     manager().addDownloadTasks(list);
     showPage();
     QStringList states;
@@ -151,6 +162,7 @@ TEST_F(DownloadPage, TilesNameTheirStateAndFailureReason)
     EXPECT_DOUBLE_EQ(folder->progressView()->progress(), 0.5);
     EXPECT_EQ(folder->nameLabel()->frame().height(), 36);
     EXPECT_EQ(folder->sizeLabel()->frame().y(), 179 + 36);
+    ASSERT_TRUE(waitForPosters(page->downloadTableView()));
     settle();
     testing_support::saveScreenPicture("download-page-states");
 }
@@ -245,7 +257,9 @@ TEST_F(DownloadPage, AFolderOpensBelowItsRowWithItsAddButtonAndClosesAgain)
         // Two single videos first: the folder tile takes place 2.
         DownloadTaskList list{pageTask(301, 1, DownloadTaskStatePaused), pageTask(302, 2, DownloadTaskStatePaused)};
         for (int i = 0; i < c.tasks; ++i)
-            list << pageTask(100, 10 + i, DownloadTaskStatePaused, i + 1, 2, true);
+            list << pageTask(100, 10 + i, i == 1 ? DownloadTaskStateFinished : DownloadTaskStatePaused, i + 1, 2, true);
+        for (const auto& task : list)
+            givePosters(task, int(task->videoID.value_or(0)));
         manager().addDownloadTasks(list);
         ASSERT_TRUE(waitForLoad());
         if (c.editing)
@@ -273,6 +287,11 @@ TEST_F(DownloadPage, AFolderOpensBelowItsRowWithItsAddButtonAndClosesAgain)
         }
         EXPECT_EQ(page->downloadTableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0))->frame().height(),
                   c.height + 204);
+        if (c.tasks == 4 || c.editing) {
+            ASSERT_TRUE(waitForPosters(page->downloadTableView()));
+            ASSERT_TRUE(waitForPosters(folder->downloadTableView()));
+            settle();
+        }
         if (c.tasks == 4)
             testing_support::saveScreenPicture("download-page-folder");
         if (c.editing)
@@ -319,6 +338,7 @@ TEST_F(DownloadPage, EditModeShowsDeleteButtonsAndAnAlbumAsksFirst)
     DownloadCell* cell = row(0);
     EXPECT_FALSE(cell->downloadViewList()[0]->deleteAlbumBt()->isHidden());
     EXPECT_FALSE(page->wirelessShareButton()->isEnabled());
+    ASSERT_TRUE(waitForPosters(page->downloadTableView()));
     settle();
     testing_support::saveScreenPicture("download-page-editing");
 
@@ -330,4 +350,59 @@ TEST_F(DownloadPage, EditModeShowsDeleteButtonsAndAnAlbumAsksFirst)
     page->deleteAlbumn(row(0)->downloadViewList()[0]);
     EXPECT_EQ(alertTitles(), QStringList({"删除\"专辑100\""}));
     EXPECT_EQ(manager().getAllDownloadTasks().size(), before - 1);
+}
+
+namespace {
+// The wireless share is built later: a double that counts the service's
+// starts and ends and makes a plain screen for the first share screen.
+class RecordingWirelessShare : public DownloadPageWirelessShare {
+public:
+    void startWirelessService() override { ++starts; }
+    void endService() override { ++ends; }
+    ViewController* makeShareNavigator(int type) override
+    {
+        types.push_back(type);
+        navigator = new ViewController();
+        return navigator;
+    }
+    void shareScreenWillAppear(ViewController* shown) override { appeared += shown == navigator; }
+    int starts = 0;
+    int ends = 0;
+    int appeared = 0;
+    std::vector<int> types;
+    QPointer<ViewController> navigator;
+};
+} // namespace
+
+TEST_F(DownloadPage, TheShareRunsWhileThePageIsShownAndItsButtonOpensTheFirstScreen)
+{
+    // Without a share screen the button leaves nothing on screen.
+    manager().addDownloadTasks({pageTask(301, 1, DownloadTaskStateFinished)});
+    showPage();
+    EXPECT_TRUE(page->wirelessShareButton()->isEnabled());
+    page->didClickShare();
+    EXPECT_FALSE(page->maskView());
+    EXPECT_FALSE(page->wirelessNavigator());
+
+    auto share = std::make_shared<RecordingWirelessShare>();
+    platform::Services::root().install<DownloadPageWirelessShare>(share);
+    page->viewWillAppear(false);
+    EXPECT_EQ(share->starts, 1);
+    page->didClickShare();
+    ASSERT_EQ(share->types, std::vector<int>({0}));
+    ASSERT_TRUE(page->wirelessNavigator());
+    EXPECT_EQ(page->wirelessNavigator()->view()->superview(), root->view());
+    ASSERT_TRUE(page->maskView());
+    EXPECT_EQ(page->maskView()->superview(), root->view());
+    EXPECT_EQ(share->appeared, 1);
+
+    int ended = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("kWirelessShareWirelessShareDidEndNotification"), nullptr,
+        [&](const platform::Notification&) { ++ended; });
+    page->viewWillDisappear(false);
+    EXPECT_EQ(share->ends, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(page->wirelessNavigator());
+    EXPECT_FALSE(page->maskView());
 }
