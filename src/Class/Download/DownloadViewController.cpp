@@ -72,6 +72,31 @@ Button* downloadPageBarButton(double x, const char* picture)
     return button;
 }
 
+// A start on a cellular network: where cellular downloads are allowed, the
+// hint (once) and the start; where the user is to be asked, the question and
+// the start on consent; while a question is on screen, nothing.
+void downloadPageStartOnCellular(const std::function<void()>& start)
+{
+    ConfigurationCenter& config = ConfigurationCenter::sharedCenter();
+    const int style = config.getHugeFlowActionAlertStyle();
+    if (style == 2) {
+        if (config.needsShow3GDownloadAlert()) {
+            GrowlView::showGrowlViewSetting([](GrowlView* toast) {
+                toast->setOffset(Point(55, -100));
+                toast->setMessage(QStringLiteral("您目前在3G/2G环境下缓存视频"));
+                toast->setDuration(2.0);
+            });
+            config.setNeedsShow3GDownloadAlert(false);
+        }
+        start();
+    } else if (style == 1) {
+        config.showHugeAction3GAlertWithCallBack([start](bool consent) {
+            if (consent)
+                start();
+        });
+    }
+}
+
 // The dimming layer over the root view: a button that swallows touches.
 Button* downloadPageMask(double alpha)
 {
@@ -447,24 +472,8 @@ void DownloadViewController::didClickAllStartButton()
         self->reloadDataSourceAndRefreshUI();
     };
     if (network == 2) {
-        const int style = config.getHugeFlowActionAlertStyle();
-        if (style == 2) {
-            if (config.needsShow3GDownloadAlert()) {
-                GrowlView::showGrowlViewSetting([](GrowlView* toast) {
-                    toast->setOffset(Point(55, -100));
-                    toast->setMessage(QStringLiteral("您目前在3G/2G环境下缓存视频"));
-                    toast->setDuration(2.0);
-                });
-                config.setNeedsShow3GDownloadAlert(false);
-            }
-        } else {
-            if (style == 1)
-                config.showHugeAction3GAlertWithCallBack([startAll](bool consent) {
-                    if (consent)
-                        startAll();
-                });
-            return;
-        }
+        downloadPageStartOnCellular(startAll);
+        return;
     }
     startAll();
 }
@@ -627,24 +636,8 @@ void DownloadViewController::judgeToStartDownloadTask(const DownloadTaskPtr& tas
             return;
         }
     } else if (network == 2) {
-        const int style = config.getHugeFlowActionAlertStyle();
-        if (style == 2) {
-            if (config.needsShow3GDownloadAlert()) {
-                GrowlView::showGrowlViewSetting([](GrowlView* toast) {
-                    toast->setOffset(Point(55, -100));
-                    toast->setMessage(QStringLiteral("您目前在3G/2G环境下缓存视频"));
-                    toast->setDuration(2.0);
-                });
-                config.setNeedsShow3GDownloadAlert(false);
-            }
-        } else {
-            if (style == 1)
-                config.showHugeAction3GAlertWithCallBack([task](bool consent) {
-                    if (consent)
-                        DownloadManager::sharedInstance().startDownloadTask(task);
-                });
-            return;
-        }
+        downloadPageStartOnCellular([task] { DownloadManager::sharedInstance().startDownloadTask(task); });
+        return;
     }
     DownloadManager::sharedInstance().startDownloadTask(task);
 }

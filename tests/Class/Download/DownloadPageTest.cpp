@@ -236,8 +236,11 @@ TEST_F(DownloadPage, LackOfSpaceRaisesTheAlertAlsoWhileThePageIsHidden)
     task->errorCode = DownloadTaskErrorNoSpace;
     manager().postDownloadTaskStatusDidUpdated(task);
     EXPECT_EQ(alertTitles(), QStringList({"磁盘空间不足"}));
-    // Hidden: the tile keeps its old text.
-    EXPECT_EQ(row(0)->downloadViewList()[0]->stateLabel()->text(), QStringLiteral("下载中"));
+    // Hidden: the engine's other news does not reload the page.
+    const DownloadTaskList all = manager().getAllDownloadTasks();
+    manager().removeDownloadTasks(all);
+    EXPECT_FALSE(page->isLoadingData());
+    EXPECT_EQ(page->listData().size(), 1);
 }
 
 TEST_F(DownloadPage, AFolderOpensBelowItsRowWithItsAddButtonAndClosesAgain)
