@@ -409,3 +409,93 @@ TEST_F(DownloadPage, TheShareRunsWhileThePageIsShownAndItsButtonOpensTheFirstScr
     EXPECT_FALSE(page->wirelessNavigator());
     EXPECT_FALSE(page->maskView());
 }
+
+TEST_F(DownloadPage, ATouchActsOnlyWhenItEndsOnTheFramePictureAndALongPressEdits)
+{
+    const auto task = pageTask(301, 1, DownloadTaskStatePaused);
+    manager().addDownloadTasks({task});
+    showPage();
+    DownloadView* tile = row(0)->downloadViewList()[0];
+    uitest::press(tile, Point(100, 80));
+    uitest::release(tile, Point(195, 228));
+    EXPECT_EQ(task->downloadState, DownloadTaskStatePaused);
+    EXPECT_EQ(stages->callsFor(task), 0);
+
+    uitest::press(tile, Point(100, 80));
+    uitest::release(tile, Point(100, 80));
+    EXPECT_NE(task->downloadState, DownloadTaskStatePaused);
+
+    // A long press on the poster enters edit mode.
+    uitest::press(tile, Point(100, 80));
+    time.advance(1.0);
+    QCoreApplication::processEvents();
+    uitest::release(tile, Point(100, 80));
+    EXPECT_TRUE(page->isEditing());
+    EXPECT_FALSE(tile->deleteAlbumBt()->isHidden());
+}
+
+namespace {
+// The detail page's selection sheet is built later: a double that notes what it is given.
+class RecordingSelectionSheet : public MidPageDownloadSelectionViewControlller {
+public:
+    RecordingSelectionSheet() : m_controller(std::make_unique<ViewController>()) {}
+    ViewController* viewController() override { return m_controller.get(); }
+    void setDelegate(MidPageDownloadSelectionDelegate* delegate) override { this->delegate = delegate; }
+    void setVideoAlbum(const VideoAlbumPtr& album) override { this->album = album; }
+    void setupUi() override { ++setups; }
+    void reloadData() override { ++reloads; }
+    MidPageDownloadSelectionDelegate* delegate = nullptr;
+    VideoAlbumPtr album;
+    int setups = 0;
+    int reloads = 0;
+
+private:
+    std::unique_ptr<ViewController> m_controller;
+};
+
+class RecordingSelectionSheets : public DownloadSelectionSheets {
+public:
+    std::unique_ptr<MidPageDownloadSelectionViewControlller> makeDownloadSelection() override
+    {
+        auto sheet = std::make_unique<RecordingSelectionSheet>();
+        made = sheet.get();
+        return sheet;
+    }
+    RecordingSelectionSheet* made = nullptr;
+};
+} // namespace
+
+TEST_F(DownloadPage, TheFolderAddButtonOpensTheSelectionSheetForTheAlbum)
+{
+    DownloadTaskList list;
+    for (int i = 0; i < 3; ++i)
+        list << pageTask(100, 10 + i, DownloadTaskStatePaused, i + 1, 2, true);
+    manager().addDownloadTasks(list);
+    showPage();
+    // Without a sheet the button closes the folder and opens nothing.
+    row(0)->didClickDownloadView(row(0)->downloadViewList()[0]);
+    ASSERT_TRUE(page->isFolderOpened());
+    page->didClickAddMoreDownloadTasksBt(nullptr);
+    EXPECT_FALSE(page->isFolderOpened());
+    EXPECT_FALSE(page->downloadSelectionViewCtrl());
+    settle();
+
+    auto sheets = std::make_shared<RecordingSelectionSheets>();
+    platform::Services::root().install<DownloadSelectionSheets>(sheets);
+    row(0)->didClickDownloadView(row(0)->downloadViewList()[0]);
+    page->startEdit();
+    page->didClickAddMoreDownloadTasksBt(nullptr);
+    EXPECT_FALSE(page->isEditing());
+    EXPECT_FALSE(page->isFolderOpened());
+    RecordingSelectionSheet* sheet = sheets->made;
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->album);
+    EXPECT_EQ(sheet->album->aid, 100);
+    EXPECT_EQ(sheet->delegate, page);
+    EXPECT_EQ(sheet->setups, 1);
+    EXPECT_EQ(sheet->reloads, 1);
+    EXPECT_EQ(sheet->viewController()->view()->superview(), root->view());
+    EXPECT_EQ(sheet->viewController()->view()->frame(), Rect(0, 0, 1024, 768));
+    page->closeDownloadSelectionViewController();
+    EXPECT_FALSE(page->downloadSelectionViewCtrl());
+}
