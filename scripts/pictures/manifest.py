@@ -12,6 +12,7 @@ import adverts
 import channel_icons
 import contest
 import detail_page
+import download_page
 import downloads
 import guidance
 import header_bar
@@ -28,7 +29,7 @@ import utility
 import views
 import web
 
-ENTRIES = (adverts, channel_icons, contest, detail_page, downloads, guidance, header_bar, home, personal_centre, player_board,
+ENTRIES = (adverts, channel_icons, contest, detail_page, download_page, downloads, guidance, header_bar, home, personal_centre, player_board,
            player_controls, player_side, posters, shell, tab_bar, user_centre, utility, views, web)
 RESOURCES = "resources/"
 

@@ -8,6 +8,8 @@
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
 #include "Class/Controller/viewController/WebPages/WebViewController.h"
+#include "Class/Download/DownloadRemindViewController.h"
+#include "Class/Download/DownloadViewController.h"
 #include "Class/MidPage/MidPageParts.h"
 #include "Class/MidPage/MidPageSkeletonViewController.h"
 #include "Class/Network/DataService/LaunchLoadingPage.h"
@@ -154,12 +156,20 @@ public:
     }
 };
 
-// The download engine as the application delegate reaches it. The download
-// page is not built: it is not made and no share screen opens over it.
+// The download engine and the download page as the application delegate
+// reaches them. The wireless share is not built: no share screen opens over
+// the page.
 class DownloadEngineNeighbour : public DownloadService {
 public:
     void registerNotifications() override { DownloadManager::sharedInstance().registerNotifications(); }
     void setOrganizedForm(int form) override { DownloadManager::sharedInstance().setOrganizedForm(form); }
+    void touchDownloadPage() override { DownloadViewController::sharedInstance(); }
+};
+
+// The root tab bar's neighbours, with the download page as the page of the download channel.
+class AppTabBarWithDownloadPage : public AppTabBarNeighbours {
+public:
+    platform::ui::ViewController* downloadViewController() override { return DownloadViewController::sharedInstance(); }
 };
 
 // What the header bar asks of the application delegate. The play-history
@@ -337,7 +347,7 @@ void installServices()
     root.install<QMPlayerTracking>(std::make_shared<QMPlayerTrackerForwarder>());
     root.install<QMPlayerStreamPreloader>(std::make_shared<QMPlayerStreamCachePreloader>());
     // The download engine serves the player and the application delegate.
-    root.install<QMPlayerDownloads>(std::make_shared<DownloadPlayerBridge>());
+    root.install<QMPlayerDownloads>(std::make_shared<DownloadPageDownloads>());
     root.install<DownloadService>(std::make_shared<DownloadEngineNeighbour>());
     // The engine's stages (play information, transfer, join), its background
     // keep-alive and its download-finished message.
@@ -348,7 +358,7 @@ void installServices()
     root.install<HomeAndPlayerService>(std::make_shared<PlayerScreenNeighbour>());
     root.install<HomePageShell>(std::make_shared<HomePageNeighbour>());
     root.install<HeaderBarServices>(std::make_shared<HeaderBarNeighbour>());
-    root.install<STTabBarNeighbours>(std::make_shared<AppTabBarNeighbours>());
+    root.install<STTabBarNeighbours>(std::make_shared<AppTabBarWithDownloadPage>());
     // The user centre's accounts, for the delegate and the player.
     root.install<UserCenterService>(std::make_shared<UserCenterAccountNeighbour>());
     root.install<QMPlayerUserCenter>(std::make_shared<PlayerUserCenterNeighbour>());

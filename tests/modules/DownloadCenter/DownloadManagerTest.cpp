@@ -355,6 +355,12 @@ TEST_F(DownloadManagerTest, EveryStatusChangeReachesTheDelegateAndThePlayer)
     EXPECT_EQ(delegate.removed, 1);
     EXPECT_TRUE(manager().getAllDownloadTasks().isEmpty());
     EXPECT_TRUE(DownloadDataManager::loadDownloadTasksInfo().isEmpty());
+
+    // The engine's own list handed in removes every task.
+    manager().addDownloadTasks({makeTask(1, 3), makeTask(1, 4), makeTask(1, 5)});
+    manager().removeDownloadTasks(manager().getAllDownloadTasks());
+    EXPECT_TRUE(manager().getAllDownloadTasks().isEmpty());
+    EXPECT_TRUE(DownloadDataManager::loadDownloadTasksInfo().isEmpty());
 }
 
 TEST_F(DownloadManagerTest, LaunchReadsTheListCleansTheFolderAndPausesEveryTask)

@@ -8,6 +8,11 @@ qint64 DownloadDiskSpace::freeSpaceSize() const
     return FileOperations::freeSpaceSize();
 }
 
+qint64 DownloadDiskSpace::totalSpaceSize() const
+{
+    return FileOperations::getTotalDiskSpaceInBytes();
+}
+
 void DownloadKeepAlive::resumeAutolock()
 {
     AppInfoAdditions::idleTimerDisabled(false, AppInfoAdditions::IdleTimerReasonDownload);

@@ -34,12 +34,13 @@ public:
     virtual void mergeAllAvailableTasks(DownloadManager& manager) { Q_UNUSED(manager); }
 };
 
-// Free bytes of the volume that holds the application's home; -1 when the
-// query fails.
+// Free bytes and size in bytes of the volume that holds the application's
+// home; -1 when the query fails.
 class DownloadDiskSpace {
 public:
     virtual ~DownloadDiskSpace() = default;
     virtual qint64 freeSpaceSize() const;
+    virtual qint64 totalSpaceSize() const;
 };
 
 // The download-finished message of the status bar (shown while the

@@ -190,10 +190,12 @@ int DownloadManager::addNewDownloadTasks(const DownloadTaskList& tasks)
     return answer;
 }
 
-void DownloadManager::removeDownloadTasks(const DownloadTaskList& tasks)
+void DownloadManager::removeDownloadTasks(const DownloadTaskList& given)
 {
-    if (tasks.isEmpty())
+    if (given.isEmpty())
         return;
+    // A copy: the caller may hand in the engine's own list, which shrinks below.
+    const DownloadTaskList tasks = given;
     for (const auto& task : tasks) {
         if (const auto listed = containTask(task)) {
             listed->eraseDownloadedData();

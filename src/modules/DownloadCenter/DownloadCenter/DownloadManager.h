@@ -50,7 +50,7 @@ inline constexpr qint64 kDownloadManagerFreeSpaceMargin = 524288000;
 
 // The listener of the engine; every operation is optional (does nothing).
 // Held without ownership; called on the main thread.
-class DownloadManagerDelegate : public platform::Guarded {
+class DownloadManagerDelegate : public virtual platform::Guarded {
 public:
     ~DownloadManagerDelegate() override = default;
     virtual void downloadManagerWillUpgradeTaskInfo(DownloadManager& manager) { Q_UNUSED(manager); }

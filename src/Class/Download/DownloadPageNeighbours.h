@@ -1,0 +1,75 @@
+#pragma once
+// What the download page asks of its neighbours, as slots of the services
+// root (platform/foundation/Services.h). Main thread only.
+//
+// - DownloadPagePlayer: presents the shared player for a downloaded video.
+//   The default is the real one (the tablet player's modal entry); tests
+//   install a double that writes down what the page hands over.
+// - DownloadPageWirelessShare: the wireless share's service and its first
+//   screen. Until the share is built its default does nothing and makes no
+//   screen.
+// - DownloadSelectionSheets: the detail page's episode-selection sheet for
+//   downloads; none by default (the folder's add button then only closes
+//   the folder).
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
+
+#include <QVariantMap>
+
+#include <memory>
+
+namespace platform::ui {
+class ViewController;
+}
+
+class DownloadPagePlayer {
+public:
+    virtual ~DownloadPagePlayer() = default;
+    virtual void presentVideoPlayerViewControllerWithVideoAlbum(platform::ui::ViewController* page,
+                                                                const VideoAlbumPtr& album, int playerType,
+                                                                const QVariantMap& userInfo);
+};
+
+class DownloadPageWirelessShare {
+public:
+    virtual ~DownloadPageWirelessShare() = default;
+    // Ends the share service and starts it again (the page is shown).
+    virtual void startWirelessService() {}
+    // Ends the share service (the page leaves).
+    virtual void endService() {}
+    // The first share screen (type 0 the introduction, 1 the list of nearby
+    // devices) in its navigation bar, owned by the caller; none by default.
+    virtual platform::ui::ViewController* makeShareNavigator(int type)
+    {
+        Q_UNUSED(type);
+        return nullptr;
+    }
+    // Tells the navigator's first screen that it appears.
+    virtual void shareScreenWillAppear(platform::ui::ViewController* navigator) { Q_UNUSED(navigator); }
+};
+
+// The episode-selection sheet of the detail page, opened from an album
+// folder to add more episodes. It calls its delegate when the user closes it.
+class MidPageDownloadSelectionDelegate {
+public:
+    virtual ~MidPageDownloadSelectionDelegate() = default;
+    virtual void closeDownloadSelectionViewController() = 0;
+};
+
+class MidPageDownloadSelectionViewControlller {
+public:
+    virtual ~MidPageDownloadSelectionViewControlller() = default;
+    virtual platform::ui::ViewController* viewController() = 0;
+    // Not owned.
+    virtual void setDelegate(MidPageDownloadSelectionDelegate* delegate) = 0;
+    virtual void setVideoAlbum(const VideoAlbumPtr& album) = 0;
+    virtual void setupUi() = 0;
+    // Loads the album's information when missing, else fills the episodes.
+    virtual void reloadData() = 0;
+};
+
+// Makes the sheets; none until the detail page's sheet is built.
+class DownloadSelectionSheets {
+public:
+    virtual ~DownloadSelectionSheets() = default;
+    virtual std::unique_ptr<MidPageDownloadSelectionViewControlller> makeDownloadSelection() { return nullptr; }
+};
