@@ -262,6 +262,7 @@ void installServices()
     // The personal centre and the pages of its rows.
     root.install<PersonalCenterShell>(std::make_shared<AppPersonalCenterShell>());
     root.install<PersonalCenterPageMaker>(std::make_shared<AppPersonalCenterPages>());
+    root.install<UploadPagesShell>(std::make_shared<AppUploadPagesShell>());
     root.install<PersonalCenterService>(std::make_shared<AppPersonalCenterService>());
     // The advert system: its manager (pre-roll, pause and start-up adverts,
     // tracking) and the makers of the pre-roll player, the picture advert
