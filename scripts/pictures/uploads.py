@@ -21,7 +21,7 @@ buttons and check marks.
   Upload－Icon-Add.png                35 x 35
   Upload-InPlacePlay-Icon-play.png    79 x 79
   cache_selected/no_selected.png      30 x 30
-  comment_l/m/r_bg.png                11/4/11 x 60
+  comment_l/m/r_bg.png                11/605/11 x 201
   upload_87-35-default1/selected.png  87 x 35
   cancel button 87-35_default/selected.png  87 x 35"""
 from functools import partial
@@ -79,8 +79,11 @@ def form(t):
     t["Checkbox-Selected.png"] = partial(draw, 20, 20, [
         (rounded(1, 1, 19, 19, 3), GREY), (rounded(2.5, 2.5, 17.5, 17.5, 2), WHITE),
         (segment(5, 10, 8.5, 14, 2.6), RED), (segment(8.5, 14, 15, 5.5, 2.6), RED)])
+    # A small page with a corner turned down and an arrow pointing at it: "read the agreement".
     t["Myspace-UploadProtocol.png"] = partial(draw, 120, 20, [
-        (rect(4, 16, 116, 17), BLUE)] + [(rect(6 + 11 * k, 6, 14 + 11 * k, 13), BLUE) for k in range(10)])
+        (polygon([(8, 1), (18, 1), (23, 6), (23, 19), (8, 19)]), BLUE), (rect(10, 3, 17, 17), WHITE),
+        (rect(10, 7, 21, 17), WHITE), (rect(12, 9, 19, 10.5), BLUE), (rect(12, 12, 19, 13.5), BLUE),
+        (rect(12, 15, 17, 16.5), BLUE), (segment(28, 10, 40, 10, 2), BLUE), (polygon([(38, 5), (44, 10), (38, 15)]), BLUE)])
 
 
 def state_picture(symbol, colour):
@@ -96,13 +99,13 @@ def tiles(t):
     cross = [segment(70, 42, 102, 74, 7), segment(102, 42, 70, 74, 7)]
     gears = [ring(86, 58, 20, 10), rect(83, 32, 89, 84), rect(60, 55, 112, 61)]
     eye = [ring(86, 58, 18, 8), circle(86, 58, 5)]
-    tick = [segment(70, 58, 82, 70, 7), segment(82, 70, 104, 46, 7)]
     for name, symbol, colour in (("MeidaWait", clock, WHITE), ("Uploading", arrow, (120, 200, 120, 255)),
                                  ("Stop", pause, ORANGE), ("UploadError", cross, RED),
                                  ("Transcoding", gears, (140, 180, 230, 255)), ("TranscodingError", gears + cross[:1], RED),
                                  ("Review", eye, (240, 210, 90, 255)), ("ReviewError", eye + cross[:1], RED)):
         t["DownloadUpload-Image-%s.png" % name] = state_picture(symbol, colour)
-    t["video_bg_frame_Horizontal.png"] = state_picture(tick, (120, 200, 120, 255))
+    film = [rect(64, 44, 108, 72), rect(60, 40, 112, 44), rect(60, 72, 112, 76)]
+    t["video_bg_frame_Horizontal.png"] = state_picture(film, (150, 154, 162, 255))
     t["MyspaceUpdate-Icon-Multiuser.png"] = partial(draw, 14, 14, [
         (circle(5, 4, 2.5), GREY), (rounded(1, 7, 9, 13, 3), GREY), (circle(10, 5, 2), GREY), (rounded(8, 8, 14, 13, 3), GREY)])
     t["MyspaceUpdate-Icon-Lock.png"] = partial(draw, 14, 14, [
@@ -120,10 +123,12 @@ def batch(t):
     t["cache_no_selected.png"] = partial(draw, 30, 30, [(circle(15, 15, 11), (0, 0, 0, 90)), (ring(15, 15, 11, 9), WHITE)])
     t["cache_selected.png"] = partial(draw, 30, 30, [
         (circle(15, 15, 11), GREEN), (segment(10, 15, 14, 19, 2.6), WHITE), (segment(14, 19, 21, 11, 2.6), WHITE)])
-    dark = vertical((66, 68, 74, 245), (38, 40, 46, 245), 60)
-    t["comment_l_bg.png"] = partial(draw, 11, 60, [(rounded(0, 0, 22, 60, 8), dark)])
-    t["comment_m_bg.png"] = partial(draw, 4, 60, [(full(4, 60), dark)])
-    t["comment_r_bg.png"] = partial(draw, 11, 60, [(rounded(-11, 0, 11, 60, 8), dark)])
+    # Stretched from their middle row (the background view's top cap is 100)
+    # and, for the middle piece, from its column 603 (its left cap).
+    dark = vertical((70, 72, 78, 248), (44, 46, 52, 248), 201)
+    t["comment_l_bg.png"] = partial(draw, 11, 201, [(rounded(0, 0, 22, 201, 8), dark)])
+    t["comment_m_bg.png"] = partial(draw, 605, 201, [(full(605, 201), dark), (rect(0, 52, 605, 53), (90, 92, 98, 255))])
+    t["comment_r_bg.png"] = partial(draw, 11, 201, [(rounded(-11, 0, 11, 201, 8), dark)])
     t["upload_87-35-default1.png"] = button(87, 35, (232, 82, 70, 255), (186, 40, 34, 255), (120, 20, 18, 255))
     t["upload_87-35-selected.png"] = button(87, 35, (186, 40, 34, 255), (150, 28, 24, 255), (120, 20, 18, 255))
     t["cancel button 87-35_default.png"] = button(87, 35, (120, 122, 128, 255), (84, 86, 92, 255), (40, 40, 44, 255))

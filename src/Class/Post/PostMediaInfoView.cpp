@@ -227,6 +227,10 @@ void PostMediaInfoView::loadViewWithFrame(const Rect& frame, const QVariantList&
         s->setFont(fonts::systemFont(18));
         s->setBackgroundImage(Image());
         s->setThumbButtonImage(Image());
+        // No thumb: the chosen title shows in red only (the slider puts its
+        // own thumb picture back whenever the thumb moves).
+        if (s->thumbBtn())
+            s->thumbBtn()->setAlpha(0);
         addSubview(s);
         return s;
     };

@@ -196,6 +196,11 @@ void PostMediaView::fill(const PostMediaItemPtr& item, int type, bool editing)
     updatePrivacy();
     if (type == 1) {
         showProgress();
+        // The record's own picture until the stored thumbnail is read.
+        if (!item->image.isNull())
+            videoImageView()->setImage(Image(item->image));
+        else
+            setPicture(getDefaultImageName());
         loadImageWithVid(item->vid);
         const auto position = PostFileManager::getPostMediaStreammingIndexWithVid(item->vid).value_or(UploadPosition{});
         m_progress->setProgress(position.section > 0 ? double(position.row) / position.section : 0);
@@ -600,6 +605,8 @@ PostMediaTableViewCell::PostMediaTableViewCell(const QString& reuseIdentifier)
     : TableViewCell(TableViewCellStyle::Default, reuseIdentifier)
 {
     setSelectionStyle(TableViewCellSelectionStyle::None);
+    setBackgroundColor(Qt::transparent);
+    contentView()->setBackgroundColor(Qt::transparent);
     setBackgroundView(new ImageView(Rect(0, -45, 864, 265)));
     const double xs[4] = {30, 225, 420, 616};
     for (int i = 0; i < 4; ++i) {

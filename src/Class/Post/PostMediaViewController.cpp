@@ -141,6 +141,8 @@ PostMediaViewController::PostMediaViewController(const QString& passport, const 
 {
     registerObservers();
     view()->setFrame(frame);
+    // The list's logo header sits above the page until the list is pulled down.
+    view()->setClipsToBounds(true);
     m_noLoginVC = std::make_unique<NoLoginPostMediaViewController>();
     m_noLoginVC->setPostVC(this);
     m_noLoginVC->view()->setFrame(Rect(0, 0, frame.width(), frame.height()));

@@ -12,6 +12,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/MediaClips.h"
@@ -48,7 +49,10 @@ protected:
         platform::Services::root().install<UploadPagesShell>(appShell);
         library = platform::media::PhotoLibrary::defaultFolder();
         QDir().mkpath(library);
+        // Animations jump to their end, so that pictures show where views come to rest.
+        platform::ui::View::setAnimationsEnabled(false);
         host.view()->setFrame(platform::ui::Rect(0, 0, 1024, 768));
+        host.view()->setBackgroundColor(QColor(240, 240, 241));
         window.setRootViewController(&host);
         window.makeKeyAndVisible();
     }
@@ -56,6 +60,7 @@ protected:
     {
         window.setRootViewController(nullptr);
         CustomAlertViewController::resetForTesting();
+        platform::ui::View::setAnimationsEnabled(true);
         UploadFixture::TearDown();
     }
     static QString text(const char* key) { return platform::localizedString(QString::fromLatin1(key)); }
