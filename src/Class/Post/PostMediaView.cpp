@@ -9,7 +9,6 @@
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
 #include "modules/LogCenter/LogCenter+PersonalCenter.h"
 #include "modules/Utility/Classes/Additions/Dispatch.h"
-#include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/Scheduler.h"
@@ -65,14 +64,6 @@ Label* postMediaViewLabel(View* parent, const Rect& frame, double size, const QC
     return label;
 }
 
-void postMediaViewToast()
-{
-    GrowlView::showGrowlViewSetting([](GrowlView* toast) {
-        toast->setOffset(Point(55, -100));
-        toast->setMessage(QString::fromUtf8("您目前在3G/2G环境下上传视频"));
-        toast->setDuration(2.0);
-    });
-}
 } // namespace
 
 PostMediaView::PostMediaView(const Rect& frame, bool isVerticalMode) : PosterViewForUpload(frame, isVerticalMode) {}
@@ -91,7 +82,8 @@ void PostMediaView::initWithFrame(const Rect& frame, bool isVerticalMode)
         videoTitleLabel()->setHidden(true);
     if (videoTipsLabel())
         videoTipsLabel()->setHidden(true);
-    m_imageLoader = std::make_unique<QVImageLoader>(QStringLiteral("PostMediaImages"), this, true, false);
+    m_coverReceiver = std::make_unique<CoverReceiver>(this);
+    m_imageLoader = std::make_unique<QVImageLoader>(QStringLiteral("PostMediaImages"), m_coverReceiver.get(), true, false);
     m_postItem = std::make_shared<PostMediaItem>(platform::service<PersonalCenterShell>()->passport());
 
     m_selectedImageView = new ImageView(Image::named(QStringLiteral("Checkbox2-Normal.png")));
@@ -210,7 +202,7 @@ void PostMediaView::fill(const PostMediaItemPtr& item, int type, bool editing)
             setStatusLine(QString::fromUtf8("暂停"));
         } else {
             setStatusLine(QString::fromUtf8("上传"));
-            PostMediaOperation::sharedPostMediaOperationWithPassport(item->passport)->setPostIndexDelegate(this);
+            PostMediaOperation::sharedPostMediaOperationWithPassport(item->passport)->setPostIndexDelegate(m_progressReceiver.get());
         }
         m_upDateInfo->setText(progressText(position.row, position.section));
     } else {
@@ -296,10 +288,10 @@ void PostMediaView::isHideSelectedImageView(bool hidden)
 void PostMediaView::loadImageViewWithUrlString(const QString& url)
 {
     if (!url.isEmpty())
-        m_imageLoader->loadImageWithURL(url, this);
+        m_imageLoader->loadImageWithURL(url, m_coverReceiver.get());
 }
 
-void PostMediaView::imageLoaderDidLoadImage(QVImageLoader&, const QImage& image, const QString&)
+void PostMediaView::coverDidLoad(const QImage& image)
 {
     videoImageView()->setImage(Image(image));
     if (m_postItem)
@@ -365,28 +357,6 @@ void PostMediaView::touchesEnded(const TouchSet& touches, const Event* event)
 {
     PosterViewForUpload::touchesEnded(touches, event);
     tapped();
-}
-
-void PostMediaView::asked(std::function<void()> goOn)
-{
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 2) {
-        goOn();
-        return;
-    }
-    switch (ConfigurationCenter::sharedCenter().getHugeFlowActionAlertStyle()) {
-    case 2:
-        postMediaViewToast();
-        goOn();
-        break;
-    case 1:
-        platform::service<UploadPagesShell>()->showHugeAction3GAlertWithCallBack([goOn](bool agreed) {
-            if (agreed)
-                goOn();
-        });
-        break;
-    default:
-        break;
-    }
 }
 
 void PostMediaView::tapped()
@@ -465,13 +435,13 @@ void PostMediaView::postMediaWithItem()
 {
     QPointer<PostMediaView> self(this);
     const PostMediaItemPtr item = m_postItem;
-    asked([self, item] {
+    askBeforeUploadingOverCellular([self, item] {
         if (!item)
             return;
         auto engine = PostMediaOperation::sharedPostMediaOperationWithPassport(item->passport);
         engine->postMedioWithItem(item, PostMediaTypeManual);
         if (self)
-            engine->setPostIndexDelegate(self.data());
+            engine->setPostIndexDelegate(self->m_progressReceiver.get());
     });
 }
 

@@ -29,9 +29,7 @@ class ProgressView;
 class PostMediaViewController;
 class PostMediaMenuController;
 
-class PostMediaView : public PosterViewForUpload,
-                      public PostMediaOperationDelegate,
-                      public QVImageLoaderDelegate {
+class PostMediaView : public PosterViewForUpload {
     Q_OBJECT
 public:
     static constexpr const char* kEnterSource = "1000050004";
@@ -89,7 +87,7 @@ public:
     // the upload's progress ("kNotificationPostMediaIndexRequestFinish")
     void postMediaIndexDataRequestFinishNotification(const platform::Notification& note);
     // the cover's loader
-    void imageLoaderDidLoadImage(QVImageLoader& loader, const QImage& image, const QString& url) override;
+    void coverDidLoad(const QImage& image);
 
     void touchesBegan(const platform::ui::TouchSet& touches, const platform::ui::Event* event) override;
     void touchesEnded(const platform::ui::TouchSet& touches, const platform::ui::Event* event) override;
@@ -101,7 +99,6 @@ private:
     void setPicture(const QString& name);
     void setRowTouches(bool on);
     void setStatusLine(const QString& text);
-    void asked(std::function<void()> goOn);
 
     QPointer<PostMediaViewController> m_page;
     PostMediaItemPtr m_postItem;
@@ -117,7 +114,24 @@ private:
     platform::ui::ImageView* m_playImage = nullptr;
     platform::ui::Button* m_targetBtn = nullptr;
     platform::ui::ProgressView* m_progress = nullptr;
+    // Hears the cover's loader for the tile.
+    class CoverReceiver : public QVImageLoaderDelegate {
+    public:
+        explicit CoverReceiver(PostMediaView* tile) : m_tile(tile) {}
+        void imageLoaderDidLoadImage(QVImageLoader&, const QImage& image, const QString&) override
+        {
+            if (m_tile)
+                m_tile->coverDidLoad(image);
+        }
+
+    private:
+        QPointer<PostMediaView> m_tile;
+    };
+    std::unique_ptr<CoverReceiver> m_coverReceiver;
     std::unique_ptr<QVImageLoader> m_imageLoader;
+    // Set as the engine's progress receiver while this tile shows the upload
+    // under way (the engine only asks whether there is one).
+    std::unique_ptr<PostMediaOperationDelegate> m_progressReceiver = std::make_unique<PostMediaOperationDelegate>();
     std::unique_ptr<platform::ui::PopoverController> m_popVC;
     QPointer<PostMediaMenuController> m_menu;
     platform::ObserverToken m_progressObserver;

@@ -8,7 +8,6 @@
 #include "modules/LogCenter/LogCenter+PersonalCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "modules/Utility/Classes/FileOperations.h"
-#include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/PhotoLibrary.h"
@@ -240,31 +239,11 @@ void PostMediaViewController::imagePickerControllerDidCancel(ImagePickerControll
 
 void PostMediaViewController::didClickForPostVideo()
 {
-    auto& config = ConfigurationCenter::sharedCenter();
-    if (config.currentReachabilityStatus() != 2) {
-        postMedia();
-        return;
-    }
-    switch (config.getHugeFlowActionAlertStyle()) {
-    case 2:
-        GrowlView::showGrowlViewSetting([](GrowlView* toast) {
-            toast->setOffset(Point(55, -100));
-            toast->setMessage(QString::fromUtf8("您目前在3G/2G环境下上传视频"));
-            toast->setDuration(2.0);
-        });
-        postMedia();
-        break;
-    case 1: {
-        QPointer<PostMediaViewController> self(this);
-        platform::service<UploadPagesShell>()->showHugeAction3GAlertWithCallBack([self](bool agreed) {
-            if (self && agreed)
-                self->postMedia();
-        });
-        break;
-    }
-    default:
-        break;
-    }
+    QPointer<PostMediaViewController> self(this);
+    askBeforeUploadingOverCellular([self] {
+        if (self)
+            self->postMedia();
+    });
 }
 
 namespace {

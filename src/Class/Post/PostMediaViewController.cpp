@@ -165,7 +165,8 @@ PostMediaViewController::~PostMediaViewController()
 {
     m_observers.clear();
     platform::cancelPreviousPerformRequests(static_cast<const void*>(this));
-    if (PostMediaOperation::hasSharedOperation() && m_operation) {
+    if (m_operation) {
+        m_operation->cancelListRequest();
         if (m_operation->delegate() == static_cast<PostMediaOperationDelegate*>(this))
             m_operation->setDelegate(nullptr);
         m_operation->setPostIndexDelegate(nullptr);
@@ -304,7 +305,7 @@ void PostMediaViewController::setupUIWithPassport(const QString& passport)
     if (!m_segmentCtr) {
         m_segmentCtr = new UploadsTabBar(Rect(30, 10, 240, 45));
         m_segmentCtr->createDownloadQualityBarWithQualityData({QString::fromUtf8("全部视频"), QString::fromUtf8("正在上传")});
-        m_segmentCtr->setDownloadQualityDelegate(this);
+        m_segmentCtr->setDownloadQualityDelegate(this, this);
     }
     if (!m_segmentCtr->superview())
         page->addSubview(m_segmentCtr);
@@ -349,6 +350,14 @@ void PostMediaViewController::setEditTitleNormal()
     m_editeBtn->setImage(Image::named(QStringLiteral("Upload-Icon-Edit.png")));
 }
 
+void PostMediaViewController::hideDeleteButton()
+{
+    if (!m_deleteBtn)
+        return;
+    m_deleteBtn->setHidden(true);
+    m_deleteBtn->setEnabled(false);
+}
+
 void PostMediaViewController::clearSelection()
 {
     for (const auto& item : std::as_const(m_deleteVideoArray))
@@ -388,10 +397,7 @@ void PostMediaViewController::myViewWillAppear()
         return;
     m_nCurrPage = 1;
     m_editing = false;
-    if (m_deleteBtn) {
-        m_deleteBtn->setHidden(true);
-        m_deleteBtn->setEnabled(false);
-    }
+    hideDeleteButton();
     if (m_postVideoBtn)
         m_postVideoBtn->setEnabled(true);
     setEditTitleNormal();
@@ -437,10 +443,7 @@ void PostMediaViewController::didSelectQualityWithIndex(int index)
         if (m_videoArray.size() % kPageSize == 0)
             setFooterShown(true);
     }
-    if (m_deleteBtn) {
-        m_deleteBtn->setHidden(true);
-        m_deleteBtn->setEnabled(false);
-    }
+    hideDeleteButton();
     clearSelection();
     if (m_postVideoBtn)
         m_postVideoBtn->setEnabled(true);
@@ -510,10 +513,7 @@ void PostMediaViewController::getMediaListRequestFailed(int)
         m_tableView->setHidden(true);
     if (m_editeBtn)
         m_editeBtn->setEnabled(false);
-    if (m_deleteBtn) {
-        m_deleteBtn->setHidden(true);
-        m_deleteBtn->setEnabled(false);
-    }
+    hideDeleteButton();
     setEditTitleNormal();
     removeWaitingView();
 }
@@ -554,10 +554,7 @@ int PostMediaViewController::numberOfRowsInSection(TableView*, int)
         showPlaceholder(QString::fromUtf8("您还没有上传视频"), false);
         if (m_editeBtn)
             m_editeBtn->setEnabled(false);
-        if (m_deleteBtn) {
-            m_deleteBtn->setHidden(true);
-            m_deleteBtn->setEnabled(false);
-        }
+        hideDeleteButton();
         setEditTitleNormal();
     } else {
         if (m_tableView)
@@ -648,10 +645,7 @@ void PostMediaViewController::editePostMediaView()
             m_reloadBtn->setEnabled(true);
         if (m_postVideoBtn)
             m_postVideoBtn->setEnabled(true);
-        if (m_deleteBtn) {
-            m_deleteBtn->setHidden(true);
-            m_deleteBtn->setEnabled(false);
-        }
+        hideDeleteButton();
         setEditTitleNormal();
         clearSelection();
     }

@@ -200,6 +200,7 @@ private:
     void registerObservers();
     void buildTopBar();
     void setEditTitleNormal();
+    void hideDeleteButton();
     void clearSelection();
     void showPlaceholder(const QString& title, bool loginButton);
     void setFooterShown(bool shown);

@@ -17,6 +17,11 @@ namespace platform::ui {
 class View;
 }
 
+// Before an upload on a cellular network, by the configured style: 2 a
+// toast "您目前在3G/2G环境下上传视频" and on, 1 the application's question
+// (on when the user agrees), anything else nothing. Off cellular: on at once.
+void askBeforeUploadingOverCellular(std::function<void()> goOn);
+
 class UploadPagesShell {
 public:
     virtual ~UploadPagesShell() = default;

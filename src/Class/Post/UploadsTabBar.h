@@ -2,8 +2,8 @@
 // The two-tab bar of the uploads page ("全部视频", "正在上传"): a row of
 // equal segments; selecting one (a tap, or selectIndex) marks it and tells
 // the delegate, even when it was selected already. Main thread only.
-#include "platform/foundation/Guard.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WeakRef.h"
 
 #include <QStringList>
 
@@ -11,8 +11,9 @@ namespace platform::ui {
 class Button;
 }
 
-class UploadsTabBarDelegate : public virtual platform::Guarded {
+class UploadsTabBarDelegate {
 public:
+    virtual ~UploadsTabBarDelegate() = default;
     virtual void didSelectQualityWithIndex(int index) = 0;
 };
 
@@ -21,7 +22,11 @@ class UploadsTabBar : public platform::ui::View {
 public:
     explicit UploadsTabBar(const platform::ui::Rect& frame);
     void createDownloadQualityBarWithQualityData(const QStringList& titles);
-    void setDownloadQualityDelegate(UploadsTabBarDelegate* delegate) { m_delegate = delegate; }
+    // Not owned; with a guard it is not called once the guard is gone.
+    void setDownloadQualityDelegate(UploadsTabBarDelegate* delegate, QObject* guard = nullptr)
+    {
+        m_delegate.set(delegate, guard);
+    }
     // Marks the segment without telling the delegate.
     void setDefaultIndex(int index);
     void selectIndex(int index);
@@ -32,5 +37,5 @@ private:
     void mark(int index);
     QList<platform::ui::Button*> m_segments;
     int m_selected = -1;
-    platform::GuardedPtr<UploadsTabBarDelegate> m_delegate;
+    platform::ui::WeakRef<UploadsTabBarDelegate> m_delegate;
 };

@@ -5,9 +5,7 @@
 #include "Class/Post/UploadPagesShell.h"
 #include "Class/View/CustombgView.h"
 #include "modules/AutomaticalUpload/AutomaticalUpload/AutomaticalUpload.h"
-#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/LogCenter/LogCenter+PersonalCenter.h"
-#include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
@@ -316,31 +314,11 @@ void VideoBatchUploadViewController::hideVideoBatchUploadView()
 
 void VideoBatchUploadViewController::didClickForPostVideoBatchUpload()
 {
-    auto& config = ConfigurationCenter::sharedCenter();
-    if (config.currentReachabilityStatus() != 2) {
-        postVideoBatchUpload();
-        return;
-    }
-    switch (config.getHugeFlowActionAlertStyle()) {
-    case 2:
-        GrowlView::showGrowlViewSetting([](GrowlView* toast) {
-            toast->setOffset(Point(55, -100));
-            toast->setMessage(QString::fromUtf8("您目前在3G/2G环境下上传视频"));
-            toast->setDuration(2.0);
-        });
-        postVideoBatchUpload();
-        break;
-    case 1: {
-        QPointer<VideoBatchUploadViewController> self(this);
-        platform::service<UploadPagesShell>()->showHugeAction3GAlertWithCallBack([self](bool agreed) {
-            if (self && agreed)
-                self->postVideoBatchUpload();
-        });
-        break;
-    }
-    default:
-        break;
-    }
+    QPointer<VideoBatchUploadViewController> self(this);
+    askBeforeUploadingOverCellular([self] {
+        if (self)
+            self->postVideoBatchUpload();
+    });
 }
 
 void VideoBatchUploadViewController::postVideoBatchUpload()

@@ -143,8 +143,9 @@ TEST_F(UploadsPage, TilesShowTheServiceStatesAsTheStatusTableSays)
         item->videoStatus = QString::number(c.code);
         tile.fill(item, 0, false);
         EXPECT_EQ(PostMediaView::statusName(c.code), QString::fromUtf8(c.name));
-        if (*c.picture)
+        if (*c.picture) {
             EXPECT_EQ(tile.pictureName(), QString::fromLatin1(c.picture));
+        }
         EXPECT_EQ(tile.upDateInfo()->text(), QString::fromUtf8(c.name));
         EXPECT_EQ(tile.meidaName()->text(), QStringLiteral("clip"));
         EXPECT_TRUE(tile.upDateInfo()->isHidden());
