@@ -24,13 +24,14 @@ import player_side
 import posters
 import shell
 import tab_bar
+import uploads
 import user_centre
 import utility
 import views
 import web
 
 ENTRIES = (adverts, channel_icons, contest, detail_page, download_page, downloads, guidance, header_bar, home, personal_centre, player_board,
-           player_controls, player_side, posters, shell, tab_bar, user_centre, utility, views, web)
+           player_controls, player_side, posters, shell, tab_bar, uploads, user_centre, utility, views, web)
 RESOURCES = "resources/"
 
 Entry = namedtuple("Entry", "module draw")

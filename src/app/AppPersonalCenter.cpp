@@ -1,6 +1,10 @@
 #include "AppPersonalCenter.h"
 
 #include "Class/Controller/viewController/WebPages/PersonalCenterWebViewController.h"
+#include "Class/Post/PostMediaViewController.h"
+#include "Class/Post/VideoBatchUploadViewController.h"
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
+#include "platform/ui/web/WebView.h"
 #include "Class/Utility/RecordPlayHistoryUtility.h"
 #include "QViPadAppDelegate.h"
 #include "platform/ui/PopoverController.h"
@@ -60,11 +64,43 @@ void AppPersonalCenterShell::setCurrentPopover(PopoverController* popover)
     m_currentPopover = popover;
 }
 
-ViewController* AppPersonalCenterPages::makePage(int row, const QString&)
+ViewController* AppPersonalCenterPages::makePage(int row, const QString& passport)
 {
     if (row == 6 || row == 8)
         return new PersonalCenterWebViewController();
+    if (row == 3)
+        return new PostMediaViewController(passport, PersonalCenterViewController::kPageFrame);
     return nullptr;
+}
+
+// ==================================================================== the upload pages
+
+void AppUploadPagesShell::showHugeAction3GAlertWithCallBack(std::function<void(bool)> callback)
+{
+    if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+        app->showHugeAction3GAlertWithCallBack(std::move(callback));
+}
+
+void AppUploadPagesShell::CannotConnectToQumaVideoAlert()
+{
+    if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+        app->CannotConnectToQumaVideoAlert();
+}
+
+void AppUploadPagesShell::presentVideoPlayer(const VideoAlbumPtr& album, const QVariantMap& userInfo)
+{
+    QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+    if (ViewController* bar = app ? app->tabBarController() : nullptr)
+        QMVideoPlayerViewController_iPadEntry::presentVideoPlayerViewControllerWithVideoAlbum(bar, album, userInfo);
+}
+
+platform::ui::View* AppUploadPagesShell::makeAgreementView(const platform::ui::Rect& frame, const QString& address)
+{
+    auto* web = new platform::ui::WebView(frame);
+    platform::ui::WebRequest request;
+    request.url = QUrl(address);
+    web->loadRequest(request);
+    return web;
 }
 
 ViewController* AppPersonalCenterService::personalCenterViewController()
@@ -95,6 +131,22 @@ void AppTabBarNeighbours::releasePersonalCenter()
 {
     PersonalCenterViewController::releaseInstance();
 }
+
+void AppTabBarNeighbours::checkVideoLibaryForBatchUpload()
+{
+    if (!m_batchUpload)
+        m_batchUpload = std::make_unique<VideoBatchUploadViewController>();
+    m_batchUpload->checkVideoLibaryForBatchUpload();
+}
+
+void AppTabBarNeighbours::showVideoBatchUploadView(platform::ui::View* view)
+{
+    if (m_batchUpload)
+        m_batchUpload->showVideoBatchUploadViewWithView(view);
+}
+
+AppTabBarNeighbours::AppTabBarNeighbours() = default;
+AppTabBarNeighbours::~AppTabBarNeighbours() = default;
 
 void AppTabBarNeighbours::enterPersonalCenterSubPage(int row)
 {

@@ -9,6 +9,7 @@
 #include "Class/RurodAvuvu/CVRurodAvuvuViewController.h"
 #include "Class/Controller/viewController/PersonalCenterViewController.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
+#include "Class/Post/UploadPagesShell.h"
 
 #include "platform/ui/PopoverController.h"
 
@@ -30,11 +31,22 @@ private:
     QPointer<platform::ui::PopoverController> m_currentPopover;
 };
 
-// The web page for the feedback and app-centre rows; the account, history,
-// favourites, uploads and subscriptions rows are not built and stand in.
+// The web page for the feedback and app-centre rows and the uploads page;
+// the account, history, favourites and subscriptions rows are not built and
+// stand in.
 class AppPersonalCenterPages : public PersonalCenterPageMaker {
 public:
     platform::ui::ViewController* makePage(int row, const QString& passport) override;
+};
+
+// What the upload pages ask of the application delegate; the agreement is
+// a web view of the upload service's page.
+class AppUploadPagesShell : public UploadPagesShell {
+public:
+    void showHugeAction3GAlertWithCallBack(std::function<void(bool)> callback) override;
+    void CannotConnectToQumaVideoAlert() override;
+    void presentVideoPlayer(const VideoAlbumPtr& album, const QVariantMap& userInfo) override;
+    platform::ui::View* makeAgreementView(const platform::ui::Rect& frame, const QString& address) override;
 };
 
 class AppPersonalCenterService : public PersonalCenterService {

@@ -45,6 +45,7 @@ namespace platform::ui {
 class ImageView;
 class Window;
 }
+class VideoBatchUploadViewController;
 
 inline constexpr const char* kReinitializeServiceNotification = "reinitialize_service";
 inline constexpr const char* kNotificationCloseAllPopUpViews = "kNotificationCloseAllPopUpViews";
@@ -287,9 +288,17 @@ private:
 // delegate the answers are the neutral ones. Installed by main.cpp.
 class AppTabBarNeighbours : public STTabBarNeighbours {
 public:
+    AppTabBarNeighbours();
+    ~AppTabBarNeighbours() override;
     bool isOfflineState() const override;
     bool isPlayerShown() const override;
     void requestVideosUpdateStatus() override;
     void releasePersonalCenter() override;
     void enterPersonalCenterSubPage(int row) override;
+    // The batch-upload panel, made at the first library check and kept.
+    void checkVideoLibaryForBatchUpload() override;
+    void showVideoBatchUploadView(platform::ui::View* view) override;
+
+private:
+    std::unique_ptr<VideoBatchUploadViewController> m_batchUpload;
 };

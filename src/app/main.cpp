@@ -393,6 +393,7 @@ void installServices()
     // The personal centre and the pages of its rows.
     root.install<PersonalCenterShell>(std::make_shared<AppPersonalCenterShell>());
     root.install<PersonalCenterPageMaker>(std::make_shared<AppPersonalCenterPages>());
+    root.install<UploadPagesShell>(std::make_shared<AppUploadPagesShell>());
     root.install<PersonalCenterService>(std::make_shared<AppPersonalCenterService>());
     // The singing-contest page the shell closes with its pop-up views.
     root.install<RurodAvuvuShell>(std::make_shared<AppRurodAvuvuShell>());

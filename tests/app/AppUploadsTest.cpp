@@ -1,5 +1,9 @@
-// Stopping uploads as the application does on entering the background.
+// Stopping uploads as the application does on entering the background;
+// the personal centre's uploads row and the tab bar's batch-upload panel.
+#include "AppPersonalCenter.h"
 #include "AppUploads.h"
+#include "Class/Post/PostMediaViewController.h"
+#include "QViPadAppDelegate.h"
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/PostFileManager.h"
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/PostMediaOperation.h"
 #include "support/TestEnvironment.h"
@@ -23,6 +27,21 @@ TEST(AppUploads, StoppingEndsTheEngineAndMarksEveryUploadStopped)
     EXPECT_FALSE(PostFileManager::isCurrentPosting());
     for (const auto& item : PostFileManager::getPostMediaArray())
         EXPECT_EQ(item->videoStatus, "1");
+}
+
+TEST(AppUploads, TheUploadsRowOfThePersonalCentreIsTheUploadsPage)
+{
+    testing_support::TemporaryHome home;
+    std::unique_ptr<platform::ui::ViewController> page(AppPersonalCenterPages().makePage(3, QString()));
+    auto* uploads = qobject_cast<PostMediaViewController*>(page.get());
+    ASSERT_TRUE(uploads);
+    EXPECT_TRUE(dynamic_cast<PersonalCenterHostedPage*>(page.get()));
+    EXPECT_EQ(uploads->view()->frame(), PersonalCenterViewController::kPageFrame);
+    // Nobody is logged in: the page shows its log-in-first guide.
+    EXPECT_FALSE(uploads->noLoginVC()->view()->isHidden());
+    EXPECT_FALSE(AppPersonalCenterPages().makePage(2, QString()));
+    page.reset();
+    PostMediaOperation::endPostMediaOperation();
 }
 
 } // namespace

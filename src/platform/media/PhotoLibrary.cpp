@@ -144,7 +144,7 @@ double PhotoLibrary::durationOfFile(const QString& path)
     return double(format->duration) / AV_TIME_BASE;
 }
 
-QImage PhotoLibrary::thumbnailOfFile(const QString& path, const QSize& box)
+QImage PhotoLibrary::thumbnailOfFile(const QString& path, const QSize& box, double atSeconds)
 {
     const auto format = photoLibraryOpen(path);
     if (!format)
@@ -159,14 +159,21 @@ QImage PhotoLibrary::thumbnailOfFile(const QString& path, const QSize& box)
         return {};
     std::unique_ptr<AVPacket, PhotoLibraryPacketFree> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, PhotoLibraryFrameFree> frame(av_frame_alloc());
+    // A later picture: from the key frame before it, decoded up to it; the
+    // last picture decoded stands when the video ends first.
+    const AVRational timeBase = format->streams[index]->time_base;
+    std::unique_ptr<AVFrame, PhotoLibraryFrameFree> last(av_frame_alloc());
+    bool haveLast = false;
+    if (atSeconds > 0 && timeBase.num > 0)
+        av_seek_frame(format.get(), index, int64_t(atSeconds * timeBase.den / timeBase.num), AVSEEK_FLAG_BACKWARD);
     bool decoded = false;
     bool flushed = false;
     while (!decoded) {
         int read = av_read_frame(format.get(), packet.get());
         if (read < 0) {
-            if (flushed)
-                break;
-            avcodec_send_packet(codec.get(), nullptr); // drain what the decoder holds
+            // Drain what the decoder holds; its end answers AVERROR_EOF below.
+            if (!flushed)
+                avcodec_send_packet(codec.get(), nullptr);
             flushed = true;
         } else {
             const bool ours = packet->stream_index == index;
@@ -177,10 +184,23 @@ QImage PhotoLibrary::thumbnailOfFile(const QString& path, const QSize& box)
                 continue;
         }
         const int got = avcodec_receive_frame(codec.get(), frame.get());
-        if (got == 0)
-            decoded = true;
-        else if (got != AVERROR(EAGAIN))
+        if (got == 0) {
+            const int64_t pts = frame->best_effort_timestamp;
+            if (atSeconds <= 0 || pts == AV_NOPTS_VALUE || pts * av_q2d(timeBase) + 0.001 >= atSeconds) {
+                decoded = true;
+            } else {
+                av_frame_unref(last.get());
+                av_frame_move_ref(last.get(), frame.get());
+                haveLast = true;
+            }
+        } else if (got != AVERROR(EAGAIN)) {
             break;
+        }
+    }
+    if (!decoded && haveLast) {
+        av_frame_unref(frame.get());
+        av_frame_move_ref(frame.get(), last.get());
+        decoded = true;
     }
     if (!decoded || frame->width <= 0 || frame->height <= 0)
         return {};

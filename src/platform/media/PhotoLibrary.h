@@ -45,8 +45,9 @@ public:
     static QString urlForFileName(const QString& fileName);
     // Seconds of a media file (0 when FFmpeg cannot tell).
     static double durationOfFile(const QString& path);
-    // The first picture of a video file scaled to fit `box`; null on failure.
-    static QImage thumbnailOfFile(const QString& path, const QSize& box = QSize(160, 120));
+    // The picture of a video file at `atSeconds` (the first one at 0, the
+    // last one when the video is shorter) scaled to fit `box`; null on failure.
+    static QImage thumbnailOfFile(const QString& path, const QSize& box = QSize(160, 120), double atSeconds = 0);
 
 private:
     std::optional<QString> pathForURL(const QString& url) const;

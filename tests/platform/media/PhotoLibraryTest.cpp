@@ -44,4 +44,26 @@ TEST(PhotoLibrary, ListsReadsAndDescribesTheVideosOfItsFolderOnly)
     EXPECT_TRUE(platform::media::PhotoLibrary(root.path() + QStringLiteral("/none")).videos().videos.isEmpty());
 }
 
+TEST(PhotoLibrary, TakesTheThumbnailAtATimeAndTheLastPicturePastTheEnd)
+{
+    QTemporaryDir root;
+    const QString path = root.path() + QStringLiteral("/clip.mp4");
+    ASSERT_TRUE(testing_support::makeMp4({3.0, QStringLiteral("160x120"), false}, path));
+    const QSize box(175, 130);
+    const QImage first = platform::media::PhotoLibrary::thumbnailOfFile(path, box);
+    const QImage atOne = platform::media::PhotoLibrary::thumbnailOfFile(path, box, 1.0);
+    const QImage atTwo = platform::media::PhotoLibrary::thumbnailOfFile(path, box, 2.0);
+    const QImage last = platform::media::PhotoLibrary::thumbnailOfFile(path, box, 2.95);
+    const QImage pastEnd = platform::media::PhotoLibrary::thumbnailOfFile(path, box, 5.0);
+    for (const QImage* image : {&first, &atOne, &atTwo, &last, &pastEnd}) {
+        ASSERT_FALSE(image->isNull());
+        EXPECT_EQ(image->size(), QSize(173, 130));
+    }
+    EXPECT_NE(first, atOne);
+    EXPECT_NE(atOne, atTwo);
+    EXPECT_NE(atTwo, last);
+    EXPECT_EQ(last, pastEnd);
+    EXPECT_EQ(atOne, platform::media::PhotoLibrary::thumbnailOfFile(path, box, 1.0));
+}
+
 } // namespace

@@ -406,5 +406,12 @@ SAMPLE_SERVICE_ROUTES(uploads)(httplib::Server& server, const sample::Context& c
     server.Post("/upload/part", sample::uploads::uploadsPart);
     server.Get("/upload/part", sample::uploads::uploadsPart);
     server.Get("/upload/videinfo.jhtml", sample::uploads::uploadsVideoInfo);
+    // The upload agreement the upload form shows.
+    server.Get("/upload/new/client/agreementPad.html", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>上传协议</title></head>"
+                        "<body><h2>视频上传协议</h2><p>上传的视频须为本人拍摄或拥有权利的内容。</p>"
+                        "<p>上传的视频经审核后公开，审核期间仅本人可见。</p></body></html>",
+                        "text/html; charset=utf-8");
+    });
     server.Post("/upload/videinfo.jhtml", sample::uploads::uploadsVideoInfo);
 }

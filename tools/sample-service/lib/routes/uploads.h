@@ -7,6 +7,7 @@
 //                                      have that size
 //   GET  videinfo.jhtml?m=list|mcat    the user's videos (JSON), the categories
 //   POST videinfo.jhtml m=updateInfo (GB18030) | m=delete (UTF-8)
+//   GET  new/client/agreementPad.html  the upload agreement (HTML)
 // Signed requests are checked ("sig" = MD5 of passport, "t" and the signing
 // text the client holds in its information file). Every request is recorded
 // in order for tests to read.

@@ -104,6 +104,13 @@ void PostMediaOperation::getUserPostMediaListRequestFinish(NimbHTTPRequest& requ
     becomeMediaArray(data.value(QStringLiteral("list")).toList());
 }
 
+void PostMediaOperation::cancelListRequest()
+{
+    if (m_getRequest)
+        m_getRequest->clearDelegatesAndCancel();
+    m_getRequest.reset();
+}
+
 void PostMediaOperation::getUserPostMediaListRequestFailed(NimbHTTPRequest& request)
 {
     if (releaseHeld(m_getRequest, request))

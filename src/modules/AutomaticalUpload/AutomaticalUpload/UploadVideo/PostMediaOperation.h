@@ -97,6 +97,8 @@ public:
     // ------------------------------------------------------------ management
     void getUserPostMediaList(int page, const QString& passport);
     void getUserPostMediaList(int page, int size, const QString& passport);
+    // Cancels the list request under way, if any; nobody is told.
+    void cancelListRequest();
     void changePostMeidaInfoWithPostMediaItem(const PostMediaItemPtr& item);
     void deleteMeidaWithPostMediaItem(const PostMediaItemPtr& item);
     void getCategoryList();

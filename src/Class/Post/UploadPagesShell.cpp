@@ -1,0 +1,41 @@
+#include "Class/Post/UploadPagesShell.h"
+
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+
+platform::ui::View* UploadPagesShell::makeAgreementView(const platform::ui::Rect& frame, const QString& address)
+{
+    Q_UNUSED(address);
+    auto* view = new platform::ui::View(frame);
+    view->setBackgroundColor(Qt::white);
+    return view;
+}
+
+void askBeforeUploadingOverCellular(std::function<void()> goOn)
+{
+    auto& config = ConfigurationCenter::sharedCenter();
+    if (config.currentReachabilityStatus() != 2) {
+        goOn();
+        return;
+    }
+    switch (config.getHugeFlowActionAlertStyle()) {
+    case 2:
+        GrowlView::showGrowlViewSetting([](GrowlView* toast) {
+            toast->setOffset(platform::ui::Point(55, -100));
+            toast->setMessage(QString::fromUtf8("您目前在3G/2G环境下上传视频"));
+            toast->setDuration(2.0);
+        });
+        goOn();
+        break;
+    case 1:
+        platform::service<UploadPagesShell>()->showHugeAction3GAlertWithCallBack([goOn](bool agreed) {
+            if (agreed)
+                goOn();
+        });
+        break;
+    default:
+        break;
+    }
+}
