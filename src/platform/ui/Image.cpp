@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace platform::ui {
@@ -288,6 +289,42 @@ QImage fittedPixels(QPainter& painter, const QImage& px, double sc, const EdgeIn
         return out;
     });
 }
+
+
+// Where the pixels fall one to one on whole device pixels (only moved, not
+// scaled), the top left corner in the painter's coordinates; null otherwise.
+std::optional<QPointF> oneToOneCorner(const QPainter& painter, const QImage& px, const Rect& rect)
+{
+    const QTransform m = painter.transform();
+    if (m.type() > QTransform::TxTranslate || !painter.device() || painter.device()->devicePixelRatio() != 1.0
+        || px.devicePixelRatio() != 1.0)
+        return std::nullopt;
+    const QRectF r = rect.standardized().toQt();
+    const QPointF corner = m.map(r.topLeft());
+    if (!isWhole(corner.x()) || !isWhole(corner.y()) || std::abs(r.width() - px.width()) > 1e-6
+        || std::abs(r.height() - px.height()) > 1e-6)
+        return std::nullopt;
+    return r.topLeft();
+}
+
+// Draws pixels that fall one to one on device pixels as a plain copy. Smooth
+// sampling of a picture that is only moved by whole pixels samples each pixel
+// as it is, so turning it off changes no pixel; it lets the raster engine
+// blend the rows directly instead of through its general span filler, which
+// hands the rows of a large picture to worker threads and waits for them.
+bool drawOneToOne(QPainter& painter, const QImage& px, const Rect& rect)
+{
+    const std::optional<QPointF> corner = oneToOneCorner(painter, px, rect);
+    if (!corner)
+        return false;
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (smooth)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(*corner, px);
+    if (smooth)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    return true;
+}
 } // namespace
 
 void Image::draw(QPainter& painter, const Rect& rect, double opacity) const
@@ -297,10 +334,12 @@ void Image::draw(QPainter& painter, const Rect& rect, double opacity) const
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
     const QImage fitted = fittedPixels(painter, d->pixels, d->scale, d->caps, rect);
-    if (!fitted.isNull())
-        painter.drawImage(rect.toQt(), fitted);
-    else
+    if (!fitted.isNull()) {
+        if (!drawOneToOne(painter, fitted, rect))
+            painter.drawImage(rect.toQt(), fitted);
+    } else if (!(d->caps == EdgeInsets()) || !drawOneToOne(painter, d->pixels, rect)) {
         drawScaling(painter, d->pixels, d->scale, d->caps, rect);
+    }
     painter.restore();
 }
 
