@@ -310,27 +310,19 @@ std::optional<FittedPixels> fittedPixels(QPainter& painter, const QImage& px, do
         return std::nullopt;
     const QRectF r = rect.standardized().toQt();
     const QRectF device(m.map(r.topLeft()), m.map(r.bottomRight()));
-    const auto split = [](double v, int& whole, double& part) {
-        whole = int(isWhole(v) ? std::lround(v) : std::floor(v));
-        part = isWhole(v) ? 0.0 : v - whole;
-    };
-    QPoint corner;
-    QPointF phase;
-    int cx = 0;
-    int cy = 0;
-    double px0 = 0;
-    double py0 = 0;
-    split(device.left(), cx, px0);
-    split(device.top(), cy, py0);
-    corner = QPoint(cx, cy);
-    phase = QPointF(px0, py0);
+    // The device pixel the copy starts at, and where the picture starts within it.
+    const auto wholePart = [](double v) { return int(isWhole(v) ? std::lround(v) : std::floor(v)); };
+    const auto fraction = [](double v) { return isWhole(v) ? 0.0 : v - std::floor(v); };
+    const QPoint corner(wholePart(device.left()), wholePart(device.top()));
+    const QPointF phase(fraction(device.left()), fraction(device.top()));
     if (!(caps == EdgeInsets())) {
         const SliceEdges e = sliceEdges(px, sc, caps, rect);
         for (int i = 0; i < 4; ++i)
             if (!isWhole(m.map(QPointF(e.xd[i], e.yd[i])).x()) || !isWhole(m.map(QPointF(e.xd[i], e.yd[i])).y()))
                 return std::nullopt;
     }
-    const QSize size(int(std::ceil(phase.x() + device.width() - 1e-6)), int(std::ceil(phase.y() + device.height() - 1e-6)));
+    const QSize size(int(std::ceil(phase.x() + device.width() - 1e-6)),
+                     int(std::ceil(phase.y() + device.height() - 1e-6)));
     if (size.isEmpty() || size.width() > 4096 || size.height() > 4096)
         return std::nullopt;
     if (phase.isNull() && caps == EdgeInsets() && isWhole(device.width()) && isWhole(device.height())
