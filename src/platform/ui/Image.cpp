@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace platform::ui {
@@ -213,24 +214,24 @@ bool isWhole(double v)
     return std::abs(v - std::round(v)) < 1e-6;
 }
 
-// Draws the pixels stretched into the rectangle, or in nine slices (corners
-// unscaled, edges stretched along, the middle both ways) when there are caps.
-void drawScaling(QPainter& painter, const QImage& px, double sc, const EdgeInsets& c, const Rect& rect)
+// Where the nine slices of a picture with caps meet in the rectangle: the
+// corners unscaled, squeezed proportionally when the rectangle is too small.
+struct SliceEdges {
+    double xs[4];  // in the picture (points)
+    double ys[4];
+    double xd[4];  // in the rectangle
+    double yd[4];
+};
+
+SliceEdges sliceEdges(const QImage& px, double sc, const EdgeInsets& c, const Rect& rect)
 {
-    if (c == EdgeInsets()) {
-        painter.drawImage(rect.toQt(), px);
-        return;
-    }
     const Rect r = rect.standardized();
     const double sw = px.width() / sc;
     const double sh = px.height() / sc;
-    const double xs[4] = {0, c.left, sw - c.right, sw};
-    const double ys[4] = {0, c.top, sh - c.bottom, sh};
     double left = c.left;
     double right = c.right;
     double top = c.top;
     double bottom = c.bottom;
-    // Too small a target squeezes the caps proportionally.
     if (left + right > r.width() && left + right > 0) {
         const double k = r.width() / (left + right);
         left *= k;
@@ -241,12 +242,26 @@ void drawScaling(QPainter& painter, const QImage& px, double sc, const EdgeInset
         top *= k;
         bottom *= k;
     }
-    const double xd[4] = {r.minX(), r.minX() + left, r.maxX() - right, r.maxX()};
-    const double yd[4] = {r.minY(), r.minY() + top, r.maxY() - bottom, r.maxY()};
+    return SliceEdges{{0, c.left, sw - c.right, sw},
+                      {0, c.top, sh - c.bottom, sh},
+                      {r.minX(), r.minX() + left, r.maxX() - right, r.maxX()},
+                      {r.minY(), r.minY() + top, r.maxY() - bottom, r.maxY()}};
+}
+
+// Draws the pixels stretched into the rectangle, or in nine slices (corners
+// unscaled, edges stretched along, the middle both ways) when there are caps.
+void drawScaling(QPainter& painter, const QImage& px, double sc, const EdgeInsets& c, const Rect& rect)
+{
+    if (c == EdgeInsets()) {
+        painter.drawImage(rect.toQt(), px);
+        return;
+    }
+    const SliceEdges e = sliceEdges(px, sc, c, rect);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
-            const QRectF src(xs[col] * sc, ys[row] * sc, (xs[col + 1] - xs[col]) * sc, (ys[row + 1] - ys[row]) * sc);
-            const QRectF dst(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row]);
+            const QRectF src(e.xs[col] * sc, e.ys[row] * sc, (e.xs[col + 1] - e.xs[col]) * sc,
+                             (e.ys[row + 1] - e.ys[row]) * sc);
+            const QRectF dst(e.xd[col], e.yd[row], e.xd[col + 1] - e.xd[col], e.yd[row + 1] - e.yd[row]);
             if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0)
                 continue;
             painter.drawImage(dst, px, src);
@@ -254,39 +269,128 @@ void drawScaling(QPainter& painter, const QImage& px, double sc, const EdgeInset
     }
 }
 
-// The picture scaled to the rectangle as the painter would place it, kept for
-// the next drawing; null where it is drawn scaling in place: at its own size,
-// turned, off the whole device pixels, in nine slices (slices meeting between
-// pixels blend their seams onto what is below), or the first time at a size;
-// in those a kept copy would not give the very pixels that scaling in place gives.
-QImage fittedPixels(QPainter& painter, const QImage& px, double sc, const EdgeInsets& caps, const Rect& rect)
+bool isOpaque(const QImage& image)
 {
-    if (!(caps == EdgeInsets()))
-        return QImage();
+    if (!image.hasAlphaChannel())
+        return true;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+// A kept copy of a picture as the painter draws it into a rectangle, and the
+// device pixel its top left pixel goes to.
+struct FittedPixels {
+    QImage pixels;
+    QPoint corner;
+    // Edges on whole device pixels: no pixel of the copy is partly covered.
+    bool wholeEdges = true;
+};
+
+// The picture as the painter would draw it into the rectangle, drawn once
+// into a copy at the same place within a device pixel and kept for the next
+// drawings; none where it is drawn in place: turned, on a device of another
+// pixel ratio, at its own size on whole pixels (a plain copy already), in
+// nine slices that meet between pixels (their seams blend onto what is
+// below), or the first time at a size. Each device pixel of the copy gets
+// what drawing in place would blend onto the device, so the copy blended
+// there gives the very same pixels.
+std::optional<FittedPixels> fittedPixels(QPainter& painter, const QImage& px, double sc, const EdgeInsets& caps,
+                                         const Rect& rect)
+{
     const QTransform m = painter.transform();
-    if (m.type() > QTransform::TxScale || m.m11() <= 0 || m.m22() <= 0)
-        return QImage();
-    const double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    if (m.type() > QTransform::TxScale || m.m11() <= 0 || m.m22() <= 0 || !painter.device()
+        || painter.device()->devicePixelRatio() != 1.0)
+        return std::nullopt;
     const QRectF r = rect.standardized().toQt();
-    const QRectF device(m.map(r.topLeft()) * dpr, m.map(r.bottomRight()) * dpr);
-    if (!isWhole(device.left()) || !isWhole(device.top()) || !isWhole(device.right()) || !isWhole(device.bottom()))
-        return QImage();
-    const QSize size(int(std::lround(device.width())), int(std::lround(device.height())));
-    if (size.isEmpty() || size == px.size())
-        return QImage();
+    const QRectF device(m.map(r.topLeft()), m.map(r.bottomRight()));
+    // The device pixel the copy starts at, and where the picture starts within it.
+    const auto wholePart = [](double v) { return int(isWhole(v) ? std::lround(v) : std::floor(v)); };
+    const auto fraction = [](double v) { return isWhole(v) ? 0.0 : v - std::floor(v); };
+    const QPoint corner(wholePart(device.left()), wholePart(device.top()));
+    const QPointF phase(fraction(device.left()), fraction(device.top()));
+    if (!(caps == EdgeInsets())) {
+        const SliceEdges e = sliceEdges(px, sc, caps, rect);
+        for (int i = 0; i < 4; ++i)
+            if (!isWhole(m.map(QPointF(e.xd[i], e.yd[i])).x()) || !isWhole(m.map(QPointF(e.xd[i], e.yd[i])).y()))
+                return std::nullopt;
+    }
+    const QSize size(int(std::ceil(phase.x() + device.width() - 1e-6)),
+                     int(std::ceil(phase.y() + device.height() - 1e-6)));
+    if (size.isEmpty() || size.width() > 4096 || size.height() > 4096)
+        return std::nullopt;
+    if (phase.isNull() && caps == EdgeInsets() && isWhole(device.width()) && isWhole(device.height())
+        && size == px.size())
+        return std::nullopt;
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-    const ScaledImageCache::Key key{px.cacheKey(), size, dpr, caps, smooth};
-    return ScaledImageCache::shared().fetch(key, [&] {
+    const ScaledImageCache::Key key{px.cacheKey(), size, 1.0, caps, smooth, phase, QSizeF(device.size())};
+    QImage pixels = ScaledImageCache::shared().fetch(key, [&] {
         QImage out(size, QImage::Format_ARGB32_Premultiplied);
         out.fill(Qt::transparent);
         QPainter p(&out);
         p.setRenderHints(painter.renderHints());
-        p.scale(m.m11() * dpr, m.m22() * dpr);
+        p.setTransform(QTransform(m.m11(), 0, 0, m.m22(), phase.x(), phase.y()));
         drawScaling(p, px, sc, caps, Rect(0, 0, r.width(), r.height()));
         p.end();
-        out.setDevicePixelRatio(dpr);
+        // An opaque copy is copied onto the device rather than blended.
+        if (isOpaque(out))
+            out = out.convertToFormat(QImage::Format_RGB32);
         return out;
     });
+    if (pixels.isNull())
+        return std::nullopt;
+    const bool wholeEdges = phase.isNull() && isWhole(device.width()) && isWhole(device.height());
+    return FittedPixels{pixels, corner, wholeEdges};
+}
+
+// Draws a kept copy onto its device pixels. Smooth sampling of pixels that
+// are only moved by whole pixels samples each pixel as it is, so turning it
+// off changes no pixel; it lets the raster engine copy or blend the rows
+// directly instead of through its general span filler, which hands the rows
+// of a large picture to worker threads and waits for them.
+bool drawFitted(QPainter& painter, const FittedPixels& fitted)
+{
+    // Drawn half seen, an opaque copy, or the partly covered edge pixels of a
+    // copy, would blend with other rounding than the picture drawn in place.
+    if (painter.opacity() < 1.0 && (fitted.pixels.format() == QImage::Format_RGB32 || !fitted.wholeEdges))
+        return false;
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(fitted.corner, fitted.pixels);
+    return true;
+}
+
+// Where the pixels fall one to one on whole device pixels (only moved, not
+// scaled), the top left corner in the painter's coordinates; null otherwise.
+std::optional<QPointF> oneToOneCorner(const QPainter& painter, const QImage& px, const Rect& rect)
+{
+    const QTransform m = painter.transform();
+    if (m.type() > QTransform::TxTranslate || !painter.device() || painter.device()->devicePixelRatio() != 1.0
+        || px.devicePixelRatio() != 1.0)
+        return std::nullopt;
+    const QRectF r = rect.standardized().toQt();
+    const QPointF corner = m.map(r.topLeft());
+    if (!isWhole(corner.x()) || !isWhole(corner.y()) || std::abs(r.width() - px.width()) > 1e-6
+        || std::abs(r.height() - px.height()) > 1e-6)
+        return std::nullopt;
+    return r.topLeft();
+}
+
+// Draws pixels that fall one to one on device pixels as a plain copy (see drawFitted).
+bool drawOneToOne(QPainter& painter, const QImage& px, const Rect& rect)
+{
+    const std::optional<QPointF> corner = oneToOneCorner(painter, px, rect);
+    if (!corner)
+        return false;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(*corner, px);
+    return true;
 }
 } // namespace
 
@@ -296,10 +400,13 @@ void Image::draw(QPainter& painter, const Rect& rect, double opacity) const
         return;
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
-    const QImage fitted = fittedPixels(painter, d->pixels, d->scale, d->caps, rect);
-    if (!fitted.isNull())
-        painter.drawImage(rect.toQt(), fitted);
-    else
+    const bool caps = !(d->caps == EdgeInsets());
+    bool drawn = !caps && drawOneToOne(painter, d->pixels, rect);
+    if (!drawn) {
+        const std::optional<FittedPixels> fitted = fittedPixels(painter, d->pixels, d->scale, d->caps, rect);
+        drawn = fitted && drawFitted(painter, *fitted);
+    }
+    if (!drawn)
         drawScaling(painter, d->pixels, d->scale, d->caps, rect);
     painter.restore();
 }

@@ -14,7 +14,8 @@ ScaledImageCache& ScaledImageCache::shared()
 std::size_t ScaledImageCache::KeyHash::operator()(const Key& k) const
 {
     return qHashMulti(0, k.picture, k.size.width(), k.size.height(), k.devicePixelRatio, k.caps.top, k.caps.left,
-                      k.caps.bottom, k.caps.right, k.smooth);
+                      k.caps.bottom, k.caps.right, k.smooth, k.phase.x(), k.phase.y(), k.drawnSize.width(),
+                      k.drawnSize.height());
 }
 
 QImage ScaledImageCache::fetch(const Key& key, const std::function<QImage()>& make)

@@ -1,14 +1,17 @@
 #pragma once
-// Pictures drawn at a size other than their own, scaled once and kept: the
-// scaled pixels are keyed by the picture, the size in device pixels, the
-// device pixel ratio, the cap insets and the smoothing. A copy is made the
-// second time a key is drawn, and the least recently drawn copies go when the
-// cache holds more than its byte limit.
+// Pictures drawn at a size other than their own or off whole device pixels,
+// drawn once into a copy and kept: the copies are keyed by the picture, the
+// size in device pixels, the device pixel ratio, the cap insets, the
+// smoothing and the place within a device pixel. A copy is made the second
+// time a key is drawn, and the least recently drawn copies go when the cache
+// holds more than its byte limit.
 // Used by Image::draw; any thread (one lock).
 #include "platform/ui/Geometry.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QSize>
+#include <QSizeF>
 
 #include <cstddef>
 #include <functional>
@@ -27,6 +30,10 @@ public:
         double devicePixelRatio = 1;
         EdgeInsets caps;
         bool smooth = true;
+        // Where the picture starts within the first device pixel, and its
+        // size in device pixels (the copy's size is that rounded up).
+        QPointF phase;
+        QSizeF drawnSize;
         friend bool operator==(const Key&, const Key&) = default;
     };
 

@@ -192,17 +192,26 @@ TEST_F(ScreenPaintTest, AnAnimationPaintsOnlyItsOwnRectangleAndStopsPaintingWhen
 
 TEST(ScaledPictureTest, APictureDrawnAtAnotherSizeIsScaledOnceIntoTheSamePixels)
 {
+    QImage opaque = noisePicture(QSize(50, 40));
+    opaque.fill(QColor(30, 160, 90));
     struct Case {
         const char* name;
         Image image;
         double opacity;
-        int copies; // nine slices are drawn in place: their seams blend onto what is below
+        QPointF at;
+        int copies; // nine slices meeting between pixels are drawn in place: their seams blend onto what is below
     };
     const Case cases[] = {
-        {"stretched", Image(noisePicture(QSize(64, 48))), 1.0, 1},
-        {"stretched, half seen", Image(noisePicture(QSize(61, 50))), 0.55, 1},
-        {"in nine slices", Image(noisePicture(QSize(40, 30))).resizable(EdgeInsets(10, 12, 9, 11)), 1.0, 0},
-        {"at twice the scale", Image(noisePicture(QSize(64, 48)), 2.0), 0.8, 1},
+        {"stretched", Image(noisePicture(QSize(64, 48))), 1.0, {17, 23}, 1},
+        {"stretched, half seen", Image(noisePicture(QSize(61, 50))), 0.55, {17, 23}, 1},
+        {"stretched, off whole pixels", Image(noisePicture(QSize(64, 48))), 1.0, {17.5, 23.25}, 1},
+        {"at its own size, off whole pixels", Image(noisePicture(QSize(151, 97))), 0.8, {17.5, 23.25}, 1},
+        {"in nine slices", Image(noisePicture(QSize(40, 30))).resizable(EdgeInsets(10, 12, 9, 11)), 1.0, {17, 23}, 1},
+        {"in nine slices, off whole pixels", Image(noisePicture(QSize(40, 30))).resizable(EdgeInsets(10, 12, 9, 11)),
+         1.0, {17.5, 23}, 0},
+        {"at twice the scale", Image(noisePicture(QSize(64, 48)), 2.0), 0.8, {17, 23}, 1},
+        {"opaque", Image(opaque), 1.0, {17.5, 23}, 1},
+        {"opaque, half seen", Image(opaque), 0.55, {17.5, 23}, 0}, // the copy above; drawn in place
     };
     for (const Case& c : cases) {
         auto paint = [&](bool viaImage) {
@@ -211,7 +220,7 @@ TEST(ScaledPictureTest, APictureDrawnAtAnotherSizeIsScaledOnceIntoTheSamePixels)
             QPainter p(&target);
             p.setRenderHint(QPainter::Antialiasing);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.translate(17, 23);
+            p.translate(c.at);
             if (viaImage) {
                 c.image.draw(p, Rect(0, 0, 151, 97), c.opacity);
             } else {
