@@ -44,9 +44,11 @@ TEST(FavouriteRecords, ListEntryToLocalCopyAndBack)
 
     const FavoriteItemPtr back = FavoriteItem::initWithDictionary(local);
     const QVariantMap again = back->convertToDictionary();
-    for (auto it = local.begin(); it != local.end(); ++it)
-        if (it.key() != "url")
+    for (auto it = local.begin(); it != local.end(); ++it) {
+        if (it.key() != "url") {
             EXPECT_EQ(again.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
     EXPECT_FALSE(again.contains("url"));
     EXPECT_EQ(again.size(), local.size() - 1);
     EXPECT_TRUE(back->videoURL.isEmpty());

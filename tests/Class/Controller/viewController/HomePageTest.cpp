@@ -361,8 +361,9 @@ TEST_F(HomePageTest, RefreshRuleAroundItsThresholds)
         else
             page->viewWillAppear(false);
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
-        if (c.refreshes)
+        if (c.refreshes) {
             EXPECT_TRUE(runUntil([&] { return sample::homepage::topicCount() >= topicsBefore + 3; }));
+        }
         ASSERT_TRUE(loaded());
         EXPECT_EQ(sample::homepage::focusCount() > focusBefore, c.refreshes);
         EXPECT_EQ(sample::homepage::topicCount() > topicsBefore, c.refreshes);
