@@ -5,6 +5,7 @@
 // and the Log center's user-action records written down. The shared player
 // is the real one (libmpv on the service's clip); real time with deadlines.
 #include "Class/VideoPlayer/PlayRequestSupport.h"
+#include "Class/UserActionLogCapture.h"
 
 #include "Class/Controller/viewController/VideoPlayBaseController.h"
 #include "Class/MidPage/MidPageDetailsViewController.h"
@@ -44,22 +45,6 @@ public:
     int boardsDismissed = 0;
 };
 
-// Action ids of the user-action records, in order, in place of the senders.
-class LogCapture : public DMLogSender {
-public:
-    explicit LogCapture(QStringList& into) : m_into(into) {}
-    void sendDMLog(const std::shared_ptr<LogItem>& item) override
-    {
-        if (auto action = std::dynamic_pointer_cast<DMUserActionLogItem>(item))
-            m_into << action->actionID;
-    }
-    void startTracker() override {}
-    void stopTracker() override {}
-
-private:
-    QStringList& m_into;
-};
-
 class ChannelPage : public VideoPlayBaseController {
 public:
     ChannelPage()
@@ -88,10 +73,7 @@ protected:
         auto& services = platform::Services::root();
         services.install<MidPageFactory>(std::make_shared<MidPageFactoryImpl>());
         services.install<MidPageShell>(shell);
-        auto& center = LogCenter::sharedCenter();
-        center.logType = 2;
-        center.setDMManager(std::make_unique<LogCapture>(logs));
-        center.setDMRealTimeLogManager(std::make_unique<LogCapture>(logs));
+        captureUserActionLogs(logs);
         player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
     }
     void TearDown() override

@@ -4,7 +4,7 @@
 #include "Class/PersonalCenter/NoLoginViewController.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
-#include "PersonalCenterLogCapture.h"
+#include "Class/UserActionLogCapture.h"
 #include "platform/foundation/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         platform::Services::root().install<PersonalCenterShell>(shell);
-        capturePersonalCenterLogs(logs);
+        captureUserActionLogs(logs);
         ConfigurationCenter::sharedCenter().setAppVersion(QStringLiteral("3.6"));
         window.makeKeyAndVisible();
     }

@@ -39,7 +39,7 @@ protected:
         });
         View::setAnimationsEnabled(false);
         platform::Services::root().install<PersonalCenterShell>(shell);
-        capturePersonalCenterLogs(logs);
+        captureUserActionLogs(logs);
         auto& config = ConfigurationCenter::sharedCenter();
         config.setUrlBase(QStringLiteral("http://m.tv.example/mobile/"));
         config.setAppVersion(QStringLiteral("3.6"));

@@ -1,10 +1,10 @@
 #pragma once
 // What the personal centre's tests share: a shell that records what the
 // pages ask of the application, a capture of the Log center's user-action
-// ids (PersonalCenterLogCapture.h), and a window that shows the centre as the header bar opens it.
+// ids (UserActionLogCapture.h), and a window that shows the centre as the header bar opens it.
 #include "Class/Controller/viewController/PersonalCenterViewController.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
-#include "../../PersonalCenter/PersonalCenterLogCapture.h"
+#include "Class/UserActionLogCapture.h"
 #include "platform/foundation/Services.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopoverController.h"

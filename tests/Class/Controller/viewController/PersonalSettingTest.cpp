@@ -44,7 +44,7 @@ protected:
         GrowlView::clearMessages();
         View::setAnimationsEnabled(false);
         platform::Services::root().install<PersonalCenterShell>(shell);
-        capturePersonalCenterLogs(logs);
+        captureUserActionLogs(logs);
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         auto& config = ConfigurationCenter::sharedCenter();
         config.setOpenAPIUrlBase(QString::fromStdString(service.baseUrl()));

@@ -1,6 +1,6 @@
 #pragma once
 // The action ids of the user-action records the Log center is handed, in
-// order, in place of its senders (the personal centre's tests).
+// order, in place of its senders (the page tests).
 #include "modules/LogCenter/LogCenter.h"
 #include "modules/LogCenter/LogItem/DMLogItem.h"
 #include "modules/LogCenter/LogSender.h"
@@ -9,9 +9,9 @@
 
 #include <memory>
 
-class PersonalCenterLogCapture : public DMLogSender {
+class UserActionLogCapture : public DMLogSender {
 public:
-    explicit PersonalCenterLogCapture(QStringList& into) : m_into(into) {}
+    explicit UserActionLogCapture(QStringList& into) : m_into(into) {}
     void sendDMLog(const std::shared_ptr<LogItem>& item) override
     {
         if (auto action = std::dynamic_pointer_cast<DMUserActionLogItem>(item))
@@ -24,10 +24,10 @@ private:
     QStringList& m_into;
 };
 
-inline void capturePersonalCenterLogs(QStringList& into)
+inline void captureUserActionLogs(QStringList& into)
 {
     auto& center = LogCenter::sharedCenter();
     center.logType = 2;
-    center.setDMManager(std::make_unique<PersonalCenterLogCapture>(into));
-    center.setDMRealTimeLogManager(std::make_unique<PersonalCenterLogCapture>(into));
+    center.setDMManager(std::make_unique<UserActionLogCapture>(into));
+    center.setDMRealTimeLogManager(std::make_unique<UserActionLogCapture>(into));
 }
