@@ -266,16 +266,24 @@ bool postingTakeTexts(PostMediaViewController* page, PostMediaInfoView* form, Po
 }
 } // namespace
 
+PostMediaItemPtr PostMediaViewController::formItemToSend()
+{
+    if (!hasNetwork()) {
+        notice(postingText("PostAlert"));
+        return nullptr;
+    }
+    PostMediaInfoView* form = m_postInfoView.data();
+    if (!form || !form->isBuilt())
+        return nullptr;
+    return form->postMediaItem();
+}
+
 void PostMediaViewController::postMedia()
 {
     PostMediaInfoView* form = m_postInfoView.data();
-    if (!hasNetwork()) {
-        notice(postingText("PostAlert"));
+    const PostMediaItemPtr item = formItemToSend();
+    if (!item)
         return;
-    }
-    if (!form || !form->postMediaItem() || !form->isBuilt())
-        return;
-    const PostMediaItemPtr item = form->postMediaItem();
     if (!item->agreePostProtocol) {
         notice(postingText("no accept protacol"));
         return;
@@ -304,14 +312,8 @@ void PostMediaViewController::postMedia()
 void PostMediaViewController::changeMedia()
 {
     PostMediaInfoView* form = m_postInfoView.data();
-    if (!hasNetwork()) {
-        notice(postingText("PostAlert"));
-        return;
-    }
-    if (!form || !form->postMediaItem() || !form->isBuilt())
-        return;
-    const PostMediaItemPtr item = form->postMediaItem();
-    if (!postingTakeTexts(this, form, *item))
+    const PostMediaItemPtr item = formItemToSend();
+    if (!item || !postingTakeTexts(this, form, *item))
         return;
     item->categoryID = form->selectedCategoryID();
     if (m_operation)

@@ -208,6 +208,8 @@ private:
     void sendNextDelete();
     void finishDeleteAnswer(const PostMediaItemPtr& item);
     bool hasNetwork() const;
+    // The open form's record when it can be sent (the notice said when offline); null otherwise.
+    PostMediaItemPtr formItemToSend();
     QString appPassport() const;
     void presentForm(double dimming);
 
