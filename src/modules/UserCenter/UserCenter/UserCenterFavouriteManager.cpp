@@ -320,14 +320,7 @@ void UserCenterFavouriteManager::uploadLocalFileToServer(const QString& passport
     // A newer login takes over: what the earlier run did not get accepted
     // is still in the files and goes to this account.
     dropQueue();
-    m_recordArray.reset();
-    const bool archived = !getAllRecords().isEmpty();
-    const bool listed = !getAllRecords_Phone().isEmpty();
-    if (!archived)
-        clearLocalFile();
-    if (!listed)
-        clearLocalFile_Phone();
-    if (!archived && !listed) {
+    if (!clearEmptyLocalFiles()) {
         m_syncState = SyncDone;
         return;
     }
@@ -403,7 +396,7 @@ void UserCenterFavouriteManager::uploadQueueDidFinish(NimbNetworkQueue& queue)
     finishUpload();
 }
 
-void UserCenterFavouriteManager::finishUpload()
+bool UserCenterFavouriteManager::clearEmptyLocalFiles()
 {
     m_recordArray.reset();
     const bool archived = !getAllRecords().isEmpty();
@@ -412,7 +405,12 @@ void UserCenterFavouriteManager::finishUpload()
         clearLocalFile();
     if (!listed)
         clearLocalFile_Phone();
-    if (archived || listed) {
+    return archived || listed;
+}
+
+void UserCenterFavouriteManager::finishUpload()
+{
+    if (clearEmptyLocalFiles()) {
         m_syncState = SyncWaiting;
         favouritePost(kNotificationFavoriteUploadFailed);
         return;

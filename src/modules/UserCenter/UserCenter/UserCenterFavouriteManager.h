@@ -115,6 +115,9 @@ private:
     void startUpload(const QString& passport, const QString& token);
     void dropQueue();
     void finishUpload();
+    // Deletes the logged-out files that hold no record any more; answers
+    // whether any record is left to upload.
+    bool clearEmptyLocalFiles();
 
     // Queue callbacks (main thread).
     void uploadRequestDidFinish(NimbHTTPRequest& request);
