@@ -84,9 +84,6 @@ static void install(httplib::Server& server, Context& context)
         res.set_content("pong", "text/plain");
     });
     server.set_mount_point("/static", context.dataDir + "/static");
-    // A kept-alive connection serves up to 100 requests, as common web
-    // servers allow (the library's own default closes it after 5).
-    server.set_keep_alive_max_count(100);
     for (const auto& [name, installer] : routeSets())
         installer(server, context);
 }
