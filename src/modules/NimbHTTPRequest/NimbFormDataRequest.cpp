@@ -5,6 +5,8 @@
 #include <QStringEncoder>
 #include <QUuid>
 
+#include <algorithm>
+
 NimbFormDataRequest::NimbFormDataRequest(const QUrl& url) : NimbHTTPRequest(url) {}
 
 NimbFormDataRequest::Ptr NimbFormDataRequest::requestWithURL(const QUrl& url)
@@ -102,7 +104,10 @@ void NimbFormDataRequest::buildPostBody()
         NimbHTTPRequest::buildPostBody();
         return;
     }
-    if (!m_fileData.isEmpty())
+    // A body with a part read from a file (which may be large) goes out from
+    // a file of its own; parts already in memory keep the body in memory
+    // rather than writing it out and reading it back.
+    if (std::any_of(m_fileData.cbegin(), m_fileData.cend(), [](const FilePart& p) { return !p.filePath.isEmpty(); }))
         setShouldStreamPostDataFromDisk(true);
     if (m_postFormat == NimbURLEncodedPostFormat)
         buildURLEncodedPostBody();

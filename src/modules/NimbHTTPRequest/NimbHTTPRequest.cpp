@@ -325,13 +325,15 @@ void NimbHTTPRequest::startSynchronous()
     if (!isCancelled() && !complete()) {
         auto self = shared_from_this();
         std::function<void()> onTurn;
+        int maxWaitMs = -1;
         if (platform::mainthread::isMain()) {
             // The main thread is busy here: serve this request's status
-            // timer from the loop.
+            // timer from the loop, looking at it every 10 ms.
             onTurn = [this] { platform::Scheduler::shared().runDueFor(&m_statusTimer); };
+            maxWaitMs = 10;
         }
         main();
-        loop.runUntil([self] { return self->complete(); }, onTurn);
+        loop.runUntil([self] { return self->complete(); }, onTurn, maxWaitMs);
     }
     m_inProgress = false;
     // The caller's loop may end with its thread; later work goes to the

@@ -5,6 +5,9 @@ namespace platform::net {
 namespace {
 
 constexpr int kMaxRedirects = 10;
+// How often a waiting fetch looks at its deadline and its cancel flag, which
+// change without waking the loop.
+constexpr int kFetchLookAtClockMs = 200;
 
 bool isRedirect(int status)
 {
@@ -46,7 +49,7 @@ HttpFetchResult fetchSynchronously(const QUrl& url, std::chrono::milliseconds ti
             stopped = cancelled && cancelled->load();
             timedOut = std::chrono::steady_clock::now() >= deadline;
             return stopped || timedOut;
-        });
+        }, {}, kFetchLookAtClockMs);
         if (!ended) {
             stream.close();
             result.error = stopped ? HttpStreamError{HttpStreamError::Other, 0, QStringLiteral("cancelled")}

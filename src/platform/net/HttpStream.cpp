@@ -5,7 +5,6 @@
 
 #include <curl/curl.h>
 
-#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -155,18 +154,6 @@ struct HttpStreamLoop::Impl {
     CURLM* multi = nullptr;
     std::mutex mutex;
     std::deque<std::function<void()>> tasks;
-    // Wakes the loop from its wait (posted work, a stop).
-    platform::WakeSignal wake;
-    // The sockets the transport asked the loop to watch, with the events it
-    // waits for, and when it next wants to be called for its time-outs
-    // (loop thread only). The loop tells the transport which socket is
-    // ready for what, so that it does not poll the socket again itself.
-    std::vector<pollfd> watched;
-    // What one wait polls: the wake signal, then a copy of `watched` (the
-    // transport changes that while it is called). Kept for its memory.
-    std::vector<pollfd> polled;
-    bool timerSet = false;
-    std::chrono::steady_clock::time_point timerDue;
     std::vector<std::shared_ptr<HttpStream::State>> streams;
     std::atomic<std::thread::id> threadId;
     bool stopping = false;
@@ -193,13 +180,23 @@ struct HttpStreamLoop::Impl {
         idleHandles.push_back(e);
     }
 
+    // One pass: posted work, the transport, ended exchanges and the streams'
+    // events; then, when none of them is left to handle, one wait.
     void turn(int maxWaitMs);
-    void runTasks();
-    // Calls the transport for its time-outs when they are due.
-    void driveDueTimer();
-    // Waits up to maxWaitMs for a watched socket, a wake or the transport's
-    // next time-out, and hands the ready sockets to the transport.
-    void waitAndDrive(int maxWaitMs);
+    // Answers whether there was any.
+    bool runTasks();
+    // Lets the transport move every exchange as far as it can now.
+    void drive();
+    // Waits for the transport's sockets, its next time-out or a wake-up
+    // (posted work, a stop): at most maxWaitMs, or without a limit when it
+    // is negative.
+    void wait(int maxWaitMs);
+    // Ends a wait of the loop's thread; callable from any thread. The wait
+    // watches a wake signal of its own: the libcurl of this system (7.88)
+    // left its curl_multi_wakeup socket out of the wait while an exchange
+    // had a socket open, so a wake-up went unseen until that socket moved.
+    platform::WakeSignal wakeSignal;
+    void wake() { wakeSignal.raise(); }
     void collectFinished();
     bool deliverEvents();
 };
@@ -654,7 +651,7 @@ void HttpStream::close()
     }
     std::lock_guard lock(loop->mutex);
     loop->tasks.push_back(doClose);
-    loop->wake.raise();
+    loop->wake();
 }
 
 bool HttpStream::isOwnerThread() const
@@ -728,40 +725,6 @@ bool HttpStream::reusedConnection() const { return d->reused; }
 
 // ---------------------------------------------------------------- loop
 
-namespace {
-
-// The transport says which events of a socket it waits for now.
-int onWatchSocket(CURL*, curl_socket_t fd, int what, void* user, void*)
-{
-    auto* loop = static_cast<HttpStreamLoop::Impl*>(user);
-    auto& watched = loop->watched;
-    const auto it = std::find_if(watched.begin(), watched.end(), [fd](const pollfd& p) { return p.fd == fd; });
-    if (what == CURL_POLL_REMOVE) {
-        if (it != watched.end())
-            watched.erase(it);
-        return 0;
-    }
-    const short events = short(((what & CURL_POLL_IN) ? POLLIN : 0) | ((what & CURL_POLL_OUT) ? POLLOUT : 0));
-    if (it == watched.end())
-        watched.push_back({fd, events, 0});
-    else
-        it->events = events;
-    return 0;
-}
-
-// The transport says when it next wants to be called for its time-outs
-// (-1: not at all).
-int onTimer(CURLM*, long timeoutMs, void* user)
-{
-    auto* loop = static_cast<HttpStreamLoop::Impl*>(user);
-    loop->timerSet = timeoutMs >= 0;
-    if (loop->timerSet)
-        loop->timerDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    return 0;
-}
-
-} // namespace
-
 HttpStreamLoop::HttpStreamLoop() : d(std::make_unique<Impl>())
 {
     initialiseCurlOnce();
@@ -769,10 +732,6 @@ HttpStreamLoop::HttpStreamLoop() : d(std::make_unique<Impl>())
     // Idle connections stay kept however few exchanges run at the moment
     // (the transport's default shrinks its cache with the running count).
     curl_multi_setopt(d->multi, CURLMOPT_MAXCONNECTS, long(kKeptConnections));
-    curl_multi_setopt(d->multi, CURLMOPT_SOCKETFUNCTION, &onWatchSocket);
-    curl_multi_setopt(d->multi, CURLMOPT_SOCKETDATA, d.get());
-    curl_multi_setopt(d->multi, CURLMOPT_TIMERFUNCTION, &onTimer);
-    curl_multi_setopt(d->multi, CURLMOPT_TIMERDATA, d.get());
     d->threadId = std::this_thread::get_id();
 }
 
@@ -804,7 +763,7 @@ void HttpStreamLoop::post(std::function<void()> fn)
 {
     std::lock_guard lock(d->mutex);
     d->tasks.push_back(std::move(fn));
-    d->wake.raise();
+    d->wake();
 }
 
 bool HttpStreamLoop::isLoopThread() const
@@ -812,7 +771,7 @@ bool HttpStreamLoop::isLoopThread() const
     return d->threadId == std::this_thread::get_id();
 }
 
-void HttpStreamLoop::runUntil(const std::function<bool()>& done, const std::function<void()>& onTurn)
+void HttpStreamLoop::runUntil(const std::function<bool()>& done, const std::function<void()>& onTurn, int maxWaitMs)
 {
     HttpStreamLoop* previous = t_runningLoop;
     t_runningLoop = this;
@@ -822,7 +781,7 @@ void HttpStreamLoop::runUntil(const std::function<bool()>& done, const std::func
             onTurn();
         if (done())
             break;
-        d->turn(onTurn ? 10 : 200);
+        d->turn(maxWaitMs);
     }
     t_runningLoop = previous;
 }
@@ -842,13 +801,13 @@ void HttpStreamLoop::stop()
 {
     std::lock_guard lock(d->mutex);
     d->stopping = true;
-    d->wake.raise();
+    d->wake();
 }
 
 void HttpStreamLoop::Impl::turn(int maxWaitMs)
 {
-    runTasks();
-    driveDueTimer();
+    const bool ranTasks = runTasks();
+    drive();
     collectFinished();
     const bool more = deliverEvents();
     bool pendingTasks;
@@ -856,14 +815,16 @@ void HttpStreamLoop::Impl::turn(int maxWaitMs)
         std::lock_guard lock(mutex);
         pendingTasks = !tasks.empty() || stopping;
     }
-    if (more || pendingTasks)
+    // Work that ran may have changed what the caller waits for: it looks
+    // before the loop waits.
+    if (ranTasks || more || pendingTasks)
         return;
-    waitAndDrive(maxWaitMs);
-    driveDueTimer();
+    wait(maxWaitMs);
+    drive();
     collectFinished();
 }
 
-void HttpStreamLoop::Impl::runTasks()
+bool HttpStreamLoop::Impl::runTasks()
 {
     std::deque<std::function<void()>> work;
     {
@@ -872,50 +833,23 @@ void HttpStreamLoop::Impl::runTasks()
     }
     for (auto& fn : work)
         fn();
+    return !work.empty();
 }
 
-void HttpStreamLoop::Impl::driveDueTimer()
+void HttpStreamLoop::Impl::drive()
 {
-    if (!timerSet || std::chrono::steady_clock::now() < timerDue)
-        return;
-    timerSet = false;
     int running = 0;
-    curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    curl_multi_perform(multi, &running);
 }
 
-void HttpStreamLoop::Impl::waitAndDrive(int maxWaitMs)
+void HttpStreamLoop::Impl::wait(int maxWaitMs)
 {
-    int waitMs = maxWaitMs;
-    if (timerSet) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(timerDue - std::chrono::steady_clock::now());
-        waitMs = int(std::clamp<long long>(left.count(), 0, maxWaitMs));
-    }
-    std::vector<pollfd>& fds = polled;
-    fds.clear();
-    fds.push_back({wake.fd(), POLLIN, 0});
-    fds.insert(fds.end(), watched.begin(), watched.end());
-    if (::poll(fds.data(), nfds_t(fds.size()), waitMs) <= 0)
-        return; // time-out, or a signal: the next turn looks again
-    if (fds[0].revents)
-        wake.clear();
-    for (size_t i = 1; i < fds.size(); ++i) {
-        const short ready = fds[i].revents;
-        if (!ready)
-            continue;
-        int bits = 0;
-        if (ready & (POLLIN | POLLPRI | POLLHUP))
-            bits |= CURL_CSELECT_IN;
-        if (ready & POLLOUT)
-            bits |= CURL_CSELECT_OUT;
-        if (ready & (POLLERR | POLLNVAL))
-            bits |= CURL_CSELECT_ERR;
-        int running = 0;
-        curl_multi_socket_action(multi, fds[i].fd, bits, &running);
-        // A descriptor closed without the transport saying so would make
-        // every later wait return at once: it is watched no more.
-        if (ready & POLLNVAL)
-            std::erase_if(watched, [fd = fds[i].fd](const pollfd& p) { return p.fd == fd; });
-    }
+    // The transport waits for its own sockets and shortens the wait to its
+    // next time-out; the wake signal ends it at once.
+    curl_waitfd woken{wakeSignal.fd(), CURL_WAIT_POLLIN, 0};
+    curl_multi_poll(multi, &woken, 1, maxWaitMs < 0 ? std::numeric_limits<int>::max() : maxWaitMs, nullptr);
+    if (woken.revents)
+        wakeSignal.clear();
 }
 
 void HttpStreamLoop::Impl::collectFinished()

@@ -193,7 +193,11 @@ public:
     // Runs fn on the loop's thread; callable from any thread.
     void post(std::function<void()> fn);
     // Runs the loop until `done` answers true; `onTurn` runs at every turn.
-    void runUntil(const std::function<bool()>& done, const std::function<void()>& onTurn = {});
+    // Between turns the loop waits for its exchanges, posted work or a stop
+    // as long as it takes; a caller whose `done` or `onTurn` looks at what
+    // changes without posting to the loop (a clock, a flag of another
+    // thread) bounds each wait with maxWaitMs.
+    void runUntil(const std::function<bool()>& done, const std::function<void()>& onTurn = {}, int maxWaitMs = -1);
     // Runs the loop until stop() is called. A stop() that comes before the
     // run starts ends that run at once, so that an owner may start a thread
     // and stop it at any time.

@@ -174,7 +174,8 @@ TEST(HttpStream, AnUnscheduledStreamDeliversNothingUntilScheduledAgain)
     auto& loop = HttpStreamLoop::forCurrentThread();
     ASSERT_TRUE(stream.open(loop));
     int turns = 0;
-    loop.runUntil([&] { return ++turns > 20; }, [] {});
+    // Twenty turns, each waiting up to 10 ms: time enough for the answer.
+    loop.runUntil([&] { return ++turns > 20; }, [] {}, 10);
     EXPECT_TRUE(x.body.isEmpty());
     EXPECT_FALSE(x.ended());
     stream.schedule();
@@ -257,7 +258,7 @@ TEST(HttpStream, KeepsEveryIdleConnectionWhenFewerExchangesRun)
             EXPECT_TRUE(stream->open(loop));
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        loop.runUntil([&] { return ended == 8 || std::chrono::steady_clock::now() > deadline; });
+        loop.runUntil([&] { return ended == 8 || std::chrono::steady_clock::now() > deadline; }, {}, 100);
         ASSERT_EQ(ended, 8);
     };
     batch("first");
@@ -315,7 +316,7 @@ TEST(HttpStream, ReusesOnlyPiecesNobodyElseHolds)
         });
         ASSERT_TRUE(stream.open(loop));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        loop.runUntil([&] { return x.ended() || std::chrono::steady_clock::now() > deadline; });
+        loop.runUntil([&] { return x.ended() || std::chrono::steady_clock::now() > deadline; }, {}, 100);
         EXPECT_EQ(x.ends, QList<HttpStream::Event>{HttpStream::EndEncountered});
         EXPECT_TRUE(x.body == QByteArray::fromStdString(body));
         if (c.reader == WholeKeptAndGivenBack) {

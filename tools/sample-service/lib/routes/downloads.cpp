@@ -13,6 +13,12 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sample::downloads {
 
@@ -50,6 +56,54 @@ std::string downloadsQuoted(const std::string& text)
 {
     return "\"" + text + "\"";
 }
+
+// The most of a file read at once while it is sent.
+constexpr std::size_t kDownloadsReadPiece = 256 * 1024;
+
+// A media file held open for one answer and read at given offsets.
+class DownloadsFile {
+public:
+    explicit DownloadsFile(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        struct stat info {};
+        if (m_fd >= 0 && ::fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode))
+            m_size = std::size_t(info.st_size);
+        else
+            close();
+    }
+    ~DownloadsFile() { close(); }
+    DownloadsFile(const DownloadsFile&) = delete;
+    DownloadsFile& operator=(const DownloadsFile&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    std::size_t size() const { return m_size; }
+    // Reads exactly `length` bytes at `offset`; false when the file is shorter.
+    bool read(std::size_t offset, char* buffer, std::size_t length) const
+    {
+        while (length > 0) {
+            const ssize_t n = ::pread(m_fd, buffer, length, off_t(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            buffer += n;
+            offset += std::size_t(n);
+            length -= std::size_t(n);
+        }
+        return true;
+    }
+
+private:
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd = -1;
+    std::size_t m_size = 0;
+};
 
 } // namespace
 
@@ -172,7 +226,8 @@ SAMPLE_SERVICE_ROUTES(downloads)(httplib::Server& server, const sample::Context&
     server.Get(R"(/downloads/\d+/(super|high|nor)/(\d+|whole)\.mp4)", [](const httplib::Request& req,
                                                                          httplib::Response& res) {
         const std::string name = downloadsFileName(req.matches[2]);
-        std::ifstream in(sample::mediaFolder() + "/" + name, std::ios::binary);
+        auto file = std::make_shared<DownloadsFile>(sample::mediaFolder() + "/" + name);
+        const bool found = file->isOpen();
         Received record{req.path, req.get_header_value("Range"), req.get_header_value("User-Agent"), 200};
         res.set_header("Connection", "close");
         Switches s;
@@ -180,37 +235,42 @@ SAMPLE_SERVICE_ROUTES(downloads)(httplib::Server& server, const sample::Context&
         {
             std::lock_guard lock(g_lock);
             s = g_switches;
-            if (in && g_switches.cutAnswers > 0) {
+            if (found && g_switches.cutAnswers > 0) {
                 --g_switches.cutAnswers;
                 cut = true;
             }
-            if (!in)
+            if (!found)
                 record.status = 404;
             else if (!s.noLength && !req.ranges.empty())
                 record.status = 206;
             g_received.push_back(record);
         }
-        if (!in) {
+        if (!found) {
             res.status = 404;
             res.set_content("no such file", "text/plain");
             return;
         }
-        auto body = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         const std::size_t limit = cut ? s.cutBytes : std::string::npos;
         // Writes [offset, offset + length) of the file, paced and cut as set;
-        // answers false (the connection closes) once the cut is reached.
-        auto send = [body, limit, s](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        // answers false (the connection closes) once the cut is reached. The
+        // file is read piece by piece as it is sent, not loaded whole.
+        auto send = [file, limit, s](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
             std::size_t sent = 0;
-            const std::size_t end = std::min(body->size(), offset + length);
+            const std::size_t end = std::min(file->size(), offset + length);
             const std::size_t chunk = s.paceChunk ? s.paceChunk : end - offset;
+            std::vector<char> buffer(std::min<std::size_t>(kDownloadsReadPiece, std::max<std::size_t>(chunk, 1)));
             for (std::size_t at = offset; at < end;) {
                 std::size_t n = std::min(chunk, end - at);
                 if (limit != std::string::npos)
                     n = std::min(n, limit - std::min(limit, sent));
                 if (n == 0)
                     return false;
-                if (!sink.write(body->data() + at, n))
-                    return false;
+                for (std::size_t done = 0; done < n;) {
+                    const std::size_t piece = std::min(buffer.size(), n - done);
+                    if (!file->read(at + done, buffer.data(), piece) || !sink.write(buffer.data(), piece))
+                        return false;
+                    done += piece;
+                }
                 at += n;
                 sent += n;
                 if (s.paceDelayMs > 0 && at < end)
@@ -220,15 +280,15 @@ SAMPLE_SERVICE_ROUTES(downloads)(httplib::Server& server, const sample::Context&
         };
         if (s.noLength) {
             res.status = 200;
-            res.set_chunked_content_provider("video/mp4", [send, body](std::size_t, httplib::DataSink& sink) {
-                const bool whole = send(0, body->size(), sink);
+            res.set_chunked_content_provider("video/mp4", [send, file](std::size_t, httplib::DataSink& sink) {
+                const bool whole = send(0, file->size(), sink);
                 if (whole)
                     sink.done();
                 return whole;
             });
             return;
         }
-        res.set_content_provider(body->size(), "video/mp4",
+        res.set_content_provider(file->size(), "video/mp4",
                                  [send](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                      return send(offset, length, sink);
                                  });

@@ -28,6 +28,11 @@ constexpr double kPostMediaRequestTimeOut = 10;
 constexpr int kPostMediaRetries = 30;
 constexpr double kPostMediaRestartDelay = 1.0;
 constexpr double kPostMediaNextUploadDelay = 0.5;
+// Seconds between two stores of the position while parts go out. Each store
+// rewrites and flushes the settings file, which takes longer than sending a
+// part; a position lost in a crash only sends its parts again (the service
+// keeps a part by its number).
+constexpr double kPostMediaPositionStoreInterval = 0.5;
 const QString kPostMediaFileField = QStringLiteral("--FILE-FILE-FORM-DATA-BOUNDARY");
 const QString kPostMediaItemKey = QStringLiteral("item");
 
@@ -79,6 +84,7 @@ void PostMediaOperation::endPostMediaOperation()
         ended.swap(g_postMediaOperation);
     }
     if (ended) {
+        ended->storeHeldPosition();
         ended->m_postQueue->cancelAllOperations();
         ended->cancelHeldRequests();
     }
@@ -147,6 +153,7 @@ void PostMediaOperation::postMedioWithItem(const PostMediaItemPtr& item, int typ
 {
     if (!item)
         return;
+    storeHeldPosition();
     if (type == PostMediaTypeManual && m_postMediaType == PostMediaTypeAutomatic) {
         m_postQueue->cancelAllOperations();
         ++m_batchGeneration;
@@ -272,6 +279,9 @@ void PostMediaOperation::formRequestFailed(NimbHTTPRequest& request)
 
 std::optional<UploadPosition> PostMediaOperation::getPostMediaIndex() const
 {
+    if (m_heldPosition && m_heldPosition->kind == m_postMediaType
+        && (m_postMediaType == PostMediaTypeAutomatic || (m_postItem && m_heldPosition->vid == m_postItem->vid)))
+        return m_heldPosition->position;
     if (m_postMediaType == PostMediaTypeManual)
         return PostFileManager::getPostMediaStreammingIndexWithVid(m_postItem ? m_postItem->vid : QString());
     if (m_postMediaType == PostMediaTypeAutomatic)
@@ -281,10 +291,35 @@ std::optional<UploadPosition> PostMediaOperation::getPostMediaIndex() const
 
 void PostMediaOperation::savePostMediaIndex(const UploadPosition& position, const QString& vid)
 {
-    if (m_postMediaType == PostMediaTypeManual)
+    m_heldPosition.reset();
+    writePosition(m_postMediaType, position, vid);
+}
+
+void PostMediaOperation::writePosition(int kind, const UploadPosition& position, const QString& vid)
+{
+    m_positionStoredAt = platform::Scheduler::shared().now();
+    if (kind == PostMediaTypeManual)
         PostFileManager::savePostMediaStreammingIndex(position, vid);
-    else if (m_postMediaType == PostMediaTypeAutomatic)
+    else if (kind == PostMediaTypeAutomatic)
         PostFileManager::saveAutoUploadMediaStreammingIndex(position);
+}
+
+void PostMediaOperation::storePartPosition(const UploadPosition& position, const QString& vid)
+{
+    if (platform::Scheduler::shared().now() - m_positionStoredAt >= kPostMediaPositionStoreInterval) {
+        savePostMediaIndex(position, vid);
+        return;
+    }
+    m_heldPosition = HeldPosition{m_postMediaType, position, vid};
+}
+
+void PostMediaOperation::storeHeldPosition()
+{
+    if (!m_heldPosition)
+        return;
+    const HeldPosition held = *m_heldPosition;
+    m_heldPosition.reset();
+    writePosition(held.kind, held.position, held.vid);
 }
 
 void PostMediaOperation::postMediaDataStreamming(const UploadPosition& position)
@@ -336,6 +371,12 @@ void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& d
     m_pendingParts.insert(partNo);
     request->setPostFormat(NimbMultipartFormDataPostFormat);
     request->addData(data, QString(), QStringLiteral("multipart/form-data"), kPostMediaFileField);
+    // The parts go one after another over one kept connection. A request
+    // that posts is kept off kept connections unless asked, so the method is
+    // set first: sending a part again is harmless (the service stores it by
+    // its number), and a kept connection found closed is retried on a new one.
+    request->setRequestMethod(QStringLiteral("POST"));
+    request->setShouldAttemptPersistentConnection(true);
     m_postQueue->addOperation(request);
 }
 
@@ -359,7 +400,7 @@ void PostMediaOperation::mediaDataIndexRequestFinish(NimbHTTPRequest& request)
         postMediaIndexDataRequestFinish(next);
     UploadPosition current = stored;
     if (next.row > stored.row) {
-        savePostMediaIndex(next, m_postItem->vid);
+        storePartPosition(next, m_postItem->vid);
         current = next;
     }
     if (!m_pendingParts.isEmpty())
@@ -391,6 +432,7 @@ void PostMediaOperation::queueDidFinish(NimbNetworkQueue&) {}
 
 void PostMediaOperation::postMediaEnd()
 {
+    storeHeldPosition();
     if (!m_postItem || m_postItem->vid.isEmpty())
         return;
     QString address = QStringLiteral("%1?id=%2&type=7&size=%3")
@@ -465,6 +507,7 @@ void PostMediaOperation::startPostMedia()
 
 void PostMediaOperation::cancelCurrentRequest()
 {
+    storeHeldPosition();
     m_postQueue->setDelegate(nullptr);
     m_postQueue->cancelAllOperations();
     ++m_batchGeneration;
@@ -480,6 +523,7 @@ void PostMediaOperation::reachabilityChanged()
     if (Reachability::currentReachabilityStatus() != Reachability::ReachableViaWWAN
         || ConfigurationCenter::sharedCenter().shouldProcessHugeFlowActionWhenWiFiTo3G())
         return;
+    storeHeldPosition();
     m_postQueue->cancelAllOperations();
     ++m_batchGeneration;
     PostFileManager::changeAllPostStatusForStop();
@@ -487,6 +531,7 @@ void PostMediaOperation::reachabilityChanged()
 
 void PostMediaOperation::logoutNotification()
 {
+    storeHeldPosition();
     cancelCurrentRequest();
     cancelHeldRequests();
     PostFileManager::deleteAllPostMediaForLogOut();
@@ -536,6 +581,7 @@ void PostMediaOperation::postMediaIndexDataRequestFinish(const UploadPosition& p
 
 void PostMediaOperation::postMediaFailed(int code)
 {
+    storeHeldPosition();
     postMediaNotify(kNotificationPostMediaEndRequestFailed, code);
 }
 

@@ -161,6 +161,13 @@ private:
     static bool releaseHeld(std::shared_ptr<NimbHTTPRequest>& held, const NimbHTTPRequest& request);
     void listFailed(int code);
     void sendManagementRequest(const std::shared_ptr<NimbHTTPRequest>& request);
+    // The position after a part: stored at once when the last store is
+    // kPostMediaPositionStoreInterval ago or more, otherwise held here and
+    // stored with a later part or at the next stop, failure or end request.
+    void storePartPosition(const UploadPosition& position, const QString& vid);
+    // Stores a held position (under the upload kind it was held for).
+    void storeHeldPosition();
+    void writePosition(int kind, const UploadPosition& position, const QString& vid);
 
     QString m_passport;
     int m_postMediaType = PostMediaTypeManual;
@@ -184,6 +191,15 @@ private:
     // none is left (the queue itself forgets a request before its report is
     // handled here).
     QSet<int> m_pendingParts;
+    // A part's position not stored yet (storePartPosition), and when (on the
+    // scheduler's clock) a position was last stored.
+    struct HeldPosition {
+        int kind = PostMediaTypeManual;
+        UploadPosition position;
+        QString vid;
+    };
+    std::optional<HeldPosition> m_heldPosition;
+    double m_positionStoredAt = -1.0e300;
     platform::ObserverToken m_logoutObserver;
     platform::ObserverToken m_reachabilityObserver;
 };
