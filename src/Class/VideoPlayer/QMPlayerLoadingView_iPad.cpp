@@ -53,8 +53,7 @@ View* QMPlayerLoadingView_iPad::parentView() const
 void QMPlayerLoadingView_iPad::showLoadingView(int kind, bool activityIndicator, const QString& tip)
 {
     for (View* v : std::vector<View*>(subviews())) {
-        v->removeFromSuperview();
-        delete v;
+        v->removeAndDelete();
     }
     m_activityIndicator = activityIndicator;
     m_loadingViewType = kind;
@@ -215,8 +214,7 @@ void QMPlayerLoadingView_iPad::layoutLogoTip()
         guide->setCenter(Point(s.width / 2, s.height - guide->frame().size.height / 2));
         insertSubviewBelow(logo, guide);
     } else if (View* guide = viewWithTag(GuideTag)) {
-        guide->removeFromSuperview();
-        delete guide;
+        guide->removeAndDelete();
     }
 }
 

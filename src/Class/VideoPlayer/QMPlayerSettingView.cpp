@@ -39,13 +39,11 @@ void QMPlayerSettingView::didMoveToSuperview()
     if (!superview())
         return;
     if (m_contentView) {
-        m_contentView->removeFromSuperview();
-        delete m_contentView;
+        m_contentView->removeAndDelete();
     }
     for (View* v : std::vector<View*>(subviews()))
         if (v->tag() == 1) {
-            v->removeFromSuperview();
-            delete v;
+            v->removeAndDelete();
         }
     m_contentView = new View(Rect(16, 58, 364, 208));
     m_contentView->setBackgroundColor(Qt::transparent);

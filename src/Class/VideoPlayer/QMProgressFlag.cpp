@@ -122,8 +122,7 @@ template <class T>
 void dropPart(T*& part)
 {
     if (part) {
-        part->removeFromSuperview();
-        delete part;
+        part->removeAndDelete();
         part = nullptr;
     }
 }
@@ -249,8 +248,7 @@ void QMProgressFlag::resetContent(View* anchor)
     const double arrowH = arrowImage.isNull() ? 0 : arrowImage.size().height;
     m_pointerArrow->setCenter(Point(arrowX, size.height + arrowH / 2 - 1));
     if (arrowX < 20 || arrowX > size.width - 20) {
-        m_pointerArrow->removeFromSuperview();
-        delete m_pointerArrow;
+        m_pointerArrow->removeAndDelete();
         m_pointerArrow = nullptr;
     }
     const Point anchorCentre = anchor->superview()->convertPointToView(anchor->center(), overlay);

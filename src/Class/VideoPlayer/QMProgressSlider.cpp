@@ -54,8 +54,7 @@ void QMProgressSlider::placePointFlag(float& stored, int tag, float fraction)
 {
     if (stored != -9999)
         if (View* old = viewWithTag(tag)) {
-            old->removeFromSuperview();
-            delete old;
+            old->removeAndDelete();
         }
     stored = -9999;
     if (fraction == -9999)

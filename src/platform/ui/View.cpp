@@ -333,6 +333,19 @@ void View::removeFromSuperview()
         propagateWindow(oldWindow, nullptr, false);
 }
 
+std::unique_ptr<View> View::takeFromSuperview()
+{
+    removeFromSuperview();
+    setParent(nullptr);
+    return std::unique_ptr<View>(this);
+}
+
+void View::removeAndDelete()
+{
+    removeFromSuperview();
+    delete this;
+}
+
 bool View::isDescendantOfView(const View* view) const
 {
     for (const View* v = this; v; v = v->m_superview)

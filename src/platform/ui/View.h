@@ -93,7 +93,13 @@ public:
     void sendSubviewToBack(View* view);
     void exchangeSubviews(int index1, int index2);
     // Takes the view out of its superview; whoever holds it then owns it.
+    // Prefer the two below, which say what becomes of it.
     void removeFromSuperview();
+    // Takes the view out of its superview and hands it to the caller.
+    [[nodiscard]] std::unique_ptr<View> takeFromSuperview();
+    // Takes the view out of its superview and deletes it (with its subviews)
+    // at once; the caller must not touch it afterwards.
+    void removeAndDelete();
     bool isDescendantOfView(const View* view) const;
     // This view or the first descendant (depth first) with the tag; null when none.
     View* viewWithTag(int tag) const;

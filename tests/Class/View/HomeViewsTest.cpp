@@ -236,8 +236,9 @@ TEST_F(HomeViewsTest, ThemeStripPagesAndPictures)
         strip->setThemeVideoViews(themes.mid(0, p.themes));
         EXPECT_EQ(strip->curVideoViewCount(), p.posters);
         EXPECT_EQ(strip->customPageControl()->isHidden(), !p.indicator);
-        if (p.indicator)
+        if (p.indicator) {
             EXPECT_EQ(strip->customPageControl()->numberOfPages(), p.pages);
+        }
         EXPECT_EQ(strip->tmScrollView()->contentSize().width, p.pages * ThemeScrollView::kPageWidth);
     }
     strip->setThemeVideoViews(themes);

@@ -3,6 +3,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
 
+#include <QPointer>
 #include <QStringList>
 
 using namespace platform::ui;
@@ -103,6 +104,35 @@ TEST_F(ViewTest, HooksRunWhenAViewMovesIntoAndOutOfTheWindow)
     EXPECT_EQ(log, QStringList({"willMoveToNoSuperview", "willMoveToNoWindow", "didMoveToSuperview", "didMoveToWindow"}));
     EXPECT_EQ(v->window(), nullptr);
     delete v;
+}
+
+TEST_F(ViewTest, ATakenViewOutlivesItsOldSuperviewAndARemovedOneIsFreedWithItsSubviews)
+{
+    auto* parent = new View(Rect(0, 0, 100, 100));
+    window->addSubview(parent);
+    auto* kept = tagged(1);
+    auto* dropped = tagged(2);
+    auto* child = tagged(3);
+    parent->addSubview(kept);
+    parent->addSubview(dropped);
+    dropped->addSubview(child);
+
+    std::unique_ptr<View> taken = kept->takeFromSuperview();
+    ASSERT_EQ(taken.get(), kept);
+    EXPECT_EQ(kept->superview(), nullptr);
+    EXPECT_EQ(kept->parent(), nullptr);
+
+    QPointer<View> droppedGuard(dropped), childGuard(child);
+    dropped->removeAndDelete();
+    EXPECT_TRUE(droppedGuard.isNull());
+    EXPECT_TRUE(childGuard.isNull());
+    EXPECT_EQ(tags(parent), std::vector<int>());
+
+    // The taken view lives on after its old superview is gone, and can be put back elsewhere.
+    parent->removeAndDelete();
+    EXPECT_EQ(taken->tag(), 1);
+    window->addSubview(taken.release());
+    EXPECT_EQ(kept->window(), window.get());
 }
 
 TEST_F(ViewTest, AutoresizingMasksShareASizeChangeAmongTheFlexibleParts)

@@ -73,8 +73,7 @@ CustomAlertViewController::~CustomAlertViewController()
             h->setLastAlertViewController(nullptr);
     }
     if (View* backdrop = m_backdrop.data()) {
-        backdrop->removeFromSuperview();
-        delete backdrop;
+        backdrop->removeAndDelete();
     }
 }
 

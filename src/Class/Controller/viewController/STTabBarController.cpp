@@ -113,8 +113,7 @@ void STTabBarController::viewDidAppear(bool animated)
 void STTabBarController::viewWillUnload()
 {
     if (View* bg = view()->viewWithTag(kBarBackgroundTag)) {
-        bg->removeFromSuperview();
-        delete bg;
+        bg->removeAndDelete();
     }
 }
 

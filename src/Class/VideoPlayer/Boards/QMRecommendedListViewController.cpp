@@ -47,8 +47,7 @@ void QMRecommendedListViewController::viewWillAppear(bool animated)
 void QMRecommendedListViewController::viewDidUnload()
 {
     if (m_tableView) {
-        m_tableView->removeFromSuperview();
-        delete m_tableView;
+        m_tableView->removeAndDelete();
         m_tableView = nullptr;
     }
     ViewController::viewDidUnload();

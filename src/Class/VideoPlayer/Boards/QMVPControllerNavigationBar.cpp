@@ -404,15 +404,13 @@ void QMVPControllerNavigationBar_iPad::resetRecommendedVideoListView()
     if (m_recommendedList) {
         m_recommendedList.reset();
         if (View* button = viewWithTag(kNavigationBarRecommendedListButtonTag)) {
-            button->removeFromSuperview();
-            delete button;
+            button->removeAndDelete();
         }
     }
     if (m_videoList) {
         m_videoList.reset();
         if (View* button = viewWithTag(kNavigationBarVideoListButtonTag)) {
-            button->removeFromSuperview();
-            delete button;
+            button->removeAndDelete();
         }
     }
 }

@@ -219,7 +219,6 @@ void RurodAvuvuAddition::removeRurodAvuvuView()
     delete m_mask.data();
     if (View* overlay = m_player->overlay())
         if (View* replay = overlay->viewWithTag(kRurodAvuvuReplayButtonTag)) {
-            replay->removeFromSuperview();
-            delete replay;
+            replay->removeAndDelete();
         }
 }

@@ -234,8 +234,7 @@ void LFTableBoardCell::didMoveToSuperview()
 void LFTableBoardCell::layoutLogAttributeLabel()
 {
     if (m_label) {
-        m_label->removeFromSuperview();
-        delete m_label;
+        m_label->removeAndDelete();
         m_label = nullptr;
     }
     if (!m_logCell)

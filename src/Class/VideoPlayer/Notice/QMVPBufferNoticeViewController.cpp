@@ -145,8 +145,7 @@ void QMVPBufferNoticeViewController::layoutBoard()
     board->setBackgroundColor(Qt::black);
     board->setCornerRadius(8);
     if (m_noticeLabel) {
-        m_noticeLabel->removeFromSuperview();
-        delete m_noticeLabel;
+        m_noticeLabel->removeAndDelete();
     }
     m_noticeLabel = new Label();
     m_noticeLabel->setFont(fonts::systemFont(20));

@@ -82,8 +82,7 @@ void ChannelCustomCell::removeAllPosterViews()
     if (!m_videoPosterViews)
         return;
     for (VideoPosterView* tile : *m_videoPosterViews) {
-        tile->removeFromSuperview();
-        delete tile;
+        tile->removeAndDelete();
     }
     m_videoPosterViews.reset();
 }
@@ -94,8 +93,7 @@ void ChannelCustomCellForSearch::setSectionTitle(const QString& title)
 {
     if (title.isEmpty()) {
         if (m_titleLabel) {
-            m_titleLabel->removeFromSuperview();
-            delete m_titleLabel;
+            m_titleLabel->removeAndDelete();
             m_titleLabel = nullptr;
         }
         return;

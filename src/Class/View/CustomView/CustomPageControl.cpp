@@ -49,8 +49,7 @@ CustomPageControl::~CustomPageControl() = default;
 void CustomPageControl::replaceHighlight(const QString& picture)
 {
     if (m_highlight) {
-        m_highlight->removeFromSuperview();
-        delete m_highlight;
+        m_highlight->removeAndDelete();
     }
     m_highlight = new ImageView(Image::named(picture));
     addSubview(m_highlight);
@@ -68,8 +67,7 @@ void CustomPageControl::setNumberOfPages(int pages)
 void CustomPageControl::removeDotViews()
 {
     for (ImageView* dot : m_dots) {
-        dot->removeFromSuperview();
-        delete dot;
+        dot->removeAndDelete();
     }
     m_dots.clear();
 }

@@ -109,8 +109,7 @@ void CustomSliderView::removeLabels()
 {
     for (int i = 0; i < m_titles.size(); ++i) {
         if (Label* l = titleLabel(i)) {
-            l->removeFromSuperview();
-            delete l;
+            l->removeAndDelete();
         }
     }
 }

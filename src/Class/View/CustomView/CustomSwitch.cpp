@@ -122,8 +122,7 @@ void CustomSwitch::addSwitchOffImageView()
 void CustomSwitch::removeSwitchOnImageView()
 {
     if (m_switchOnImgView) {
-        m_switchOnImgView->removeFromSuperview();
-        delete m_switchOnImgView;
+        m_switchOnImgView->removeAndDelete();
         m_switchOnImgView = nullptr;
     }
 }
@@ -131,8 +130,7 @@ void CustomSwitch::removeSwitchOnImageView()
 void CustomSwitch::removeSwitchOffImageView()
 {
     if (m_switchOffImgView) {
-        m_switchOffImgView->removeFromSuperview();
-        delete m_switchOffImgView;
+        m_switchOffImgView->removeAndDelete();
         m_switchOffImgView = nullptr;
     }
 }

@@ -350,8 +350,7 @@ void categorySortGrpView::removeBackgroundImage()
     for (int tag : {kHeadBackgroundTag, kBodyBackgroundTag}) {
         for (View* v : std::vector<View*>(subviews())) {
             if (v->tag() == tag && qobject_cast<ImageView*>(v)) {
-                v->removeFromSuperview();
-                delete v;
+                v->removeAndDelete();
             }
         }
     }

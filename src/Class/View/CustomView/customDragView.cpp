@@ -304,7 +304,6 @@ void customDragView::removePushNewImageView()
 {
     if (!m_pushNewImgView)
         return;
-    m_pushNewImgView->removeFromSuperview();
-    delete m_pushNewImgView;
+    m_pushNewImgView->removeAndDelete();
     m_pushNewImgView = nullptr;
 }

@@ -413,8 +413,7 @@ void VideoPosterViewForSubScribe::dropNewImageView()
 {
     if (!m_subscribesUpdateAlbumImageView)
         return;
-    m_subscribesUpdateAlbumImageView->removeFromSuperview();
-    delete m_subscribesUpdateAlbumImageView;
+    m_subscribesUpdateAlbumImageView->removeAndDelete();
     m_subscribesUpdateAlbumImageView = nullptr;
 }
 

@@ -68,8 +68,7 @@ void addVerticalSplittedImageView(Button* button)
 void removeVerticalSplittedImage(Button* button)
 {
     if (View* line = button->viewWithTag(categorySortView::kSeparatorTag); line && line != button) {
-        line->removeFromSuperview();
-        delete line;
+        line->removeAndDelete();
     }
 }
 } // namespace VerticalSplitted
@@ -255,8 +254,7 @@ void categorySortView::enableAllButtons()
 void categorySortView::removeHighlightBar()
 {
     if (m_highlightImgView) {
-        m_highlightImgView->removeFromSuperview();
-        delete m_highlightImgView;
+        m_highlightImgView->removeAndDelete();
         m_highlightImgView = nullptr;
     }
 }
@@ -380,8 +378,7 @@ void categorySortView::addBackgroundImageView(const Rect& rect)
 void categorySortView::removeBackgroundImage()
 {
     if (View* bg = viewWithTag(kBackgroundTag); bg && bg != this) {
-        bg->removeFromSuperview();
-        delete bg;
+        bg->removeAndDelete();
     }
 }
 
@@ -395,16 +392,14 @@ void categorySortView::addBottomImageView(const Rect& rect)
 void categorySortView::removeBottomImage()
 {
     if (View* line = viewWithTag(kBottomLineTag); line && line != this) {
-        line->removeFromSuperview();
-        delete line;
+        line->removeAndDelete();
     }
 }
 
 void categorySortView::removeSortButtons()
 {
     for (Button* b : m_buttons) {
-        b->removeFromSuperview();
-        delete b;
+        b->removeAndDelete();
     }
     m_buttons.clear();
 }
