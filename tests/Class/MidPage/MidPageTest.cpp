@@ -50,7 +50,7 @@ QString midPageTestSourceData(const QVariantMap& sourceData)
 
 TEST_F(MidPageTest, AChannelPosterOpensThePageWhichLoadsAndPlaysInlineFromTheResumePoint)
 {
-    remember(2002, 300145, 30);
+    remember(2002, 300145, 1); // inside the four-second sample clip
     const VideoAlbumPtr tapped = posterAlbum(2002, 2, QStringLiteral("Harbour Watch"));
     std::unique_ptr<VideoPosterView> poster(
         VideoPosterViewFactory::getVideoPosterViewWithFrame(Rect(0, 0, 177, 135), 1, false));
@@ -84,7 +84,7 @@ TEST_F(MidPageTest, AChannelPosterOpensThePageWhichLoadsAndPlaysInlineFromTheRes
     EXPECT_EQ(userInfo.value(kUserInfoKeyPlayerSourceID).toString(), QStringLiteral("1000020002"));
     EXPECT_TRUE(userInfo.value(kUserInfoKeyFindResumeIndexPath).toBool());
     EXPECT_FALSE(userInfo.contains(kUserInfoKeyPlayerPreID));
-    EXPECT_NEAR(player->currentPlayerVideoItem()->historyPlaybackTime(), 30, 0.5);
+    EXPECT_NEAR(player->currentPlayerVideoItem()->historyPlaybackTime(), 1, 0.5);
     EXPECT_TRUE(window->playButton()->isEnabled());
 
     // The recommendations follow the playing video: the sample's two albums.
