@@ -775,7 +775,14 @@ void HttpStreamLoop::runUntil(const std::function<bool()>& done, const std::func
 {
     HttpStreamLoop* previous = t_runningLoop;
     t_runningLoop = this;
-    d->threadId = std::this_thread::get_id();
+    // A loop may be run again by a new thread after its first one ended
+    // (a worker thread stopped and started again): the streams it still
+    // holds then belong to the thread that now delivers their events.
+    const std::thread::id me = std::this_thread::get_id();
+    if (d->threadId.exchange(me) != me) {
+        for (const auto& s : d->streams)
+            s->owner.bindTo(me);
+    }
     while (!done()) {
         if (onTurn)
             onTurn();

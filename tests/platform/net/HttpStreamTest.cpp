@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
+#include <utility>
 
 using platform::net::HttpStream;
 using platform::net::HttpStreamError;
@@ -180,6 +182,46 @@ TEST(HttpStream, AnUnscheduledStreamDeliversNothingUntilScheduledAgain)
     EXPECT_FALSE(x.ended());
     stream.schedule();
     loop.runUntil([&] { return x.ended(); });
+    EXPECT_EQ(x.body.size(), 300000);
+}
+
+// A worker thread that stops and starts again runs the same loop: the
+// streams the loop still holds go on with the new thread.
+TEST(HttpStream, ALoopRunByANewThreadHandsItTheStreamsItHolds)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse r;
+    r.body = std::string(300000, 'n');
+    server.enqueue(r);
+    HttpStreamLoop loop;
+    std::unique_ptr<HttpStream> stream;
+    Exchange x;
+    std::thread([&] {
+        stream = std::make_unique<HttpStream>(get(server.url("/handed-on")));
+        stream->setClient([&](HttpStream::Event e) {
+            if (e == HttpStream::BytesAvailable)
+                x.body.append(stream->readPiece(1 << 20));
+            else
+                x.ends << e;
+        });
+        // Paused, so that the first thread ends with the exchange unfinished.
+        stream->unschedule();
+        ASSERT_TRUE(stream->open(loop));
+        int turns = 0;
+        loop.runUntil([&] { return ++turns > 5; }, [] {}, 10);
+    }).join();
+    ASSERT_FALSE(x.ended());
+    std::thread([&] {
+        bool resumed = false;
+        loop.runUntil([&] { return x.ended(); },
+                      [&] {
+                          if (!std::exchange(resumed, true))
+                              stream->schedule();
+                      },
+                      10);
+        stream.reset();
+    }).join();
+    EXPECT_EQ(x.ends, QList<HttpStream::Event>{HttpStream::EndEncountered});
     EXPECT_EQ(x.body.size(), 300000);
 }
 
