@@ -9,6 +9,7 @@ import functools
 from collections import namedtuple
 
 import adverts
+import browsing
 import channel_icons
 import contest
 import detail_page
@@ -30,7 +31,7 @@ import utility
 import views
 import web
 
-ENTRIES = (adverts, channel_icons, contest, detail_page, download_page, downloads, guidance, header_bar, home, personal_centre, player_board,
+ENTRIES = (adverts, browsing, channel_icons, contest, detail_page, download_page, downloads, guidance, header_bar, home, personal_centre, player_board,
            player_controls, player_side, posters, shell, tab_bar, uploads, user_centre, utility, views, web)
 RESOURCES = "resources/"
 
