@@ -22,6 +22,8 @@ pictures are their caps plus one pixel):
   DetailsPageLive-Time-Bg-Icon.png                  69 x 27  (a pattern)
   DetailsPageLive－VideoList-Icon-NormalBg.png       78 x 67, -SelectedBg the same
   DetailsPageLive－VideoList－Btn-SelectedBg.png     61 x 77  (caps 30, 30)
+  orange_line.png                                    8 x 2   (the info page's title underline)
+  flip_mask.png                                     16 x 16  (the dark mask behind a flipping cover)
 """
 from functools import partial
 
@@ -140,4 +142,6 @@ def pictures():
     t["DetailsPageLive－VideoList-Icon-NormalBg.png"] = icon_background(False)
     t["DetailsPageLive－VideoList-Icon-SelectedBg.png"] = icon_background(True)
     t["DetailsPageLive－VideoList－Btn-SelectedBg.png"] = selected_row()
+    t["orange_line.png"] = line(8, 2, (240, 130, 30, 255))
+    t["flip_mask.png"] = line(16, 16, (0, 0, 0, 150))
     return t

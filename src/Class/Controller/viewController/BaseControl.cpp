@@ -1104,7 +1104,8 @@ void BaseControl::showWaitView(bool show)
         return;
     }
     const double width = m_tableView ? m_tableView->bounds().width() : view()->bounds().width();
-    m_waitDataView->setCenter(Point(std::trunc(width / 2), getLoadingViewHeight() / 2 - 10));
+    m_waitDataView->setCenter(Point(std::trunc(width / 2) + m_waitViewOffset.width,
+                                    getLoadingViewHeight() / 2 - 10 + m_waitViewOffset.height));
     m_waitDataView->setHidden(false);
     if (m_waitLabel)
         m_waitLabel->setHidden(false);

@@ -213,6 +213,8 @@ protected:
     // Pages that build their own head panel hand it to the base, which
     // shows it as the list section's header.
     void setSortHeadGrpView(categorySortGrpView* panel);
+    // Moves the wait view away from where the base places it.
+    void setWaitViewOffset(platform::ui::Size offset) { m_waitViewOffset = offset; }
     std::vector<int>& mutableHeadIndexArray() { return m_headIndexArray; }
     void setCategoryFilterArray(const ChannelFilterList& filters) { m_categoryFilterArray = filters; }
     const ChannelFilterList& categoryFilterArray() const { return m_categoryFilterArray; }
@@ -242,6 +244,7 @@ private:
     bool m_bHasMoreVideos = false;
     bool m_bEnterVideoPlayerView = false;
     bool m_bNeedCategoryData = false;
+    platform::ui::Size m_waitViewOffset;
     unsigned m_nOrderType = 1;
     bool m_arrowTurned = false;
 

@@ -2,6 +2,7 @@
 
 #include "Class/Controller/viewController/BaseControl.h"
 #include "Class/Controller/viewController/HLayoutVideoViewController.h"
+#include "Class/Controller/viewController/LiveTVViewController.h"
 #include "Class/Controller/viewController/RankVideoViewController.h"
 
 #include "platform/ui/Fonts.h"
@@ -43,6 +44,7 @@ void registerPlaceholderTabPages()
     registerBaseControlTabPages();
     registerChannelLayoutTabPages();
     RankVideoViewController::registerTabPage();
+    LiveTVViewController::registerTabPage();
     for (const char* name : {"HomeViewController", "DownloadViewController"}) {
         const QString className = QString::fromLatin1(name);
         registry::registerClassIfAbsent(className, [className] { return new PlaceholderBasePage(className); });
