@@ -84,6 +84,8 @@ TEST(InfoPagesTest, TheInfoPageShowsTheVideoPlaysItAndFlipsBackToTheCover)
     EXPECT_EQ(player.played, QStringList{QStringLiteral("短")});
 
     // Shown again for another video: the underline follows the new title.
+    page.beginAppearanceTransition(false, false);
+    page.endAppearanceTransition();
     page.setBasicVideo(infoPagesVideo(QStringLiteral("一个长得多的标题"), 9));
     page.beginAppearanceTransition(true, false);
     page.endAppearanceTransition();
