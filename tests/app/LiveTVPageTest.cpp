@@ -20,11 +20,10 @@
 #include "platform/ui/Window.h"
 #include "routes/endpoints.h"
 #include "support/ScreenPictures.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 
-#include <cstdlib>
-#include <ctime>
 
 namespace {
 
@@ -45,11 +44,6 @@ class LiveTVPageTest : public player_test::PlayRequest {
 protected:
     void SetUp() override
     {
-        // The device's zone is far from the service's (UTC+8).
-        const char* zone = std::getenv("TZ");
-        savedZone = zone ? QByteArray(zone) : QByteArray();
-        qputenv("TZ", "America/Los_Angeles");
-        tzset();
         PlayRequest::SetUp();
         sample::endpoints::resetRequests();
         auto& app = platform::ui::Application::shared();
@@ -86,11 +80,6 @@ protected:
         platform::media::MoviePlayer::setOutputs({false, false});
         LogCenter::sharedCenter().logType = 0;
         PlayRequest::TearDown();
-        if (savedZone.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", savedZone);
-        tzset();
     }
     // The page's programmes once the answer to its request has been shown.
     bool programmesShown()
@@ -113,7 +102,8 @@ protected:
         return it == asked.params.end() ? std::string("<none>") : it->second;
     }
 
-    QByteArray savedZone;
+    // The device's zone is far from the service's (UTC+8).
+    testing_support::DeviceTimeZone zone{"America/Los_Angeles"};
     std::shared_ptr<LiveTVPlayerCountingStops> livePlayer = std::make_shared<LiveTVPlayerCountingStops>();
     std::unique_ptr<platform::ui::Window> window;
     std::unique_ptr<platform::ui::NavigationController> nav;
