@@ -21,6 +21,7 @@
 #include <memory>
 
 namespace platform::ui {
+class Image;
 class ImageView;
 class Label;
 } // namespace platform::ui
