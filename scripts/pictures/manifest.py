@@ -9,11 +9,13 @@ import functools
 from collections import namedtuple
 
 import adverts
+import browsing
 import channel_icons
 import contest
 import detail_page
 import download_page
 import downloads
+import episode_lists
 import guidance
 import header_bar
 import home
@@ -30,7 +32,7 @@ import utility
 import views
 import web
 
-ENTRIES = (adverts, channel_icons, contest, detail_page, download_page, downloads, guidance, header_bar, home, personal_centre, player_board,
+ENTRIES = (adverts, browsing, channel_icons, contest, detail_page, download_page, downloads, episode_lists, guidance, header_bar, home, personal_centre, player_board,
            player_controls, player_side, posters, shell, tab_bar, uploads, user_centre, utility, views, web)
 RESOURCES = "resources/"
 

@@ -4,6 +4,8 @@
 // installed in the services root in one block below; parts of the client
 // that are not built yet are left to their slots' do-nothing defaults.
 #include "Class/Controller/viewController/HomeViewController.h"
+#include "AppLiveTV.h"
+#include "Class/Controller/viewController/ChannelSuggestionView.h"
 #include "Logging.h"
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
@@ -381,6 +383,10 @@ void installServices()
     root.install<MidPageFactory>(std::make_shared<MidPageFactoryImpl>());
     root.install<MidPageShell>(std::make_shared<MidPageNeighbour>());
     root.install<VideoPlayerScreen>(std::make_shared<SharedPlayerScreen>());
+    // The suggestion strip above the channel lists.
+    root.install<ChannelSuggestionViewMaker>(std::make_shared<ChannelSuggestionStripMaker>());
+    // The shared player as the live TV page plays its channels inline.
+    root.install<LiveTVPlayer>(std::make_shared<AppLiveTVPlayer>());
     // The web pages and the launch loading page.
     root.install<WebPageServices>(std::make_shared<WebPageNeighbour>());
     root.install<LoadingPageService>(std::make_shared<LaunchLoadingService>());

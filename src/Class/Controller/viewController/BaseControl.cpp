@@ -151,6 +151,7 @@ void BaseControl::viewDidLoad()
     m_videoRequestRes = 0;
     m_bHasMoreVideos = false;
     m_nOrderType = 1;
+    m_bNeedCategoryData = true;
     loadCategoriesData();
     setupSortHeadGrpView();
     m_bEnterVideoPlayerView = false;
@@ -325,10 +326,36 @@ void BaseControl::loadVideos()
     if (m_videoListRequestId != 0)
         dc.cancelDataRequestWithRequestID(m_videoListRequestId);
     m_videoRequestRes = 0;
+    m_videoListRequestId = requestVideoList();
+}
+
+int BaseControl::requestVideoList()
+{
     auto item = ChannelRequestItem::requestItemWithOwner(RequestOwner(this));
     setBasicInfoForRequestItem(*item);
     configRequestItem(*item);
-    m_videoListRequestId = OpenChannelExtend::requestOpenSearchVideoList(dc, item);
+    return OpenChannelExtend::requestOpenSearchVideoList(DataCenter::sharedCenter(), item);
+}
+
+void BaseControl::refreshChannelFiltersWhenMissing()
+{
+    const ChannelItemPtr channel = channelItem();
+    if (channel && channel->filterItems.isEmpty() && m_bNeedCategoryData)
+        ChannelDataManager::sharedInstance().updateChannelInfoWithChannelItem(channel);
+}
+
+void BaseControl::setSortHeadGrpView(categorySortGrpView* panel)
+{
+    if (m_filtersView) {
+        m_filtersView->removeFromSuperview();
+        m_filtersView->deleteLater();
+        m_filtersView = nullptr;
+    }
+    if (m_sortHeadGrpView && m_sortHeadGrpView != panel) {
+        m_sortHeadGrpView->removeFromSuperview();
+        m_sortHeadGrpView->deleteLater();
+    }
+    m_sortHeadGrpView = panel;
 }
 
 void BaseControl::onLoadingVideosFinish(const ResponseItemPtr& response)
@@ -659,6 +686,7 @@ void BaseControl::loadCategoriesData()
     initOrderType();
     if (!m_sortGrpView)
         createCategoryView(rows);
+    m_bNeedCategoryData = false;
 }
 
 std::vector<QStringList> BaseControl::getVideoChannelCategoryName() const
@@ -815,9 +843,17 @@ void BaseControl::categorySortGrpViewSelected(categorySortGrpView* panel, int ro
         return;
     if (!updateIndexArray && index == oldFocusIndex && m_videoRequestRes != 2 && m_videoRequestRes != 4)
         return;
-    auto logFilter = [this](int filterRow, int valueIndex) {
-        const ChannelFilterItemPtr filter =
-            filterRow >= 0 && filterRow < m_categoryFilterArray.size() ? m_categoryFilterArray.at(filterRow) : nullptr;
+    // A head panel of view type 3 (the rank bar) has the sort filter in its
+    // first row and the channel's filters after it.
+    const bool rankBar = panel->viewType() == 3;
+    auto logFilter = [this, rankBar](int filterRow, int valueIndex) {
+        ChannelFilterItemPtr filter;
+        if (rankBar && filterRow == 0) {
+            filter = channelItem() ? channelItem()->sortFilterItem : nullptr;
+        } else {
+            const int i = rankBar ? filterRow - 1 : filterRow;
+            filter = i >= 0 && i < m_categoryFilterArray.size() ? m_categoryFilterArray.at(i) : nullptr;
+        }
         const QVariant group = filter ? QVariant(filter->filterValue) : QVariant();
         const QVariant value = filter && valueIndex >= 0 && valueIndex < filter->subFilterValues.size()
             ? QVariant(filter->subFilterValues.at(valueIndex))
@@ -868,6 +904,7 @@ void BaseControl::onLoadCategoriesDataFinish(const ChannelItem* channel)
             m_filtersView = nullptr;
         }
         createCategoryView(rows);
+        m_bNeedCategoryData = false;
         setupSortHeadGrpView();
         loadVideos();
     } else if (!m_sortGrpView) {
@@ -1067,7 +1104,8 @@ void BaseControl::showWaitView(bool show)
         return;
     }
     const double width = m_tableView ? m_tableView->bounds().width() : view()->bounds().width();
-    m_waitDataView->setCenter(Point(std::trunc(width / 2), getLoadingViewHeight() / 2 - 10));
+    m_waitDataView->setCenter(Point(std::trunc(width / 2) + m_waitViewOffset.width,
+                                    getLoadingViewHeight() / 2 - 10 + m_waitViewOffset.height));
     m_waitDataView->setHidden(false);
     if (m_waitLabel)
         m_waitLabel->setHidden(false);
@@ -1581,29 +1619,7 @@ QDateTime BaseControl::refreshTableHeaderDataSourceLastUpdated() const
 
 // ------------------------------------------------------------ registration
 
-namespace {
-
-// A channel's list of horizontal posters: five fit across the page.
-class HorizontalChannelList : public BaseControl {
-public:
-    bool needsHeaderRefreshView() const override { return true; }
-    int getColumnCountPerRow() const override { return 5; }
-};
-
-// A channel's list of vertical posters, six to a row.
-class VerticalChannelList : public BaseControl {
-public:
-    bool needsHeaderRefreshView() const override { return true; }
-    bool isVerticalPosterViewMode() const override { return true; }
-};
-
-} // namespace
-
 void registerBaseControlTabPages()
 {
-    registry::registerClassIfAbsent(QStringLiteral("HLayoutVideoViewController"),
-                                    [] { return new HorizontalChannelList(); });
-    registry::registerClassIfAbsent(QStringLiteral("VLayoutVideoViewController"),
-                                    [] { return new VerticalChannelList(); });
     registry::registerClassIfAbsent(QStringLiteral("BaseControl"), [] { return new BaseControl(); });
 }

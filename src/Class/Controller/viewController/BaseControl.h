@@ -76,7 +76,10 @@ public:
     void startLoadVideoList();
     void prepareForLoad();
     void resetControlInfo();
-    void loadVideos();
+    virtual void loadVideos();
+    // Sends the page's list request for the current page and filters and
+    // answers its id (0 when refused); the base asks the channel search.
+    virtual int requestVideoList();
     void getNextPageVideo();
     void cancelLoadingVideos();
     void onLoadingVideosFinish(const ResponseItemPtr& response);
@@ -95,7 +98,13 @@ public:
     void tabChannelChange();
 
     // --- filters ---
-    void loadCategoriesData();
+    virtual void loadCategoriesData();
+    // Asks the channel manager for the channel's filters while the channel
+    // has none and the page still waits for them.
+    void refreshChannelFiltersWhenMissing();
+    // Whether the page still waits for its channel's filters: set when the
+    // view loads, cleared once filters were applied.
+    bool needsCategoriesData() const { return m_bNeedCategoryData; }
     std::vector<QStringList> getVideoChannelCategoryName() const;
     QStringList getRootFilterCategory() const;
     // The recommended titles that fit in one row: a running width of 4
@@ -103,9 +112,9 @@ public:
     // first title that brings it to 633 or more ends the row.
     QStringList getRecomFilterTitles() const;
     void createCategoryView(const std::vector<QStringList>& rows);
-    void setupSortHeadGrpView();
+    virtual void setupSortHeadGrpView();
     void initIndexArray(const ChannelFilterList& filters);
-    void initHeadIndexArray();
+    virtual void initHeadIndexArray();
     void setIndexArray(int row, int index);
     void setHeadIndexArray(int row, int index);
     void autoResetIndexArray();
@@ -159,7 +168,7 @@ public:
     void updateTableView();
     void _updateTableView();
     void clearData();
-    void clearAllVisibleTableViewCell();
+    virtual void clearAllVisibleTableViewCell();
     void adjustTableViewContentInset();
     void adjustTableViewContentInsetAfterGotVideosWithAnimation(bool animated);
 
@@ -199,6 +208,18 @@ public:
     bool arrowTurned() const { return m_arrowTurned; }
 
 protected:
+    // The no pull-up footer hook: the base adds its paging footer.
+    virtual void addFooterTableView();
+    // Pages that build their own head panel hand it to the base, which
+    // shows it as the list section's header.
+    void setSortHeadGrpView(categorySortGrpView* panel);
+    // Moves the wait view away from where the base places it.
+    void setWaitViewOffset(platform::ui::Size offset) { m_waitViewOffset = offset; }
+    std::vector<int>& mutableHeadIndexArray() { return m_headIndexArray; }
+    void setCategoryFilterArray(const ChannelFilterList& filters) { m_categoryFilterArray = filters; }
+    const ChannelFilterList& categoryFilterArray() const { return m_categoryFilterArray; }
+    void setIndexArrayValues(const std::vector<int>& indexes) { m_indexArray = indexes; }
+
     QPointer<platform::ui::TableView> m_tableView;
 
 private:
@@ -208,7 +229,6 @@ private:
     void addHeadTableView();
     void releasePageOwnedViews();
     void configTableView();
-    void addFooterTableView();
     void createWaitDataView();
     void setTableHeaderAndFooterHidden();
     void turnArrow(bool turned);
@@ -223,6 +243,8 @@ private:
     bool m_bViewCleared = false;
     bool m_bHasMoreVideos = false;
     bool m_bEnterVideoPlayerView = false;
+    bool m_bNeedCategoryData = false;
+    platform::ui::Size m_waitViewOffset;
     unsigned m_nOrderType = 1;
     bool m_arrowTurned = false;
 
@@ -250,7 +272,5 @@ private:
     double m_lastLoadChannelSuggestionDate = -1;
 };
 
-// Registers lists under the class names of the tab pages that show a plain
-// list of their channel: horizontal posters five to a row, or vertical
-// posters six to a row.
+// Registers the plain list under its class name.
 void registerBaseControlTabPages();

@@ -1,6 +1,9 @@
 #include "Class/Controller/viewController/VideoPlayBasePage.h"
 
 #include "Class/Controller/viewController/BaseControl.h"
+#include "Class/Controller/viewController/HLayoutVideoViewController.h"
+#include "Class/Controller/viewController/LiveTVViewController.h"
+#include "Class/Controller/viewController/RankVideoViewController.h"
 
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
@@ -36,11 +39,13 @@ void PlaceholderBasePage::viewDidLoad()
 
 void registerPlaceholderTabPages()
 {
-    // The channel pages of both layouts are plain lists of their channel
-    // until the browsing pages register their own classes.
+    // The channel pages of both layouts, the rank page and live TV are
+    // built here; the home and download pages register themselves.
     registerBaseControlTabPages();
-    for (const char* name : {"HomeViewController", "LiveTVViewController", "RankVideoViewController",
-                             "HLayoutVideoViewController", "VLayoutVideoViewController", "DownloadViewController"}) {
+    registerChannelLayoutTabPages();
+    RankVideoViewController::registerTabPage();
+    LiveTVViewController::registerTabPage();
+    for (const char* name : {"HomeViewController", "DownloadViewController"}) {
         const QString className = QString::fromLatin1(name);
         registry::registerClassIfAbsent(className, [className] { return new PlaceholderBasePage(className); });
     }

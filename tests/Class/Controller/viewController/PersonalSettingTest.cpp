@@ -12,6 +12,7 @@
 #include "SampleService.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"

@@ -58,13 +58,14 @@ TEST_F(LiveEndpoints, ChannelsAndGuideFromTheService)
     ASSERT_EQ(channels.size(), 2);
     const auto one = channels[0].value<LiveVideoItemPtr>();
     EXPECT_EQ(one->tvId, 11);
-    EXPECT_EQ(one->m3u8Url, "http://live/one-low.m3u8"); // the blank high address is passed over
+    const QString base = QString::fromStdString(service.baseUrl());
+    EXPECT_EQ(one->m3u8Url, base + "/videos/11/nor.m3u8"); // the blank high address is passed over
     EXPECT_TRUE(one->webUrl.isNull());                   // a number is no address
     EXPECT_TRUE(one->ipLimit);
     EXPECT_EQ(one->action, 3);
     EXPECT_EQ(one->nowTime, "19:00");
     const auto two = channels[1].value<LiveVideoItemPtr>();
-    EXPECT_EQ(two->m3u8Url, "http://live/two.m3u8");
+    EXPECT_EQ(two->m3u8Url, base + "/videos/12/high.m3u8");
     EXPECT_EQ(two->webUrl, "http://web/two");
     EXPECT_FALSE(two->ipLimit);
 
@@ -107,12 +108,15 @@ TEST(LiveParses, StatusOfProgrammesAndWrongAnswers)
     EXPECT_EQ(statusOf(morning, server, evening, true), LiveProgramStatusEnded);
     EXPECT_EQ(statusOf(evening, server, late, true), LiveProgramStatusOnAir);
     EXPECT_EQ(statusOf(late, server, 0, true), LiveProgramStatusComing);
-    // The last programme runs to the next whole multiple of 86400 seconds.
-    const int dayEnd = late - late % 86400 + 86400;
+    // The last programme runs to the service's next midnight (UTC+8), not
+    // to the next whole multiple of 86400 seconds (08:00 there).
+    const int dayEnd = LiveProgramItem::intDateFromStringDate("2013-05-07 00:00:00");
+    EXPECT_EQ(dayEnd, 1367856000);
     EXPECT_EQ(statusOf(late, dayEnd, 0, true), LiveProgramStatusOnAir);
     EXPECT_EQ(statusOf(late, dayEnd + 1, 0, true), LiveProgramStatusEnded);
-    // Without a last value the programme starts at its day's start.
-    const int dayStart = evening - evening % 86400;
+    EXPECT_EQ(statusOf(late, late - late % 86400 + 86400, 0, true), LiveProgramStatusEnded);
+    // Without a last value the programme starts at the service's midnight.
+    const int dayStart = LiveProgramItem::intDateFromStringDate("2013-05-06 00:00:00");
     EXPECT_EQ(statusOf(evening, dayStart, late, false), LiveProgramStatusOnAir);
     EXPECT_EQ(statusOf(evening, dayStart - 1, late, false), LiveProgramStatusComing);
 

@@ -1,5 +1,6 @@
 // Fixture answers of the endpoint sets (data/endpoints/). Every request is
 // recorded with its decoded parameters. Special answers:
+//   - "$SERVICE" in a fixture is the service's own address;
 //   - the comment posting answers status 1;
 //   - the push endpoint answers {"status": 200}, the feedback endpoint
 //     too, or a message's link list (routes/pushdetails.h).
@@ -95,7 +96,11 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
                 res.set_content(sample::homepage::homeThemes(ctx->baseUrl), "application/json; charset=utf-8");
                 return;
             }
-            res.set_content(readFixture(path), "application/json; charset=utf-8");
+            // "$SERVICE" in a fixture stands for the service's own address.
+            std::string body = readFixture(path);
+            for (size_t at = body.find("$SERVICE"); at != std::string::npos; at = body.find("$SERVICE", at))
+                body.replace(at, 8, ctx->baseUrl);
+            res.set_content(body, "application/json; charset=utf-8");
         });
     }
     server.Get(R"(/mobile_user/push/uploadtoken\.json)", [](const httplib::Request& req, httplib::Response& res) {

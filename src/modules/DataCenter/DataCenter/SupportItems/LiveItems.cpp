@@ -6,6 +6,7 @@
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -70,6 +71,10 @@ void LiveProgramItem::fillTVMsg(const QVariantMap& d)
 
 void LiveProgramItem::getProgramTypeWithServerDate(int serverDate, int nextProgramDate, int lastProgramDate)
 {
+    // Days are the service's days: programme times are its wall clock, so
+    // the last programme runs to the service's next midnight.
+    const QTimeZone zone = EndpointSupport::serviceTimeZone();
+    const QDate day = QDateTime::fromSecsSinceEpoch(intDate, zone).date();
     qint64 start = 0, end = 0;
     if (lastProgramDate != 0) {
         if (nextProgramDate != 0) {
@@ -77,10 +82,10 @@ void LiveProgramItem::getProgramTypeWithServerDate(int serverDate, int nextProgr
             end = nextProgramDate;
         } else {
             start = lastProgramDate;
-            end = qint64(intDate) - intDate % 86400 + 86400;
+            end = QDateTime(day.addDays(1), QTime(0, 0), zone).toSecsSinceEpoch();
         }
     } else {
-        start = qint64(intDate / 86400) * 86400;
+        start = QDateTime(day, QTime(0, 0), zone).toSecsSinceEpoch();
         end = nextProgramDate;
     }
     if (start > serverDate)

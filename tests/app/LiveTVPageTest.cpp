@@ -1,0 +1,214 @@
+// The live TV page against the sample service with the real shared player
+// (libmpv on the service's clip): the first channel selected without a click
+// record, played inline and its programmes asked; the weekday bar and the
+// programme statuses on the service's clock whatever the device's clock and
+// zone; days asked by the bar; a tapped channel switching the stream in
+// place; the region rule of "isNativeIp"; leaving tears the player down. The
+// page is written to the picture "live-page".
+#include "AppLiveTV.h"
+
+#include "Class/UserActionLogCapture.h"
+#include "Class/VideoPlayer/PlayRequestSupport.h"
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
+#include "Class/View/CustomView/MidPageDownloadQualitySelectionView.h"
+#include "modules/DataCenter/DataCenter/DataCenter+LiveExtend.h"
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
+#include "platform/media/MoviePlayer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "routes/endpoints.h"
+#include "support/ScreenPictures.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+
+
+namespace {
+
+using testing_support::runUntil;
+
+// The real player neighbour, counting the stops the page asks for.
+class LiveTVPlayerCountingStops : public AppLiveTVPlayer {
+public:
+    void stop() override
+    {
+        ++stops;
+        AppLiveTVPlayer::stop();
+    }
+    int stops = 0;
+};
+
+class LiveTVPageTest : public player_test::PlayRequest {
+protected:
+    void SetUp() override
+    {
+        PlayRequest::SetUp();
+        sample::endpoints::resetRequests();
+        auto& app = platform::ui::Application::shared();
+        app.resetForTesting();
+        app.becomeActive();
+        platform::Services::root().install<LiveTVPlayer>(livePlayer);
+        captureUserActionLogs(logs);
+        window = std::make_unique<platform::ui::Window>();
+        window->makeKeyAndVisible();
+        page = new LiveTVViewController();
+        auto channel = std::make_shared<ChannelItem>();
+        channel->channelID = QStringLiteral("9002");
+        channel->channelName = QStringLiteral("直播");
+        page->setChannelItem(channel);
+        nav = std::make_unique<platform::ui::NavigationController>(page);
+        nav->setNavigationBarHidden(true);
+        window->setRootViewController(nav.get());
+        player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
+    }
+    void TearDown() override
+    {
+        if (QMVideoPlayerViewController::isBeingShowed()) {
+            bool closed = false;
+            player->destoryVideoPlayerWithCompletion([&] { closed = true; });
+            EXPECT_TRUE(runUntil([&] { return closed; }, 8000));
+        }
+        QMVideoPlayerViewController::resetSharedForTesting();
+        GrowlView::clearMessages();
+        window->setRootViewController(nullptr);
+        nav.reset();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::ui::Application::shared().resetForTesting();
+        platform::media::MoviePlayer::setOutputs({false, false});
+        LogCenter::sharedCenter().logType = 0;
+        PlayRequest::TearDown();
+    }
+    // The page's programmes once the answer to its request has been shown.
+    bool programmesShown()
+    {
+        return runUntil([&] {
+            return page->liveTVInfoRequestID() == 0 && page->programListView()
+                && !page->programListView()->programList().isEmpty();
+        }, 8000);
+    }
+    int playingVid() const
+    {
+        const auto request = player->videoManager();
+        const auto item = request ? request->currentVideoItem() : nullptr;
+        return item ? item->vid : 0;
+    }
+    std::string askedDay() const
+    {
+        const auto asked = sample::endpoints::lastRequest("/LiveDetail.json");
+        const auto it = asked.params.find("idate");
+        return it == asked.params.end() ? std::string("<none>") : it->second;
+    }
+
+    // The device's zone is far from the service's (UTC+8).
+    testing_support::DeviceTimeZone zone{"America/Los_Angeles"};
+    std::shared_ptr<LiveTVPlayerCountingStops> livePlayer = std::make_shared<LiveTVPlayerCountingStops>();
+    std::unique_ptr<platform::ui::Window> window;
+    std::unique_ptr<platform::ui::NavigationController> nav;
+    LiveTVViewController* page = nullptr;
+    QMVideoPlayerViewController_iPad* player = nullptr;
+    QStringList logs;
+};
+
+TEST_F(LiveTVPageTest, TheFirstChannelPlaysInlineAndItsProgrammesFollowTheServicesClock)
+{
+    ASSERT_TRUE(runUntil([&] { return page->liveVideoArray().size() == 2 && page->liveTVRequestID() == 0; }, 8000));
+    EXPECT_EQ(page->tvListcount(), 2);
+    EXPECT_EQ(page->curSelectedIndex(), (platform::ui::IndexPath{0, 0}));
+    EXPECT_EQ(page->channelTableView()->indexPathForSelectedRow(), (platform::ui::IndexPath{0, 0}));
+    EXPECT_EQ(page->loadMoreLabel()->text(), QStringLiteral("已翻至尾页"));
+    // The page's own selection records no click.
+    EXPECT_FALSE(logs.contains("6002"));
+
+    // The first channel plays inline, live.
+    ASSERT_TRUE(runUntil([&] { return QMVideoPlayerViewController::isBeingShowed() && playingVid() == 11; }, 8000));
+    EXPECT_EQ(player->videoPlayerType(), 12);
+    EXPECT_EQ(player->containerView(), page->livePlayerView());
+    EXPECT_EQ(player->videoManager()->userInfo().value("kUserInfoKeyPlayerSourceID").toString(), "1000030001");
+
+    // Its programmes of today, on the service's clock (Monday 2013-05-06 19:30).
+    ASSERT_TRUE(programmesShown());
+    EXPECT_EQ(sample::endpoints::lastRequest("/LiveDetail.json").params.find("tvId")->second, "11");
+    EXPECT_EQ(askedDay(), "");
+    LiveProgramListView* programs = page->programListView();
+    const LiveProgramList& list = programs->programList();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0]->status, LiveProgramStatusEnded);
+    EXPECT_EQ(list[1]->status, LiveProgramStatusOnAir);
+    EXPECT_EQ(list[2]->status, LiveProgramStatusComing);
+    programs->getProgramTableView()->layoutIfNeeded();
+    auto* onAir = dynamic_cast<LiveVideoTableViewCell*>(
+        programs->getProgramTableView()->cellForRowAtIndexPath(platform::ui::IndexPath{0, 1}));
+    ASSERT_TRUE(onAir);
+    EXPECT_FALSE(onAir->playingLabel()->isHidden());
+    MidPageDownloadQualitySelectionView* bar = programs->segmentCtr();
+    EXPECT_EQ(bar->qualityData().value(1), QStringLiteral("今天"));
+    EXPECT_EQ(bar->qualityData().value(0), QStringLiteral("星期日"));
+    EXPECT_EQ(bar->currentIndex(), 1);
+    EXPECT_EQ(bar->tag(), 1);
+    // The bar's own choice asked for nothing.
+    EXPECT_FALSE(programs->onlyResetSlider());
+    EXPECT_EQ(page->liveTVInfoRequestID(), 0);
+
+    // Days of the service's week: Sunday the day before, Saturday five after.
+    bar->selectIndex(0);
+    ASSERT_TRUE(programmesShown());
+    EXPECT_EQ(askedDay(), "2013-5-5");
+    bar->selectIndex(6);
+    ASSERT_TRUE(programmesShown());
+    EXPECT_EQ(askedDay(), "2013-5-11");
+    EXPECT_EQ(logs.count("6003"), 2);
+
+    // A tapped channel records the click and switches the stream in place.
+    page->didSelectRowAtIndexPath(page->channelTableView(), platform::ui::IndexPath{0, 1});
+    EXPECT_TRUE(logs.contains("6002"));
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 12; }, 8000));
+    EXPECT_EQ(player->containerView(), page->livePlayerView());
+    ASSERT_TRUE(programmesShown());
+    EXPECT_EQ(programs->segmentCtr()->currentIndex(), 1);
+
+    runUntil([] { return false; }, 1500);
+    EXPECT_FALSE(testing_support::saveViewPicture("live-page", page->view()).isEmpty());
+
+    // Leaving tears the player down and drops the views.
+    page->beginAppearanceTransition(false, false);
+    page->endAppearanceTransition();
+    ASSERT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed() && !page->channelTableView(); }, 8000));
+}
+
+TEST_F(LiveTVPageTest, ARegionLimitedChannelStopsWhenTheServiceSaysTheAddressIsNotItsOwn)
+{
+    ASSERT_TRUE(programmesShown());
+    ASSERT_TRUE(page->programListView()->videoItem()->ipLimit);
+    EXPECT_EQ(page->isNativeIp(), 1);
+    EXPECT_EQ(livePlayer->stops, 0);
+
+    const struct {
+        const char* answer;
+        int stops;
+    } cases[] = {
+        {R"({"status": 200, "data": {"time": "2013-05-06 19:30:00", "isNativeIp": 1, "menu": []}})", 0},
+        {R"({"status": 200, "data": {"time": "2013-05-06 19:30:00", "menu": []}})", 0},
+        {R"({"status": 200, "data": {"time": "2013-05-06 19:30:00", "isNativeIp": 0, "menu": []}})", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        page->programListView()->segmentCtr()->selectIndex(3);
+        ASSERT_NE(page->liveTVInfoRequestID(), 0);
+        auto item = std::make_shared<LiveRequestItem>();
+        item->requestID = page->liveTVInfoRequestID();
+        DataParser parser;
+        auto response = std::make_shared<ResponseItem>(item, 0, LiveExtend::parseLiveTVInfoData(parser, c.answer));
+        const int before = livePlayer->stops;
+        page->liveTvInfoDataRequestFinished(response);
+        EXPECT_EQ(livePlayer->stops - before, c.stops);
+        // No programmes: "暂无内容" in place of the table.
+        runUntil([] { return false; }, 50);
+        EXPECT_FALSE(page->programListView()->noDataLabel()->isHidden());
+        EXPECT_TRUE(page->programListView()->getProgramTableView()->isHidden());
+    }
+}
+
+} // namespace
