@@ -298,6 +298,9 @@ TEST_F(InfoCommentsTest, PostingSendsTheFormAndInsertsThePostedRowAtTheTop)
     VideoCommentViewController* list = panel->videoCommentVC();
     ASSERT_TRUE(runUntil([&] { return list->commentTableView()->commentArray().size() == 20; }));
 
+    runUntil([] { return false; }, 200);
+    testing_support::saveViewPicture("info-comments-panel-top", panel->view());
+
     QStringList waiting;
     const auto token = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(kMidPageWaitingViewNoti), nullptr, [&](const platform::Notification& n) {
@@ -337,7 +340,7 @@ TEST_F(InfoCommentsTest, PostingSendsTheFormAndInsertsThePostedRowAtTheTop)
     EXPECT_FALSE(second->lineImageView()->isHidden());
 
     runUntil([] { return false; }, 300);
-    testing_support::saveViewPicture("info-comments-panel", panel->view());
+    testing_support::saveViewPicture("info-comments-panel-posted", panel->view());
 }
 
 TEST_F(InfoCommentsTest, ComposerCountsCharactersAndGatesPosting)

@@ -245,8 +245,10 @@ void VideoCommentViewController::getCommentRequestFinish(const QVariantMap& answ
     m_commentTableView->reloadData();
     if (!rows().isEmpty())
         m_iconImageView->setHidden(true);
+    // A first page starts the list from its top, the information above the
+    // rows in view (scrolling row 0 itself to the top would hide it).
     if (m_nCurrPage == 1 && m_totalCount != 0 && !rows().isEmpty())
-        m_commentTableView->scrollToRowAtIndexPath(IndexPath::forRow(0, 0), TableViewScrollPosition::Top, false);
+        m_commentTableView->setContentOffset(Point(0, 0), false);
     if (m_refreshFooterView) {
         m_refreshFooterView->refreshScrollViewDataSourceDidFinishedLoading();
         if (m_totalCount == 0)
@@ -303,12 +305,18 @@ void VideoCommentViewController::postCommentRequestFinish()
     // The row the user has just posted is the only one with the user's own picture.
     item->avatar = loggedIn && user ? user->getModelProfileImage() : QString();
     item->numberTime = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd"));
-    if (!rows().isEmpty())
-        m_commentTableView->scrollToRowAtIndexPath(IndexPath::forRow(0, 0), TableViewScrollPosition::Top, true);
+    const bool hadRows = !rows().isEmpty();
     rows().insert(0, item);
     m_commentTableView->beginUpdates();
     m_commentTableView->insertRowsAtIndexPaths({IndexPath::forRow(0, 0)}, TableViewRowAnimation::Top);
     m_commentTableView->endUpdates();
+    // The new first row is brought into view just under the comment bar,
+    // which stays at the top while the rows scroll.
+    if (hadRows) {
+        CommentTableView* table = m_commentTableView;
+        const double y = table->rectForRowAtIndexPath(IndexPath::forRow(0, 0)).y() - kCommentHeaderHeight;
+        table->setContentOffset(Point(0, std::max(0.0, std::min(y, table->contentOffset().y))), true);
+    }
     m_iconImageView->setHidden(true);
     if (rows().size() >= m_totalCount && m_refreshFooterView)
         m_refreshFooterView->setStatusText(QString::fromUtf8(kLastPage));

@@ -27,6 +27,8 @@ StretchTextView::StretchTextView(const Rect& frame) : View(frame), m_originalFra
     m_textView->setFont(fonts::boldSystemFont(14));
     m_textView->setBackgroundColor(Qt::transparent);
     m_textView->setText(QStringLiteral(" "));
+    // Lines past the label's height stay hidden under the toggle bar.
+    m_textView->setClipsToBounds(true);
     addSubview(m_textView);
 
     m_strechIconView = new Button(Rect(0, frame.height() - kBarHeight, frame.width(), kBarHeight));
