@@ -7,10 +7,16 @@
 #include "Class/Post/PostMediaInfoView.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "Class/View/CustomView/StarView.h"
+#include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertInterfaces.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
+#include "modules/Utility/Classes/Additions/URLEncoding.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "modules/LogCenter/LogCenter+Player.h"
 #include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -27,6 +33,21 @@ bool panelOffline()
 {
     return ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0;
 }
+
+// Takes an advert object and its view off the screen and frees them on a
+// later pass: the object may be the one calling.
+template <class T>
+void panelDropAdvertLater(std::unique_ptr<T>& object)
+{
+    if (!object)
+        return;
+    std::shared_ptr<T> leaving(object.release());
+    if (QPointer<View> shown = leaving->view()) {
+        shown->removeFromSuperview();
+        shown->deleteLater();
+    }
+    platform::mainthread::async([leaving] {});
+}
 } // namespace
 
 BasicInfoCommentPanel::BasicInfoCommentPanel() = default;
@@ -34,6 +55,8 @@ BasicInfoCommentPanel::BasicInfoCommentPanel() = default;
 BasicInfoCommentPanel::~BasicInfoCommentPanel()
 {
     m_observers.clear();
+    panelDropAdvertLater(m_webPoster);
+    panelDropAdvertLater(m_bannerView);
     // The composer and its backdrop lie in the page's view, which may be
     // deleting its children right now: they go on a later pass (or with it).
     if (m_postCommentContainer)
@@ -55,12 +78,14 @@ void BasicInfoCommentPanel::viewDidLoad()
     setupUi();
     reloadCommentsData();
     registerNotifications();
+    loadBannerAdvert();
 }
 
 void BasicInfoCommentPanel::viewDidUnload()
 {
     BasicInfoCommentPanelViewController::viewDidUnload();
     m_basicInfoViewCtrl.reset();
+    panelDropAdvertLater(m_bannerView);
     m_baseInfoView = nullptr;
 }
 
@@ -372,4 +397,143 @@ void BasicInfoCommentPanel::waitingViewShow(bool show)
 {
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kMidPageWaitingViewNoti), this,
                                                        QVariantMap{{QString::fromLatin1(kMidPageWaitingViewNotiKey), show}});
+}
+
+// ------------------------------------------------------------------ banner
+
+int BasicInfoCommentPanel::bannerHeight() const
+{
+    View* banner = m_bannerView ? m_bannerView->view() : nullptr;
+    return banner ? int(banner->frame().height()) : 0;
+}
+
+bool BasicInfoCommentPanel::isBannerOnScreen() const
+{
+    View* banner = m_bannerView ? m_bannerView->view() : nullptr;
+    return banner && banner->superview();
+}
+
+void BasicInfoCommentPanel::loadBannerAdvert()
+{
+    if (isBannerOnScreen() || !platform::service<ASAdvertManager>()->shouldLoadAdvert(ASAdvertTypeBanner))
+        return;
+    setupBannerView();
+}
+
+void BasicInfoCommentPanel::setupBannerView()
+{
+    const auto makers = platform::service<QMPlayerAdvertFactory>();
+    if (!makers->advertView)
+        return;
+    const VideoAlbumPtr album = videoAlbum();
+    AdRequestItem request;
+    request.categoryID = QString::number(album ? album->aid : 0);
+    request.cateCode = album ? album->cateCode() : QString();
+    request.videoID = QString::number(currentVid());
+    request.videoAge = QString();
+    request.videoActors = QString();
+    request.videoFileFormat = QString();
+    request.resourceID = QString();
+    request.videoArea = album && album->albumInfo ? album->albumInfo->areaID : QString();
+    request.productID = ConfigurationCenter::sharedCenter().poid();
+    request.setAdvertType(ASAdvertTypeBanner);
+    request.poscode = QStringLiteral("ba_ipad_1");
+    MidPageSkeletonPage* skeleton = baseSkeletonVC();
+    const QString source = skeleton ? skeleton->enterPlayerSource() : QString();
+    request.source = source.isEmpty() ? QStringLiteral("0") : source;
+    m_bannerView = makers->advertView(Rect(0, -45, int(view()->frame().width()), 0), request);
+    if (!m_bannerView)
+        return;
+    QPointer<BasicInfoCommentPanel> self(this);
+    m_bannerView->loaded = [self](ASAdvertView*) {
+        if (self)
+            self->advertImageLoadDidFinished();
+    };
+    m_bannerView->requestFailed = [self](ASAdvertView*) {
+        if (self)
+            self->advertImageShouldbeRemoved();
+    };
+    m_bannerView->shouldBeRemoved = [self](ASAdvertView*) {
+        if (self)
+            self->advertImageShouldbeRemoved();
+    };
+    m_bannerView->clicked = [self](const QString& address) {
+        if (self)
+            self->advertImageClicked(address);
+    };
+    m_bannerView->updateAdvertView();
+}
+
+void BasicInfoCommentPanel::advertImageLoadDidFinished()
+{
+    View* banner = m_bannerView ? m_bannerView->view() : nullptr;
+    if (!banner)
+        return;
+    View::animate(0.2, [this, banner] {
+        view()->addSubview(banner);
+        banner->setFrame(Rect(0, 0, view()->frame().width(), 40));
+        adjustVideoInfoCommentPanelViewsFrame();
+    });
+}
+
+void BasicInfoCommentPanel::advertImageShouldbeRemoved()
+{
+    if (!m_bannerView)
+        return;
+    if (!isBannerOnScreen()) {
+        panelDropAdvertLater(m_bannerView);
+        return;
+    }
+    View* banner = m_bannerView->view();
+    QPointer<BasicInfoCommentPanel> self(this);
+    View::animate(
+        0.2,
+        [this, banner] {
+            const double width = view()->frame().width();
+            banner->setFrame(Rect(0, -45, width, 40));
+            adjustVideoInfoCommentPanelViewsFrame();
+            View* list = m_videoCommentVC->view();
+            const Rect f = list->frame();
+            list->setFrame(Rect(f.x(), 0, f.width(), f.height() + 40));
+            CommentTableView* table = m_videoCommentVC->commentTableView();
+            const Rect t = table->frame();
+            table->setFrame(Rect(t.x(), t.y(), t.width(), t.height() + 40));
+        },
+        [self](bool) {
+            if (self)
+                panelDropAdvertLater(self->m_bannerView);
+        });
+}
+
+void BasicInfoCommentPanel::advertImageClicked(const QString& address)
+{
+    if (address.isNull())
+        return;
+    if (UrlComponents::isAppUrlString(address)) {
+        platform::ui::Application::shared().openURL(address);
+        return;
+    }
+    const auto makers = platform::service<QMPlayerAdvertFactory>();
+    Window* window = view()->window();
+    if (!makers->webPoster || !window || m_webPoster)
+        return;
+    m_webPoster = makers->webPoster(window->bounds());
+    if (!m_webPoster || !m_webPoster->view()) {
+        m_webPoster.reset();
+        return;
+    }
+    window->addSubview(m_webPoster->view());
+    m_webPoster->loadAdvertPoster(URLEncodeExtended::urlDedcodeStringUsingEncoding(address, "UTF-8"));
+    QPointer<BasicInfoCommentPanel> self(this);
+    m_webPoster->closed = [self](ASAdvertWebPosterView*) {
+        if (self)
+            self->advertWebPosterViewDelegateDidClosed();
+    };
+    QMVideoPlayerViewController_iPad::sharedPlayerPause();
+}
+
+void BasicInfoCommentPanel::advertWebPosterViewDelegateDidClosed()
+{
+    panelDropAdvertLater(m_webPoster);
+    QMVideoPlayerViewController_iPad::sharedPlayerPlay();
 }

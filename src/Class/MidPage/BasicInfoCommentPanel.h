@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class ASAdvertView;
+class ASAdvertWebPosterView;
 class VideoBasicInfoViewController;
 class VideoCommentViewController;
 
@@ -48,6 +50,12 @@ public:
     void addPostCommentView();
     void reloadPostCommentView();
     void waitingViewShow(bool show);
+    // The banner advert above the comment list: requested when the view
+    // loads, shown once its picture has arrived.
+    void loadBannerAdvert();
+    ASAdvertView* bannerView() const { return m_bannerView.get(); }
+    bool isBannerOnScreen() const;
+    ASAdvertWebPosterView* webPosterView() const { return m_webPoster.get(); }
 
     VideoBasicInfoViewController* basicInfoViewCtrl() const { return m_basicInfoViewCtrl.get(); }
     VideoCommentViewController* videoCommentVC() const { return m_videoCommentVC.get(); }
@@ -67,7 +75,12 @@ private:
     void onLoginDismissNotification();
     void postCommentRequestFinish() override;
     void postCommentRequestFailed(const QString& statusText) override;
-    int bannerHeight() const { return 0; }
+    int bannerHeight() const;
+    void setupBannerView();
+    void advertImageLoadDidFinished();
+    void advertImageShouldbeRemoved();
+    void advertImageClicked(const QString& address);
+    void advertWebPosterViewDelegateDidClosed();
     int currentVid() const;
 
     std::unique_ptr<VideoBasicInfoViewController> m_basicInfoViewCtrl;
@@ -80,6 +93,8 @@ private:
     QPointer<platform::ui::View> m_postCommentBackgroundView;
     QPointer<PostCommentInfoView> m_postCommentInfoView;
     QPointer<platform::ui::View> m_postCommentContainer;
+    std::unique_ptr<ASAdvertView> m_bannerView;
+    std::unique_ptr<ASAdvertWebPosterView> m_webPoster;
     bool m_commentLogin = false;
     std::vector<platform::ObserverToken> m_observers;
 };

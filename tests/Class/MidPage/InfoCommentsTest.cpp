@@ -14,6 +14,9 @@
 #include "Class/MidPage/VideoBasicInfoViews/StretchTextView.h"
 #include "Class/MidPage/VideoBasicInfoViews/VideoBasicInfoViewController.h"
 #include "Class/View/ProviderViews/OtherLoginView.h"
+#include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertManagerImpl.h"
+#include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertPictureView.h"
+#include "routes/adverts.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
@@ -91,6 +94,8 @@ protected:
         if (UserCenter::shareInstance().getCurrentUser())
             UserCenter::shareInstance().logoutCurrentUser();
         platform::Services::root().install<MidPageShell>(std::make_shared<MidPageShell>());
+        platform::Services::root().install<ASAdvertManager>(std::make_shared<ASAdvertManager>());
+        platform::Services::root().install<QMPlayerAdvertFactory>(std::make_shared<QMPlayerAdvertFactory>());
         Application::shared().resetForTesting();
         SampleServiceFixture::TearDown();
     }
@@ -442,6 +447,34 @@ TEST_F(InfoCommentsTest, OnlyTheComposersOwnBindingPageSelectsTheNewProvider)
     EXPECT_TRUE(composer->postBtn()->isEnabled());
     runUntil([] { return false; }, 500);
     testing_support::saveViewPicture("info-comments-composer", host.get());
+}
+
+TEST_F(InfoCommentsTest, BannerShowsAboveTheListAndItsCloseGivesTheRoomBack)
+{
+    sample::adverts::reset();
+    ConfigurationCenter& c = ConfigurationCenter::sharedCenter();
+    c.setIsLoadAdvert(true);
+    c.setIsShowBannerAdvert(true);
+    platform::Services::root().install<ASAdvertManager>(ASAdvertManagerImpl::defaultAdvertManager());
+    platform::Services::root().install<QMPlayerAdvertFactory>(
+        std::make_shared<QMPlayerAdvertFactory>(AdvertSystem::advertViewMakers()));
+    showPanel(album(4545, 2));
+    View* list = panel->videoCommentVC()->view();
+    ASSERT_TRUE(runUntil([&] { return panel->isBannerOnScreen(); }, 8000));
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(panel->bannerView()->view()->frame(), Rect(0, 0, BasicInfoCommentPanel::kWidth, 40));
+    EXPECT_EQ(list->frame().y(), 40);
+    EXPECT_EQ(list->frame().height(), BasicInfoCommentPanel::kHeight - 40);
+    testing_support::saveViewPicture("info-comments-banner", panel->view());
+
+    // Closed: the list takes the banner's room, 40 points taller than with it.
+    const double height = list->frame().height();
+    auto* banner = dynamic_cast<ASAdvertPictureView*>(panel->bannerView());
+    ASSERT_TRUE(banner && banner->closeBtn());
+    banner->closeBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    ASSERT_TRUE(runUntil([&] { return !panel->bannerView(); }));
+    EXPECT_EQ(list->frame().y(), 0);
+    EXPECT_EQ(list->frame().height(), height + 40);
 }
 
 } // namespace
