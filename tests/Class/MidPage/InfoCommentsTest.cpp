@@ -28,6 +28,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Testing.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
@@ -69,7 +70,7 @@ public:
     int loadStatus = VideoAlbumLoadStatusLoaded;
 };
 
-QVariant providerOf(int siteId, const QString& key, bool bound)
+QVariant infoCommentsProvider(int siteId, const QString& key, bool bound)
 {
     return QVariant::fromValue(std::make_shared<ProviderItem>(
         QVariantMap{{"siteId", siteId}, {"provider", key}, {"name", key + " login"}, {"shareName", key},
@@ -383,7 +384,7 @@ TEST_F(InfoCommentsTest, ComposerCountsCharactersAndGatesPosting)
 TEST_F(InfoCommentsTest, LoggedOutComposerOffersLoginIconsAndPushesTheLoginPage)
 {
     for (int i = 0; i < 9; ++i)
-        shell->providers << providerOf(100 + i, QStringLiteral("p%1").arg(i), false);
+        shell->providers << infoCommentsProvider(100 + i, QStringLiteral("p%1").arg(i), false);
     auto host = std::make_unique<View>(Rect(180, 90, 645, 464));
     window->addSubview(host.get());
     auto* composer = new PostCommentInfoView(Rect(0, 0, 645, 464));
@@ -399,7 +400,7 @@ TEST_F(InfoCommentsTest, LoggedOutComposerOffersLoginIconsAndPushesTheLoginPage)
     EXPECT_EQ(views[8]->frame(), Rect(100, 360, 56, 56));
     EXPECT_TRUE(views[0]->selectedImage()->isHidden());
     EXPECT_EQ(views[3]->textlabel()->text(), "p3 login");
-    composer->providerViewClicked(views[2]);
+    ASSERT_TRUE(uitest::tap(views[2]));
     OtherLoginView* page = composer->otherLoginView();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->titleLabel()->text(), "第三方登录");
@@ -410,7 +411,7 @@ TEST_F(InfoCommentsTest, LoggedOutComposerOffersLoginIconsAndPushesTheLoginPage)
 TEST_F(InfoCommentsTest, OnlyTheComposersOwnBindingPageSelectsTheNewProvider)
 {
     logIn();
-    shell->providers = {providerOf(1, "sina", true), providerOf(2, "qq", false)};
+    shell->providers = {infoCommentsProvider(1, "sina", true), infoCommentsProvider(2, "qq", false)};
     auto host = std::make_unique<View>(Rect(180, 90, 645, 464));
     window->addSubview(host.get());
     auto* composer = new PostCommentInfoView(Rect(0, 0, 645, 464));

@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kComposerBindListNotification = "kNotificationDidUpdateBindList";
 const QColor kComposerCounterGrey(128, 128, 128);
 
-QString trimmedOfBlanks(const QString& text)
+QString composerTrimmedText(const QString& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -423,7 +423,7 @@ void PostCommentInfoView::onLoginNotification(const QVariantMap& userInfo)
 
 void PostCommentInfoView::updateCounter()
 {
-    const int left = kMaxCharacters - int(trimmedOfBlanks(m_textView->text()).size());
+    const int left = kMaxCharacters - int(composerTrimmedText(m_textView->text()).size());
     m_numeberLabel->setText(QStringLiteral("%1个字").arg(left));
     m_numeberLabel->setTextColor(left >= 0 ? kComposerCounterGrey : QColor(Qt::red));
     checkPostBtnState(left);

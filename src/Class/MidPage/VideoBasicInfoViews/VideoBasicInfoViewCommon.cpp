@@ -17,17 +17,17 @@ const QString kInfoNone = QStringLiteral("无");
 constexpr double kInfoLabelTop = 15;
 constexpr double kInfoLabelLeft = 15;
 
-QString valueOrNone(const QString& value)
+QString infoValueOrNone(const QString& value)
 {
     return value.isEmpty() ? kInfoNone : value;
 }
 
-QString fact(const QString& word, const QString& value)
+QString infoFact(const QString& word, const QString& value)
 {
     return word + kInfoColon + value;
 }
 
-QStringList keys(std::initializer_list<const char*> list)
+QStringList infoKeys(std::initializer_list<const char*> list)
 {
     QStringList out;
     for (const char* k : list)
@@ -61,51 +61,51 @@ VideoBasicInfoCategory VideoBasicInfoViewCommon::categoryForCid(int cid)
     switch (cid) {
     case 1:
         c.className = QStringLiteral("VideoBasicInfoViewMovie");
-        c.albumKeys = keys({"director", "mainActor", "type", "area", "year", "timeLength", "score", "playTimes"});
+        c.albumKeys = infoKeys({"director", "mainActor", "type", "area", "year", "timeLength", "score", "playTimes"});
         break;
     case 2:
         c.className = QStringLiteral("VideoBasicInfoViewTV");
-        c.albumKeys = keys({"director", "mainActor", "type", "area", "year", "seriesNumber", "playTimes"});
+        c.albumKeys = infoKeys({"director", "mainActor", "type", "area", "year", "seriesNumber", "playTimes"});
         break;
     case 6:
         c.className = QStringLiteral("VideoBasicInfoViewOriginal");
-        c.albumKeys = keys({"source", "compere", "type", "videoCount"});
+        c.albumKeys = infoKeys({"source", "compere", "type", "videoCount"});
         break;
     case 7:
         c.className = QStringLiteral("VideoBasicInfoViewZongYi");
-        c.albumKeys = keys({"compere", "tvstation", "area", "type", "playTimes"});
+        c.albumKeys = infoKeys({"compere", "tvstation", "area", "type", "playTimes"});
         break;
     case 8:
         c.className = QStringLiteral("VideoBasicInfoViewNewsreel");
-        c.albumKeys = keys({"tvstation", "area", "type", "playTimes"});
+        c.albumKeys = infoKeys({"tvstation", "area", "type", "playTimes"});
         break;
     case 13:
         c.className = QStringLiteral("VideoBasicInfoViewEntertainment");
-        c.albumKeys = keys({"area", "type", "publishTime", "playTimes"});
+        c.albumKeys = infoKeys({"area", "type", "publishTime", "playTimes"});
         break;
     case 16:
         c.className = QStringLiteral("VideoBasicInfoViewCommic");
-        c.albumKeys = keys({"director", "mainActor", "area", "type", "year", "seriesNumber"});
+        c.albumKeys = infoKeys({"director", "mainActor", "area", "type", "year", "seriesNumber"});
         c.directorWord = QStringLiteral("监督");
         break;
     case 24:
         c.className = QStringLiteral("VideoBasicInfoViewMusic");
-        c.albumKeys = keys({"mainActor", "area", "year", "type", "playTimes"});
+        c.albumKeys = infoKeys({"mainActor", "area", "year", "type", "playTimes"});
         c.mainActorWord = QStringLiteral("歌手");
         break;
     case 25:
     case 1300:
         c.className = QStringLiteral("VideoBasicInfoViewNews");
-        c.albumKeys = keys({"area", "type", "keyword", "publishTime"});
+        c.albumKeys = infoKeys({"area", "type", "keyword", "publishTime"});
         break;
     case 33:
         c.className = QStringLiteral("VideoBasicInfoViewStarFashion");
-        c.albumKeys = keys({"tag", "area", "type", "publishTime", "playTimes"});
+        c.albumKeys = infoKeys({"tag", "area", "type", "publishTime", "playTimes"});
         break;
     default:
         c.className = QStringLiteral("VideoBasicInfoViewCommon");
-        c.albumKeys = keys({"tag", "area", "type", "publishTime", "playTimes"});
-        c.videoKeys = keys({"area", "type", "tag", "publishTime"});
+        c.albumKeys = infoKeys({"tag", "area", "type", "publishTime", "playTimes"});
+        c.videoKeys = infoKeys({"area", "type", "tag", "publishTime"});
         return c;
     }
     c.videoKeys = c.albumKeys;
@@ -158,44 +158,44 @@ QStringList VideoBasicInfoViewCommon::getValidVideoInfoItems(const QStringList& 
 QString VideoBasicInfoViewCommon::factText(const QString& key) const
 {
     const VideoAlbumInfoPtr info = m_videoAlbum ? m_videoAlbum->albumInfo : nullptr;
-    const auto infoText = [&](QString VideoAlbumInfo::*field) { return info ? valueOrNone((*info).*field) : kInfoNone; };
-    const auto baseText = [&](QString VideoBaseInfo::*field) { return info ? valueOrNone((*info).*field) : kInfoNone; };
+    const auto infoText = [&](QString VideoAlbumInfo::*field) { return info ? infoValueOrNone((*info).*field) : kInfoNone; };
+    const auto baseText = [&](QString VideoBaseInfo::*field) { return info ? infoValueOrNone((*info).*field) : kInfoNone; };
     if (key == u"director")
-        return fact(m_category.directorWord, infoText(&VideoAlbumInfo::director));
+        return infoFact(m_category.directorWord, infoText(&VideoAlbumInfo::director));
     if (key == u"mainActor")
-        return fact(m_category.mainActorWord, infoText(&VideoAlbumInfo::mainActor));
+        return infoFact(m_category.mainActorWord, infoText(&VideoAlbumInfo::mainActor));
     if (key == u"year")
-        return fact(QStringLiteral("年代"), QString::number(info && info->releaseYear >= 1 ? info->releaseYear : 0));
+        return infoFact(QStringLiteral("年代"), QString::number(info && info->releaseYear >= 1 ? info->releaseYear : 0));
     if (key == u"seriesNumber" || key == u"videoCount")
-        return fact(QStringLiteral("集数"),
+        return infoFact(QStringLiteral("集数"),
                     QString::number(info && info->videoTotalCount >= 1 ? info->videoTotalCount : 0));
     if (key == u"score")
         return scoreText();
     if (key == u"type")
-        return fact(QStringLiteral("类型"), baseText(&VideoBaseInfo::subType));
+        return infoFact(QStringLiteral("类型"), baseText(&VideoBaseInfo::subType));
     if (key == u"playTimes")
-        return fact(QStringLiteral("播放次数"), playCountText());
+        return infoFact(QStringLiteral("播放次数"), playCountText());
     if (key == u"timeLength")
-        return fact(QStringLiteral("时长"), lengthText());
+        return infoFact(QStringLiteral("时长"), lengthText());
     if (key == u"source")
-        return fact(QStringLiteral("来源"), baseText(&VideoBaseInfo::source));
+        return infoFact(QStringLiteral("来源"), baseText(&VideoBaseInfo::source));
     if (key == u"compere")
-        return fact(QStringLiteral("主持人"), infoText(&VideoAlbumInfo::presenter));
+        return infoFact(QStringLiteral("主持人"), infoText(&VideoAlbumInfo::presenter));
     if (key == u"area")
-        return fact(QStringLiteral("地区"), baseText(&VideoBaseInfo::area));
+        return infoFact(QStringLiteral("地区"), baseText(&VideoBaseInfo::area));
     if (key == u"tvstation")
-        return fact(QStringLiteral("来源"), infoText(&VideoAlbumInfo::tvStation));
+        return infoFact(QStringLiteral("来源"), infoText(&VideoAlbumInfo::tvStation));
     const VideoBaseInfoPtr source = publishSource();
     if (key == u"publishTime") {
         QString time = source ? source->updateTime : QString();
         if (time.isEmpty() && source)
             time = source->applicationTime;
-        return fact(QStringLiteral("发布时间"), valueOrNone(time));
+        return infoFact(QStringLiteral("发布时间"), infoValueOrNone(time));
     }
     if (key == u"keyword")
-        return fact(QStringLiteral("关键词"), valueOrNone(source ? source->keyword : QString()));
+        return infoFact(QStringLiteral("关键词"), infoValueOrNone(source ? source->keyword : QString()));
     if (key == u"tag")
-        return fact(QStringLiteral("标签"), valueOrNone(source ? source->tvAlias : QString()));
+        return infoFact(QStringLiteral("标签"), infoValueOrNone(source ? source->tvAlias : QString()));
     return QString();
 }
 
@@ -215,7 +215,7 @@ QString VideoBasicInfoViewCommon::scoreText() const
     const float score = figures > 0 ? figures : own;
     if (score <= 0)
         return QStringLiteral("无评分");
-    return fact(QStringLiteral("评分"), QString::asprintf("%0.1f", double(score)));
+    return infoFact(QStringLiteral("评分"), QString::asprintf("%0.1f", double(score)));
 }
 
 QString VideoBasicInfoViewCommon::playCountText() const

@@ -87,6 +87,7 @@ void ProviderView::imageLoaderDidLoadImage(QVImageLoader&, const QImage& image, 
 void ProviderView::touchesEnded(const TouchSet& touches, const Event* event)
 {
     View::touchesEnded(touches, event);
-    if (m_delegate)
+    const Touch* touch = touches.anyObject();
+    if (m_delegate && touch && pointInside(touch->locationInView(this), event))
         m_delegate->providerViewClicked(this);
 }
