@@ -400,6 +400,7 @@ TEST_F(InfoCommentsTest, LoggedOutComposerOffersLoginIconsAndPushesTheLoginPage)
     EXPECT_EQ(views[8]->frame(), Rect(100, 360, 56, 56));
     EXPECT_TRUE(views[0]->selectedImage()->isHidden());
     EXPECT_EQ(views[3]->textlabel()->text(), "p3 login");
+    composer->setAlpha(1); // as the panel shows it
     ASSERT_TRUE(uitest::tap(views[2]));
     OtherLoginView* page = composer->otherLoginView();
     ASSERT_TRUE(page);
