@@ -19,6 +19,7 @@ import episode_lists
 import guidance
 import header_bar
 import home
+import info_comments
 import personal_centre
 import player_board
 import player_controls
@@ -32,7 +33,7 @@ import utility
 import views
 import web
 
-ENTRIES = (adverts, browsing, channel_icons, contest, detail_page, download_page, downloads, episode_lists, guidance, header_bar, home, personal_centre, player_board,
+ENTRIES = (adverts, browsing, channel_icons, contest, detail_page, download_page, downloads, episode_lists, guidance, header_bar, home, info_comments, personal_centre, player_board,
            player_controls, player_side, posters, shell, tab_bar, uploads, user_centre, utility, views, web)
 RESOURCES = "resources/"
 

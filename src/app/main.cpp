@@ -12,6 +12,8 @@
 #include "Class/Controller/viewController/WebPages/WebViewController.h"
 #include "Class/Download/DownloadRemindViewController.h"
 #include "Class/Download/DownloadViewController.h"
+#include "AppProviderPages.h"
+#include "Class/MidPage/BasicInfoCommentPanel.h"
 #include "Class/MidPage/MidPageParts.h"
 #include "Class/MidPage/MidPageSkeletonViewController.h"
 #include "Class/Network/DataService/LaunchLoadingPage.h"
@@ -334,6 +336,30 @@ public:
         STTabBarController* bar = app ? app->tabBarController() : nullptr;
         return bar ? bar->getTabBarPersonalCenterViewPos() : 0;
     }
+    void cannotConnectAlert() override
+    {
+        if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+            app->CannotConnectToQumaVideoAlert();
+    }
+    QVariantList providerList() const override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        return app ? app->providerList() : QVariantList();
+    }
+    void reloadProviderList() override
+    {
+        if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+            app->reloadProviderList();
+    }
+};
+
+// The detail page's parts that are built.
+class MidPagePartsOfApp : public MidPageParts {
+public:
+    std::unique_ptr<BasicInfoCommentPanelViewController> makeInfoPanel() override
+    {
+        return std::make_unique<BasicInfoCommentPanel>();
+    }
 };
 
 // Every service the program installs. What is not listed answers with its
@@ -382,6 +408,9 @@ void installServices()
     // The detail page that poster taps open and the shared player screen it plays in.
     root.install<MidPageFactory>(std::make_shared<MidPageFactoryImpl>());
     root.install<MidPageShell>(std::make_shared<MidPageNeighbour>());
+    root.install<MidPageParts>(std::make_shared<MidPagePartsOfApp>());
+    // The provider login and binding pages of the comment composer and the account pages.
+    root.install<ProviderWebPages>(std::make_shared<AppProviderWebPages>());
     root.install<VideoPlayerScreen>(std::make_shared<SharedPlayerScreen>());
     // The suggestion strip above the channel lists.
     root.install<ChannelSuggestionViewMaker>(std::make_shared<ChannelSuggestionStripMaker>());

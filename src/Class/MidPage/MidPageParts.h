@@ -13,6 +13,7 @@
 #include "Class/MidPage/MidPageCommonViewController.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <memory>
 
@@ -20,6 +21,9 @@ namespace platform::ui {
 class View;
 class ViewController;
 }
+
+// Posted by the login overlay when it closes.
+inline constexpr const char* kLoginViewDissmissedNotification = "kLoginViewDissmissed_notification";
 
 class MidPageShell {
 public:
@@ -36,6 +40,13 @@ public:
     virtual int personalCenterIconPosition() const { return 0; }
     // Closes the play-history board when it is shown.
     virtual void dismissPlayRecordingBoard() {}
+    // The alert that the service cannot be reached.
+    virtual void cannotConnectAlert() {}
+    // The outside providers the service offers (ProviderItemPtr values),
+    // as last fetched; reloadProviderList fetches them again and posts
+    // "kNotificationDidUpdateBindList" when they arrive.
+    virtual QVariantList providerList() const { return {}; }
+    virtual void reloadProviderList() {}
 };
 
 // The detail page's tool bar (favourite, subscribe, share, download). It lies

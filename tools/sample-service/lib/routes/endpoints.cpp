@@ -2,6 +2,8 @@
 // recorded with its decoded parameters. Special answers:
 //   - "$SERVICE" in a fixture is the service's own address;
 //   - the comment posting answers status 1;
+//   - the comment list of album 4545 holds 45 comments and answers the page
+//     asked for by "start" and "size"; album 4500 has none;
 //   - the push endpoint answers {"status": 200}, the feedback endpoint
 //     too, or a message's link list (routes/pushdetails.h).
 // The play permission of the store is answered by the older route set.
@@ -13,6 +15,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -32,6 +36,24 @@ void record(const httplib::Request& req)
         r.params.emplace(name, value);
     std::lock_guard lock(g_lock);
     g_requests.push_back(std::move(r));
+}
+
+// The generated comment list of the albums above, or empty for the others.
+std::string generatedComments(const httplib::Request& req)
+{
+    const std::string aid = req.get_param_value("subobjid");
+    if (aid != "4545" && aid != "4500")
+        return {};
+    const int total = aid == "4545" ? 45 : 0;
+    const int start = std::max(0, std::atoi(req.get_param_value("start").c_str()));
+    const int size = std::max(0, std::atoi(req.get_param_value("size").c_str()));
+    std::ostringstream out;
+    out << R"({"status": 1, "data": {"allCount": ")" << total << R"(", "list": [)";
+    for (int i = start; i < std::min(total, start + size); ++i)
+        out << (i == start ? "" : ",") << R"({"content": "Comment )" << i + 1
+            << R"(", "time": 1368142200000, "createTime": "today", "nickname": "viewer)" << i + 1 << R"("})";
+    out << "]}}";
+    return out.str();
 }
 
 std::string readFixture(const std::string& path)
@@ -92,6 +114,10 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
             // Closed after the answer, so that a stopping service never waits for idle connections.
             res.set_header("Connection", "close");
             // A page of nine themes is the home page's strip, with pictures of the service.
+            if (const std::string comments = sample::endpoints::generatedComments(req); !comments.empty()) {
+                res.set_content(comments, "application/json; charset=utf-8");
+                return;
+            }
             if (themes && req.get_param_value("pageSize") == "9") {
                 res.set_content(sample::homepage::homeThemes(ctx->baseUrl), "application/json; charset=utf-8");
                 return;

@@ -94,6 +94,11 @@ QString commentSigningText()
     return infoText("CommentSigningText");
 }
 
+QString anonymousCommentAccount()
+{
+    return infoText("AnonymousCommentAccount");
+}
+
 QString permissionSigningText()
 {
     return infoText("PermissionSignKey");

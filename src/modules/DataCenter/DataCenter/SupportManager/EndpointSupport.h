@@ -50,6 +50,8 @@ QString commentServiceHost(); // "CommentServiceBase": comment and critics lists
 QString voteServiceHost();    // "VoteServiceBase": score votes
 QString storeServiceHost();   // "PaidVideoStoreBase": play permission of fee videos
 QString commentSigningText();
+// The account a comment is posted under when nobody is logged in.
+QString anonymousCommentAccount();
 QString permissionSigningText();
 QString developmentPushToken();
 

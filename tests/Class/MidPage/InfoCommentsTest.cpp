@@ -1,0 +1,482 @@
+// The information and comments column of the detail page against the
+// sample service: the facts of each category, the description that
+// expands, the comment list page by page, the composer with its provider
+// icons and provider pages, and posting a comment. The application shell is
+// a recorded double (the login overlay and the provider list are the
+// personal centre's); the provider web page is the pages' default one,
+// whose callback the tests post as the user centre's web view would.
+#include "modules/DataCenter/Endpoints/EndpointTestSupport.h"
+
+#include "Class/MidPage/BasicInfoCommentPanel.h"
+#include "Class/MidPage/Comments/VideoCommentViewController.h"
+#include "Class/MidPage/MidPageSkeletonViewController.h"
+#include "Class/MidPage/OtherViews/PostCommentInfoView.h"
+#include "Class/MidPage/VideoBasicInfoViews/StretchTextView.h"
+#include "Class/MidPage/VideoBasicInfoViews/VideoBasicInfoViewController.h"
+#include "Class/View/ProviderViews/OtherLoginView.h"
+#include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertManagerImpl.h"
+#include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertPictureView.h"
+#include "routes/adverts.h"
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
+#include "modules/UserCenter/UserCenter/UserCenter.h"
+#include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
+#include "modules/UserCenter/UserCenter/UserInterface.h"
+#include "platform/foundation/Services.h"
+#include "platform/net/NetworkMonitor.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "support/ScreenPictures.h"
+
+namespace {
+
+using namespace endpoint_test;
+using namespace platform::ui;
+
+class InfoCommentsShell : public MidPageShell {
+public:
+    QString passport() const override { return passportText; }
+    void showLoginView() override { ++logins; }
+    void cannotConnectAlert() override { ++alerts; }
+    QVariantList providerList() const override { return providers; }
+    void reloadProviderList() override
+    {
+        platform::NotificationCenter::defaultCenter().post(QStringLiteral("kNotificationDidUpdateBindList"));
+    }
+    QString passportText;
+    QVariantList providers;
+    int logins = 0;
+    int alerts = 0;
+};
+
+// An album whose information counts as loaded.
+class InfoCommentsAlbum : public VideoAlbum {
+public:
+    InfoCommentsAlbum(int aid, int cid)
+    {
+        this->aid = aid;
+        albumInfo = std::make_shared<VideoAlbumInfo>();
+        albumInfo->aid = aid;
+        albumInfo->cid = cid;
+        albumInfo->albumType = 1;
+        setCid(cid);
+    }
+    int albumInfoLoadStatus() const override { return loadStatus; }
+    int loadStatus = VideoAlbumLoadStatusLoaded;
+};
+
+QVariant infoCommentsProvider(int siteId, const QString& key, bool bound)
+{
+    return QVariant::fromValue(std::make_shared<ProviderItem>(
+        QVariantMap{{"siteId", siteId}, {"provider", key}, {"name", key + " login"}, {"shareName", key},
+                    {"feedFlag", true}, {"bindFlag", bound}}));
+}
+
+class InfoCommentsTest : public SampleServiceFixture {
+protected:
+    void SetUp() override
+    {
+        SampleServiceFixture::SetUp();
+        Application::shared().resetForTesting();
+        platform::NetworkMonitor::shared().setStatus(1);
+        platform::Services::root().install<MidPageShell>(shell);
+        window = std::make_unique<Window>();
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        window.reset();
+        if (UserCenter::shareInstance().getCurrentUser())
+            UserCenter::shareInstance().logoutCurrentUser();
+        platform::Services::root().install<MidPageShell>(std::make_shared<MidPageShell>());
+        platform::Services::root().install<ASAdvertManager>(std::make_shared<ASAdvertManager>());
+        platform::Services::root().install<QMPlayerAdvertFactory>(std::make_shared<QMPlayerAdvertFactory>());
+        Application::shared().resetForTesting();
+        SampleServiceFixture::TearDown();
+    }
+    static std::shared_ptr<InfoCommentsAlbum> album(int aid, int cid)
+    {
+        return std::make_shared<InfoCommentsAlbum>(aid, cid);
+    }
+    // The panel in the window with the album, its facts loaded.
+    void showPanel(const VideoAlbumPtr& shown)
+    {
+        panel = std::make_unique<BasicInfoCommentPanel>();
+        panel->setVideoAlbum(shown);
+        window->addSubview(panel->view());
+        panel->reloadBasicInfoData();
+    }
+    void logIn()
+    {
+        shell->passportText = QStringLiteral("reader@example.com");
+        UserCenter::shareInstance().setCurrentUser(std::make_shared<UserInterface>(
+            QVariantMap{{"uid", "2001"}, {"passport", "reader@example.com"}, {"nickname", "Reader"},
+                        {"profileImage", "http://127.0.0.1:1/reader.png"}, {"loginTpye", 1}}));
+    }
+    static QString composerText(PostCommentInfoView* composer, const QString& text)
+    {
+        composer->textView()->setText(text);
+        composer->textViewDidChange(composer->textView());
+        return composer->numeberLabel()->text();
+    }
+
+    std::shared_ptr<InfoCommentsShell> shell = std::make_shared<InfoCommentsShell>();
+    std::unique_ptr<Window> window;
+    std::unique_ptr<BasicInfoCommentPanel> panel;
+};
+
+TEST_F(InfoCommentsTest, FactsOfEachCategoryInOrderAndFormat)
+{
+    const auto film = album(11, 1);
+    auto& f = *film->albumInfo;
+    f.director = "Director A";
+    f.mainActor = "Actor B";
+    f.subType = "Drama";
+    f.area = "Area C";
+    f.releaseYear = 2010;
+    f.timeLength = "5400";
+    f.score = 8.5f;
+    film->usingData.playCount = 123456789;
+    const auto series = album(12, 2);
+    series->albumInfo->mainActor = "Actor D";
+    series->albumInfo->playCount = "56000";
+    const auto variety = album(13, 7);
+    variety->albumInfo->presenter = "Host E";
+    variety->albumInfo->tvStation = "Station F";
+    variety->albumInfo->area = "Area G";
+    const auto clip = std::make_shared<VideoAlbum>(std::make_shared<VideoItem>());
+    // The area is the album information's, which a video of no album lacks.
+    clip->singleVideoItem->area = "Area H";
+    clip->singleVideoItem->tvAlias = "Tag I";
+    clip->singleVideoItem->updateTime = "2013-05-10";
+    clip->singleVideoItem->playCount = "950";
+    const struct {
+        VideoAlbumPtr album;
+        QStringList facts;
+    } cases[] = {
+        {film,
+         {"导演：Director A", "主演：Actor B", "类型：Drama", "地区：Area C", "年代：2010", "评分：8.5",
+          "播放次数：1亿2千万"}},
+        {series, {"主演：Actor D", "播放次数：5万"}},
+        {variety, {"主持人：Host E", "来源：Station F", "地区：Area G"}},
+        {clip, {"标签：Tag I", "发布时间：2013-05-10"}},
+    };
+    for (const auto& c : cases) {
+        VideoBasicInfoViewCommon view(VideoBasicInfoViewCommon::categoryForCid(c.album->cid()));
+        view.reloadDataWithVideoAlbum(c.album);
+        EXPECT_EQ(view.labelTexts(), c.facts) << c.album->cid();
+        EXPECT_EQ(view.getInfoViewHeight(), 15 + 25 * int(c.facts.size()) - 1);
+    }
+    const struct {
+        const char* count;
+        QString text;
+    } counts[] = {{"950", "1万"}, {"0", "1万"}, {"56000", "5万"}, {"300000000", "3亿"}, {"123456789", "1亿2千万"},
+                  {"105000000", "1亿"}};
+    for (const auto& c : counts)
+        EXPECT_EQ(VideoBasicInfoViewCommon::formatPlayedTimesStr(c.count), c.text) << c.count;
+    EXPECT_EQ(VideoBasicInfoViewCommon::formatTimeLengthStr("125"), "2分5秒");
+    EXPECT_EQ(VideoBasicInfoViewCommon::formatTimeLengthStr("45"), "45秒");
+    EXPECT_EQ(VideoBasicInfoViewCommon::formatTimeLengthStr("120"), "2分");
+    EXPECT_EQ(VideoBasicInfoViewCommon::formatTimeLengthStr("-3"), "");
+}
+
+TEST_F(InfoCommentsTest, LongActorListSplitsUnderTheValueAndEmptyFactsShowTheNoDataPicture)
+{
+    const auto film = album(21, 1);
+    film->albumInfo->mainActor = QStringLiteral("演员甲，演员乙，演员丙，演员丁，演员戊，演员己，演员庚");
+    VideoBasicInfoViewCommon view(VideoBasicInfoViewCommon::categoryForCid(1));
+    view.reloadDataWithVideoAlbum(film);
+    ASSERT_EQ(view.labels().size(), 1u);
+    const QString text = view.labelTexts().first();
+    const qsizetype cut = text.indexOf(u'\n');
+    ASSERT_GE(cut, 15);
+    EXPECT_EQ(text.mid(cut, 12), "\n           ");
+    EXPECT_EQ(QString(text).remove(cut, 12), "主演：" + film->albumInfo->mainActor);
+    EXPECT_EQ(view.labels().front()->frame().height(), 48);
+
+    const auto empty = album(22, 1);
+    empty->loadStatus = VideoAlbumLoadStatusLoading;
+    VideoBasicInfoViewCommon waiting(VideoBasicInfoViewCommon::categoryForCid(1));
+    waiting.reloadDataWithVideoAlbum(empty);
+    EXPECT_TRUE(waiting.isShowingLoadingView());
+    empty->loadStatus = VideoAlbumLoadStatusLoaded;
+    waiting.reloadDataWithVideoAlbum(empty);
+    EXPECT_FALSE(waiting.isShowingLoadingView());
+    EXPECT_TRUE(waiting.isShowingNoDataView());
+    EXPECT_EQ(waiting.getInfoViewHeight(), 90);
+}
+
+TEST_F(InfoCommentsTest, DescriptionExpandsAndCollapsesBackToItsFrame)
+{
+    StretchTextView text(Rect(15, 100, 265, 87));
+    text.setText(QString("A long description of the album. ").repeated(20));
+    ASSERT_TRUE(text.canBeStreched());
+    EXPECT_FALSE(text.strechIconView()->isHidden());
+    text.onTouch();
+    text.layoutIfNeeded();
+    EXPECT_GT(text.frame().height(), 87);
+    EXPECT_EQ(text.strechIconImgView()->image().name(), "DetailsPageTV-VideoInfo-Icon-Selected.png");
+    text.onTouch();
+    EXPECT_TRUE(text.isOriginalSize());
+    EXPECT_EQ(text.frame(), Rect(15, 100, 265, 87));
+    EXPECT_EQ(text.strechIconImgView()->image().name(), "DetailsPageTV-VideoInfo-Icon-Normal.png");
+
+    StretchTextView shortText(Rect(15, 100, 265, 87));
+    shortText.setText("Short.");
+    EXPECT_TRUE(shortText.strechIconView()->isHidden());
+    shortText.onTouch();
+    EXPECT_TRUE(shortText.isOriginalSize());
+}
+
+TEST_F(InfoCommentsTest, CommentsLoadPageByPageWithTheFooterTexts)
+{
+    showPanel(album(4545, 2));
+    VideoCommentViewController* list = panel->videoCommentVC();
+    ASSERT_TRUE(runUntil([&] { return list->commentTableView()->commentArray().size() == 20; }));
+    EXPECT_EQ(receivedOn("/reply/list.do").value("start"), "0");
+    EXPECT_EQ(receivedOn("/reply/list.do").value("subobjid"), "4545");
+    EXPECT_EQ(list->totalCount(), 45);
+    list->loadNextPage();
+    ASSERT_TRUE(runUntil([&] { return list->commentTableView()->commentArray().size() == 40; }));
+    EXPECT_EQ(receivedOn("/reply/list.do").value("start"), "20");
+    list->loadNextPage();
+    ASSERT_TRUE(runUntil([&] { return list->commentTableView()->commentArray().size() == 45; }));
+    EXPECT_EQ(receivedOn("/reply/list.do").value("start"), "40");
+    EXPECT_EQ(list->refreshFooterView()->statusText(), "已翻至尾页");
+    EXPECT_EQ(list->commentTableView()->commentArray().at(44)->comment, "Comment 45");
+    sample::endpoints::resetRequests();
+    list->loadNextPage();
+    runUntil([] { return false; }, 200);
+    EXPECT_TRUE(sample::endpoints::lastRequest("/reply/list.do").path.empty());
+    // The album again: the rows stay and nothing is asked.
+    panel->reloadData();
+    runUntil([] { return false; }, 200);
+    EXPECT_TRUE(sample::endpoints::lastRequest("/reply/list.do").path.empty());
+
+    BasicInfoCommentPanel none;
+    none.setVideoAlbum(album(4500, 2));
+    none.view();
+    ASSERT_TRUE(runUntil([&] { return none.videoCommentVC()->refreshFooterView()->statusText() == "还没有评论哦~"; }));
+}
+
+TEST_F(InfoCommentsTest, LoggedOutTapAsksForLoginAndOpensTheComposerAfterIt)
+{
+    showPanel(album(4545, 2));
+    panel->showPostCommentInfoView();
+    EXPECT_EQ(shell->logins, 1);
+    EXPECT_FALSE(panel->postCommentInfoView());
+    // Closing the overlay instead: a later login opens nothing.
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kLoginViewDissmissedNotification));
+    logIn();
+    EXPECT_FALSE(panel->postCommentInfoView());
+
+    panel->showPostCommentInfoView();
+    ASSERT_TRUE(panel->postCommentInfoView());
+    panel->closePostCommentInfoView();
+    shell->passportText.clear();
+    panel->showPostCommentInfoView();
+    EXPECT_EQ(shell->logins, 2);
+    logIn();
+    ASSERT_TRUE(runUntil([&] { return panel->postCommentContainer()->alpha() == 1; }));
+    EXPECT_EQ(panel->postCommentInfoView()->titleLabel()->text(), "我来说两句");
+
+    platform::NetworkMonitor::shared().setStatus(0);
+    panel->showPostCommentInfoView();
+    EXPECT_EQ(shell->alerts, 1);
+}
+
+TEST_F(InfoCommentsTest, PostingSendsTheFormAndInsertsThePostedRowAtTheTop)
+{
+    logIn();
+    const auto film = album(4545, 2);
+    film->albumInfo->director = "Director A";
+    film->albumInfo->mainActor = "Actor B";
+    film->albumInfo->area = "Area C";
+    film->albumInfo->albumDescription = QString("The story of the album, told at some length. ").repeated(8);
+    film->setCurrVid(454501);
+    showPanel(film);
+    VideoCommentViewController* list = panel->videoCommentVC();
+    ASSERT_TRUE(runUntil([&] { return list->commentTableView()->commentArray().size() == 20; }));
+
+    runUntil([] { return false; }, 200);
+    testing_support::saveViewPicture("info-comments-panel-top", panel->view());
+
+    QStringList waiting;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(kMidPageWaitingViewNoti), nullptr, [&](const platform::Notification& n) {
+            waiting << n.userInfo.value(kMidPageWaitingViewNotiKey).toString();
+        });
+    panel->showPostCommentInfoView();
+    PostCommentInfoView* composer = panel->postCommentInfoView();
+    ASSERT_TRUE(composer);
+    composerText(composer, "Lovely album");
+    ASSERT_TRUE(composer->postBtn()->isEnabled());
+    composer->postBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    ASSERT_TRUE(runUntil([&] { return list->commentTableView()->commentArray().size() == 21; }));
+    const auto sent = receivedOn("/reply/save.do");
+    EXPECT_EQ(sent.value("content"), "Lovely album");
+    EXPECT_EQ(sent.value("passport"), "reader@example.com");
+    EXPECT_EQ(sent.value("objid"), "454501");
+    EXPECT_FALSE(sent.value("sig").isEmpty());
+    EXPECT_EQ(waiting, QStringList({"true", "false"}));
+    const CommentItemPtr posted = list->commentTableView()->commentArray().first();
+    EXPECT_EQ(posted->comment, "Lovely album");
+    EXPECT_EQ(posted->name, "Reader");
+    EXPECT_EQ(posted->numberTime, QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd"));
+    EXPECT_TRUE(list->postText().isNull());
+    EXPECT_EQ(composer->textView()->text(), "");
+
+    // Only the row just posted carries the user's picture; the others keep
+    // the default avatar.
+    CommentTableView* table = list->commentTableView();
+    table->layoutIfNeeded();
+    auto* first = dynamic_cast<CommentTableViewCell*>(table->cellForRowAtIndexPath(IndexPath::forRow(0, 0)));
+    auto* second = dynamic_cast<CommentTableViewCell*>(table->cellForRowAtIndexPath(IndexPath::forRow(1, 0)));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->avatarUrl(), "http://127.0.0.1:1/reader.png");
+    EXPECT_EQ(second->avatarUrl(), "");
+    EXPECT_EQ(second->userImageView()->image().name(), CommentTableViewCell::kDefaultAvatar);
+    EXPECT_TRUE(first->lineImageView()->isHidden());
+    EXPECT_FALSE(second->lineImageView()->isHidden());
+
+    runUntil([] { return false; }, 300);
+    testing_support::saveViewPicture("info-comments-panel-posted", panel->view());
+}
+
+TEST_F(InfoCommentsTest, ComposerCountsCharactersAndGatesPosting)
+{
+    logIn();
+    PostCommentInfoView composer(Rect(0, 0, 645, 464));
+    composer.changeToType(1);
+    const struct {
+        QString text;
+        QString counter;
+        bool enabled;
+    } cases[] = {
+        {"", "49个字", false},
+        {" \n\t ", "49个字", false},
+        {QString(49, u'a'), "0个字", true},
+        {QString(50, u'a'), "-1个字", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(composerText(&composer, c.text), c.counter) << c.text.size();
+        EXPECT_EQ(composer.postBtn()->isEnabled(), c.enabled) << c.text.size();
+    }
+    EXPECT_EQ(composer.numeberLabel()->textColor(), QColor(Qt::red));
+    composer.changeToType(2);
+    composerText(&composer, "Share this");
+    EXPECT_FALSE(composer.postBtn()->isEnabled());
+
+    // A full box refuses a lone blank while the text is short; letters and deletions pass.
+    composer.textView()->setText(QString(40, u'\n') + "x");
+    ASSERT_GE(composer.textView()->contentSize().height, 140);
+    EXPECT_FALSE(composer.shouldChangeTextInRange(composer.textView(), 0, 0, " "));
+    EXPECT_TRUE(composer.shouldChangeTextInRange(composer.textView(), 0, 0, "y"));
+    EXPECT_TRUE(composer.shouldChangeTextInRange(composer.textView(), 0, 1, ""));
+}
+
+TEST_F(InfoCommentsTest, LoggedOutComposerOffersLoginIconsAndPushesTheLoginPage)
+{
+    for (int i = 0; i < 9; ++i)
+        shell->providers << infoCommentsProvider(100 + i, QStringLiteral("p%1").arg(i), false);
+    auto host = std::make_unique<View>(Rect(180, 90, 645, 464));
+    window->addSubview(host.get());
+    auto* composer = new PostCommentInfoView(Rect(0, 0, 645, 464));
+    host->addSubview(composer);
+    composer->reloadProviderView();
+    composer->changeToType(1);
+    EXPECT_EQ(composer->textLabel()->text(), "请登录:");
+    EXPECT_EQ(composer->getPostCommentInfoViewHeight(), 440);
+    EXPECT_EQ(composer->frame().height(), 440);
+    const auto& views = composer->providerViewList();
+    ASSERT_EQ(views.size(), 9u);
+    EXPECT_EQ(views[7]->frame(), Rect(100 + 70 * 7, 285, 56, 56));
+    EXPECT_EQ(views[8]->frame(), Rect(100, 360, 56, 56));
+    EXPECT_TRUE(views[0]->selectedImage()->isHidden());
+    EXPECT_EQ(views[3]->textlabel()->text(), "p3 login");
+    composer->setAlpha(1); // as the panel shows it
+    ASSERT_TRUE(uitest::tap(views[2]));
+    OtherLoginView* page = composer->otherLoginView();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->titleLabel()->text(), "第三方登录");
+    EXPECT_EQ(page->webView()->callBackNotification(), QString::fromLatin1(kQVUserLoginNotification));
+    EXPECT_EQ(page->webView()->providerItem()->provider, "p2");
+}
+
+TEST_F(InfoCommentsTest, OnlyTheComposersOwnBindingPageSelectsTheNewProvider)
+{
+    logIn();
+    shell->providers = {infoCommentsProvider(1, "sina", true), infoCommentsProvider(2, "qq", false)};
+    auto host = std::make_unique<View>(Rect(180, 90, 645, 464));
+    window->addSubview(host.get());
+    auto* composer = new PostCommentInfoView(Rect(0, 0, 645, 464));
+    host->addSubview(composer);
+    composer->changeToType(2);
+    ASSERT_EQ(composer->providerViewList().size(), 2u);
+    EXPECT_EQ(composer->getBindedProviderIDs(), "1");
+    EXPECT_EQ(composer->providerViewList()[1]->alpha(), 0.5);
+    const auto bound = [](int code) {
+        auto response = std::make_shared<ResponseItem>(std::make_shared<RequestItem>(), code, QVariant());
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kNotificationBindThirdParty), nullptr,
+                                                           {{QString::fromLatin1(kResponseItem),
+                                                             QVariant::fromValue(response)}});
+    };
+    // Another page's binding: nothing changes here.
+    bound(0);
+    EXPECT_EQ(composer->getBindedProviderIDs(), "1");
+
+    composer->providerViewClicked(composer->providerViewList()[1]);
+    ASSERT_TRUE(composer->otherLoginView());
+    EXPECT_EQ(composer->otherLoginView()->titleLabel()->text(), "第三方绑定");
+    bound(0);
+    EXPECT_EQ(composer->getBindedProviderIDs(), "1,2");
+    EXPECT_FALSE(composer->providerViewList()[1]->selectedImage()->isHidden());
+    EXPECT_EQ(composer->providerViewList()[1]->alpha(), 1);
+    // Taken back: a second answer is not this composer's.
+    bound(0);
+    EXPECT_EQ(composer->getBindedProviderIDs(), "1,2");
+
+    // A bound provider toggles its check mark and its place in the selection.
+    composer->providerViewClicked(composer->providerViewList()[0]);
+    EXPECT_EQ(composer->getBindedProviderIDs(), "2");
+    composerText(composer, "Share this");
+    EXPECT_TRUE(composer->postBtn()->isEnabled());
+    runUntil([] { return false; }, 500);
+    testing_support::saveViewPicture("info-comments-composer", host.get());
+}
+
+TEST_F(InfoCommentsTest, BannerShowsAboveTheListAndItsCloseGivesTheRoomBack)
+{
+    sample::adverts::reset();
+    ConfigurationCenter& c = ConfigurationCenter::sharedCenter();
+    c.setIsLoadAdvert(true);
+    c.setIsShowBannerAdvert(true);
+    platform::Services::root().install<ASAdvertManager>(ASAdvertManagerImpl::defaultAdvertManager());
+    platform::Services::root().install<QMPlayerAdvertFactory>(
+        std::make_shared<QMPlayerAdvertFactory>(AdvertSystem::advertViewMakers()));
+    showPanel(album(4545, 2));
+    View* list = panel->videoCommentVC()->view();
+    ASSERT_TRUE(runUntil([&] { return panel->isBannerOnScreen(); }, 8000));
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(panel->bannerView()->view()->frame(), Rect(0, 0, BasicInfoCommentPanel::kWidth, 40));
+    EXPECT_EQ(list->frame().y(), 40);
+    EXPECT_EQ(list->frame().height(), BasicInfoCommentPanel::kHeight - 40);
+    testing_support::saveViewPicture("info-comments-banner", panel->view());
+
+    // Closed: the list takes the banner's room, 40 points taller than with it.
+    const double height = list->frame().height();
+    auto* banner = dynamic_cast<ASAdvertPictureView*>(panel->bannerView());
+    ASSERT_TRUE(banner && banner->closeBtn());
+    banner->closeBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    ASSERT_TRUE(runUntil([&] { return !panel->bannerView(); }));
+    EXPECT_EQ(list->frame().y(), 0);
+    EXPECT_EQ(list->frame().height(), height + 40);
+}
+
+} // namespace
