@@ -12,6 +12,7 @@
 #include "Class/Download/DownloadViewController.h"
 #include "Class/MidPage/MidPageParts.h"
 #include "Class/MidPage/MidPageSkeletonViewController.h"
+#include "Class/MidPage/VideoListViews/MidPageVideoListViewControllerImpl.h"
 #include "Class/Network/DataService/LaunchLoadingPage.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "AppPersonalCenter.h"
@@ -334,6 +335,15 @@ public:
     }
 };
 
+// The parts of the detail page built so far: its episode list.
+class MidPagePartsImpl : public MidPageParts {
+public:
+    std::unique_ptr<MidPageVideoListViewController> makeVideoList() override
+    {
+        return std::make_unique<MidPageVideoListViewControllerImpl>();
+    }
+};
+
 // Every service the program installs. What is not listed answers with its
 // slot's default (see platform/foundation/Services.h).
 void installServices()
@@ -380,6 +390,7 @@ void installServices()
     // The detail page that poster taps open and the shared player screen it plays in.
     root.install<MidPageFactory>(std::make_shared<MidPageFactoryImpl>());
     root.install<MidPageShell>(std::make_shared<MidPageNeighbour>());
+    root.install<MidPageParts>(std::make_shared<MidPagePartsImpl>());
     root.install<VideoPlayerScreen>(std::make_shared<SharedPlayerScreen>());
     // The web pages and the launch loading page.
     root.install<WebPageServices>(std::make_shared<WebPageNeighbour>());

@@ -159,6 +159,12 @@ void MidPageVideoListBaseView::layoutVisibleRows()
     }
 }
 
+void MidPageVideoListBaseView::reloadRows()
+{
+    for (auto& [row, cell] : m_visibleRows)
+        cell->updateContentWithVideos(row == 0 ? VideoItemList() : getVideosByRowIndex(row - 1));
+}
+
 void MidPageVideoListBaseView::scrollToTableRow(int row, bool animated)
 {
     if (m_tableView)
@@ -173,10 +179,12 @@ void MidPageVideoListBaseView::showVideos(const VideoItemList& videos, int page)
     setupTableView();
     m_allVideos = videos;
     const int rows = getTotalRowNumber();
-    // Rows of one screen each after the empty leading row, and a 1-point footer.
-    m_tableView->setContentSize(Size((rows + 1) * rowLength() + 1, kListHeight));
-    m_tableView->setContentOffset(Point(0, 0));
-    layoutVisibleRows();
+    if (m_tableView) {
+        // Rows of one screen each after the empty leading row, and a 1-point footer.
+        m_tableView->setContentSize(Size((rows + 1) * rowLength() + 1, kListHeight));
+        m_tableView->setContentOffset(Point(0, 0));
+        layoutVisibleRows();
+    }
     m_isLoadingData = false;
     loadingViewShow(false);
     if (m_needsPageControl) {

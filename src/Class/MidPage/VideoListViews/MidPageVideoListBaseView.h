@@ -161,6 +161,8 @@ protected:
     void discardIndexSelectionView();
     // Shows the rows of the paged row that lie in view, reusing cells.
     void layoutVisibleRows();
+    // Asks every row in view again for its videos and their marks.
+    void reloadRows();
     // Drops the rows and the paged row itself.
     void discardTableView();
     // Scrolls the paged row to a table row (each row is one screen).

@@ -1,5 +1,7 @@
 #include "Class/MidPage/VideoListViews/MidPageYearMonthIndex.h"
 
+#include "Class/MidPage/VideoListViews/MidPageIndexSelectionView.h"
+
 #include <QVariantMap>
 
 namespace MidPageYearMonthIndex {
@@ -53,6 +55,17 @@ QStringList titlesOf(const std::vector<MidPageYearMonthEntry>& entries)
 QString selectedTitle(const MidPageYearMonthEntry& entry)
 {
     return QString::fromUtf8("%1年%2月").arg(entry.year.size() >= 3 ? entry.year.mid(2) : QString(), entry.month);
+}
+
+void retitleStrip(MidPageIndexSelectionView* strip, const std::vector<MidPageYearMonthEntry>& entries, int index,
+                  int oldIndex)
+{
+    if (!strip)
+        return;
+    if (index >= 0 && size_t(index) < entries.size())
+        strip->setTitleOfButton(index, selectedTitle(entries[size_t(index)]));
+    if (oldIndex >= 0 && size_t(oldIndex) < entries.size())
+        strip->setTitleOfButton(oldIndex, entries[size_t(oldIndex)].title);
 }
 
 } // namespace MidPageYearMonthIndex

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class MidPageIndexSelectionView;
+
 struct MidPageYearMonthEntry {
     QString year;
     QString month;
@@ -23,5 +25,8 @@ QStringList titlesOf(const std::vector<MidPageYearMonthEntry>& entries);
 // The title of a selected month: its year from the third character on
 // (empty for a shorter year) and its month.
 QString selectedTitle(const MidPageYearMonthEntry& entry);
+// The newly selected month shows its year; the one before gets back its title.
+void retitleStrip(MidPageIndexSelectionView* strip, const std::vector<MidPageYearMonthEntry>& entries, int index,
+                  int oldIndex);
 
 } // namespace MidPageYearMonthIndex

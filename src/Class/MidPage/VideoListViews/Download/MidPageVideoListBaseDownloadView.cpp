@@ -485,17 +485,6 @@ bool MidPageVideoListDownloadIndexListView::setVideoTotalCount(int total, int to
     return true;
 }
 
-void MidPageVideoListDownloadIndexListView::retitle(int index, int oldIndex)
-{
-    if (!m_indexDataArray || !m_indexSelectionView)
-        return;
-    const auto& entries = *m_indexDataArray;
-    if (index >= 0 && size_t(index) < entries.size())
-        m_indexSelectionView->setTitleOfButton(index, MidPageYearMonthIndex::selectedTitle(entries[size_t(index)]));
-    if (oldIndex >= 0 && size_t(oldIndex) < entries.size())
-        m_indexSelectionView->setTitleOfButton(oldIndex, entries[size_t(oldIndex)].title);
-}
-
 void MidPageVideoListDownloadIndexListView::didSelectPageIndex(int index, int oldIndex)
 {
     MidPageVideoListViewDelegateProtocol* d = m_delegate.get();
@@ -503,11 +492,13 @@ void MidPageVideoListDownloadIndexListView::didSelectPageIndex(int index, int ol
         return;
     m_currentSectitonIndex = index;
     d->videoPageChanged(index);
-    retitle(index, oldIndex);
+    if (m_indexDataArray)
+        MidPageYearMonthIndex::retitleStrip(m_indexSelectionView, *m_indexDataArray, index, oldIndex);
 }
 
 void MidPageVideoListDownloadIndexListView::didSelectPageIndexWithoutAction(int index, int oldIndex)
 {
     m_currentSectitonIndex = index;
-    retitle(index, oldIndex);
+    if (m_indexDataArray)
+        MidPageYearMonthIndex::retitleStrip(m_indexSelectionView, *m_indexDataArray, index, oldIndex);
 }

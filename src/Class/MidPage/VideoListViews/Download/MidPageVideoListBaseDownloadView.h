@@ -163,7 +163,5 @@ public:
     const std::optional<std::vector<MidPageYearMonthEntry>>& indexDataArray() const { return m_indexDataArray; }
 
 private:
-    void retitle(int index, int oldIndex);
-
     std::optional<std::vector<MidPageYearMonthEntry>> m_indexDataArray;
 };
