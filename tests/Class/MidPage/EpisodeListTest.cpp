@@ -1,8 +1,12 @@
 // The detail page's episode list against the sample service's 100-episode
 // series (album 2001): the numbers of a series, the same videos as posters,
 // page titles, turning pages on the strip and by dragging, and a touched
-// video becoming the page's play notification.
+// video becoming the page's play notification. Then the list on the real
+// page with the real player: the playing episode's page shown and marked.
+#include "MidPageSupport.h"
+
 #include "Class/MidPage/MidPageDetailsViewController.h"
+#include "Class/MidPage/VideoListRecommendWindowController.h"
 #include "Class/MidPage/VideoListViews/MidPageVideoListCell.h"
 #include "Class/MidPage/VideoListViews/MidPageVideoListViewControllerImpl.h"
 #include "Class/MidPage/VideoListViews/MidPageVideoListViews.h"
@@ -166,4 +170,43 @@ TEST_F(EpisodeListTest, PostersTurnTheAlbumPageWhenDraggedPastEitherEndButNeverB
     ASSERT_TRUE(uitest::tap(cell->videoViewArray()[1]));
     ASSERT_FALSE(paths.empty());
     EXPECT_EQ(paths.back(), VideoIndexPath::indexPathWithPage(0, 49));
+}
+
+namespace {
+class EpisodeListOnThePageTest : public midpage_test::MidPageFixture {};
+
+struct EpisodeListParts : MidPageParts {
+    std::unique_ptr<MidPageVideoListViewController> makeVideoList() override
+    {
+        return std::make_unique<MidPageVideoListViewControllerImpl>();
+    }
+};
+} // namespace
+
+TEST_F(EpisodeListOnThePageTest, TheListShowsThePlayingEpisodesPageMarkedAndPlaysATouchedNumber)
+{
+    platform::Services::root().install<MidPageParts>(std::make_shared<EpisodeListParts>());
+    remember(2002, 300145, 1); // episode 45: the second page of 30, inside the sample clip
+    base->enterMidPageWithVideoAlbum(posterAlbum(2002, 2, QStringLiteral("Harbour Watch")), false, QString());
+    ASSERT_TRUE(body());
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 300145; }, 15000));
+    auto* list = qobject_cast<MidPageVideoListViewControllerImpl*>(body()->videoListRcmdWndCtrl()->videoListViewCtrl());
+    ASSERT_TRUE(list);
+    auto* numbers = qobject_cast<MidPageVideoListSeriesView*>(list->listView());
+    ASSERT_TRUE(numbers);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            Button* playing = numbers->buttonOfVid(300145);
+            return playing && playing->currentTitleColor() == QColor(Qt::white)
+                   && numbers->seriesScrollView()->contentOffset().x == numbers->seriesScrollView()->frame().width();
+        },
+        10000));
+    EXPECT_EQ(numbers->indexSelectionView()->currentSectitonIndex(), 1);
+    EXPECT_EQ(numbers->indexSelectionView()->btnTitles(), QStringList({"1-30", "31-60", "61-90"}));
+    testing_support::saveScreenPicture(QStringLiteral("detail-page-episode-list"));
+
+    ASSERT_TRUE(uitest::tap(numbers->buttonOfVid(300150)));
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 300150; }, 15000));
+    ASSERT_TRUE(runUntil([&] { return numbers->buttonOfVid(300150)->currentTitleColor() == QColor(Qt::white); }, 5000));
+    EXPECT_NE(numbers->buttonOfVid(300145)->currentTitleColor(), QColor(Qt::white));
 }
