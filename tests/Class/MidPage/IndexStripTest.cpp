@@ -55,6 +55,15 @@ protected:
         strip->reloadDataWithBtnCount(int(titles.size()), titles);
         return strip;
     }
+    template <class List>
+    List* makeList(double height, IndexStripMarks& owner)
+    {
+        auto* list = new List(Rect(0, 0, 734, height));
+        list->setDelegate(&owner);
+        list->setDataSource(&owner);
+        window->addSubview(list);
+        return list;
+    }
     static QString arrow(ImageView* view) { return view->isHidden() ? QStringLiteral("hidden") : view->image().name(); }
     IndexStripRecorder recorder;
 };
@@ -101,11 +110,8 @@ TEST_F(IndexStripTest, ArrowsShowWhereButtonsLieHiddenAndASelectedButtonScrollsI
 
 TEST_F(IndexStripTest, AMonthButtonGainsItsYearWhenSelectedAndTheButtonsAfterItShift)
 {
-    auto* list = new MidPageVideoIndexingListView(Rect(0, 0, 734, 230));
     IndexStripMarks owner;
-    list->setDelegate(&owner);
-    list->setDataSource(&owner);
-    window->addSubview(list);
+    auto* list = makeList<MidPageVideoIndexingListView>(230, owner);
     struct Months : MidPageVideoListViewDataSourceProtocol {
         std::optional<QVariantList> getIndexingData() override
         {
@@ -143,10 +149,8 @@ TEST_F(IndexStripTest, AMonthButtonGainsItsYearWhenSelectedAndTheButtonsAfterItS
 TEST_F(IndexStripTest, AYearMonthListWithoutMonthsHasOneButton)
 {
     for (const auto& [total, title] : {std::pair{1, "1"}, std::pair{16, "1-16"}, std::pair{80, "1-50"}}) {
-        auto* list = new MidPageVideoIndexingListView(Rect(0, 0, 734, 230));
         IndexStripMarks owner;
-        list->setDelegate(&owner);
-        window->addSubview(list);
+        auto* list = makeList<MidPageVideoIndexingListView>(230, owner);
         list->setVideoTotalCount(total, 1, 50);
         EXPECT_EQ(list->indexSelectionView()->btnTitles(), QStringList({title}));
         list->removeAndDelete();
@@ -155,11 +159,8 @@ TEST_F(IndexStripTest, AYearMonthListWithoutMonthsHasOneButton)
 
 TEST_F(IndexStripTest, TheNumberOfThePlayingEpisodeIsMarkedAndTouchingItPlaysNothingNew)
 {
-    auto* numbers = new MidPageVideoListSeriesView(Rect(0, 0, 734, 200));
     IndexStripMarks owner;
-    numbers->setDelegate(&owner);
-    numbers->setDataSource(&owner);
-    window->addSubview(numbers);
+    auto* numbers = makeList<MidPageVideoListSeriesView>(200, owner);
     numbers->setVideoTotalCount(31, 2, 30);
     EXPECT_EQ(numbers->indexSelectionView()->btnTitles(), QStringList({"1-30", "31"}));
     VideoItemList videos;

@@ -472,3 +472,49 @@ void MidPageVideoListBaseView::dragTurnedPage(int target)
     m_isLoadingData = true;
     platform::performAfterDelay(m_guard, 0, [this, target] { changeSectionIndex(target); });
 }
+
+// ---------------------------------------------------------------- months of a variety album
+
+void MidPageVideoListBaseView::setupIndexData()
+{
+    if (m_indexDataArray)
+        return;
+    MidPageVideoListViewDataSourceProtocol* source = m_dataSource.get();
+    const std::optional<QVariantList> data = source ? source->getIndexingData() : std::nullopt;
+    m_indexDataArray = MidPageYearMonthIndex::buildEntries(data.value_or(QVariantList()));
+}
+
+QStringList MidPageVideoListBaseView::getBtTitles() const
+{
+    return m_indexDataArray ? MidPageYearMonthIndex::titlesOf(*m_indexDataArray) : QStringList();
+}
+
+bool MidPageVideoListBaseView::setMonthTotals(int totalPage, int countPerPage)
+{
+    if (totalPage == m_pageCount)
+        return false;
+    m_pageCount = totalPage;
+    m_videoCountPerPage = countPerPage;
+    if (m_indexSelectionView && m_indexSelectionView->btnCount() != totalPage && totalPage != 1) {
+        m_indexDataArray.reset();
+        discardIndexSelectionView();
+    }
+    setupIndexData();
+    setupIndexSelectionView();
+    return true;
+}
+
+void MidPageVideoListBaseView::selectMonth(int index, int oldIndex, bool withAction)
+{
+    MidPageVideoListViewDelegateProtocol* d = m_delegate.get();
+    if (withAction) {
+        if (index == oldIndex || !d)
+            return;
+        m_currentSectitonIndex = index;
+        d->videoPageChanged(index);
+    } else {
+        m_currentSectitonIndex = index;
+    }
+    if (m_indexDataArray)
+        MidPageYearMonthIndex::retitleStrip(m_indexSelectionView, *m_indexDataArray, index, oldIndex);
+}

@@ -8,6 +8,7 @@
 // download-selection lists derive from it and override the marked hooks.
 // Main thread only.
 #include "Class/MidPage/VideoListViews/MidPageIndexSelectionView.h"
+#include "Class/MidPage/VideoListViews/MidPageYearMonthIndex.h"
 #include "Class/View/CustomView/CustomPageControl.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
 #include "modules/Utility/Classes/GrowlView/QVActivityIndicatorView.h"
@@ -153,6 +154,11 @@ public:
     MidPageVideoListCell* cellForRow(int row) const;
     // One screen of the paged row.
     int rowLength() const;
+    // The months of a variety album (year-month lists; none before their totals).
+    const std::optional<std::vector<MidPageYearMonthEntry>>& indexDataArray() const { return m_indexDataArray; }
+    QStringList getBtTitles() const;
+    // Reads the album's months from the data source, once.
+    void setupIndexData();
 
 protected:
     // Makes the strip (a subclass gives another geometry).
@@ -170,6 +176,15 @@ protected:
     // Turns the album page by dragging (targets from 0 below pageLimitForDragging()).
     void dragTurnedPage(int target);
     virtual int pageLimitForDragging() const { return m_pageCount; }
+    // The totals of a year-month list: NO when the number of pages is
+    // unchanged; otherwise the pages are kept, the months and the strip are
+    // dropped when the number of strip buttons no longer fits, and the
+    // months read and the strip made when missing.
+    bool setMonthTotals(int totalPage, int countPerPage);
+    // A month chosen on the strip (asking for it only `withAction`): it shows
+    // its year, the one before gets back its title.
+    void selectMonth(int index, int oldIndex, bool withAction);
+    std::optional<std::vector<MidPageYearMonthEntry>> m_indexDataArray;
 
     QVActivityIndicatorView* ensureLoadingIndicator();
     platform::ui::Button* ensureErrRemindView();

@@ -53,33 +53,11 @@ MidPageVideoIndexingListView::MidPageVideoIndexingListView(const Rect& frame) : 
     setListType(2);
 }
 
-void MidPageVideoIndexingListView::setupIndexData()
-{
-    if (m_indexDataArray)
-        return;
-    MidPageVideoListViewDataSourceProtocol* source = m_dataSource.get();
-    const std::optional<QVariantList> data = source ? source->getIndexingData() : std::nullopt;
-    m_indexDataArray = MidPageYearMonthIndex::buildEntries(data.value_or(QVariantList()));
-}
-
-QStringList MidPageVideoIndexingListView::getBtTitles() const
-{
-    return m_indexDataArray ? MidPageYearMonthIndex::titlesOf(*m_indexDataArray) : QStringList();
-}
-
 bool MidPageVideoIndexingListView::setVideoTotalCount(int total, int totalPage, int countPerPage)
 {
-    if (totalPage == m_pageCount)
+    if (!setMonthTotals(totalPage, countPerPage))
         return false;
-    m_pageCount = totalPage;
-    m_videoCountPerPage = countPerPage;
     m_countPerPage = countPerPage;
-    if (m_indexSelectionView && m_indexSelectionView->btnCount() != totalPage && totalPage != 1) {
-        m_indexDataArray.reset();
-        discardIndexSelectionView();
-    }
-    setupIndexData();
-    setupIndexSelectionView();
     const QStringList titles = getBtTitles();
     if (!titles.isEmpty())
         m_indexSelectionView->reloadDataWithBtnCount(int(titles.size()), titles);
@@ -97,20 +75,12 @@ int MidPageVideoIndexingListView::pageLimitForDragging() const
 
 void MidPageVideoIndexingListView::didSelectPageIndex(int index, int oldIndex)
 {
-    MidPageVideoListViewDelegateProtocol* d = m_delegate.get();
-    if (index == oldIndex || !d)
-        return;
-    m_currentSectitonIndex = index;
-    d->videoPageChanged(index);
-    if (m_indexDataArray)
-        MidPageYearMonthIndex::retitleStrip(m_indexSelectionView, *m_indexDataArray, index, oldIndex);
+    selectMonth(index, oldIndex, true);
 }
 
 void MidPageVideoIndexingListView::didSelectPageIndexWithoutAction(int index, int oldIndex)
 {
-    m_currentSectitonIndex = index;
-    if (m_indexDataArray)
-        MidPageYearMonthIndex::retitleStrip(m_indexSelectionView, *m_indexDataArray, index, oldIndex);
+    selectMonth(index, oldIndex, false);
 }
 
 // ---------------------------------------------------------------- numbers (list type 0)

@@ -11,7 +11,6 @@
 //   episodes are marked.
 // Main thread only.
 #include "Class/MidPage/VideoListViews/MidPageVideoListBaseView.h"
-#include "Class/MidPage/VideoListViews/MidPageYearMonthIndex.h"
 
 #include <QHash>
 
@@ -41,16 +40,10 @@ public:
     bool setVideoTotalCount(int total, int totalPage, int countPerPage) override;
     void didSelectPageIndex(int index, int oldIndex) override;
     void didSelectPageIndexWithoutAction(int index, int oldIndex) override;
-    void setupIndexData();
-    QStringList getBtTitles() const;
-    const std::optional<std::vector<MidPageYearMonthEntry>>& indexDataArray() const { return m_indexDataArray; }
 
 protected:
     // Months can be turned only among the album's months.
     int pageLimitForDragging() const override;
-
-private:
-    std::optional<std::vector<MidPageYearMonthEntry>> m_indexDataArray;
 };
 
 class MidPageVideoListSeriesView : public MidPageVideoListBaseView {

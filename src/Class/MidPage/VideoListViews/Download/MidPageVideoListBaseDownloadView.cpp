@@ -450,33 +450,10 @@ Point MidPageVideoListDownloadIndexListView::getLoadingViewCenter() const
     return MidPageVideoListBaseDownloadView::getLoadingViewCenter();
 }
 
-void MidPageVideoListDownloadIndexListView::setupIndexData()
-{
-    if (m_indexDataArray)
-        return;
-    MidPageVideoListViewDataSourceProtocol* source = m_dataSource.get();
-    const std::optional<QVariantList> data = source ? source->getIndexingData() : std::nullopt;
-    m_indexDataArray = MidPageYearMonthIndex::buildEntries(data.value_or(QVariantList()));
-}
-
-QStringList MidPageVideoListDownloadIndexListView::getBtTitles() const
-{
-    return m_indexDataArray ? MidPageYearMonthIndex::titlesOf(*m_indexDataArray) : QStringList();
-}
-
 bool MidPageVideoListDownloadIndexListView::setVideoTotalCount(int total, int totalPage, int countPerPage)
 {
-    Q_UNUSED(total);
-    if (totalPage == m_pageCount)
+    if (!setMonthTotals(totalPage, countPerPage))
         return false;
-    m_pageCount = totalPage;
-    m_videoCountPerPage = countPerPage;
-    if (m_indexSelectionView && m_indexSelectionView->btnCount() != totalPage && totalPage != 1) {
-        m_indexDataArray.reset();
-        discardIndexSelectionView();
-    }
-    setupIndexData();
-    setupIndexSelectionView();
     const QStringList titles = getBtTitles();
     m_indexSelectionView->reloadDataWithBtnCount(int(titles.size()), titles);
     m_indexSelectionView->setIsListView(true);
@@ -487,18 +464,10 @@ bool MidPageVideoListDownloadIndexListView::setVideoTotalCount(int total, int to
 
 void MidPageVideoListDownloadIndexListView::didSelectPageIndex(int index, int oldIndex)
 {
-    MidPageVideoListViewDelegateProtocol* d = m_delegate.get();
-    if (index == oldIndex || !d)
-        return;
-    m_currentSectitonIndex = index;
-    d->videoPageChanged(index);
-    if (m_indexDataArray)
-        MidPageYearMonthIndex::retitleStrip(m_indexSelectionView, *m_indexDataArray, index, oldIndex);
+    selectMonth(index, oldIndex, true);
 }
 
 void MidPageVideoListDownloadIndexListView::didSelectPageIndexWithoutAction(int index, int oldIndex)
 {
-    m_currentSectitonIndex = index;
-    if (m_indexDataArray)
-        MidPageYearMonthIndex::retitleStrip(m_indexSelectionView, *m_indexDataArray, index, oldIndex);
+    selectMonth(index, oldIndex, false);
 }

@@ -7,7 +7,6 @@
 // data source. Main thread only.
 #include "Class/MidPage/VideoListViews/Download/MidPageDownloadViewInCell.h"
 #include "Class/MidPage/VideoListViews/MidPageVideoListBaseView.h"
-#include "Class/MidPage/VideoListViews/MidPageYearMonthIndex.h"
 #include "platform/ui/TableView.h"
 
 #include <optional>
@@ -158,10 +157,4 @@ public:
     void didSelectPageIndex(int index, int oldIndex) override;
     void didSelectPageIndexWithoutAction(int index, int oldIndex) override;
     void didClickVideoItemWithCurrentPageIndex(int index) override { Q_UNUSED(index); }
-    void setupIndexData();
-    QStringList getBtTitles() const;
-    const std::optional<std::vector<MidPageYearMonthEntry>>& indexDataArray() const { return m_indexDataArray; }
-
-private:
-    std::optional<std::vector<MidPageYearMonthEntry>> m_indexDataArray;
 };
