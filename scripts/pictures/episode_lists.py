@@ -85,7 +85,7 @@ def pictures():
     for side, left in (("Left", True), ("Right", False)):
         for state, lit in (("Normal", False), ("Selected", True)):
             t["DetailsPageTV-Time-Icon-%s-%s.png" % (side, state)] = partial(arrow, left, lit)
-    t["DetailsPage-YearLine.png"] = partial(draw, 12, 18, [(rect(5, 1, 7, 17), ORANGE)])
+    t["DetailsPage-YearLine.png"] = partial(draw, 12, 18, [(rect(0, 2, 2, 16), ORANGE)])
     t["DetailsPageTV-Time-Icon-CacheError.png"] = retry_button
     t["DetailPage-PostLine-Vertical.png"] = partial(frame_line, 160, 120, LINE)
     t["DetailsPageTV-Post-Playing.png"] = partial(frame_line, 162, 122, ORANGE, 3)

@@ -211,6 +211,8 @@ TEST_F(DownloadListsTest, TicksFlipOnTapsButNotOnDownloadedVideosAndALoneFirstVi
     ASSERT_TRUE(uitest::tap(tile));
     EXPECT_TRUE(tile->isSelected());
     EXPECT_EQ(tile->selectedImageView()->image().name(), QStringLiteral("Checkbox2-Selected.png"));
+    window->layoutIfNeeded();
+    EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("download-poster-list"), panel).isEmpty());
     ASSERT_TRUE(uitest::tap(tile));
     EXPECT_FALSE(tile->isSelected());
     EXPECT_EQ(sheet.clicked, std::vector<int>({500002, 500002}));

@@ -44,11 +44,16 @@ protected:
         SampleServiceFixture::TearDown();
         Application::shared().resetForTesting();
     }
-    // The series as a channel poster knows it, in the category given.
-    void open(int cid)
+    // The album as a channel poster knows it, in the category given; with
+    // its information loaded first, as the detail page does, when asked.
+    void open(int cid, int aid = 2001, bool withInformation = false)
     {
         album = VideoAlbum::videoAlbumWithAlbumInfoJSONDictionary(
-            QVariantMap{{"sid", 2001}, {"cid", cid}, {"type", 1}, {"albumTitle", "Harbour Lights"}});
+            QVariantMap{{"sid", aid}, {"cid", cid}, {"type", 1}, {"albumTitle", "Harbour Lights"}});
+        if (withInformation) {
+            album->loadAlbumInfo();
+            ASSERT_TRUE(runUntil([&] { return album->albumInfoLoadStatus() == VideoAlbumLoadStatusLoaded; }, 8000));
+        }
         list = std::make_unique<MidPageVideoListViewControllerImpl>();
         list->setVideoAlbum(album);
         list->view()->setFrame(Rect(145, 80, 734, MidPageVideoListViewControllerImpl::viewHeightOfListType(list->listType())));
@@ -170,6 +175,28 @@ TEST_F(EpisodeListTest, PostersTurnTheAlbumPageWhenDraggedPastEitherEndButNeverB
     ASSERT_TRUE(uitest::tap(cell->videoViewArray()[1]));
     ASSERT_FALSE(paths.empty());
     EXPECT_EQ(paths.back(), VideoIndexPath::indexPathWithPage(0, 49));
+}
+
+TEST_F(EpisodeListTest, AVarietyShowListsItsMonthsNewestFirstWithTheYearOnEachYearsFirstMonth)
+{
+    ASSERT_NO_FATAL_FAILURE(open(7, 7001, true));
+    ASSERT_EQ(list->listType(), 2);
+    ASSERT_TRUE(shows(0, 4));
+    MidPageIndexSelectionView* strip = view()->indexSelectionView();
+    EXPECT_EQ(strip->btnTitles(), QStringList({"13年5月", "4月", "3月", "2月", "1月", "12年12月", "11月"}));
+    strip->selectSectionWithIndex(5);
+    ASSERT_TRUE(shows(5, 4));
+    EXPECT_EQ(strip->getBtnTitlesByIndex(5), QStringLiteral("12年12月"));
+    EXPECT_EQ(view()->allVideos().first()->videoTitle.isEmpty(), false);
+    strip->selectSectionWithIndex(1);
+    ASSERT_TRUE(shows(1, 4));
+    EXPECT_EQ(strip->btnTitles(), QStringList({"13年5月", "13年4月", "3月", "2月", "1月", "12年12月", "11月"}));
+    runUntil([&] {
+        auto* cell = view()->cellForRow(1);
+        return cell && cell->videoViewArray()[0]->isLoadedPoster();
+    }, 5000);
+    window->layoutIfNeeded();
+    EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("episode-list-months"), list->view()).isEmpty());
 }
 
 namespace {
