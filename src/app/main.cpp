@@ -16,6 +16,7 @@
 #include "Class/MidPage/BasicInfoCommentPanel.h"
 #include "Class/MidPage/MidPageParts.h"
 #include "Class/MidPage/MidPageSkeletonViewController.h"
+#include "Class/MidPage/VideoListViews/MidPageVideoListViewControllerImpl.h"
 #include "Class/Network/DataService/LaunchLoadingPage.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "AppPersonalCenter.h"
@@ -359,6 +360,10 @@ public:
     std::unique_ptr<BasicInfoCommentPanelViewController> makeInfoPanel() override
     {
         return std::make_unique<BasicInfoCommentPanel>();
+    }
+    std::unique_ptr<MidPageVideoListViewController> makeVideoList() override
+    {
+        return std::make_unique<MidPageVideoListViewControllerImpl>();
     }
 };
 

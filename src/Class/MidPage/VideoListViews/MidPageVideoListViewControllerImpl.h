@@ -1,0 +1,64 @@
+#pragma once
+// The detail page's episode list: picks the list view of the album's list
+// type (numbers, posters or months), loads the album's videos page by page
+// into it, marks the played and the playing videos, and turns a touched
+// video into the page's play notification. Main thread only.
+#include "Class/MidPage/MidPageParts.h"
+#include "Class/MidPage/VideoListViews/MidPageVideoListBaseView.h"
+
+class MidPageVideoListViewControllerImpl : public MidPageVideoListViewController,
+                                           public VideoAlbumObserver,
+                                           public MidPageVideoListViewDelegateProtocol,
+                                           public MidPageVideoListViewDataSourceProtocol {
+    Q_OBJECT
+public:
+    MidPageVideoListViewControllerImpl();
+    ~MidPageVideoListViewControllerImpl() override;
+
+    void setVideoAlbum(const VideoAlbumPtr& album) override;
+    void viewDidLoad() override;
+    void viewDidUnload() override;
+    void setupViews() override;
+    void loadVideoListView();
+    void judgeToResetVideoListView() override;
+    // Loads the page the list shows.
+    void reloadData() override;
+    void loadingViewShow(bool show) override;
+    void refreshVideoList() override;
+    void locateCurrentPageAndCurrentIndexWithVideoAlbum(const VideoAlbumPtr& album) override;
+
+    int listType() const { return m_listType; }
+    MidPageVideoListBaseView* listView() const { return m_listView.data(); }
+    // The height of the controller's view for a list type (0 for none).
+    static int viewHeightOfListType(int listType);
+
+    // The list's questions.
+    void retryToLoadVideoList(MidPageVideoListBaseView* listView) override;
+    void videoPageChanged(int page) override;
+    bool isLoadingPageVideos() override;
+    void videoShouldBePlayedWithPage(int page, int videoIndex) override;
+    std::optional<QVariantList> getPlayedVideos() override;
+    std::optional<int> getCurVideoIndex() override;
+    std::optional<int> getCurVideoPlayOrder() override;
+    std::optional<QVariantList> getIndexingData() override;
+    std::optional<bool> hasNextPage() override { return true; }
+
+    // The album's answers.
+    bool videoAlbumShouldClearVideoItems(VideoAlbum&) override { return false; }
+    void videoAlbumLoadVideoItems(VideoAlbum& album, const VideoItemList& items, int pageIndex, bool success) override;
+
+private:
+    // Whether the present list view is the one of the list type.
+    bool listViewMatches(int listType) const;
+    void dropListView();
+    void observeAlbum();
+    void stopObservingAlbum();
+    // Passes the album's totals to the list (a total of 0: what was received, as one page).
+    void passTotals(VideoAlbum& album, int received);
+    void loadPage(int page);
+
+    int m_listType = MidPageVideoListTypeNone;
+    QPointer<MidPageVideoListBaseView> m_listView;
+    // The album this list observes (kept alive by the page's album pointer).
+    VideoAlbumPtr m_observedAlbum;
+};

@@ -1,0 +1,239 @@
+// The detail page's episode list against the sample service's 100-episode
+// series (album 2001): the numbers of a series, the same videos as posters,
+// page titles, turning pages on the strip and by dragging, and a touched
+// video becoming the page's play notification. Then the list on the real
+// page with the real player: the playing episode's page shown and marked.
+#include "MidPageSupport.h"
+
+#include "Class/MidPage/MidPageDetailsViewController.h"
+#include "Class/MidPage/VideoListRecommendWindowController.h"
+#include "Class/MidPage/VideoListViews/MidPageVideoListCell.h"
+#include "Class/MidPage/VideoListViews/MidPageVideoListViewControllerImpl.h"
+#include "Class/MidPage/VideoListViews/MidPageVideoListViews.h"
+#include "modules/DataCenter/SampleServiceFixture.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/Window.h"
+#include "support/ScreenPictures.h"
+
+using namespace platform::ui;
+using testing_support::runUntil;
+
+namespace {
+
+class EpisodeListTest : public SampleServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SampleServiceFixture::SetUp());
+        Application::shared().resetForTesting();
+        window = std::make_unique<Window>();
+        window->makeKeyAndVisible();
+        played = platform::NotificationCenter::defaultCenter().addObserver(
+            kVideoListPlayCurrentVideoNoti, nullptr, [this](const platform::Notification& note) {
+                paths.push_back(note.userInfo.value(QStringLiteral("indexPath")).value<VideoIndexPath>());
+            });
+    }
+    void TearDown() override
+    {
+        list.reset();
+        window.reset();
+        platform::mainthread::drain();
+        SampleServiceFixture::TearDown();
+        Application::shared().resetForTesting();
+    }
+    // The album as a channel poster knows it, in the category given; with
+    // its information loaded first, as the detail page does, when asked.
+    void open(int cid, int aid = 2001, bool withInformation = false)
+    {
+        album = VideoAlbum::videoAlbumWithAlbumInfoJSONDictionary(
+            QVariantMap{{"sid", aid}, {"cid", cid}, {"type", 1}, {"albumTitle", "Harbour Lights"}});
+        if (withInformation) {
+            album->loadAlbumInfo();
+            ASSERT_TRUE(runUntil([&] { return album->albumInfoLoadStatus() == VideoAlbumLoadStatusLoaded; }, 8000));
+        }
+        list = std::make_unique<MidPageVideoListViewControllerImpl>();
+        list->setVideoAlbum(album);
+        list->view()->setFrame(Rect(145, 80, 734, MidPageVideoListViewControllerImpl::viewHeightOfListType(list->listType())));
+        list->view()->setBackgroundColor(Qt::white);
+        window->addSubview(list->view());
+        list->setupViews();
+        list->reloadData();
+    }
+    MidPageVideoListBaseView* view() const { return list->listView(); }
+    // Waits until the list shows the album page.
+    bool shows(int page, int videos)
+    {
+        return runUntil([&] {
+            return view()->currentSectitonIndex() == page && view()->allVideos().size() == videos && !view()->isLoadingData()
+                   && (!view()->loadingIndicator() || view()->loadingIndicator()->isHidden());
+        }, 8000);
+    }
+
+    std::unique_ptr<Window> window;
+    VideoAlbumPtr album;
+    std::unique_ptr<MidPageVideoListViewControllerImpl> list;
+    std::vector<VideoIndexPath> paths;
+    platform::ObserverToken played;
+};
+
+} // namespace
+
+TEST(EpisodeListTitles, OneTitlePerPageTheLastEndingAtTheTotal)
+{
+    struct Case {
+        int total;
+        int size;
+        QStringList titles;
+    };
+    for (const Case& c : {Case{101, 50, {"1-50", "51-100", "101"}}, Case{30, 30, {"1-30"}}, Case{1, 30, {"1"}},
+                          Case{31, 30, {"1-30", "31"}}, Case{100, 30, {"1-30", "31-60", "61-90", "91-100"}},
+                          Case{0, 30, {}}, Case{5, 0, {}}})
+        EXPECT_EQ(MidPageVideoListBaseView::getSelectionTitlesWithTotalCount(c.total, c.size), c.titles)
+            << c.total << "/" << c.size;
+}
+
+TEST_F(EpisodeListTest, ASeriesShowsItsNumbersPageByPageAndATouchedNumberPlays)
+{
+    open(2);
+    ASSERT_EQ(list->listType(), 0);
+    ASSERT_TRUE(shows(0, 30));
+    auto* numbers = qobject_cast<MidPageVideoListSeriesView*>(view());
+    ASSERT_TRUE(numbers);
+    EXPECT_EQ(list->view()->frame().height(), 200);
+    EXPECT_EQ(view()->indexSelectionView()->btnTitles(), QStringList({"1-30", "31-60", "61-90", "91-100"}));
+    // Two rows of fifteen on the first screen.
+    ASSERT_EQ(numbers->videoBtnsArray().size(), 30u);
+    Button* first = numbers->videoBtnsArray().front();
+    Button* sixteenth = numbers->videoBtnsArray()[15];
+    EXPECT_EQ(first->currentTitle(), QStringLiteral("1"));
+    EXPECT_EQ(first->frame(), Rect(4, 20, 43, 38));
+    EXPECT_EQ(sixteenth->frame(), Rect(4, 78, 43, 38));
+    EXPECT_EQ(numbers->videoBtnsArray()[14]->frame().x(), 4 + 14 * 47);
+    window->layoutIfNeeded();
+    EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("episode-list-series-100"), list->view()).isEmpty());
+
+    ASSERT_TRUE(uitest::tap(numbers->videoBtnsArray()[4]));
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0], VideoIndexPath::indexPathWithPage(0, 4));
+
+    // The last page: ten numbers at the top left of the fourth screen.
+    view()->indexSelectionView()->selectSectionWithIndex(3);
+    ASSERT_TRUE(shows(3, 10));
+    ASSERT_EQ(numbers->videoBtnsArray().size(), 40u);
+    EXPECT_EQ(numbers->videoBtnsArray()[30]->currentTitle(), QStringLiteral("91"));
+    EXPECT_EQ(numbers->videoBtnsArray()[30]->frame().x(), 3 * 710 + 4);
+    runUntil([&] { return numbers->seriesScrollView()->contentOffset().x == 3 * 710; }, 2000);
+    EXPECT_EQ(numbers->seriesScrollView()->contentOffset().x, 3 * 710);
+    ASSERT_TRUE(uitest::tap(numbers->videoBtnsArray()[31]));
+    EXPECT_EQ(paths.back(), VideoIndexPath::indexPathWithPage(3, 1));
+}
+
+TEST_F(EpisodeListTest, PostersTurnTheAlbumPageWhenDraggedPastEitherEndButNeverBeforeTheFirst)
+{
+    open(13);
+    ASSERT_EQ(list->listType(), 1);
+    ASSERT_TRUE(shows(0, 50));
+    EXPECT_EQ(view()->indexSelectionView()->btnTitles(), QStringList({"1-50", "51-100"}));
+    ASSERT_TRUE(view()->pageContrl());
+    EXPECT_EQ(view()->pageContrl()->numberOfPages(), 13);
+    ScrollView* row = view()->tableView();
+    const int length = view()->rowLength();
+    ASSERT_TRUE(runUntil([&] { return row->contentOffset().x == length; }, 2000));
+    // Let the posters arrive, then look at the first screen.
+    runUntil([&] {
+        auto* cell = view()->cellForRow(1);
+        return cell && cell->videoViewArray()[3]->isLoadedPoster();
+    }, 5000);
+    window->layoutIfNeeded();
+    EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("episode-list-posters-100"), list->view()).isEmpty());
+
+    // Into the empty leading screen of the first page: back to the first videos, no page -1.
+    uitest::dragScrollView(row, Point(-length * 0.8, 0));
+    runUntil([&] { return !row->isDecelerating() && !row->isDragging(); }, 2000);
+    EXPECT_EQ(row->contentOffset().x, length);
+    EXPECT_EQ(view()->currentSectitonIndex(), 0);
+
+    // Past the last screen: the next album page, from its first videos.
+    row->setContentOffset(Point(13 * length, 0));
+    uitest::dragScrollView(row, Point(length * 0.6, 0));
+    ASSERT_TRUE(shows(1, 50));
+    EXPECT_EQ(view()->indexSelectionView()->currentSectitonIndex(), 1);
+    ASSERT_TRUE(runUntil([&] { return row->contentOffset().x == length; }, 2000));
+
+    // Before the first screen of the second page (less than half a screen,
+    // or it springs back): the first page, from its last videos.
+    uitest::dragScrollView(row, Point(-length * 0.4, 0));
+    ASSERT_TRUE(shows(0, 50));
+    ASSERT_TRUE(runUntil([&] { return row->contentOffset().x == 13 * length; }, 2000));
+
+    // A touched poster plays its video.
+    auto* cell = view()->cellForRow(13);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(uitest::tap(cell->videoViewArray()[1]));
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.back(), VideoIndexPath::indexPathWithPage(0, 49));
+}
+
+TEST_F(EpisodeListTest, AVarietyShowListsItsMonthsNewestFirstWithTheYearOnEachYearsFirstMonth)
+{
+    ASSERT_NO_FATAL_FAILURE(open(7, 7001, true));
+    ASSERT_EQ(list->listType(), 2);
+    ASSERT_TRUE(shows(0, 4));
+    MidPageIndexSelectionView* strip = view()->indexSelectionView();
+    EXPECT_EQ(strip->btnTitles(), QStringList({"13年5月", "4月", "3月", "2月", "1月", "12年12月", "11月"}));
+    strip->selectSectionWithIndex(5);
+    ASSERT_TRUE(shows(5, 4));
+    EXPECT_EQ(strip->getBtnTitlesByIndex(5), QStringLiteral("12年12月"));
+    EXPECT_EQ(view()->allVideos().first()->videoTitle.isEmpty(), false);
+    strip->selectSectionWithIndex(1);
+    ASSERT_TRUE(shows(1, 4));
+    EXPECT_EQ(strip->btnTitles(), QStringList({"13年5月", "13年4月", "3月", "2月", "1月", "12年12月", "11月"}));
+    runUntil([&] {
+        auto* cell = view()->cellForRow(1);
+        return cell && cell->videoViewArray()[0]->isLoadedPoster();
+    }, 5000);
+    window->layoutIfNeeded();
+    EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("episode-list-months"), list->view()).isEmpty());
+}
+
+namespace {
+class EpisodeListOnThePageTest : public midpage_test::MidPageFixture {};
+
+struct EpisodeListParts : MidPageParts {
+    std::unique_ptr<MidPageVideoListViewController> makeVideoList() override
+    {
+        return std::make_unique<MidPageVideoListViewControllerImpl>();
+    }
+};
+} // namespace
+
+TEST_F(EpisodeListOnThePageTest, TheListShowsThePlayingEpisodesPageMarkedAndPlaysATouchedNumber)
+{
+    platform::Services::root().install<MidPageParts>(std::make_shared<EpisodeListParts>());
+    remember(2002, 300145, 1); // episode 45: the second page of 30, inside the sample clip
+    base->enterMidPageWithVideoAlbum(posterAlbum(2002, 2, QStringLiteral("Harbour Watch")), false, QString());
+    ASSERT_TRUE(body());
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 300145; }, 15000));
+    auto* list = qobject_cast<MidPageVideoListViewControllerImpl*>(body()->videoListRcmdWndCtrl()->videoListViewCtrl());
+    ASSERT_TRUE(list);
+    auto* numbers = qobject_cast<MidPageVideoListSeriesView*>(list->listView());
+    ASSERT_TRUE(numbers);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            Button* playing = numbers->buttonOfVid(300145);
+            return playing && playing->currentTitleColor() == QColor(Qt::white)
+                   && numbers->seriesScrollView()->contentOffset().x == numbers->seriesScrollView()->frame().width();
+        },
+        10000));
+    EXPECT_EQ(numbers->indexSelectionView()->currentSectitonIndex(), 1);
+    EXPECT_EQ(numbers->indexSelectionView()->btnTitles(), QStringList({"1-30", "31-60", "61-90"}));
+    testing_support::saveScreenPicture(QStringLiteral("detail-page-episode-list"));
+
+    ASSERT_TRUE(uitest::tap(numbers->buttonOfVid(300150)));
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 300150; }, 15000));
+    ASSERT_TRUE(runUntil([&] { return numbers->buttonOfVid(300150)->currentTitleColor() == QColor(Qt::white); }, 5000));
+    EXPECT_NE(numbers->buttonOfVid(300145)->currentTitleColor(), QColor(Qt::white));
+}
