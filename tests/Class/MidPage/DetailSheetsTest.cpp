@@ -97,8 +97,8 @@ TEST_F(DetailSheetsTest, TheEditorTakes49CharactersFromAUser)
         editor->setCommentText(c.text);
         EXPECT_EQ(editor->numeberLabel()->text(), c.counter) << c.text.toStdString();
         EXPECT_EQ(editor->postBtn()->isEnabled(), c.postable) << c.text.toStdString();
+        EXPECT_EQ(editor->numeberLabel()->textColor() == QColor(Qt::red), c.counter.startsWith(u'-'));
     }
-    EXPECT_EQ(editor->numeberLabel()->textColor(), QColor(Qt::red)); // the last over-limit text turned it red
     testing_support::saveViewPicture(QStringLiteral("share-panel"), panel.view());
 }
 
