@@ -15,6 +15,7 @@ import detail_page
 import detail_tools
 import download_page
 import downloads
+import episode_lists
 import guidance
 import header_bar
 import home
@@ -31,7 +32,7 @@ import utility
 import views
 import web
 
-ENTRIES = (adverts, channel_icons, contest, detail_page, detail_tools, download_page, downloads, guidance, header_bar, home, personal_centre, player_board,
+ENTRIES = (adverts, channel_icons, contest, detail_page, detail_tools, download_page, downloads, episode_lists, guidance, header_bar, home, personal_centre, player_board,
            player_controls, player_side, posters, shell, tab_bar, uploads, user_centre, utility, views, web)
 RESOURCES = "resources/"
 

@@ -1,12 +1,10 @@
-"""The pictures of the upload pages: the top bar and its buttons, the tab bar's
-segments, the upload form (its background, the camera and library buttons,
-the check box, the agreement link), the tile's state pictures, privacy
-icons, add and play buttons, and the batch-upload panel's background,
-buttons and check marks. The top bar's background and the delete button are
-the download page's.
+"""The pictures of the upload pages: the top bar and its buttons, the upload
+form (its background, the camera and library buttons, the check box, the
+agreement link), the tile's state pictures, privacy icons, add and play
+buttons, and the batch-upload panel's background, buttons and check marks.
+The top bar's background and the delete button are the download page's.
 
   BtnAlertBg-Common/Warm.png          30 x 44  (caps 10)
-  Upload-TabBg-Normal/Selected.png    30 x 45  (caps 10)
   Upload-Icon-Renovate/Edit.png       22 x 22
   Myspace-Button-Delete-Normal.png   107 x 48
   Upload-Bg.png                      170 x 210 (caps 80, 100)
@@ -44,8 +42,6 @@ def button(w, h, top, bottom, edge):
 def bars(t):
     t["BtnAlertBg-Common.png"] = button(30, 44, (252, 252, 252, 255), (222, 223, 226, 255), (170, 172, 176, 255))
     t["BtnAlertBg-Warm.png"] = button(30, 44, (232, 82, 70, 255), (186, 40, 34, 255), (150, 28, 24, 255))
-    t["Upload-TabBg-Normal.png"] = button(30, 45, (246, 246, 247, 255), (226, 227, 230, 255), (190, 192, 196, 255))
-    t["Upload-TabBg-Selected.png"] = button(30, 45, (226, 76, 66, 255), (186, 40, 34, 255), (150, 28, 24, 255))
     t["Upload-Icon-Renovate.png"] = partial(draw, 22, 22, [
         (ring(11, 11, 8, 5), GREY), (rect(11, 0, 22, 11), CLEAR), (polygon([(11, 0), (19, 5), (11, 10)]), GREY)])
     t["Upload-Icon-Edit.png"] = partial(draw, 22, 22, [

@@ -303,9 +303,9 @@ void PostMediaViewController::setupUIWithPassport(const QString& passport)
     m_type = 0;
     buildTopBar();
     if (!m_segmentCtr) {
-        m_segmentCtr = new UploadsTabBar(Rect(30, 10, 240, 45));
+        m_segmentCtr = new MidPageDownloadQualitySelectionView(Rect(30, 10, 240, 45));
         m_segmentCtr->createDownloadQualityBarWithQualityData({QString::fromUtf8("全部视频"), QString::fromUtf8("正在上传")});
-        m_segmentCtr->setDownloadQualityDelegate(this, this);
+        m_segmentCtr->setDownloadQualityDelegate(this);
     }
     if (!m_segmentCtr->superview())
         page->addSubview(m_segmentCtr);

@@ -15,7 +15,7 @@
 #include "Class/PersonalCenter/NoLoginViewController.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 #include "Class/Post/PostMediaInfoView.h"
-#include "Class/Post/UploadsTabBar.h"
+#include "Class/View/CustomView/MidPageDownloadQualitySelectionView.h"
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/PostMediaOperation.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ImagePickerController.h"
@@ -81,7 +81,7 @@ class PostMediaViewController : public platform::ui::ViewController,
                                 public PostMediaInfoViewDelegate,
                                 public platform::ui::TableViewDataSource,
                                 public platform::ui::TableViewDelegate,
-                                public UploadsTabBarDelegate,
+                                public DownloadQualitySelectionDelegate,
                                 public PostMediaOperationDelegate,
                                 public CustomAlertViewControllerDelegate,
                                 public platform::ui::ImagePickerControllerDelegate {
@@ -178,7 +178,7 @@ public:
     platform::ui::Button* reloadBtn() const { return m_reloadBtn.data(); }
     platform::ui::Button* editeBtn() const { return m_editeBtn.data(); }
     platform::ui::Button* deleteBtn() const { return m_deleteBtn.data(); }
-    UploadsTabBar* segmentCtr() const { return m_segmentCtr.data(); }
+    MidPageDownloadQualitySelectionView* segmentCtr() const { return m_segmentCtr.data(); }
     platform::ui::TableView* tableView() const { return m_tableView.data(); }
     platform::ui::ImageView* waitingView() const { return m_waitingView.data(); }
     platform::ui::PopoverController* popOverCtrl() const { return m_popOverCtrl.get(); }
@@ -219,7 +219,7 @@ private:
     QPointer<PostMediaLoadMoreFooter> m_refreshHeaderView;
     std::unique_ptr<NoLoginPostMediaViewController> m_noLoginVC;
     QPointer<platform::ui::Button> m_postVideoBtn, m_reloadBtn, m_editeBtn, m_deleteBtn;
-    QPointer<UploadsTabBar> m_segmentCtr;
+    QPointer<MidPageDownloadQualitySelectionView> m_segmentCtr;
     QPointer<platform::ui::TableView> m_tableView;
     QPointer<platform::ui::ImageView> m_waitingView;
     std::unique_ptr<platform::ui::PopoverController> m_popOverCtrl;
