@@ -14,6 +14,7 @@
 #include "Class/MidPage/MidPageSkeletonViewController.h"
 #include "Class/Network/DataService/LaunchLoadingPage.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "AppDetailSheets.h"
 #include "AppPersonalCenter.h"
 #include "AppPromotionPages.h"
 #include "AppUploads.h"
@@ -380,6 +381,13 @@ void installServices()
     // The detail page that poster taps open and the shared player screen it plays in.
     root.install<MidPageFactory>(std::make_shared<MidPageFactoryImpl>());
     root.install<MidPageShell>(std::make_shared<MidPageNeighbour>());
+    // The detail page's share panel and download sheet, also opened by the
+    // player, and the messaging app (not on this platform: its slot keeps the
+    // default, a device without it).
+    root.install<QMPlayerDetailPageFactory>(makeDetailPageSheets());
+    root.install<SharePanelShell>(std::make_shared<AppSharePanelShell>());
+    root.install<DownloadSheetShell>(std::make_shared<AppDownloadSheetShell>());
+    root.install<MessagingShareService>(std::make_shared<AppMessagingShare>());
     root.install<VideoPlayerScreen>(std::make_shared<SharedPlayerScreen>());
     // The web pages and the launch loading page.
     root.install<WebPageServices>(std::make_shared<WebPageNeighbour>());

@@ -238,13 +238,24 @@ void MidPageDownloadSelectionViewControlller::setupButtons()
 
 void MidPageDownloadSelectionViewControlller::setupQualitySelectionView()
 {
-    if (hasQualityBar())
+    if (m_qualitySelectionView || !m_selectionView)
         return;
     const QList<int> values = getAvaliableDownloadQuality();
     if (values.isEmpty())
         return;
-    m_qualityValues = values;
-    m_qualityIndex = values.size() >= 2 ? getDefaultQualityIndex() : 0;
+    auto* bar = new MidPageDownloadQualitySelectionView(Rect(0, 0, 351, 50));
+    bar->createDownloadQualityBarWithQualityData(getAvaliableDownloadQualityNames());
+    QVariantList numbers;
+    for (int q : values)
+        numbers.append(q);
+    bar->setQualityValues(numbers);
+    const Rect f = bar->frame();
+    bar->setFrame(Rect(std::floor((kDownloadSheetPanelWidth - f.width()) / 2), 10, f.width(), f.height()));
+    bar->setDownloadQualityDelegate(this);
+    m_selectionView->addSubview(bar);
+    m_qualitySelectionView = bar;
+    if (values.size() >= 2)
+        bar->selectIndex(getDefaultQualityIndex());
 }
 
 // ==================================================================== loading
@@ -322,16 +333,17 @@ int MidPageDownloadSelectionViewControlller::getDefaultQualityIndex() const
 
 void MidPageDownloadSelectionViewControlller::didSelectQualityWithIndex(int index)
 {
-    m_qualityIndex = index;
     if (index != getDefaultQualityIndex())
         m_shouldSaveDefalutQuality = true;
 }
 
 int MidPageDownloadSelectionViewControlller::chosenQuality() const
 {
-    if (m_qualityIndex < 0 || m_qualityIndex >= m_qualityValues.size())
+    if (!m_qualitySelectionView)
         return 0;
-    return m_qualityValues.at(m_qualityIndex);
+    const QVariantList& values = m_qualitySelectionView->qualityValues();
+    const int index = m_qualitySelectionView->currentIndex();
+    return index >= 0 && index < values.size() ? values.at(index).toInt() : 0;
 }
 
 // ==================================================================== choosing

@@ -5,6 +5,7 @@
 // animation; the player screen and the download page open it without. The
 // opener removes its view when told to close. Main thread only.
 #include "Class/MidPage/MidPageCommonViewController.h"
+#include "Class/View/CustomView/MidPageDownloadQualitySelectionView.h"
 #include "Class/VideoPlayer/QMPlayerTabletNeighbours.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -21,7 +22,6 @@ class Button;
 class ImageView;
 class Label;
 }
-class MidPageDownloadQualitySelectionView;
 
 // Qualities offered by the sheet, in this order.
 inline constexpr int kDownloadSheetQualities[] = {4, 2, 1};
@@ -41,7 +41,8 @@ int downloadSheetDefaultQuality(int defaultQuality, int albumQualities);
 
 class MidPageDownloadSelectionViewControlller : public MidPageCommonViewController,
                                                public QMPlayerDownloadSelectionSheet,
-                                               public VideoAlbumObserver {
+                                               public VideoAlbumObserver,
+                                               public DownloadQualitySelectionDelegate {
     Q_OBJECT
 public:
     MidPageDownloadSelectionViewControlller();
@@ -77,7 +78,7 @@ public:
     bool videoIsSelected(const VideoItemPtr& item) const;
     bool videoIsDownloaded(const VideoItemPtr& item);
     // The quality bar's delegate.
-    void didSelectQualityWithIndex(int index);
+    void didSelectQualityWithIndex(int index) override;
 
     const QList<VideoItemPtr>& selectedDetailItems() const { return m_selectedDetailItems; }
     platform::ui::Button* commitBt() const { return m_commitBt; }
@@ -85,11 +86,10 @@ public:
     platform::ui::View* selectionView() const { return m_selectionView; }
     platform::ui::ImageView* cacheNumberBgView() const { return m_cacheNumberBgView; }
     platform::ui::Label* cacheNumberLabel() const { return m_cacheNumberLabel; }
-    platform::ui::View* qualitySelectionView() const { return m_qualitySelectionView; }
+    MidPageDownloadQualitySelectionView* qualitySelectionView() const { return m_qualitySelectionView; }
     // The quality the tasks are added with: the bar's chosen one, else 0.
     int chosenQuality() const;
-    int qualityIndex() const { return m_qualityIndex; }
-    bool hasQualityBar() const { return !m_qualityValues.isEmpty(); }
+    bool hasQualityBar() const { return m_qualitySelectionView; }
     // The episodes the sheet shows: the pages received so far.
     const VideoItemList& shownVideos() const { return m_shownVideos; }
 
@@ -126,9 +126,6 @@ private:
     QPointer<platform::ui::Button> m_commitBt;
     QPointer<platform::ui::ImageView> m_cacheNumberBgView;
     QPointer<platform::ui::Label> m_cacheNumberLabel;
-    QPointer<platform::ui::View> m_qualitySelectionView;
-    // The qualities of the bar and its chosen segment (none before the bar exists).
-    QList<int> m_qualityValues;
-    int m_qualityIndex = -1;
+    QPointer<MidPageDownloadQualitySelectionView> m_qualitySelectionView;
     platform::ObserverToken m_closeAllObserver;
 };

@@ -448,8 +448,8 @@ void MidPageToolBar::closeDownloadSelectionViewController()
         if (View* sheet = m_downloadSelectionViewCtrl->view())
             sheet->removeFromSuperview();
         // The sheet may be the caller: it goes once the call has returned.
-        QMPlayerDownloadSelectionSheet* closing = m_downloadSelectionViewCtrl.release();
-        platform::performAfterDelay(this, 0, [closing] { delete closing; });
+        platform::performAfterDelay(this, 0, [closing = std::shared_ptr<QMPlayerDownloadSelectionSheet>(
+                                                  m_downloadSelectionViewCtrl.release())] {});
         toolBarSharedPlayer()->playerPlay();
     }
     reloadDownloadBtState();

@@ -80,7 +80,7 @@ TEST_F(DetailSheetsTest, TheEditorTakes49CharactersFromAUser)
     ShareManagerViewController panel;
     panel.view()->setFrame(platform::ui::Rect(0, 0, 1024, 748));
     panel.setVideoAlbum(album);
-    panel.showShareInfoView();
+    platform::ui::View::performWithoutAnimation([&] { panel.showShareInfoView(); });
     ShareCommentView* editor = panel.shareInfoView()->commentView();
     struct Case {
         QString text;
@@ -140,6 +140,19 @@ TEST_F(DetailSheetsTest, TheDefaultQualityFromTheUsersDefaultAndTheAlbumsQualiti
     ConfigurationCenter::sharedCenter().setDefaultDownloadQuality(1);
     EXPECT_EQ(sheet.getAvaliableDownloadQualityNames(), (QStringList{QStringLiteral("标清"), QStringLiteral("高清")}));
     EXPECT_EQ(sheet.getDefaultQualityIndex(), 1);
+    sheet.videoAlbumLoadVideoItems(*album, {album->singleVideoItem}, 0, true);
+    MidPageDownloadQualitySelectionView* bar = sheet.qualitySelectionView();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->currentIndex(), 1);
+    EXPECT_FALSE(sheet.shouldSaveDefalutQuality());
+    // Another segment and back to the default: the choice still becomes the new default.
+    bar->selectIndex(0);
+    bar->selectIndex(1);
+    EXPECT_TRUE(sheet.shouldSaveDefalutQuality());
+    sheet.videoDidClick(album->singleVideoItem);
+    sheet.didClickCommitBt();
+    EXPECT_EQ(ConfigurationCenter::sharedCenter().defaultDownloadQuality(), 2);
+    EXPECT_EQ(DownloadManager::sharedInstance().getDownloadTaskByVideoID(1001)->videoDefinition, 2);
 }
 
 TEST_F(DetailSheetsTest, ChoosingEpisodesAndTheCellularQuestionWaitsForItsAnswer)
