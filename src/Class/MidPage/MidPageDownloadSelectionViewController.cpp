@@ -195,12 +195,26 @@ void MidPageDownloadSelectionViewControlller::setupSelectionView()
 
 void MidPageDownloadSelectionViewControlller::loadVideoListView()
 {
-    if (m_listView)
+    if (m_listView) {
+        m_listView->setDelegate(nullptr);
+        m_listView->setDataSource(nullptr);
         m_listView->removeAndDelete();
-    const Rect frame = m_listType == MidPageVideoListTypeNumberButtons ? Rect(10, 60, 605, 204)
-                                                                        : Rect(10, 60, 605, 333);
-    auto* list = new View(frame);
-    list->setBackgroundColor(Qt::transparent);
+    }
+    MidPageVideoListBaseDownloadView* list = nullptr;
+    switch (m_listType) {
+    case MidPageVideoListTypeNumberButtons:
+        list = new MidPageVideoListDownloadSeriesView(Rect(10, 60, 605, 204));
+        break;
+    case MidPageVideoListTypeYearMonth:
+        list = new MidPageVideoListDownloadIndexListView(Rect(10, 60, 605, 333));
+        break;
+    default:
+        list = new MidPageVideoListDownloadListView(Rect(10, 60, 605, 333));
+        break;
+    }
+    list->setListType(m_listType);
+    list->setDelegate(this);
+    list->setDataSource(this);
     m_selectionView->addSubview(list);
     m_listView = list;
 }
@@ -265,10 +279,14 @@ void MidPageDownloadSelectionViewControlller::reloadData()
     const VideoAlbumPtr album = videoAlbum();
     if (!album)
         return;
-    if (album->albumInfoLoadStatus() != 2 && album->aid > 0) {
+    if (album->albumInfoLoadStatus() != VideoAlbumLoadStatusLoaded && album->aid > 0) {
+        if (m_listView)
+            m_listView->loadingViewShow(true);
         album->loadAlbumInfo();
         return;
     }
+    if (m_listView)
+        m_listView->loadingViewShow(false);
     if (album->isSingleVideoAlbum() && album->aid < 1) {
         const VideoItemPtr item = album->currVideoItem();
         videoAlbumLoadVideoItems(*album, item ? VideoItemList{item} : VideoItemList{}, 0, true);
@@ -276,10 +294,25 @@ void MidPageDownloadSelectionViewControlller::reloadData()
     }
     const OptionalIndexPath path = album->currIndexPath();
     int page = path ? path->page : 0;
-    if (m_listType == MidPageVideoListTypeNumberButtons)
+    int index = path ? path->index : -1;
+    if (m_listType == MidPageVideoListTypeNumberButtons && path) {
+        index = page * album->videoItemsPageSize() + index;
         page = 0;
-    m_currentPage = page;
-    album->loadVideoItemsOfPageIndex(page);
+    }
+    if (m_listView) {
+        if (album->isSingleVideoAlbum()) {
+            m_listView->loadingViewShow(true);
+            m_listView->selectPageByPageIndexWithoutAction(page);
+            m_listView->setCurrentSectitonIndex(page);
+            m_listView->setCurrentPlayingVideoIndex(index);
+        } else {
+            m_listView->setCurrentSectitonIndex(page);
+            m_listView->setCurrentPlayingVideoIndex(index);
+            m_listView->loadingViewShow(true);
+        }
+        m_listView->setShouldScrollToCurrentPlayingVideo(true);
+    }
+    album->loadVideoItemsOfPageIndex(m_listView ? m_listView->currentSectitonIndex() : page);
 }
 
 void MidPageDownloadSelectionViewControlller::videoAlbumLoadAlbumInfo(VideoAlbum& album, const VideoAlbumInfoPtr&,
@@ -287,18 +320,79 @@ void MidPageDownloadSelectionViewControlller::videoAlbumLoadAlbumInfo(VideoAlbum
 {
     if (&album != videoAlbum().get())
         return;
+    if (m_listView)
+        m_listView->loadingViewShow(false);
     if (success)
         reloadData();
+    else if (m_listView)
+        m_listView->networkErrShow(true);
 }
 
 void MidPageDownloadSelectionViewControlller::videoAlbumLoadVideoItems(VideoAlbum& album, const VideoItemList& items,
                                                                        int page, bool success)
 {
-    if (&album != videoAlbum().get() || !success || page != m_currentPage)
+    if (&album != videoAlbum().get())
         return;
-    m_shownVideos = items;
-    if (!hasQualityBar())
+    if (!success) {
+        if (m_listView) {
+            m_listView->loadingViewShow(false);
+            m_listView->networkErrShow(true);
+        }
+        return;
+    }
+    if (m_listView) {
+        if (page != m_listView->currentSectitonIndex())
+            return;
+        m_listView->loadingViewShow(false);
+        int total = album.videoItemsCount();
+        int pages = album.videoItemsPageCount();
+        if (total == 0) {
+            total = int(items.size());
+            pages = 1;
+        }
+        m_listView->setVideoTotalCount(total, pages, album.videoItemsPageSize());
+        m_listView->showVideos(items, page);
+    }
+    if (!m_qualitySelectionView)
         setupQualitySelectionView();
+}
+
+void MidPageDownloadSelectionViewControlller::retryToLoadVideoList(MidPageVideoListBaseView* listView)
+{
+    if (listView == m_listView.data())
+        reloadData();
+}
+
+void MidPageDownloadSelectionViewControlller::videoPageChanged(int page)
+{
+    if (m_listView && !m_listView->supportPaging()) {
+        m_listView->loadingViewShow(true);
+        if (m_listView->pageContrl())
+            m_listView->pageContrl()->setHidden(true);
+    }
+    if (const VideoAlbumPtr album = videoAlbum())
+        album->loadVideoItemsOfPageIndex(page);
+}
+
+bool MidPageDownloadSelectionViewControlller::isLoadingPageVideos()
+{
+    const VideoAlbumPtr album = videoAlbum();
+    return album && m_listView
+           && album->videoItemsLoadStatusForPageIndex(m_listView->currentSectitonIndex()) == VideoAlbumLoadStatusLoading;
+}
+
+std::optional<QVariantList> MidPageDownloadSelectionViewControlller::getIndexingData()
+{
+    const VideoAlbumPtr album = videoAlbum();
+    if (album && album->cid() == 7 && album->albumInfo)
+        return album->albumInfo->sortedYearsAndMonths;
+    return std::nullopt;
+}
+
+std::optional<bool> MidPageDownloadSelectionViewControlller::hasNextPage()
+{
+    const VideoAlbumPtr album = videoAlbum();
+    return album && m_listView && m_listView->currentSectitonIndex() < album->videoItemsPageCount() - 1;
 }
 
 // ==================================================================== qualities
@@ -370,7 +464,7 @@ void MidPageDownloadSelectionViewControlller::videoDidClick(const VideoItemPtr& 
     }
 }
 
-bool MidPageDownloadSelectionViewControlller::videoIsSelected(const VideoItemPtr& item) const
+bool MidPageDownloadSelectionViewControlller::videoIsSelected(const VideoItemPtr& item)
 {
     return m_selectedDetailItems.contains(item);
 }

@@ -5,6 +5,7 @@
 // animation; the player screen and the download page open it without. The
 // opener removes its view when told to close. Main thread only.
 #include "Class/MidPage/MidPageCommonViewController.h"
+#include "Class/MidPage/VideoListViews/Download/MidPageVideoListBaseDownloadView.h"
 #include "Class/View/CustomView/MidPageDownloadQualitySelectionView.h"
 #include "Class/VideoPlayer/QMPlayerTabletNeighbours.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
@@ -42,7 +43,9 @@ int downloadSheetDefaultQuality(int defaultQuality, int albumQualities);
 class MidPageDownloadSelectionViewControlller : public MidPageCommonViewController,
                                                public QMPlayerDownloadSelectionSheet,
                                                public VideoAlbumObserver,
-                                               public DownloadQualitySelectionDelegate {
+                                               public DownloadQualitySelectionDelegate,
+                                               public MidPageVideoListViewDelegateProtocol,
+                                               public MidPageVideoListViewDataSourceProtocol {
     Q_OBJECT
 public:
     MidPageDownloadSelectionViewControlller();
@@ -74,9 +77,14 @@ public:
     QList<int> getAvaliableDownloadQuality() const;
 
     // The list's data source and delegate.
-    void videoDidClick(const VideoItemPtr& item);
-    bool videoIsSelected(const VideoItemPtr& item) const;
-    bool videoIsDownloaded(const VideoItemPtr& item);
+    void videoDidClick(const VideoItemPtr& item) override;
+    bool videoIsSelected(const VideoItemPtr& item) override;
+    bool videoIsDownloaded(const VideoItemPtr& item) override;
+    void retryToLoadVideoList(MidPageVideoListBaseView* listView) override;
+    void videoPageChanged(int page) override;
+    bool isLoadingPageVideos() override;
+    std::optional<QVariantList> getIndexingData() override;
+    std::optional<bool> hasNextPage() override;
     // The quality bar's delegate.
     void didSelectQualityWithIndex(int index) override;
 
@@ -90,8 +98,7 @@ public:
     // The quality the tasks are added with: the bar's chosen one, else 0.
     int chosenQuality() const;
     bool hasQualityBar() const { return m_qualitySelectionView; }
-    // The episodes the sheet shows: the pages received so far.
-    const VideoItemList& shownVideos() const { return m_shownVideos; }
+    MidPageVideoListBaseDownloadView* listView() const { return m_listView; }
 
     // VideoAlbumObserver
     bool videoAlbumShouldClearVideoItems(VideoAlbum&) override { return false; }
@@ -113,15 +120,13 @@ private:
     bool m_shouldShowDownloadAnimation = false;
     bool m_shouldSaveDefalutQuality = false;
     int m_listType = 1;
-    int m_currentPage = 0;
     VideoAlbum* m_observed = nullptr;
     QList<VideoItemPtr> m_selectedDetailItems;
     std::optional<QList<qint64>> m_downloadedVids;
-    VideoItemList m_shownVideos;
     QPointer<platform::ui::View> m_maskView;
     QPointer<platform::ui::ImageView> m_backgroundImageView;
     QPointer<platform::ui::View> m_selectionView;
-    QPointer<platform::ui::View> m_listView;
+    QPointer<MidPageVideoListBaseDownloadView> m_listView;
     QPointer<platform::ui::Button> m_closeBt;
     QPointer<platform::ui::Button> m_commitBt;
     QPointer<platform::ui::ImageView> m_cacheNumberBgView;

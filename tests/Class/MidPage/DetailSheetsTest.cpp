@@ -81,7 +81,13 @@ TEST_F(DetailSheetsTest, TheEditorTakes49CharactersFromAUser)
     panel.view()->setFrame(platform::ui::Rect(0, 0, 1024, 748));
     panel.setVideoAlbum(album);
     platform::ui::View::performWithoutAnimation([&] { panel.showShareInfoView(); });
+    testing_support::saveViewPicture(QStringLiteral("share-panel"), panel.view());
+    auto provider = std::make_shared<ProviderItem>();
+    provider->shareName = QStringLiteral("Sky Notes");
+    platform::ui::View::performWithoutAnimation(
+        [&] { panel.shareInfoView()->showCommentViewForProvider(provider); });
     ShareCommentView* editor = panel.shareInfoView()->commentView();
+    EXPECT_EQ(editor->titleLabel()->text(), QStringLiteral("分享至Sky Notes"));
     struct Case {
         QString text;
         QString counter;
@@ -99,7 +105,7 @@ TEST_F(DetailSheetsTest, TheEditorTakes49CharactersFromAUser)
         EXPECT_EQ(editor->postBtn()->isEnabled(), c.postable) << c.text.toStdString();
         EXPECT_EQ(editor->numeberLabel()->textColor() == QColor(Qt::red), c.counter.startsWith(u'-'));
     }
-    testing_support::saveViewPicture(QStringLiteral("share-panel"), panel.view());
+    testing_support::saveViewPicture(QStringLiteral("share-panel-editor"), panel.view());
 }
 
 TEST_F(DetailSheetsTest, MessagingAppFailuresAndTheirTexts)
@@ -159,9 +165,14 @@ TEST_F(DetailSheetsTest, ChoosingEpisodesAndTheCellularQuestionWaitsForItsAnswer
 {
     const VideoItemPtr first = detailSheetsEpisode(2001, 1);
     const VideoItemPtr second = detailSheetsEpisode(2002, 2);
+    // The album's first page arrives: the number list shows it under the quality bar.
+    sheet.videoAlbumLoadVideoItems(*album, {first, second, detailSheetsEpisode(2003, 3)}, 0, true);
+    ASSERT_TRUE(sheet.listView());
+    EXPECT_EQ(sheet.listView()->allVideos().size(), 3);
+    EXPECT_TRUE(sheet.qualitySelectionView());
     EXPECT_FALSE(sheet.commitBt()->isEnabled());
-    sheet.videoDidClick(first);
-    sheet.videoDidClick(second);
+    sheet.listView()->didClickVideoItemWithIndex(0);
+    sheet.listView()->didClickVideoItemWithIndex(1);
     EXPECT_EQ(sheet.commitBt()->currentTitle(), QStringLiteral("立即缓存     "));
     ASSERT_TRUE(sheet.cacheNumberLabel());
     EXPECT_EQ(sheet.cacheNumberLabel()->text(), QStringLiteral("2"));
