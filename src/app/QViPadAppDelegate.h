@@ -12,7 +12,7 @@
 // reached through the services root (their interfaces in AppNeighbours.h).
 // Main thread only, except the cache
 // clearing, which runs on a worker thread of its own (see clearCache).
-#include "modules/MessagingShare/MessagingShare/MessagingShare.h"
+#include "modules/MessagingShare/MessagingShare/MessagingShareNotifications.h"
 #include "AppNeighbours.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 #include "Class/Controller/Manager/ActionAssistance_iPad.h"

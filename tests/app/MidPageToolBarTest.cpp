@@ -3,7 +3,10 @@
 // asking for a login and running again after it without a second log, a
 // manager that sends nothing giving the button its state back, a login with
 // no waiting tap keeping the checks, a logout resetting the marks, and the
-// bar drawn.
+// bar drawn. The application's wiring of the share panel and the sheet for
+// the player, the uploads page and the messaging app's return.
+#include "AppDetailSheets.h"
+#include "AppPersonalCenter.h"
 #include "UserCenterNeighbours.h"
 
 #include "Class/MidPage/MidPageSkeletonViewController.h"
@@ -185,6 +188,35 @@ TEST_F(MidPageToolBarTest, ALogoutResetsThePreviousUsersMarks)
     EXPECT_EQ(bar.favouriteState(), ToolBarMark::Off);
     EXPECT_EQ(bar.subscribeState(), ToolBarMark::Off);
     EXPECT_TRUE(bar.favouriteID().isEmpty());
+}
+
+// The player and the uploads page get the detail page's own panel and sheet.
+TEST(DetailSheetsWiring, ThePlayerAndTheUploadsPageOpenTheDetailPagesPanelAndSheet)
+{
+    platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+    struct Opener : QMPlayerDownloadSelectionSheetDelegate {
+        void closeDownloadSelectionViewController() override {}
+        void showTipView(const QString&, bool) override {}
+    } opener;
+    const auto sheets = makeDetailPageSheets();
+    auto sheet = sheets->downloadSelection(&opener);
+    auto* real = dynamic_cast<MidPageDownloadSelectionViewControlller*>(sheet.get());
+    ASSERT_TRUE(real);
+    EXPECT_EQ(real->sheetDelegate(), &opener);
+    AppUploadPagesShell uploads;
+    EXPECT_TRUE(dynamic_cast<ShareManagerViewController*>(sheets->shareBoard(&uploads).get()));
+
+    platform::ui::View host(platform::ui::Rect(0, 0, 1024, 748));
+    uploads.shareAlbum(VideoAlbum::videoAlbumWithAid(7, 1001, 2), &host);
+    ASSERT_TRUE(uploads.sharePanel());
+    EXPECT_EQ(uploads.sharePanel()->view()->superview(), &host);
+    EXPECT_EQ(uploads.sharePanel()->view()->frame(), host.bounds());
+    static_cast<ShareManagerViewController*>(uploads.sharePanel())->closeShareInfoView();
+    EXPECT_FALSE(uploads.sharePanel()->view()->superview());
+
+    AppMessagingShare messaging;
+    EXPECT_TRUE(messaging.isOpendByWeiXin(QStringLiteral("com.tencent.xin")));
+    EXPECT_FALSE(messaging.isOpendByWeiXin(QString()));
 }
 
 } // namespace

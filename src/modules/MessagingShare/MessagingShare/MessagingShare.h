@@ -8,6 +8,7 @@
 // as "kWeiXinHandleOpenUrlNotification" to every living wrapper.
 // Main thread only.
 #include "modules/MessagingShare/MessagingShare/MessagingApp.h"
+#include "modules/MessagingShare/MessagingShare/MessagingShareNotifications.h"
 #include <memory>
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -16,10 +17,6 @@
 
 class NimbHTTPRequest;
 
-// Posted by the application when the messaging app opened it, with the
-// opening address under kWeiXinShareAppURLKey.
-inline constexpr const char* kWeiXinHandleOpenUrlNotification = "kWeiXinHandleOpenUrlNotification";
-inline constexpr const char* kWeiXinShareAppURLKey = "kWeiXinShareAppURLKey";
 // The messaging app's bundle identifier.
 inline constexpr const char* kMessagingAppBundleIdentifier = "com.tencent.xin";
 // The default thumbnail.
