@@ -114,40 +114,6 @@ void shareAlert(const QString& title, const QString& message)
     alert->show();
 }
 
-// The card's picture loader, shared by the panels of the process.
-QVImageLoader& shareImageLoader()
-{
-    static QVImageLoader* loader = nullptr;
-    if (!loader)
-        loader = new QVImageLoader(QString(), nullptr, true, false);
-    return *loader;
-}
-
-// Hears one picture for one image view or button.
-class SharePictureRequester : public QVImageLoaderDelegate {
-public:
-    SharePictureRequester(QPointer<View> target, std::function<void(View*, const QImage&)> apply)
-        : m_target(std::move(target)), m_apply(std::move(apply)) {}
-    void imageLoaderDidLoadImage(QVImageLoader&, const QImage& image, const QString&) override
-    {
-        if (m_target && !image.isNull())
-            m_apply(m_target, image);
-        delete this;
-    }
-    void imageLoaderDidLoadImageFailed(QVImageLoader&, const QString&) override { delete this; }
-
-private:
-    QPointer<View> m_target;
-    std::function<void(View*, const QImage&)> m_apply;
-};
-
-void shareLoadPicture(const QString& url, View* target, std::function<void(View*, const QImage&)> apply)
-{
-    if (url.isEmpty() || !target)
-        return;
-    shareImageLoader().loadImageWithURL(url, new SharePictureRequester(target, std::move(apply)));
-}
-
 } // namespace
 
 QString messagingShareFailureText(MessagingShareResult result)
@@ -251,9 +217,8 @@ void ShareChooseView::loadBindView()
         QString icon = provider->iconShareLarge;
         if (icon.isEmpty() && i == 0)
             icon = provider->iconLoginLarge;
-        shareLoadPicture(icon, button, [](View* v, const QImage& image) {
-            static_cast<Button*>(v)->setImage(Image(image));
-        });
+        if (m_card)
+            m_card->loadPicture(icon, button);
         m_opensEditor[size_t(i)] = own != nullptr || provider->bindFlag;
         (i == 0 ? m_providerLeftBtn : m_providerRightBtn) = button;
         (i == 0 ? m_providerLeftLabel : m_providerRightLabel) = label;
@@ -449,6 +414,7 @@ ShareInfoView::ShareInfoView(ShareManagerViewController* panel) : View(Rect(0, 0
 ShareInfoView::~ShareInfoView()
 {
     m_observers.clear();
+    m_imageLoader.reset();
 }
 
 void ShareInfoView::flipTo(View* face)
@@ -470,9 +436,7 @@ void ShareInfoView::showChooseView()
 void ShareInfoView::showCommentViewForProvider(const ProviderItemPtr& provider)
 {
     m_commentView->setupUIWithProviderItem(provider);
-    shareLoadPicture(videoPictureUrl(), m_commentView->imageView(), [](View* v, const QImage& image) {
-        static_cast<ImageView*>(v)->setImage(Image(image));
-    });
+    loadPicture(videoPictureUrl(), m_commentView->imageView());
     flipTo(m_commentView);
 }
 
@@ -531,11 +495,28 @@ QString ShareInfoView::videoPictureUrl() const
     return item->bigVideoImageUrl.isEmpty() ? item->bigHorImageUrl : item->bigVideoImageUrl;
 }
 
-void ShareInfoView::loadPicture(const QString& url)
+void ShareInfoView::loadPicture(const QString& url, View* target)
 {
-    shareLoadPicture(url, m_commentView->imageView(), [](View* v, const QImage& image) {
-        static_cast<ImageView*>(v)->setImage(Image(image));
-    });
+    if (url.isEmpty() || !target)
+        return;
+    if (!m_imageLoader)
+        m_imageLoader = std::make_unique<QVImageLoader>(QString(), this, true, false);
+    m_pictureTargets.append({url, target});
+    m_imageLoader->loadImageWithURL(url, this);
+}
+
+void ShareInfoView::imageLoaderDidLoadImage(QVImageLoader&, const QImage& image, const QString& url)
+{
+    for (qsizetype i = m_pictureTargets.size() - 1; i >= 0; --i) {
+        if (m_pictureTargets.at(i).first != url)
+            continue;
+        View* target = m_pictureTargets.at(i).second;
+        if (auto* button = qobject_cast<Button*>(target))
+            button->setImage(Image(image));
+        else if (auto* view = qobject_cast<ImageView*>(target))
+            view->setImage(Image(image));
+        m_pictureTargets.removeAt(i);
+    }
 }
 
 // ==================================================================== panel
@@ -602,7 +583,7 @@ void ShareManagerViewController::openCard()
         m_shareInfoView = card;
     }
     m_shareInfoView->setVideoAlbum(m_videoAlbum);
-    m_shareInfoView->loadPicture(m_shareInfoView->videoPictureUrl());
+    m_shareInfoView->loadPicture(m_shareInfoView->videoPictureUrl(), m_shareInfoView->commentView()->imageView());
     view()->setUserInteractionEnabled(true);
     View::animate(0.5, [card = m_shareInfoView, dimmer = m_postCommentBackgroundView] {
         if (card)

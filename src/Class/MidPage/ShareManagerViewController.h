@@ -7,6 +7,7 @@
 // The detail tool bar, the player screen and the uploads page open it.
 // Main thread only.
 #include "Class/VideoPlayer/QMPlayerTabletNeighbours.h"
+#include "modules/ImageDownloader/QVImageLoader.h"
 #include "modules/MessagingShare/MessagingShare/MessagingShare.h"
 #include "modules/UserCenter/UserCenter/ProviderItem.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -145,7 +146,7 @@ private:
 };
 
 // The card: the three faces over the panel picture.
-class ShareInfoView : public platform::ui::View {
+class ShareInfoView : public platform::ui::View, public QVImageLoaderDelegate {
     Q_OBJECT
 public:
     explicit ShareInfoView(ShareManagerViewController* panel);
@@ -164,8 +165,9 @@ public:
     void showCommentViewForProvider(const ProviderItemPtr& provider);
     void showOtherWebView(int providerIndex);
     void showChooseView();
-    // The video picture and the provider icons.
-    void loadPicture(const QString& url);
+    // The video picture and the provider icons, through the card's loader.
+    void loadPicture(const QString& url, platform::ui::View* target);
+    void imageLoaderDidLoadImage(QVImageLoader& loader, const QImage& image, const QString& url) override;
     QString videoPictureUrl() const;
 
 private:
@@ -178,6 +180,8 @@ private:
     QPointer<platform::ui::View> m_webFace;
     VideoAlbumPtr m_videoAlbum;
     bool m_isFromPlayer = false;
+    std::unique_ptr<QVImageLoader> m_imageLoader;
+    QList<std::pair<QString, QPointer<platform::ui::View>>> m_pictureTargets;
     std::vector<platform::ObserverToken> m_observers;
 };
 
