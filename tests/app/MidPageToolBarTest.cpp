@@ -207,12 +207,15 @@ TEST(DetailSheetsWiring, ThePlayerAndTheUploadsPageOpenTheDetailPagesPanelAndShe
     EXPECT_TRUE(dynamic_cast<ShareManagerViewController*>(sheets->shareBoard(&uploads).get()));
 
     platform::ui::View host(platform::ui::Rect(0, 0, 1024, 748));
+    // The panel's fades are not followed here.
+    platform::ui::View::setAnimationsEnabled(false);
     uploads.shareAlbum(VideoAlbum::videoAlbumWithAid(7, 1001, 2), &host);
     ASSERT_TRUE(uploads.sharePanel());
     EXPECT_EQ(uploads.sharePanel()->view()->superview(), &host);
     EXPECT_EQ(uploads.sharePanel()->view()->frame(), host.bounds());
     static_cast<ShareManagerViewController*>(uploads.sharePanel())->closeShareInfoView();
     EXPECT_FALSE(uploads.sharePanel()->view()->superview());
+    platform::ui::View::setAnimationsEnabled(true);
 
     AppMessagingShare messaging;
     EXPECT_TRUE(messaging.isOpendByWeiXin(QStringLiteral("com.tencent.xin")));
