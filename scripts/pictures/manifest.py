@@ -13,6 +13,7 @@ import browsing
 import channel_icons
 import contest
 import detail_page
+import detail_tools
 import download_page
 import downloads
 import episode_lists
@@ -33,7 +34,7 @@ import utility
 import views
 import web
 
-ENTRIES = (adverts, browsing, channel_icons, contest, detail_page, download_page, downloads, episode_lists, guidance, header_bar, home, info_comments, personal_centre, player_board,
+ENTRIES = (adverts, browsing, channel_icons, contest, detail_page, detail_tools, download_page, downloads, episode_lists, guidance, header_bar, home, info_comments, personal_centre, player_board,
            player_controls, player_side, posters, shell, tab_bar, uploads, user_centre, utility, views, web)
 RESOURCES = "resources/"
 

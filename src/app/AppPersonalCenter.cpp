@@ -1,5 +1,8 @@
 #include "AppPersonalCenter.h"
 
+#include "Class/MidPage/MidPageCommonViewController.h"
+#include "Class/MidPage/ShareManagerViewController.h"
+
 #include "Class/Controller/viewController/WebPages/PersonalCenterWebViewController.h"
 #include "Class/Post/PostMediaViewController.h"
 #include "Class/Post/VideoBatchUploadViewController.h"
@@ -92,6 +95,47 @@ void AppUploadPagesShell::presentVideoPlayer(const VideoAlbumPtr& album, const Q
     QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
     if (ViewController* bar = app ? app->tabBarController() : nullptr)
         QMVideoPlayerViewController_iPadEntry::presentVideoPlayerViewControllerWithVideoAlbum(bar, album, userInfo);
+}
+
+AppUploadPagesShell::~AppUploadPagesShell()
+{
+    if (m_sharePanel)
+        if (platform::ui::View* panel = m_sharePanel->view())
+            panel->removeFromSuperview();
+}
+
+void AppUploadPagesShell::shareAlbum(const VideoAlbumPtr& album, platform::ui::View* host)
+{
+    if (!host || (m_sharePanel && m_sharePanel->sharing()))
+        return;
+    if (m_sharePanel)
+        if (platform::ui::View* old = m_sharePanel->view())
+            old->removeFromSuperview();
+    m_sharePanel = std::make_unique<ShareManagerViewController>(this);
+    platform::ui::View* panel = m_sharePanel->view();
+    panel->setFrame(host->bounds());
+    host->addSubview(panel);
+    m_sharePanel->setVideoAlbum(album);
+    m_sharePanel->showShareInfoView();
+    m_sharePanel->setIsFromPlayer(false);
+}
+
+void AppUploadPagesShell::shareSuccess()
+{
+    MidPageCommonViewController::showTipView(QStringLiteral("分享成功"), true);
+}
+
+void AppUploadPagesShell::shareFailed()
+{
+    MidPageCommonViewController::showTipView(QStringLiteral("对不起，分享失败!"), false);
+}
+
+void AppUploadPagesShell::shareManagerViewClosed()
+{
+    // The panel stays until its answer has come; a closed one without a share leaves.
+    if (m_sharePanel && !m_sharePanel->sharing())
+        if (platform::ui::View* panel = m_sharePanel->view())
+            panel->removeFromSuperview();
 }
 
 platform::ui::View* AppUploadPagesShell::makeAgreementView(const platform::ui::Rect& frame, const QString& address)

@@ -10,6 +10,7 @@
 #include "Class/Controller/viewController/PersonalCenterViewController.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 #include "Class/Post/UploadPagesShell.h"
+#include "Class/VideoPlayer/QMPlayerTabletNeighbours.h"
 
 #include "platform/ui/PopoverController.h"
 
@@ -41,12 +42,26 @@ public:
 
 // What the upload pages ask of the application delegate; the agreement is
 // a web view of the upload service's page.
-class AppUploadPagesShell : public UploadPagesShell {
+class AppUploadPagesShell : public UploadPagesShell, public QMPlayerShareBoardDelegate {
 public:
+    ~AppUploadPagesShell() override;
     void showHugeAction3GAlertWithCallBack(std::function<void(bool)> callback) override;
     void CannotConnectToQumaVideoAlert() override;
     void presentVideoPlayer(const VideoAlbumPtr& album, const QVariantMap& userInfo) override;
+    // The detail page's share panel over the host, one at a time.
+    void shareAlbum(const VideoAlbumPtr& album, platform::ui::View* host) override;
     platform::ui::View* makeAgreementView(const platform::ui::Rect& frame, const QString& address) override;
+    QMPlayerShareBoard* sharePanel() const { return m_sharePanel.get(); }
+
+    // The share panel's outcome.
+    void userNotLogin() override {}
+    void shareSuccess() override;
+    void shareFailed() override;
+    void shareManagerViewClosed() override;
+    void sendingPostCommentInfo() override {}
+
+private:
+    std::unique_ptr<QMPlayerShareBoard> m_sharePanel;
 };
 
 class AppPersonalCenterService : public PersonalCenterService {

@@ -12,6 +12,7 @@
 // reached through the services root (their interfaces in AppNeighbours.h).
 // Main thread only, except the cache
 // clearing, which runs on a worker thread of its own (see clearCache).
+#include "modules/MessagingShare/MessagingShare/MessagingShareNotifications.h"
 #include "AppNeighbours.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 #include "Class/Controller/Manager/ActionAssistance_iPad.h"
@@ -50,8 +51,6 @@ class VideoBatchUploadViewController;
 inline constexpr const char* kReinitializeServiceNotification = "reinitialize_service";
 inline constexpr const char* kNotificationCloseAllPopUpViews = "kNotificationCloseAllPopUpViews";
 inline constexpr const char* kNotificationDidUpdateBindList = "kNotificationDidUpdateBindList";
-inline constexpr const char* kWeiXinHandleOpenUrlNotification = "kWeiXinHandleOpenUrlNotification";
-inline constexpr const char* kWeiXinShareAppURLKey = "kWeiXinShareAppURLKey";
 inline constexpr const char* kNotificationGotThirdPartyList = "kNotificationGotThirdPartyList";
 inline constexpr const char* kWirelessShareDidReceiveConnectionRequest =
     "WirelessShareDidReceiveConnectionRequestNotification";

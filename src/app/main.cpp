@@ -19,6 +19,7 @@
 #include "Class/MidPage/VideoListViews/MidPageVideoListViewControllerImpl.h"
 #include "Class/Network/DataService/LaunchLoadingPage.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "AppDetailSheets.h"
 #include "AppPersonalCenter.h"
 #include "AppPromotionPages.h"
 #include "AppUploads.h"
@@ -416,6 +417,13 @@ void installServices()
     root.install<MidPageParts>(std::make_shared<MidPagePartsOfApp>());
     // The provider login and binding pages of the comment composer and the account pages.
     root.install<ProviderWebPages>(std::make_shared<AppProviderWebPages>());
+    // The detail page's share panel and download sheet, also opened by the
+    // player, and the messaging app (not on this platform: its slot keeps the
+    // default, a device without it).
+    root.install<QMPlayerDetailPageFactory>(makeDetailPageSheets());
+    root.install<SharePanelShell>(std::make_shared<AppSharePanelShell>());
+    root.install<DownloadSheetShell>(std::make_shared<AppDownloadSheetShell>());
+    root.install<MessagingShareService>(std::make_shared<AppMessagingShare>());
     root.install<VideoPlayerScreen>(std::make_shared<SharedPlayerScreen>());
     // The suggestion strip above the channel lists.
     root.install<ChannelSuggestionViewMaker>(std::make_shared<ChannelSuggestionStripMaker>());

@@ -8,9 +8,6 @@
 // - DownloadPageWirelessShare: the wireless share's service and its first
 //   screen. Until the share is built its default does nothing and makes no
 //   screen.
-// - DownloadSelectionSheets: the detail page's episode-selection sheet for
-//   downloads; none by default (the folder's add button then only closes
-//   the folder).
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
 
 #include <QVariantMap>
@@ -45,31 +42,4 @@ public:
     }
     // Tells the navigator's first screen that it appears.
     virtual void shareScreenWillAppear(platform::ui::ViewController* navigator) { Q_UNUSED(navigator); }
-};
-
-// The episode-selection sheet of the detail page, opened from an album
-// folder to add more episodes. It calls its delegate when the user closes it.
-class MidPageDownloadSelectionDelegate {
-public:
-    virtual ~MidPageDownloadSelectionDelegate() = default;
-    virtual void closeDownloadSelectionViewController() = 0;
-};
-
-class MidPageDownloadSelectionViewControlller {
-public:
-    virtual ~MidPageDownloadSelectionViewControlller() = default;
-    virtual platform::ui::ViewController* viewController() = 0;
-    // Not owned.
-    virtual void setDelegate(MidPageDownloadSelectionDelegate* delegate) = 0;
-    virtual void setVideoAlbum(const VideoAlbumPtr& album) = 0;
-    virtual void setupUi() = 0;
-    // Loads the album's information when missing, else fills the episodes.
-    virtual void reloadData() = 0;
-};
-
-// Makes the sheets; none until the detail page's sheet is built.
-class DownloadSelectionSheets {
-public:
-    virtual ~DownloadSelectionSheets() = default;
-    virtual std::unique_ptr<MidPageDownloadSelectionViewControlller> makeDownloadSelection() { return nullptr; }
 };

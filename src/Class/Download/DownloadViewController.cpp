@@ -1,5 +1,7 @@
 #include "Class/Download/DownloadViewController.h"
 
+#include "Class/MidPage/MidPageDownloadSelectionViewController.h"
+
 #include "Class/Download/CapacityView.h"
 #include "Class/Download/DownloadFolderView.h"
 #include "Class/Download/DownloadPageGroups.h"
@@ -692,18 +694,16 @@ void DownloadViewController::didClickAddMoreDownloadTasksBt(DownloadCell* cell)
     cancelEdit();
     closeFolder();
     if (!m_downloadSelectionViewCtrl)
-        m_downloadSelectionViewCtrl = platform::service<DownloadSelectionSheets>()->makeDownloadSelection();
-    if (!m_downloadSelectionViewCtrl)
-        return;
-    ViewController* sheet = m_downloadSelectionViewCtrl->viewController();
-    sheet->view()->setFrame(Rect(0, 0, 1024, 768));
-    m_downloadSelectionViewCtrl->setDelegate(this);
+        m_downloadSelectionViewCtrl = std::make_unique<MidPageDownloadSelectionViewControlller>();
+    View* sheet = m_downloadSelectionViewCtrl->view();
+    sheet->setFrame(Rect(0, 0, 1024, 768));
+    m_downloadSelectionViewCtrl->setSheetDelegate(this);
     m_downloadSelectionViewCtrl->setVideoAlbum(album);
     View* root = rootView();
-    if (root && sheet->view()->superview() != root) {
+    if (root && sheet->superview() != root) {
         m_downloadSelectionViewCtrl->setupUi();
         m_downloadSelectionViewCtrl->reloadData();
-        root->addSubview(sheet->view());
+        root->addSubview(sheet);
     }
 }
 
@@ -711,9 +711,16 @@ void DownloadViewController::closeDownloadSelectionViewController()
 {
     if (!m_downloadSelectionViewCtrl)
         return;
-    if (ViewController* sheet = m_downloadSelectionViewCtrl->viewController(); sheet && sheet->isViewLoaded())
-        sheet->view()->removeFromSuperview();
-    m_downloadSelectionViewCtrl.reset();
+    if (m_downloadSelectionViewCtrl->isViewLoaded())
+        m_downloadSelectionViewCtrl->view()->removeFromSuperview();
+    // The sheet may be the caller: it goes once the call has returned.
+    platform::performAfterDelay(this, 0, [closing = std::shared_ptr<MidPageDownloadSelectionViewControlller>(
+                                              m_downloadSelectionViewCtrl.release())] {});
+}
+
+void DownloadViewController::showTipView(const QString& text, bool successed)
+{
+    MidPageCommonViewController::showTipView(text, successed);
 }
 
 void DownloadViewController::refreshDownloadViewByDownloadTask(const DownloadTaskPtr& task)

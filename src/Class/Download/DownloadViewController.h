@@ -21,6 +21,7 @@
 #include "Class/Download/DownloadFolderView.h"
 #include "Class/Download/DownloadView.h"
 #include "Class/View/CustomNetWorkErrTipView.h"
+#include "Class/VideoPlayer/QMPlayerTabletNeighbours.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
 #include "platform/ui/TableView.h"
 
@@ -28,12 +29,14 @@
 
 #include <memory>
 
+class MidPageDownloadSelectionViewControlller;
+
 class DownloadViewController : public VideoPlayBaseController,
                                public platform::ui::TableViewDataSource,
                                public platform::ui::TableViewDelegate,
                                public DownloadCellDelegate,
                                public DownloadManagerDelegate,
-                               public MidPageDownloadSelectionDelegate {
+                               public QMPlayerDownloadSelectionSheetDelegate {
     Q_OBJECT
 public:
     static constexpr int kAllStartPauseMode = 100;
@@ -101,8 +104,9 @@ public:
     void startWirelessService();
     void endWirelessService();
 
-    // --- the selection sheet ---
+    // --- the detail page's episode-selection sheet, opened from a folder ---
     void closeDownloadSelectionViewController() override;
+    void showTipView(const QString& text, bool successed) override;
     MidPageDownloadSelectionViewControlller* downloadSelectionViewCtrl() const
     {
         return m_downloadSelectionViewCtrl.get();

@@ -6,9 +6,9 @@
 //   personal-centre icon on the tab bar, the play-history board);
 // - MidPageParts: the makers of the page's tool bar, episode list and
 //   information panel. Their classes below are the interfaces the page
-//   drives, with do-nothing hooks; the page works without a tool bar and
-//   without an episode list, and with a blank information panel, until
-//   their own subsystems install makers.
+//   drives, with do-nothing hooks; the page works without an episode list,
+//   and with a blank information panel, until their own subsystems install
+//   makers. The tool bar is this folder's own (MidPageToolBar).
 // Main thread only.
 #include "Class/MidPage/MidPageCommonViewController.h"
 
@@ -90,8 +90,8 @@ public:
 class MidPageParts {
 public:
     virtual ~MidPageParts() = default;
-    // None by default: the header bar holds no tool bar.
-    virtual std::unique_ptr<MidPageToolBarViewController> makeToolBar() { return nullptr; }
+    // The favourite, subscribe, share and download bar (MidPageToolBar).
+    virtual std::unique_ptr<MidPageToolBarViewController> makeToolBar();
     // None by default: the list window shows the recommendations alone.
     virtual std::unique_ptr<MidPageVideoListViewController> makeVideoList() { return nullptr; }
     // A blank panel by default.

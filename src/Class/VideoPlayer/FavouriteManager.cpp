@@ -54,8 +54,11 @@ bool FavouriteManager::isVideoAlbumCanBeFavourited(const VideoAlbumPtr& album)
 
 void FavouriteManager::requestFavouriteStatusWithVideoAlbum(const VideoAlbumPtr& album)
 {
-    if (!loggedIn() || !hasNetwork() || !album)
+    if (!loggedIn() || !hasNetwork() || !album) {
+        if (m_delegate)
+            m_delegate->favouriteRequestNotSent();
         return;
+    }
     const auto self = platform::GuardedPtr<FavouriteManager>(this, guard().ref());
     userCenter()->checkVideoFavouriteStatus(
         this, QString::number(currentVid(album)), [self](bool ok, const ResponseItemPtr& response, int) {
@@ -66,8 +69,10 @@ void FavouriteManager::requestFavouriteStatusWithVideoAlbum(const VideoAlbumPtr&
                 m->m_delegate->getFavouriteStatus(response->returnCode, false, QString());
                 return;
             }
-            if (response->returnCode != 0)
+            if (response->returnCode != 0) {
+                m->m_delegate->favouriteRequestNotSent();
                 return;
+            }
             const QVariantMap answer = response->responseDictionary();
             m->m_delegate->getFavouriteStatus(0, Shortcuts::boolForKey(answer, QStringLiteral("isfavor")),
                                               QString::number(Shortcuts::integerForKey(answer, QStringLiteral("favorid"))));
@@ -103,8 +108,11 @@ void FavouriteManager::addFavouriteVideoWithVideoAlbum(const VideoAlbumPtr& albu
                 return;
             }
             const int code = response ? response->returnCode : 0;
-            if (code == kReturnValidationFailed)
+            if (code == kReturnValidationFailed) {
+                if (m->m_delegate)
+                    m->m_delegate->favouriteRequestNotSent();
                 return;
+            }
             const bool already = response && response->hasResponseDictionary()
                                  && Shortcuts::integerForKey(response->responseDictionary(), QStringLiteral("status")) == -1;
             if (m->m_delegate)
@@ -114,8 +122,11 @@ void FavouriteManager::addFavouriteVideoWithVideoAlbum(const VideoAlbumPtr& albu
 
 void FavouriteManager::disFavouriteVideo(const QString& favouriteID)
 {
-    if (!loggedIn() || favouriteID.isEmpty())
+    if (!loggedIn() || favouriteID.isEmpty()) {
+        if (m_delegate)
+            m_delegate->favouriteRequestNotSent();
         return;
+    }
     const auto self = platform::GuardedPtr<FavouriteManager>(this, guard().ref());
     userCenter()->removeFavouriteRecord(this, {favouriteID}, [self](bool ok, const ResponseItemPtr& response, int error) {
         FavouriteManager* m = self.get();
@@ -133,8 +144,11 @@ void FavouriteManager::disFavouriteVideo(const QString& favouriteID)
             return;
         }
         const int code = response ? response->returnCode : 0;
-        if (code == kReturnValidationFailed)
+        if (code == kReturnValidationFailed) {
+            if (m->m_delegate)
+                m->m_delegate->favouriteRequestNotSent();
             return;
+        }
         if (m->m_delegate)
             m->m_delegate->disFavouriteVideoFailed(1);
     });
@@ -171,8 +185,11 @@ SubscribeManager::~SubscribeManager()
 
 void SubscribeManager::requestVideoAlbumSubscribeStatus(const VideoAlbumPtr& album)
 {
-    if (!loggedIn() || !hasNetwork() || !album)
+    if (!loggedIn() || !hasNetwork() || !album) {
+        if (m_delegate)
+            m_delegate->subscribeRequestNotSent();
         return;
+    }
     const auto self = platform::GuardedPtr<SubscribeManager>(this, guard().ref());
     userCenter()->checkAlbumsSubscribeStatus(this, {QString::number(album->aid)},
                                             [self](bool ok, const ResponseItemPtr& response, int) {
@@ -186,8 +203,10 @@ void SubscribeManager::requestVideoSubscribeStatusFinish(const ResponseItemPtr& 
     if (!m_delegate)
         return;
     if (succeeded) {
-        if (!response || response->returnCode != 0)
+        if (!response || response->returnCode != 0) {
+            m_delegate->subscribeRequestNotSent();
             return;
+        }
         const QVariantList list = response->responseArray();
         if (list.isEmpty()) {
             m_delegate->getVideoSubscribeStatus(false, 5);

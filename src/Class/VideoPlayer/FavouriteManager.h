@@ -27,6 +27,10 @@ public:
     virtual void disFavouriteVideoSuccess() {}
     // 1 the request failed, 3 authorisation expired.
     virtual void disFavouriteVideoFailed(int code) { Q_UNUSED(code); }
+    // A status request or a removal went out to no one (no user, no network,
+    // no album or id, or the request was refused before sending): no other
+    // answer follows.
+    virtual void favouriteRequestNotSent() {}
 };
 
 class FavouriteManager : public platform::Guarded {
@@ -71,6 +75,9 @@ public:
     {
         Q_UNUSED(subscribed); Q_UNUSED(errorCode);
     }
+    // A status request went out to no one (no user, no network, no album),
+    // or its answer could not be read: no other answer follows.
+    virtual void subscribeRequestNotSent() {}
 };
 
 class SubscribeManager : public platform::Guarded {

@@ -4,6 +4,8 @@
 #include "DownloadPageFixture.h"
 
 #include "Class/Download/CapacityView.h"
+#include "Class/MidPage/MidPageDownloadSelectionViewController.h"
+#include "platform/ui/Button.h"
 #include "modules/VideoPlayer/QMPlayerVideoManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "support/ScreenPictures.h"
@@ -434,36 +436,6 @@ TEST_F(DownloadPage, ATouchActsOnlyWhenItEndsOnTheFramePictureAndALongPressEdits
     EXPECT_FALSE(tile->deleteAlbumBt()->isHidden());
 }
 
-namespace {
-// The detail page's selection sheet is built later: a double that notes what it is given.
-class RecordingSelectionSheet : public MidPageDownloadSelectionViewControlller {
-public:
-    RecordingSelectionSheet() : m_controller(std::make_unique<ViewController>()) {}
-    ViewController* viewController() override { return m_controller.get(); }
-    void setDelegate(MidPageDownloadSelectionDelegate* delegate) override { this->delegate = delegate; }
-    void setVideoAlbum(const VideoAlbumPtr& album) override { this->album = album; }
-    void setupUi() override { ++setups; }
-    void reloadData() override { ++reloads; }
-    MidPageDownloadSelectionDelegate* delegate = nullptr;
-    VideoAlbumPtr album;
-    int setups = 0;
-    int reloads = 0;
-
-private:
-    std::unique_ptr<ViewController> m_controller;
-};
-
-class RecordingSelectionSheets : public DownloadSelectionSheets {
-public:
-    std::unique_ptr<MidPageDownloadSelectionViewControlller> makeDownloadSelection() override
-    {
-        auto sheet = std::make_unique<RecordingSelectionSheet>();
-        made = sheet.get();
-        return sheet;
-    }
-    RecordingSelectionSheet* made = nullptr;
-};
-} // namespace
 
 TEST_F(DownloadPage, TheFolderAddButtonOpensTheSelectionSheetForTheAlbum)
 {
@@ -472,30 +444,27 @@ TEST_F(DownloadPage, TheFolderAddButtonOpensTheSelectionSheetForTheAlbum)
         list << pageTask(100, 10 + i, DownloadTaskStatePaused, i + 1, 2, true);
     manager().addDownloadTasks(list);
     showPage();
-    // Without a sheet the button closes the folder and opens nothing.
     row(0)->didClickDownloadView(row(0)->downloadViewList()[0]);
     ASSERT_TRUE(page->isFolderOpened());
-    page->didClickAddMoreDownloadTasksBt(nullptr);
-    EXPECT_FALSE(page->isFolderOpened());
-    EXPECT_FALSE(page->downloadSelectionViewCtrl());
-    settle();
-
-    auto sheets = std::make_shared<RecordingSelectionSheets>();
-    platform::Services::root().install<DownloadSelectionSheets>(sheets);
-    row(0)->didClickDownloadView(row(0)->downloadViewList()[0]);
     page->startEdit();
     page->didClickAddMoreDownloadTasksBt(nullptr);
     EXPECT_FALSE(page->isEditing());
     EXPECT_FALSE(page->isFolderOpened());
-    RecordingSelectionSheet* sheet = sheets->made;
+    MidPageDownloadSelectionViewControlller* sheet = page->downloadSelectionViewCtrl();
     ASSERT_TRUE(sheet);
-    ASSERT_TRUE(sheet->album);
-    EXPECT_EQ(sheet->album->aid, 100);
-    EXPECT_EQ(sheet->delegate, page);
-    EXPECT_EQ(sheet->setups, 1);
-    EXPECT_EQ(sheet->reloads, 1);
-    EXPECT_EQ(sheet->viewController()->view()->superview(), root->view());
-    EXPECT_EQ(sheet->viewController()->view()->frame(), Rect(0, 0, 1024, 768));
+    ASSERT_TRUE(sheet->videoAlbum());
+    EXPECT_EQ(sheet->videoAlbum()->aid, 100);
+    EXPECT_EQ(sheet->sheetDelegate(), page);
+    EXPECT_TRUE(sheet->commitBt());
+    EXPECT_EQ(sheet->view()->superview(), root->view());
+    EXPECT_EQ(sheet->view()->frame(), Rect(0, 0, 1024, 768));
+    // Its close button goes through the page, which takes the sheet away.
+    sheet->closeBt()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_FALSE(page->downloadSelectionViewCtrl());
+    settle();
+    row(0)->didClickDownloadView(row(0)->downloadViewList()[0]);
+    page->didClickAddMoreDownloadTasksBt(nullptr);
+    ASSERT_TRUE(page->downloadSelectionViewCtrl());
     page->closeDownloadSelectionViewController();
     EXPECT_FALSE(page->downloadSelectionViewCtrl());
 }

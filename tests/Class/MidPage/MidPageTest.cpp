@@ -5,7 +5,10 @@
 // the recommended videos shown in the body and a tap on one of them.
 #include "MidPageSupport.h"
 
+#include "Class/MidPage/MidPageDownloadSelectionViewController.h"
+#include "Class/MidPage/MidPageToolBar.h"
 #include "Class/MidPage/RecommendVideosViewController.h"
+#include "Class/MidPage/ShareManagerViewController.h"
 #include "Class/MidPage/VideoListRecommendWindowController.h"
 #include "Class/View/VideoViews/VideoPosterView.h"
 #include "Class/View/VideoViews/VideoPosterViewFactory.h"
@@ -315,4 +318,35 @@ TEST(MidPageListWindow, TheListOfTheAlbumsTypeIsStackedOverTheRecommendations)
     window.setupUi();
     EXPECT_FALSE(window.videoListViewCtrl());
     EXPECT_EQ(window.recVideosCtrl()->view()->frame().y(), 0);
+}
+
+TEST_F(MidPageTest, TheToolBarOpensTheSharePanelOverThePageAndTheSheetOverTheScreen)
+{
+    base->enterMidPageWithVideoAlbum(posterAlbum(2002, 2, QStringLiteral("Harbour Watch")), false,
+                                     QStringLiteral("1000020002"));
+    MidPageSkeletonPage* page = topPage();
+    ASSERT_TRUE(page && body());
+    ASSERT_TRUE(runUntil([&] { return body()->dataRequestingResultMask() == 0x50000; }, 10000));
+    auto* bar = qobject_cast<MidPageToolBar*>(page->operationBarCtrl());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->view()->superview(), page->headerBar());
+
+    ASSERT_EQ(bar->shareBtnState(), ToolBarShare::Available);
+    bar->onToolBtnClick(bar->btnShare());
+    EXPECT_TRUE(logs.contains(QStringLiteral("7011")));
+    ASSERT_TRUE(bar->shareMgrViewCtrl());
+    EXPECT_EQ(bar->shareMgrViewCtrl()->view()->superview(), page->view());
+    static_cast<ShareManagerViewController*>(bar->shareMgrViewCtrl())->closeShareInfoView();
+
+    ASSERT_EQ(bar->downloadState(), ToolBarDownload::Available);
+    bar->onToolBtnClick(bar->btnDownload());
+    auto* sheet = dynamic_cast<MidPageDownloadSelectionViewControlller*>(bar->downloadSelectionViewCtrl());
+    ASSERT_TRUE(sheet && sheet->view()->superview());
+    EXPECT_TRUE(sheet->shouldShowDownloadAnimation());
+    ASSERT_TRUE(runUntil([&] { return sheet->listView() && !sheet->listView()->allVideos().isEmpty(); }, 10000));
+    EXPECT_TRUE(sheet->qualitySelectionView());
+    testing_support::saveScreenPicture(QStringLiteral("detail-page-download-sheet"));
+    sheet->closeBt()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_FALSE(bar->downloadSelectionViewCtrl());
+    EXPECT_EQ(bar->downloadState(), ToolBarDownload::Available);
 }

@@ -83,7 +83,7 @@ TEST_F(DownloadManagerTest, AddingAnswersByListNetworkAndPermission)
         ConfigurationCenter::sharedCenter().setShouldAllowHugeFlowActionVia3G(c.permission);
         carrier->freeTraffic = c.freeTraffic;
         auto task = makeTask(1, 2);
-        EXPECT_EQ(manager().addDownloadTask(task), c.answer) << c.name;
+        EXPECT_EQ(int(manager().addDownloadTask(task)), c.answer) << c.name;
         EXPECT_EQ(manager().getAllDownloadTasks().size(), c.listed) << c.name;
         EXPECT_EQ(task->downloadState, c.state) << c.name;
     }
@@ -98,19 +98,43 @@ TEST_F(DownloadManagerTest, AddingAnswersByListNetworkAndPermission)
 TEST_F(DownloadManagerTest, AVideoIsListedOnceAndTheListHoldsTenThousand)
 {
     auto first = makeTask(1, 2);
-    ASSERT_EQ(manager().addDownloadTask(first), 0);
+    ASSERT_EQ(int(manager().addDownloadTask(first)), 0);
     finish(first);
-    EXPECT_EQ(manager().addDownloadTask(makeTask(3, 2)), 1); // also when the listed one is finished
+    EXPECT_EQ(int(manager().addDownloadTask(makeTask(3, 2))), 1); // also when the listed one is finished
 
     DownloadTaskList many;
     for (int i = 0; i < 9998; ++i)
         many.append(makeTask(5, 100000 + i));
     manager().addDownloadTasks(many);
     ASSERT_EQ(manager().getAllDownloadTasks().size(), 9999);
-    EXPECT_EQ(manager().addDownloadTask(makeTask(5, 7)), 0);
+    EXPECT_EQ(int(manager().addDownloadTask(makeTask(5, 7))), 0);
     EXPECT_EQ(manager().getAllDownloadTasks().size(), 10000);
-    EXPECT_EQ(manager().addDownloadTask(makeTask(5, 8)), 2);
+    EXPECT_EQ(int(manager().addDownloadTask(makeTask(5, 8))), 2);
     EXPECT_EQ(manager().getAllDownloadTasks().size(), 10000);
+}
+
+TEST_F(DownloadManagerTest, AddingSeveralSaysWhenNoneWasNew)
+{
+    ASSERT_EQ(int(manager().addDownloadTask(makeTask(1, 2))), 0);
+    ASSERT_EQ(int(manager().addDownloadTask(makeTask(1, 3))), 0);
+    struct Case {
+        const char* name;
+        QList<int> vids;
+        DownloadManagerAddResult answer;
+        int listed;
+    };
+    const Case cases[] = {
+        {"every one listed", {2, 3}, DownloadManagerAddResult::AlreadyListed, 2},
+        {"one listed, one new", {3, 4}, DownloadManagerAddResult::Added, 3},
+        {"all new", {5, 6}, DownloadManagerAddResult::Added, 5},
+    };
+    for (const Case& c : cases) {
+        DownloadTaskList tasks;
+        for (int vid : c.vids)
+            tasks.append(makeTask(1, vid));
+        EXPECT_EQ(manager().addNewDownloadTasks(tasks), c.answer) << c.name;
+        EXPECT_EQ(manager().getAllDownloadTasks().size(), c.listed) << c.name;
+    }
 }
 
 TEST_F(DownloadManagerTest, AStartNeedsWhatIsLeftPlusAMargin)
@@ -144,7 +168,7 @@ TEST_F(DownloadManagerTest, AStartNeedsWhatIsLeftPlusAMargin)
 TEST_F(DownloadManagerTest, StatesFollowTheStagesToTheEnd)
 {
     auto task = makeTask(1, 2, 3);
-    ASSERT_EQ(manager().addDownloadTask(task), 0);
+    ASSERT_EQ(int(manager().addDownloadTask(task)), 0);
     ASSERT_EQ(stages->calls.size(), 1u);
     EXPECT_EQ(stages->calls.back().runningState, DownloadTaskRunningStatePlayInfo);
     EXPECT_EQ(task->downloadState, DownloadTaskStateDownloading);

@@ -92,7 +92,7 @@ TEST_F(DownloadTransferTest, SegmentsAreFetchedByRangeJoinedAndPlayToTheirEnd)
 {
     TransferStatusLog log;
     const auto task = newTask();
-    ASSERT_EQ(manager().addDownloadTask(task), DownloadManagerAddResultAdded);
+    ASSERT_EQ(manager().addDownloadTask(task), DownloadManagerAddResult::Added);
     EXPECT_EQ(task->runningState, DownloadTaskRunningStatePlayInfo);
     ASSERT_TRUE(waitForState(task, DownloadTaskStateFinished));
 

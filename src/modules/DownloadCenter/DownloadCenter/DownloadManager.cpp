@@ -107,22 +107,22 @@ void DownloadManager::loadTaskListAtLaunch()
 
 // ------------------------------------------------------------------ the list
 
-int DownloadManager::addDownloadTask(const DownloadTaskPtr& task)
+DownloadManagerAddResult DownloadManager::addDownloadTask(const DownloadTaskPtr& task)
 {
     if (!task || containTask(task)) {
         postTaskQueueUpdated();
-        return DownloadManagerAddResultAlreadyListed;
+        return DownloadManagerAddResult::AlreadyListed;
     }
     if (m_downloadTasks.size() >= kDownloadManagerMaxTaskCount) {
         postTaskQueueUpdated();
-        return DownloadManagerAddResultListFull;
+        return DownloadManagerAddResult::ListFull;
     }
     bool startAllowed = true;
     if (!isNetworkAvailableToDownload()) {
         task->downloadState = DownloadTaskStatePaused;
         if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 2) {
             postTaskQueueUpdated();
-            return DownloadManagerAddResultCellularRefused;
+            return DownloadManagerAddResult::CellularRefused;
         }
         startAllowed = false;
     }
@@ -139,7 +139,7 @@ int DownloadManager::addDownloadTask(const DownloadTaskPtr& task)
     if (startAllowed)
         tryStartTask(task);
     postTaskQueueUpdated();
-    return DownloadManagerAddResultAdded;
+    return DownloadManagerAddResult::Added;
 }
 
 void DownloadManager::addDownloadTasks(const DownloadTaskList& tasks)
@@ -159,16 +159,16 @@ void DownloadManager::addDownloadTasks(const DownloadTaskList& tasks)
     postTaskQueueUpdated();
 }
 
-int DownloadManager::addNewDownloadTasks(const DownloadTaskList& tasks)
+DownloadManagerAddResult DownloadManager::addNewDownloadTasks(const DownloadTaskList& tasks)
 {
-    int answer = DownloadManagerAddResultAdded;
+    DownloadManagerAddResult answer = DownloadManagerAddResult::Added;
     DownloadTaskList collected;
     const bool cellular = ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 2;
     for (const auto& task : tasks) {
         if (!task || containTask(task))
             continue;
         if (m_downloadTasks.size() > kDownloadManagerMaxTaskCount - 1) {
-            answer = DownloadManagerAddResultListFull;
+            answer = DownloadManagerAddResult::ListFull;
             break;
         }
         if (isNetworkAvailableToDownload()) {
@@ -176,7 +176,7 @@ int DownloadManager::addNewDownloadTasks(const DownloadTaskList& tasks)
         } else {
             task->downloadState = DownloadTaskStatePaused;
             if (cellular) {
-                answer = DownloadManagerAddResultCellularRefused;
+                answer = DownloadManagerAddResult::CellularRefused;
                 break;
             }
         }
@@ -186,6 +186,9 @@ int DownloadManager::addNewDownloadTasks(const DownloadTaskList& tasks)
     if (!collected.isEmpty()) {
         addDownloadTasks(collected);
         downloadNextTask();
+    } else if (answer == DownloadManagerAddResult::Added && !tasks.isEmpty()) {
+        // Nothing new was chosen: say so rather than "added".
+        answer = DownloadManagerAddResult::AlreadyListed;
     }
     return answer;
 }

@@ -36,12 +36,13 @@ class ObserverToken;
 struct Notification;
 } // namespace platform
 
-// Answers of addDownloadTask / addNewDownloadTasks.
-enum DownloadManagerAddResult {
-    DownloadManagerAddResultAdded = 0,
-    DownloadManagerAddResultAlreadyListed = 1,
-    DownloadManagerAddResultListFull = 2,
-    DownloadManagerAddResultCellularRefused = 6,
+// Answers of addDownloadTask / addNewDownloadTasks. The values are the codes
+// the pages' result tips and the player's download neighbour go by.
+enum class DownloadManagerAddResult {
+    Added = 0,
+    AlreadyListed = 1, // every task given is listed already
+    ListFull = 2,
+    CellularRefused = 6,
 };
 
 inline constexpr int kDownloadManagerMaxTaskCount = 10000;
@@ -88,10 +89,12 @@ public:
     void loadTaskListAtLaunch();
 
     // ------------------------------------------------------------ the list
-    int addDownloadTask(const DownloadTaskPtr& task);
+    DownloadManagerAddResult addDownloadTask(const DownloadTaskPtr& task);
     // Adds the tasks as they are, without checks and without starting any.
     void addDownloadTasks(const DownloadTaskList& tasks);
-    int addNewDownloadTasks(const DownloadTaskList& tasks);
+    // Adds the tasks not listed yet; AlreadyListed when there were tasks and
+    // every one of them was listed already.
+    DownloadManagerAddResult addNewDownloadTasks(const DownloadTaskList& tasks);
     void removeDownloadTasks(const DownloadTaskList& tasks);
     bool saveDownloadTasks();
     // The listed task of the same video, or none.

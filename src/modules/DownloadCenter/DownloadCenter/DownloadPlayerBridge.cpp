@@ -54,6 +54,6 @@ int DownloadPlayerBridge::addDownloadTask(const VideoAlbumPtr& album, int qualit
 {
     const auto task = DownloadAdapter::getDownloadTaskWithVideoAlbum(album, quality, video);
     if (!task)
-        return DownloadManagerAddResultAlreadyListed;
-    return DownloadManager::sharedInstance().addDownloadTask(task);
+        return int(DownloadManagerAddResult::AlreadyListed);
+    return int(DownloadManager::sharedInstance().addDownloadTask(task));
 }

@@ -1,0 +1,225 @@
+// The detail page's tool bar over the application's user-centre neighbours
+// against the sample service: the states of each button, a logged-out tap
+// asking for a login and running again after it without a second log, a
+// manager that sends nothing giving the button its state back, a login with
+// no waiting tap keeping the checks, a logout resetting the marks, and the
+// bar drawn. The application's wiring of the share panel and the sheet for
+// the player, the uploads page and the messaging app's return.
+#include "AppDetailSheets.h"
+#include "AppPersonalCenter.h"
+#include "UserCenterNeighbours.h"
+
+#include "Class/MidPage/MidPageSkeletonViewController.h"
+#include "Class/MidPage/MidPageToolBar.h"
+#include "Class/UserActionLogCapture.h"
+#include "modules/DataCenter/SampleServiceFixture.h"
+#include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
+#include "modules/DownloadCenter/DownloadCenter/DownloadTask.h"
+#include "modules/UserCenter/UserCenter/UserCenter.h"
+#include "platform/net/NetworkMonitor.h"
+#include "platform/ui/Button.h"
+#include "routes/favourites.h"
+#include "routes/subscriptions.h"
+#include "routes/usercenter.h"
+#include "support/ScreenPictures.h"
+
+namespace {
+
+class MidPageToolBarTest : public SampleServiceFixture {
+protected:
+    void SetUp() override
+    {
+        sample::usercenter::reset();
+        sample::favourites::reset();
+        sample::subscriptions::reset();
+        SampleServiceFixture::SetUp();
+        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        auto& root = platform::Services::root();
+        root.install<QMPlayerUserCenter>(std::make_shared<PlayerUserCenterNeighbour>());
+        root.install<QMPlayerUserCenterRequests>(std::make_shared<PlayerUserCenterRequestsNeighbour>());
+        captureUserActionLogs(logs);
+        loginPosts = platform::NotificationCenter::defaultCenter().addObserver(
+            QString::fromLatin1(kMidPageLoginViewNoti), nullptr, [this](const platform::Notification& note) {
+                loginAsks << note.userInfo.value(QString::fromLatin1(kMidPageLoginViewNotiKey)).toBool();
+            });
+        bar.view();
+    }
+    void TearDown() override
+    {
+        loginPosts.reset();
+        LogCenter::sharedCenter().logType = 0;
+        SampleServiceFixture::TearDown();
+    }
+    static void login()
+    {
+        platform::Guard guard;
+        bool done = false;
+        auto item = std::make_shared<RequestItem>();
+        item->setDelegateTarget(
+            RequestOwner(guard), [&](const ResponseItemPtr&) { done = true; }, [&](const ResponseItemPtr&) { done = true; });
+        UserCenter::shareInstance().doLoginWithPassport(QStringLiteral("viewer@example.com"), "p&ss#w0rd=+%", item);
+        ASSERT_TRUE(testing_support::runUntil([&] { return done; }, 8000));
+        ASSERT_TRUE(UserCenter::shareInstance().currentUserIsValid());
+    }
+    // An album as the detail page holds it once its information has loaded.
+    static VideoAlbumPtr album(int cid, int vid, QVariantMap more = {})
+    {
+        QVariantMap info{{"sid", 7}, {"vid", vid}, {"cid", cid}, {"tv_name", "Harbour Watch"}, {"type", 1}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            info.insert(it.key(), it.value());
+        VideoAlbumPtr made = VideoAlbum::videoAlbumWithAlbumInfoJSONDictionary(info);
+        made->setCurrVid(vid);
+        return made;
+    }
+    bool settled() const
+    {
+        return bar.favouriteState() != ToolBarMark::Requesting && bar.subscribeState() != ToolBarMark::Requesting;
+    }
+    void show(const VideoAlbumPtr& shown)
+    {
+        bar.setVideoAlbum(shown);
+        bar.reloadData();
+        ASSERT_TRUE(testing_support::runUntil([&] { return settled(); }, 8000));
+    }
+
+    MidPageToolBar bar;
+    QStringList logs;
+    QList<bool> loginAsks;
+    platform::ObserverToken loginPosts;
+};
+
+TEST_F(MidPageToolBarTest, EachButtonsStateByAlbumUserAndDownloads)
+{
+    auto listed = DownloadTask::create();
+    listed->categoryID = 7;
+    listed->videoID = 1002;
+    DownloadManager::sharedInstance().addDownloadTasks({listed});
+    const QVariantMap series{{"totalSet", 20}, {"vcount", 10}};
+    struct Case {
+        const char* name;
+        bool loggedIn;
+        VideoAlbumPtr shown;
+        ToolBarMark favourite;
+        ToolBarMark subscribe;
+        ToolBarDownload download;
+    };
+    const Case cases[] = {
+        {"user video", false, album(9001, 1001), ToolBarMark::NotOffered, ToolBarMark::NotOffered,
+         ToolBarDownload::Available},
+        {"series, logged out", false, album(2, 1001, series), ToolBarMark::Off, ToolBarMark::Off,
+         ToolBarDownload::Available},
+        {"movie, not downloadable", false, album(1, 1001, {{"isDownload", false}}), ToolBarMark::Off,
+         ToolBarMark::NotOffered, ToolBarDownload::Unavailable},
+        {"single video with a task", false, album(1, 1002, {{"type", 0}, {"totalSet", 1}}), ToolBarMark::Off, ToolBarMark::NotOffered,
+         ToolBarDownload::TaskListed},
+        {"series with a task for its episode", false, album(2, 1002, series), ToolBarMark::Off, ToolBarMark::Off,
+         ToolBarDownload::Available},
+        {"series, logged in", true, album(2, 1001, series), ToolBarMark::Off, ToolBarMark::Off,
+         ToolBarDownload::Available},
+    };
+    for (const Case& c : cases) {
+        if (c.loggedIn)
+            login();
+        show(c.shown);
+        EXPECT_EQ(bar.favouriteState(), c.favourite) << c.name;
+        EXPECT_EQ(bar.subscribeState(), c.subscribe) << c.name;
+        EXPECT_EQ(bar.downloadState(), c.download) << c.name;
+        EXPECT_EQ(bar.shareBtnState(), ToolBarShare::Available) << c.name;
+        const auto enabled = [](ToolBarMark m) { return m == ToolBarMark::On || m == ToolBarMark::Off; };
+        EXPECT_EQ(bar.btnFavourite()->isEnabled(), enabled(c.favourite)) << c.name;
+        EXPECT_EQ(bar.btnSubscribe()->isEnabled(), enabled(c.subscribe)) << c.name;
+        EXPECT_EQ(bar.btnDownload()->isEnabled(), c.download != ToolBarDownload::Unavailable) << c.name;
+        EXPECT_TRUE(bar.btnShare()->isEnabled()) << c.name;
+    }
+    testing_support::saveViewPicture(QStringLiteral("detail-tool-bar"), bar.view(), 2.0);
+}
+
+TEST_F(MidPageToolBarTest, ALoggedOutTapAsksForALoginAndRunsAgainAfterItLoggedOnce)
+{
+    show(album(2, 1001, {{"totalSet", 20}, {"vcount", 10}}));
+    ASSERT_EQ(bar.favouriteState(), ToolBarMark::Off);
+    bar.onToolBtnClick(bar.btnFavourite());
+    EXPECT_EQ(loginAsks, QList<bool>{false});
+    EXPECT_TRUE(bar.bFavouriteLogin());
+    EXPECT_EQ(logs.count(QStringLiteral("7006")), 1);
+
+    login();
+    ASSERT_TRUE(testing_support::runUntil([&] { return bar.favouriteState() == ToolBarMark::On; }, 8000));
+    EXPECT_FALSE(bar.bFavouriteLogin());
+    EXPECT_FALSE(bar.favouriteID().isEmpty());
+    EXPECT_EQ(logs.count(QStringLiteral("7006")), 1);
+
+    // A later tap removes it, logged as a cancel.
+    bar.onToolBtnClick(bar.btnFavourite());
+    ASSERT_TRUE(testing_support::runUntil([&] { return bar.favouriteState() == ToolBarMark::Off; }, 8000));
+    EXPECT_EQ(logs.count(QStringLiteral("7006")), 2);
+}
+
+TEST_F(MidPageToolBarTest, NoRequestSentGivesTheStateBackAndALoginKeepsTheChecks)
+{
+    login();
+    show(album(2, 1001, {{"totalSet", 20}, {"vcount", 10}}));
+    // Without a network neither manager sends anything: no spinner is left.
+    platform::NetworkMonitor::shared().setStatus(platform::NotReachable);
+    bar.reloadFavouriteBtState();
+    bar.reloadSubscribeBtState();
+    EXPECT_EQ(bar.favouriteState(), ToolBarMark::Off);
+    EXPECT_EQ(bar.subscribeState(), ToolBarMark::Off);
+    platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+
+    // A login with no waiting tap: an album that offers neither mark keeps both off.
+    show(album(9001, 1001));
+    login();
+    EXPECT_EQ(bar.favouriteState(), ToolBarMark::NotOffered);
+    EXPECT_EQ(bar.subscribeState(), ToolBarMark::NotOffered);
+}
+
+TEST_F(MidPageToolBarTest, ALogoutResetsThePreviousUsersMarks)
+{
+    login();
+    show(album(2, 1001, {{"totalSet", 20}, {"vcount", 10}}));
+    bar.onToolBtnClick(bar.btnFavourite());
+    bar.onToolBtnClick(bar.btnSubscribe());
+    ASSERT_TRUE(testing_support::runUntil(
+        [&] { return bar.favouriteState() == ToolBarMark::On && bar.subscribeState() == ToolBarMark::On; }, 8000));
+    ASSERT_FALSE(bar.favouriteID().isEmpty());
+
+    UserCenter::shareInstance().logoutCurrentUser();
+    EXPECT_EQ(bar.favouriteState(), ToolBarMark::Off);
+    EXPECT_EQ(bar.subscribeState(), ToolBarMark::Off);
+    EXPECT_TRUE(bar.favouriteID().isEmpty());
+}
+
+// The player and the uploads page get the detail page's own panel and sheet.
+TEST(DetailSheetsWiring, ThePlayerAndTheUploadsPageOpenTheDetailPagesPanelAndSheet)
+{
+    platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+    struct Opener : QMPlayerDownloadSelectionSheetDelegate {
+        void closeDownloadSelectionViewController() override {}
+        void showTipView(const QString&, bool) override {}
+    } opener;
+    const auto sheets = makeDetailPageSheets();
+    auto sheet = sheets->downloadSelection(&opener);
+    auto* real = dynamic_cast<MidPageDownloadSelectionViewControlller*>(sheet.get());
+    ASSERT_TRUE(real);
+    EXPECT_EQ(real->sheetDelegate(), &opener);
+    AppUploadPagesShell uploads;
+    EXPECT_TRUE(dynamic_cast<ShareManagerViewController*>(sheets->shareBoard(&uploads).get()));
+
+    platform::ui::View host(platform::ui::Rect(0, 0, 1024, 748));
+    // The panel's fades are not followed here.
+    platform::ui::View::setAnimationsEnabled(false);
+    uploads.shareAlbum(VideoAlbum::videoAlbumWithAid(7, 1001, 2), &host);
+    ASSERT_TRUE(uploads.sharePanel());
+    EXPECT_EQ(uploads.sharePanel()->view()->superview(), &host);
+    EXPECT_EQ(uploads.sharePanel()->view()->frame(), host.bounds());
+    static_cast<ShareManagerViewController*>(uploads.sharePanel())->closeShareInfoView();
+    EXPECT_FALSE(uploads.sharePanel()->view()->superview());
+    platform::ui::View::setAnimationsEnabled(true);
+
+    AppMessagingShare messaging;
+    EXPECT_TRUE(messaging.isOpendByWeiXin(QStringLiteral("com.tencent.xin")));
+    EXPECT_FALSE(messaging.isOpendByWeiXin(QString()));
+}
+
+} // namespace
