@@ -29,9 +29,11 @@ import user_centre
 import utility
 import views
 import web
+import wireless_share
 
 ENTRIES = (adverts, channel_icons, contest, detail_page, download_page, downloads, guidance, header_bar, home, personal_centre, player_board,
-           player_controls, player_side, posters, shell, tab_bar, uploads, user_centre, utility, views, web)
+           player_controls, player_side, posters, shell, tab_bar, uploads, user_centre, utility, views, web,
+           wireless_share)
 RESOURCES = "resources/"
 
 Entry = namedtuple("Entry", "module draw")

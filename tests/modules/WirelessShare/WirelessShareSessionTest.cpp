@@ -332,9 +332,12 @@ TEST_F(WirelessShareSessionTest, AHostilePeerReachesNoOtherFile)
         connectRaw(raw);
         raw.send(receiverID(), msg::TypeVideoInfo, msg::writeEntries({c.entry}));
         runUntil([&] { return !raw.ofType(msg::TypeVideoInfo).empty() || raw.disconnected; });
-        if (!raw.disconnected)
+        if (!raw.disconnected) {
             c.send(raw, c.entry);
-        runUntil([&] { return !raw.ofType(msg::TypeFileDone).empty() || raw.disconnected; });
+            // The status question is answered after everything sent before it.
+            raw.send(receiverID(), msg::TypeStatusRequest);
+        }
+        runUntil([&] { return !raw.ofType(msg::TypeStatusAnswer).empty() || raw.disconnected; });
         raw.session.disconnectFromAllPeers();
         ASSERT_TRUE(runUntil([&] { return receiver->shareState() == 0 && !receiver->isPeerConnected(raw.session.peerID()); }));
         auto after = shareSessionSnapshot(home.path());
