@@ -100,6 +100,8 @@ PeerSession::PeerSession(QString displayName, std::shared_ptr<PeerDiscovery> dis
 PeerSession::~PeerSession()
 {
     *m_alive = false;
+    // A session going away tells nobody.
+    m_delegate = nullptr;
     Scheduler::shared().cancelOwner(this);
     setAvailable(false);
     for (auto& link : m_links) {
