@@ -440,6 +440,8 @@ void WirelessShareViewController::closePanel(bool tellOthers)
 {
     ViewController* navigator = navigationController();
     myViewWillDisappear();
+    // With the panel the share ends on this tablet: it may sleep again.
+    AppInfoAdditions::idleTimerDisabled(false, AppInfoAdditions::IdleTimerReasonWirelessShare);
     platform::service<WirelessSharePanelHost>()->closeSharePanel(navigator ? navigator : this);
     if (tellOthers)
         platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kWirelessShareDidEndNotification));

@@ -13,6 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Services.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/ui/Image.h"
 
 #include <QDir>
@@ -115,6 +116,11 @@ WirelessShareController::~WirelessShareController() { endService(); }
 
 WirelessShareController& WirelessShareController::sharedInstance()
 {
+    static const bool registered = [] {
+        platform::shutdown::addStep(platform::shutdown::Services, "wireless share", [] { releaseInstance(); });
+        return true;
+    }();
+    (void)registered;
     std::lock_guard lock(wirelessShareInstanceLock());
     auto& instance = wirelessShareInstance();
     if (!instance)
