@@ -84,7 +84,6 @@ struct PeerSession::Link {
     bool connected = false;     // accepted, packets may flow
     bool introduced = false;    // incoming: its introduction arrived
     bool closing = false;
-    QByteArray buffer;
     double lastHeard = 0;
     TimerId connectTimer = 0;
 };
@@ -316,24 +315,25 @@ void PeerSession::onNewConnection()
 
 void PeerSession::onReadyRead(Link* link)
 {
-    if (link->closing)
-        return;
-    link->buffer += link->socket->readAll();
-    while (!link->closing && link->buffer.size() >= kPeerSessionHeaderSize) {
-        const quint32 length = qFromLittleEndian<quint32>(link->buffer.constData());
+    // Frames are read straight from the socket's own buffer, each in one
+    // piece, once all of it is there.
+    while (!link->closing && link->socket && link->socket->bytesAvailable() >= kPeerSessionHeaderSize) {
+        char header[kPeerSessionHeaderSize];
+        if (link->socket->peek(header, kPeerSessionHeaderSize) != kPeerSessionHeaderSize)
+            return;
+        const quint32 length = qFromLittleEndian<quint32>(header);
         const qint64 limit = link->connected ? m_maxFrameSize + 1 : kPeerSessionIntroductionLimit;
         if (length < 1 || qint64(length) > limit) {
             qCWarning(lcNet) << "peer session: a frame of" << length << "bytes over its limit closes the connection";
             closeLink(link, link->connected);
             return;
         }
-        if (link->buffer.size() < 4 + qint64(length))
+        if (link->socket->bytesAvailable() < 4 + qint64(length))
             return;
-        const quint8 kind = quint8(link->buffer.at(4));
-        const QByteArray body = link->buffer.mid(kPeerSessionHeaderSize, qsizetype(length) - 1);
-        link->buffer.remove(0, 4 + qsizetype(length));
+        link->socket->skip(kPeerSessionHeaderSize);
+        const QByteArray body = link->socket->read(qint64(length) - 1);
         link->lastHeard = Scheduler::shared().now();
-        handleFrame(link, kind, body);
+        handleFrame(link, quint8(header[4]), body);
     }
 }
 

@@ -459,8 +459,13 @@ void WirelessShareController::sendOneChunkOfDataToPeer(const QString& peer, cons
     const auto it = state.reading.find(key);
     if (it == state.reading.end())
         return;
-    const QByteArray data = it->second->read(msg::kChunkDataLimit);
-    send(peer, msg::TypeDataChunk, msg::digestOf(key).toLatin1() + data);
+    // The file's bytes are read straight into the packet.
+    QByteArray packet = msg::chunkPacket(msg::digestOf(key).toLatin1(), msg::kChunkDataLimit);
+    const qsizetype head = 4 + msg::kDigestLength;
+    const qint64 read = it->second->read(packet.data() + head, msg::kChunkDataLimit);
+    packet.resize(head + std::max<qint64>(read, 0));
+    if (m_session)
+        m_session->sendData(packet, {peer});
 }
 
 void WirelessShareController::didSendDownloadInfoWithData(const QByteArray& payload, const QString& peer)
@@ -646,7 +651,7 @@ void WirelessShareController::didTransferDataForReceiverWithData(const QByteArra
         refusePeer(peer, "a chunk over its size limit");
         return;
     }
-    const auto chunk = msg::readChunk(packet.mid(4));
+    const auto chunk = msg::readChunkInPacket(packet);
     if (!chunk)
         return;
     PeerShare& state = stateOf(peer);
@@ -676,7 +681,7 @@ void WirelessShareController::didTransferDataForReceiverWithData(const QByteArra
         refusePeer(peer, "a chunk past the announced size");
         return;
     }
-    if (in.file->write(chunk->data) != chunk->data.size()) {
+    if (in.file->write(chunk->data.data(), chunk->data.size()) != chunk->data.size()) {
         qCWarning(lcShare) << "a received video could not be written";
         cancelCommunicationWithPeer(peer);
         clearLocalFilesOnFailure(peer);
@@ -749,9 +754,12 @@ void WirelessShareController::receiveData(const QByteArray& packet, const QStrin
     // Only the peer this device connected to or accepted is heard.
     if (peer.isEmpty() || peer != m_sharePeer)
         return;
-    const auto message = msg::read(packet);
-    if (!message)
+    const auto type = msg::typeOf(packet);
+    if (!type)
         return;
+    // The file's bytes of a chunk are not copied: only other messages take their payload apart.
+    const auto message = *type == msg::TypeDataChunk ? std::optional<msg::Message>(msg::Message{*type, {}})
+                                                      : msg::read(packet);
     const bool sender = m_shareState == ShareStateSender;
     const bool receiver = m_shareState == ShareStateReceiver;
     switch (message->type) {
@@ -788,7 +796,7 @@ void WirelessShareController::receiveData(const QByteArray& packet, const QStrin
         if (receiver)
             didTransferDataForReceiverWithData(packet, peer);
         else
-            didTransferDataForSenderWithData(message->payload, peer);
+            didTransferDataForSenderWithData(packet.mid(4), peer);
         break;
     default:
         break;

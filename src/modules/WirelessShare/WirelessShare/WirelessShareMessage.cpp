@@ -58,17 +58,32 @@ QByteArray make(qint32 type, const QByteArray& payload)
     return packet;
 }
 
-std::optional<Message> read(const QByteArray& packet)
+std::optional<qint32> typeOf(const QByteArray& packet)
 {
     if (packet.size() < 4)
         return std::nullopt;
     const quint32 type = qFromLittleEndian<quint32>(packet.constData());
     if (type > 7 && type != 99)
         return std::nullopt;
-    return Message{qint32(type), packet.mid(4)};
+    return qint32(type);
 }
 
-bool isDigest(const QByteArray& text)
+std::optional<Message> read(const QByteArray& packet)
+{
+    const auto type = typeOf(packet);
+    if (!type)
+        return std::nullopt;
+    return Message{*type, packet.mid(4)};
+}
+
+QByteArray chunkPacket(const QByteArray& digest, qsizetype dataLength)
+{
+    QByteArray packet = make(TypeDataChunk, digest);
+    packet.resize(packet.size() + dataLength);
+    return packet;
+}
+
+static bool shareMessageIsDigest(QByteArrayView text)
 {
     if (text.size() != kDigestLength)
         return false;
@@ -77,6 +92,21 @@ bool isDigest(const QByteArray& text)
             return false;
     return true;
 }
+
+bool isDigest(const QByteArray& text) { return shareMessageIsDigest(text); }
+
+std::optional<ChunkView> readChunkInPacket(const QByteArray& packet)
+{
+    const QByteArrayView all(packet);
+    if (all.size() < 4 + kDigestLength || all.size() > kChunkMessageLimit)
+        return std::nullopt;
+    ChunkView chunk{all.sliced(4, kDigestLength), all.sliced(4 + kDigestLength)};
+    if (!shareMessageIsDigest(chunk.digest))
+        return std::nullopt;
+    return chunk;
+}
+
+
 
 QString digestOf(const QString& text) { return StringAdditions::md5Hash(text); }
 

@@ -6,6 +6,7 @@
 // what a peer sends before any of it reaches the file system. Pure
 // functions; the session controller does the exchange.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -79,6 +80,18 @@ struct Chunk {
 };
 // Payload of a data chunk: the video-key digest, then at most 80000 bytes.
 std::optional<Chunk> readChunk(const QByteArray& payload);
+// The same inside a whole chunk message, without copying the file's bytes
+// (the views live as long as the packet).
+struct ChunkView {
+    QByteArrayView digest;
+    QByteArrayView data;
+};
+std::optional<ChunkView> readChunkInPacket(const QByteArray& packet);
+// The type of a packet that read() would take; nothing otherwise.
+std::optional<qint32> typeOf(const QByteArray& packet);
+// A data chunk of `digest` with room for `dataLength` bytes after it,
+// filled by the caller (one allocation for the file's bytes).
+QByteArray chunkPacket(const QByteArray& digest, qsizetype dataLength);
 
 struct Thumbnail {
     QString name; // 32 lowercase hexadecimal characters
