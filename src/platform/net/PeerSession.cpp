@@ -452,6 +452,10 @@ void PeerSession::checkIdle()
     const double now = Scheduler::shared().now();
     std::vector<Link*> quiet;
     for (const auto& link : m_links) {
+        // A connection that never introduces itself is not kept open.
+        if (!link->closing && link->role == LinkRole::Incoming && !link->introduced
+            && now - link->lastHeard > m_disconnectTimeout)
+            quiet.push_back(link.get());
         if (link->closing || !link->connected)
             continue;
         if (now - link->lastHeard > m_disconnectTimeout)
@@ -460,7 +464,7 @@ void PeerSession::checkIdle()
             sendFrame(link.get(), PeerFramePing, {});
     }
     for (Link* link : quiet)
-        closeLink(link, true);
+        closeLink(link, link->connected);
 }
 
 } // namespace platform::net

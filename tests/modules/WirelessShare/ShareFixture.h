@@ -187,10 +187,11 @@ protected:
     // The sender connects and the receiving user accepts.
     void connectSender()
     {
+        const int answers = senderScreen.connectAnswers;
         sender->connectToPeer(receiverID());
         ASSERT_TRUE(testing_support::runUntil([&] { return receiver->shareState() == 2; }));
         receiver->respondToInvitationFromPeer(senderID(), true);
-        ASSERT_TRUE(testing_support::runUntil([&] { return senderScreen.connectAnswers > 0; }));
+        ASSERT_TRUE(testing_support::runUntil([&] { return senderScreen.connectAnswers > answers; }));
         ASSERT_TRUE(senderScreen.connected);
     }
 

@@ -384,3 +384,53 @@ TEST_F(WirelessShareSessionTest, DataFromAPeerNotAcceptedIsDropped)
     EXPECT_TRUE(receiverScreen.announced.isEmpty());
     EXPECT_EQ(shareSessionSnapshot(home.path()), before);
 }
+
+TEST_F(WirelessShareSessionTest, InvitationsAreAnsweredOnceAndACancelledPeersDisconnectionIsNotReported)
+{
+    int ends = 0;
+    int requests = 0;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    platform::ObserverToken end = center.addObserver(QString::fromLatin1(kWirelessShareDidEndNotification), nullptr,
+                                                     [&](const platform::Notification&) { ++ends; });
+    platform::ObserverToken request = center.addObserver(
+        QString::fromLatin1(kWirelessShareDidReceiveConnectionRequestNotification), nullptr,
+        [&](const platform::Notification&) { ++requests; });
+
+    // Declined: the sender hears 30502, the receiver is idle again.
+    sender->connectToPeer(receiverID());
+    ASSERT_TRUE(runUntil([&] { return receiver->shareState() == 2; }));
+    receiver->respondToInvitationFromPeer(senderID(), false);
+    ASSERT_TRUE(runUntil([&] { return senderScreen.connectAnswers == 1; }));
+    EXPECT_EQ(senderScreen.connectError, int(platform::net::PeerSessionErrorConnectionRefused));
+    EXPECT_EQ(receiver->shareState(), 0);
+    EXPECT_EQ(sender->shareState(), 0);
+    EXPECT_EQ(ends, 1);
+
+    // During a share a second client is turned away without a question.
+    connectSender();
+    ShareRawPeer other(discovery);
+    other.session.connectToPeer(receiverID(), 5);
+    ASSERT_TRUE(runUntil([&] { return other.failure != 0; }));
+    EXPECT_EQ(other.failure, int(platform::net::PeerSessionErrorConnectionRefused));
+    EXPECT_EQ(requests, 2);
+
+    // The side that cancels is not told of the disconnection; the other is.
+    sender->cancelCommunicationWithPeer(receiverID());
+    ASSERT_TRUE(runUntil([&] { return receiverScreen.disconnects == 1; }));
+    EXPECT_EQ(senderScreen.disconnects, 0);
+    EXPECT_EQ(senderScreen.cancels, 1);
+    EXPECT_EQ(sender->shareState(), 0);
+    EXPECT_EQ(receiver->shareState(), 0);
+}
+
+TEST_F(WirelessShareSessionTest, AClientSeenUnderANewIdReplacesItsOldEntry)
+{
+    ShareRawPeer first(discovery);
+    ASSERT_TRUE(sender->availableList().contains(first.session.peerID()));
+    const int before = int(sender->availableList().size());
+    ShareRawPeer again(discovery); // the same display name, "raw peer"
+    EXPECT_EQ(int(sender->availableList().size()), before);
+    EXPECT_TRUE(sender->availableList().contains(again.session.peerID()));
+    EXPECT_FALSE(sender->availableList().contains(first.session.peerID()));
+    EXPECT_EQ(senderScreen.found.last(), again.session.peerID());
+}

@@ -138,6 +138,33 @@ TEST_F(PeerSessionTest, FramesOverTheirLimitCloseTheConnection)
     }
 }
 
+TEST_F(PeerSessionTest, QuietConnectionsCloseAfterTheDisconnectTimeout)
+{
+    QTcpSocket mute;
+    mute.connectToHost(QHostAddress::LocalHost, b.port());
+    a.connectToPeer(b.peerID(), 5);
+    ASSERT_TRUE(runUntil([&] { return mute.state() == QAbstractSocket::ConnectedState && !bLog.requests.isEmpty(); }));
+    ASSERT_TRUE(b.acceptConnectionFromPeer(a.peerID()));
+    ASSERT_TRUE(runUntil([&] { return aLog.saw(b.peerID(), PeerState::Connected); }));
+    // Both sides of the accepted connection keep it alive; the socket that
+    // never introduced itself is closed.
+    for (int i = 0; i < 12; ++i) {
+        time.advance(1);
+        runUntil([] { return false; }, 5);
+    }
+    ASSERT_TRUE(runUntil([&] { return mute.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(a.peersWithConnectionState(PeerState::Connected), QStringList{b.peerID()});
+    // A peer that goes silent is disconnected.
+    b.setDisconnectTimeout(3);
+    a.setAvailable(false);
+    a.setDelegate(nullptr);
+    for (int i = 0; i < 5 && !bLog.saw(a.peerID(), PeerState::Disconnected); ++i) {
+        time.advance(1);
+        runUntil([] { return false; }, 5);
+    }
+    EXPECT_TRUE(bLog.saw(a.peerID(), PeerState::Disconnected));
+}
+
 TEST(BroadcastPeerDiscoveryTest, DatagramsSayWhoIsHereAndOthersAreIgnored)
 {
     const PeerAdvert advert{QStringLiteral("4242"), QStringLiteral("客厅的平板"), QHostAddress::LocalHost, 5000};

@@ -106,8 +106,9 @@ WirelessShareViewController::WirelessShareViewController(int type, WirelessShare
 
 WirelessShareViewController::~WirelessShareViewController()
 {
-    if (m_attached && controller().delegate() == this)
-        controller().setDelegate(nullptr);
+    WirelessShareController* attachedTo = m_controller ? m_controller : WirelessShareController::existingInstance();
+    if (m_attached && attachedTo && attachedTo->delegate() == this)
+        attachedTo->setDelegate(nullptr);
     if (m_currentAlert)
         m_currentAlert->setDelegate(nullptr);
 }
@@ -503,6 +504,16 @@ void WirelessShareViewController::customAlertViewControllerClickedButtonAtIndex(
         wirelessShareInOneSession = false;
     }
 }
+
+void WirelessShareViewController::isPeerAlreadyConnected(const QString& peer)
+{
+    if (controller().isPeerConnected(peer))
+        return;
+    controller().disconnect();
+    didDisconnectWithOnePeer(peer);
+}
+
+bool WirelessShareViewController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const { return true; }
 
 void WirelessShareViewController::addRemindLabelWithInfo(const QString& text)
 {

@@ -96,6 +96,10 @@ public:
     platform::ui::TableView* tableView() const { return m_tableView.data(); }
     platform::ui::Label* remindLabel() const { return m_remindLabel.data(); }
 
+    // A peer the controller no longer has connected is handled as gone.
+    void isPeerAlreadyConnected(const QString& peer);
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override;
+
     void addRemindLabelWithInfo(const QString& text);
     void removeRemindLabelWithInfo();
     void hardDiskSpaceAlertForWireless();

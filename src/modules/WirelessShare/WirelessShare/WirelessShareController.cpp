@@ -130,6 +130,12 @@ WirelessShareController& WirelessShareController::sharedInstance()
     return *instance;
 }
 
+WirelessShareController* WirelessShareController::existingInstance()
+{
+    std::lock_guard lock(wirelessShareInstanceLock());
+    return wirelessShareInstance().get();
+}
+
 void WirelessShareController::releaseInstance()
 {
     std::lock_guard lock(wirelessShareInstanceLock());

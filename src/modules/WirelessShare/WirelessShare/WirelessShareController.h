@@ -114,6 +114,8 @@ public:
     // (platform::net::PeerDiscovery) and the download engine.
     static WirelessShareController& sharedInstance();
     static void releaseInstance();
+    // The one instance when it exists; never makes it.
+    static WirelessShareController* existingInstance();
     // The task-info dictionary of a finished download.
     static QVariantMap getTaskInfoWithDownloadTask(const DownloadTask& task, const WirelessShareLibrary& library);
 

@@ -180,3 +180,26 @@ TEST_F(WirelessShareScreensTest, CancellingBeforeATabletIsChosenClosesWithoutAQu
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(CustomAlertViewController::isAnyAlertShown());
 }
+
+TEST_F(WirelessShareScreensTest, ADeclinedConnectionNamesTheOtherTabletAndCancellingWhileConnectingAsksFirst)
+{
+    auto* peers = open(WirelessShareViewController::PeerSelection, *sender);
+    peers->didSelectRowAtIndexPath(peers->tableView(), IndexPath::forRow(0, 0));
+    // The same row again starts nothing more.
+    peers->didSelectRowAtIndexPath(peers->tableView(), IndexPath::forRow(0, 0));
+    ASSERT_TRUE(runUntil([&] { return receiver->shareState() == 2; }));
+    peers->leftBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    ASSERT_TRUE(peers->currentAlertViewController());
+    EXPECT_EQ(peers->currentAlertViewController()->message(), u"您确定要取消连接吗？"_s);
+    peers->currentAlertViewController()->dismissAlertView(
+        peers->currentAlertViewController()->buttonAtIndex(CustomAlertViewController::kCancelButtonIndex));
+    EXPECT_FALSE(WirelessShareViewController::isCanceled());
+    EXPECT_EQ(panels->closed, 0);
+
+    receiver->respondToInvitationFromPeer(senderID(), false);
+    ASSERT_TRUE(runUntil([&] { return peers->currentAlertViewController() != nullptr; }));
+    EXPECT_EQ(peers->currentAlertViewController()->message(), u"连接失败，receiver已拒绝或者正在与其他设备分享"_s);
+    EXPECT_FALSE(peers->isConnecting());
+    EXPECT_TRUE(peers->selectedPeer().isEmpty());
+    look("wireless-share-declined");
+}
