@@ -203,3 +203,27 @@ TEST_F(WirelessShareScreensTest, ADeclinedConnectionNamesTheOtherTabletAndCancel
     EXPECT_TRUE(peers->selectedPeer().isEmpty());
     look("wireless-share-declined");
 }
+
+TEST_F(WirelessShareScreensTest, TransferTilesShowDoneCurrentAndWaitingVideos)
+{
+    QVariantList videos;
+    for (int i = 1; i <= 3; ++i)
+        videos << QVariantMap{{u"videoTitle"_s, u"第%1集"_s.arg(i)}, {u"intSize"_s, u"%1.5"_s.arg(i * 10)}};
+    WirelessShareController idle(discovery, senderLibrary, u"idle"_s);
+    auto* transfer = new WirelessShareViewController(WirelessShareViewController::Transfer, &idle);
+    transfer->setSelectedVideoArray(videos);
+    transfer->setConnectedPeer(u"1"_s);
+    auto* navigator = new WirelessShareNavigationBar(transfer);
+    root.view()->addSubview(navigator->view());
+    transfer->myViewWillAppear();
+    EXPECT_EQ(transfer->transferIndex(), -1);
+    transfer->willBeginDataTransferToPeer(u"1"_s, u"a"_s);
+    transfer->willBeginDataTransferToPeer(u"1"_s, u"b"_s);
+    transfer->didSendBytes(40000, 80000, u"1"_s, u"b"_s);
+    look("wireless-share-4-sending");
+    EXPECT_TRUE(uitest::findViewWithText(u"发送完毕"_s));
+    EXPECT_TRUE(uitest::findViewWithText(u"正在发送"_s));
+    EXPECT_TRUE(uitest::findViewWithText(u"等待发送"_s));
+    EXPECT_TRUE(uitest::findViewWithText(u"20.5M"_s));
+    transfer->myViewWillDisappear();
+}
