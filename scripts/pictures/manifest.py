@@ -33,9 +33,11 @@ import user_centre
 import utility
 import views
 import web
+import wireless_share
 
 ENTRIES = (adverts, browsing, channel_icons, contest, detail_page, detail_tools, download_page, downloads, episode_lists, guidance, header_bar, home, info_comments, personal_centre, player_board,
-           player_controls, player_side, posters, shell, tab_bar, uploads, user_centre, utility, views, web)
+           player_controls, player_side, posters, shell, tab_bar, uploads, user_centre, utility, views, web,
+           wireless_share)
 RESOURCES = "resources/"
 
 Entry = namedtuple("Entry", "module draw")

@@ -23,6 +23,7 @@
 #include "AppPersonalCenter.h"
 #include "AppPromotionPages.h"
 #include "AppUploads.h"
+#include "AppWirelessShare.h"
 #include "Class/Utility/PushMessageController.h"
 #include "Class/Utility/ActivityZoneUtility.h"
 #include "Class/Utility/userDefaultUtility.h"
@@ -163,13 +164,16 @@ public:
 };
 
 // The download engine and the download page as the application delegate
-// reaches them. The wireless share is not built: no share screen opens over
-// the page.
+// reaches them, with the wireless share's receiving panel over the page.
 class DownloadEngineNeighbour : public DownloadService {
 public:
     void registerNotifications() override { DownloadManager::sharedInstance().registerNotifications(); }
     void setOrganizedForm(int form) override { DownloadManager::sharedInstance().setOrganizedForm(form); }
     void touchDownloadPage() override { DownloadViewController::sharedInstance(); }
+    void showWirelessShareReceiver(const QString& peerID, platform::ui::View* host) override
+    {
+        AppWirelessShare::showReceiver(peerID, host);
+    }
 };
 
 // The root tab bar's neighbours, with the download page as the page of the download channel.
@@ -403,6 +407,9 @@ void installServices()
     root.install<HomePlayHistory>(std::make_shared<HomePlayHistoryNeighbour>());
     // Uploads: the upload engine is stopped on entering the background and on termination.
     root.install<UploadService>(std::make_shared<EngineUploadService>());
+    // The wireless share: nearby clients found on the local network, the
+    // delegate's and the download page's share services and panels.
+    AppWirelessShare::install(root);
     // Action addresses reach the pages and class operations registered with
     // the manager; targets that are not built have no operation and open nothing.
     auto actions = std::make_shared<ActionManager>();

@@ -6,8 +6,8 @@
 //   The default is the real one (the tablet player's modal entry); tests
 //   install a double that writes down what the page hands over.
 // - DownloadPageWirelessShare: the wireless share's service and its first
-//   screen. Until the share is built its default does nothing and makes no
-//   screen.
+//   screen. The default does nothing and makes no screen; the client
+//   installs the share's own (src/app/AppWirelessShare.h).
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
 
 #include <QVariantMap>

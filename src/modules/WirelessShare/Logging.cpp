@@ -1,0 +1,3 @@
+#include "modules/WirelessShare/Logging.h"
+
+Q_LOGGING_CATEGORY(lcShare, "nimb.share", QtWarningMsg)

@@ -1,0 +1,56 @@
+#pragma once
+// Peer discovery on the local network: every session of this client that
+// is available says so in a small UDP broadcast once a second, and a
+// session not heard for four seconds is gone. Sessions then listen on every
+// address. Main thread only.
+#include "platform/net/PeerSession.h"
+
+#include <QObject>
+
+#include <map>
+
+class QUdpSocket;
+
+namespace platform::net {
+
+class BroadcastPeerDiscovery : public QObject, public PeerDiscovery {
+    Q_OBJECT
+public:
+    explicit BroadcastPeerDiscovery(quint16 port = 47017);
+    ~BroadcastPeerDiscovery() override;
+
+    void advertise(const PeerAdvert& advert) override;
+    void withdraw(const QString& peerID) override;
+    int addListener(const QString& ownPeerID, Listener listener) override;
+    void removeListener(int token) override;
+    QHostAddress bindAddress() const override { return QHostAddress(QHostAddress::AnyIPv4); }
+
+    // What a datagram says; nothing for one of another program or a bad one.
+    static std::optional<std::pair<PeerAdvert, bool>> readDatagram(const QByteArray& datagram,
+                                                                   const QHostAddress& from);
+    static QByteArray datagramFor(const PeerAdvert& advert, bool available);
+
+private:
+    bool ensureSocket();
+    void onReadyRead();
+    void tick();
+    void tell(const PeerAdvert& advert, bool available);
+
+    quint16 m_port;
+    QUdpSocket* m_socket = nullptr;
+    std::map<QString, PeerAdvert> m_own;
+    struct Heard {
+        PeerAdvert advert;
+        double lastHeard = 0;
+    };
+    std::map<QString, Heard> m_heard;
+    struct Entry {
+        QString own;
+        Listener listener;
+    };
+    std::map<int, Entry> m_listeners;
+    int m_next = 1;
+    unsigned long long m_timer = 0;
+};
+
+} // namespace platform::net

@@ -1,0 +1,183 @@
+// Peer sessions on 127.0.0.1 found through the loopback registry: a request
+// accepted or declined, a peer that is not there, one that never answers,
+// frames over their limit, and the broadcast discovery's datagrams.
+#include "platform/net/BroadcastPeerDiscovery.h"
+#include "platform/net/PeerSession.h"
+#include "support/TestEnvironment.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace platform::net;
+using testing_support::runUntil;
+
+namespace {
+
+struct PeerSessionRecorder : PeerSessionDelegate {
+    void sessionPeerDidChangeState(PeerSession&, const QString& peer, PeerState state) override
+    {
+        states.append({peer, state});
+    }
+    void sessionDidReceiveConnectionRequestFromPeer(PeerSession&, const QString& peer) override { requests << peer; }
+    void sessionConnectionWithPeerFailed(PeerSession&, const QString& peer, int error) override
+    {
+        failures.append({peer, error});
+    }
+    bool saw(const QString& peer, PeerState state) const { return states.contains({peer, state}); }
+    QList<QPair<QString, PeerState>> states;
+    QStringList requests;
+    QList<QPair<QString, int>> failures;
+};
+
+class PeerSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (auto* s : {&a, &b})
+            s->setAvailable(true);
+        a.setDelegate(&aLog);
+        b.setDelegate(&bLog);
+        b.setDataHandler([this](const QByteArray& packet, const QString& peer) { bData.append({peer, packet}); });
+    }
+
+    testing_support::VirtualTime time;
+    std::shared_ptr<LoopbackPeerRegistry> registry = std::make_shared<LoopbackPeerRegistry>();
+    PeerSessionRecorder aLog, bLog;
+    QList<QPair<QString, QByteArray>> bData;
+    PeerSession a{QStringLiteral("tablet a"), registry};
+    PeerSession b{QStringLiteral("tablet b"), registry};
+};
+
+} // namespace
+
+TEST_F(PeerSessionTest, AnAcceptedPeerExchangesPacketsAndADisconnectionReachesBothSides)
+{
+    EXPECT_EQ(a.peersWithConnectionState(PeerState::Available), QStringList{b.peerID()});
+    EXPECT_EQ(a.displayNameForPeer(b.peerID()), QStringLiteral("tablet b"));
+    a.connectToPeer(b.peerID(), 5);
+    ASSERT_TRUE(runUntil([&] { return bLog.requests == QStringList{a.peerID()}; }));
+    EXPECT_EQ(b.displayNameForPeer(a.peerID()), QStringLiteral("tablet a"));
+    ASSERT_TRUE(b.acceptConnectionFromPeer(a.peerID()));
+    ASSERT_TRUE(runUntil([&] { return aLog.saw(b.peerID(), PeerState::Connected); }));
+    ASSERT_TRUE(a.sendData(QByteArray(300000, 'x'), {b.peerID()}));
+    ASSERT_TRUE(runUntil([&] { return bData.size() == 1; }));
+    EXPECT_EQ(bData.front(), qMakePair(a.peerID(), QByteArray(300000, 'x')));
+    a.disconnectFromAllPeers();
+    ASSERT_TRUE(runUntil([&] { return aLog.saw(b.peerID(), PeerState::Disconnected)
+                                      && bLog.saw(a.peerID(), PeerState::Disconnected); }));
+    EXPECT_TRUE(b.peersWithConnectionState(PeerState::Connected).isEmpty());
+}
+
+TEST_F(PeerSessionTest, ConnectionsFailWithTheirCodes)
+{
+    // Declined.
+    a.connectToPeer(b.peerID(), 5);
+    ASSERT_TRUE(runUntil([&] { return !bLog.requests.isEmpty(); }));
+    b.denyConnectionFromPeer(a.peerID());
+    ASSERT_TRUE(runUntil([&] { return !aLog.failures.isEmpty(); }));
+    EXPECT_EQ(aLog.failures.takeFirst(), qMakePair(b.peerID(), int(PeerSessionErrorConnectionRefused)));
+    // Not there.
+    a.connectToPeer(QStringLiteral("12345"), 5);
+    ASSERT_TRUE(runUntil([&] { return !aLog.failures.isEmpty(); }));
+    EXPECT_EQ(aLog.failures.takeFirst().second, int(PeerSessionErrorPeerNotFound));
+    // The caller gives up before an answer: the callee hears it as cancelled.
+    bLog.requests.clear();
+    a.connectToPeer(b.peerID(), 5);
+    ASSERT_TRUE(runUntil([&] { return !bLog.requests.isEmpty(); }));
+    a.cancelConnectToPeer(b.peerID());
+    ASSERT_TRUE(runUntil([&] { return !bLog.failures.isEmpty(); }));
+    EXPECT_EQ(bLog.failures.takeFirst(), qMakePair(a.peerID(), int(PeerSessionErrorCancelled)));
+    EXPECT_TRUE(aLog.failures.isEmpty());
+}
+
+TEST_F(PeerSessionTest, APeerThatNeverAnswersTimesOutOnTheClock)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    registry->advertise({QStringLiteral("777"), QStringLiteral("silent"), QHostAddress::LocalHost, silent.serverPort()});
+    a.connectToPeer(QStringLiteral("777"), 5);
+    ASSERT_TRUE(runUntil([&] { return silent.hasPendingConnections(); }));
+    time.advance(4.9);
+    EXPECT_TRUE(aLog.failures.isEmpty());
+    time.advance(0.2);
+    ASSERT_EQ(aLog.failures.size(), 1);
+    EXPECT_EQ(aLog.failures.front().second, int(PeerSessionErrorTimedOut));
+}
+
+TEST_F(PeerSessionTest, FramesOverTheirLimitCloseTheConnection)
+{
+    struct Case {
+        const char* name;
+        bool accept;
+        quint32 length;
+    };
+    b.setMaxFrameSize(1000);
+    for (const Case& c : {Case{"an introduction over 1 KiB", false, 1025}, Case{"a packet over the limit", true, 1002}}) {
+        SCOPED_TRACE(c.name);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, b.port());
+        ASSERT_TRUE(runUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+        const auto frame = [](quint8 kind, quint32 length, const QByteArray& body) {
+            QByteArray bytes(5, Qt::Uninitialized);
+            qToLittleEndian<quint32>(length, bytes.data());
+            bytes[4] = char(kind);
+            return bytes + body;
+        };
+        const QString id = QStringLiteral("90%1").arg(c.length);
+        if (c.accept) {
+            socket.write(frame(1, 1 + id.size() + 2, id.toUtf8() + "\nx"));
+            ASSERT_TRUE(runUntil([&] { return bLog.requests.contains(id); }));
+            ASSERT_TRUE(b.acceptConnectionFromPeer(id));
+        }
+        socket.write(frame(4, c.length, QByteArray(int(c.length) - 1, 'z')));
+        ASSERT_TRUE(runUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_TRUE(bData.isEmpty());
+    }
+}
+
+TEST_F(PeerSessionTest, QuietConnectionsCloseAfterTheDisconnectTimeout)
+{
+    QTcpSocket mute;
+    mute.connectToHost(QHostAddress::LocalHost, b.port());
+    a.connectToPeer(b.peerID(), 5);
+    ASSERT_TRUE(runUntil([&] { return mute.state() == QAbstractSocket::ConnectedState && !bLog.requests.isEmpty(); }));
+    ASSERT_TRUE(b.acceptConnectionFromPeer(a.peerID()));
+    ASSERT_TRUE(runUntil([&] { return aLog.saw(b.peerID(), PeerState::Connected); }));
+    // Both sides of the accepted connection keep it alive; the socket that
+    // never introduced itself is closed.
+    for (int i = 0; i < 12; ++i) {
+        time.advance(1);
+        runUntil([] { return false; }, 5);
+    }
+    ASSERT_TRUE(runUntil([&] { return mute.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(a.peersWithConnectionState(PeerState::Connected), QStringList{b.peerID()});
+    // A peer that goes silent is disconnected.
+    b.setDisconnectTimeout(3);
+    a.setAvailable(false);
+    a.setDelegate(nullptr);
+    for (int i = 0; i < 5 && !bLog.saw(a.peerID(), PeerState::Disconnected); ++i) {
+        time.advance(1);
+        runUntil([] { return false; }, 5);
+    }
+    EXPECT_TRUE(bLog.saw(a.peerID(), PeerState::Disconnected));
+}
+
+TEST(BroadcastPeerDiscoveryTest, DatagramsSayWhoIsHereAndOthersAreIgnored)
+{
+    const PeerAdvert advert{QStringLiteral("4242"), QStringLiteral("客厅的平板"), QHostAddress::LocalHost, 5000};
+    const auto read = BroadcastPeerDiscovery::readDatagram(BroadcastPeerDiscovery::datagramFor(advert, true),
+                                                           QHostAddress(QStringLiteral("192.168.1.7")));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->second);
+    EXPECT_EQ(read->first.peerID, advert.peerID);
+    EXPECT_EQ(read->first.displayName, advert.displayName);
+    EXPECT_EQ(read->first.port, 5000);
+    EXPECT_EQ(read->first.host, QHostAddress(QStringLiteral("192.168.1.7")));
+    EXPECT_FALSE(BroadcastPeerDiscovery::readDatagram(BroadcastPeerDiscovery::datagramFor(advert, false), {})->second);
+    for (const char* bad : {"", "nimb-share 1\nhere\n1\n0\nx", "nimb-share 1\nhere\n\n80\nx", "other\nhere\n1\n80\nx",
+                            "nimb-share 1\nmaybe\n1\n80\nx", "nimb-share 1\nhere\n1\n70000\nx"})
+        EXPECT_FALSE(BroadcastPeerDiscovery::readDatagram(QByteArray(bad), {})) << bad;
+}
