@@ -12,6 +12,7 @@
 #include "modules/Utility/Classes/GrowlView/QVLoadingView.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 #include "modules/VideoPlayer/ActionSourceData.h"
+#include "modules/VideoPlayer/QMPlayerVideoManager.h"
 #include "platform/foundation/Services.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"

@@ -19,6 +19,7 @@
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/Services.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 

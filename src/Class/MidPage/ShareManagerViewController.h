@@ -7,6 +7,7 @@
 // The detail tool bar, the player screen and the uploads page open it.
 // Main thread only.
 #include "Class/VideoPlayer/QMPlayerTabletNeighbours.h"
+#include "Class/View/ProviderViews/ProviderWebPage.h"
 #include "modules/ImageDownloader/QVImageLoader.h"
 #include "modules/MessagingShare/MessagingShare/MessagingShare.h"
 #include "modules/UserCenter/UserCenter/ProviderItem.h"
@@ -35,7 +36,6 @@ class ShareManagerViewController;
 
 // At most this many characters of text (trimmed at both ends).
 inline constexpr int kShareCommentLimit = 49;
-inline constexpr const char* kNotificationBindThirdParty = "kNotificationBindThirdParty";
 
 // What the panel asks of the application: the providers, the passport, the
 // cannot-connect alert and the provider's login or binding page. The

@@ -233,8 +233,9 @@ TEST_F(ChannelPagesTest, StripPagesStatesAndTaps)
         EXPECT_EQ(strip.scrollView()->contentSize().width, 1024.0 * c.pages);
         const bool shown = strip.pageControl() && !strip.pageControl()->isHidden();
         EXPECT_EQ(shown, c.indicator);
-        if (shown)
+        if (shown) {
             EXPECT_EQ(strip.pageControl()->numberOfPages(), c.pages);
+        }
     }
     // The fourth poster starts the second page.
     EXPECT_EQ(strip.suggestionsVideoViews()[3]->frame(), Rect(1024 + 16, 12, 320, 222));
