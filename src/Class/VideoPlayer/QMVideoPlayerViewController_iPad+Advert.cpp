@@ -272,8 +272,7 @@ void QMVideoPlayerViewController_iPad::showPauseAdvertBoard(bool show)
         0.2, 0, 0, [picture] { if (picture) picture->setAlpha(0); },
         [picture, leaving](bool) {
             if (picture) {
-                picture->removeFromSuperview();
-                picture->deleteLater();
+                picture->removeAndDelete();
             }
         });
 }

@@ -175,8 +175,7 @@ void RurodAvuvuAddition::showRurodAvuvuMask(bool show)
             if (self)
                 self->showSingerDetailBoard(true);
             if (mask) {
-                mask->removeFromSuperview();
-                delete mask.data();
+                mask->removeAndDelete();
             }
         });
 }
