@@ -66,11 +66,16 @@ ASAdvertPlayerViewController::~ASAdvertPlayerViewController()
     exitPlayer();
     m_delegate = nullptr;
     detachGesture();
-    if (m_loadingView && !m_loadingView->superview())
-        delete m_loadingView.data();
-    // A view nobody took is ours to delete.
-    if (m_view && !m_view->superview())
-        delete m_view.data();
+    // A view nobody took, or one kept off screen for reuse (the prompt and
+    // its countdown after the adverts end), is ours to delete.
+    const auto deleteLoose = [](View* v) {
+        if (v && !v->superview())
+            delete v;
+    };
+    deleteLoose(m_timerLbl.data());
+    deleteLoose(m_advertPromptView.data());
+    deleteLoose(m_loadingView.data());
+    deleteLoose(m_view.data());
 }
 
 View* ASAdvertPlayerViewController::view()
@@ -549,10 +554,8 @@ void ASAdvertPlayerViewController::showAttachView(bool show, int viewMode)
         m_loadingView->addSubview(guide);
         m_guideTipView = guide;
     } else if (!show && viewMode == 1) {
-        if (m_guideTipView) {
-            m_guideTipView->removeFromSuperview();
-            m_guideTipView->deleteLater();
-        }
+        if (m_guideTipView)
+            m_guideTipView->removeAndDelete();
         m_guideTipView = nullptr;
     }
 }
