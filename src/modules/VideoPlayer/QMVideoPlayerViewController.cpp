@@ -311,8 +311,7 @@ void QMVideoPlayerViewController::videoPlayerWillAppear()
     layoutOverlayView();
     if (m_asyncPresentPlayerLoadingView) {
         m_asyncPresentPlayerLoadingView->hide(false);
-        m_asyncPresentPlayerLoadingView->removeFromSuperview();
-        m_asyncPresentPlayerLoadingView->deleteLater();
+        m_asyncPresentPlayerLoadingView->removeAndDelete();
         m_asyncPresentPlayerLoadingView = nullptr;
     }
     showLoadingView(1);
@@ -401,8 +400,7 @@ void QMVideoPlayerViewController::videoPlayerWillDestory()
         m_overlay = nullptr;
     }
     if (m_backgroundView) {
-        m_backgroundView->removeFromSuperview();
-        m_backgroundView->deleteLater();
+        m_backgroundView->removeAndDelete();
         m_backgroundView = nullptr;
     }
     if (m_videoPlayer)
