@@ -859,8 +859,8 @@ void HomeViewController::focusScrollViewSelectedIndexChanged(int index)
 void HomeViewController::loadPlayRemindingData()
 {
     const auto history = platform::service<HomePlayHistory>();
-    const int status = history->historySyncStatus();
-    if (status == 0) {
+    const UserCenterSyncStatus status = history->historySyncStatus();
+    if (status == UserCenterSyncStatus::Uploading) {
         if (!m_historyUploadObserver.isActive()) {
             const platform::GuardRef alive = guard().ref();
             m_historyUploadObserver = platform::NotificationCenter::defaultCenter().addObserver(
@@ -871,8 +871,6 @@ void HomeViewController::loadPlayRemindingData()
         }
         return;
     }
-    if (status != 1 && status != 2)
-        return;
     const platform::GuardRef alive = guard().ref();
     history->requestHistoryList(
         1, kHistoryPageSize,
