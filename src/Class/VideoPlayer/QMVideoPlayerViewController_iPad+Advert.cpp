@@ -147,7 +147,7 @@ void QMVideoPlayerViewController_iPad::advertPlayerFinished()
 bool QMVideoPlayerViewController_iPad::checkUserIsVIP()
 {
     if (m_advertPlayerVC) {
-        if (m_advertPlayerVC->playerState() != 0)
+        if (m_advertPlayerVC->playerState() != ASAdvertPlayerState::Loading)
             m_advertPlayerVC->playVideo();
     } else if (isPlayerPreloadDidFinished()) {
         playerPlay();

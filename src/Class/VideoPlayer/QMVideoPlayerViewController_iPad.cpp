@@ -765,7 +765,7 @@ void QMVideoPlayerViewController_iPad::videoPlayerWillLoadOnlineVideo(bool load,
 
 bool QMVideoPlayerViewController_iPad::playerShouldPlay()
 {
-    if (m_advertPlayerVC && m_advertPlayerVC->playerState() != 3)
+    if (m_advertPlayerVC && m_advertPlayerVC->playerState() != ASAdvertPlayerState::Exited)
         return false;
     return QMVideoPlayerViewController::playerShouldPlay();
 }
