@@ -349,8 +349,7 @@ void QMVideoPlayerViewController_iPad::wirelessShareDidEnd()
 void QMVideoPlayerViewController_iPad::removeUserGuidanceOverlay()
 {
     if (m_userGuidanceOverlay) {
-        m_userGuidanceOverlay->removeFromSuperview();
-        m_userGuidanceOverlay->deleteLater();
+        m_userGuidanceOverlay->removeAndDelete();
         m_userGuidanceOverlay = nullptr;
     }
 }
