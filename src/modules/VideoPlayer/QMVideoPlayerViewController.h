@@ -60,6 +60,10 @@ public:
     explicit QMVideoPlayerView(const platform::ui::Rect& frame = {});
 };
 
+// What the waiting view over the picture shows: nothing but the logo, the
+// wait for the video, buffering, a tip, or the wait for a replay.
+enum class QMPlayerLoadingKind { Idle = 0, WaitingForVideo = 1, Buffering = 2, Tip = 3, WaitingForReplay = 4 };
+
 // The waiting view of the subclass, as far as the base uses it.
 class QMPlayerLoadingView {
 public:
@@ -186,8 +190,8 @@ public:
     QMVideoPlayerView* videoPlayerView();
     virtual void layoutOverlayView();
     virtual void layoutBackgroundView() {}
-    void showLoadingView(int state);
-    virtual void showLoadingView(int state, const QString& tip, bool activityIndicator);
+    void showLoadingView(QMPlayerLoadingKind state);
+    virtual void showLoadingView(QMPlayerLoadingKind state, const QString& tip, bool activityIndicator);
     void dismissLoadingView();
     void videoPlayerIsLoading(bool loading) { m_isPlayerLoading = loading; }
     virtual void playerOverlayWillBeHidden() {}
