@@ -14,6 +14,7 @@
 #include "modules/Utility/Classes/GrowlView/CustomProgressHUD.h"
 #include "modules/VideoPlayer/QMMoviePlayerControl.h"
 #include "modules/VideoPlayer/QMPlayerDataManager.h"
+#include "modules/VideoPlayer/QMPlayerLoadingKind.h"
 #include "modules/VideoPlayer/PlayerEngineNeighbours.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
@@ -59,10 +60,6 @@ class QMVideoPlayerView : public platform::ui::View {
 public:
     explicit QMVideoPlayerView(const platform::ui::Rect& frame = {});
 };
-
-// What the waiting view over the picture shows: nothing but the logo, the
-// wait for the video, buffering, a tip, or the wait for a replay.
-enum class QMPlayerLoadingKind { Idle = 0, WaitingForVideo = 1, Buffering = 2, Tip = 3, WaitingForReplay = 4 };
 
 // The waiting view of the subclass, as far as the base uses it.
 class QMPlayerLoadingView {

@@ -8,6 +8,7 @@
 // Main thread only.
 #include "Class/VideoPlayer/Contest/CVSingerItem.h"
 #include "modules/VideoPlayer/QMPlayerDataManager.h"
+#include "modules/VideoPlayer/QMPlayerLoadingKind.h"
 #include "platform/foundation/Guard.h"
 #include "platform/ui/ImageView.h"
 
