@@ -13,6 +13,8 @@
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 using namespace platform::ui;
@@ -124,6 +126,15 @@ TEST_F(AdvertPlayer, PlaysTheAdvertsInOrderWithTheCountdownAndReportsEachOne)
     EXPECT_EQ(settledHits(), (std::vector<std::string>{
                                  "a-exposure", "a-exposure", "b-exposure", "b-exposure-2", "b-pingback-0",
                                  "b-pingback-15", "b-finish", "c-exposure", "c-finish"}));
+
+    // The prompt and its countdown left the screen at the end; the player frees them.
+    QPointer<View> prompt = player->advertPromptView();
+    QPointer<View> countdownLabel = player->timerLbl();
+    ASSERT_TRUE(prompt && countdownLabel);
+    EXPECT_FALSE(prompt->superview());
+    player.reset();
+    EXPECT_FALSE(prompt);
+    EXPECT_FALSE(countdownLabel);
 }
 
 TEST_F(AdvertPlayer, AnAdvertNeverReadyEndsAtTheTickAfterItsLength)
