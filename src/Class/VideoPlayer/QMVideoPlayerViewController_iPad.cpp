@@ -494,7 +494,8 @@ void QMVideoPlayerViewController_iPad::showLoadingView(QMPlayerLoadingKind state
     }
     if (!m_loadingView)
         return;
-    const QString shown = tip.isEmpty() && state == QMPlayerLoadingKind::WaitingForVideo ? loadingTipString(state) : tip;
+    const bool waiting = state == QMPlayerLoadingKind::WaitingForVideo;
+    const QString shown = tip.isEmpty() && waiting ? loadingTipString(state) : tip;
     m_loadingView->showLoadingView(state, activityIndicator, shown);
 }
 

@@ -534,7 +534,8 @@ void QMVideoPlayerViewController::videoPlayerPreparedPlayVideo()
         if (!s_beingPresented)
             return;
         if (!m_videoManager->isPlayabelVideo()) {
-            showLoadingView(QMPlayerLoadingKind::Tip, QStringLiteral("因版权限制，该视频无法为您正常播放"), false);
+            showLoadingView(QMPlayerLoadingKind::Tip, QStringLiteral("因版权限制，该视频无法为您正常播放"),
+                            false);
         } else if (videoPlayerWillLoad()) {
             const float history = item->historyPlaybackTime();
             playVideo(item, history == kPlayerTimeUnset ? kPlayerTimeUnset : std::trunc(history));
@@ -960,7 +961,8 @@ void QMVideoPlayerViewController::playerLoadStateDidChanged(QMMoviePlayerControl
         if (player->getQMLoadState() != 4) {
             player->setQMLoadState(4);
             if (!isLivePlay() || player->getPlayaerPlaybackState() == 1)
-                showLoadingView(player->preLoadDidFinsih() ? QMPlayerLoadingKind::Buffering : QMPlayerLoadingKind::WaitingForVideo);
+                showLoadingView(player->preLoadDidFinsih() ? QMPlayerLoadingKind::Buffering
+                                                           : QMPlayerLoadingKind::WaitingForVideo);
             const int systemState = player->playbackState();
             const double position = player->currentPlaybackTime();
             if (!isLocaPlay() && systemState != 4 && systemState != 5 && !std::isnan(position) && position > 0
@@ -990,8 +992,8 @@ void QMVideoPlayerViewController::playerPlaybackStateDidChanged(QMMoviePlayerCon
             else
                 showLoadingView(QMPlayerLoadingKind::Buffering);
         } else if (load == 4 && m_currentPlayerPlayState == 1) {
-            showLoadingView(player->preLoadDidFinsih() || player->userEvent() == 1 ? QMPlayerLoadingKind::Buffering
-                                                                                     : QMPlayerLoadingKind::WaitingForVideo);
+            const bool buffering = player->preLoadDidFinsih() || player->userEvent() == 1;
+            showLoadingView(buffering ? QMPlayerLoadingKind::Buffering : QMPlayerLoadingKind::WaitingForVideo);
         }
     }
     post(QMVideoPlayerPlaybackStateDidChangeNotification, this);
@@ -1031,7 +1033,8 @@ void QMVideoPlayerViewController::playerPlaybackDidFailed(QMMoviePlayerControl* 
         tracker().setErrorReason(player && !player->contentURL().isEmpty() ? 1 : 3);
     tracker().videoPlayerLifecycleStep(12);
     tracker().videoPlayerStateFailed(std::nullopt);
-    showLoadingView(QMPlayerLoadingKind::Tip, isLivePlay() ? QStringLiteral("暂无内容") : QStringLiteral("视频加载失败"), false);
+    showLoadingView(QMPlayerLoadingKind::Tip, isLivePlay() ? QStringLiteral("暂无内容") : QStringLiteral("视频加载失败"),
+                    false);
     showOverlayView(true);
     post(QMVideoPlayerVideoItemPlaybackDidFailedNotfication, this);
 }

@@ -59,7 +59,8 @@ TEST_F(LoadingView, EachKindShowsItsParts)
          QStringLiteral("连接中")},
         {QMPlayerTypeOnline, 1, Kind::Buffering, QStringLiteral("别的"), false, false, true,
          QStringLiteral("正在加载 ...")},
-        {QMPlayerTypeOnline, 1, Kind::Tip, QStringLiteral("播放完毕"), true, false, false, QStringLiteral("播放完毕")},
+        {QMPlayerTypeOnline, 1, Kind::Tip, QStringLiteral("播放完毕"), true, false, false,
+         QStringLiteral("播放完毕")},
         {QMPlayerTypeOnline, 1, static_cast<Kind>(5), {}, false, false, false, {}}, // an unknown kind: nothing
     };
     for (const Row& row : table) {

@@ -274,8 +274,8 @@ void ASAdvertPlayerViewController::timeTick()
     syncPlayClock();
     if (!m_player || m_playerState == ASAdvertPlayerState::Paused)
         return;
-    const bool trouble = m_playerState == ASAdvertPlayerState::Loading || m_player->rate() <= 0 || !m_player->currentItem()
-        || !m_player->currentItemIsLikelyToKeepUp();
+    const bool trouble = m_playerState == ASAdvertPlayerState::Loading || m_player->rate() <= 0
+        || !m_player->currentItem() || !m_player->currentItemIsLikelyToKeepUp();
     if (trouble) {
         if (m_stalledSeconds >= 0)
             m_stalledSeconds += 1;
@@ -473,7 +473,8 @@ void ASAdvertPlayerViewController::createPromptParts()
         insets.left = 6;
         skip->setTitleEdgeInsets(insets);
         skip->addTarget(skip, [this, alive = m_guard.ref()](Control*, const Event*) {
-            if (alive.alive() && m_playerState != ASAdvertPlayerState::Loading && m_playerState != ASAdvertPlayerState::Exited)
+            if (alive.alive() && m_playerState != ASAdvertPlayerState::Loading
+                && m_playerState != ASAdvertPlayerState::Exited)
                 skipTapped();
         }, ControlEventTouchUpInside);
         m_skipAdvertBtn = skip;
