@@ -43,6 +43,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 #include <set>
 
@@ -463,6 +464,13 @@ TEST_F(HomePageTest, ReminderOffersTheLatestUnfinishedRecordAfterTheLoadingPage)
     EXPECT_EQ(detailPages->opened.size(), 1);
     time.advance(0.4);
     EXPECT_FALSE(banner->superview());
+    // Off screen the banner is the page's, and goes with it.
+    QPointer<PlayRemindingView> kept(banner);
+    window->setRootViewController(nullptr);
+    nav.reset();
+    page = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(kept);
 }
 
 TEST_F(HomePageTest, ReminderWaitsForTheUploadOfRecordsMadeLoggedOut)
