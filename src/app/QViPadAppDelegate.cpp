@@ -198,10 +198,8 @@ void QViPadAppDelegate::addDefaultImageView()
 
 void QViPadAppDelegate::removeDefaultImageView()
 {
-    if (m_launchImage && m_launchImage->superview()) {
-        m_launchImage->removeFromSuperview();
-        m_launchImage->deleteLater();
-    }
+    if (m_launchImage && m_launchImage->superview())
+        m_launchImage->removeAndDelete();
 }
 
 void QViPadAppDelegate::observe(const char* name, std::function<void(const platform::Notification&)> handler)
@@ -935,10 +933,8 @@ void QViPadAppDelegate::removeCacheHint(View* hint)
         return;
     QPointer<View> ref = hint;
     View::animate(0.5, 0, AnimationOptionCurveEaseIn, [ref] { if (ref) ref->setAlpha(0); }, [ref](bool) {
-        if (ref) {
-            ref->removeFromSuperview();
-            ref->deleteLater();
-        }
+        if (ref)
+            ref->removeAndDelete();
     });
 }
 

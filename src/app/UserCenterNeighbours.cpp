@@ -91,7 +91,7 @@ void PlayerPlayHistoryStoreNeighbour::saveLocalHistoryByAid(int aid, int playOrd
     RecordPlayHistoryUtility::sharedInstance()->saveLocalHistoryByAid(aid, playOrder, timeLength, quality, ended, vid);
 }
 
-int HomePlayHistoryNeighbour::historySyncStatus() const
+UserCenterSyncStatus HomePlayHistoryNeighbour::historySyncStatus() const
 {
     return UserCenter::shareInstance().getHistorySyncStatus();
 }

@@ -72,7 +72,7 @@ public:
 // the user centre's history sync state and its history pages.
 class HomePlayHistoryNeighbour : public HomePlayHistory {
 public:
-    int historySyncStatus() const override;
+    UserCenterSyncStatus historySyncStatus() const override;
     void requestHistoryList(int pageNum, int pageSize, std::function<void(const QList<HistoryItemPtr>&)> succeed,
                             std::function<void()> failed) override;
 

@@ -79,7 +79,7 @@ TEST_F(PlayerFavouriteButtonsTest, FavouriteAndSubscribeButtons)
     EXPECT_EQ(next([&] { favourites.requestFavouriteStatusWithVideoAlbum(album); }),
               QStringList{"status 0 1 " + id});
     // Already a favourite on the service.
-    EXPECT_EQ(next([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed 2"});
+    EXPECT_EQ(next([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed already"});
     EXPECT_EQ(next([&] { favourites.disFavouriteVideo(id); }), QStringList{"removed"});
     EXPECT_TRUE(sample::favourites::favourites(kButtonsViewer).empty());
 
@@ -96,9 +96,9 @@ TEST_F(PlayerFavouriteButtonsTest, AnExpiredLoginGivesCodeFour)
     // The service renewed the account's token: the button's add is refused,
     // the account is logged out and the manager reports the expiry (3).
     sample::usercenter::changeAccount(kButtonsViewer, [](auto& a) { a.token = "tok-renewed"; });
-    EXPECT_EQ(next([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed 3"});
+    EXPECT_EQ(next([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed expired"});
     EXPECT_FALSE(UserCenter::shareInstance().currentUserIsValid());
-    EXPECT_EQ(next([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed 0"});
+    EXPECT_EQ(next([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed no user"});
 
     // Logged in again, the token renewed once more: a removal answers code 4.
     login();

@@ -575,18 +575,18 @@ void MidPageToolBar::addFavouriteVideoSuccess(const QString& favouriteID)
     showTipView(QStringLiteral("已收藏"), true);
 }
 
-void MidPageToolBar::addFavouritVideoFailed(int code)
+void MidPageToolBar::addFavouritVideoFailed(FavouriteFailure why)
 {
-    switch (code) {
-    case 0:
+    switch (why) {
+    case FavouriteFailure::NoUser:
         setFavouriteState(ToolBarMark::Off);
         showTipView(QStringLiteral("登陆后才能收藏"), false);
         break;
-    case 1:
+    case FavouriteFailure::RequestFailed:
         setFavouriteState(ToolBarMark::Off);
         showTipView(QStringLiteral("网络不给力，操作失败"), false);
         break;
-    case 2:
+    case FavouriteFailure::AlreadyDone:
         showTipView(QStringLiteral("已收藏"), true);
         requestFavouriteState();
         break;
@@ -602,10 +602,10 @@ void MidPageToolBar::disFavouriteVideoSuccess()
     showTipView(QStringLiteral("已取消收藏"), false);
 }
 
-void MidPageToolBar::disFavouriteVideoFailed(int code)
+void MidPageToolBar::disFavouriteVideoFailed(FavouriteFailure why)
 {
     setFavouriteState(ToolBarMark::On);
-    if (code == 1)
+    if (why == FavouriteFailure::RequestFailed)
         showTipView(QStringLiteral("网络不给力，操作失败"), false);
 }
 
@@ -628,12 +628,12 @@ void MidPageToolBar::subscribeVideoSuccess()
     showTipView(QStringLiteral("已订阅"), true);
 }
 
-void MidPageToolBar::subscribeVideoFailed(int code)
+void MidPageToolBar::subscribeVideoFailed(FavouriteFailure why)
 {
     setSubscribeState(ToolBarMark::Off);
-    if (code == 0)
+    if (why == FavouriteFailure::NoUser)
         showTipView(QStringLiteral("登陆后才能订阅"), false);
-    else if (code == 1)
+    else if (why == FavouriteFailure::RequestFailed)
         showTipView(QStringLiteral("网络不给力，操作失败"), false);
 }
 
@@ -648,7 +648,7 @@ void MidPageToolBar::dissubscribeVideoSuccess()
     showTipView(QStringLiteral("已取消订阅"), false);
 }
 
-void MidPageToolBar::dissubscribeVideoFailed(int)
+void MidPageToolBar::dissubscribeVideoFailed(FavouriteFailure)
 {
     setSubscribeState(m_lastSubscirbeState);
     showTipView(QStringLiteral("取消订阅失败,请稍后再试"), true);

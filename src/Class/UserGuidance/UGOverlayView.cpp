@@ -3,6 +3,8 @@
 #include "Class/UserGuidance/UGUtil.h"
 #include "platform/ui/Image.h"
 
+#include <QPointer>
+
 using namespace platform::ui;
 
 namespace {
@@ -74,8 +76,11 @@ void UGOverlayView::layoutOverlayImageView()
 
 void UGOverlayView::registerDismissEvent()
 {
-    if (m_dismissBtn)
+    // The old button may be the one being tapped: it goes on a later pass.
+    if (m_dismissBtn) {
         m_dismissBtn->removeFromSuperview();
+        m_dismissBtn->deleteLater();
+    }
     m_dismissBtn = new Button(bounds(), ButtonType::Custom);
     m_dismissBtn->setBackgroundColor(QColor());
     m_dismissBtn->addTarget(this, [this](Control*, const Event*) { dismissOverlay(); },
@@ -92,10 +97,16 @@ void UGOverlayView::dismissOverlay()
         return;
     }
     m_fading = true;
-    View::animate(0.2, [this] { setAlpha(0); }, [this](bool) {
-        removeFromSuperview();
-        if (m_delegate && m_delegateGuard.alive())
-            m_delegate->userGuidanceOverlayViewDelegateOverlayDidDisappear(this);
-        deleteLater();  // the owner lets go of it when told
+    // The owner may delete the overlay while it fades: the animation then
+    // ends without it.
+    QPointer<UGOverlayView> self(this);
+    View::animate(0.2, [self] { if (self) self->setAlpha(0); }, [self](bool) {
+        if (!self)
+            return;
+        self->removeFromSuperview();
+        if (self->m_delegate && self->m_delegateGuard.alive())
+            self->m_delegate->userGuidanceOverlayViewDelegateOverlayDidDisappear(self);
+        if (self)
+            self->deleteLater();  // the owner lets go of it when told
     });
 }

@@ -161,10 +161,8 @@ void UGUserGuidanceViewController::showUserGuidanceView(int transition)
             }, [this, old, spot, alive = m_guard.ref()](bool) {
                 if (!alive.alive())
                     return;
-                if (old) {
-                    old->removeFromSuperview();
-                    old->deleteLater();
-                }
+                if (old)
+                    old->removeAndDelete();
                 m_pageView = spot;
                 m_nextButton->setEnabled(true);
             });

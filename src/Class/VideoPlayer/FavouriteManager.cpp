@@ -83,7 +83,7 @@ void FavouriteManager::addFavouriteVideoWithVideoAlbum(const VideoAlbumPtr& albu
 {
     if (!loggedIn()) {
         if (m_delegate)
-            m_delegate->addFavouritVideoFailed(0);
+            m_delegate->addFavouritVideoFailed(FavouriteFailure::NoUser);
         return;
     }
     const auto self = platform::GuardedPtr<FavouriteManager>(this, guard().ref());
@@ -103,7 +103,7 @@ void FavouriteManager::addFavouriteVideoWithVideoAlbum(const VideoAlbumPtr& albu
             // service refused the token) or -8.
             if (error == kUserCenterAuthorisationExpired) {
                 if (m->m_delegate)
-                    m->m_delegate->addFavouritVideoFailed(3);
+                    m->m_delegate->addFavouritVideoFailed(FavouriteFailure::AuthorisationExpired);
                 m->showReloginAlert();
                 return;
             }
@@ -116,7 +116,8 @@ void FavouriteManager::addFavouriteVideoWithVideoAlbum(const VideoAlbumPtr& albu
             const bool already = response && response->hasResponseDictionary()
                                  && Shortcuts::integerForKey(response->responseDictionary(), QStringLiteral("status")) == -1;
             if (m->m_delegate)
-                m->m_delegate->addFavouritVideoFailed(already ? 2 : 1);
+                m->m_delegate->addFavouritVideoFailed(already ? FavouriteFailure::AlreadyDone
+                                                              : FavouriteFailure::RequestFailed);
         });
 }
 
@@ -139,7 +140,7 @@ void FavouriteManager::disFavouriteVideo(const QString& favouriteID)
         }
         if (error == kUserCenterAuthorisationExpired) {
             if (m->m_delegate)
-                m->m_delegate->disFavouriteVideoFailed(3);
+                m->m_delegate->disFavouriteVideoFailed(FavouriteFailure::AuthorisationExpired);
             m->showReloginAlert();
             return;
         }
@@ -150,7 +151,7 @@ void FavouriteManager::disFavouriteVideo(const QString& favouriteID)
             return;
         }
         if (m->m_delegate)
-            m->m_delegate->disFavouriteVideoFailed(1);
+            m->m_delegate->disFavouriteVideoFailed(FavouriteFailure::RequestFailed);
     });
 }
 
@@ -222,7 +223,7 @@ void SubscribeManager::subscribeVideoAlbum(const VideoAlbumPtr& album)
 {
     if (!loggedIn() || !album) {
         if (m_delegate)
-            m_delegate->subscribeVideoFailed(0);
+            m_delegate->subscribeVideoFailed(FavouriteFailure::NoUser);
         return;
     }
     const auto self = platform::GuardedPtr<SubscribeManager>(this, guard().ref());
@@ -240,7 +241,7 @@ void SubscribeManager::subscribeVideoFinished(bool failed)
     if (!m_delegate)
         return;
     if (failed)
-        m_delegate->subscribeVideoFailed(1);
+        m_delegate->subscribeVideoFailed(FavouriteFailure::RequestFailed);
     else
         m_delegate->subscribeVideoSuccess();
 }
@@ -250,7 +251,7 @@ void SubscribeManager::disSubscribeVideoAlbum(const VideoAlbumPtr& album)
     // Without a user nothing was changed: that is a failure, as for subscribing.
     if (!loggedIn() || !album) {
         if (m_delegate)
-            m_delegate->dissubscribeVideoFailed(0);
+            m_delegate->dissubscribeVideoFailed(FavouriteFailure::NoUser);
         return;
     }
     const auto self = platform::GuardedPtr<SubscribeManager>(this, guard().ref());
@@ -268,7 +269,7 @@ void SubscribeManager::dissubscribeVideoFinished(bool failed)
     if (!m_delegate)
         return;
     if (failed)
-        m_delegate->dissubscribeVideoFailed(1);
+        m_delegate->dissubscribeVideoFailed(FavouriteFailure::RequestFailed);
     else
         m_delegate->dissubscribeVideoSuccess();
 }

@@ -12,6 +12,9 @@
 
 #include <QString>
 
+// Why adding or removing a favourite or a subscription failed.
+enum class FavouriteFailure { NoUser = 0, RequestFailed = 1, AlreadyDone = 2, AuthorisationExpired = 3 };
+
 // Every call is optional: the defaults do nothing.
 class FavouriteManagerDelegate {
 public:
@@ -22,11 +25,11 @@ public:
         Q_UNUSED(errorCode); Q_UNUSED(status); Q_UNUSED(favouriteID);
     }
     virtual void addFavouriteVideoSuccess(const QString& favouriteID) { Q_UNUSED(favouriteID); }
-    // 0 no user, 1 the request failed, 2 already a favourite, 3 authorisation expired.
-    virtual void addFavouritVideoFailed(int code) { Q_UNUSED(code); }
+    // AlreadyDone: the video was a favourite already.
+    virtual void addFavouritVideoFailed(FavouriteFailure why) { Q_UNUSED(why); }
     virtual void disFavouriteVideoSuccess() {}
-    // 1 the request failed, 3 authorisation expired.
-    virtual void disFavouriteVideoFailed(int code) { Q_UNUSED(code); }
+    // RequestFailed or AuthorisationExpired.
+    virtual void disFavouriteVideoFailed(FavouriteFailure why) { Q_UNUSED(why); }
     // A status request or a removal went out to no one (no user, no network,
     // no album or id, or the request was refused before sending): no other
     // answer follows.
@@ -64,12 +67,12 @@ public:
     virtual ~SubscribeManagerDelegate() = default;
     virtual void subscribingVideo() {}
     virtual void subscribeVideoSuccess() {}
-    // 0 no user, 1 the request failed.
-    virtual void subscribeVideoFailed(int code) { Q_UNUSED(code); }
+    // NoUser or RequestFailed.
+    virtual void subscribeVideoFailed(FavouriteFailure why) { Q_UNUSED(why); }
     virtual void dissubscribingVideo() {}
     virtual void dissubscribeVideoSuccess() {}
-    // 0 no user, 1 the request failed.
-    virtual void dissubscribeVideoFailed(int code) { Q_UNUSED(code); }
+    // NoUser or RequestFailed.
+    virtual void dissubscribeVideoFailed(FavouriteFailure why) { Q_UNUSED(why); }
     // Codes: 0 answer read, 3 network error, 5 any other failure or an empty answer.
     virtual void getVideoSubscribeStatus(bool subscribed, int errorCode)
     {

@@ -50,8 +50,7 @@ public:
 class QMPlayerLoadingViewInterface : public QMPlayerLoadingView {
 public:
     virtual platform::ui::View* view() = 0;
-    // Kinds: 0 idle, 1 waiting for the video, 2 buffering, 3 a tip, 4 waiting for replay.
-    virtual void showLoadingView(int kind, bool activityIndicator, const QString& tip) = 0;
+    virtual void showLoadingView(QMPlayerLoadingKind kind, bool activityIndicator, const QString& tip) = 0;
 };
 
 // Makers of the panel and the loading view for a screen (`initWithPlayerViewController:`,

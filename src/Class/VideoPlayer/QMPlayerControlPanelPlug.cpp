@@ -71,7 +71,7 @@ public:
     explicit LoadingView(QMVideoPlayerViewController_iPad* screen) : m_view(new QMPlayerLoadingView_iPad(screen)) {}
     ~LoadingView() override { retire(m_view.data()); }
     platform::ui::View* view() override { return m_view.data(); }
-    void showLoadingView(int kind, bool activityIndicator, const QString& tip) override
+    void showLoadingView(QMPlayerLoadingKind kind, bool activityIndicator, const QString& tip) override
     {
         if (m_view)
             m_view->showLoadingView(kind, activityIndicator, tip);

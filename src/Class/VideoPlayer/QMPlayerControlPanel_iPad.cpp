@@ -54,8 +54,7 @@ template <class T>
 void dropView(QPointer<T>& view)
 {
     if (view) {
-        view->removeFromSuperview();
-        delete view.data();
+        view->removeAndDelete();
     }
     view = nullptr;
 }
@@ -488,8 +487,7 @@ void QMPlayerControlPanel_iPad::dropDefinitionList()
     if (!m_definitionList)
         return;
     m_definitionList->setDelegate(nullptr, nullptr);
-    m_definitionList->removeFromSuperview();
-    delete m_definitionList.data();
+    m_definitionList->removeAndDelete();
     m_definitionList = nullptr;
 }
 
@@ -501,8 +499,7 @@ void QMPlayerControlPanel_iPad::onSelectVideoDefinition()
         m_definitionList = nullptr;
         list->dismissWithCompletion([list] {
             if (list) {
-                list->removeFromSuperview();
-                delete list.data();
+                list->removeAndDelete();
             }
         });
         return;
@@ -528,8 +525,7 @@ void QMPlayerControlPanel_iPad::videoDefinitionListViewDidSelectDefinition(QMVid
         m_definitionList = nullptr;
         closing->dismissWithCompletion([closing] {
             if (closing) {
-                closing->removeFromSuperview();
-                delete closing.data();
+                closing->removeAndDelete();
             }
         });
     }
@@ -611,8 +607,7 @@ void QMPlayerControlPanel_iPad::removeAssistantViews()
         QPointer<QMVideoDefinitionListView> list(m_definitionList.data());
         m_definitionList = nullptr;
         list->dismissWithCompletion({});
-        list->removeFromSuperview();
-        delete list.data();
+        list->removeAndDelete();
     }
     if (m_settingBoard)
         if (QMPlayerControlPanelHost* h = host())

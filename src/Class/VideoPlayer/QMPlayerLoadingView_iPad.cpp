@@ -50,7 +50,7 @@ View* QMPlayerLoadingView_iPad::parentView() const
     return vc->videoPlayerView();
 }
 
-void QMPlayerLoadingView_iPad::showLoadingView(int kind, bool activityIndicator, const QString& tip)
+void QMPlayerLoadingView_iPad::showLoadingView(QMPlayerLoadingKind kind, bool activityIndicator, const QString& tip)
 {
     for (View* v : std::vector<View*>(subviews())) {
         v->removeAndDelete();
@@ -69,7 +69,7 @@ void QMPlayerLoadingView_iPad::showLoadingView(int kind, bool activityIndicator,
 
 void QMPlayerLoadingView_iPad::dismissLoadingView()
 {
-    m_loadingViewType = 0;
+    m_loadingViewType = QMPlayerLoadingKind::Idle;
     m_activityIndicator = false;
     m_tipText = QString();
     removeFromSuperview();
@@ -80,23 +80,21 @@ void QMPlayerLoadingView_iPad::layoutSubviews()
     View::layoutSubviews();
     const bool contest = isContestMode();
     switch (m_loadingViewType) {
-    case 0:
+    case QMPlayerLoadingKind::Idle:
         layoutLogoTip();
         break;
-    case 1:
+    case QMPlayerLoadingKind::WaitingForVideo:
         contest ? layoutRurodAvuvuLoading() : layoutWaitLoadingView();
         break;
-    case 2:
+    case QMPlayerLoadingKind::Buffering:
         layoutCacheLoadingView();
         break;
-    case 3:
+    case QMPlayerLoadingKind::Tip:
         contest ? layoutRurodAvuvuLoading() : layoutLoadingTip();
         break;
-    case 4:
+    case QMPlayerLoadingKind::WaitingForReplay:
         if (contest)
             layoutReplayLoadingView();
-        break;
-    default:
         break;
     }
 }

@@ -6,9 +6,6 @@
 // shows itself over the player's picture and lays out the kind's parts,
 // which it finds again by tag.
 //
-// Kinds: 0 idle, 1 waiting for the video, 2 buffering, 3 a tip, 4 waiting
-// for replay.
-//
 // Owned by the main thread.
 #include "modules/VideoPlayer/QMVideoPlayerViewController.h"
 #include "platform/ui/View.h"
@@ -32,14 +29,17 @@ public:
 
     explicit QMPlayerLoadingView_iPad(QMVideoPlayerViewController* controller);
 
-    int loadingViewType() const { return m_loadingViewType; }
+    QMPlayerLoadingKind loadingViewType() const { return m_loadingViewType; }
     const QString& tipText() const { return m_tipText; }
     bool showsActivityIndicator() const { return m_activityIndicator; }
     QMVideoPlayerViewController* videoPlayerVC() const { return m_controller.get(); }
 
-    void showLoadingView(int kind) { showLoadingView(kind, false); }
-    void showLoadingView(int kind, bool activityIndicator) { showLoadingView(kind, activityIndicator, QString()); }
-    void showLoadingView(int kind, bool activityIndicator, const QString& tip);
+    void showLoadingView(QMPlayerLoadingKind kind) { showLoadingView(kind, false); }
+    void showLoadingView(QMPlayerLoadingKind kind, bool activityIndicator)
+    {
+        showLoadingView(kind, activityIndicator, QString());
+    }
+    void showLoadingView(QMPlayerLoadingKind kind, bool activityIndicator, const QString& tip);
     void dismissLoadingView() override;
     platform::ui::View* parentView() const;
 
@@ -65,7 +65,7 @@ private:
     void placeTipWithSpinner(platform::ui::Label* label, double y);
 
     platform::GuardedPtr<QMVideoPlayerViewController> m_controller;
-    int m_loadingViewType = 0;
+    QMPlayerLoadingKind m_loadingViewType = QMPlayerLoadingKind::Idle;
     QString m_tipText;
     bool m_activityIndicator = false;
 };

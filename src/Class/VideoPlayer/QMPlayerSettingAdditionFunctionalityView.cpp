@@ -314,23 +314,23 @@ void QMPlayerSettingAdditionFunctionalityView::addFavouriteVideoSuccess(const QS
         d->playerVideoFavouriteStatusChanged(!m_bInitialFavouriteStatus);
 }
 
-void QMPlayerSettingAdditionFunctionalityView::addFavouritVideoFailed(int code)
+void QMPlayerSettingAdditionFunctionalityView::addFavouritVideoFailed(FavouriteFailure why)
 {
     setSelected(RowFavourite, false);
     updateCellBtnState(RowFavourite);
-    switch (code) {
-    case 0:
+    switch (why) {
+    case FavouriteFailure::NoUser:
         toast(QStringLiteral("登陆后才能收藏"));
         break;
-    case 1:
+    case FavouriteFailure::RequestFailed:
         toast(QStringLiteral("网络不给力，操作失败"));
         break;
-    case 2:
+    case FavouriteFailure::AlreadyDone:
         toast(QStringLiteral("已收藏"), true);
         checkCategoryVideoFavouritedStatus();
         break;
-    default:
-        break;
+    case FavouriteFailure::AuthorisationExpired:
+        break;  // the manager asks for a new login
     }
 }
 
@@ -343,10 +343,10 @@ void QMPlayerSettingAdditionFunctionalityView::disFavouriteVideoSuccess()
     updateCellBtnState(RowFavourite);
 }
 
-void QMPlayerSettingAdditionFunctionalityView::disFavouriteVideoFailed(int code)
+void QMPlayerSettingAdditionFunctionalityView::disFavouriteVideoFailed(FavouriteFailure why)
 {
     setSelected(RowFavourite, true);
-    if (code == 1)
+    if (why == FavouriteFailure::RequestFailed)
         toast(QStringLiteral("网络不给力，操作失败"));
     updateCellBtnState(RowFavourite);
 }
@@ -382,11 +382,11 @@ void QMPlayerSettingAdditionFunctionalityView::subscribeVideoSuccess()
         d->playerVideoSubscribedStatusChanged(!m_bInitialSubscribeStatus);
 }
 
-void QMPlayerSettingAdditionFunctionalityView::subscribeVideoFailed(int code)
+void QMPlayerSettingAdditionFunctionalityView::subscribeVideoFailed(FavouriteFailure why)
 {
-    if (code == 0)
+    if (why == FavouriteFailure::NoUser)
         toast(QStringLiteral("登陆后才能订阅"));
-    else if (code == 1)
+    else if (why == FavouriteFailure::RequestFailed)
         toast(QStringLiteral("网络不给力，操作失败"));
 }
 
@@ -399,8 +399,8 @@ void QMPlayerSettingAdditionFunctionalityView::dissubscribeVideoSuccess()
         d->playerVideoSubscribedStatusChanged(m_bInitialSubscribeStatus);
 }
 
-void QMPlayerSettingAdditionFunctionalityView::dissubscribeVideoFailed(int code)
+void QMPlayerSettingAdditionFunctionalityView::dissubscribeVideoFailed(FavouriteFailure why)
 {
-    Q_UNUSED(code);
+    Q_UNUSED(why);
     toast(QStringLiteral("取消订阅失败,请稍后再试"));
 }

@@ -68,14 +68,14 @@ public:
     // FavouriteManagerDelegate
     void getFavouriteStatus(int errorCode, bool status, const QString& favouriteID) override;
     void addFavouriteVideoSuccess(const QString& favouriteID) override;
-    void addFavouritVideoFailed(int code) override;
+    void addFavouritVideoFailed(FavouriteFailure why) override;
     void disFavouriteVideoSuccess() override;
-    void disFavouriteVideoFailed(int code) override;
+    void disFavouriteVideoFailed(FavouriteFailure why) override;
     // SubscribeManagerDelegate
     void subscribeVideoSuccess() override;
-    void subscribeVideoFailed(int code) override;
+    void subscribeVideoFailed(FavouriteFailure why) override;
     void dissubscribeVideoSuccess() override;
-    void dissubscribeVideoFailed(int code) override;
+    void dissubscribeVideoFailed(FavouriteFailure why) override;
     void getVideoSubscribeStatus(bool subscribed, int errorCode) override;
 
 private:

@@ -147,7 +147,7 @@ void QMVideoPlayerViewController_iPad::advertPlayerFinished()
 bool QMVideoPlayerViewController_iPad::checkUserIsVIP()
 {
     if (m_advertPlayerVC) {
-        if (m_advertPlayerVC->playerState() != 0)
+        if (m_advertPlayerVC->playerState() != ASAdvertPlayerState::Loading)
             m_advertPlayerVC->playVideo();
     } else if (isPlayerPreloadDidFinished()) {
         playerPlay();
@@ -272,8 +272,7 @@ void QMVideoPlayerViewController_iPad::showPauseAdvertBoard(bool show)
         0.2, 0, 0, [picture] { if (picture) picture->setAlpha(0); },
         [picture, leaving](bool) {
             if (picture) {
-                picture->removeFromSuperview();
-                picture->deleteLater();
+                picture->removeAndDelete();
             }
         });
 }

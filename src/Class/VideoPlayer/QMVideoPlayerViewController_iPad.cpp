@@ -309,9 +309,9 @@ bool QMVideoPlayerViewController_iPad::videoPlayerNetworkReachable()
     return false;
 }
 
-QString QMVideoPlayerViewController_iPad::loadingTipString(int kind)
+QString QMVideoPlayerViewController_iPad::loadingTipString(QMPlayerLoadingKind kind)
 {
-    if (kind != 1)
+    if (kind != QMPlayerLoadingKind::WaitingForVideo)
         return {};
     if (isSingingContest())
         return QStringLiteral("即将播放视频");
@@ -339,7 +339,7 @@ void QMVideoPlayerViewController_iPad::wirelessShareDidEnd()
         return;
     if (isLivePlay()) {
         stop();
-        showLoadingView(0);
+        showLoadingView(QMPlayerLoadingKind::Idle);
         videoPlayer()->playVideoFromPlaybackTime(kPlayerTimeUnset);
     } else {
         play();
@@ -349,8 +349,7 @@ void QMVideoPlayerViewController_iPad::wirelessShareDidEnd()
 void QMVideoPlayerViewController_iPad::removeUserGuidanceOverlay()
 {
     if (m_userGuidanceOverlay) {
-        m_userGuidanceOverlay->removeFromSuperview();
-        m_userGuidanceOverlay->deleteLater();
+        m_userGuidanceOverlay->removeAndDelete();
         m_userGuidanceOverlay = nullptr;
     }
 }
@@ -485,7 +484,8 @@ void QMVideoPlayerViewController_iPad::layoutBackgroundView()
     area->insertSubview(backgrounddView(), 0);
 }
 
-void QMVideoPlayerViewController_iPad::showLoadingView(int state, const QString& tip, bool activityIndicator)
+void QMVideoPlayerViewController_iPad::showLoadingView(QMPlayerLoadingKind state, const QString& tip,
+                                                       bool activityIndicator)
 {
     QMVideoPlayerViewController::showLoadingView(state, tip, activityIndicator);
     if (!m_loadingView && platform::service<QMPlayerControlPanelFactory>()->loadingView) {
@@ -494,7 +494,8 @@ void QMVideoPlayerViewController_iPad::showLoadingView(int state, const QString&
     }
     if (!m_loadingView)
         return;
-    const QString shown = tip.isEmpty() && state == 1 ? loadingTipString(1) : tip;
+    const bool waiting = state == QMPlayerLoadingKind::WaitingForVideo;
+    const QString shown = tip.isEmpty() && waiting ? loadingTipString(state) : tip;
     m_loadingView->showLoadingView(state, activityIndicator, shown);
 }
 
@@ -765,7 +766,7 @@ void QMVideoPlayerViewController_iPad::videoPlayerWillLoadOnlineVideo(bool load,
 
 bool QMVideoPlayerViewController_iPad::playerShouldPlay()
 {
-    if (m_advertPlayerVC && m_advertPlayerVC->playerState() != 3)
+    if (m_advertPlayerVC && m_advertPlayerVC->playerState() != ASAdvertPlayerState::Exited)
         return false;
     return QMVideoPlayerViewController::playerShouldPlay();
 }

@@ -98,7 +98,7 @@ public:
     void playerResume();
     void playLiveVideo(const std::shared_ptr<LiveVideoItem>& item);
     bool videoPlayerNetworkReachable();
-    QString loadingTipString(int kind);
+    QString loadingTipString(QMPlayerLoadingKind kind);
     void didReceiveWirelessShareRequest();
     void wirelessShareDidEnd();
     void showUserGuianceOverlay() {}
@@ -115,7 +115,7 @@ public:
     void videoPlayerWaitingForReplay() override;
     void layoutBackgroundView() override;
     using QMVideoPlayerViewController::showLoadingView;
-    void showLoadingView(int state, const QString& tip, bool activityIndicator) override;
+    void showLoadingView(QMPlayerLoadingKind state, const QString& tip, bool activityIndicator) override;
     void playerOverlayWillBeHidden() override;
     using QMVideoPlayerViewController::showOverlayView;
     void showOverlayView(bool show) override;

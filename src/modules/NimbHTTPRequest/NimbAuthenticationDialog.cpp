@@ -106,10 +106,8 @@ ViewController* NimbAuthenticationDialog::presentingController()
 void NimbAuthenticationDialog::show()
 {
     View* root = view();
-    for (View* v : std::vector<View*>(root->subviews())) {
-        v->removeFromSuperview();
-        v->deleteLater();
-    }
+    for (View* v : std::vector<View*>(root->subviews()))
+        v->removeAndDelete();
     root->setBackgroundColor(QColor(220, 224, 230));
 
     // The form's fields, made once.

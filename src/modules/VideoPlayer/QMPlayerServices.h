@@ -124,18 +124,21 @@ public:
     }
 };
 
+// What the carrier service does with an address: uses it unchanged, asks for
+// the free-traffic address (the answer notification follows), has that
+// address cached, or has an empty one cached.
+enum class CarrierUrlWait { Unchanged = 0, Requested = 1, CachedReady = 2, CachedEmpty = 3 };
+
 // The carrier free-traffic service. Until it is started every address is
 // used unchanged.
 class QMPlayerCarrierService {
 public:
     virtual ~QMPlayerCarrierService() = default;
     virtual bool shouldRequestCUUrl() const { return false; }
-    // 0 unchanged, 1 requested (the answer notification follows), 2 a cached
-    // address is ready, 3 the cached address is empty.
-    virtual int judgeToWaitChinaUnicomUrlNotificationWithUrl(const QString& url, const QString& title)
+    virtual CarrierUrlWait judgeToWaitChinaUnicomUrlNotificationWithUrl(const QString& url, const QString& title)
     {
         Q_UNUSED(url); Q_UNUSED(title);
-        return 0;
+        return CarrierUrlWait::Unchanged;
     }
     virtual QString getCachedFinalUrlByOriUrl(const QString& url) const
     {

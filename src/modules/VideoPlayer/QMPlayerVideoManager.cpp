@@ -370,19 +370,19 @@ bool QMPlayerVideoManager::checkCarrierCooperationVideoURLAvailable()
         const QString title = m_currentVideoItem ? m_currentVideoItem->videoTitle : QString();
         carrier->removeCachedFinalUrlForUrl(address);
         switch (carrier->judgeToWaitChinaUnicomUrlNotificationWithUrl(address, title)) {
-        case 0:
+        case CarrierUrlWait::Unchanged:
             carrier->postUpdateUrlFinishNotification(address, QString(), 0);
             break;
-        case 2: {
+        case CarrierUrlWait::CachedReady: {
             const QString cached = carrier->getCachedFinalUrlByOriUrl(address);
             if (!cached.isEmpty())
                 carrier->postUpdateUrlFinishNotification(address, cached, 0);
             break;
         }
-        case 3:
+        case CarrierUrlWait::CachedEmpty:
             carrier->postUpdateUrlFinishNotification(address, QString(), 6);
             break;
-        default:
+        case CarrierUrlWait::Requested:
             break;
         }
         usable = false;

@@ -311,11 +311,10 @@ void QMVideoPlayerViewController::videoPlayerWillAppear()
     layoutOverlayView();
     if (m_asyncPresentPlayerLoadingView) {
         m_asyncPresentPlayerLoadingView->hide(false);
-        m_asyncPresentPlayerLoadingView->removeFromSuperview();
-        m_asyncPresentPlayerLoadingView->deleteLater();
+        m_asyncPresentPlayerLoadingView->removeAndDelete();
         m_asyncPresentPlayerLoadingView = nullptr;
     }
-    showLoadingView(1);
+    showLoadingView(QMPlayerLoadingKind::WaitingForVideo);
 }
 
 // ==================================================================== closing
@@ -401,8 +400,7 @@ void QMVideoPlayerViewController::videoPlayerWillDestory()
         m_overlay = nullptr;
     }
     if (m_backgroundView) {
-        m_backgroundView->removeFromSuperview();
-        m_backgroundView->deleteLater();
+        m_backgroundView->removeAndDelete();
         m_backgroundView = nullptr;
     }
     if (m_videoPlayer)
@@ -488,7 +486,7 @@ void QMVideoPlayerViewController::playVideoWithManager(QMPlayerDataManagerPtr ma
     if (!videoPlayerWillLoadRecommendVideo() || !manager)
         return;
     if (manager->isPlayabelVideo()) {
-        showLoadingView(3, QStringLiteral("视频加载中..."), true);
+        showLoadingView(QMPlayerLoadingKind::Tip, QStringLiteral("视频加载中..."), true);
         startPlayingManager(std::move(manager), std::move(completion));
         return;
     }
@@ -536,7 +534,8 @@ void QMVideoPlayerViewController::videoPlayerPreparedPlayVideo()
         if (!s_beingPresented)
             return;
         if (!m_videoManager->isPlayabelVideo()) {
-            showLoadingView(3, QStringLiteral("因版权限制，该视频无法为您正常播放"), false);
+            showLoadingView(QMPlayerLoadingKind::Tip, QStringLiteral("因版权限制，该视频无法为您正常播放"),
+                            false);
         } else if (videoPlayerWillLoad()) {
             const float history = item->historyPlaybackTime();
             playVideo(item, history == kPlayerTimeUnset ? kPlayerTimeUnset : std::trunc(history));
@@ -637,7 +636,7 @@ void QMVideoPlayerViewController::videoPlayerDidLoad()
     m_currentPlayerPlayState = 1;
     m_recordPlaybackState = 1;
     synchPlaybackStateWithUserControlState = !(m_videoPlayer && m_videoPlayer->isAirPlayActive());
-    showLoadingView(1);
+    showLoadingView(QMPlayerLoadingKind::WaitingForVideo);
     if (m_viewMode == 1) {
         timerCount = 0;
         if (m_supportHDMI && m_videoPlayer)
@@ -733,7 +732,7 @@ void QMVideoPlayerViewController::resume()
     if (!m_videoPlayer)
         return;
     stop();
-    showLoadingView(1);
+    showLoadingView(QMPlayerLoadingKind::WaitingForVideo);
     m_currentPlayerPlayState = m_recordPlaybackState;
     m_recordPlaybackState = 1;
     m_isBeingRecordPlaybackStatePause = false;
@@ -751,7 +750,7 @@ void QMVideoPlayerViewController::stop()
         return;
     platform::cancelPreviousPerformRequests(playTimerOwner());
     m_videoPlayer->stopPlay();
-    showLoadingView(0);
+    showLoadingView(QMPlayerLoadingKind::Idle);
 }
 
 void QMVideoPlayerViewController::exitPlayerVideo()
@@ -948,7 +947,7 @@ void QMVideoPlayerViewController::playerIsPreparedToPlay(QMMoviePlayerControl* p
         pause();
     Q_UNUSED(player);
     post(QMVideoPlayerVideoItemPreloadDidFinishedNotfication, this);
-    showLoadingView(1);
+    showLoadingView(QMPlayerLoadingKind::WaitingForVideo);
     showOverlayView(true);
 }
 
@@ -962,7 +961,8 @@ void QMVideoPlayerViewController::playerLoadStateDidChanged(QMMoviePlayerControl
         if (player->getQMLoadState() != 4) {
             player->setQMLoadState(4);
             if (!isLivePlay() || player->getPlayaerPlaybackState() == 1)
-                showLoadingView(player->preLoadDidFinsih() ? 2 : 1);
+                showLoadingView(player->preLoadDidFinsih() ? QMPlayerLoadingKind::Buffering
+                                                           : QMPlayerLoadingKind::WaitingForVideo);
             const int systemState = player->playbackState();
             const double position = player->currentPlaybackTime();
             if (!isLocaPlay() && systemState != 4 && systemState != 5 && !std::isnan(position) && position > 0
@@ -990,9 +990,10 @@ void QMVideoPlayerViewController::playerPlaybackStateDidChanged(QMMoviePlayerCon
             if (player->preLoadDidFinsih() && player->playerState() == 1)
                 dismissLoadingView();
             else
-                showLoadingView(2);
+                showLoadingView(QMPlayerLoadingKind::Buffering);
         } else if (load == 4 && m_currentPlayerPlayState == 1) {
-            showLoadingView(player->preLoadDidFinsih() || player->userEvent() == 1 ? 2 : 1);
+            const bool buffering = player->preLoadDidFinsih() || player->userEvent() == 1;
+            showLoadingView(buffering ? QMPlayerLoadingKind::Buffering : QMPlayerLoadingKind::WaitingForVideo);
         }
     }
     post(QMVideoPlayerPlaybackStateDidChangeNotification, this);
@@ -1001,7 +1002,7 @@ void QMVideoPlayerViewController::playerPlaybackStateDidChanged(QMMoviePlayerCon
 void QMVideoPlayerViewController::playerPlaybackDidFinished(QMMoviePlayerControl* player, int reason,
                                                             double playbackTime)
 {
-    showLoadingView(0);
+    showLoadingView(QMPlayerLoadingKind::Idle);
     tracker().videoPlayerLifecycleStep(11);
     if (player && !player->preLoadDidFinsih() && player->playerDate().isValid()
         && std::abs(player->playerDate().msecsTo(platform::Scheduler::shared().currentDate())) > 5000) {
@@ -1032,7 +1033,8 @@ void QMVideoPlayerViewController::playerPlaybackDidFailed(QMMoviePlayerControl* 
         tracker().setErrorReason(player && !player->contentURL().isEmpty() ? 1 : 3);
     tracker().videoPlayerLifecycleStep(12);
     tracker().videoPlayerStateFailed(std::nullopt);
-    showLoadingView(3, isLivePlay() ? QStringLiteral("暂无内容") : QStringLiteral("视频加载失败"), false);
+    showLoadingView(QMPlayerLoadingKind::Tip, isLivePlay() ? QStringLiteral("暂无内容") : QStringLiteral("视频加载失败"),
+                    false);
     showOverlayView(true);
     post(QMVideoPlayerVideoItemPlaybackDidFailedNotfication, this);
 }
@@ -1091,7 +1093,7 @@ bool QMVideoPlayerViewController::videoPlayerWillAutoPlay()
             dismissPlayerViewControllerWithCompletion({});
         return false;
     }
-    showLoadingView(0);
+    showLoadingView(QMPlayerLoadingKind::Idle);
     return true;
 }
 
@@ -1106,12 +1108,12 @@ bool QMVideoPlayerViewController::shouldAutoCloseVideoPlayer()
     if (m_videoManager->haveNextVideoAlbum() && videoPlayerWillLoadRecommendVideo()) {
         m_willAutoPlayRecommendVideo = true;
         m_videoManager->loadRecommendVideoAlbum();
-        showLoadingView(1);
+        showLoadingView(QMPlayerLoadingKind::WaitingForVideo);
         return false;
     }
     if (!m_videoManager->freshVideoAlbum())
         return true;
-    showLoadingView(3);
+    showLoadingView(QMPlayerLoadingKind::Tip);
     const int network = ConfigurationCenter::sharedCenter().currentReachabilityStatus();
     if (network == 2) {
         auto* alert = new M9AlertView(QString(), QStringLiteral("您处在3G网络下,\n是否在线播放下一集?"));
@@ -1144,7 +1146,7 @@ void QMVideoPlayerViewController::videoPlayerWillLoadOnlineVideo(bool load, bool
 
 void QMVideoPlayerViewController::videoPlayerWaitingForReplay()
 {
-    showLoadingView(4);
+    showLoadingView(QMPlayerLoadingKind::WaitingForReplay);
 }
 
 void QMVideoPlayerViewController::videoPlayerAutoSkipVideoTail()
@@ -1281,12 +1283,12 @@ void QMVideoPlayerViewController::layoutOverlayView()
     m_overlay = overlay;
 }
 
-void QMVideoPlayerViewController::showLoadingView(int state)
+void QMVideoPlayerViewController::showLoadingView(QMPlayerLoadingKind state)
 {
     showLoadingView(state, QString(), true);
 }
 
-void QMVideoPlayerViewController::showLoadingView(int state, const QString& tip, bool activityIndicator)
+void QMVideoPlayerViewController::showLoadingView(QMPlayerLoadingKind state, const QString& tip, bool activityIndicator)
 {
     Q_UNUSED(state); Q_UNUSED(tip); Q_UNUSED(activityIndicator);
     m_isPlayerLoading = true;

@@ -14,6 +14,7 @@
 #include "modules/Utility/Classes/GrowlView/CustomProgressHUD.h"
 #include "modules/VideoPlayer/QMMoviePlayerControl.h"
 #include "modules/VideoPlayer/QMPlayerDataManager.h"
+#include "modules/VideoPlayer/QMPlayerLoadingKind.h"
 #include "modules/VideoPlayer/PlayerEngineNeighbours.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
@@ -186,8 +187,8 @@ public:
     QMVideoPlayerView* videoPlayerView();
     virtual void layoutOverlayView();
     virtual void layoutBackgroundView() {}
-    void showLoadingView(int state);
-    virtual void showLoadingView(int state, const QString& tip, bool activityIndicator);
+    void showLoadingView(QMPlayerLoadingKind state);
+    virtual void showLoadingView(QMPlayerLoadingKind state, const QString& tip, bool activityIndicator);
     void dismissLoadingView();
     void videoPlayerIsLoading(bool loading) { m_isPlayerLoading = loading; }
     virtual void playerOverlayWillBeHidden() {}

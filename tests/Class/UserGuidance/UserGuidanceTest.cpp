@@ -5,6 +5,7 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AnimationClock.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Testing.h"
@@ -142,6 +143,29 @@ TEST_F(UserGuidanceTest, AnOverlayWithoutPicturesFadesAtTheFirstTap)
     uitest::tapAt(Point(100, 100));
     time.advance(0.3);
     EXPECT_EQ(owner.disappeared, 1);
+}
+
+TEST_F(UserGuidanceTest, AMovedOverlayFreesItsOldButtonAndOneDeletedWhileFadingEndsQuietly)
+{
+    OverlayOwner owner;
+    UGOverlayView* overlay = UGOverlayView::userGuidanceOverlayView({});
+    overlay->setDelegate(&owner, owner.guard);
+    overlay->setFrame(Rect(0, 0, 1024, 768));
+    root->addSubview(overlay);
+    QPointer<Button> first(overlay->dismissBtn());
+    auto* other = new View(Rect(0, 0, 1024, 768));
+    window->addSubview(other);
+    other->addSubview(overlay);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(overlay->dismissBtn());
+
+    uitest::tapAt(Point(100, 100));
+    time.advance(0.1);
+    overlay->removeAndDelete();  // the owner lets go while it fades
+    time.advance(0.3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(owner.disappeared, 0);
 }
 
 TEST_F(UserGuidanceTest, TheGuideEndsOnALeftSwipeOrTheNextButtonAndPostsItsNotification)

@@ -182,14 +182,18 @@ TEST_F(PushMessageControllerTest, StorePageOfAnUpdate)
 {
     ConfigurationCenter::sharedCenter().setAppVersion("3.4");
     const QString own = RNPushMsg::clientAppleID();
+    // Each is fed back (one at a time: answers to requests in flight together
+    // may come in any order).
     open(message(1, "101", {{"ex1", "3.10"}}));
+    EXPECT_TRUE(fedBack("101"));
     open(message(1, "102", {{"appleid", "123456789"}}));
+    EXPECT_TRUE(fedBack("102"));
     // An item id that is not a plain number does not go into the address.
     open(message(1, "103", {{"appleid", "1/../x?y=1"}}));
+    EXPECT_TRUE(fedBack("103"));
     EXPECT_EQ(urls->outside, QStringList({"https://apps.example.com/cn/app/id" + own + "?mt=8",
                                           "https://apps.example.com/cn/app/id123456789?mt=8",
                                           "https://apps.example.com/cn/app/id" + own + "?mt=8"}));
-    EXPECT_TRUE(fedBack("103"));
     EXPECT_TRUE(pages->log.isEmpty());
 }
 

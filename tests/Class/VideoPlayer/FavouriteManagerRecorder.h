@@ -7,20 +7,30 @@
 
 class FavouriteManagerRecorder : public FavouriteManagerDelegate, public SubscribeManagerDelegate {
 public:
+    static QString name(FavouriteFailure why)
+    {
+        switch (why) {
+        case FavouriteFailure::NoUser: return QStringLiteral("no user");
+        case FavouriteFailure::RequestFailed: return QStringLiteral("request");
+        case FavouriteFailure::AlreadyDone: return QStringLiteral("already");
+        case FavouriteFailure::AuthorisationExpired: return QStringLiteral("expired");
+        }
+        return QString();
+    }
     void getFavouriteStatus(int code, bool status, const QString& id) override
     {
         calls << QStringLiteral("status %1 %2 %3").arg(code).arg(status).arg(id);
     }
     void addFavouriteVideoSuccess(const QString& id) override { calls << "added " + id; }
-    void addFavouritVideoFailed(int code) override { calls << QStringLiteral("add failed %1").arg(code); }
+    void addFavouritVideoFailed(FavouriteFailure why) override { calls << "add failed " + name(why); }
     void disFavouriteVideoSuccess() override { calls << "removed"; }
-    void disFavouriteVideoFailed(int code) override { calls << QStringLiteral("remove failed %1").arg(code); }
+    void disFavouriteVideoFailed(FavouriteFailure why) override { calls << "remove failed " + name(why); }
     void subscribingVideo() override { calls << "subscribing"; }
     void subscribeVideoSuccess() override { calls << "subscribed"; }
-    void subscribeVideoFailed(int code) override { calls << QStringLiteral("subscribe failed %1").arg(code); }
+    void subscribeVideoFailed(FavouriteFailure why) override { calls << "subscribe failed " + name(why); }
     void dissubscribingVideo() override { calls << "unsubscribing"; }
     void dissubscribeVideoSuccess() override { calls << "unsubscribed"; }
-    void dissubscribeVideoFailed(int code) override { calls << QStringLiteral("unsubscribe failed %1").arg(code); }
+    void dissubscribeVideoFailed(FavouriteFailure why) override { calls << "unsubscribe failed " + name(why); }
     void getVideoSubscribeStatus(bool subscribed, int code) override
     {
         calls << QStringLiteral("subscription %1 %2").arg(subscribed).arg(code);

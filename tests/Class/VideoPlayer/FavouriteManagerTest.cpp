@@ -55,9 +55,9 @@ TEST_F(Managers, FavouriteAnswersBecomeResultCodes)
         QString call;
     };
     for (const Case& c : {Case{{true, 0, 55}, "added 55"},
-                          Case{{false, -2, QVariant()}, "add failed 1"},
-                          Case{{false, 0, QVariantMap{{"status", -1}}}, "add failed 2"},
-                          Case{{false, -8, QVariant(), 4}, "add failed 3"},
+                          Case{{false, -2, QVariant()}, "add failed request"},
+                          Case{{false, 0, QVariantMap{{"status", -1}}}, "add failed already"},
+                          Case{{false, -8, QVariant(), 4}, "add failed expired"},
                           Case{{false, -8, QVariant(), 1}, ""}}) {
         neighbours.requests->addFavourite = c.reply;
         const QStringList calls = run([&] { favourites.addFavouriteVideoWithVideoAlbum(album); });
@@ -75,7 +75,7 @@ TEST_F(Managers, FavouriteAnswersBecomeResultCodes)
     EXPECT_FALSE(platform::ui::uitest::findButtonWithTitle(QStringLiteral("立即登陆")));
     // A token the service refused comes as the user centre's code 4 with -500: expired too.
     neighbours.requests->addFavourite = {false, -500, QVariant(), 4};
-    EXPECT_EQ(run([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed 3"});
+    EXPECT_EQ(run([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed expired"});
     platform::mainthread::drain();
     platform::ui::Button* cancel = platform::ui::uitest::findButtonWithTitle(QStringLiteral("取消"));
     ASSERT_TRUE(cancel);
@@ -86,13 +86,13 @@ TEST_F(Managers, FavouriteAnswersBecomeResultCodes)
     neighbours.requests->favouriteStatus = {true, 0, QVariantMap{{"isfavor", true}, {"favorid", 9}}};
     EXPECT_EQ(run([&] { favourites.requestFavouriteStatusWithVideoAlbum(album); }), QStringList{"status 0 1 9"});
     neighbours.requests->removeFavourite = {false, -2, QVariant()};
-    EXPECT_EQ(run([&] { favourites.disFavouriteVideo("9"); }), QStringList{"remove failed 1"});
+    EXPECT_EQ(run([&] { favourites.disFavouriteVideo("9"); }), QStringList{"remove failed request"});
     EXPECT_EQ(run([&] { favourites.disFavouriteVideo(""); }), QStringList());
 
-    // Without a user, adding fails with 0 at once and nothing is asked.
+    // Without a user, adding fails at once and nothing is asked.
     user->passport.clear();
     const auto asked = neighbours.requests->asked.size();
-    EXPECT_EQ(run([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed 0"});
+    EXPECT_EQ(run([&] { favourites.addFavouriteVideoWithVideoAlbum(album); }), QStringList{"add failed no user"});
     EXPECT_EQ(run([&] { favourites.requestFavouriteStatusWithVideoAlbum(album); }), QStringList());
     EXPECT_EQ(neighbours.requests->asked.size(), asked);
     EXPECT_FALSE(FavouriteManager::isVideoAlbumCanBeFavourited(VideoAlbum::videoAlbumWithAid(7, 1001, 9001)));
@@ -115,12 +115,12 @@ TEST_F(Managers, SubscriptionAnswersBecomeResultCodes)
     EXPECT_EQ(run([&] { subscriptions.subscribeVideoAlbum(album); }).join(';'), QStringLiteral("subscribing;subscribed"));
     neighbours.requests->unsubscribe = {false, -2, QVariant()};
     EXPECT_EQ(run([&] { subscriptions.disSubscribeVideoAlbum(album); }).join(';'),
-              QStringLiteral("unsubscribing;unsubscribe failed 1"));
+              QStringLiteral("unsubscribing;unsubscribe failed request"));
 
     // Without a user neither changes anything, and both say so.
     user->passport.clear();
-    EXPECT_EQ(run([&] { subscriptions.subscribeVideoAlbum(album); }), QStringList{"subscribe failed 0"});
-    EXPECT_EQ(run([&] { subscriptions.disSubscribeVideoAlbum(album); }), QStringList{"unsubscribe failed 0"});
+    EXPECT_EQ(run([&] { subscriptions.subscribeVideoAlbum(album); }), QStringList{"subscribe failed no user"});
+    EXPECT_EQ(run([&] { subscriptions.disSubscribeVideoAlbum(album); }), QStringList{"unsubscribe failed no user"});
     // Without a network no status is asked and the delegate hears nothing.
     user->passport = QStringLiteral("passport");
     platform::NetworkMonitor::shared().setStatus(platform::NotReachable);

@@ -35,8 +35,8 @@ protected:
 TEST_F(LoadingView, WithoutAControllerAShowStoresTheKindAndAttachesNothing)
 {
     view = new QMPlayerLoadingView_iPad(nullptr);
-    view->showLoadingView(3, true, QStringLiteral("稍等"));
-    EXPECT_EQ(view->loadingViewType(), 3);
+    view->showLoadingView(QMPlayerLoadingKind::Tip, true, QStringLiteral("稍等"));
+    EXPECT_EQ(view->loadingViewType(), QMPlayerLoadingKind::Tip);
     EXPECT_EQ(view->tipText(), QStringLiteral("稍等"));
     EXPECT_EQ(view->superview(), nullptr);
 }
@@ -44,22 +44,27 @@ TEST_F(LoadingView, WithoutAControllerAShowStoresTheKindAndAttachesNothing)
 TEST_F(LoadingView, EachKindShowsItsParts)
 {
     struct Row {
-        int type, viewMode, kind;
+        int type, viewMode;
+        QMPlayerLoadingKind kind;
         QString tip;
         bool logo, guide, spinner;
         QString label; // empty: no label
     };
+    using Kind = QMPlayerLoadingKind;
     const Row table[] = {
-        {QMPlayerTypeOnline | 8, 0, 0, {}, true, true, false, {}},        // inline on demand: gesture guide
-        {QMPlayerTypeOnline | 8, 1, 0, {}, true, false, false, {}},       // full screen: never
-        {4 | 8, 0, 0, {}, true, false, false, {}},                        // live: never
-        {QMPlayerTypeOnline, 1, 1, QStringLiteral("连接中"), true, false, true, QStringLiteral("连接中")},
-        {QMPlayerTypeOnline, 1, 2, QStringLiteral("别的"), false, false, true, QStringLiteral("正在加载 ...")},
-        {QMPlayerTypeOnline, 1, 3, QStringLiteral("播放完毕"), true, false, false, QStringLiteral("播放完毕")},
-        {QMPlayerTypeOnline, 1, 5, {}, false, false, false, {}},
+        {QMPlayerTypeOnline | 8, 0, Kind::Idle, {}, true, true, false, {}},  // inline on demand: gesture guide
+        {QMPlayerTypeOnline | 8, 1, Kind::Idle, {}, true, false, false, {}}, // full screen: never
+        {4 | 8, 0, Kind::Idle, {}, true, false, false, {}},                  // live: never
+        {QMPlayerTypeOnline, 1, Kind::WaitingForVideo, QStringLiteral("连接中"), true, false, true,
+         QStringLiteral("连接中")},
+        {QMPlayerTypeOnline, 1, Kind::Buffering, QStringLiteral("别的"), false, false, true,
+         QStringLiteral("正在加载 ...")},
+        {QMPlayerTypeOnline, 1, Kind::Tip, QStringLiteral("播放完毕"), true, false, false,
+         QStringLiteral("播放完毕")},
+        {QMPlayerTypeOnline, 1, static_cast<Kind>(5), {}, false, false, false, {}}, // an unknown kind: nothing
     };
     for (const Row& row : table) {
-        SCOPED_TRACE(row.kind);
+        SCOPED_TRACE(int(row.kind));
         delete view.data();
         view = new QMPlayerLoadingView_iPad(controller(row.type, row.viewMode));
         view->showLoadingView(row.kind, false, row.tip);
@@ -77,10 +82,10 @@ TEST_F(LoadingView, EachKindShowsItsParts)
 TEST_F(LoadingView, ALongTipIsCutToFiveHundredPointsAndWidthsAreEven)
 {
     view = new QMPlayerLoadingView_iPad(controller(QMPlayerTypeOnline, 1));
-    view->showLoadingView(3, false, QString(60, QChar(0x4E2D)));
+    view->showLoadingView(QMPlayerLoadingKind::Tip, false, QString(60, QChar(0x4E2D)));
     ASSERT_TRUE(tip());
     EXPECT_EQ(tip()->frame().size.width, 500);
-    view->showLoadingView(3, false, QStringLiteral("片"));
+    view->showLoadingView(QMPlayerLoadingKind::Tip, false, QStringLiteral("片"));
     ASSERT_TRUE(tip());
     EXPECT_LT(tip()->frame().size.width, 500);
     EXPECT_EQ(int(tip()->frame().size.width) % 2, 0);

@@ -31,10 +31,10 @@ public:
 class WaitingCarrier : public QMPlayerCarrierService {
 public:
     bool shouldRequestCUUrl() const override { return true; }
-    int judgeToWaitChinaUnicomUrlNotificationWithUrl(const QString& url, const QString&) override
+    CarrierUrlWait judgeToWaitChinaUnicomUrlNotificationWithUrl(const QString& url, const QString&) override
     {
         asked << url;
-        return 1;
+        return CarrierUrlWait::Requested;
     }
     void showPlayCUUrlWeakTip() override { ++tips; }
     QStringList asked;

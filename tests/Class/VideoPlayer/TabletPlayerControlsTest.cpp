@@ -216,8 +216,9 @@ TEST_F(TabletControls, TheLoadingTipNamesTheVideoAndWhereItResumes)
                           Case{"《Ocean》", kPlayerTimeUnset, "即将播放 《Ocean》 "}, Case{"", 100, ""}}) {
         item->videoTitle = c.title;
         item->setHistoryPlaybackTime(c.history);
-        EXPECT_EQ(player->loadingTipString(1), c.tip) << c.title.toStdString() << " " << c.history;
-        EXPECT_EQ(player->loadingTipString(2), QString());
+        EXPECT_EQ(player->loadingTipString(QMPlayerLoadingKind::WaitingForVideo), c.tip)
+            << c.title.toStdString() << " " << c.history;
+        EXPECT_EQ(player->loadingTipString(QMPlayerLoadingKind::Buffering), QString());
     }
 }
 

@@ -152,45 +152,45 @@ public:
                                               }));
         m_tokens.push_back(centre.addObserver(platform::media::MoviePlayerPlaybackDidFinishNotification, m_player.get(),
                                               [alive, this](const platform::Notification&) {
-                                                  if (!alive.alive() || m_state == 3)
+                                                  if (!alive.alive() || m_state == ASAdvertPlayerState::Exited)
                                                       return;
                                                   if (keepLooping()) {
                                                       m_player->setContentURL(m_url);
                                                       return;
                                                   }
-                                                  m_state = 3;
+                                                  m_state = ASAdvertPlayerState::Exited;
                                                   m_delegate->advertPlayerViewControllerPlaybackFinished(this);
                                               }));
         m_player->setShouldAutoplay(true);
         m_url = QUrl(adverts.first()->advertURL);
         m_player->setContentURL(m_url);
-        m_state = 1;
+        m_state = ASAdvertPlayerState::Playing;
     }
     void showAttachView(bool, int) override {}
     void setAttacthViewsMargin(float, float) override {}
     void showAdvertPromptView(bool) override {}
     void playVideo() override
     {
-        if (m_player && m_state != 3) {
+        if (m_player && m_state != ASAdvertPlayerState::Exited) {
             m_player->play();
-            m_state = 1;
+            m_state = ASAdvertPlayerState::Playing;
         }
     }
     void pauseVideo() override
     {
-        if (m_player && m_state != 3) {
+        if (m_player && m_state != ASAdvertPlayerState::Exited) {
             m_player->pause();
-            m_state = 2;
+            m_state = ASAdvertPlayerState::Paused;
         }
     }
     void exitPlayer() override
     {
-        m_state = 3;
+        m_state = ASAdvertPlayerState::Exited;
         m_tokens.clear();
         if (m_player)
             m_player->stop();
     }
-    int playerState() const override { return m_state; }
+    ASAdvertPlayerState playerState() const override { return m_state; }
     platform::media::MoviePlayer* moviePlayer() const { return m_player.get(); }
     // While set, the clip starts again at its end instead of finishing.
     static bool& keepLooping()
@@ -207,7 +207,7 @@ private:
     std::vector<platform::ObserverToken> m_tokens;
     platform::Guard m_life;
     bool m_ready = false;
-    int m_state = 0;
+    ASAdvertPlayerState m_state = ASAdvertPlayerState::Loading;
 };
 
 // The control panel: a strip with a play button, a definition button and a

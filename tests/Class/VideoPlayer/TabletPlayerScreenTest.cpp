@@ -347,8 +347,12 @@ TEST_F(TabletScreen, TheAdvertSystemPlaysItsPreRollAndShowsThePausePicture)
     config.setMaxLoadOadAdvertTime(60);
     platform::media::MoviePlayer::setOutputs({true, false});
     Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
-    ASSERT_TRUE(runUntil([&] { return player->advertPlayerVC() && player->advertPlayerVC()->playerState() == 1; },
-                         15000));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return player->advertPlayerVC()
+                && player->advertPlayerVC()->playerState() == ASAdvertPlayerState::Playing;
+        },
+        15000));
     auto* advert = static_cast<ASAdvertPlayerViewController*>(player->advertPlayerVC());
     EXPECT_EQ(advert->view()->superview(), player->videoPlayerView());
     EXPECT_EQ(advert->timerLbl()->text(), QStringLiteral("25"));

@@ -13,6 +13,8 @@
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 using namespace platform::ui;
@@ -95,14 +97,14 @@ TEST_F(AdvertPlayer, PlaysTheAdvertsInOrderWithTheCountdownAndReportsEachOne)
     const ASAdvertItemList adverts = fetchPreRoll();
     ASSERT_EQ(adverts.size(), 3);
     start(adverts);
-    EXPECT_EQ(player->playerState(), 0);
+    EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Loading);
     EXPECT_EQ(player->totalDuration(), 25);
     ASSERT_TRUE(player->loadingView());
     EXPECT_EQ(player->loadingView()->superview(), player->view());
 
     // B ready: A exposed again (it was at the load), B exposed, the countdown shows 25.
     ASSERT_TRUE(runUntil([&] { return events.prepared == 1; }, 10000));
-    EXPECT_EQ(player->playerState(), 1);
+    EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Playing);
     EXPECT_EQ(countdown(), QStringLiteral("25"));
     EXPECT_EQ(player->skipAdvertBtn()->currentTitle(), QStringLiteral("VIP去广告"));
     EXPECT_EQ(player->currentAdvertItem(), adverts.at(1));
@@ -118,12 +120,21 @@ TEST_F(AdvertPlayer, PlaysTheAdvertsInOrderWithTheCountdownAndReportsEachOne)
     EXPECT_EQ(events.finished, 0);
 
     ASSERT_TRUE(runUntil([&] { return events.finished == 1; }, 15000));
-    EXPECT_EQ(player->playerState(), 3);
+    EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Exited);
     EXPECT_EQ(events.failed, 0);
     ASSERT_TRUE(waitForHits(9));
     EXPECT_EQ(settledHits(), (std::vector<std::string>{
                                  "a-exposure", "a-exposure", "b-exposure", "b-exposure-2", "b-pingback-0",
                                  "b-pingback-15", "b-finish", "c-exposure", "c-finish"}));
+
+    // The prompt and its countdown left the screen at the end; the player frees them.
+    QPointer<View> prompt = player->advertPromptView();
+    QPointer<View> countdownLabel = player->timerLbl();
+    ASSERT_TRUE(prompt && countdownLabel);
+    EXPECT_FALSE(prompt->superview());
+    player.reset();
+    EXPECT_FALSE(prompt);
+    EXPECT_FALSE(countdownLabel);
 }
 
 TEST_F(AdvertPlayer, AnAdvertNeverReadyEndsAtTheTickAfterItsLength)
@@ -140,7 +151,7 @@ TEST_F(AdvertPlayer, AnAdvertNeverReadyEndsAtTheTickAfterItsLength)
     time.advance(1);
     ASSERT_TRUE(runUntil([&] { return events.finished == 1; }));
     EXPECT_EQ(events.prepared, 0);
-    EXPECT_EQ(player->playerState(), 3);
+    EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Exited);
     // After the exit nothing changes any more.
     time.advance(5);
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(ASAdvertManagerNotificationAdvertExit));
@@ -159,7 +170,7 @@ TEST_F(AdvertPlayer, TheManagersTimeCheckEndsALoadingPreRoll)
     time.advance(5);
     ASSERT_EQ(exits, 1);
     ASSERT_TRUE(runUntil([&] { return events.finished == 1; }));
-    EXPECT_EQ(player->playerState(), 3);
+    EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Exited);
 }
 
 TEST_F(AdvertPlayer, NoPlayableAdvertFailsAndAdvertsWithoutVideoAreExposed)
@@ -204,10 +215,10 @@ TEST_F(AdvertPlayer, TapsAreClicksExceptOnTheSkipOfferAndNotWhileLoading)
 
     // Pausing while the application is away, and playing again when it returns.
     platform::NotificationCenter::defaultCenter().post(platform::UIApplicationWillResignActiveNotification);
-    EXPECT_EQ(player->playerState(), 2);
+    EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Paused);
     platform::NotificationCenter::defaultCenter().post(platform::UIApplicationDidBecomeActiveNotification);
-    EXPECT_EQ(player->playerState(), 1);
+    EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Playing);
     player->exitPlayer();
-    EXPECT_EQ(player->playerState(), 3);
+    EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Exited);
     EXPECT_FALSE(player->player());
 }

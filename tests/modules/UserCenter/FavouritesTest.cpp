@@ -110,11 +110,11 @@ TEST_F(FavouritesTest, LoggedOutFavouritesGoUpOnceAtLogin)
 {
     writeArchive({11, 12, 13});
     writePhoneList({14, "15"});
-    EXPECT_EQ(users().getFavoriteSyncStatus(), UserCenterFavouriteManager::SyncWaiting);
+    EXPECT_EQ(users().getFavoriteSyncStatus(), UserCenterSyncStatus::Waiting);
 
     login();
     // The upload started with the login broadcast.
-    EXPECT_EQ(users().getFavoriteSyncStatus(), UserCenterFavouriteManager::SyncUploading);
+    EXPECT_EQ(users().getFavoriteSyncStatus(), UserCenterSyncStatus::Uploading);
     ASSERT_TRUE(waitForUploadEnd());
     EXPECT_EQ(posted, QStringList{kNotificationFavoriteUploadFinish});
     QStringList sids = sentValues("/passport/bookmark/savesid.json", "sid");
@@ -124,7 +124,7 @@ TEST_F(FavouritesTest, LoggedOutFavouritesGoUpOnceAtLogin)
         EXPECT_EQ(queryOf(request.target).value("token"), "tok-viewer-1");
     EXPECT_FALSE(QFile::exists(UserCenterFavouriteManager::archivePath()));
     EXPECT_FALSE(QFile::exists(UserCenterFavouriteManager::phoneListPath()));
-    EXPECT_EQ(users().getFavoriteSyncStatus(), UserCenterFavouriteManager::SyncDone);
+    EXPECT_EQ(users().getFavoriteSyncStatus(), UserCenterSyncStatus::Done);
     EXPECT_EQ(sample::favourites::favourites(kFavouritesViewer.toStdString()).size(), 5u);
 }
 
@@ -136,7 +136,7 @@ TEST_F(FavouritesTest, ARefusedSaveStaysForTheNextLogin)
     ASSERT_TRUE(waitForUploadEnd());
     EXPECT_EQ(posted, QStringList{kNotificationFavoriteUploadFailed});
     EXPECT_EQ(archivedAids(), QList<int>{22});
-    EXPECT_EQ(users().getFavoriteSyncStatus(), UserCenterFavouriteManager::SyncWaiting);
+    EXPECT_EQ(users().getFavoriteSyncStatus(), UserCenterSyncStatus::Waiting);
 
     // A save lost on its way (HTTP 500) counts as not done either.
     writePhoneList({24});
@@ -162,14 +162,14 @@ TEST_F(FavouritesTest, EmptyLoggedOutFilesGoWithoutABroadcast)
     writePhoneList({31});
     // The archive decides the state while it exists, even empty.
     favourites().setInitSyncStatus();
-    EXPECT_EQ(users().getFavoriteSyncStatus(), UserCenterFavouriteManager::SyncDone);
+    EXPECT_EQ(users().getFavoriteSyncStatus(), UserCenterSyncStatus::Done);
     writePhoneList({});
     login();
     settle();
     EXPECT_TRUE(posted.isEmpty());
     EXPECT_FALSE(QFile::exists(UserCenterFavouriteManager::archivePath()));
     EXPECT_FALSE(QFile::exists(UserCenterFavouriteManager::phoneListPath()));
-    EXPECT_EQ(users().getFavoriteSyncStatus(), UserCenterFavouriteManager::SyncDone);
+    EXPECT_EQ(users().getFavoriteSyncStatus(), UserCenterSyncStatus::Done);
 }
 
 TEST_F(FavouritesTest, ListLocalCopyAndOfflineFirstPage)

@@ -118,7 +118,7 @@ TEST_F(HistorySyncTest, TheLoggedOutListGoesUpOldestFirstAtLogin)
         EXPECT_FALSE(pings[i].contains("ismytv"));
     }
     EXPECT_FALSE(QFile::exists(loggedOutList()));
-    EXPECT_EQ(users().getHistorySyncStatus(), UserCenterHistoryManager::SyncDone);
+    EXPECT_EQ(users().getHistorySyncStatus(), UserCenterSyncStatus::Done);
     EXPECT_FALSE(posted.contains(kNotificationHistoryUploadFailed));
     // The first page of the account was asked for too.
     settle();
@@ -133,11 +133,11 @@ TEST_F(HistorySyncTest, ARefusedPingKeepsItsEntry)
     login();
     ASSERT_TRUE(testing_support::runUntil([&] {
         return sample::usercenter::receivedOn("/passport/his/ping.json").size() == 3
-            && users().getHistorySyncStatus() != UserCenterHistoryManager::SyncUploading;
+            && users().getHistorySyncStatus() != UserCenterSyncStatus::Uploading;
     }));
     settle();
     EXPECT_EQ(vids(loggedOutList()), QList<int>{72});
-    EXPECT_EQ(users().getHistorySyncStatus(), UserCenterHistoryManager::SyncWaiting);
+    EXPECT_EQ(users().getHistorySyncStatus(), UserCenterSyncStatus::Waiting);
     EXPECT_TRUE(posted.contains(kNotificationHistoryUploadFailed));
     EXPECT_FALSE(posted.contains(kNotificationHistoryUploadFinish));
 }

@@ -6,6 +6,7 @@
 // page, no web page, and a play history that is empty.
 // Main thread only.
 #include "modules/UserCenter/UserCenter/HistoryItem.h"
+#include "modules/UserCenter/UserCenter/UserCenterSyncStatus.h"
 
 #include <QList>
 #include <QString>
@@ -69,10 +70,9 @@ public:
 class HomePlayHistory {
 public:
     virtual ~HomePlayHistory() = default;
-    // 0 while records made while logged out are being uploaded after a
-    // login, 1 when such records wait for upload, 2 when none wait; the end
-    // of that upload is posted as "kNotificationHistoryUploadFinish".
-    virtual int historySyncStatus() const { return 2; }
+    // Where the records made while logged out stand after a login; the end
+    // of their upload is posted as "kNotificationHistoryUploadFinish".
+    virtual UserCenterSyncStatus historySyncStatus() const { return UserCenterSyncStatus::Done; }
     // One page of the history; exactly one of the callbacks follows (at once
     // or later, on the main thread). The default answers an empty list.
     virtual void requestHistoryList(int pageNum, int pageSize,

@@ -98,6 +98,11 @@ HomeViewController::~HomeViewController()
         m_playRemindingView->setDelegate(nullptr);
     if (m_themeScrollView)
         m_themeScrollView->setDelegate(nullptr);
+    // The pull header and the reminder banner are kept for reuse while off
+    // screen; then no view holds them.
+    for (View* kept : {static_cast<View*>(m_refreshHeaderView.data()), static_cast<View*>(m_playRemindingView.data())})
+        if (kept && !kept->superview())
+            delete kept;
 }
 
 void HomeViewController::registerTabPage()
@@ -234,15 +239,12 @@ void HomeViewController::destroyContentViews()
         m_homeTableView->setDataSource(nullptr);
     }
     for (View* v : std::initializer_list<View*>{m_focusScrollView.data(), m_themeScrollView.data()})
-        if (v) {
-            v->removeFromSuperview();
-            v->deleteLater();
-        }
+        if (v)
+            v->removeAndDelete();
     if (m_homeTableView) {
         if (m_refreshHeaderView)
             m_refreshHeaderView->removeFromSuperview();
-        m_homeTableView->removeFromSuperview();
-        m_homeTableView->deleteLater();
+        m_homeTableView->removeAndDelete();
     }
     m_focusScrollView = nullptr;
     m_themeScrollView = nullptr;
@@ -857,8 +859,8 @@ void HomeViewController::focusScrollViewSelectedIndexChanged(int index)
 void HomeViewController::loadPlayRemindingData()
 {
     const auto history = platform::service<HomePlayHistory>();
-    const int status = history->historySyncStatus();
-    if (status == 0) {
+    const UserCenterSyncStatus status = history->historySyncStatus();
+    if (status == UserCenterSyncStatus::Uploading) {
         if (!m_historyUploadObserver.isActive()) {
             const platform::GuardRef alive = guard().ref();
             m_historyUploadObserver = platform::NotificationCenter::defaultCenter().addObserver(
@@ -869,8 +871,6 @@ void HomeViewController::loadPlayRemindingData()
         }
         return;
     }
-    if (status != 1 && status != 2)
-        return;
     const platform::GuardRef alive = guard().ref();
     history->requestHistoryList(
         1, kHistoryPageSize,
@@ -1119,8 +1119,7 @@ void HomeViewController::removeUserGuidanceOverlay()
         return;
     UGOverlayView* overlay = m_userGuidanceOverlay.data();
     m_userGuidanceOverlay = nullptr;
-    overlay->removeFromSuperview();
-    overlay->deleteLater();
+    overlay->removeAndDelete();
 }
 
 void HomeViewController::userGuidanceOverlayViewDelegateOverlayDidDisappear(UGOverlayView*)

@@ -586,8 +586,7 @@ void PersonalCenterViewController::setMark(QPointer<ImageView>& mark, TableViewC
         return;
     }
     if (mark && mark->superview() == cell->contentView()) {
-        mark->removeFromSuperview();
-        mark->deleteLater();
+        mark->removeAndDelete();
         mark = nullptr;
     }
 }

@@ -55,6 +55,11 @@ PersonalSettingViewController::~PersonalSettingViewController()
         m_popTimeSettingVC->dismissPopoverAnimated(false);
     }
     m_popTimeSettingVC.reset();
+    deleteLooseViews();
+}
+
+void PersonalSettingViewController::deleteLooseViews()
+{
     // Views the page lends to its cells go with the table; the others are deleted here.
     for (View* v : {static_cast<View*>(m_pushInd), static_cast<View*>(m_clearCacheInd), static_cast<View*>(m_pushTimeBt)})
         if (v && !v->superview())
@@ -132,6 +137,7 @@ void PersonalSettingViewController::viewDidUnload()
     m_configurationObserver.reset();
     m_clearCacheObserver.reset();
     closePeriodPopover();
+    deleteLooseViews();
     m_tableView = nullptr;
     m_logoView = nullptr;
     m_pushTimeBt = nullptr;
@@ -400,8 +406,7 @@ void PersonalSettingViewController::resetPushIndicator()
 {
     if (m_pushInd) {
         m_pushInd->stopAnimating();
-        m_pushInd->removeFromSuperview();
-        m_pushInd->deleteLater();
+        m_pushInd->removeAndDelete();
         m_pushInd = nullptr;
     }
 }
@@ -527,8 +532,7 @@ void PersonalSettingViewController::didClearCache()
     m_clearCacheObserver.reset();
     if (m_clearCacheInd) {
         m_clearCacheInd->stopAnimating();
-        m_clearCacheInd->removeFromSuperview();
-        m_clearCacheInd->deleteLater();
+        m_clearCacheInd->removeAndDelete();
         m_clearCacheInd = nullptr;
     }
     if (m_tableView)

@@ -121,6 +121,8 @@ private:
     void cancelPushRequest();
     void stopObservingConfiguration();
     void resetPushIndicator();
+    // Deletes the page's own views that no superview holds.
+    void deleteLooseViews();
     void enableReceivePushSwitchLater();
     void setPeriodText();
     platform::ui::View* switchAccessory(int section, int row, CustomSwitch* sw);

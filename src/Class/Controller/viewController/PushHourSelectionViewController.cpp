@@ -121,8 +121,7 @@ void PushHourSelectionViewController::hideIndView()
 {
     if (m_ind) {
         m_ind->stopAnimating();
-        m_ind->removeFromSuperview();
-        m_ind->deleteLater();
+        m_ind->removeAndDelete();
         m_ind = nullptr;
     }
     for (PickerView* picker : {static_cast<PickerView*>(m_startPicker), static_cast<PickerView*>(m_endPicker)})

@@ -148,14 +148,10 @@ void LaunchLoadingPage::clearLoadingPageView()
         if (page)
             page->setAlpha(0);
     }, [page, picture](bool) {
-        if (picture) {
-            picture->removeFromSuperview();
-            picture->deleteLater();
-        }
-        if (page) {
-            page->removeFromSuperview();
-            page->deleteLater();
-        }
+        if (picture)
+            picture->removeAndDelete();
+        if (page)
+            page->removeAndDelete();
     });
 }
 
@@ -163,8 +159,7 @@ void LaunchLoadingPage::clearLoadingPageBgView()
 {
     if (!m_bgView)
         return;
-    m_bgView->removeFromSuperview();
-    m_bgView->deleteLater();
+    m_bgView->removeAndDelete();
     m_bgView = nullptr;
 }
 

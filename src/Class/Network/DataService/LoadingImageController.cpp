@@ -492,10 +492,8 @@ void LoadingImageController::loadingVideoDidFinishPreload()
         return;
     QPointer<View> fading(cover);
     View::animate(0.3, [fading] { if (fading) fading->setAlpha(0); }, [fading](bool) {
-        if (fading) {
-            fading->removeFromSuperview();
-            fading->deleteLater();
-        }
+        if (fading)
+            fading->removeAndDelete();
     });
 }
 

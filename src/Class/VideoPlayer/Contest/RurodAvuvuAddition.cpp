@@ -35,7 +35,7 @@ public:
         if (controller())
             controller()->replay();
     }
-    void showLoadingView(int state, const QString& tip, bool indicator) override
+    void showLoadingView(QMPlayerLoadingKind state, const QString& tip, bool indicator) override
     {
         if (controller())
             controller()->showLoadingView(state, tip, indicator);
@@ -83,7 +83,7 @@ void RurodAvuvuAddition::playRurodAvuvuVideo(const CVSingerItemPtr& item)
         album, 264, QVariantMap{{QString::fromLatin1(kUserInfoKeyPlayerSourceID), QStringLiteral("10007")}});
     manager->singerItem = item;
     QM_iPad::videoPlayerActionTrack(QMVideoPlayerTracker::currentPlayerTracker(), QM_iPad::QMPlayActionFromList);
-    m_player->showLoadingView(3, QStringLiteral("视频加载中..."), true);
+    m_player->showLoadingView(QMPlayerLoadingKind::Tip, QStringLiteral("视频加载中..."), true);
     auto request = std::make_shared<QMPlayerVideoManagerRequest>(
         manager, [tablet = std::weak_ptr<QMPlayerVideoManager_iPad>(manager)](const QMPlayerVideoItemPtr& played,
                                                                                 int reason, int seconds) {
@@ -175,8 +175,7 @@ void RurodAvuvuAddition::showRurodAvuvuMask(bool show)
             if (self)
                 self->showSingerDetailBoard(true);
             if (mask) {
-                mask->removeFromSuperview();
-                delete mask.data();
+                mask->removeAndDelete();
             }
         });
 }

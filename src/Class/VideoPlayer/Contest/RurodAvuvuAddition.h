@@ -8,6 +8,7 @@
 // Main thread only.
 #include "Class/VideoPlayer/Contest/CVSingerItem.h"
 #include "modules/VideoPlayer/QMPlayerDataManager.h"
+#include "modules/VideoPlayer/QMPlayerLoadingKind.h"
 #include "platform/foundation/Guard.h"
 #include "platform/ui/ImageView.h"
 
@@ -31,7 +32,7 @@ public:
     virtual platform::ui::View* controlPanel() const = 0;
     virtual void resetViewTimerCount() = 0;
     virtual void replay() = 0;
-    virtual void showLoadingView(int state, const QString& tip, bool activityIndicator) = 0;
+    virtual void showLoadingView(QMPlayerLoadingKind state, const QString& tip, bool activityIndicator) = 0;
     virtual void playVideoWithManager(QMPlayerDataManagerPtr manager) = 0;
 
     // The tablet player screen through its boards' interface.

@@ -135,8 +135,7 @@ void QMVPDebugLogViewController::viewDidDisappear(bool animated)
     ViewController::viewDidDisappear(animated);
     m_readTimer.invalidate();
     if (m_logView) {
-        m_logView->removeFromSuperview();
-        delete m_logView.data();
+        m_logView->removeAndDelete();
     }
 }
 

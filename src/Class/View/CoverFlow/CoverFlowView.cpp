@@ -463,10 +463,8 @@ void CoverFlowView::setImage(const Image& image, int index)
         CoverItemView* c = guarded.data();
         if (!c)
             return;
-        if (View* p = c->viewWithTag(CoverItemView::WaitingPanelTag)) {
-            p->removeFromSuperview();
-            p->deleteLater();
-        }
+        if (View* p = c->viewWithTag(CoverItemView::WaitingPanelTag))
+            p->removeAndDelete();
         if (View* w = c->waitingView())
             w->removeFromSuperview();
         m_scrollView->setNeedsDisplay();

@@ -63,8 +63,7 @@ void FocusImageView::removeSpinner()
     if (!m_spinner)
         return;
     m_spinner->stopAnimating();
-    m_spinner->removeFromSuperview();
-    m_spinner->deleteLater();
+    m_spinner->removeAndDelete();
     m_spinner = nullptr;
 }
 
@@ -208,10 +207,8 @@ void FocusScrollView::setSelectedIndex(int index)
 
 void FocusScrollView::rebuildPictures(int count, bool placeholders)
 {
-    for (FocusImageView* picture : m_pictures) {
-        picture->removeFromSuperview();
-        picture->deleteLater();
-    }
+    for (FocusImageView* picture : m_pictures)
+        picture->removeAndDelete();
     m_pictures.clear();
     m_itemCount = count;
     for (int i = 0; i < count; ++i) {

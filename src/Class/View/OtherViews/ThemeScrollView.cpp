@@ -206,8 +206,7 @@ void ThemeScrollView::setThemeVideoViews(const QList<ThemeItemPtr>& themes)
     while (int(m_themeViews.size()) > n) {
         ThemeVideoView* surplus = m_themeViews.back();
         m_themeViews.pop_back();
-        surplus->removeFromSuperview();
-        surplus->deleteLater();
+        surplus->removeAndDelete();
     }
     const int pages = (n + kPostersPerPage - 1) / kPostersPerPage;
     if (!m_customPageControl) {

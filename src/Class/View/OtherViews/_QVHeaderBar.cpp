@@ -248,10 +248,8 @@ void _QVHeaderBar::shouldShowVoiceEnterButton()
 void _QVHeaderBar::addVoiceBtn()
 {
     if (!ConfigurationCenter::sharedCenter().showRurodAvuvu()) {
-        if (m_voiceBtn) {
-            m_voiceBtn->removeFromSuperview();
-            m_voiceBtn->deleteLater();
-        }
+        if (m_voiceBtn)
+            m_voiceBtn->removeAndDelete();
         m_voiceBtn = nullptr;
         m_voiceIcon = nullptr;
         return;
@@ -326,8 +324,7 @@ void _QVHeaderBar::voiceBtnDidClick()
         platform::service<HeaderBarServices>()->openURL(list);
     }
     if (m_voiceNewIcon) {
-        m_voiceNewIcon->removeFromSuperview();
-        m_voiceNewIcon->deleteLater();
+        m_voiceNewIcon->removeAndDelete();
         m_voiceNewIcon = nullptr;
     }
 }

@@ -226,29 +226,29 @@ void DownloadTransfer::downloadFile(DownloadManager& manager, const DownloadTask
         task->hasShownWeakHint = false;
     if (!task->shouldIngoreCarrierUrl && ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 2) {
         const auto carrier = platform::service<QMPlayerCarrierService>();
-        int judged = carrier->judgeToWaitChinaUnicomUrlNotificationWithUrl(address, task->videoTitle);
+        CarrierUrlWait judged = carrier->judgeToWaitChinaUnicomUrlNotificationWithUrl(address, task->videoTitle);
         QString converted;
-        if (judged == 2) {
+        if (judged == CarrierUrlWait::CachedReady) {
             converted = carrier->getCachedFinalUrlByOriUrl(address);
             if (converted.isEmpty())
-                judged = 3;
+                judged = CarrierUrlWait::CachedEmpty;
         }
         switch (judged) {
-        case 3:
+        case CarrierUrlWait::CachedEmpty:
             carrier->removeCachedFinalUrlForUrl(address);
             carrier->postUpdateUrlFinishNotification(address, QString(), kDownloadTransferCarrierFailed);
             return;
-        case 2:
+        case CarrierUrlWait::CachedReady:
             if (!task->hasShownWeakHint) {
                 carrier->showDownloadCUUrlWeakTip();
                 task->hasShownWeakHint = true;
             }
             address = converted;
             break;
-        case 1:
+        case CarrierUrlWait::Requested:
             task->isWaitingForCarrierUrl = true;
             return;
-        default:
+        case CarrierUrlWait::Unchanged:
             break;
         }
     }

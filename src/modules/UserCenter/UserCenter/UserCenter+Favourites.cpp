@@ -94,7 +94,7 @@ void UserCenter::favoriteSynchronous()
                                                user ? user->getModelRequestToken() : QString());
 }
 
-int UserCenter::getFavoriteSyncStatus() const
+UserCenterSyncStatus UserCenter::getFavoriteSyncStatus() const
 {
     return facadeFavourites().getSyncStatus();
 }

@@ -55,7 +55,7 @@ void UserCenter::historySyncNetworkStatusChanged()
     facadeHistory().historySyncNetworkStatusChanged(historyPassport());
 }
 
-int UserCenter::getHistorySyncStatus() const
+UserCenterSyncStatus UserCenter::getHistorySyncStatus() const
 {
     return facadeHistory().getHistorySyncStatus();
 }

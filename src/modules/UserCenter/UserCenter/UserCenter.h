@@ -16,6 +16,7 @@
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
 #include "modules/UserCenter/UserCenter/HistoryItem.h"
 #include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
+#include "modules/UserCenter/UserCenter/UserCenterSyncStatus.h"
 #include "modules/UserCenter/UserCenter/UserInterface.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
 #include "platform/foundation/Guard.h"
@@ -121,8 +122,8 @@ public:
     // What a login and a change of network start (the facade observes both).
     void historySyncLogin();
     void historySyncNetworkStatusChanged();
-    // 0 the logged-out list is being uploaded, 1 entries of it wait, 2 nothing waits.
-    int getHistorySyncStatus() const;
+    // Where the logged-out play history stands after a login.
+    UserCenterSyncStatus getHistorySyncStatus() const;
     // The account's first history page, asked for at login.
     void recordHistoryFirstPage();
     // Continue-play positions ("PlayedVideo.plist").
@@ -143,8 +144,8 @@ public:
     void getFavouriteListWithRequestItem(const RequestItemPtr& item, int pageNum, int pageSize);
     // Uploads the logged-out favourites to the current account.
     void favoriteSynchronous();
-    // 0 an upload runs, 1 logged-out favourites wait, 2 nothing waits.
-    int getFavoriteSyncStatus() const;
+    // Where the logged-out favourites stand after a login.
+    UserCenterSyncStatus getFavoriteSyncStatus() const;
 
     // Subscriptions (UserCenterSubscribeManager) of the valid current user
     // (else code 2 or 4). Id lists must hold at least one album id.

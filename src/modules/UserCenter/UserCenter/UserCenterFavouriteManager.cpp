@@ -308,7 +308,7 @@ void UserCenterFavouriteManager::setInitSyncStatus()
         count = getAllRecords().size();
     else if (UserCenterFiles::fileExists(phoneListPath()))
         count = getAllRecords_Phone().size();
-    m_syncState = count > 0 ? SyncWaiting : SyncDone;
+    m_syncState = count > 0 ? SyncStatus::Waiting : SyncStatus::Done;
 }
 
 // ---------------------------------------------------------------- upload
@@ -321,14 +321,14 @@ void UserCenterFavouriteManager::uploadLocalFileToServer(const QString& passport
     // is still in the files and goes to this account.
     dropQueue();
     if (!clearEmptyLocalFiles()) {
-        m_syncState = SyncDone;
+        m_syncState = SyncStatus::Done;
         return;
     }
     if (passport.isEmpty()) {
-        m_syncState = SyncWaiting;
+        m_syncState = SyncStatus::Waiting;
         return;
     }
-    m_syncState = SyncUploading;
+    m_syncState = SyncStatus::Uploading;
     startUpload(passport, token);
 }
 
@@ -411,11 +411,11 @@ bool UserCenterFavouriteManager::clearEmptyLocalFiles()
 void UserCenterFavouriteManager::finishUpload()
 {
     if (clearEmptyLocalFiles()) {
-        m_syncState = SyncWaiting;
+        m_syncState = SyncStatus::Waiting;
         favouritePost(kNotificationFavoriteUploadFailed);
         return;
     }
-    m_syncState = SyncDone;
+    m_syncState = SyncStatus::Done;
     favouritePost(kNotificationFavoriteUploadFinish);
 }
 

@@ -31,6 +31,7 @@
 #include "modules/UserCenter/UserCenter/FavoriteItem.h"
 #include "modules/UserCenter/UserCenter/UserCenterFiles.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
+#include "modules/UserCenter/UserCenter/UserCenterSyncStatus.h"
 
 #include <QList>
 #include <QString>
@@ -50,9 +51,7 @@ class UserCenterFavouriteManager : public m9::GuardedSingleton<UserCenterFavouri
     friend class m9::GuardedSingleton<UserCenterFavouriteManager>;
 
 public:
-    // 0 an upload runs; 1 logged-out favourites wait (or the last upload
-    // left some); 2 nothing waits.
-    enum SyncStatus { SyncUploading = 0, SyncWaiting = 1, SyncDone = 2 };
+    using SyncStatus = UserCenterSyncStatus;
 
     // Request builders; the item receives the parsed answer.
     void addFavouriteRecordWithVideoID(const RequestItemPtr& item, const QString& passport, const QString& vid,
@@ -71,7 +70,7 @@ public:
 
     // Uploads the logged-out favourites to the account.
     void uploadLocalFileToServer(const QString& passport, const QString& token);
-    int getSyncStatus() const { return m_syncState; }
+    SyncStatus getSyncStatus() const { return m_syncState; }
     void setInitSyncStatus();
 
     // The ids joined with ",".
@@ -126,7 +125,7 @@ private:
 
     UserCenterFiles::LocalCopy m_localCopy{kLocalCopyFileName};
     std::optional<QList<FavouriteItemPtr>> m_recordArray;
-    int m_syncState = SyncDone;
+    SyncStatus m_syncState = SyncStatus::Done;
     NimbNetworkQueue::Ptr m_uploadRequestQueue;
     RequestItemPtr m_privateItem;
     QString m_currentPassport;

@@ -223,7 +223,7 @@ int UserCenterHistoryManager::getVideoQualityFromServer(const QVariantMap& recor
 
 void UserCenterHistoryManager::setInitSyncStatus()
 {
-    m_syncStatus = getNoUserHistoryCount() > 0 ? SyncWaiting : SyncDone;
+    m_syncStatus = getNoUserHistoryCount() > 0 ? SyncStatus::Waiting : SyncStatus::Done;
 }
 
 void UserCenterHistoryManager::recordDownloadDates(const QString& passport)
@@ -463,7 +463,7 @@ void UserCenterHistoryManager::historySyncLogin(const QString& passport)
         if (passport.isEmpty() || m_currentNetState == 0)
             return;
         dropQueue(m_uploadRequestQueue);
-        m_syncStatus = SyncUploading;
+        m_syncStatus = SyncStatus::Uploading;
         startLoginUpload(passport);
         return;
     }
@@ -471,7 +471,7 @@ void UserCenterHistoryManager::historySyncLogin(const QString& passport)
         std::lock_guard lock(m_filesLock);
         UserCenterFiles::removeFile(path);
     }
-    m_syncStatus = SyncDone;
+    m_syncStatus = SyncStatus::Done;
 }
 
 void UserCenterHistoryManager::startLoginUpload(const QString& passport)
@@ -480,7 +480,7 @@ void UserCenterHistoryManager::startLoginUpload(const QString& passport)
     // valid timestamp comes first.
     historyChannel().whenTimestampValid(guard().ref(), [this, passport](bool valid) {
         if (!valid) {
-            m_syncStatus = SyncWaiting;
+            m_syncStatus = SyncStatus::Waiting;
             historyPost(kNotificationHistoryUploadFailed);
             return;
         }
@@ -511,7 +511,7 @@ void UserCenterHistoryManager::uploadRequestDidFinish(NimbHTTPRequest& request)
 
 void UserCenterHistoryManager::uploadRequestDidFailed(NimbHTTPRequest&)
 {
-    m_syncStatus = SyncWaiting;
+    m_syncStatus = SyncStatus::Waiting;
     historyPost(kNotificationHistoryUploadFailed);
 }
 
@@ -524,12 +524,12 @@ void UserCenterHistoryManager::uploadQueueDidFinish(NimbNetworkQueue& queue)
         std::lock_guard lock(m_filesLock);
         const QString path = getUserPlayHistoryPlistWithPassport({});
         if (!UserCenterFiles::readList(path).isEmpty()) {
-            m_syncStatus = SyncWaiting; // refused or failed entries wait for the next login
+            m_syncStatus = SyncStatus::Waiting; // refused or failed entries wait for the next login
             return;
         }
         UserCenterFiles::removeFile(path);
     }
-    m_syncStatus = SyncDone;
+    m_syncStatus = SyncStatus::Done;
     historyPost(kNotificationHistoryUploadFinish);
 }
 

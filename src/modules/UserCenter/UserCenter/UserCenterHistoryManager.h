@@ -26,6 +26,7 @@
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
 #include "modules/UserCenter/UserCenter/HistoryItem.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
+#include "modules/UserCenter/UserCenter/UserCenterSyncStatus.h"
 
 #include <QString>
 #include <QVariantList>
@@ -45,7 +46,7 @@ class UserCenterHistoryManager : public m9::GuardedSingleton<UserCenterHistoryMa
     friend class m9::GuardedSingleton<UserCenterHistoryManager>;
 
 public:
-    enum SyncStatus { SyncUploading = 0, SyncWaiting = 1, SyncDone = 2 };
+    using SyncStatus = UserCenterSyncStatus;
     // Seconds after a ping during which page 1 is answered from the local copy.
     static constexpr double kListDueAfter = 300;
 
@@ -65,7 +66,7 @@ public:
     void historySyncLogin(const QString& passport);
     // Replays the account's offline work when the network came back.
     void historySyncNetworkStatusChanged(const QString& passport);
-    int getHistorySyncStatus() const { return m_syncStatus; }
+    SyncStatus getHistorySyncStatus() const { return m_syncStatus; }
 
     // Paths; a null text where the passport gives no folder.
     static QString getUserHistoryDierectory(const QString& passport);
@@ -137,7 +138,7 @@ private:
     mutable std::recursive_mutex m_filesLock;
     NimbNetworkQueue::Ptr m_uploadRequestQueue;
     NimbNetworkQueue::Ptr m_syncAddRequestQueue;
-    int m_syncStatus = SyncDone;
+    SyncStatus m_syncStatus = SyncStatus::Done;
     int m_previousNetState = 0;
     int m_currentNetState = 0;
     QString m_currentPassport;

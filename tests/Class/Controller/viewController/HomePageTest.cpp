@@ -43,6 +43,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 #include <set>
 
@@ -71,7 +72,7 @@ ChannelItemPtr homePageTestChannel(const std::string& baseUrl)
 class HomePageTestHistory : public HomePlayHistory {
 public:
     explicit HomePageTestHistory(std::string baseUrl) : m_url(std::move(baseUrl) + "/sample/home/history.json") {}
-    int historySyncStatus() const override { return status; }
+    UserCenterSyncStatus historySyncStatus() const override { return status; }
     void requestHistoryList(int pageNum, int pageSize, std::function<void(const QList<HistoryItemPtr>&)> succeed,
                             std::function<void()> failed) override
     {
@@ -103,7 +104,7 @@ public:
         request->startAsynchronous();
         m_pending.push_back(request);
     }
-    int status = 2;
+    UserCenterSyncStatus status = UserCenterSyncStatus::Done;
     int requests = 0;
 
 private:
@@ -463,15 +464,22 @@ TEST_F(HomePageTest, ReminderOffersTheLatestUnfinishedRecordAfterTheLoadingPage)
     EXPECT_EQ(detailPages->opened.size(), 1);
     time.advance(0.4);
     EXPECT_FALSE(banner->superview());
+    // Off screen the banner is the page's, and goes with it.
+    QPointer<PlayRemindingView> kept(banner);
+    window->setRootViewController(nullptr);
+    nav.reset();
+    page = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(kept);
 }
 
 TEST_F(HomePageTest, ReminderWaitsForTheUploadOfRecordsMadeLoggedOut)
 {
-    history->status = 0;
+    history->status = UserCenterSyncStatus::Uploading;
     openPage();
     ASSERT_TRUE(loaded());
     EXPECT_EQ(history->requests, 0);
-    history->status = 2;
+    history->status = UserCenterSyncStatus::Done;
     platform::NotificationCenter::defaultCenter().post(QStringLiteral("kNotificationHistoryUploadFinish"));
     EXPECT_EQ(history->requests, 1);
     ASSERT_TRUE(runUntil([&] { return page->playRecordingItem() != nullptr; }));

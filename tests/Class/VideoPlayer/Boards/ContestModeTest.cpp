@@ -21,9 +21,10 @@ struct ContestPlayer : RurodAvuvuPlayer {
     View* controlPanel() const override { return panel; }
     void resetViewTimerCount() override { ++timerResets; }
     void replay() override { ++replays; }
-    void showLoadingView(int state, const QString& tip, bool indicator) override
+    void showLoadingView(QMPlayerLoadingKind state, const QString& tip, bool indicator) override
     {
-        loading << QStringLiteral("%1 %2 %3").arg(state).arg(tip).arg(indicator);
+        const char* kind = state == QMPlayerLoadingKind::Tip ? "tip" : "other";
+        loading << QStringLiteral("%1 %2 %3").arg(kind).arg(tip).arg(indicator);
     }
     void playVideoWithManager(QMPlayerDataManagerPtr manager) override { played = manager; }
 
@@ -116,7 +117,7 @@ TEST_F(ContestMode, ASongPlaysWithTheContestTypeAndNothingHappensOutsideIt)
     singer->vid = 100101;
     singer->cid = 1;
     contest->playRurodAvuvuVideo(singer);
-    EXPECT_EQ(player->loading, QStringList{QStringLiteral("3 视频加载中... 1")});
+    EXPECT_EQ(player->loading, QStringList{QStringLiteral("tip 视频加载中... 1")});
     auto request = std::dynamic_pointer_cast<QMPlayerVideoManagerRequest>(player->played);
     ASSERT_TRUE(request);
     auto tablet = std::dynamic_pointer_cast<QMPlayerVideoManager_iPad>(request->manager());

@@ -144,8 +144,7 @@ void PersonalCenterWebViewController::addWaitingView(const QString& text)
 void PersonalCenterWebViewController::removeWaitingView()
 {
     if (m_waitingView) {
-        m_waitingView->removeFromSuperview();
-        m_waitingView->deleteLater();
+        m_waitingView->removeAndDelete();
         m_waitingView = nullptr;
     }
     if (isViewLoaded())

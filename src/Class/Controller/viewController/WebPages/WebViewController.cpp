@@ -158,10 +158,8 @@ void WebViewController::removeHeadBar()
 {
     if (m_addressField)
         m_addressField->setDelegate(nullptr);
-    if (m_headContentView) {
-        m_headContentView->removeFromSuperview();
-        m_headContentView->deleteLater();
-    }
+    if (m_headContentView)
+        m_headContentView->removeAndDelete();
     m_headContentView = nullptr;
     m_titleLabel = nullptr;
     m_historyThemeBtn = nullptr;
@@ -372,8 +370,7 @@ void WebViewController::removeWaitingView()
 {
     if (!m_waitingView)
         return;
-    m_waitingView->removeFromSuperview();
-    m_waitingView->deleteLater();
+    m_waitingView->removeAndDelete();
     m_waitingView = nullptr;
 }
 

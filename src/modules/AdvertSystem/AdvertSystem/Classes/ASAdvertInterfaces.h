@@ -99,6 +99,9 @@ public:
                                                            platform::ui::Point at) = 0;
 };
 
+// Where the pre-roll advert player stands.
+enum class ASAdvertPlayerState { Loading = 0, Playing = 1, Paused = 2, Exited = 3 };
+
 // The pre-roll advert player. Its view belongs to the view it is put in.
 class ASAdvertPlayerViewController_iPad {
 public:
@@ -111,8 +114,7 @@ public:
     virtual void playVideo() = 0;
     virtual void pauseVideo() = 0;
     virtual void exitPlayer() = 0;
-    // 0 loading, 1 playing, 2 paused, 3 exited.
-    virtual int playerState() const = 0;
+    virtual ASAdvertPlayerState playerState() const = 0;
     QDateTime formalVideoPreloadFinishedDate() const { return m_formalVideoPreloadFinishedDate; }
     void setFormalVideoPreloadFinishedDate(const QDateTime& date) { m_formalVideoPreloadFinishedDate = date; }
 

@@ -160,8 +160,7 @@ void ASAdvertPictureView::advertImgRequestFailed()
 void ASAdvertPictureView::addAdvertViewCloseBtn()
 {
     if (m_closeBtn) {
-        m_closeBtn->removeFromSuperview();
-        m_closeBtn->deleteLater();
+        m_closeBtn->removeAndDelete();
         m_closeBtn = nullptr;
     } else {
         m_view->setBorder(1, Qt::white);

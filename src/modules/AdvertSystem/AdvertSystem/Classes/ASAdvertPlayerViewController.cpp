@@ -54,7 +54,7 @@ ASAdvertPlayerViewController::ASAdvertPlayerViewController(const Rect& frame,
     // The manager's pre-roll time check ends playback as a finished one.
     m_observers.push_back(centre.addObserver(QString::fromLatin1(ASAdvertManagerNotificationAdvertExit), nullptr,
                                              [this, alive](const platform::Notification&) {
-                                                 if (alive.alive() && m_playerState != 3)
+                                                 if (alive.alive() && m_playerState != ASAdvertPlayerState::Exited)
                                                      advertPlayerPlaybackDidFinished();
                                              }));
 }
@@ -66,11 +66,16 @@ ASAdvertPlayerViewController::~ASAdvertPlayerViewController()
     exitPlayer();
     m_delegate = nullptr;
     detachGesture();
-    if (m_loadingView && !m_loadingView->superview())
-        delete m_loadingView.data();
-    // A view nobody took is ours to delete.
-    if (m_view && !m_view->superview())
-        delete m_view.data();
+    // A view nobody took, or one kept off screen for reuse (the prompt and
+    // its countdown after the adverts end), is ours to delete.
+    const auto deleteLoose = [](View* v) {
+        if (v && !v->superview())
+            delete v;
+    };
+    deleteLoose(m_timerLbl.data());
+    deleteLoose(m_advertPromptView.data());
+    deleteLoose(m_loadingView.data());
+    deleteLoose(m_view.data());
 }
 
 View* ASAdvertPlayerViewController::view()
@@ -182,7 +187,7 @@ void ASAdvertPlayerViewController::loadAdvert(const ASAdvertItemList& adverts)
         if (alive.alive())
             advertPlayerItemPlayDidFailed();
     };
-    m_playerState = 0;
+    m_playerState = ASAdvertPlayerState::Loading;
     m_stalledSeconds = 0;
     m_ticker.start(1.0, [this] { timeTick(); }, true);
 }
@@ -202,7 +207,7 @@ bool ASAdvertPlayerViewController::isInAdvertInfo(const ASAdvertItemPtr& advert)
 
 void ASAdvertPlayerViewController::itemStatusChanged(const ASPlayerItemPtr& item)
 {
-    if (!m_player || m_playerState == 3)
+    if (!m_player || m_playerState == ASAdvertPlayerState::Exited)
         return;
     if (item->status == ASPlayerItem::Failed) {
         if (!item->isPreloadFinished && m_delegate)
@@ -216,9 +221,9 @@ void ASAdvertPlayerViewController::itemStatusChanged(const ASPlayerItemPtr& item
         item->isPreloadFinished = true;
         track(item->advertItem, ASAdvertTrackExposure);
     }
-    if (m_playerState != 0)
+    if (m_playerState != ASAdvertPlayerState::Loading)
         return;
-    m_playerState = 1;
+    m_playerState = ASAdvertPlayerState::Playing;
     if (View* video = m_player->videoView()) {
         video->setFrame(m_playerView->bounds());
         video->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
@@ -242,8 +247,8 @@ void ASAdvertPlayerViewController::playVideo()
     if (m_player && Application::shared().applicationState() == ApplicationState::Active)
         m_player->play();
     if (m_playerActive)
-        m_playerState = 1;
-    m_recordedState = 1;
+        m_playerState = ASAdvertPlayerState::Playing;
+    m_recordedState = ASAdvertPlayerState::Playing;
 }
 
 void ASAdvertPlayerViewController::pauseVideo()
@@ -251,7 +256,7 @@ void ASAdvertPlayerViewController::pauseVideo()
     if (m_player)
         m_player->pause();
     if (m_playerActive)
-        m_playerState = 2;
+        m_playerState = ASAdvertPlayerState::Paused;
 }
 
 ASAdvertItemPtr ASAdvertPlayerViewController::currentAdvertItem() const
@@ -264,25 +269,25 @@ ASAdvertItemPtr ASAdvertPlayerViewController::currentAdvertItem() const
 
 void ASAdvertPlayerViewController::timeTick()
 {
-    if (m_playerState == 3)
+    if (m_playerState == ASAdvertPlayerState::Exited)
         return;
     syncPlayClock();
-    if (!m_player || m_playerState == 2)
+    if (!m_player || m_playerState == ASAdvertPlayerState::Paused)
         return;
-    const bool trouble = m_playerState == 0 || m_player->rate() <= 0 || !m_player->currentItem()
-        || !m_player->currentItemIsLikelyToKeepUp();
+    const bool trouble = m_playerState == ASAdvertPlayerState::Loading || m_player->rate() <= 0
+        || !m_player->currentItem() || !m_player->currentItemIsLikelyToKeepUp();
     if (trouble) {
         if (m_stalledSeconds >= 0)
             m_stalledSeconds += 1;
         // "Player(Rate:%f) Stalled Duration:%f"
         if (m_totalDuration >= 0 && m_stalledSeconds > m_totalDuration)
             platform::mainthread::async(m_guard.ref(), [this] {
-                if (m_playerState != 3)
+                if (m_playerState != ASAdvertPlayerState::Exited)
                     advertPlayerPlaybackDidFinished();
             });
         return;
     }
-    if (m_recordedState == 1)
+    if (m_recordedState == ASAdvertPlayerState::Playing)
         m_player->play();
 }
 
@@ -297,7 +302,7 @@ void ASAdvertPlayerViewController::syncPlayClock()
     const int left = elapsed > m_totalDuration ? 0 : m_totalDuration - elapsed;
     if (m_timerLbl)
         m_timerLbl->setText(QString::asprintf("%02d", left));
-    if (m_playerActive && m_player->rate() == 0 && m_playerState == 1)
+    if (m_playerActive && m_player->rate() == 0 && m_playerState == ASAdvertPlayerState::Playing)
         playVideo();
     if (left == 0) {
         platform::mainthread::async(m_guard.ref(), [this] {
@@ -311,7 +316,7 @@ void ASAdvertPlayerViewController::syncPlayClock()
 
 void ASAdvertPlayerViewController::advertPlayerItemDidReachEnd(const ASPlayerItemPtr& item)
 {
-    if (m_playerState == 3 || !item || !m_player)
+    if (m_playerState == ASAdvertPlayerState::Exited || !item || !m_player)
         return;
     if (!m_player->items().contains(item))
         return;
@@ -358,7 +363,7 @@ void ASAdvertPlayerViewController::advertPlayerItemPlayDidFailed()
 void ASAdvertPlayerViewController::exitPlayer()
 {
     std::lock_guard lock(m_lock);
-    m_playerState = 3;
+    m_playerState = ASAdvertPlayerState::Exited;
     if (m_player) {
         m_player->statusChanged = nullptr;
         m_player->didPlayToEnd = nullptr;
@@ -390,7 +395,7 @@ void ASAdvertPlayerViewController::detachGesture()
 
 void ASAdvertPlayerViewController::applicationWillResignActive()
 {
-    if (m_playerState == 0)
+    if (m_playerState == ASAdvertPlayerState::Loading)
         return;
     m_recordedState = m_playerState;
     pauseVideo();
@@ -399,14 +404,14 @@ void ASAdvertPlayerViewController::applicationWillResignActive()
 
 void ASAdvertPlayerViewController::applicationDidBecomeActive()
 {
-    if (m_playerState == 0) {
+    if (m_playerState == ASAdvertPlayerState::Loading) {
         loadAdvert(m_advertInfo);
         return;
     }
     m_playerActive = true;
-    if (m_recordedState == 1)
+    if (m_recordedState == ASAdvertPlayerState::Playing)
         playVideo();
-    m_recordedState = 1;
+    m_recordedState = ASAdvertPlayerState::Playing;
 }
 
 // ==================================================================== taps
@@ -420,7 +425,7 @@ bool ASAdvertPlayerViewController::gestureRecognizerShouldBegin(GestureRecognize
 
 void ASAdvertPlayerViewController::clickPlayerView(GestureRecognizer* recognizer)
 {
-    if (recognizer->state() != GestureState::Ended || !m_playerView || m_playerState == 0)
+    if (recognizer->state() != GestureState::Ended || !m_playerView || m_playerState == ASAdvertPlayerState::Loading)
         return;
     const ASAdvertItemPtr current = currentAdvertItem();
     if (!current)
@@ -468,7 +473,8 @@ void ASAdvertPlayerViewController::createPromptParts()
         insets.left = 6;
         skip->setTitleEdgeInsets(insets);
         skip->addTarget(skip, [this, alive = m_guard.ref()](Control*, const Event*) {
-            if (alive.alive() && m_playerState != 0 && m_playerState != 3)
+            if (alive.alive() && m_playerState != ASAdvertPlayerState::Loading
+                && m_playerState != ASAdvertPlayerState::Exited)
                 skipTapped();
         }, ControlEventTouchUpInside);
         m_skipAdvertBtn = skip;
@@ -549,10 +555,8 @@ void ASAdvertPlayerViewController::showAttachView(bool show, int viewMode)
         m_loadingView->addSubview(guide);
         m_guideTipView = guide;
     } else if (!show && viewMode == 1) {
-        if (m_guideTipView) {
-            m_guideTipView->removeFromSuperview();
-            m_guideTipView->deleteLater();
-        }
+        if (m_guideTipView)
+            m_guideTipView->removeAndDelete();
         m_guideTipView = nullptr;
     }
 }

@@ -42,7 +42,7 @@ public:
     void playVideo() override;
     void pauseVideo() override;
     void exitPlayer() override;
-    int playerState() const override { return m_playerState; }
+    ASAdvertPlayerState playerState() const override { return m_playerState; }
 
     // The advert of the current item; null without a player or an item.
     ASAdvertItemPtr currentAdvertItem() const;
@@ -103,8 +103,8 @@ private:
     platform::ui::Point m_margin;
     platform::RepeatingTimer m_ticker;
     std::recursive_mutex m_lock;
-    int m_playerState = 0;
-    int m_recordedState = 1;
+    ASAdvertPlayerState m_playerState = ASAdvertPlayerState::Loading;
+    ASAdvertPlayerState m_recordedState = ASAdvertPlayerState::Playing;
     int m_totalDuration = 0;
     double m_stalledSeconds = 0;
     bool m_playerActive = false;

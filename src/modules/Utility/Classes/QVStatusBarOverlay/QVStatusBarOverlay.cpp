@@ -184,10 +184,8 @@ void QVStatusBarOverlay::dismiss()
             for (View* view : {static_cast<View*>(m_downloadSuccessLabel.data()),
                                static_cast<View*>(m_downloadImageView.data()), static_cast<View*>(m_textLabel.data()),
                                m_contentView.data()}) {
-                if (view) {
-                    view->removeFromSuperview();
-                    view->deleteLater();
-                }
+                if (view)
+                    view->removeAndDelete();
             }
             m_downloadSuccessLabel = nullptr;
             m_downloadImageView = nullptr;
