@@ -131,17 +131,45 @@ protected:
         // What is marked while this paint runs is painted next time.
         m_marked -= e->region();
         QPainter painter(this);
-        painter.fillRect(e->rect(), Qt::black);
         double s;
         QPointF offset;
         geometryFor(s, offset);
-        painter.translate(offset);
-        painter.scale(s, s);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        m_painting = &e->region();
-        m_screen->paintScreen(painter);
-        m_painting = nullptr;
+        m_screen->layoutWindows();
+        for (const QRegion& band : bandsOf(e->region())) {
+            painter.save();
+            painter.setClipRegion(band, Qt::IntersectClip);
+            painter.fillRect(band.boundingRect(), Qt::black);
+            painter.translate(offset);
+            painter.scale(s, s);
+            m_painting = &band;
+            m_screen->paintWindows(painter);
+            m_painting = nullptr;
+            painter.restore();
+        }
+    }
+
+    // Qt's raster engine hands a drawing over many scan lines to its worker
+    // threads; for a small region, waking them costs more than the drawing
+    // (a scrolled view's strips, a moving indicator). A small region is
+    // painted in bands of fewer lines than that, a large one at once.
+    std::vector<QRegion> bandsOf(const QRegion& region) const
+    {
+        constexpr int kBandLines = 80;
+        long long area = 0;
+        for (const QRect& r : region)
+            area += 1LL * r.width() * r.height();
+        const QRect all = region.boundingRect();
+        if (area * 4 > 1LL * width() * height() || all.height() <= kBandLines)
+            return {region};
+        std::vector<QRegion> bands;
+        for (int y = all.top(); y <= all.bottom(); y += kBandLines) {
+            const QRegion band = region & QRect(all.left(), y, all.width(), kBandLines);
+            if (!band.isEmpty())
+                bands.push_back(band);
+        }
+        return bands;
     }
 
 
@@ -400,6 +428,11 @@ void Screen::scheduleClockTick()
 void Screen::paintScreen(QPainter& painter)
 {
     layoutWindows();
+    paintWindows(painter);
+}
+
+void Screen::paintWindows(QPainter& painter)
+{
     for (Window* w : windows())
         if (!w->isHidden())
             w->renderTree(painter);

@@ -92,7 +92,9 @@ public:
 
 private:
     Screen(Size size, QString name, bool main);
+    // Lays out and paints the windows and the status bar.
     void paintScreen(QPainter& painter);
+    void paintWindows(QPainter& painter);
     void layoutWindows();
     // Keeps the status bar's clock right: a paint of the bar when the minute turns.
     void scheduleClockTick();
