@@ -172,14 +172,12 @@ void PRPlayRecordingViewController::onEdit()
     if (!m_tableView)
         return;
     m_editing = !m_editing;
-    if (!m_editing) {
-        deletePlayRecording();
-        m_selected.clear();
-    } else {
-        m_selected.clear();
-    }
     matchEditButtonState();
     m_tableView->showEditState(m_editing);
+    // Leaving edit mode sends the deletions (and may remove the emptied list).
+    if (!m_editing)
+        deletePlayRecording();
+    m_selected.clear();
 }
 
 void PRPlayRecordingViewController::deletePlayRecording()
@@ -201,8 +199,11 @@ void PRPlayRecordingViewController::deletePlayRecording()
 
 void PRPlayRecordingViewController::removeTableView()
 {
-    if (m_tableView)
-        m_tableView->removeAndDelete();
+    // Deleted later: the list may be the one reporting the deletion that emptied it.
+    if (PRPlayRecordingTableView* list = m_tableView.data()) {
+        m_tableView = nullptr;
+        list->takeFromSuperview().release()->deleteLater();
+    }
 }
 
 void PRPlayRecordingViewController::closePlayRecordingBoard()
