@@ -9,6 +9,7 @@
 #include "Class/PlayRecording/PRPlayRecordingViewController.h"
 #include "Class/PlayRecording/PRPlayRecordingViewManager.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
+#include "modules/VideoPlayer/QMVideoPlayerViewController.h"
 #include "platform/ui/Testing.h"
 #include "support/ScreenPictures.h"
 
@@ -163,6 +164,13 @@ TEST_F(PlayHistoryBoardTest, ClosingByATapOutsideSendsTheDeletionsOnce)
     EXPECT_EQ(removalsSent().front(), "1000|100;1001|101;1002|102");
     time.advance(1);
     EXPECT_EQ(removalsSent().size(), 1u);
+
+    // The player about to be presented closes a board shown again.
+    PRPlayRecordingViewManager::showPlayRecordingBoard();
+    ASSERT_NE(board(), nullptr);
+    platform::NotificationCenter::defaultCenter().post(QMVideoPlayerViewControllerWillBePresentedNotification, nullptr);
+    time.advance(0.35);
+    EXPECT_EQ(board(), nullptr);
 }
 
 TEST_F(PlayHistoryBoardTest, OpensTheDetailPageOnlineAndTheDownloadOffline)

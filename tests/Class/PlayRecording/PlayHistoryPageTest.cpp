@@ -141,8 +141,14 @@ TEST_F(PlayHistoryPageTest, ShowsPostersByDayAndOpensATappedRecord)
     }));
     testing_support::saveScreenPicture(QStringLiteral("play-history-page"));
 
-    // A tap outside edit mode opens the record from the page's tab page.
-    ASSERT_TRUE(uitest::tap(shown[1]->leftPoster()));
+    // A tap outside edit mode opens the record from the page's tab page; the
+    // poster is highlighted while pressed.
+    PCRecordingPosterView* poster = shown[1]->leftPoster();
+    uitest::press(poster);
+    EXPECT_TRUE(poster->isHighlighted());
+    EXPECT_TRUE(details->made.empty());
+    uitest::release(poster);
+    EXPECT_FALSE(poster->isHighlighted());
     ASSERT_EQ(details->made.size(), 1u);
     EXPECT_EQ(details->made[0]->source, QStringLiteral("1000050001"));
     EXPECT_EQ(details->made[0]->album->albumInfo->aid, 22);
@@ -180,6 +186,11 @@ TEST_F(PlayHistoryPageTest, PullsTheNextPageIntoTheOldestDay)
         ASSERT_TRUE(pullNextPage(list));
         EXPECT_FALSE(list->hasMore());
         EXPECT_EQ(list->recordingData().size(), 25);
+        // Coming on screen again loads from page 1 and may page again.
+        page->myViewWillAppear();
+        ASSERT_TRUE(listed(page, 20));
+        EXPECT_TRUE(list->hasMore());
+        EXPECT_EQ(list->pageNumber(), 2);
         if (centreWindow) {
             centreWindow->setRootViewController(nullptr);
             delete centreNav.data();
