@@ -1,6 +1,6 @@
 #include "Class/PlayRecording/PCPlayRecordingListCell.h"
 
-#include "Class/PlayRecording/PRPlayRecordingTableView.h"
+#include "Class/PlayRecording/PlayRecordingLists.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Image.h"
@@ -16,17 +16,6 @@ const QColor kPCPosterGrey(128, 129, 132);
 const QColor kPCPosterRed(190, 52, 44);
 const QColor kPCPosterHighlight(226, 227, 230);
 constexpr Rect kPCPosterPicture(6, (PCRecordingPosterView::kHeight - 90) / 2, 118, 90);
-
-Label* pcPosterLabel(double size, const QColor& colour)
-{
-    auto* label = new Label();
-    label->setBackgroundColor(Qt::transparent);
-    label->setFont(platform::ui::fonts::systemFont(size));
-    label->setTextColor(colour);
-    label->setNumberOfLines(1);
-    label->setLineBreakMode(LineBreakMode::TailTruncation);
-    return label;
-}
 
 } // namespace
 
@@ -49,12 +38,12 @@ PCRecordingPosterView::PCRecordingPosterView(const PRPlayRecordingItemPtr& item)
     m_downloadIcon = new ImageView(Image::named(QStringLiteral("History-Cache.png")));
     m_downloadIcon->setOrigin(Point(kPCPosterPicture.maxX() + 20, 26));
     addSubview(m_downloadIcon);
-    m_titleLabel = pcPosterLabel(16, kPCPosterDarkGrey);
+    m_titleLabel = playRecordingLabel(16, kPCPosterDarkGrey);
     addSubview(m_titleLabel);
     // The device icon and the time text keep the place of the first layout.
     m_deviceIcon = new ImageView(Rect(kPCPosterPicture.maxX() + 16, 22 + 22 + 6, 22, 19));
     addSubview(m_deviceIcon);
-    m_timeLabel = pcPosterLabel(14, kPCPosterGrey);
+    m_timeLabel = playRecordingLabel(14, kPCPosterGrey);
     m_timeLabel->setFrame(Rect(m_deviceIcon->frame().maxX() + 4, m_deviceIcon->frame().minY() + 1, 170, 20));
     addSubview(m_timeLabel);
     m_editingButton = new Button(bounds());
@@ -180,7 +169,7 @@ PCPlayRecordingListCell::PCPlayRecordingListCell(const QList<PRPlayRecordingItem
     m_dayIcon = new ImageView(Image::named(QStringLiteral("History-TimelinePoint.png")));
     m_dayIcon->setCenter(Point(42, 60));
     content->addSubview(m_dayIcon);
-    m_dayLabel = pcPosterLabel(14, kPCPosterRed);
+    m_dayLabel = playRecordingLabel(14, kPCPosterRed);
     m_dayLabel->setFrame(Rect(60, 52, 56, 20));
     content->addSubview(m_dayLabel);
     resetWithCellData(records);

@@ -91,20 +91,15 @@ void PCPlayRecordingListView::dropRecords()
     m_recordingData.clear();
     if (m_footer)
         m_footer->removeAndDelete();
-    m_groups.clear();
-    m_keys.clear();
+    m_days.clear();
 }
 
 void PCPlayRecordingListView::historyDataRequestFinished(const ResponseItemPtr& response)
 {
-    QList<PRPlayRecordingItemPtr> items;
-    if (response && response->returnCode == RequestReturnCodeSuccess)
-        for (const QVariant& record : response->responseData.toMap().value(QStringLiteral("historyList")).toList())
-            if (const auto history = record.value<HistoryItemPtr>())
-                items << std::make_shared<PRPlayRecordingItem>(history);
+    QList<PRPlayRecordingItemPtr> items = playRecordingItemsOfAnswer(response);
     if (!items.isEmpty()) {
         ++m_pageNum;
-        const int day = m_keys.isEmpty() ? PRPlayRecordingItem::Today : PRPlayRecordingItem::TwoDaysAgo;
+        const int day = m_days.keys.isEmpty() ? PRPlayRecordingItem::Today : PRPlayRecordingItem::TwoDaysAgo;
         for (const PRPlayRecordingItemPtr& item : std::as_const(items))
             item->historyDays = day;
         PRPlayRecordingItem::sortByViewTime(items);
@@ -117,9 +112,9 @@ void PCPlayRecordingListView::historyDataRequestFinished(const ResponseItemPtr& 
             // A further page: its records join the record list and go to
             // "两天前", refilling that group's half-filled last row.
             m_recordingData += items;
-            QList<PRPlayRecordingItemPtr>& old = m_groups[kPCPageDayKeyOld];
-            if (!m_keys.contains(kPCPageDayKeyOld))
-                m_keys << kPCPageDayKeyOld;
+            QList<PRPlayRecordingItemPtr>& old = m_days.groups[kPCPageDayKeyOld];
+            if (!m_days.keys.contains(kPCPageDayKeyOld))
+                m_days.keys << kPCPageDayKeyOld;
             old += items;
         }
         // The kit's table lays the changed rows out again.
@@ -170,14 +165,12 @@ void PCPlayRecordingListView::reloadRecordingData()
 
 void PCPlayRecordingListView::cleanupRecordingData()
 {
-    const auto grouped = PRPlayRecordingItem::groupByDay(m_recordingData, PRPlayRecordingItem::dayGroupReferenceTime());
-    m_groups = grouped ? grouped->groups : QMap<QString, QList<PRPlayRecordingItemPtr>>();
-    m_keys = grouped ? grouped->sectionKeys : QStringList();
+    m_days.regroup(m_recordingData);
 }
 
 QList<PRPlayRecordingItemPtr> PCPlayRecordingListView::recordsOfSection(int section) const
 {
-    return section >= 0 && section < m_keys.size() ? m_groups.value(m_keys.at(section)) : QList<PRPlayRecordingItemPtr>();
+    return m_days.section(section);
 }
 
 void PCPlayRecordingListView::showEditState(bool on)
@@ -192,9 +185,7 @@ void PCPlayRecordingListView::showEditState(bool on)
 
 void PCPlayRecordingListView::deletePlayRecordingItems()
 {
-    QVariantList removals;
-    for (const PRPlayRecordingItemPtr& item : std::as_const(m_pending))
-        removals << QVariantMap{{QStringLiteral("sid"), item->categoryID}, {QStringLiteral("vid"), item->videoID}};
+    const QVariantList removals = playRecordingRemovals(m_pending);
     m_pending.clear();
     if (!removals.isEmpty())
         UserCenter::shareInstance().removeHistoryRecords(removals);
@@ -202,7 +193,7 @@ void PCPlayRecordingListView::deletePlayRecordingItems()
 
 int PCPlayRecordingListView::numberOfSectionsInTableView(TableView*)
 {
-    return int(m_keys.size());
+    return int(m_days.keys.size());
 }
 
 int PCPlayRecordingListView::numberOfRowsInSection(TableView*, int section)
@@ -240,7 +231,7 @@ double PCPlayRecordingListView::heightForHeaderInSection(TableView*, int section
 
 double PCPlayRecordingListView::heightForFooterInSection(TableView*, int section)
 {
-    return section == m_keys.size() - 1 ? 30 : 0;
+    return section == m_days.keys.size() - 1 ? 30 : 0;
 }
 
 void PCPlayRecordingListView::scrollViewDidScroll(ScrollView* scrollView)
@@ -259,16 +250,16 @@ void PCPlayRecordingListView::playRecordingListCellDidDeletedRecordingItem(PCPla
                                                                            const PRPlayRecordingItemPtr& item)
 {
     const std::optional<IndexPath> path = indexPathForCell(cell);
-    if (!path || path->section >= m_keys.size())
+    if (!path || path->section >= m_days.keys.size())
         return;
-    const QString key = m_keys.at(path->section);
-    QList<PRPlayRecordingItemPtr>& group = m_groups[key];
+    const QString key = m_days.keys.at(path->section);
+    QList<PRPlayRecordingItemPtr>& group = m_days.groups[key];
     if (!group.contains(item))
         return;
     group.removeOne(item);
     if (group.isEmpty()) {
-        m_groups.remove(key);
-        m_keys.removeOne(key);
+        m_days.groups.remove(key);
+        m_days.keys.removeOne(key);
     }
     m_pending << item;
     m_recordingData.removeOne(item);

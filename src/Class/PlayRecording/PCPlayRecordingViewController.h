@@ -12,6 +12,7 @@
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 #include "Class/PlayRecording/PCPlayRecordingListCell.h"
 #include "Class/PlayRecording/PRHistoryTipViews.h"
+#include "Class/PlayRecording/PlayRecordingLists.h"
 #include "Class/VideoPlayer/Boards/QMVPVideoListRefreshView.h"
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -58,7 +59,7 @@ public:
 
     // --- state, for the page and tests ---
     const QList<PRPlayRecordingItemPtr>& recordingData() const { return m_recordingData; }
-    const QStringList& sectionKeys() const { return m_keys; }
+    const QStringList& sectionKeys() const { return m_days.keys; }
     QList<PRPlayRecordingItemPtr> recordsOfSection(int section) const;
     const QList<PRPlayRecordingItemPtr>& pendingDeletions() const { return m_pending; }
     int pageNumber() const { return m_pageNum; }
@@ -97,8 +98,7 @@ private:
     void askPage(int state);
     void cancelRequest();
 
-    QMap<QString, QList<PRPlayRecordingItemPtr>> m_groups;
-    QStringList m_keys;
+    PlayRecordingDays m_days;
     QList<PRPlayRecordingItemPtr> m_pending;
     QList<PRPlayRecordingItemPtr> m_recordingData;
     bool m_editing = false;

@@ -1,6 +1,5 @@
 #include "Class/PlayRecording/PRPlayRecordingTableView.h"
 
-#include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Image.h"
@@ -23,17 +22,6 @@ Image prListTimeLineImage()
     return Image::named(QStringLiteral("History-Timeline.png")).resizable(EdgeInsets(1, 3, 1, 3));
 }
 
-Label* prListLabel(double size, const QColor& colour)
-{
-    auto* label = new Label();
-    label->setBackgroundColor(Qt::transparent);
-    label->setFont(platform::ui::fonts::systemFont(size));
-    label->setTextColor(colour);
-    label->setNumberOfLines(1);
-    label->setLineBreakMode(LineBreakMode::TailTruncation);
-    return label;
-}
-
 // The label sized to its text, at most `maxWidth` wide.
 void prListFit(Label* label, Point origin, double maxWidth)
 {
@@ -43,12 +31,6 @@ void prListFit(Label* label, Point origin, double maxWidth)
 }
 
 } // namespace
-
-bool playRecordingVideoIsDownloaded(int videoID)
-{
-    const DownloadTaskPtr task = DownloadManager::sharedInstance().getDownloadTaskByVideoID(videoID);
-    return task && task->downloadState == DownloadTaskStateFinished;
-}
 
 // ==================================================================== the row
 
@@ -71,17 +53,17 @@ PRTableViewCell::PRTableViewCell(const PRPlayRecordingItemPtr& item)
     m_dayIcon = new ImageView(Image::named(QStringLiteral("History-TimelinePoint.png")));
     m_dayIcon->setOrigin(Point(12, 16));
     content->addSubview(m_dayIcon);
-    m_dayLabel = prListLabel(14, kPRListRed);
+    m_dayLabel = playRecordingLabel(14, kPRListRed);
     m_dayLabel->setTextAlignment(TextAlignment::Center);
     content->addSubview(m_dayLabel);
     m_downloadIcon = new ImageView(Image::named(QStringLiteral("History-Cache.png")));
     m_downloadIcon->setOrigin(Point(96, 9));
     content->addSubview(m_downloadIcon);
-    m_titleLabel = prListLabel(16, kPRListDarkGrey);
+    m_titleLabel = playRecordingLabel(16, kPRListDarkGrey);
     content->addSubview(m_titleLabel);
     m_deviceIcon = new ImageView(Rect(93, 33, 22, 19));
     content->addSubview(m_deviceIcon);
-    m_infoLabel = prListLabel(14, kPRListGrey);
+    m_infoLabel = playRecordingLabel(14, kPRListGrey);
     content->addSubview(m_infoLabel);
     const Image deleteImage = Image::named(QStringLiteral("History-Icon-Delete.png"));
     m_deleteButton = new Button(Rect(376 - 62, 30 - 35, 62, 70));
@@ -219,14 +201,12 @@ void PRPlayRecordingTableView::layoutTimeLine()
 
 void PRPlayRecordingTableView::cleanupRecordingData()
 {
-    const auto grouped = PRPlayRecordingItem::groupByDay(*m_recordingData, PRPlayRecordingItem::dayGroupReferenceTime());
-    m_groups = grouped ? grouped->groups : QMap<QString, QList<PRPlayRecordingItemPtr>>();
-    m_keys = grouped ? grouped->sectionKeys : QStringList();
+    m_days.regroup(*m_recordingData);
 }
 
 QList<PRPlayRecordingItemPtr> PRPlayRecordingTableView::recordsOfSection(int section) const
 {
-    return section >= 0 && section < m_keys.size() ? m_groups.value(m_keys.at(section)) : QList<PRPlayRecordingItemPtr>();
+    return m_days.section(section);
 }
 
 void PRPlayRecordingTableView::showEditState(bool on)
@@ -252,11 +232,11 @@ void PRPlayRecordingTableView::updateVisibleCellState()
 
 void PRPlayRecordingTableView::deletePlayRecordingCells(const std::vector<IndexPath>& paths)
 {
-    const QStringList oldKeys = m_keys;
+    const QStringList oldKeys = m_days.keys;
     cleanupRecordingData();
     std::set<int> goneSections;
     for (int i = 0; i < oldKeys.size(); ++i)
-        if (!m_keys.contains(oldKeys.at(i)))
+        if (!m_days.keys.contains(oldKeys.at(i)))
             goneSections.insert(i);
     std::vector<IndexPath> rows;
     for (const IndexPath& path : paths)
@@ -271,7 +251,7 @@ void PRPlayRecordingTableView::deletePlayRecordingCells(const std::vector<IndexP
 
 int PRPlayRecordingTableView::numberOfSectionsInTableView(TableView*)
 {
-    return int(m_keys.size());
+    return int(m_days.keys.size());
 }
 
 int PRPlayRecordingTableView::numberOfRowsInSection(TableView*, int section)

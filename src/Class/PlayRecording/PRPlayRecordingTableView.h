@@ -6,7 +6,7 @@
 // deleted record leaves the list's rows and the board's record list (the
 // two share one list), and both a deleted and a tapped record are reported
 // to the board. Main thread only.
-#include "Class/Model/PlayRecording/PRPlayRecordingItem.h"
+#include "Class/PlayRecording/PlayRecordingLists.h"
 #include "platform/foundation/Guard.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -38,9 +38,6 @@ public:
     virtual ~PRTableViewCellDelegate() = default;
     virtual void tableViewCellDelegateDeletePlayRecording(PRTableViewCell* cell) = 0;
 };
-
-// Whether the download engine holds a finished download of the video.
-bool playRecordingVideoIsDownloaded(int videoID);
 
 class PRTableViewCell : public platform::ui::TableViewCell {
     Q_OBJECT
@@ -110,7 +107,7 @@ public:
     // Removes the rows of records already gone from the record list.
     void deletePlayRecordingCells(const std::vector<platform::ui::IndexPath>& paths);
     void cleanupRecordingData();
-    const QStringList& sectionKeys() const { return m_keys; }
+    const QStringList& sectionKeys() const { return m_days.keys; }
     QList<PRPlayRecordingItemPtr> recordsOfSection(int section) const;
     platform::ui::ImageView* logoView() const { return m_logo; }
 
@@ -131,8 +128,7 @@ private:
     void applyRowState(PRTableViewCell* cell, const platform::ui::IndexPath& indexPath);
 
     PRPlayRecordingList m_recordingData;
-    QMap<QString, QList<PRPlayRecordingItemPtr>> m_groups;
-    QStringList m_keys;
+    PlayRecordingDays m_days;
     bool m_editing = false;
     platform::GuardedPtr<PRPlayRecordingTableViewDelegate> m_delegate;
     platform::ui::ImageView* m_logo = nullptr;

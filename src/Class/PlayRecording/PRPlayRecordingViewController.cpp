@@ -112,11 +112,7 @@ void PRPlayRecordingViewController::loadPlayRecordingData()
 void PRPlayRecordingViewController::historyDataRequestFinished(const ResponseItemPtr& response)
 {
     m_loading = false;
-    QList<PRPlayRecordingItemPtr> items;
-    if (response && response->returnCode == RequestReturnCodeSuccess)
-        for (const QVariant& record : response->responseData.toMap().value(QStringLiteral("historyList")).toList())
-            if (const auto history = record.value<HistoryItemPtr>())
-                items << std::make_shared<PRPlayRecordingItem>(history);
+    QList<PRPlayRecordingItemPtr> items = playRecordingItemsOfAnswer(response);
     if (items.isEmpty()) {
         if (response && response->returnCode != RequestReturnCodeSuccess)
             qCDebug(lcPlayRecording) << "the board's history list failed with" << response->returnCode;
@@ -184,11 +180,9 @@ void PRPlayRecordingViewController::deletePlayRecording()
 {
     if (m_selected.isEmpty())
         return;
-    QVariantList removals;
-    for (const PRPlayRecordingItemPtr& item : std::as_const(m_selected)) {
-        removals << QVariantMap{{QStringLiteral("sid"), item->categoryID}, {QStringLiteral("vid"), item->videoID}};
+    const QVariantList removals = playRecordingRemovals(m_selected);
+    for (const PRPlayRecordingItemPtr& item : std::as_const(m_selected))
         m_items->removeOne(item);
-    }
     m_selected.clear();
     UserCenter::shareInstance().removeHistoryRecords(removals);
     if (m_items->isEmpty()) {
