@@ -9,7 +9,7 @@ page's poster placeholder, frame, gloss line and time line. Flat shapes at
   Login-Click.png                    64 x 26
   History-Bg-Icon.png               130 x 135  (shown 62 x 64 on the board)
   History-Timeline.png                6 x 8    (caps 1, 3, 1, 3)
-  History-TimelinePoint.png          18 x 18
+  History-TimelinePoint.png          22 x 22
   History-Halvingline.png            12 x 2    (caps 1, 5, 1, 5)
   History-Cache.png                  44 x 18
   History-Web/Pad/Phone/Default.png  22 x 19
@@ -52,8 +52,9 @@ def board(t):
 
 def time_line(t):
     t["History-Timeline.png"] = partial(draw, 6, 8, [(rect(2, 0, 4, 8), LINE)])
-    t["History-TimelinePoint.png"] = partial(draw, 18, 18, [
-        (circle(9, 9, 8.5), LINE), (circle(9, 9, 7), WHITE), (circle(9, 9, 4.5), RED)])
+    # 22 wide: placed at x 12 its centre meets the board's line at x 23.
+    t["History-TimelinePoint.png"] = partial(draw, 22, 22, [
+        (circle(11, 11, 8.5), LINE), (circle(11, 11, 7), WHITE), (circle(11, 11, 4.5), RED)])
     t["History-Halvingline.png"] = partial(draw, 12, 2, [(rect(0, 0, 12, 1), (224, 225, 228, 255)),
                                                          (rect(0, 1, 12, 2), WHITE)])
     t["Myspace-Hirstroy-TimelineBg.png"] = partial(draw, 6, 3, [(rect(1, 0, 5, 3), LINE)])

@@ -97,6 +97,9 @@ void PRPlayRecordingViewManager::setup()
 
 void PRPlayRecordingViewManager::showPlayRecordingViewController()
 {
+    // A board whose view went with the root view is forgotten.
+    if (m_board && (!m_board->isViewLoaded() || !m_board->view()->superview()))
+        m_board.reset();
     if (m_board)
         return;
     if (!m_mask || !m_mask->superview()) {
