@@ -22,6 +22,7 @@ import header_bar
 import home
 import info_comments
 import personal_centre
+import play_history
 import player_board
 import player_controls
 import player_side
@@ -35,7 +36,7 @@ import views
 import web
 import wireless_share
 
-ENTRIES = (adverts, browsing, channel_icons, contest, detail_page, detail_tools, download_page, downloads, episode_lists, guidance, header_bar, home, info_comments, personal_centre, player_board,
+ENTRIES = (adverts, browsing, channel_icons, contest, detail_page, detail_tools, download_page, downloads, episode_lists, guidance, header_bar, home, info_comments, personal_centre, play_history, player_board,
            player_controls, player_side, posters, shell, tab_bar, uploads, user_centre, utility, views, web,
            wireless_share)
 RESOURCES = "resources/"

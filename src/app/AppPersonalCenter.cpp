@@ -4,6 +4,7 @@
 #include "Class/MidPage/ShareManagerViewController.h"
 
 #include "Class/Controller/viewController/WebPages/PersonalCenterWebViewController.h"
+#include "Class/PlayRecording/PCPlayRecordingViewController.h"
 #include "Class/Post/PostMediaViewController.h"
 #include "Class/Post/VideoBatchUploadViewController.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
@@ -73,6 +74,8 @@ ViewController* AppPersonalCenterPages::makePage(int row, const QString& passpor
         return new PersonalCenterWebViewController();
     if (row == 3)
         return new PostMediaViewController(passport, PersonalCenterViewController::kPageFrame);
+    if (row == 1)
+        return new PCPlayRecordingViewController();
     return nullptr;
 }
 

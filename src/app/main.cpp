@@ -18,6 +18,8 @@
 #include "Class/MidPage/MidPageSkeletonViewController.h"
 #include "Class/MidPage/VideoListViews/MidPageVideoListViewControllerImpl.h"
 #include "Class/Network/DataService/LaunchLoadingPage.h"
+#include "Class/PlayRecording/PRPlayRecordingViewManager.h"
+#include "Class/PlayRecording/PlayRecordingShell.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "AppDetailSheets.h"
 #include "AppPersonalCenter.h"
@@ -182,10 +184,10 @@ public:
     platform::ui::ViewController* downloadViewController() override { return DownloadViewController::sharedInstance(); }
 };
 
-// What the header bar asks of the application delegate. The play-history
-// board is not built: its button opens nothing.
+// What the header bar asks of the application delegate.
 class HeaderBarNeighbour : public HeaderBarServices {
 public:
+    void showPlayRecordingBoard() override { PRPlayRecordingViewManager::showPlayRecordingBoard(); }
     platform::ui::ViewController* makePersonalCenterController() override
     {
         return PersonalCenterViewController::makeNavigationController();
@@ -311,13 +313,30 @@ public:
     {
         QMVideoPlayerViewController_iPadEntry::presentVideoPlayerViewControllerWithVideoAlbum(page, album, playerType);
     }
+    void presentVideoPlayerWithUserInfo(VideoPlayBaseController* page, const VideoAlbumPtr& album, int playerType,
+                                        const QVariantMap& userInfo) override
+    {
+        QMVideoPlayerViewController_iPadEntry::presentVideoPlayerViewControllerWithVideoAlbum(page, album, playerType,
+                                                                                             userInfo);
+    }
     bool isBeingShowed() const override { return QMVideoPlayerViewController::isBeingShowed(); }
 };
 
+// The page the play-history screens open records from: the tab bar's selected one.
+class PlayRecordingNeighbour : public PlayRecordingShell {
+public:
+    VideoPlayBaseController* selectedPage() override
+    {
+        QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+        STTabBarController* bar = app ? app->tabBarController() : nullptr;
+        return bar ? dynamic_cast<VideoPlayBaseController*>(bar->getSelectedViewController()) : nullptr;
+    }
+};
+
 // What the detail page asks of the application delegate and the tab bar.
-// The play-history board is not built: there is none to close.
 class MidPageNeighbour : public MidPageShell {
 public:
+    void dismissPlayRecordingBoard() override { PRPlayRecordingViewManager::dismissPlayRecordingBoard(); }
     QString passport() const override
     {
         QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
@@ -448,6 +467,8 @@ void installServices()
     // The personal centre and the pages of its rows.
     root.install<PersonalCenterShell>(std::make_shared<AppPersonalCenterShell>());
     root.install<PersonalCenterPageMaker>(std::make_shared<AppPersonalCenterPages>());
+    // The play-history board and page open records from the tab bar's page.
+    root.install<PlayRecordingShell>(std::make_shared<PlayRecordingNeighbour>());
     root.install<UploadPagesShell>(std::make_shared<AppUploadPagesShell>());
     root.install<PersonalCenterService>(std::make_shared<AppPersonalCenterService>());
     // The singing-contest page the shell closes with its pop-up views.

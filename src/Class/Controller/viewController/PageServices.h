@@ -7,6 +7,7 @@
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
 
 #include <QString>
+#include <QVariantMap>
 
 class VideoPlayBaseController;
 
@@ -42,6 +43,14 @@ public:
                                                                  const VideoAlbumPtr& album, int playerType)
     {
         Q_UNUSED(page); Q_UNUSED(album); Q_UNUSED(playerType);
+    }
+    // The same with the player's userInfo (the enter source, the second
+    // playback starts at); the default drops the userInfo.
+    virtual void presentVideoPlayerWithUserInfo(VideoPlayBaseController* page, const VideoAlbumPtr& album,
+                                                int playerType, const QVariantMap& userInfo)
+    {
+        Q_UNUSED(userInfo);
+        presentVideoPlayerViewControllerWithVideoAlbum(page, album, playerType);
     }
     // Whether the shared player is on screen.
     virtual bool isBeingShowed() const { return false; }

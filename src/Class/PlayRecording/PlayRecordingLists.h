@@ -1,0 +1,35 @@
+#pragma once
+// What the board's time line and the history page's list share: the
+// records grouped by day, the view models of a history-list answer, the
+// removal the user centre is handed, the finished-download lookup and the
+// one-line labels of their rows. Main thread only.
+#include "Class/Model/PlayRecording/PRPlayRecordingItem.h"
+#include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
+
+#include <QColor>
+#include <QVariantList>
+
+namespace platform::ui {
+class Label;
+}
+
+// The sections of a list: the day groups in key order ("0", "1", "2").
+struct PlayRecordingDays {
+    QMap<QString, QList<PRPlayRecordingItemPtr>> groups;
+    QStringList keys;
+
+    // Groups the records anew against today's reference (each record's day set).
+    void regroup(const QList<PRPlayRecordingItemPtr>& records);
+    QList<PRPlayRecordingItemPtr> section(int index) const;
+    void clear();
+};
+
+// The view models of the records of a history-list answer; none for a
+// failure or an answer without records.
+QList<PRPlayRecordingItemPtr> playRecordingItemsOfAnswer(const ResponseItemPtr& response);
+// One {"sid", "vid"} dictionary a record, in order, for removeHistoryRecords.
+QVariantList playRecordingRemovals(const QList<PRPlayRecordingItemPtr>& items);
+// Whether the download engine holds a finished download of the video.
+bool playRecordingVideoIsDownloaded(int videoID);
+// A clear one-line label cut at its tail, in the system font.
+platform::ui::Label* playRecordingLabel(double size, const QColor& colour);

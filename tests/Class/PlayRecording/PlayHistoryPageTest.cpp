@@ -1,0 +1,259 @@
+// The personal centre's play-history page: posters two to a row by day, the
+// footer only past ten records and the next page pulled into "两天前" (a
+// half row refilled, or a new section), the end of paging, deletions sent
+// once when edit mode ends or the page is left, a tap opening the record,
+// and the logged-out tip with a login through it. The page is written to the
+// picture "play-history-page".
+#include "PlayHistoryFixture.h"
+
+#include "Class/Controller/viewController/PersonalCenterViewController.h"
+#include "Class/PlayRecording/PCPlayRecordingViewController.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Testing.h"
+#include "support/ScreenPictures.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+
+namespace {
+
+struct PlayHistoryPageMaker : PersonalCenterPageMaker {
+    ViewController* makePage(int row, const QString&) override
+    {
+        return row == 1 ? new PCPlayRecordingViewController() : nullptr;
+    }
+};
+
+class PlayHistoryPageTest : public PlayHistoryFixture {
+protected:
+    void SetUp() override
+    {
+        PlayHistoryFixture::SetUp();
+        platform::Services::root().install<PersonalCenterPageMaker>(std::make_shared<PlayHistoryPageMaker>());
+    }
+    void TearDown() override
+    {
+        if (centreWindow) {
+            centreWindow->setRootViewController(nullptr);
+            delete centreNav.data();
+            centreWindow.reset();
+        }
+        PlayHistoryFixture::TearDown();
+    }
+    // The centre over the page as the header bar opens it, on its history row.
+    PCPlayRecordingViewController* openPage()
+    {
+        centreWindow = std::make_unique<Window>();
+        centreNav = PersonalCenterViewController::makeNavigationController();
+        centreWindow->setRootViewController(centreNav);
+        centreWindow->makeKeyAndVisible();
+        centreNav->view()->setFrame(Rect(0, 20, 1024, 692));
+        centre()->view()->layoutIfNeeded();
+        centre()->enterSubViewControllerWithType(1);
+        return qobject_cast<PCPlayRecordingViewController*>(centre()->curCtrl());
+    }
+    static PersonalCenterViewController* centre() { return PersonalCenterViewController::sharedInstance(); }
+    bool listed(PCPlayRecordingViewController* page, int count)
+    {
+        return runUntil([page, count] {
+            return page->listView() && !page->listView()->isLoading()
+                && page->listView()->recordingData().size() == count;
+        });
+    }
+    static std::vector<PCPlayRecordingListCell*> rows(PCPlayRecordingListView* list)
+    {
+        std::vector<PCPlayRecordingListCell*> out;
+        list->layoutIfNeeded();
+        for (const IndexPath& path : list->indexPathsForVisibleRows())
+            if (auto* cell = qobject_cast<PCPlayRecordingListCell*>(list->cellForRowAtIndexPath(path)))
+                out.push_back(cell);
+        return out;
+    }
+    static QList<int> vids(const QList<PRPlayRecordingItemPtr>& items)
+    {
+        QList<int> out;
+        for (const auto& item : items)
+            out << item->videoID;
+        return out;
+    }
+    // Pulls the list up for its next page and waits for the answer.
+    bool pullNextPage(PCPlayRecordingListView* list)
+    {
+        if (!list->footerView())
+            return false;
+        list->videoListRefreshViewDidTriggerRefresh(list->footerView());
+        return runUntil([list] { return !list->isLoading(); });
+    }
+
+    std::unique_ptr<Window> centreWindow;
+    QPointer<NavigationController> centreNav;
+};
+
+TEST_F(PlayHistoryPageTest, ShowsPostersByDayAndOpensATappedRecord)
+{
+    auto& users = UserCenter::shareInstance();
+    for (int i = 0; i < 7; ++i) {
+        const double at = i < 3 ? 600 - i : i < 5 ? -3600 - i : -9 * 86400 - i;
+        users.addHistoryRecord(localPlay(20 + i, 200 + i, 70 * (i + 1), at, QStringLiteral("第%1个播放记录").arg(i + 1),
+                                         i == 1 ? 140 : 0, 1 + i));
+    }
+    downloads().addDownloadTasks({downloadedTask(21, 201)});
+    PCPlayRecordingViewController* page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(listed(page, 7));
+    PCPlayRecordingListView* list = page->listView();
+    EXPECT_EQ(list->frame(), Rect(0, 58, 823, 620));
+    EXPECT_EQ(list->sectionKeys(), QStringList({"0", "1", "2"}));
+    EXPECT_EQ(list->numberOfRowsInSection(list, 0), 2);
+    EXPECT_EQ(page->loadingView(), nullptr);
+    // Seven records: no footer, so nothing more is pulled.
+    EXPECT_EQ(list->footerView(), nullptr);
+    ASSERT_NE(page->loginTipView(), nullptr);
+    EXPECT_EQ(page->loginTipView()->superview(), page->headerView());
+    EXPECT_EQ(page->loginTipView()->frame(), Rect(0, 3, 500, 52));
+    EXPECT_EQ(page->loginTipView()->textLabel()->text(), QStringLiteral("登录后,您的播放记录可在多终端同步"));
+
+    const auto shown = rows(list);
+    ASSERT_GE(shown.size(), 4u);
+    // Row 0 of today: two posters, the day marker; the finished download moves its title.
+    EXPECT_FALSE(shown[0]->dayLabel()->isHidden());
+    EXPECT_EQ(shown[0]->dayLabel()->text(), QStringLiteral("今天"));
+    EXPECT_FALSE(shown[0]->rightPoster()->isHidden());
+    EXPECT_EQ(shown[0]->rightPoster()->playRecordingItem()->videoID, 201);
+    EXPECT_FALSE(shown[0]->rightPoster()->downloadIcon()->isHidden());
+    EXPECT_EQ(shown[0]->rightPoster()->titleLabel()->frame(), Rect(194, 22, 140, 22));
+    EXPECT_EQ(shown[0]->rightPoster()->timeLabel()->text(), QStringLiteral("已观看完毕"));
+    EXPECT_EQ(shown[0]->leftPoster()->titleLabel()->frame(), Rect(144, 22, 190, 22));
+    EXPECT_TRUE(shown[0]->bottomLine()->isHidden());
+    // Row 1 of today: one record, no marker, the day's line.
+    EXPECT_TRUE(shown[1]->rightPoster()->isHidden());
+    EXPECT_TRUE(shown[1]->dayLabel()->isHidden());
+    EXPECT_FALSE(shown[1]->bottomLine()->isHidden());
+    EXPECT_EQ(shown[2]->dayLabel()->text(), QStringLiteral("昨天"));
+
+    ASSERT_TRUE(runUntil([&] {
+        for (PCPlayRecordingListCell* row : rows(list))
+            if (!row->leftPoster()->showsPicture() || (!row->rightPoster()->isHidden() && !row->rightPoster()->showsPicture()))
+                return false;
+        return true;
+    }));
+    testing_support::saveScreenPicture(QStringLiteral("play-history-page"));
+
+    // A tap outside edit mode opens the record from the page's tab page; the
+    // poster is highlighted while pressed.
+    PCRecordingPosterView* poster = shown[1]->leftPoster();
+    uitest::press(poster);
+    EXPECT_TRUE(poster->isHighlighted());
+    EXPECT_TRUE(details->made.empty());
+    uitest::release(poster);
+    EXPECT_FALSE(poster->isHighlighted());
+    ASSERT_EQ(details->made.size(), 1u);
+    EXPECT_EQ(details->made[0]->source, QStringLiteral("1000050001"));
+    EXPECT_EQ(details->made[0]->album->albumInfo->aid, 22);
+}
+
+TEST_F(PlayHistoryPageTest, PullsTheNextPageIntoTheOldestDay)
+{
+    struct Case {
+        int today, yesterday;
+        QStringList keysAfter;
+        int oldAfter;
+    };
+    // Group "2" of 11 (an odd last row, refilled) and no group "2" (a new section).
+    for (const Case& c : {Case{5, 4, {"0", "1", "2"}, 16}, Case{10, 10, {"0", "1", "2"}, 5}}) {
+        SCOPED_TRACE(c.today);
+        sample::history::reset();
+        serveHistory(25, c.today, c.yesterday);
+        if (!UserCenter::shareInstance().currentUserIsValid())
+            login();
+        PCPlayRecordingViewController* page = openPage();
+        if (page->listView())
+            page->shouldReloadRecordingListView();
+        ASSERT_TRUE(listed(page, 20));
+        PCPlayRecordingListView* list = page->listView();
+        ASSERT_NE(list->footerView(), nullptr);
+        ASSERT_TRUE(pullNextPage(list));
+        EXPECT_EQ(list->recordingData().size(), 25);
+        EXPECT_EQ(list->pageNumber(), 3);
+        EXPECT_EQ(list->sectionKeys(), c.keysAfter);
+        const auto old = list->recordsOfSection(int(list->sectionKeys().size()) - 1);
+        EXPECT_EQ(old.size(), c.oldAfter);
+        EXPECT_EQ(vids(old).last(), 1024);
+        EXPECT_EQ(list->numberOfRowsInSection(list, 2), (c.oldAfter + 1) / 2);
+        // The third page is empty: paging ends until the next reload.
+        ASSERT_TRUE(pullNextPage(list));
+        EXPECT_FALSE(list->hasMore());
+        EXPECT_EQ(list->recordingData().size(), 25);
+        // Coming on screen again loads from page 1 and may page again.
+        page->myViewWillAppear();
+        ASSERT_TRUE(listed(page, 20));
+        EXPECT_TRUE(list->hasMore());
+        EXPECT_EQ(list->pageNumber(), 2);
+        if (centreWindow) {
+            centreWindow->setRootViewController(nullptr);
+            delete centreNav.data();
+            centreWindow.reset();
+        }
+        PersonalCenterViewController::releaseInstance();
+    }
+}
+
+TEST_F(PlayHistoryPageTest, DeletionsAreSentWhenEditModeEndsOrThePageIsLeft)
+{
+    serveHistory(12, 4, 4);
+    login();
+    PCPlayRecordingViewController* page = openPage();
+    ASSERT_TRUE(listed(page, 12));
+    EXPECT_EQ(page->loginTipView(), nullptr);
+    PCPlayRecordingListView* list = page->listView();
+    ASSERT_TRUE(uitest::tap(page->editButton()));
+    EXPECT_TRUE(page->isEditing());
+    EXPECT_TRUE(list->isEditState());
+    // A tap outside the badge does nothing; the badge deletes.
+    PCRecordingPosterView* first = rows(list).front()->leftPoster();
+    ASSERT_TRUE(uitest::tap(first->titleLabel()));
+    EXPECT_EQ(list->recordingData().size(), 12);
+    ASSERT_TRUE(uitest::tap(first->editingButton()));
+    ASSERT_TRUE(uitest::tap(rows(list).front()->leftPoster()->editingButton()));
+    EXPECT_EQ(list->recordingData().size(), 10);
+    EXPECT_EQ(list->pendingDeletions().size(), 2);
+    EXPECT_TRUE(removalsSent().empty());
+    ASSERT_TRUE(uitest::tap(page->editButton()));
+    EXPECT_FALSE(page->isEditing());
+    ASSERT_TRUE(runUntil([] { return removalsSent().size() == 1; }));
+    EXPECT_EQ(removalsSent()[0], "1000|100;1001|101");
+
+    // Leaving the page while editing sends what was deleted; leaving it again sends nothing.
+    ASSERT_TRUE(uitest::tap(page->editButton()));
+    ASSERT_TRUE(uitest::tap(rows(list).front()->leftPoster()->editingButton()));
+    page->myViewWillDisappear();
+    EXPECT_FALSE(page->isEditing());
+    ASSERT_TRUE(runUntil([] { return removalsSent().size() == 2; }));
+    EXPECT_EQ(removalsSent()[1], "1002|102");
+    page->myViewWillDisappear();
+    time.advance(1);
+    EXPECT_EQ(removalsSent().size(), 2u);
+}
+
+TEST_F(PlayHistoryPageTest, ALoginThroughTheTipReloadsTheList)
+{
+    PCPlayRecordingViewController* page = openPage();
+    ASSERT_TRUE(runUntil([page] { return page->loadingView() && !page->listView()->isLoading(); }));
+    EXPECT_EQ(page->loadingView()->textLabel()->text(), QStringLiteral("暂无播放记录"));
+    EXPECT_TRUE(page->editButton()->isHidden());
+    ASSERT_NE(page->loginTipView(), nullptr);
+    ASSERT_TRUE(uitest::tap(page->loginTipView()->textLabel()));
+    EXPECT_EQ(shell->logins, 1);
+    serveHistory(3, 3, 0);
+    login();
+    platform::NotificationCenter::defaultCenter().post(kLoginViewDidRemoveUI, nullptr);
+    time.advance(0.35);
+    EXPECT_EQ(page->loginTipView(), nullptr);
+    ASSERT_TRUE(listed(page, 3));
+    EXPECT_EQ(page->loadingView(), nullptr);
+    EXPECT_FALSE(page->editButton()->isHidden());
+}
+
+} // namespace
