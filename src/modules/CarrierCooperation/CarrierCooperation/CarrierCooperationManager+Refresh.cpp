@@ -494,11 +494,7 @@ void CarrierCooperationManager::finishUpdateSubscribeState()
     const int state = m_current->mobilePhoneSubscribeState;
     if (MobilePhoneItem::isSubscribed(state)) {
         if (m_masterSwitch && m_showLoginWeakTip && isCellular()) {
-            GrowlView::showGrowlViewSetting([](GrowlView* toast) {
-                toast->setDetails(
-                    u"红框内容统一为：您已开通Quma视频包月服务，在3G网络下观看、缓存视频不再收取额外流量费用。注：浏览页面、图片等消耗的流量按照用户套餐资费计算。"_s);
-                toast->setDuration(5.0);
-            });
+            showTip(QString(), nationalPackageTip());
             m_showLoginWeakTip = false;
         }
         if (!urlsShouldRequest().isEmpty() && !m_requestingSubscribe)

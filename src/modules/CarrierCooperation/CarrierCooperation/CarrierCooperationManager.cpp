@@ -23,9 +23,6 @@ const QString kCarrierVideoTitleKey = u"videoTitle"_s;
 const QString kCarrierFinalUrlKey = u"finalUrl"_s;
 const QString kCarrierGenerateDateKey = u"kGenerateDate"_s;
 
-const QString kCarrierNationalTip =
-    u"红框内容统一为：您已开通Quma视频包月服务，在3G网络下观看、缓存视频不再收取额外流量费用。注：浏览页面、图片等消耗的流量按照用户套餐资费计算。"_s;
-
 } // namespace
 
 CarrierCooperationManager::CarrierCooperationManager()
@@ -200,6 +197,11 @@ void CarrierCooperationManager::postUpdateUrlFinishNotificationWithUrl(const QSt
     postUpdateUrlFinishNotification(url, finalUrl, finalUrl.isEmpty() ? ReasonNoPackageState : ReasonConverted);
 }
 
+QString CarrierCooperationManager::nationalPackageTip()
+{
+    return u"红框内容统一为：您已开通Quma视频包月服务，在3G网络下观看、缓存视频不再收取额外流量费用。注：浏览页面、图片等消耗的流量按照用户套餐资费计算。"_s;
+}
+
 void CarrierCooperationManager::showTip(const QString& message, const QString& details)
 {
     GrowlView::showGrowlViewSetting([&](GrowlView* toast) {
@@ -216,7 +218,7 @@ void CarrierCooperationManager::showPlayCUUrlWeakTip()
         showTip(u"您正使用视频专享10元包月套餐"_s, u"看视频免流量"_s);
         break;
     case MobilePhoneItem::CarrierNational:
-        showTip(QString(), kCarrierNationalTip);
+        showTip(QString(), nationalPackageTip());
         break;
     default:
         break;

@@ -210,7 +210,9 @@ private:
     void fetchLiveRedirect(const QString& url, const QString& title);
     void didGetFinalUrl(const ResponseItemPtr& response);
     void didFailToGetFinalUrl(const ResponseItemPtr& response);
+    // Toasts of 5 s.
     void showTip(const QString& message, const QString& details);
+    static QString nationalPackageTip();
     void showAlert(M9AlertView* alert);
     void requestNationalSubscribeState();
     void requestRegionalSubscribeState();

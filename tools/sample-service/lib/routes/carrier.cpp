@@ -18,8 +18,11 @@ std::mutex g_carrierLock;
 Settings g_carrierSettings;
 std::map<std::string, int> g_carrierHits;
 
-void carrierCount(const httplib::Request& req)
+// Counts the request; the answer closes its connection, so that stopping the
+// service does not wait for connections the client keeps.
+void carrierCount(const httplib::Request& req, httplib::Response& res)
 {
+    res.set_header("Connection", "close");
     std::lock_guard lock(g_carrierLock);
     ++g_carrierHits[req.path];
 }
@@ -115,7 +118,7 @@ SAMPLE_SERVICE_ROUTES(carrier)(httplib::Server& server, const sample::Context&)
 {
     using namespace sample::carrier;
     server.Get("/carrier/api/coop/chinaunicom/ipcheck", [](const httplib::Request& req, httplib::Response& res) {
-        carrierCount(req);
+        carrierCount(req, res);
         if (carrierTakeFailure(&Settings::providerFailures)) {
             res.status = 500;
             return;
@@ -123,7 +126,7 @@ SAMPLE_SERVICE_ROUTES(carrier)(httplib::Server& server, const sample::Context&)
         carrierJson(res, settings().providerAnswer);
     });
     server.Get("/carrier/gateway/video/netNumber.do", [](const httplib::Request& req, httplib::Response& res) {
-        carrierCount(req);
+        carrierCount(req, res);
         const std::string signature =
             sample::usercenter::md5Hex("quma" + req.get_param_value("timestamp") + carrierGatewaySalt());
         if (req.get_param_value("cpid") != "quma" || req.get_param_value("response") != signature) {
@@ -138,11 +141,11 @@ SAMPLE_SERVICE_ROUTES(carrier)(httplib::Server& server, const sample::Context&)
     });
     for (const char* path : {"/store/web/checkBjuser.do", "/store/web/checkShuser.do"})
         server.Get(path, [](const httplib::Request& req, httplib::Response& res) {
-            carrierCount(req);
+            carrierCount(req, res);
             carrierJson(res, settings().packageAnswer);
         });
     server.Get("/carrier/api/coop/chinaunicom/urltrans", [](const httplib::Request& req, httplib::Response& res) {
-        carrierCount(req);
+        carrierCount(req, res);
         if (!settings().convert) {
             carrierJson(res, R"({"isvideo": false})");
             return;
@@ -152,27 +155,27 @@ SAMPLE_SERVICE_ROUTES(carrier)(httplib::Server& server, const sample::Context&)
         carrierJson(res, R"({"isvideo": true, "url": ")" + carrierBase(req) + "/carrier/free/" + name + R"("})");
     });
     server.Get(R"(/carrier/live/(.+))", [](const httplib::Request& req, httplib::Response& res) {
-        carrierCount(req);
+        carrierCount(req, res);
         res.set_redirect("/carrier/cdn/" + req.matches[1].str());
     });
     server.Get(R"(/carrier/(cdn|live-fixed)/(.+))", [](const httplib::Request& req, httplib::Response& res) {
-        carrierCount(req);
+        carrierCount(req, res);
         res.set_content("#EXTM3U\n", "application/vnd.apple.mpegurl");
     });
     server.Get("/carrier/partner/net", [](const httplib::Request& req, httplib::Response& res) {
-        carrierCount(req);
+        carrierCount(req, res);
         carrierJson(res, R"({"url": ")" + carrierBase(req) + R"(/carrier/partner/number"})");
     });
     server.Post("/carrier/partner/number", [](const httplib::Request& req, httplib::Response& res) {
-        carrierCount(req);
+        carrierCount(req, res);
         carrierJson(res, R"({"retCode": "0", "mob": ")" + settings().regionalNumber + R"("})");
     });
     server.Get(R"(/carrier/partner/(net|wap)jifei/)", [](const httplib::Request& req, httplib::Response& res) {
-        carrierCount(req);
+        carrierCount(req, res);
         res.set_redirect("http://?pay=" + std::to_string(settings().orderVerdict) + "&rand=" + req.get_param_value("rand"));
     });
     server.Get("/carrier/partner/oauth2/access_token", [](const httplib::Request& req, httplib::Response& res) {
-        carrierCount(req);
+        carrierCount(req, res);
         if (req.get_param_value("client_id") != "quma" || req.get_param_value("code").empty()) {
             res.status = 400;
             return;
@@ -180,7 +183,7 @@ SAMPLE_SERVICE_ROUTES(carrier)(httplib::Server& server, const sample::Context&)
         carrierJson(res, R"({"UserPhone": ")" + settings().partnerPhone + R"("})");
     });
     server.Get("/carrier/iplocate/vrs_iplocate.action", [](const httplib::Request& req, httplib::Response& res) {
-        carrierCount(req);
+        carrierCount(req, res);
         res.set_content("var ipInfo={ip:'10.20.30.40',city:'sample'}", "text/javascript");
     });
 }
