@@ -111,7 +111,23 @@ protected:
     {
         QPointer<M9AlertView> shown = manager()->currentAlert();
         ASSERT_TRUE(platform::ui::uitest::tap(platform::ui::uitest::findButtonWithTitle(title)));
-        ASSERT_TRUE(runUntil([&] { return !shown || !shown->superview() || shown->isHidden(); }));
+        ASSERT_TRUE(runUntil([&] {
+            if (platform::Scheduler::shared().isVirtual())
+                platform::Scheduler::shared().advance(0.1);
+            return !shown || !shown->superview() || shown->isHidden();
+        }));
+    }
+    // Answers the open alert with the button of that title, as a tap does.
+    static void press(const QString& title)
+    {
+        M9AlertView* alert = manager()->currentAlert();
+        ASSERT_TRUE(alert);
+        for (int i = 0; i < alert->callbackCount(); ++i)
+            if (alert->buttonTitleAtIndex(i) == title) {
+                alert->alertViewClickedButtonAtIndex(alert, i);
+                return;
+            }
+        FAIL() << "no button " << title.toStdString();
     }
     bool idle() const { return !manager()->isUpdatingMobilePhoneNumberAndSubscribeState(); }
 
@@ -339,4 +355,131 @@ TEST_F(CarrierServiceTest, RegionalOfferAlertsAndOrderVerdicts)
     ASSERT_TRUE(platform::ui::uitest::tap(platform::ui::uitest::findButtonWithTitle(u"确定"_s)));
     EXPECT_EQ(answers.last(), finish());
     EXPECT_EQ(record->mobilePhoneSubscribeState, 0);
+}
+
+TEST_F(CarrierServiceTest, FourFailedCarrierChecksEndAsNoOperator)
+{
+    auto& clock = platform::Scheduler::shared();
+    clock.useVirtualTime();
+    auto settings = sample::carrier::settings();
+    settings.providerFailures = 100;
+    sample::carrier::setSettings(settings);
+    start();
+    const QString video = url(u"/v/9.mp4"_s);
+    EXPECT_EQ(manager()->judgeToWaitChinaUnicomUrlNotificationWithUrl(video, {}), CarrierUrlWait::Requested);
+    ASSERT_TRUE(runUntil([&] {
+        clock.advance(0.2);
+        return events.contains(u"kNotificationDidGotCarrierType"_s);
+    }));
+    EXPECT_EQ(sample::carrier::hits("/ipcheck"), 4);
+    EXPECT_EQ(manager()->getCurrentCarrier(), 0);
+    EXPECT_EQ(answers, (QList<QVariantMap>{answer(video, 1), finish()}));
+}
+
+TEST_F(CarrierServiceTest, CachedStatesDecideWhatIsAskedAgain)
+{
+    struct Case {
+        const char* name;
+        bool earlierMonth;  // the number was cached in an earlier month
+        int cachedState;
+        bool stampedToday;  // the package state was cached today
+        std::string answer; // the store's answer
+        int lookups;
+        int stateRequests;
+        int state;
+    };
+    const QList<Case> cases = {
+        {"fresh subscription", false, 1, true, R"({"play": true, "payresult": 2})", 0, 0, 1},
+        {"fresh but not subscribed", false, 0, true, R"({"play": true, "payresult": 1})", 0, 1, 1},
+        {"number of an earlier month", true, 1, true, R"({"play": true, "payresult": 1})", 1, 1, 1},
+        {"unknown payment keeps the cache", false, 2, false, R"({"play": true, "payresult": 5})", 0, 1, 2},
+    };
+    auto& defaults = platform::UserDefaults::standard();
+    const QDate today = platform::Scheduler::shared().currentDate().toLocalTime().date();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sample::carrier::reset();
+        auto settings = sample::carrier::settings();
+        settings.packageAnswer = c.answer;
+        sample::carrier::setSettings(settings);
+        knownSubscriber(c.cachedState);
+        if (c.earlierMonth)
+            defaults.setObject(u"2001-01"_s, u"kLocalCUMNumberSaveTime"_s);
+        defaults.setObject(c.stampedToday ? today.toString(u"yyyy-MM-"_s)
+                                                + u"%1"_s.arg(today.dayOfYear(), 2, 10, QLatin1Char('0'))
+                                          : u"2001-01-01"_s,
+                           u"kLocalCUMNumberSubscribeSaveTime"_s);
+        manager()->endService();
+        CarrierCooperationManager::releaseInstance();
+        start();
+        ASSERT_TRUE(runUntil([&] { return idle(); }));
+        EXPECT_EQ(sample::carrier::hits("/netNumber.do"), c.lookups);
+        EXPECT_EQ(sample::carrier::hits("/checkBjuser.do"), c.stateRequests);
+        EXPECT_EQ(manager()->mobilePhoneSubscribeState(), c.state);
+    }
+}
+
+TEST_F(CarrierServiceTest, OperatorPagesOpenInTheBrowserAndTheirResultsSetThePackage)
+{
+    auto& clock = platform::Scheduler::shared();
+    clock.useVirtualTime();
+    QStringList opened;
+    platform::ui::Application::shared().setOpenURLHandler([&](const QString& u) {
+        opened << u;
+        return true;
+    });
+    start();
+    QList<QVariantMap> results;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromUtf8(kCUMSubscribeFinished), nullptr,
+        [&](const platform::Notification& n) { results << n.userInfo; });
+    manager()->currentMobilePhoneItem()->mobilePhoneNumberEncrypted = u"ZW5j"_s;
+    manager()->openCUMSubscribingPage();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith(u"qumavideo://action.cmd?action=1.18&urls="_s));
+    EXPECT_TRUE(opened[0].contains(u"order%2Edo%3Fcpid%3Dquma%26userid%3DZW5j"_s)) << opened[0].toStdString();
+    // Whatever the payment says, a result with a payload counts as ordered.
+    EXPECT_TRUE(OAuthManager::defaultOAuthManager()->handleOpenURL(u"qumavideo://cum/subscribe?pay=0"_s));
+    clock.advance(0.41);
+    EXPECT_EQ(manager()->mobilePhoneSubscribeState(), 1);
+    EXPECT_EQ(results, (QList<QVariantMap>{{{u"key"_s, u"Success"_s}}}));
+    EXPECT_EQ(platform::UserDefaults::standard().integerForKey(u"kLocalCUMNumberSubscribe"_s), 1);
+
+    manager()->openCUMDissubscribingPage();
+    EXPECT_TRUE(OAuthManager::defaultOAuthManager()->handleOpenURL(u"qumavideo://cum/dissub?pay=1"_s));
+    clock.advance(0.41);
+    EXPECT_EQ(manager()->mobilePhoneSubscribeState(), 2);
+    platform::ui::Application::shared().setOpenURLHandler({});
+}
+
+TEST_F(CarrierServiceTest, RegionalOfferPostponedUntilTomorrowAndAnOrderThatSucceeds)
+{
+    auto& clock = platform::Scheduler::shared();
+    clock.useVirtualTime();
+    auto record = manager()->currentMobilePhoneItem();
+    record->currentCarrier = 1;
+    record->mobilePhoneNumber = u"13987654321"_s;
+    record->mobilePhoneNumberState = 0;
+    record->mobilePhoneSubscribeState = 0;
+    manager()->urlArrayAddObject(url(u"/v/10.mp4"_s), {});
+    ASSERT_TRUE(manager()->shouldRequestSubscribe());
+    manager()->requestSubscribe();
+    ASSERT_NO_FATAL_FAILURE(press(u"明天再询问我"_s));
+    EXPECT_EQ(answers, (QList<QVariantMap>{answer(url(u"/v/10.mp4"_s), 5), finish()}));
+    manager()->urlArrayAddObject(url(u"/v/10.mp4"_s), {});
+    EXPECT_FALSE(manager()->shouldRequestSubscribe());
+    clock.advance(86400);
+    EXPECT_TRUE(manager()->shouldRequestSubscribe());
+
+    // The partner's verdict "pay=2" is a successful order.
+    answers.clear();
+    manager()->requestSubscribe();
+    ASSERT_NO_FATAL_FAILURE(press(u"购买"_s));
+    ASSERT_NO_FATAL_FAILURE(press(u"确定"_s));
+    ASSERT_TRUE(runUntil([&] {
+        return manager()->currentAlert() && manager()->currentAlert()->message().startsWith(u"恭喜"_s);
+    }));
+    ASSERT_NO_FATAL_FAILURE(press(u"确定"_s));
+    EXPECT_EQ(record->mobilePhoneSubscribeState, 1);
+    EXPECT_FALSE(manager()->isRequestingSubcribeForChinaUnicom());
 }
