@@ -35,7 +35,10 @@ CarrierCooperationManager::CarrierCooperationManager()
 
 CarrierCooperationManager::~CarrierCooperationManager()
 {
-    endService();
+    // Answers of requests and delayed calls still under way are dropped with
+    // the guard. Neither the Data center nor the scheduler is called here: at
+    // shutdown the last reference may go while the scheduler drops its calls.
+    m_observers.clear();
 }
 
 // ------------------------------------------------------------ service

@@ -2,6 +2,7 @@
 
 #include "modules/CarrierCooperation/CarrierCooperation/CarrierCooperationManager.h"
 #include "modules/CarrierCooperation/CarrierCooperation/CarrierSettings.h"
+#include "modules/CarrierCooperation/CarrierCooperation/DataCenter+CarrierRegional.h"
 #include "modules/CarrierCooperation/CarrierCooperation/OAuthManager.h"
 #include "modules/DataCenter/DataCenter/SupportManager/EndpointSupport.h"
 #include "modules/Utility/Classes/Additions/StringAdditions.h"
@@ -160,12 +161,9 @@ QVariant parseCUMNetPhoneNumberData(DataParser&, const QString& text)
     return *number;
 }
 
-QVariant parseCUMMobileSubscribeStateData(DataParser&, const QString& text)
+QVariant parseCUMMobileSubscribeStateData(DataParser& parser, const QString& text)
 {
-    const QVariant json = EndpointSupport::parsedJSON(text);
-    if (json.typeId() != QMetaType::QVariantMap)
-        return DataParser::getInvalidDataDict();
-    return json;
+    return CarrierRegional::parseJSONObjectOrInvalid(parser, text);
 }
 
 QVariant parseFinalCUUrlRequest(DataParser&, const QString& text)
