@@ -7,6 +7,7 @@
 #include "Class/Utility/CommVideoUrlGenerator.h"
 #include "Class/Utility/userDefaultUtility.h"
 #include "Class/Utility/userScoreUtility.h"
+#include "modules/CarrierCooperation/CarrierCooperation/OAuthManager.h"
 #include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
 #include "modules/DataCenter/DataCenter/DataCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
@@ -657,6 +658,9 @@ bool QViPadAppDelegate::openURL(const QString& url, const QString& sourceApplica
 {
     config().setApplicationWakeUpMode(1);
     config().setSourceApplication(sourceApplication);
+    // The partner operator's pages answer on the handset scheme.
+    if (OAuthManager::defaultOAuthManager()->handleOpenURL(url))
+        return true;
     if (!platform::service<ActionURLService>()->hasAssistant())
         platform::service<ActionURLService>()->setAssistant(std::make_unique<ActionAssistance_iPad>(this));
     // The action layer checks the address before it acts on it.

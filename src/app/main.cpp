@@ -35,6 +35,7 @@
 #include "UserCenterNeighbours.h"
 #include "modules/ActionCenter/ActionCenter/ActionManager.h"
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertManagerImpl.h"
+#include "modules/CarrierCooperation/CarrierCooperation/CarrierCooperationManager.h"
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertPictureView.h"
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertResourceCache.h"
 #include "modules/AdvertSystem/AdvertSystem/Web/ASAdvertWebPoster.h"
@@ -403,6 +404,8 @@ void installServices()
     root.install<PlayerVideoService>(std::make_shared<QMPlayerLocalVideoService>());
     root.install<QMPlayerTracking>(std::make_shared<QMPlayerTrackerForwarder>());
     root.install<QMPlayerStreamPreloader>(std::make_shared<QMPlayerStreamCachePreloader>());
+    // Dormant: nothing starts the service, so every address is used unchanged.
+    root.install<QMPlayerCarrierService>(CarrierCooperationManager::sharedInstance());
     // The download engine serves the player and the application delegate.
     root.install<QMPlayerDownloads>(std::make_shared<DownloadPageDownloads>());
     root.install<DownloadService>(std::make_shared<DownloadEngineNeighbour>());

@@ -509,6 +509,11 @@ TEST_F(AppDelegateTest, AnOpenedAddressReachesTheActionLayerAndTheMessagingWrapp
     EXPECT_TRUE(app->openURL("wxapp://back", "com.example.messaging"));
     ASSERT_EQ(shared.size(), 1);
     EXPECT_EQ(shared.front().toUrl(), QUrl("wxapp://back"));
+    // The partner operator's pages answer on the handset scheme: those
+    // answers go to the carrier cooperation, not to the action layer.
+    n.take();
+    EXPECT_TRUE(app->openURL("qumavideo://cum/subscribe?pay=1", "com.example.other"));
+    EXPECT_TRUE(n.take().isEmpty());
 }
 
 TEST_F(AppDelegateTest, TheLoginOverlayIsDecidedByTheUsersValidityNotAStoredPassport)

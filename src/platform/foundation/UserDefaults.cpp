@@ -7,6 +7,7 @@
 #include "platform/foundation/PropertyList.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <mutex>
@@ -148,6 +149,9 @@ bool UserDefaults::synchronize()
         qCWarning(lcFoundation).noquote() << "settings could not be written:" << QFileInfo(d->path).fileName();
         return false;
     }
+    // The settings hold personal data (phone numbers among them): the user
+    // alone may read them. Later atomic writes keep the mode of the file.
+    QFile::setPermissions(d->path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     d->dirty = false;
     return true;
 }

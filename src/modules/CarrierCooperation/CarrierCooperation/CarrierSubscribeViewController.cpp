@@ -1,0 +1,4 @@
+#include "modules/CarrierCooperation/CarrierCooperation/CarrierSubscribeViewController.h"
+
+CarrierSubscribeViewController::CarrierSubscribeViewController() = default;
+CarrierSubscribeViewController::~CarrierSubscribeViewController() = default;

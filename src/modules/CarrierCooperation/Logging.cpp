@@ -1,0 +1,3 @@
+#include "modules/CarrierCooperation/Logging.h"
+
+Q_LOGGING_CATEGORY(lcCarrier, "nimb.carrier", QtWarningMsg)
