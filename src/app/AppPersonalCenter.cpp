@@ -4,6 +4,8 @@
 #include "Class/MidPage/ShareManagerViewController.h"
 
 #include "Class/Controller/viewController/WebPages/PersonalCenterWebViewController.h"
+#include "Class/PersonalCenter/AlbumLists/FavouriteViewController.h"
+#include "Class/PersonalCenter/AlbumLists/SubscribeAlbumViewController.h"
 #include "Class/Post/PostMediaViewController.h"
 #include "Class/Post/VideoBatchUploadViewController.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
@@ -73,6 +75,10 @@ ViewController* AppPersonalCenterPages::makePage(int row, const QString& passpor
         return new PersonalCenterWebViewController();
     if (row == 3)
         return new PostMediaViewController(passport, PersonalCenterViewController::kPageFrame);
+    if (row == 2)
+        return new FavouriteViewController();
+    if (row == 4)
+        return new SubscribeAlbumViewController();
     return nullptr;
 }
 

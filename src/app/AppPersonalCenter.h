@@ -32,9 +32,9 @@ private:
     QPointer<platform::ui::PopoverController> m_currentPopover;
 };
 
-// The web page for the feedback and app-centre rows and the uploads page;
-// the account, history, favourites and subscriptions rows are not built and
-// stand in.
+// The web page for the feedback and app-centre rows, the uploads,
+// favourites and subscriptions pages; the account and history rows are not
+// built and stand in.
 class AppPersonalCenterPages : public PersonalCenterPageMaker {
 public:
     platform::ui::ViewController* makePage(int row, const QString& passport) override;

@@ -21,6 +21,7 @@
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "AppDetailSheets.h"
 #include "AppPersonalCenter.h"
+#include "Class/PersonalCenter/AlbumLists/PersonalCenterPagesEditing.h"
 #include "AppPromotionPages.h"
 #include "AppUploads.h"
 #include "AppWirelessShare.h"
@@ -448,6 +449,7 @@ void installServices()
     // The personal centre and the pages of its rows.
     root.install<PersonalCenterShell>(std::make_shared<AppPersonalCenterShell>());
     root.install<PersonalCenterPageMaker>(std::make_shared<AppPersonalCenterPages>());
+    root.install<PersonalCenterEditing>(std::make_shared<PersonalCenterPagesEditing>());
     root.install<UploadPagesShell>(std::make_shared<AppUploadPagesShell>());
     root.install<PersonalCenterService>(std::make_shared<AppPersonalCenterService>());
     // The singing-contest page the shell closes with its pop-up views.
