@@ -76,7 +76,11 @@ void FavouriteViewController::registerNotifications()
         refreshData();
     });
     observe(kQVUserLogoutNotification, [this] {
-        UserCenter::shareInstance().cancelUserCenterRequestViaOwner(RequestOwner(this));
+        // The list asked for is dropped. A deletion still on its way is
+        // not: the user centre logs an expired account out before it
+        // answers, and that answer is what asks the user to log in again.
+        if (m_listRequest)
+            UserCenter::shareInstance().cancelUserCenterRequest(m_listRequest);
         m_listRequest.reset();
         removeWaitingView();
         clearList();
