@@ -59,14 +59,8 @@ void FavouriteViewController::viewDidDisappear(bool animated)
 void FavouriteViewController::registerNotifications()
 {
     VideoPlayBaseController::registerNotifications(); // the network's return refreshes
-    auto& centre = platform::NotificationCenter::defaultCenter();
-    const platform::GuardRef guard = this->guard().ref();
-    auto observe = [&](const char* name, std::function<void()> handle) {
-        m_observers.push_back(centre.addObserver(QString::fromLatin1(name), nullptr,
-                                                 [guard, handle](const platform::Notification&) {
-                                                     if (guard)
-                                                         handle();
-                                                 }));
+    auto observe = [this](const char* name, std::function<void()> handle) {
+        observeNotification(QString::fromLatin1(name), [handle](const platform::Notification&) { handle(); });
     };
     observe(kQVUserLoginNotification, [this] {
         if (!UserCenter::shareInstance().getCurrentUser())

@@ -3,8 +3,9 @@
 #include "Class/Controller/viewController/PersonalCenterViewController.h"
 #include "Class/PersonalCenter/NoLoginViewController.h"
 #include "Class/View/VideoViews/VideoPosterViewKinds.h"
-#include "modules/Utility/Classes/GrowlView/QVLoadingView.h"
+#include "Class/View/OtherViews/LoginWaitingFrame.h"
 #include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -184,6 +185,17 @@ void PersonalAlbumListPage::updateFooterAfterPage(bool lastPage)
         setHaveMoreVideos();
 }
 
+void PersonalAlbumListPage::observeNotification(const QString& name,
+                                                std::function<void(const platform::Notification&)> handle)
+{
+    const platform::GuardRef guard = this->guard().ref();
+    m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+        name, nullptr, [guard, handle](const platform::Notification& n) {
+            if (guard)
+                handle(n);
+        }));
+}
+
 RequestItemPtr PersonalAlbumListPage::makeUserCenterRequest(std::function<void(const ResponseItemPtr&)> succeeded,
                                                             std::function<void(const ResponseItemPtr&)> failed)
 {
@@ -208,25 +220,10 @@ void PersonalAlbumListPage::addWaitingView(const QString& text)
 {
     view()->setUserInteractionEnabled(false);
     if (!m_waitingView) {
-        const Image frame = Image::named(QStringLiteral("login_waiting_frame.png"));
-        const double w = frame.size().width, h = frame.size().height;
-        auto* waiting = new ImageView(frame);
-        waiting->setFrame(Rect((view()->bounds().width() - w) / 2, 180, w, h));
-        auto* label = new Label(Rect(0, h * 3 / 5, w, h / 5));
-        label->setTag(kWaitingLabelTag);
-        label->setTextColor(Qt::white);
-        label->setTextAlignment(TextAlignment::Center);
-        label->setBackgroundColor(Qt::transparent);
-        waiting->addSubview(label);
-        ImageView* spinner = ImageViewAdditions::activityIndicatorView();
-        spinner->setCenter(Point(w / 2, h * 2 / 5));
-        spinner->startAnimating();
-        waiting->addSubview(spinner);
-        m_waitingView = waiting;
-        view()->addSubview(waiting);
+        m_waitingView = LoginWaitingFrame::make(view()->bounds().width(), 180, kWaitingLabelTag);
+        view()->addSubview(m_waitingView);
     }
-    if (auto* label = qobject_cast<Label*>(m_waitingView->viewWithTag(kWaitingLabelTag)))
-        label->setText(text);
+    LoginWaitingFrame::setText(m_waitingView, kWaitingLabelTag, text);
 }
 
 void PersonalAlbumListPage::removeWaitingView()
@@ -239,8 +236,7 @@ void PersonalAlbumListPage::removeWaitingView()
 
 QString PersonalAlbumListPage::waitingText() const
 {
-    const auto* label = m_waitingView ? qobject_cast<Label*>(m_waitingView->viewWithTag(kWaitingLabelTag)) : nullptr;
-    return label ? label->text() : QString();
+    return LoginWaitingFrame::text(m_waitingView, kWaitingLabelTag);
 }
 
 void PersonalAlbumListPage::showNetworkErrTip(const QString& text)

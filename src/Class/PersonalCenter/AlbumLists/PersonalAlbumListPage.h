@@ -96,6 +96,9 @@ protected:
     bool receivedLastPage(const VideoAlbumList* received, int total) const;
     // The base's footer state after a page arrived.
     void updateFooterAfterPage(bool lastPage);
+    // Observes the notification until the page's observers are removed;
+    // the handler is not called once the page is gone.
+    void observeNotification(const QString& name, std::function<void(const platform::Notification&)> handle);
     // A user-centre request owned by the page; its answers reach the page
     // while it exists.
     RequestItemPtr makeUserCenterRequest(std::function<void(const ResponseItemPtr&)> succeeded,

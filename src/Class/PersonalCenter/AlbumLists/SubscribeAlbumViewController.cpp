@@ -64,13 +64,8 @@ void SubscribeAlbumViewController::viewWillDisappear(bool animated)
 
 void SubscribeAlbumViewController::registerNotifications()
 {
-    auto& centre = platform::NotificationCenter::defaultCenter();
-    const platform::GuardRef guard = this->guard().ref();
-    auto observe = [&](const QString& name, std::function<void(const platform::Notification&)> handle) {
-        m_observers.push_back(centre.addObserver(name, nullptr, [guard, handle](const platform::Notification& n) {
-            if (guard)
-                handle(n);
-        }));
+    auto observe = [this](const QString& name, std::function<void(const platform::Notification&)> handle) {
+        observeNotification(name, std::move(handle));
     };
     observe(QString::fromLatin1(kQVUserLoginNotification), [this](const platform::Notification&) {
         if (!(view()->superview() || m_isInSubscribeAlbumView) || !UserCenter::shareInstance().getCurrentUser())

@@ -9,6 +9,7 @@
 #include "Class/PersonalCenter/NoLoginViewController.h"
 #include "Class/View/VideoViews/VideoPosterViewKinds.h"
 #include "Class/View/CustomNetWorkErrTipView.h"
+#include "modules/UserCenter/UserCenter/UserCenterFavouriteManager.h"
 #include "Class/Controller/viewController/PersonalCenterTestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -182,6 +183,24 @@ TEST_F(FavouritePageTest, LoggingOutEmptiesThePageAndLoggingInLoadsItAgain)
     EXPECT_FALSE(page->noLoginVC()->view()->isHidden());
     EXPECT_TRUE(page->headerView()->isHidden());
     EXPECT_FALSE(page->editButton()->isEnabled());
+}
+
+TEST_F(FavouritePageTest, AFailedUploadOfLoggedOutFavouritesAsksForALoginAndAFinishedOneReloads)
+{
+    setFavouritesOfViewer(3);
+    login();
+    FavouriteViewController* page = openLoaded(3);
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    centre.post(QString::fromLatin1(kNotificationFavoriteUploadFailed), nullptr);
+    EXPECT_FALSE(page->noLoginVC()->view()->isHidden());
+    EXPECT_FALSE(page->noLoginVC()->loginButton()->isHidden());
+    EXPECT_TRUE(page->headerView()->isHidden());
+
+    setFavouritesOfViewer(5);
+    centre.post(QString::fromLatin1(kNotificationFavoriteUploadFinish), nullptr);
+    ASSERT_TRUE(waitFor([&] { return page->videoAlbums().size() == 5 && !page->waitingView(); }));
+    EXPECT_TRUE(page->noLoginVC()->view()->isHidden());
+    EXPECT_EQ(queriesOf("/passport/bookmark/list.json").size(), 2);
 }
 
 TEST_F(FavouritePageTest, AnExpiredLoginAsksForANewOneAndOtherFailuresShowTheTip)
