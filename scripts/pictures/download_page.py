@@ -125,6 +125,7 @@ def pictures():
                                                                                      (222, 224, 228, 255), 58)(x, y))
     t["Myspace-Button-Editor-Normal.png"] = partial(button, pencil())
     t["Myspace-Button-Cancel-Normal.png"] = partial(button, cross())
+    t["Favourite-Button-Cancel-Normal.png"] = partial(button, cross())
     t["Myspace-Button-Share.png"] = partial(button, share())
     t["Myspace-Button-Start-Normal.png"] = partial(button, start())
     t["Myspace-Button-Pause-Normal.png"] = partial(button, pause())

@@ -5,6 +5,8 @@
 
 #include "Class/Controller/viewController/WebPages/PersonalCenterWebViewController.h"
 #include "Class/PlayRecording/PCPlayRecordingViewController.h"
+#include "Class/PersonalCenter/AlbumLists/FavouriteViewController.h"
+#include "Class/PersonalCenter/AlbumLists/SubscribeAlbumViewController.h"
 #include "Class/Post/PostMediaViewController.h"
 #include "Class/Post/VideoBatchUploadViewController.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
@@ -76,6 +78,10 @@ ViewController* AppPersonalCenterPages::makePage(int row, const QString& passpor
         return new PostMediaViewController(passport, PersonalCenterViewController::kPageFrame);
     if (row == 1)
         return new PCPlayRecordingViewController();
+    if (row == 2)
+        return new FavouriteViewController();
+    if (row == 4)
+        return new SubscribeAlbumViewController();
     return nullptr;
 }
 

@@ -32,9 +32,9 @@ private:
     QPointer<platform::ui::PopoverController> m_currentPopover;
 };
 
-// The web page for the feedback and app-centre rows, the uploads page and
-// the play-history page; the account, favourites and subscriptions rows are
-// not built and stand in.
+// The web page for the feedback and app-centre rows, the uploads,
+// play-history, favourites and subscriptions pages; the account row is not
+// built and stands in.
 class AppPersonalCenterPages : public PersonalCenterPageMaker {
 public:
     platform::ui::ViewController* makePage(int row, const QString& passport) override;

@@ -23,6 +23,7 @@
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "AppDetailSheets.h"
 #include "AppPersonalCenter.h"
+#include "Class/PersonalCenter/AlbumLists/PersonalCenterPagesEditing.h"
 #include "AppPromotionPages.h"
 #include "AppUploads.h"
 #include "AppWirelessShare.h"
@@ -472,6 +473,7 @@ void installServices()
     root.install<PersonalCenterPageMaker>(std::make_shared<AppPersonalCenterPages>());
     // The play-history board and page open records from the tab bar's page.
     root.install<PlayRecordingShell>(std::make_shared<PlayRecordingNeighbour>());
+    root.install<PersonalCenterEditing>(std::make_shared<PersonalCenterPagesEditing>());
     root.install<UploadPagesShell>(std::make_shared<AppUploadPagesShell>());
     root.install<PersonalCenterService>(std::make_shared<AppPersonalCenterService>());
     // The singing-contest page the shell closes with its pop-up views.

@@ -2,6 +2,8 @@
 // the personal centre's uploads row and the tab bar's batch-upload panel.
 #include "AppPersonalCenter.h"
 #include "AppUploads.h"
+#include "Class/PersonalCenter/AlbumLists/FavouriteViewController.h"
+#include "Class/PersonalCenter/AlbumLists/SubscribeAlbumViewController.h"
 #include "Class/Post/PostMediaViewController.h"
 #include "QViPadAppDelegate.h"
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/PostFileManager.h"
@@ -39,7 +41,11 @@ TEST(AppUploads, TheUploadsRowOfThePersonalCentreIsTheUploadsPage)
     EXPECT_EQ(uploads->view()->frame(), PersonalCenterViewController::kPageFrame);
     // Nobody is logged in: the page shows its log-in-first guide.
     EXPECT_FALSE(uploads->noLoginVC()->view()->isHidden());
-    EXPECT_FALSE(AppPersonalCenterPages().makePage(2, QString()));
+    // The favourites and subscriptions rows have their pages too.
+    std::unique_ptr<platform::ui::ViewController> favourites(AppPersonalCenterPages().makePage(2, QString()));
+    EXPECT_TRUE(dynamic_cast<FavouriteViewController*>(favourites.get()));
+    std::unique_ptr<platform::ui::ViewController> subscriptions(AppPersonalCenterPages().makePage(4, QString()));
+    EXPECT_TRUE(dynamic_cast<SubscribeAlbumViewController*>(subscriptions.get()));
     page.reset();
     PostMediaOperation::endPostMediaOperation();
 }

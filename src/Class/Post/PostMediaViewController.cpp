@@ -1,4 +1,5 @@
 #include "Class/Post/PostMediaViewController.h"
+#include "Class/View/OtherViews/LoginWaitingFrame.h"
 
 #include "Class/Post/PostMediaView.h"
 #include "Class/Post/UploadPagesShell.h"
@@ -8,7 +9,6 @@
 #include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
 #include "modules/Utility/Classes/FileOperations.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
-#include "modules/Utility/Classes/GrowlView/QVLoadingView.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -725,25 +725,10 @@ void PostMediaViewController::addWaitingView(const QString& text)
 {
     view()->setUserInteractionEnabled(false);
     if (!m_waitingView) {
-        const Image frame = Image::named(QStringLiteral("login_waiting_frame.png"));
-        auto* waiting = new ImageView(frame);
-        const double w = frame.size().width, h = frame.size().height;
-        waiting->setFrame(Rect((view()->bounds().width() - w) / 2, 180, w, h));
-        auto* label = new Label(Rect(0, h * 3 / 5, w, h / 5));
-        label->setTag(111);
-        label->setTextColor(Qt::white);
-        label->setTextAlignment(TextAlignment::Center);
-        label->setBackgroundColor(Qt::transparent);
-        waiting->addSubview(label);
-        ImageView* spinner = ImageViewAdditions::activityIndicatorView();
-        spinner->setCenter(Point(w / 2, h * 2 / 5));
-        spinner->startAnimating();
-        waiting->addSubview(spinner);
-        m_waitingView = waiting;
-        view()->addSubview(waiting);
+        m_waitingView = LoginWaitingFrame::make(view()->bounds().width(), 180, 111);
+        view()->addSubview(m_waitingView);
     }
-    if (auto* label = qobject_cast<Label*>(m_waitingView->viewWithTag(111)))
-        label->setText(text);
+    LoginWaitingFrame::setText(m_waitingView, 111, text);
 }
 
 void PostMediaViewController::removeWaitingView()

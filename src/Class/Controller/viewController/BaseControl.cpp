@@ -129,7 +129,8 @@ void BaseControl::loadView()
 void BaseControl::viewDidLoad()
 {
     VideoPlayBaseController::viewDidLoad();
-    addBackgroundImageView();
+    if (needsBackgroundImage())
+        addBackgroundImageView();
     if (needsHeadBar())
         addHeaderBar();
     if (needsHeaderRefreshView())

@@ -61,6 +61,7 @@ public:
     virtual bool needsHeaderRefreshView() const { return false; }
     virtual bool needsButtomMask() const { return true; }
     virtual bool needsHeadFooterView() const { return true; }
+    virtual bool needsBackgroundImage() const { return true; }
     virtual int getColumnCountPerRow() const { return 6; }
     virtual bool isVerticalPosterViewMode() const { return false; }
     virtual unsigned getVideoCountPerPage() const { return 30; }
@@ -154,7 +155,8 @@ public:
     void setTableFooterViewTitle(const QString& title);
     void addLoadingIndicator();
     void removeTableFooterIndicatorView();
-    void showWaitView(bool show);
+    // Pages with a waiting view of their own turn the base's off.
+    virtual void showWaitView(bool show);
     void noVideoAlertShow(bool show);
     void showNoVideoAlert();
     void cannotGetVideoInfoAlert();
@@ -216,6 +218,11 @@ protected:
     // Moves the wait view away from where the base places it.
     void setWaitViewOffset(platform::ui::Size offset) { m_waitViewOffset = offset; }
     std::vector<int>& mutableHeadIndexArray() { return m_headIndexArray; }
+    // Pages that load their lists from elsewhere keep them in the base's
+    // fields, which its table, paging footer and row helpers read.
+    VideoAlbumList& mutableVideoAlbums() { return m_videoAlbums; }
+    void setCurrentPageNum(unsigned page) { m_currentPageNum = page; }
+    void setVideoTotalCount(unsigned count) { m_videoTotalCount = count; }
     void setCategoryFilterArray(const ChannelFilterList& filters) { m_categoryFilterArray = filters; }
     const ChannelFilterList& categoryFilterArray() const { return m_categoryFilterArray; }
     void setIndexArrayValues(const std::vector<int>& indexes) { m_indexArray = indexes; }

@@ -181,6 +181,21 @@ void VideoPlayBaseController::createNetworkErrTipView(QObject*)
     });
 }
 
+void VideoPlayBaseController::createNetworkErrTipView(const QString& text, Size size, Point center)
+{
+    removeNetworkErrTipView();
+    auto* tip = new CustomNetWorkErrTipView(Rect(0, 0, size.width, size.height), 1, text);
+    m_networkErrTipView = tip;
+    tip->setCenter(center);
+    view()->addSubview(tip);
+    platform::GuardRef guard = this->guard().ref();
+    QPointer<CustomNetWorkErrTipView> shown = tip;
+    platform::performAfterDelay(this, 1.5, [this, guard, shown] {
+        if (guard && shown && shown == m_networkErrTipView)
+            fadeOutAnimation();
+    });
+}
+
 void VideoPlayBaseController::removeNetworkErrTipView()
 {
     if (m_networkErrTipView)

@@ -76,6 +76,10 @@ public:
 
     // --- the transient network tip ---
     void createNetworkErrTipView(QObject* unused = nullptr);
+    // A tip in its connection-failure form with a text of its own, of that
+    // size and centred there; one still shown is replaced. It fades out
+    // as the plain tip does.
+    void createNetworkErrTipView(const QString& text, platform::ui::Size size, platform::ui::Point center);
     void removeNetworkErrTipView();
     void fadeOutAnimation();
     CustomNetWorkErrTipView* networkErrTipView() const { return m_networkErrTipView.data(); }

@@ -1,4 +1,5 @@
 #include "Class/View/VideoViews/VideoPosterViewKinds.h"
+#include "modules/UserCenter/UserCenter/SubscribeItem.h"
 
 #include "platform/ui/Fonts.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -381,8 +382,14 @@ QString VideoPosterViewForSubScribe::getVideoTipsText() const
 void VideoPosterViewForSubScribe::updateVideoPosterView(const VideoAlbumPtr& album)
 {
     VideoPosterView::updateVideoPosterView(album);
-    if (const auto* subscribed = dynamic_cast<const SubscribedAlbumState*>(album.get())) {
-        if (subscribed->isSubscribeVideoItemUpdated())
+    // The user centre's subscribed albums know their news themselves.
+    std::optional<bool> updated;
+    if (const auto* item = dynamic_cast<const SubscribeItem*>(album.get()))
+        updated = item->isSubscribeVideoItemUpdated();
+    else if (const auto* subscribed = dynamic_cast<const SubscribedAlbumState*>(album.get()))
+        updated = subscribed->isSubscribeVideoItemUpdated();
+    if (updated) {
+        if (*updated)
             addNewSubscribeAlbumImageView();
         else
             dropNewImageView();
