@@ -159,10 +159,8 @@ DownloadViewController::~DownloadViewController()
     }
     releaseFolderViews();
     safeReleaseNavigator();
-    if (m_maskView) {
-        m_maskView->removeFromSuperview();
-        delete m_maskView.data();
-    }
+    if (m_maskView)
+        m_maskView->removeAndDelete();
     m_downloadSelectionViewCtrl.reset();
 }
 
@@ -208,10 +206,8 @@ void DownloadViewController::viewDidUnload()
                              QPointer<View>(m_capacityView.data()), QPointer<View>(m_waitDataActivity.data()),
                              QPointer<View>(m_remindView.data()), QPointer<View>(m_logoView.data()),
                              QPointer<View>(m_bgImageView.data())})
-        if (v) {
-            v->removeFromSuperview();
-            v->deleteLater();
-        }
+        if (v)
+            v->removeAndDelete();
     VideoPlayBaseController::viewDidUnload();
 }
 
@@ -358,11 +354,8 @@ void DownloadViewController::refreshUI()
         }
         if (m_logoView->superview() != m_downloadTableView)
             m_downloadTableView->addSubview(m_logoView);
-        if (m_remindView) {
-            m_remindView->removeFromSuperview();
-            m_remindView->deleteLater();
-            m_remindView = nullptr;
-        }
+        if (m_remindView)
+            m_remindView->removeAndDelete();
         m_headerView->setHidden(false);
     } else {
         if (!m_remindView) {
@@ -555,10 +548,8 @@ void DownloadViewController::setMaskView(View* mask)
 {
     if (m_maskView == mask)
         return;
-    if (View* old = m_maskView.data()) {
-        old->removeFromSuperview();
-        old->deleteLater();
-    }
+    if (View* old = m_maskView.data())
+        old->removeAndDelete();
     m_maskView = mask;
 }
 
@@ -918,11 +909,8 @@ void DownloadViewController::showFolderMaskView()
 
 void DownloadViewController::setupFolderViewWithOpenedFolderIndex(int index)
 {
-    if (m_folderView) {
-        m_folderView->removeFromSuperview();
-        m_folderView->deleteLater();
-        m_folderView = nullptr;
-    }
+    if (m_folderView)
+        m_folderView->removeAndDelete();
     m_folderHeight = folderPlaces() < 6 ? 299 : 537;
     auto* folder = new DownloadFolderView(Rect(view()->frame().x(), 0, 1024, m_folderHeight));
     folder->setDownloadTasks(m_downloadTasksInFolder);
@@ -1041,10 +1029,8 @@ void DownloadViewController::closeFolder()
                   },
                   [=](bool) {
                       for (QPointer<View> v : {QPointer<View>(folder.data()), mask})
-                          if (v) {
-                              v->removeFromSuperview();
-                              v->deleteLater();
-                          }
+                          if (v)
+                              v->removeAndDelete();
                       if (belowRef)
                           belowRef->reloadCellView();
                   });
@@ -1066,8 +1052,6 @@ void DownloadViewController::refreshFolderView()
 
 void DownloadViewController::releaseFolderViews()
 {
-    if (m_folderView) {
-        m_folderView->removeFromSuperview();
-        delete m_folderView.data();
-    }
+    if (m_folderView)
+        m_folderView->removeAndDelete();
 }

@@ -32,6 +32,14 @@ PlayWindowController::~PlayWindowController()
 {
     closePlayer();
     m_observers.clear();
+    releaseLoadingCover();
+}
+
+void PlayWindowController::releaseLoadingCover()
+{
+    // The cover is kept off screen between loads; then the window holds it.
+    if (m_loadingView && !m_loadingView->superview())
+        delete m_loadingView.data();
 }
 
 void PlayWindowController::loadView()
@@ -72,6 +80,7 @@ void PlayWindowController::loadView()
     holder->addSubview(button);
     m_playButton = button;
 
+    releaseLoadingCover();
     auto* cover = new View(holder->bounds());
     cover->setBackgroundColor(QColor(0, 0, 0, 180));
     m_loadingView = cover;
@@ -229,7 +238,5 @@ void PlayWindowController::stopLoadingAnimation()
     if (!m_ind)
         return;
     m_ind->stopAnimating();
-    m_ind->removeFromSuperview();
-    m_ind->deleteLater();
-    m_ind = nullptr;
+    m_ind->removeAndDelete();
 }

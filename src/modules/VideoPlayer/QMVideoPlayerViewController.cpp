@@ -394,6 +394,7 @@ void QMVideoPlayerViewController::videoPlayerWillDestory()
     Application::shared().endReceivingRemoteControlEvents();
     Application::shared().setStatusBarHidden(false, false);
     resignFirstResponder();
+    // The screen may be closed from inside the overlay: it goes once that call is over.
     if (m_overlay) {
         m_overlay->removeFromSuperview();
         m_overlay->deleteLater();
@@ -425,6 +426,7 @@ void QMVideoPlayerViewController::videoPlayerDidDestory()
     } else if (m_videoManager) {
         m_videoManager->playerManagerWillTerminate();
     }
+    // The screen may be closed from inside the waiting view: it goes once that call is over.
     if (m_asyncPresentPlayerLoadingView) {
         m_asyncPresentPlayerLoadingView->hide(false);
         m_asyncPresentPlayerLoadingView->removeFromSuperview();

@@ -97,6 +97,8 @@ void PersonalCenterWebViewController::myViewWillDisappear()
         return;
     m_webView->setDelegate(nullptr);
     m_webView->stopLoading();
+    // A link in the page may be what takes the page away: the web view goes
+    // once that call is over.
     m_webView->removeFromSuperview();
     m_webView->deleteLater();
     m_webView = nullptr;

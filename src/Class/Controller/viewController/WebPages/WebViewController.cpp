@@ -124,8 +124,7 @@ void WebViewController::viewDidUnload()
     if (m_webView) {
         m_webView->setDelegate(nullptr);
         m_webView->stopLoading();
-        m_webView->removeFromSuperview();
-        m_webView->deleteLater();
+        m_webView->removeAndDelete();
     }
     removeWaitingView();
     m_webUrl.clear();
