@@ -252,7 +252,8 @@ void DownloadViewController::myViewWillDisappear()
 
 void DownloadViewController::networkChangedReachable()
 {
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0 && m_downloadTableView)
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable
+        && m_downloadTableView)
         m_downloadTableView->reloadData();
 }
 
@@ -453,8 +454,8 @@ void DownloadViewController::didClickAllStartButton()
     }
     LogCenterDownloadExtend::loggingClickStartAllDownloadTaskWithIntegerVids(ids);
     ConfigurationCenter& config = ConfigurationCenter::sharedCenter();
-    const int network = config.currentReachabilityStatus();
-    if (network == 0) {
+    const platform::NetworkStatus network = config.currentReachabilityStatus();
+    if (network == platform::NotReachable) {
         showNoNetworkAlert();
         return;
     }
@@ -466,7 +467,7 @@ void DownloadViewController::didClickAllStartButton()
         DownloadManager::sharedInstance().startAllDownloadTasks();
         self->reloadDataSourceAndRefreshUI();
     };
-    if (network == 2) {
+    if (network == platform::ReachableViaWWAN) {
         downloadPageStartOnCellular(startAll);
         return;
     }
@@ -619,8 +620,8 @@ void DownloadViewController::downloadAction(const DownloadTaskPtr& task)
 void DownloadViewController::judgeToStartDownloadTask(const DownloadTaskPtr& task)
 {
     ConfigurationCenter& config = ConfigurationCenter::sharedCenter();
-    const int network = config.currentReachabilityStatus();
-    if (network == 0) {
+    const platform::NetworkStatus network = config.currentReachabilityStatus();
+    if (network == platform::NotReachable) {
         const bool needsNetwork = task->downloadState == DownloadTaskStatePaused
                                   || (task->downloadState == DownloadTaskStateFailed && task->errorCode >= 1
                                       && task->errorCode <= 3);
@@ -628,7 +629,7 @@ void DownloadViewController::judgeToStartDownloadTask(const DownloadTaskPtr& tas
             showNoNetworkAlert();
             return;
         }
-    } else if (network == 2) {
+    } else if (network == platform::ReachableViaWWAN) {
         downloadPageStartOnCellular([task] { DownloadManager::sharedInstance().startDownloadTask(task); });
         return;
     }
@@ -795,7 +796,7 @@ void DownloadViewController::showDiskSpaceAlert()
 
 void DownloadViewController::showNoNetworkAlert()
 {
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0)
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable)
         return;
     QPointer<DownloadViewController> self(this);
     auto* alert = new M9AlertView(QStringLiteral("网络连接失败"),

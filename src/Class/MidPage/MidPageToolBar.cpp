@@ -361,7 +361,7 @@ void MidPageToolBar::askToDeleteDownloadTask()
 void MidPageToolBar::shareVideo()
 {
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(QMVideoPlayerShowOverlayNotification), this);
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0) {
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable) {
         platform::service<QMPlayerAppShell>()->CannotConnectToQumaVideoAlert();
         return;
     }

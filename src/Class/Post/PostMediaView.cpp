@@ -379,7 +379,7 @@ void PostMediaView::tapped()
             page->deleteBtn()->setEnabled(!selection.isEmpty());
         return;
     }
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0) {
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable) {
         setRowTouches(true);
         page->notice(platform::localizedString(QStringLiteral("PostAlert")));
         return;

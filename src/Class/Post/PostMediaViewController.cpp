@@ -217,7 +217,7 @@ void PostMediaViewController::registerObservers()
 
 bool PostMediaViewController::hasNetwork() const
 {
-    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0;
+    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable;
 }
 
 QString PostMediaViewController::appPassport() const

@@ -16,7 +16,7 @@ platform::ui::View* UploadPagesShell::makeAgreementView(const platform::ui::Rect
 void askBeforeUploadingOverCellular(std::function<void()> goOn)
 {
     auto& config = ConfigurationCenter::sharedCenter();
-    if (config.currentReachabilityStatus() != 2) {
+    if (config.currentReachabilityStatus() != platform::ReachableViaWWAN) {
         goOn();
         return;
     }

@@ -168,7 +168,7 @@ QMPlayerVideoManager_iPadPtr QMVideoPlayerViewController_iPad::tabletVideoManage
 
 bool QMVideoPlayerViewController_iPad::hasNetwork() const
 {
-    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0;
+    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable;
 }
 
 void QMVideoPlayerViewController_iPad::playRurodAvuvuVideo(const std::shared_ptr<CVSingerItem>& item)

@@ -25,7 +25,7 @@ ConfigurationCenter& config()
     return ConfigurationCenter::sharedCenter();
 }
 
-int networkStatus()
+platform::NetworkStatus networkStatus()
 {
     return platform::NetworkMonitor::shared().currentReachabilityStatus();
 }
@@ -588,7 +588,7 @@ void QMPlayerVideoManager::networkStateChanged()
     const auto item = m_currentVideoItem;
     if (!item || isLocalVideo())
         return;
-    const int status = networkStatus();
+    const platform::NetworkStatus status = networkStatus();
     const bool carrierVideo = isCarrierCooperationVideo();
     if ((carrierVideo && status == platform::ReachableViaWiFi) || (!carrierVideo && status == platform::ReachableViaWWAN)) {
         if (checkDeployedVideoURLAvailable(item->duration, QMPlayerAuthenticationNetworkChange)) {

@@ -473,7 +473,7 @@ void QMVideoPlayerViewController::appsWillTerminal()
 void QMVideoPlayerViewController::videoPlayerOpenFailed()
 {
     s_willBePresented = false;
-    const bool network = ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0;
+    const bool network = ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable;
     GrowlView::showMessage(network || isLocaPlay() ? QStringLiteral("服务器出错\n该视频无法播放")
                                                   : QStringLiteral("网络加载出错\n该视频无法播放"),
                            true);
@@ -1049,7 +1049,7 @@ bool QMVideoPlayerViewController::playerPlaybackError(QMMoviePlayerControl* play
         tracker().videoPlayerStateError(*userInfo);
         return false;
     }
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0 || isLocaPlay())
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable || isLocaPlay())
         return true;
     return m_videoManager && m_videoManager->checkDeployedVideoURLAvailable(remainingSeconds(),
                                                                            QMPlayerAuthenticationDefault);
@@ -1116,8 +1116,8 @@ bool QMVideoPlayerViewController::shouldAutoCloseVideoPlayer()
     if (!m_videoManager->freshVideoAlbum())
         return true;
     showLoadingView(QMPlayerLoadingKind::Tip);
-    const int network = ConfigurationCenter::sharedCenter().currentReachabilityStatus();
-    if (network == 2) {
+    const platform::NetworkStatus network = ConfigurationCenter::sharedCenter().currentReachabilityStatus();
+    if (network == platform::ReachableViaWWAN) {
         auto* alert = new M9AlertView(QString(), QStringLiteral("您处在3G网络下,\n是否在线播放下一集?"));
         const platform::GuardRef alive = guard().ref();
         alert->addCancelButtonWithTitle(QStringLiteral("取消"), [alive, this](int, const QString&) {
@@ -1129,7 +1129,7 @@ bool QMVideoPlayerViewController::shouldAutoCloseVideoPlayer()
                 videoPlayerWillLoadOnlineVideo(true, false);
         });
         alert->show();
-    } else if (network == 1) {
+    } else if (network == platform::ReachableViaWiFi) {
         videoPlayerWillLoadOnlineVideo(true, true);
     }
     return false;
@@ -1223,7 +1223,8 @@ void QMVideoPlayerViewController::appsDidEnterForground()
 void QMVideoPlayerViewController::reachabilityChangedNotification()
 {
     auto& config = ConfigurationCenter::sharedCenter();
-    if (config.currentReachabilityStatus() != 2 || !m_videoManager || m_videoManager->isCarrierCooperationVideo()
+    if (config.currentReachabilityStatus() != platform::ReachableViaWWAN || !m_videoManager
+        || m_videoManager->isCarrierCooperationVideo()
         || !hasVideo() || isLocaPlay())
         return;
     switch (config.getHugeFlowActionAlertStyle()) {

@@ -77,7 +77,7 @@ void DownloadManager::reachabilityDidChanged(const platform::Notification& notif
     if (notification.object != &platform::NetworkMonitor::shared())
         return;
     auto& config = ConfigurationCenter::sharedCenter();
-    const int state = config.currentReachabilityStatus();
+    const platform::NetworkStatus state = config.currentReachabilityStatus();
     if (state == m_lastNetworkState)
         return;
     switch (state) {

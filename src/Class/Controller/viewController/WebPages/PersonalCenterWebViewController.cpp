@@ -111,7 +111,7 @@ void PersonalCenterWebViewController::loadWebViewWithUrlString(const QString& ur
     removeWaitingView();
     if (!m_webView || !m_logoView)
         myViewWillAppear();
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0) {
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable) {
         m_logoView->setHidden(false);
         m_webView->setHidden(true);
         return;

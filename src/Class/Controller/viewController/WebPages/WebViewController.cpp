@@ -244,7 +244,7 @@ void WebViewController::loadWebView()
     removeWaitingView();
     if (!m_webView)
         return;
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0) {
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable) {
         m_webView->setHidden(true);
         return;
     }

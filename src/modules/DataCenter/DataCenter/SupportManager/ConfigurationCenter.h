@@ -11,6 +11,7 @@
 // settings lock, so no update of one thread is lost to another.
 #include "modules/Utility/Classes/M9/Singleton.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/NetworkStatus.h"
 
 #include <QString>
 #include <QStringList>
@@ -106,7 +107,7 @@ public:
     QString getOpenAPIParamsString() const;
     static QString getVideoQualityDesc(int quality);
     // 0 no network, 1 Wi-Fi, 2 cellular.
-    int currentReachabilityStatus() const;
+    platform::NetworkStatus currentReachabilityStatus() const;
     // "1" on Wi-Fi, else "2".
     QString getInitNetWorkParams() const;
     void startReachabilityNotifier();
