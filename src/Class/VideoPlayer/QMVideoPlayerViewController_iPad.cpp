@@ -298,7 +298,7 @@ bool QMVideoPlayerViewController_iPad::videoPlayerNetworkReachable()
 {
     if (hasNetwork())
         return true;
-    if (!isBeingShowed() || !videoPlayer() || videoPlayer()->playerState() != 1)
+    if (!isBeingShowed() || !videoPlayer() || videoPlayer()->playerState() != QMPlayerState::Active)
         return false;
     advertPlayerFinished();
     if (isLocaPlay())

@@ -989,7 +989,7 @@ void QMVideoPlayerViewController::playerPlaybackStateDidChanged(QMMoviePlayerCon
     if (player) {
         const int load = player->getPlayerLoadState();
         if (load == 1) {
-            if (player->preLoadDidFinsih() && player->playerState() == 1)
+            if (player->preLoadDidFinsih() && player->playerState() == QMPlayerState::Active)
                 dismissLoadingView();
             else
                 showLoadingView(QMPlayerLoadingKind::Buffering);
@@ -1679,14 +1679,14 @@ bool QMVideoPlayerViewController::isPlayerPreloadDidFinished() const
 
 bool QMVideoPlayerViewController::isPlayerActiviting() const
 {
-    return s_beingPresented && m_videoPlayer && m_videoPlayer->playerState() == 1;
+    return s_beingPresented && m_videoPlayer && m_videoPlayer->playerState() == QMPlayerState::Active;
 }
 
 bool QMVideoPlayerViewController::isPlayerStopped() const
 {
     if (!s_beingPresented || !m_videoPlayer)
         return true;
-    return m_videoPlayer->playerState() == 0;
+    return m_videoPlayer->playerState() == QMPlayerState::Stopped;
 }
 
 bool QMVideoPlayerViewController::isLocaPlay() const
