@@ -80,8 +80,8 @@ Button* downloadPageBarButton(double x, const char* picture)
 void downloadPageStartOnCellular(const std::function<void()>& start)
 {
     ConfigurationCenter& config = ConfigurationCenter::sharedCenter();
-    const int style = config.getHugeFlowActionAlertStyle();
-    if (style == 2) {
+    const HugeFlowAlertStyle style = config.getHugeFlowActionAlertStyle();
+    if (style == HugeFlowAlertStyle::GoAhead) {
         if (config.needsShow3GDownloadAlert()) {
             GrowlView::showGrowlViewSetting([](GrowlView* toast) {
                 toast->setOffset(Point(55, -100));
@@ -91,7 +91,7 @@ void downloadPageStartOnCellular(const std::function<void()>& start)
             config.setNeedsShow3GDownloadAlert(false);
         }
         start();
-    } else if (style == 1) {
+    } else if (style == HugeFlowAlertStyle::AskNow) {
         config.showHugeAction3GAlertWithCallBack([start](bool consent) {
             if (consent)
                 start();

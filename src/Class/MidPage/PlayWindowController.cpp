@@ -113,9 +113,13 @@ void PlayWindowController::viewDidLoad()
     // The cover shows until the player is on screen, unless a cellular
     // network makes the player ask first.
     auto& config = ConfigurationCenter::sharedCenter();
-    const int network = config.currentReachabilityStatus();
-    const int alertStyle = network == 2 ? config.getHugeFlowActionAlertStyle() : 0;
-    if (m_loadingView && (network == 1 || (network == 2 && (alertStyle == 0 || alertStyle == 2)))) {
+    const platform::NetworkStatus network = config.currentReachabilityStatus();
+    const HugeFlowAlertStyle alertStyle =
+        network == platform::ReachableViaWWAN ? config.getHugeFlowActionAlertStyle() : HugeFlowAlertStyle::NotCellular;
+    if (m_loadingView
+        && (network == platform::ReachableViaWiFi
+            || (network == platform::ReachableViaWWAN
+                && (alertStyle == HugeFlowAlertStyle::NotCellular || alertStyle == HugeFlowAlertStyle::GoAhead)))) {
         startLoadingAnimation();
         m_playerHolder->addSubview(m_loadingView);
     }

@@ -611,8 +611,10 @@ void PostMediaViewController::reloadUpdateList()
 
 void PostMediaViewController::reachabilityChanged()
 {
-    const int status = platform::NetworkMonitor::shared().currentReachabilityStatus();
-    if (status == 0 || (status == 2 && !ConfigurationCenter::sharedCenter().shouldProcessHugeFlowActionWhenWiFiTo3G())) {
+    const platform::NetworkStatus status = platform::NetworkMonitor::shared().currentReachabilityStatus();
+    if (status == platform::NotReachable
+        || (status == platform::ReachableViaWWAN
+            && !ConfigurationCenter::sharedCenter().shouldProcessHugeFlowActionWhenWiFiTo3G())) {
         PostFileManager::changeAllPostStatusForStop();
         reloadUpdateList();
     }

@@ -1228,7 +1228,7 @@ void QMVideoPlayerViewController::reachabilityChangedNotification()
         || !hasVideo() || isLocaPlay())
         return;
     switch (config.getHugeFlowActionAlertStyle()) {
-    case 1: {
+    case HugeFlowAlertStyle::AskNow: {
         shouldBlockPlayerTOPlay = true;
         const int subscribed = platform::service<QMPlayerCarrierService>()->mobilePhoneSubscribeState();
         if (subscribed == 1 || subscribed == 2) {
@@ -1253,7 +1253,7 @@ void QMVideoPlayerViewController::reachabilityChangedNotification()
         });
         break;
     }
-    case 2:
+    case HugeFlowAlertStyle::GoAhead:
         GrowlView::showMessage(QStringLiteral("将使用3G/2G网络为您播放视频"), true);
         break;
     default:

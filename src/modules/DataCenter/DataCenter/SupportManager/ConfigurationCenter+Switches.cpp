@@ -339,13 +339,13 @@ void ConfigurationCenter::reset3GDownloadControl()
     setNeedsShow3GDownloadAlert(true);
 }
 
-int ConfigurationCenter::getHugeFlowActionAlertStyle()
+HugeFlowAlertStyle ConfigurationCenter::getHugeFlowActionAlertStyle()
 {
-    if (currentReachabilityStatus() != 2)
-        return 0;
+    if (currentReachabilityStatus() != platform::ReachableViaWWAN)
+        return HugeFlowAlertStyle::NotCellular;
     if (shouldAllowHugeFlowActionVia3G() && !shouldShowHugeFlowActionAlert())
-        return 2;
-    return isShowing3GAlert() ? 3 : 1;
+        return HugeFlowAlertStyle::GoAhead;
+    return isShowing3GAlert() ? HugeFlowAlertStyle::AlertShowing : HugeFlowAlertStyle::AskNow;
 }
 
 bool ConfigurationCenter::shouldProcessHugeFlowActionWhenWiFiTo3G()

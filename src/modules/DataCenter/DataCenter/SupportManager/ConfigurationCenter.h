@@ -27,6 +27,11 @@ namespace platform {
 class UserDefaults;
 }
 
+// What a large play, download or upload needs before it starts: nothing (not
+// on the cellular network), the user's consent asked now, nothing but a note
+// (the user allowed it), or nothing at all while the question is on screen.
+enum class HugeFlowAlertStyle { NotCellular = 0, AskNow = 1, GoAhead = 2, AlertShowing = 3 };
+
 class ConfigurationCenter : public m9::GuardedSingleton<ConfigurationCenter> {
     friend class m9::GuardedSingleton<ConfigurationCenter>;
 
@@ -213,8 +218,7 @@ public:
     void networkStateDidChange();
 
     void reset3GDownloadControl();
-    // 0 not cellular, 1 ask now, 2 go ahead, 3 an alert is on screen.
-    int getHugeFlowActionAlertStyle();
+    HugeFlowAlertStyle getHugeFlowActionAlertStyle();
     bool shouldProcessHugeFlowActionWhenWiFiTo3G();
     // Asks the user about cellular traffic; the callback gets the answer.
     // Nothing happens (and the callback is never called) while the alert is up.
