@@ -311,10 +311,10 @@ void QViPadAppDelegate::applicationDidEnterBackground(Application*)
 void QViPadAppDelegate::applicationWillEnterForeground(Application*)
 {
     config().setNeedsShow3GDownloadAlert(true);
-    const int status = config().currentReachabilityStatus();
-    if (status != 0) {
+    const platform::NetworkStatus status = config().currentReachabilityStatus();
+    if (status != platform::NotReachable) {
         setNetworkReachable(true);
-        m_is3GNetwork = status == 2;
+        m_is3GNetwork = status == platform::ReachableViaWWAN;
     }
     platform::Scheduler::shared().schedule(1.0, [] { userScoreUtility::sharedInstance()->checkUserScore(); },
                                            m_guard.ref());
@@ -393,10 +393,10 @@ void QViPadAppDelegate::cancelRequestVideosUpdateStatus()
 
 void QViPadAppDelegate::checkReachability()
 {
-    const int status = config().currentReachabilityStatus();
+    const platform::NetworkStatus status = config().currentReachabilityStatus();
     setNetworkReachable(true);
-    if (status != 0) {
-        m_bWiFiNetwork = status == 1;
+    if (status != platform::NotReachable) {
+        m_bWiFiNetwork = status == platform::ReachableViaWiFi;
         m_bOfflineState = false;
     } else {
         m_is3GNetwork = false;
@@ -409,13 +409,13 @@ void QViPadAppDelegate::reachabilityChanged(const void* sender)
     auto& monitor = platform::NetworkMonitor::shared();
     if (sender != &monitor)
         return;
-    const int status = monitor.currentReachabilityStatus();
+    const platform::NetworkStatus status = monitor.currentReachabilityStatus();
     const bool was = networkReachable();
-    if (was && status == 0)
-        m_networkStatusPrev = 0;
-    if (!was && status != 0 && m_lastMissedAlert == 0)
+    if (was && status == platform::NotReachable)
+        m_networkStatusPrev = platform::NotReachable;
+    if (!was && status != platform::NotReachable && m_lastMissedAlert == 0)
         m_lastMissedAlert = 2;
-    setNetworkReachable(status != 0);
+    setNetworkReachable(status != platform::NotReachable);
     if (networkReachable()) {
         platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kNetworkReachableNotification));
         registerPushIfNoToken();
@@ -436,9 +436,9 @@ void QViPadAppDelegate::didGetUpdateState(const QVariantMap& userInfo)
 
 void QViPadAppDelegate::updateUserNotice()
 {
-    const int status = config().currentReachabilityStatus();
+    const platform::NetworkStatus status = config().currentReachabilityStatus();
     if (!config().playVideoOn3G()) {
-        if (status == 2) {
+        if (status == platform::ReachableViaWWAN) {
             setNetworkReachable(false);
             m_is3GNetwork = true;
             notSupport3GNetworkAlert();
@@ -448,7 +448,7 @@ void QViPadAppDelegate::updateUserNotice()
         return;
     }
     AppUpdate();
-    m_is3GNetwork = status == 2;
+    m_is3GNetwork = status == platform::ReachableViaWWAN;
 }
 
 void QViPadAppDelegate::AppUpdate()
@@ -609,7 +609,7 @@ void QViPadAppDelegate::answerHugeFlowCallers(bool goOn)
 
 bool QViPadAppDelegate::isUserUse3GNetwork() const
 {
-    return config().currentReachabilityStatus() == 2;
+    return config().currentReachabilityStatus() == platform::ReachableViaWWAN;
 }
 
 void QViPadAppDelegate::showAppStoreUpdateVC()

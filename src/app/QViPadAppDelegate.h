@@ -21,6 +21,7 @@
 #include "Class/Controller/viewController/VideoPlayBaseController.h"
 #include "Class/View/CustomNetWorkErrTipView.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadNotifications.h"
+#include "platform/net/NetworkStatus.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
 #include "modules/LogCenter/LogCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
@@ -196,7 +197,7 @@ public:
     bool bWiFiNetwork() const { return m_bWiFiNetwork; }
     bool bAppActive() const { return m_bAppActive; }
     int lastMissedAlert() const { return m_lastMissedAlert; }
-    int networkStatusPrev() const { return m_networkStatusPrev; }
+    platform::NetworkStatus networkStatusPrev() const { return m_networkStatusPrev; }
     bool needAutoLoginWhenInternetConnect() const { return m_needAutoLogin; }
     void setNeedAutoLoginWhenInternetConnect(bool on) { m_needAutoLogin = on; }
     bool bSubscribeUpdate() const { return m_bSubscribeUpdate; }
@@ -269,7 +270,7 @@ private:
     std::optional<QDateTime> m_enterBackgroundTime;
     QString m_keyWord;
     int m_searchState = 0;
-    int m_networkStatusPrev = 0;
+    platform::NetworkStatus m_networkStatusPrev = platform::NotReachable;
     bool m_bSubscribeUpdate = false;
     QString m_historyThemeListUrl;
     int m_subscribeUpdateRequestId = 0;

@@ -83,9 +83,9 @@ TEST_F(PlayerFavouriteButtonsTest, FavouriteAndSubscribeButtons)
     EXPECT_EQ(next([&] { favourites.disFavouriteVideo(id); }), QStringList{"removed"});
     EXPECT_TRUE(sample::favourites::favourites(kButtonsViewer).empty());
 
-    EXPECT_EQ(next([&] { subscriptions.requestVideoAlbumSubscribeStatus(album); }), QStringList{"subscription 0 0"});
+    EXPECT_EQ(next([&] { subscriptions.requestVideoAlbumSubscribeStatus(album); }), QStringList{"subscription 0 read"});
     EXPECT_EQ(next([&] { subscriptions.subscribeVideoAlbum(album); }, 2), QStringList({"subscribing", "subscribed"}));
-    EXPECT_EQ(next([&] { subscriptions.requestVideoAlbumSubscribeStatus(album); }), QStringList{"subscription 1 0"});
+    EXPECT_EQ(next([&] { subscriptions.requestVideoAlbumSubscribeStatus(album); }), QStringList{"subscription 1 read"});
     EXPECT_EQ(next([&] { subscriptions.disSubscribeVideoAlbum(album); }, 2),
               QStringList({"unsubscribing", "unsubscribed"}));
     EXPECT_TRUE(sample::subscriptions::subscriptions(kButtonsViewer).empty());

@@ -512,9 +512,7 @@ void DownloadView::removeSpinner()
     if (!m_activityIndicator)
         return;
     m_activityIndicator->stopAnimating();
-    m_activityIndicator->removeFromSuperview();
-    m_activityIndicator->deleteLater();
-    m_activityIndicator = nullptr;
+    m_activityIndicator->removeAndDelete();
 }
 
 void DownloadView::fadeHighlight(bool in)
@@ -663,6 +661,8 @@ void DownloadCell::removeMoreDownloadBtn()
 {
     if (!m_addMoreDownloadBt)
         return;
+    // The button's own tap may reload the folder that lands here: it goes
+    // once the tap is over.
     m_addMoreDownloadBt->removeFromSuperview();
     m_addMoreDownloadBt->deleteLater();
     m_addMoreDownloadBt = nullptr;

@@ -80,8 +80,8 @@ Button* downloadPageBarButton(double x, const char* picture)
 void downloadPageStartOnCellular(const std::function<void()>& start)
 {
     ConfigurationCenter& config = ConfigurationCenter::sharedCenter();
-    const int style = config.getHugeFlowActionAlertStyle();
-    if (style == 2) {
+    const HugeFlowAlertStyle style = config.getHugeFlowActionAlertStyle();
+    if (style == HugeFlowAlertStyle::GoAhead) {
         if (config.needsShow3GDownloadAlert()) {
             GrowlView::showGrowlViewSetting([](GrowlView* toast) {
                 toast->setOffset(Point(55, -100));
@@ -91,7 +91,7 @@ void downloadPageStartOnCellular(const std::function<void()>& start)
             config.setNeedsShow3GDownloadAlert(false);
         }
         start();
-    } else if (style == 1) {
+    } else if (style == HugeFlowAlertStyle::AskNow) {
         config.showHugeAction3GAlertWithCallBack([start](bool consent) {
             if (consent)
                 start();
@@ -159,10 +159,8 @@ DownloadViewController::~DownloadViewController()
     }
     releaseFolderViews();
     safeReleaseNavigator();
-    if (m_maskView) {
-        m_maskView->removeFromSuperview();
-        delete m_maskView.data();
-    }
+    if (m_maskView)
+        m_maskView->removeAndDelete();
     m_downloadSelectionViewCtrl.reset();
 }
 
@@ -208,10 +206,8 @@ void DownloadViewController::viewDidUnload()
                              QPointer<View>(m_capacityView.data()), QPointer<View>(m_waitDataActivity.data()),
                              QPointer<View>(m_remindView.data()), QPointer<View>(m_logoView.data()),
                              QPointer<View>(m_bgImageView.data())})
-        if (v) {
-            v->removeFromSuperview();
-            v->deleteLater();
-        }
+        if (v)
+            v->removeAndDelete();
     VideoPlayBaseController::viewDidUnload();
 }
 
@@ -256,7 +252,8 @@ void DownloadViewController::myViewWillDisappear()
 
 void DownloadViewController::networkChangedReachable()
 {
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0 && m_downloadTableView)
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable
+        && m_downloadTableView)
         m_downloadTableView->reloadData();
 }
 
@@ -358,11 +355,8 @@ void DownloadViewController::refreshUI()
         }
         if (m_logoView->superview() != m_downloadTableView)
             m_downloadTableView->addSubview(m_logoView);
-        if (m_remindView) {
-            m_remindView->removeFromSuperview();
-            m_remindView->deleteLater();
-            m_remindView = nullptr;
-        }
+        if (m_remindView)
+            m_remindView->removeAndDelete();
         m_headerView->setHidden(false);
     } else {
         if (!m_remindView) {
@@ -460,8 +454,8 @@ void DownloadViewController::didClickAllStartButton()
     }
     LogCenterDownloadExtend::loggingClickStartAllDownloadTaskWithIntegerVids(ids);
     ConfigurationCenter& config = ConfigurationCenter::sharedCenter();
-    const int network = config.currentReachabilityStatus();
-    if (network == 0) {
+    const platform::NetworkStatus network = config.currentReachabilityStatus();
+    if (network == platform::NotReachable) {
         showNoNetworkAlert();
         return;
     }
@@ -473,7 +467,7 @@ void DownloadViewController::didClickAllStartButton()
         DownloadManager::sharedInstance().startAllDownloadTasks();
         self->reloadDataSourceAndRefreshUI();
     };
-    if (network == 2) {
+    if (network == platform::ReachableViaWWAN) {
         downloadPageStartOnCellular(startAll);
         return;
     }
@@ -555,10 +549,8 @@ void DownloadViewController::setMaskView(View* mask)
 {
     if (m_maskView == mask)
         return;
-    if (View* old = m_maskView.data()) {
-        old->removeFromSuperview();
-        old->deleteLater();
-    }
+    if (View* old = m_maskView.data())
+        old->removeAndDelete();
     m_maskView = mask;
 }
 
@@ -628,8 +620,8 @@ void DownloadViewController::downloadAction(const DownloadTaskPtr& task)
 void DownloadViewController::judgeToStartDownloadTask(const DownloadTaskPtr& task)
 {
     ConfigurationCenter& config = ConfigurationCenter::sharedCenter();
-    const int network = config.currentReachabilityStatus();
-    if (network == 0) {
+    const platform::NetworkStatus network = config.currentReachabilityStatus();
+    if (network == platform::NotReachable) {
         const bool needsNetwork = task->downloadState == DownloadTaskStatePaused
                                   || (task->downloadState == DownloadTaskStateFailed && task->errorCode >= 1
                                       && task->errorCode <= 3);
@@ -637,7 +629,7 @@ void DownloadViewController::judgeToStartDownloadTask(const DownloadTaskPtr& tas
             showNoNetworkAlert();
             return;
         }
-    } else if (network == 2) {
+    } else if (network == platform::ReachableViaWWAN) {
         downloadPageStartOnCellular([task] { DownloadManager::sharedInstance().startDownloadTask(task); });
         return;
     }
@@ -804,7 +796,7 @@ void DownloadViewController::showDiskSpaceAlert()
 
 void DownloadViewController::showNoNetworkAlert()
 {
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0)
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable)
         return;
     QPointer<DownloadViewController> self(this);
     auto* alert = new M9AlertView(QStringLiteral("网络连接失败"),
@@ -918,11 +910,8 @@ void DownloadViewController::showFolderMaskView()
 
 void DownloadViewController::setupFolderViewWithOpenedFolderIndex(int index)
 {
-    if (m_folderView) {
-        m_folderView->removeFromSuperview();
-        m_folderView->deleteLater();
-        m_folderView = nullptr;
-    }
+    if (m_folderView)
+        m_folderView->removeAndDelete();
     m_folderHeight = folderPlaces() < 6 ? 299 : 537;
     auto* folder = new DownloadFolderView(Rect(view()->frame().x(), 0, 1024, m_folderHeight));
     folder->setDownloadTasks(m_downloadTasksInFolder);
@@ -1041,10 +1030,8 @@ void DownloadViewController::closeFolder()
                   },
                   [=](bool) {
                       for (QPointer<View> v : {QPointer<View>(folder.data()), mask})
-                          if (v) {
-                              v->removeFromSuperview();
-                              v->deleteLater();
-                          }
+                          if (v)
+                              v->removeAndDelete();
                       if (belowRef)
                           belowRef->reloadCellView();
                   });
@@ -1066,8 +1053,6 @@ void DownloadViewController::refreshFolderView()
 
 void DownloadViewController::releaseFolderViews()
 {
-    if (m_folderView) {
-        m_folderView->removeFromSuperview();
-        delete m_folderView.data();
-    }
+    if (m_folderView)
+        m_folderView->removeAndDelete();
 }

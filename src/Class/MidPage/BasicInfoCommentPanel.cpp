@@ -31,7 +31,7 @@ const Rect kPanelComposerFrame(180, 90, 645, 464);
 
 bool panelOffline()
 {
-    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0;
+    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable;
 }
 
 // Takes an advert object and its view off the screen and frees them on a

@@ -441,9 +441,8 @@ void MidPageDetailsViewController::animationDidStart()
 
 void MidPageDetailsViewController::animationDidStop()
 {
-    if (View* flown = AnimationController::sharedInstance()->srcView()) {
-        flown->setAlpha(0);
-        flown->removeFromSuperview();
-    }
+    // The flown picture was made for the flight alone: it goes with its end.
+    if (View* flown = AnimationController::sharedInstance()->srcView())
+        flown->removeAndDelete();
     view()->setUserInteractionEnabled(true);
 }

@@ -486,10 +486,10 @@ bool MidPageDownloadSelectionViewControlller::videoIsDownloaded(const VideoItemP
 
 void MidPageDownloadSelectionViewControlller::didClickCommitBt()
 {
-    const int style = ConfigurationCenter::sharedCenter().getHugeFlowActionAlertStyle();
-    if (style == 3)
+    const HugeFlowAlertStyle style = ConfigurationCenter::sharedCenter().getHugeFlowActionAlertStyle();
+    if (style == HugeFlowAlertStyle::AlertShowing)
         return;
-    if (style == 1) {
+    if (style == HugeFlowAlertStyle::AskNow) {
         const QPointer<MidPageDownloadSelectionViewControlller> self(this);
         platform::service<DownloadSheetShell>()->showHugeAction3GAlertWithCallBack([self](bool goOn) {
             if (self && goOn)

@@ -466,9 +466,7 @@ void MidPageSkeletonPage::stopLoadingAnimation()
     if (!m_loadingInd)
         return;
     m_loadingInd->stopAnimating();
-    m_loadingInd->removeFromSuperview();
-    m_loadingInd->deleteLater();
-    m_loadingInd = nullptr;
+    m_loadingInd->removeAndDelete();
 }
 
 // ------------------------------------------------------------------ closing

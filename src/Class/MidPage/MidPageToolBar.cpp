@@ -361,7 +361,7 @@ void MidPageToolBar::askToDeleteDownloadTask()
 void MidPageToolBar::shareVideo()
 {
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(QMVideoPlayerShowOverlayNotification), this);
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0) {
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable) {
         platform::service<QMPlayerAppShell>()->CannotConnectToQumaVideoAlert();
         return;
     }
@@ -654,14 +654,10 @@ void MidPageToolBar::dissubscribeVideoFailed(FavouriteFailure)
     showTipView(QStringLiteral("取消订阅失败,请稍后再试"), true);
 }
 
-void MidPageToolBar::getVideoSubscribeStatus(bool subscribed, int errorCode)
+void MidPageToolBar::getVideoSubscribeStatus(bool subscribed, SubscribeStatusResult result)
 {
-    if (errorCode == 0)
-        setSubscribeState(subscribed ? ToolBarMark::On : ToolBarMark::Off);
-    else if (errorCode >= 1 && errorCode <= 5)
-        setSubscribeState(ToolBarMark::Off);
-    else if (m_subscribeState == ToolBarMark::Requesting)
-        subscribeRequestNotSent();
+    // A failed request shows the mark off.
+    setSubscribeState(result == SubscribeStatusResult::Read && subscribed ? ToolBarMark::On : ToolBarMark::Off);
 }
 
 void MidPageToolBar::subscribeRequestNotSent()

@@ -111,7 +111,7 @@ public:
     void dissubscribingVideo() override;
     void dissubscribeVideoSuccess() override;
     void dissubscribeVideoFailed(FavouriteFailure why) override;
-    void getVideoSubscribeStatus(bool subscribed, int errorCode) override;
+    void getVideoSubscribeStatus(bool subscribed, SubscribeStatusResult result) override;
     void subscribeRequestNotSent() override;
     // QMPlayerShareBoardDelegate
     void userNotLogin() override {}

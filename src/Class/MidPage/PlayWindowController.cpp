@@ -32,6 +32,14 @@ PlayWindowController::~PlayWindowController()
 {
     closePlayer();
     m_observers.clear();
+    releaseLoadingCover();
+}
+
+void PlayWindowController::releaseLoadingCover()
+{
+    // The cover is kept off screen between loads; then the window holds it.
+    if (m_loadingView && !m_loadingView->superview())
+        delete m_loadingView.data();
 }
 
 void PlayWindowController::loadView()
@@ -72,6 +80,7 @@ void PlayWindowController::loadView()
     holder->addSubview(button);
     m_playButton = button;
 
+    releaseLoadingCover();
     auto* cover = new View(holder->bounds());
     cover->setBackgroundColor(QColor(0, 0, 0, 180));
     m_loadingView = cover;
@@ -104,9 +113,13 @@ void PlayWindowController::viewDidLoad()
     // The cover shows until the player is on screen, unless a cellular
     // network makes the player ask first.
     auto& config = ConfigurationCenter::sharedCenter();
-    const int network = config.currentReachabilityStatus();
-    const int alertStyle = network == 2 ? config.getHugeFlowActionAlertStyle() : 0;
-    if (m_loadingView && (network == 1 || (network == 2 && (alertStyle == 0 || alertStyle == 2)))) {
+    const platform::NetworkStatus network = config.currentReachabilityStatus();
+    const HugeFlowAlertStyle alertStyle =
+        network == platform::ReachableViaWWAN ? config.getHugeFlowActionAlertStyle() : HugeFlowAlertStyle::NotCellular;
+    if (m_loadingView
+        && (network == platform::ReachableViaWiFi
+            || (network == platform::ReachableViaWWAN
+                && (alertStyle == HugeFlowAlertStyle::NotCellular || alertStyle == HugeFlowAlertStyle::GoAhead)))) {
         startLoadingAnimation();
         m_playerHolder->addSubview(m_loadingView);
     }
@@ -229,7 +242,5 @@ void PlayWindowController::stopLoadingAnimation()
     if (!m_ind)
         return;
     m_ind->stopAnimating();
-    m_ind->removeFromSuperview();
-    m_ind->deleteLater();
-    m_ind = nullptr;
+    m_ind->removeAndDelete();
 }

@@ -57,6 +57,7 @@ public:
 private:
     void startInlinePlayback(bool resume);
     void removeLoadingCover();
+    void releaseLoadingCover();
 
     QPointer<platform::ui::ViewController> m_parentViewController;
     QPointer<platform::ui::View> m_playerHolder;

@@ -46,7 +46,7 @@ std::shared_ptr<SharePanelShell> sharePanelShell()
 
 bool shareHasNetwork()
 {
-    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0;
+    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable;
 }
 
 QString sharePassport()

@@ -379,7 +379,7 @@ void PostMediaView::tapped()
             page->deleteBtn()->setEnabled(!selection.isEmpty());
         return;
     }
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0) {
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable) {
         setRowTouches(true);
         page->notice(platform::localizedString(QStringLiteral("PostAlert")));
         return;
@@ -500,10 +500,10 @@ void PostMediaView::menuRowChosen(int row)
     case 0: {
         if (isDownloaded())
             return;
-        const int style = ConfigurationCenter::sharedCenter().getHugeFlowActionAlertStyle();
-        if (style == 3)
+        const HugeFlowAlertStyle style = ConfigurationCenter::sharedCenter().getHugeFlowActionAlertStyle();
+        if (style == HugeFlowAlertStyle::AlertShowing)
             return;
-        if (style == 1) {
+        if (style == HugeFlowAlertStyle::AskNow) {
             QPointer<PostMediaView> self(this);
             platform::service<UploadPagesShell>()->showHugeAction3GAlertWithCallBack([self, close](bool agreed) {
                 if (!self || !agreed)

@@ -217,7 +217,7 @@ void PostMediaViewController::registerObservers()
 
 bool PostMediaViewController::hasNetwork() const
 {
-    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0;
+    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable;
 }
 
 QString PostMediaViewController::appPassport() const
@@ -611,8 +611,10 @@ void PostMediaViewController::reloadUpdateList()
 
 void PostMediaViewController::reachabilityChanged()
 {
-    const int status = platform::NetworkMonitor::shared().currentReachabilityStatus();
-    if (status == 0 || (status == 2 && !ConfigurationCenter::sharedCenter().shouldProcessHugeFlowActionWhenWiFiTo3G())) {
+    const platform::NetworkStatus status = platform::NetworkMonitor::shared().currentReachabilityStatus();
+    if (status == platform::NotReachable
+        || (status == platform::ReachableViaWWAN
+            && !ConfigurationCenter::sharedCenter().shouldProcessHugeFlowActionWhenWiFiTo3G())) {
         PostFileManager::changeAllPostStatusForStop();
         reloadUpdateList();
     }

@@ -16,12 +16,12 @@ platform::ui::View* UploadPagesShell::makeAgreementView(const platform::ui::Rect
 void askBeforeUploadingOverCellular(std::function<void()> goOn)
 {
     auto& config = ConfigurationCenter::sharedCenter();
-    if (config.currentReachabilityStatus() != 2) {
+    if (config.currentReachabilityStatus() != platform::ReachableViaWWAN) {
         goOn();
         return;
     }
     switch (config.getHugeFlowActionAlertStyle()) {
-    case 2:
+    case HugeFlowAlertStyle::GoAhead:
         GrowlView::showGrowlViewSetting([](GrowlView* toast) {
             toast->setOffset(platform::ui::Point(55, -100));
             toast->setMessage(QString::fromUtf8("您目前在3G/2G环境下上传视频"));
@@ -29,7 +29,7 @@ void askBeforeUploadingOverCellular(std::function<void()> goOn)
         });
         goOn();
         break;
-    case 1:
+    case HugeFlowAlertStyle::AskNow:
         platform::service<UploadPagesShell>()->showHugeAction3GAlertWithCallBack([goOn](bool agreed) {
             if (agreed)
                 goOn();

@@ -200,7 +200,7 @@ void UGUserGuidanceViewController::lightSpotScrollViewDelegateScrollToEnd(UGLigh
 
 void UGUserGuidanceViewController::lightSpotUserGuidanceDidFinished()
 {
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0) {
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable) {
         if (loggedInQuery() && loggedInQuery()())
             m_curUserGuidaceStep = nextUserGuidanceStepAble();
         showUserGuidanceView();

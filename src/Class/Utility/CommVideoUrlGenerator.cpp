@@ -16,7 +16,7 @@ ConfigurationCenter& center()
 
 bool onCellularNetwork()
 {
-    return center().currentReachabilityStatus() == 2;
+    return center().currentReachabilityStatus() == platform::ReachableViaWWAN;
 }
 
 QString escaped(const QString& text)

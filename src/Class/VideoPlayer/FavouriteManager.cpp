@@ -210,13 +210,16 @@ void SubscribeManager::requestVideoSubscribeStatusFinish(const ResponseItemPtr& 
         }
         const QVariantList list = response->responseArray();
         if (list.isEmpty()) {
-            m_delegate->getVideoSubscribeStatus(false, 5);
+            m_delegate->getVideoSubscribeStatus(false, SubscribeStatusResult::Failed);
             return;
         }
-        m_delegate->getVideoSubscribeStatus(Shortcuts::boolForKey(list.first().toMap(), QStringLiteral("purchased")), 0);
+        m_delegate->getVideoSubscribeStatus(Shortcuts::boolForKey(list.first().toMap(), QStringLiteral("purchased")),
+                                            SubscribeStatusResult::Read);
         return;
     }
-    m_delegate->getVideoSubscribeStatus(false, response && response->returnCode == kReturnNetworkError ? 3 : 5);
+    m_delegate->getVideoSubscribeStatus(false, response && response->returnCode == kReturnNetworkError
+                                                   ? SubscribeStatusResult::NetworkError
+                                                   : SubscribeStatusResult::Failed);
 }
 
 void SubscribeManager::subscribeVideoAlbum(const VideoAlbumPtr& album)

@@ -62,6 +62,10 @@ private:
 };
 
 // Every call is optional: the defaults do nothing.
+// How a subscription status request ended: its answer read, a network error,
+// or any other failure (an empty answer too).
+enum class SubscribeStatusResult { Read = 0, NetworkError = 3, Failed = 5 };
+
 class SubscribeManagerDelegate {
 public:
     virtual ~SubscribeManagerDelegate() = default;
@@ -73,10 +77,10 @@ public:
     virtual void dissubscribeVideoSuccess() {}
     // NoUser or RequestFailed.
     virtual void dissubscribeVideoFailed(FavouriteFailure why) { Q_UNUSED(why); }
-    // Codes: 0 answer read, 3 network error, 5 any other failure or an empty answer.
-    virtual void getVideoSubscribeStatus(bool subscribed, int errorCode)
+    // `subscribed` counts only when the answer was read.
+    virtual void getVideoSubscribeStatus(bool subscribed, SubscribeStatusResult result)
     {
-        Q_UNUSED(subscribed); Q_UNUSED(errorCode);
+        Q_UNUSED(subscribed); Q_UNUSED(result);
     }
     // A status request went out to no one (no user, no network, no album),
     // or its answer could not be read: no other answer follows.

@@ -241,7 +241,7 @@ void QMPlayerProgressBar_iPad::progressSliderPlayVideoAtTime(QMProgressSlider*, 
 void QMPlayerProgressBar_iPad::setCurrentPlaybackTime(float seconds)
 {
     QMMoviePlayerControl* player = videoPlayer();
-    if (!player || player->playerState() != 1)
+    if (!player || player->playerState() != QMPlayerState::Active)
         return;
     m_playbackTime = seconds;
     m_slider->setValue(seconds / m_duration);

@@ -359,14 +359,14 @@ void QMPlayerSettingAdditionFunctionalityView::checkCategoryVideoSubscribeStatus
         if (m_videoAlbum && m_videoAlbum->canBeSubscribed())
             m_subscribeMgr->requestVideoAlbumSubscribeStatus(m_videoAlbum);
         else
-            getVideoSubscribeStatus(false, 0);
+            getVideoSubscribeStatus(false, SubscribeStatusResult::Read);
     }
     m_bInitialSubscribeStatus = false;
 }
 
-void QMPlayerSettingAdditionFunctionalityView::getVideoSubscribeStatus(bool subscribed, int errorCode)
+void QMPlayerSettingAdditionFunctionalityView::getVideoSubscribeStatus(bool subscribed, SubscribeStatusResult result)
 {
-    if (errorCode == 0) {
+    if (result == SubscribeStatusResult::Read) {
         setSelected(RowSubscribe, subscribed);
         updateCellBtnState(RowSubscribe);
     }

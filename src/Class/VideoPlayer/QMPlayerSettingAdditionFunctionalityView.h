@@ -76,7 +76,7 @@ public:
     void subscribeVideoFailed(FavouriteFailure why) override;
     void dissubscribeVideoSuccess() override;
     void dissubscribeVideoFailed(FavouriteFailure why) override;
-    void getVideoSubscribeStatus(bool subscribed, int errorCode) override;
+    void getVideoSubscribeStatus(bool subscribed, SubscribeStatusResult result) override;
 
 private:
     QMPlayerSettingAdditionFunctionalityViewDelegate* delegate() const;

@@ -98,7 +98,7 @@ void QMVideoPlayerViewController_iPad::playerVideoSubscribedStatusChanged(bool c
 void QMVideoPlayerViewController_iPad::shareAlbum()
 {
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(QMVideoPlayerShowOverlayNotification), this);
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0) {
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable) {
         platform::service<QMPlayerAppShell>()->CannotConnectToQumaVideoAlert();
         return;
     }

@@ -168,7 +168,7 @@ QMPlayerVideoManager_iPadPtr QMVideoPlayerViewController_iPad::tabletVideoManage
 
 bool QMVideoPlayerViewController_iPad::hasNetwork() const
 {
-    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0;
+    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable;
 }
 
 void QMVideoPlayerViewController_iPad::playRurodAvuvuVideo(const std::shared_ptr<CVSingerItem>& item)
@@ -298,7 +298,7 @@ bool QMVideoPlayerViewController_iPad::videoPlayerNetworkReachable()
 {
     if (hasNetwork())
         return true;
-    if (!isBeingShowed() || !videoPlayer() || videoPlayer()->playerState() != 1)
+    if (!isBeingShowed() || !videoPlayer() || videoPlayer()->playerState() != QMPlayerState::Active)
         return false;
     advertPlayerFinished();
     if (isLocaPlay())

@@ -155,7 +155,8 @@ QString getVideoPlayBufferUrlWithDictionary(const QVariantMap& d, bool videoBuff
                  {"pt", pad ? QStringLiteral("7") : QStringLiteral("8")},
                  {"vvmark", QStringLiteral("1")},
                  {"pver", c.appVersion()},
-                 {"fver", c.currentReachabilityStatus() == 2 ? QStringLiteral("3g") : QStringLiteral("wifi")},
+                 {"fver", c.currentReachabilityStatus() == platform::ReachableViaWWAN
+                     ? QStringLiteral("3g") : QStringLiteral("wifi")},
                  {"bd", videoBuffer ? onTime : QString()}});
     if (!cateCode.isEmpty())
         address += QLatin1Char('&') + query({{"cateCode", cateCode}});

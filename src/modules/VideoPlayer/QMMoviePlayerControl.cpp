@@ -110,7 +110,7 @@ void QMVideoPlayerControl::setQMLoadState(int state) { m_player->setQMLoadState(
 int QMVideoPlayerControl::getPlayaerPlaybackState() const { return m_player->getPlayaerPlaybackState(); }
 int QMVideoPlayerControl::playbackState() const { return int(m_player->playbackState()); }
 bool QMVideoPlayerControl::preLoadDidFinsih() const { return m_player->preLoadDidFinsih(); }
-int QMVideoPlayerControl::playerState() const { return m_player->playerState(); }
+QMPlayerState QMVideoPlayerControl::playerState() const { return m_player->playerState(); }
 int QMVideoPlayerControl::userEvent() const { return m_player->userEvent; }
 void QMVideoPlayerControl::setUserEvent(int event) { m_player->userEvent = event; }
 QDateTime QMVideoPlayerControl::playerDate() const { return m_player->playerDate(); }

@@ -4,6 +4,7 @@
 // libmpv) behind it; tests that only count timer ticks use a double.
 //
 // Owned by the main thread.
+#include "modules/VideoPlayer/QMPlayerState.h"
 #include "modules/VideoPlayer/QMPlayerVideoItem.h"
 #include "platform/foundation/Guard.h"
 
@@ -62,8 +63,7 @@ public:
     // The platform's playback state (4 seeking forward, 5 seeking backward).
     virtual int playbackState() const = 0;
     virtual bool preLoadDidFinsih() const = 0;
-    // 1 active.
-    virtual int playerState() const = 0;
+    virtual QMPlayerState playerState() const = 0;
     virtual int userEvent() const = 0;
     virtual void setUserEvent(int event) = 0;
     virtual QDateTime playerDate() const = 0;
@@ -121,7 +121,7 @@ public:
     int getPlayaerPlaybackState() const override;
     int playbackState() const override;
     bool preLoadDidFinsih() const override;
-    int playerState() const override;
+    QMPlayerState playerState() const override;
     int userEvent() const override;
     void setUserEvent(int event) override;
     QDateTime playerDate() const override;

@@ -25,7 +25,7 @@ ConfigurationCenter& config()
     return ConfigurationCenter::sharedCenter();
 }
 
-int networkStatus()
+platform::NetworkStatus networkStatus()
 {
     return platform::NetworkMonitor::shared().currentReachabilityStatus();
 }
@@ -399,7 +399,7 @@ void QMPlayerVideoManager::checkNetworkStateWithCompletion(std::function<void()>
         return;
     }
     switch (config().getHugeFlowActionAlertStyle()) {
-    case 1: {
+    case HugeFlowAlertStyle::AskNow: {
         platform::service<QMPlayerScreen>()->pauseSharedPlayer();
         const auto self = weakSelf();
         config().showHugeAction3GAlertWithCallBack([self, proceed](bool goOn) {
@@ -415,7 +415,7 @@ void QMPlayerVideoManager::checkNetworkStateWithCompletion(std::function<void()>
         });
         break;
     }
-    case 2:
+    case HugeFlowAlertStyle::GoAhead:
         GrowlView::showMessage(kCellularToast, true);
         proceed();
         break;
@@ -559,10 +559,10 @@ void QMPlayerVideoManager::carrierUrlAnswered(const platform::Notification& note
         return;
     }
     switch (config().getHugeFlowActionAlertStyle()) {
-    case 0:
+    case HugeFlowAlertStyle::NotCellular:
         playerVideoURLStateCompleteCheck();
         break;
-    case 1:
+    case HugeFlowAlertStyle::AskNow:
         platform::service<QMPlayerScreen>()->pauseSharedPlayer();
         config().showHugeAction3GAlertWithCallBack([self](bool goOn) {
             auto* m = self.get();
@@ -574,7 +574,7 @@ void QMPlayerVideoManager::carrierUrlAnswered(const platform::Notification& note
             platform::service<QMPlayerCarrierService>()->showEnterPersonalCenterToSubscribeWeakTip();
         });
         break;
-    case 2:
+    case HugeFlowAlertStyle::GoAhead:
         GrowlView::showMessage(kCellularToast, true);
         playerVideoURLStateCompleteCheck();
         break;
@@ -588,7 +588,7 @@ void QMPlayerVideoManager::networkStateChanged()
     const auto item = m_currentVideoItem;
     if (!item || isLocalVideo())
         return;
-    const int status = networkStatus();
+    const platform::NetworkStatus status = networkStatus();
     const bool carrierVideo = isCarrierCooperationVideo();
     if ((carrierVideo && status == platform::ReachableViaWiFi) || (!carrierVideo && status == platform::ReachableViaWWAN)) {
         if (checkDeployedVideoURLAvailable(item->duration, QMPlayerAuthenticationNetworkChange)) {

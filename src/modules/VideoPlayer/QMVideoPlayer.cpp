@@ -35,7 +35,7 @@ QMVideoPlayer::QMVideoPlayer(const QUrl& contentURL) : MoviePlayer()
     movieView->setUserInteractionEnabled(false);
     setShouldAutoplay(true);
     m_initPlaybackTime = -9999;
-    m_playerState = 2;
+    m_playerState = QMPlayerState::NotStarted;
     observePlatform();
     observeFinish();
     m_accessBuffer = std::make_unique<QMVPAccessBuffer>(this, guard().ref());
@@ -114,7 +114,7 @@ void QMVideoPlayer::playerIsPreparedToPlay()
 
 void QMVideoPlayer::loadStateDidChange()
 {
-    if (m_playerState != 1)
+    if (m_playerState != QMPlayerState::Active)
         return;
     if (m_preLoadDidFinsih) {
         const int state = getPlayerLoadState();
@@ -136,7 +136,7 @@ void QMVideoPlayer::loadStateDidChange()
 
 void QMVideoPlayer::playbackStateDidChange()
 {
-    if (m_playerState != 1)
+    if (m_playerState != QMPlayerState::Active)
         return;
     if (QMVideoPlayerDelegate* d = playerDelegate())
         d->playerPlaybackStateDidChanged(this);
@@ -145,7 +145,7 @@ void QMVideoPlayer::playbackStateDidChange()
 
 void QMVideoPlayer::playbackDidFinish(int platformReason)
 {
-    if (m_playerState == 0 || !m_playerItem)
+    if (m_playerState == QMPlayerState::Stopped || !m_playerItem)
         return;
     if (m_videoFinishedReason == QMVideoFinishedIdle)
         m_videoFinishedReason = m_retry ? QMVideoFinishedError : platformReason;
@@ -155,7 +155,7 @@ void QMVideoPlayer::playbackDidFinish(int platformReason)
 void QMVideoPlayer::playerPlaybackDidFinish(int reason)
 {
     m_accessBuffer->clean();
-    if (m_playerState == 0 || !m_playerItem)
+    if (m_playerState == QMPlayerState::Stopped || !m_playerItem)
         return;
     const double position = currentPlaybackTime();
     switch (reason) {
@@ -184,7 +184,7 @@ void QMVideoPlayer::playerPlaybackDidFinish(int reason)
     }
     m_videoFinishedReason = QMVideoFinishedIdle;
     m_playerItem.reset();
-    m_playerState = 0;
+    m_playerState = QMPlayerState::Stopped;
     if (m_usingLocalService)
         if (const auto service = videoService())
             service->stop();
@@ -227,7 +227,7 @@ void QMVideoPlayer::playVideoFromPlaybackTime(double playbackTime)
 {
     stopPlay();
     reset();
-    m_playerState = 1;
+    m_playerState = QMPlayerState::Active;
     m_initPlaybackTime = playbackTime;
     // A new play starts the service again if it needs it; until then the
     // service serves nobody (and holds no pointer to this player).
@@ -281,7 +281,7 @@ void QMVideoPlayer::startLocalService(bool forP2P)
 void QMVideoPlayer::stopPlay()
 {
     m_videoFinishedReason = QMVideoFinishedStopped;
-    m_playerState = 0;
+    m_playerState = QMPlayerState::Stopped;
     if (m_initPlaybackTime == -9999)
         m_initPlaybackTime = currentPlaybackTime();
     m_finishObserver.reset();
@@ -447,7 +447,8 @@ void QMVideoPlayer::postNotification(const QString& name)
 void QMVideoPlayer::recommendAutoResumeVideoPlayer(QMVPAccessBuffer*)
 {
     m_accessBuffer->clean();
-    if (m_usingLocalService || m_playerState != 1 || getPlayerLoadState() != 4 || getPlayaerPlaybackState() != 1)
+    if (m_usingLocalService || m_playerState != QMPlayerState::Active || getPlayerLoadState() != 4
+        || getPlayaerPlaybackState() != 1)
         return;
     const double position = currentPlaybackTime();
     pause();
@@ -458,7 +459,8 @@ void QMVideoPlayer::recommendAutoResumeVideoPlayer(QMVPAccessBuffer*)
 
 void QMVideoPlayer::recommendAutoRetryVideoPlayer(QMVPAccessBuffer*)
 {
-    if (!m_usingLocalService && m_playerState == 1 && MoviePlayer::accessLog().isEmpty() && !m_preLoadDidFinsih)
+    if (!m_usingLocalService && m_playerState == QMPlayerState::Active && MoviePlayer::accessLog().isEmpty()
+        && !m_preLoadDidFinsih)
         retry();
 }
 
@@ -466,7 +468,7 @@ void QMVideoPlayer::recommendAutoRetryVideoPlayer(QMVPAccessBuffer*)
 
 void QMVideoPlayer::playVideoWithLocalService(const QString& url)
 {
-    if (m_playerState == 1) {
+    if (m_playerState == QMPlayerState::Active) {
         m_retryLoadTSTimes = 3;
         const QUrl address(url, QUrl::StrictMode);
         if (!url.isEmpty() && address.isValid() && !address.scheme().isEmpty())
@@ -494,7 +496,7 @@ void QMVideoPlayer::videoServiceDidChangeM3U8URL(const QString& url)
 
 void QMVideoPlayer::videoServiceDidFailToStart(int)
 {
-    if (m_playerState == 1)
+    if (m_playerState == QMPlayerState::Active)
         retry();
 }
 
@@ -514,7 +516,7 @@ bool QMVideoPlayer::videoServiceShouldRetryLoadingCurrentTS()
 void QMVideoPlayer::videoServiceDidFoundTSError(int type, int code, const QString& duFile, const QString& cdnFile,
                                                 int httpStatus, int vid)
 {
-    if (m_playerState != 1 || !m_playerItem || vid != m_playerItem->vid() || code <= 0)
+    if (m_playerState != QMPlayerState::Active || !m_playerItem || vid != m_playerItem->vid() || code <= 0)
         return;
     const QVariantMap info{{QMVideoPlayerServiceErrorType, QString::number(type)},
                            {QMVideoPlayerServiceErrorCode, QString::number(code)},
@@ -529,7 +531,7 @@ void QMVideoPlayer::videoServiceDidFoundTSError(int type, int code, const QStrin
 
 void QMVideoPlayer::videoServiceDidFailToLoadM3U8(int errorCode, int httpStatus)
 {
-    if (m_playerState != 1)
+    if (m_playerState != QMPlayerState::Active)
         return;
     if (QMVideoPlayerDelegate* d = playerDelegate())
         d->playerPlaybackDidFailed(this, QMVideoPlayerError{QStringLiteral("com.videoPlayer"), errorCode,

@@ -11,6 +11,7 @@
 // asked on a connection thread of the local server.
 #include "modules/Utility/Classes/HDMI/HDMIController.h"
 #include "modules/VideoPlayer/PlayerEngineNeighbours.h"
+#include "modules/VideoPlayer/QMPlayerState.h"
 #include "modules/VideoPlayer/QMVPAccessBuffer.h"
 #include "modules/VideoPlayer/QMVideoPlayerServiceKeys.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -145,7 +146,7 @@ public:
     void setInitPlaybackTime(double seconds) { m_initPlaybackTime = seconds; }
     void setVideoFinishedReason(int reason) { m_videoFinishedReason = reason; }
     int maxRetryCount = 3;
-    int playerState() const { return m_playerState; }
+    QMPlayerState playerState() const { return m_playerState; }
     // Whether the current play goes through the on-device service.
     bool isUsingLocalService() const { return m_usingLocalService; }
 
@@ -198,7 +199,7 @@ private:
     bool m_HDMIVideoActive = false;
     int m_videoFinishedReason = QMVideoFinishedIdle;
     QDateTime m_playerDate;
-    int m_playerState = 2;
+    QMPlayerState m_playerState = QMPlayerState::NotStarted;
     bool m_usingLocalService = false;
     platform::ObserverToken m_observers[4];
     platform::ObserverToken m_finishObserver;

@@ -394,6 +394,7 @@ void QMVideoPlayerViewController::videoPlayerWillDestory()
     Application::shared().endReceivingRemoteControlEvents();
     Application::shared().setStatusBarHidden(false, false);
     resignFirstResponder();
+    // The screen may be closed from inside the overlay: it goes once that call is over.
     if (m_overlay) {
         m_overlay->removeFromSuperview();
         m_overlay->deleteLater();
@@ -425,6 +426,7 @@ void QMVideoPlayerViewController::videoPlayerDidDestory()
     } else if (m_videoManager) {
         m_videoManager->playerManagerWillTerminate();
     }
+    // The screen may be closed from inside the waiting view: it goes once that call is over.
     if (m_asyncPresentPlayerLoadingView) {
         m_asyncPresentPlayerLoadingView->hide(false);
         m_asyncPresentPlayerLoadingView->removeFromSuperview();
@@ -471,7 +473,7 @@ void QMVideoPlayerViewController::appsWillTerminal()
 void QMVideoPlayerViewController::videoPlayerOpenFailed()
 {
     s_willBePresented = false;
-    const bool network = ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0;
+    const bool network = ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable;
     GrowlView::showMessage(network || isLocaPlay() ? QStringLiteral("服务器出错\n该视频无法播放")
                                                   : QStringLiteral("网络加载出错\n该视频无法播放"),
                            true);
@@ -987,7 +989,7 @@ void QMVideoPlayerViewController::playerPlaybackStateDidChanged(QMMoviePlayerCon
     if (player) {
         const int load = player->getPlayerLoadState();
         if (load == 1) {
-            if (player->preLoadDidFinsih() && player->playerState() == 1)
+            if (player->preLoadDidFinsih() && player->playerState() == QMPlayerState::Active)
                 dismissLoadingView();
             else
                 showLoadingView(QMPlayerLoadingKind::Buffering);
@@ -1047,7 +1049,7 @@ bool QMVideoPlayerViewController::playerPlaybackError(QMMoviePlayerControl* play
         tracker().videoPlayerStateError(*userInfo);
         return false;
     }
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0 || isLocaPlay())
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable || isLocaPlay())
         return true;
     return m_videoManager && m_videoManager->checkDeployedVideoURLAvailable(remainingSeconds(),
                                                                            QMPlayerAuthenticationDefault);
@@ -1114,8 +1116,8 @@ bool QMVideoPlayerViewController::shouldAutoCloseVideoPlayer()
     if (!m_videoManager->freshVideoAlbum())
         return true;
     showLoadingView(QMPlayerLoadingKind::Tip);
-    const int network = ConfigurationCenter::sharedCenter().currentReachabilityStatus();
-    if (network == 2) {
+    const platform::NetworkStatus network = ConfigurationCenter::sharedCenter().currentReachabilityStatus();
+    if (network == platform::ReachableViaWWAN) {
         auto* alert = new M9AlertView(QString(), QStringLiteral("您处在3G网络下,\n是否在线播放下一集?"));
         const platform::GuardRef alive = guard().ref();
         alert->addCancelButtonWithTitle(QStringLiteral("取消"), [alive, this](int, const QString&) {
@@ -1127,7 +1129,7 @@ bool QMVideoPlayerViewController::shouldAutoCloseVideoPlayer()
                 videoPlayerWillLoadOnlineVideo(true, false);
         });
         alert->show();
-    } else if (network == 1) {
+    } else if (network == platform::ReachableViaWiFi) {
         videoPlayerWillLoadOnlineVideo(true, true);
     }
     return false;
@@ -1221,11 +1223,12 @@ void QMVideoPlayerViewController::appsDidEnterForground()
 void QMVideoPlayerViewController::reachabilityChangedNotification()
 {
     auto& config = ConfigurationCenter::sharedCenter();
-    if (config.currentReachabilityStatus() != 2 || !m_videoManager || m_videoManager->isCarrierCooperationVideo()
+    if (config.currentReachabilityStatus() != platform::ReachableViaWWAN || !m_videoManager
+        || m_videoManager->isCarrierCooperationVideo()
         || !hasVideo() || isLocaPlay())
         return;
     switch (config.getHugeFlowActionAlertStyle()) {
-    case 1: {
+    case HugeFlowAlertStyle::AskNow: {
         shouldBlockPlayerTOPlay = true;
         const int subscribed = platform::service<QMPlayerCarrierService>()->mobilePhoneSubscribeState();
         if (subscribed == 1 || subscribed == 2) {
@@ -1250,7 +1253,7 @@ void QMVideoPlayerViewController::reachabilityChangedNotification()
         });
         break;
     }
-    case 2:
+    case HugeFlowAlertStyle::GoAhead:
         GrowlView::showMessage(QStringLiteral("将使用3G/2G网络为您播放视频"), true);
         break;
     default:
@@ -1676,14 +1679,14 @@ bool QMVideoPlayerViewController::isPlayerPreloadDidFinished() const
 
 bool QMVideoPlayerViewController::isPlayerActiviting() const
 {
-    return s_beingPresented && m_videoPlayer && m_videoPlayer->playerState() == 1;
+    return s_beingPresented && m_videoPlayer && m_videoPlayer->playerState() == QMPlayerState::Active;
 }
 
 bool QMVideoPlayerViewController::isPlayerStopped() const
 {
     if (!s_beingPresented || !m_videoPlayer)
         return true;
-    return m_videoPlayer->playerState() == 0;
+    return m_videoPlayer->playerState() == QMPlayerState::Stopped;
 }
 
 bool QMVideoPlayerViewController::isLocaPlay() const

@@ -18,16 +18,16 @@ NetworkMonitor::NetworkMonitor()
     m_status = detectSystemStatus();
 }
 
-int NetworkMonitor::currentReachabilityStatus() const
+NetworkStatus NetworkMonitor::currentReachabilityStatus() const
 {
     std::lock_guard lock(m_mutex);
     return m_status;
 }
 
-void NetworkMonitor::setStatus(int status)
+void NetworkMonitor::setStatus(int value)
 {
-    if (status < NotReachable || status > ReachableViaWWAN)
-        status = NotReachable;
+    const NetworkStatus status =
+        value == ReachableViaWiFi || value == ReachableViaWWAN ? NetworkStatus(value) : NotReachable;
     {
         std::lock_guard lock(m_mutex);
         if (m_status == status)
@@ -45,7 +45,7 @@ void NetworkMonitor::refreshFromSystem()
     setStatus(detectSystemStatus());
 }
 
-int NetworkMonitor::detectSystemStatus()
+NetworkStatus NetworkMonitor::detectSystemStatus()
 {
     bool wifi = false;
     bool cellular = false;

@@ -3,13 +3,13 @@
 // posted as "kNetworkReachabilityChangedNotification" on the main thread
 // (sender: the monitor). On Linux a wireless or wired link counts as Wi-Fi and
 // a mobile-broadband link (wwan, ppp) as cellular; tests set the state.
+#include "platform/net/NetworkStatus.h"
+
 #include <QString>
 
 #include <mutex>
 
 namespace platform {
-
-enum NetworkStatus { NotReachable = 0, ReachableViaWiFi = 1, ReachableViaWWAN = 2 };
 
 inline constexpr const char* kNetworkReachabilityChangedNotification =
     "kNetworkReachabilityChangedNotification";
@@ -18,17 +18,18 @@ class NetworkMonitor {
 public:
     static NetworkMonitor& shared();
 
-    int currentReachabilityStatus() const;
-    // Sets the state; a change is posted on the main thread.
+    NetworkStatus currentReachabilityStatus() const;
+    // Sets the state (a value outside the three counts as no network); a
+    // change is posted on the main thread.
     void setStatus(int status);
     // Reads the state from the system's interfaces.
     void refreshFromSystem();
-    static int detectSystemStatus();
+    static NetworkStatus detectSystemStatus();
 
 private:
     NetworkMonitor();
     mutable std::mutex m_mutex;
-    int m_status = ReachableViaWiFi;
+    NetworkStatus m_status = ReachableViaWiFi;
 };
 
 } // namespace platform

@@ -82,6 +82,8 @@ void PickerView::reloadComponent(int component)
 
 void PickerView::rebuild()
 {
+    // A delegate may reload from inside a wheel's own scroll: the wheels go
+    // once that call is over.
     for (Wheel& w : m_wheels) {
         w.view->setDelegate(nullptr);
         w.view->removeFromSuperview();

@@ -75,6 +75,8 @@ void ProgressHUD::setCustomView(View* view)
 {
     if (m_customView == view)
         return;
+    // A custom view may swap itself from inside its own handler: the old one
+    // goes once that call is over.
     if (m_customView) {
         View* old = m_customView.data();
         old->removeFromSuperview();

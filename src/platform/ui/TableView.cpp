@@ -315,6 +315,7 @@ void TableView::enqueue(TableViewCell* cell)
     cell->setHighlighted(false);
     cell->removeFromSuperview();
     if (cell->reuseIdentifier().isEmpty()) {
+        // A reload may come from inside the cell's own tap: it goes once that is over.
         cell->deleteLater();
         return;
     }

@@ -89,6 +89,10 @@ TEST_F(MidPageTest, AChannelPosterOpensThePageWhichLoadsAndPlaysInlineFromTheRes
     EXPECT_FALSE(userInfo.contains(kUserInfoKeyPlayerPreID));
     EXPECT_NEAR(player->currentPlayerVideoItem()->historyPlaybackTime(), 1, 0.5);
     EXPECT_TRUE(window->playButton()->isEnabled());
+    // The loading cover waits off screen while the video plays.
+    QPointer<View> cover = window->loadingView();
+    ASSERT_TRUE(cover);
+    EXPECT_FALSE(cover->superview());
 
     // The recommendations follow the playing video: the sample's two albums.
     RecommendVideosViewController* recommendations = body()->videoListRcmdWndCtrl()->recVideosCtrl();
@@ -104,6 +108,9 @@ TEST_F(MidPageTest, AChannelPosterOpensThePageWhichLoadsAndPlaysInlineFromTheRes
     ASSERT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000));
     ASSERT_TRUE(runUntil([&] { return nav->viewControllers().size() == 1; }, 5000));
     EXPECT_FALSE(base->midPageViewController());
+    // The cover went with the play window.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(cover);
 }
 
 TEST_F(MidPageTest, ARecommendedVideoOpensANewBodyWithItsSourceCode)

@@ -230,6 +230,20 @@ TEST_F(PosterFlightTest, TheSourceFliesAlongTheCurveOfTheIconPlaceAndIsReported)
     EXPECT_FALSE(flight->srcView());
 }
 
+// The details page flies a picture made for the flight: it is freed at the end.
+TEST_F(PosterFlightTest, TheDetailsPageFreesTheFlownPictureAtTheEndAndTakesTouchesAgain)
+{
+    MidPageDetailsViewController page;
+    QPointer<View> flown(src);
+    fly(&page);
+    EXPECT_FALSE(page.view()->isUserInteractionEnabled());
+    time.advance(1);
+    EXPECT_FALSE(flown);
+    src = nullptr;
+    EXPECT_TRUE(page.view()->isUserInteractionEnabled());
+    EXPECT_FALSE(AnimationController::sharedInstance()->srcView());
+}
+
 TEST_F(PosterFlightTest, NoRowForTheIconPlaceSkipsTheFlightAndTheSilencedOrForeignDelegateHearsNothing)
 {
     // No personal-centre icon place with a curve: no flight, the end at once.

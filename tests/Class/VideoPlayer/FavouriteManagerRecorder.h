@@ -1,6 +1,6 @@
 #pragma once
 // A delegate of the favourite and subscribe managers that writes down every
-// call as one line ("added 55", "subscription 1 0", ...).
+// call as one line ("added 55", "subscription 1 read", ...).
 #include "Class/VideoPlayer/FavouriteManager.h"
 
 #include <QStringList>
@@ -31,9 +31,18 @@ public:
     void dissubscribingVideo() override { calls << "unsubscribing"; }
     void dissubscribeVideoSuccess() override { calls << "unsubscribed"; }
     void dissubscribeVideoFailed(FavouriteFailure why) override { calls << "unsubscribe failed " + name(why); }
-    void getVideoSubscribeStatus(bool subscribed, int code) override
+    void getVideoSubscribeStatus(bool subscribed, SubscribeStatusResult result) override
     {
-        calls << QStringLiteral("subscription %1 %2").arg(subscribed).arg(code);
+        calls << QStringLiteral("subscription %1 %2").arg(subscribed).arg(name(result));
+    }
+    static QString name(SubscribeStatusResult result)
+    {
+        switch (result) {
+        case SubscribeStatusResult::Read: return QStringLiteral("read");
+        case SubscribeStatusResult::NetworkError: return QStringLiteral("network error");
+        case SubscribeStatusResult::Failed: return QStringLiteral("failed");
+        }
+        return QStringLiteral("?");
     }
     QStringList calls;
 };

@@ -104,10 +104,10 @@ TEST_F(Managers, SubscriptionAnswersBecomeResultCodes)
         Reply reply;
         QString call;
     };
-    for (const Case& c : {Case{{true, 0, QVariantList{QVariantMap{{"purchased", true}}}}, "subscription 1 0"},
-                          Case{{true, 0, QVariantList()}, "subscription 0 5"},
-                          Case{{false, -2, QVariant()}, "subscription 0 3"},
-                          Case{{false, -1, QVariant()}, "subscription 0 5"}}) {
+    for (const Case& c : {Case{{true, 0, QVariantList{QVariantMap{{"purchased", true}}}}, "subscription 1 read"},
+                          Case{{true, 0, QVariantList()}, "subscription 0 failed"},
+                          Case{{false, -2, QVariant()}, "subscription 0 network error"},
+                          Case{{false, -1, QVariant()}, "subscription 0 failed"}}) {
         neighbours.requests->subscribeStatus = c.reply;
         EXPECT_EQ(run([&] { subscriptions.requestVideoAlbumSubscribeStatus(album); }).join(';'), c.call);
     }

@@ -86,7 +86,7 @@ TEST_F(Configuration, SmallTextsNetworkAndTime)
     EXPECT_EQ(ConfigurationCenter::getVideoQualityDesc(3), "");
     auto& monitor = platform::NetworkMonitor::shared();
     monitor.setStatus(platform::NotReachable);
-    EXPECT_EQ(center().currentReachabilityStatus(), 0);
+    EXPECT_EQ(center().currentReachabilityStatus(), platform::NotReachable);
     EXPECT_EQ(center().getInitNetWorkParams(), "2");
     monitor.setStatus(platform::ReachableViaWWAN);
     EXPECT_EQ(center().getInitNetWorkParams(), "2");

@@ -285,10 +285,10 @@ TEST_F(Startup, CellularTrafficAlertStylesAndButtons)
 {
     RecordingPresenter presenter;
     config().setAlertPresenter(&presenter);
-    EXPECT_EQ(config().getHugeFlowActionAlertStyle(), 0);
+    EXPECT_EQ(config().getHugeFlowActionAlertStyle(), HugeFlowAlertStyle::NotCellular);
     platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWWAN);
     platform::mainthread::drain();
-    EXPECT_EQ(config().getHugeFlowActionAlertStyle(), 1);
+    EXPECT_EQ(config().getHugeFlowActionAlertStyle(), HugeFlowAlertStyle::AskNow);
     EXPECT_FALSE(config().shouldProcessHugeFlowActionWhenWiFiTo3G());
 
     std::vector<bool> answers;
@@ -296,7 +296,7 @@ TEST_F(Startup, CellularTrafficAlertStylesAndButtons)
     ASSERT_EQ(presenter.shown, 1);
     EXPECT_EQ(presenter.lastTitle, "流量提醒");
     EXPECT_EQ(presenter.lastButtons, (QStringList{"继续，不再询问", "继续，下次询问我", "取消"}));
-    EXPECT_EQ(config().getHugeFlowActionAlertStyle(), 3);
+    EXPECT_EQ(config().getHugeFlowActionAlertStyle(), HugeFlowAlertStyle::AlertShowing);
     // A second request while the alert is up shows nothing and never answers.
     config().showHugeAction3GAlertWithCallBack([&](bool go) { answers.push_back(!go); });
     EXPECT_EQ(presenter.shown, 1);
@@ -304,13 +304,13 @@ TEST_F(Startup, CellularTrafficAlertStylesAndButtons)
     presenter.press(0);
     EXPECT_EQ(answers, std::vector<bool>{true});
     EXPECT_FALSE(config().isShowing3GAlert());
-    EXPECT_EQ(config().getHugeFlowActionAlertStyle(), 2);
+    EXPECT_EQ(config().getHugeFlowActionAlertStyle(), HugeFlowAlertStyle::GoAhead);
     EXPECT_TRUE(config().shouldProcessHugeFlowActionWhenWiFiTo3G());
 
     config().showHugeAction3GAlertWithCallBack([&](bool go) { answers.push_back(go); });
     presenter.press(2);
     EXPECT_EQ(answers, (std::vector<bool>{true, false}));
-    EXPECT_EQ(config().getHugeFlowActionAlertStyle(), 2); // cancel stores nothing
+    EXPECT_EQ(config().getHugeFlowActionAlertStyle(), HugeFlowAlertStyle::GoAhead); // cancel stores nothing
     config().setAlertPresenter(nullptr);
 }
 

@@ -72,7 +72,7 @@ public:
     int getPlayaerPlaybackState() const override { return ownPlayState; }
     int playbackState() const override { return 1; }
     bool preLoadDidFinsih() const override { return prepared; }
-    int playerState() const override { return 1; }
+    QMPlayerState playerState() const override { return QMPlayerState::Active; }
     int userEvent() const override { return event; }
     void setUserEvent(int e) override { event = e; }
     QDateTime playerDate() const override { return date; }

@@ -159,6 +159,7 @@ TEST_F(QMVideoPlayerTest, PlaysDirectlyOrThroughTheServiceByAddressAndSystemVers
         delegate.events.clear();
         service->started.clear();
         auto player = makePlayer(c.address);
+        EXPECT_EQ(player->playerState(), QMPlayerState::Active);
         ASSERT_TRUE(runUntil([&] { return delegate.ends > 0; }, 15000)) << delegate.events.join(',').toStdString();
         delegate.ends = 0;
         // Prepared, then smooth, then the end (load states in between as they come).
@@ -176,7 +177,7 @@ TEST_F(QMVideoPlayerTest, PlaysDirectlyOrThroughTheServiceByAddressAndSystemVers
         } else {
             EXPECT_EQ(player->accessLog().events[0].uri, c.address.toString());
         }
-        EXPECT_EQ(player->playerState(), 0);
+        EXPECT_EQ(player->playerState(), QMPlayerState::Stopped);
         EXPECT_EQ(player->playerItem(), nullptr);
     }
 }
@@ -257,6 +258,7 @@ TEST_F(QMVideoPlayerTest, BufferingPastThirtySecondsResumesOnceAFewSecondsBack)
 TEST_F(QMVideoPlayerTest, AnItemWithoutAddressFailsWithoutStarting)
 {
     auto player = std::make_unique<QMVideoPlayer>(nullptr, &delegate, delegate.guard().ref());
+    EXPECT_EQ(player->playerState(), QMPlayerState::NotStarted);
     player->playVideo(std::make_shared<ItemDouble>(QUrl()), -9999);
     EXPECT_EQ(delegate.events, QStringList{"failed"});
     EXPECT_EQ(delegate.error, std::nullopt);

@@ -347,15 +347,17 @@ void BaseControl::refreshChannelFiltersWhenMissing()
 
 void BaseControl::setSortHeadGrpView(categorySortGrpView* panel)
 {
+    // The filter header holds both panels: they come out of it before it is
+    // freed, so that a kept panel does not go with it.
     if (m_filtersView) {
-        m_filtersView->removeFromSuperview();
-        m_filtersView->deleteLater();
-        m_filtersView = nullptr;
+        if (m_sortGrpView && m_sortGrpView->superview() == m_filtersView)
+            m_sortGrpView->removeFromSuperview();
+        if (m_sortHeadGrpView && m_sortHeadGrpView->superview() == m_filtersView)
+            m_sortHeadGrpView->removeFromSuperview();
+        m_filtersView->removeAndDelete();
     }
-    if (m_sortHeadGrpView && m_sortHeadGrpView != panel) {
-        m_sortHeadGrpView->removeFromSuperview();
-        m_sortHeadGrpView->deleteLater();
-    }
+    if (m_sortHeadGrpView && m_sortHeadGrpView != panel)
+        m_sortHeadGrpView->removeAndDelete();
     m_sortHeadGrpView = panel;
 }
 
@@ -740,18 +742,13 @@ QStringList BaseControl::getRecomFilterTitles() const
 
 void BaseControl::setupSortHeadGrpView()
 {
-    if (m_sortHeadGrpView) {
-        m_sortHeadGrpView->removeFromSuperview();
-        m_sortHeadGrpView->deleteLater();
-        m_sortHeadGrpView = nullptr;
-    }
+    if (m_sortHeadGrpView)
+        m_sortHeadGrpView->removeAndDelete();
     // The filter header is built again around the new panel.
     if (m_filtersView) {
         if (m_sortGrpView && m_sortGrpView->superview() == m_filtersView)
             m_sortGrpView->removeFromSuperview();
-        m_filtersView->removeFromSuperview();
-        m_filtersView->deleteLater();
-        m_filtersView = nullptr;
+        m_filtersView->removeAndDelete();
     }
     const auto channel = channelItem();
     m_recomFilterArray = channel ? channel->recomFilterItems : ChannelFilterList();
@@ -895,15 +892,10 @@ void BaseControl::onLoadCategoriesDataFinish(const ChannelItem* channel)
     if (!rows.empty()) {
         initIndexArray(m_categoryFilterArray);
         initOrderType();
-        if (m_sortGrpView) {
-            m_sortGrpView->removeFromSuperview();
-            m_sortGrpView->deleteLater();
-            m_sortGrpView = nullptr;
-        }
-        if (m_filtersView) {
-            m_filtersView->deleteLater();
-            m_filtersView = nullptr;
-        }
+        if (m_sortGrpView)
+            m_sortGrpView->removeAndDelete();
+        if (m_filtersView)
+            m_filtersView->removeAndDelete();
         createCategoryView(rows);
         m_bNeedCategoryData = false;
         setupSortHeadGrpView();
@@ -1056,10 +1048,8 @@ void BaseControl::removeTableFooterIndicatorView()
 {
     if (!m_footer)
         return;
-    if (View* spinner = m_footer->viewWithTag(kFooterSpinnerTag)) {
-        spinner->removeFromSuperview();
-        spinner->deleteLater();
-    }
+    if (View* spinner = m_footer->viewWithTag(kFooterSpinnerTag))
+        spinner->removeAndDelete();
 }
 
 void BaseControl::createWaitDataView()
@@ -1126,10 +1116,8 @@ void BaseControl::noVideoAlertShow(bool show)
     if (!label && m_loadingCell)
         label = m_loadingCell->viewWithTag(kNoVideoLabelTag);
     if (!show) {
-        if (label) {
-            label->removeFromSuperview();
-            label->deleteLater();
-        }
+        if (label)
+            label->removeAndDelete();
         return;
     }
     if (!label) {
@@ -1188,6 +1176,7 @@ void BaseControl::removeOfflineTipView()
 {
     if (!m_offlineTipView)
         return;
+    // The tip's own retry button comes here: it goes once the tap is over.
     m_offlineTipView->removeFromSuperview();
     m_offlineTipView->deleteLater();
     m_offlineTipView = nullptr;

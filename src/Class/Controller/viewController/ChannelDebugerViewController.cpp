@@ -180,7 +180,7 @@ Button* ChannelDebugerViewController::makeChannelButton(const ChannelItemPtr& ch
 void ChannelDebugerViewController::createAllChannelButton()
 {
     for (Button* b : m_allChannelBt)
-        b->removeFromSuperview(), b->deleteLater();
+        b->removeAndDelete();
     m_allChannelBt.clear();
     if (!m_debuger || !m_channelView)
         return;
@@ -228,6 +228,7 @@ void ChannelDebugerViewController::removeSelectedChannel(const ChannelItemPtr& c
     m_selectedChannelArray.removeOne(channel);
     for (auto it = m_selectedChannelBt.begin(); it != m_selectedChannelBt.end(); ++it)
         if ((*it)->tag() == index) {
+            // The button may be the one tapped: it goes once the tap is over.
             (*it)->removeFromSuperview();
             (*it)->deleteLater();
             m_selectedChannelBt.erase(it);
@@ -417,10 +418,8 @@ void ChannelDebugerViewController::showSuccessSendMessage(const QString& text)
             if (guarded)
                 guarded->setAlpha(0);
         }, [guarded](bool) {
-            if (guarded) {
-                guarded->removeFromSuperview();
-                guarded->deleteLater();
-            }
+            if (guarded)
+                guarded->removeAndDelete();
         });
     });
 }

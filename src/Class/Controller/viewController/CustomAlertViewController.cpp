@@ -380,10 +380,9 @@ void CustomAlertViewController::alertViewIsRemoved()
     m_passwordPlaceHolder.clear();
     m_userNameText.clear();
     m_passwordText.clear();
-    if (View* backdrop = m_backdrop.data()) {
-        backdrop->removeFromSuperview();
-        backdrop->deleteLater();
-    }
+    // Only the fade-out's end comes here, never a tap in the alert.
+    if (View* backdrop = m_backdrop.data())
+        backdrop->removeAndDelete();
     deleteLater();
 }
 

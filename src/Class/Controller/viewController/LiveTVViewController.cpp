@@ -84,7 +84,7 @@ LiveTVViewController::~LiveTVViewController()
 
 bool LiveTVViewController::hasNetwork() const
 {
-    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0;
+    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable;
 }
 
 // ------------------------------------------------------------ life cycle

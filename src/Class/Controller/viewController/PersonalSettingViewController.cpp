@@ -359,7 +359,7 @@ void PersonalSettingViewController::customSwitchChanged(CustomSwitch* sw)
 void PersonalSettingViewController::receivePushChanged(bool wish)
 {
     auto& config = ConfigurationCenter::sharedCenter();
-    if (config.currentReachabilityStatus() == 0) {
+    if (config.currentReachabilityStatus() == platform::NotReachable) {
         m_receivePushSwitch->setOn(!wish);
         settingShowToast(kSettingFailed);
         return;

@@ -411,6 +411,7 @@ void STTabBarController::removeUnUsedView()
     for (customDragView* d : m_outViewArray)
         if (d->superview())
             d->removeFromSuperview();
+    // A drag of one of the box's icons may end here: the box goes once it is over.
     if (View* box = getTTView()) {
         box->removeFromSuperview();
         box->deleteLater();
@@ -451,6 +452,7 @@ void STTabBarController::addGrayMask()
 
 void STTabBarController::removeGrayMask()
 {
+    // The mask's own touch closes the box: it goes once the touch is over.
     if (View* mask = view()->viewWithTag(kPageMaskTag)) {
         mask->removeFromSuperview();
         mask->deleteLater();

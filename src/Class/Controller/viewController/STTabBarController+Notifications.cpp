@@ -176,11 +176,8 @@ void STTabBarController::downLoadDragViewTouched(DownLoadDragView* icon)
     if (rebuildIfChannelsChanged())
         return;
     m_currSelIndex = index;
-    if (m_customBgImgView) {
-        m_customBgImgView->removeFromSuperview();
-        m_customBgImgView->deleteLater();
-        m_customBgImgView = nullptr;
-    }
+    if (m_customBgImgView)
+        m_customBgImgView->removeAndDelete();
     for (_customImgView* v : m_inViewArray) {
         if (!v->isDragViewDidSelect())
             continue;

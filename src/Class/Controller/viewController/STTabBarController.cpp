@@ -115,11 +115,12 @@ void STTabBarController::viewWillUnload()
     if (View* bg = view()->viewWithTag(kBarBackgroundTag)) {
         bg->removeAndDelete();
     }
+    // The icons are let go while the view that holds them still stands.
+    releaseResource();
 }
 
 void STTabBarController::viewDidUnload()
 {
-    releaseResource();
     removeNotifications();
     m_viewDidUnLoad = true;
 }
@@ -200,11 +201,9 @@ void STTabBarController::releaseResource()
     m_outViewArray.clear();
     m_inViewSavedOrder.clear();
     m_outViewSavedOrder.clear();
-    if (m_customBgImgView) {
-        m_customBgImgView->removeFromSuperview();
-        m_customBgImgView->deleteLater();
-    }
-    m_customBgImgView = nullptr;
+    // The highlight behind the selected icon takes no touches: it goes at once.
+    if (m_customBgImgView)
+        m_customBgImgView->removeAndDelete();
     m_iconsExist = false;
 }
 
@@ -889,10 +888,8 @@ void STTabBarController::updateChannelBasicInfo()
         n->releasePersonalCenter();
     removeUnUsedView();
     for (int tag : {kBarBackgroundTag, kSeparatorTag})
-        if (View* v = view()->viewWithTag(tag)) {
-            v->removeFromSuperview();
-            v->deleteLater();
-        }
+        if (View* v = view()->viewWithTag(tag))
+            v->removeAndDelete();
     adjustTabBarViewFrame(false);
     setupTabBarController();
     reSetupTabBar();

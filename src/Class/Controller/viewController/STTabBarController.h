@@ -18,6 +18,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/TabBarController.h"
 
+#include <QPointer>
+
 #include <vector>
 
 namespace platform::ui {
@@ -174,7 +176,7 @@ public:
     void adjustTabBarSeparatorLineImgViewFrame(const platform::ui::Rect& iconFrame);
     void showBgImgView(platform::ui::View* icon, bool animated);
     void hideBgImgView();
-    platform::ui::ImageView* customBgImgView() const { return m_customBgImgView; }
+    platform::ui::ImageView* customBgImgView() const { return m_customBgImgView.data(); }
     void reSetupTabBar();
     void reSetupTabBar(customDragView* held);
 
@@ -303,7 +305,7 @@ private:
     int m_nGapValue = 15;
     TabBarOrder m_inViewSavedOrder;
     TabBarOrder m_outViewSavedOrder;
-    platform::ui::ImageView* m_customBgImgView = nullptr;
+    QPointer<platform::ui::ImageView> m_customBgImgView;
     int m_currSelIndex = 0;
     int m_currChannelCateCode = 0;
     bool m_shouldAutorotate = false;

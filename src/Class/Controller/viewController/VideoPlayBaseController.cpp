@@ -199,10 +199,7 @@ void VideoPlayBaseController::createNetworkErrTipView(const QString& text, Size 
 void VideoPlayBaseController::removeNetworkErrTipView()
 {
     if (m_networkErrTipView)
-        m_networkErrTipView->removeFromSuperview();
-    if (m_networkErrTipView)
-        m_networkErrTipView->deleteLater();
-    m_networkErrTipView = nullptr;
+        m_networkErrTipView->removeAndDelete();
 }
 
 void VideoPlayBaseController::fadeOutAnimation()

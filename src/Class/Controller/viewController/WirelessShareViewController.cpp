@@ -527,11 +527,8 @@ void WirelessShareViewController::addRemindLabelWithInfo(const QString& text)
 
 void WirelessShareViewController::removeRemindLabelWithInfo()
 {
-    if (m_remindLabel) {
-        m_remindLabel->removeFromSuperview();
-        m_remindLabel->deleteLater();
-        m_remindLabel = nullptr;
-    }
+    if (m_remindLabel)
+        m_remindLabel->removeAndDelete();
 }
 
 // ------------------------------------------------------------ tables

@@ -186,7 +186,7 @@ void VideoCommentViewController::reloadDataWithType(int type)
 void VideoCommentViewController::loadDataWithAid(int aid, int cid, int vid, int page, int type)
 {
     view();
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0)
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable)
         return;
     m_nCurrPage = page;
     m_cid = cid;
@@ -331,7 +331,7 @@ void VideoCommentViewController::postCommentRequestFailed(const QString&)
 void VideoCommentViewController::postCommentWithCommentText(const QString& text, const QString& siteIds)
 {
     const auto shell = platform::service<MidPageShell>();
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0) {
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable) {
         shell->cannotConnectAlert();
         return;
     }

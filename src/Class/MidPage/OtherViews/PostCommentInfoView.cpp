@@ -286,7 +286,7 @@ void PostCommentInfoView::providerViewClicked(ProviderView* view)
     const ProviderItemPtr provider = view ? view->providerItem() : nullptr;
     if (!provider)
         return;
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0) {
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable) {
         composerShell()->cannotConnectAlert();
         return;
     }

@@ -270,7 +270,8 @@ void LoadingImageController::downloadLoadingImageIsAdvert(bool advert)
 {
     m_loader = std::make_unique<QVImageLoader>(advert ? kLoadingAdvertImageFolder : kLoadingImageFolder, this, true,
                                                true);
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0 || m_resourceURL.isEmpty())
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable
+        || m_resourceURL.isEmpty())
         return;
     if (!m_loader->isImageCachedWithURL(m_resourceURL))
         m_loader->loadImageWithURL(m_resourceURL, nullptr);
@@ -281,7 +282,8 @@ void LoadingImageController::downloadAlternateLoadingImage()
     if (m_alternateLoader)
         return;
     m_alternateLoader = std::make_unique<QVImageLoader>(kLoadingImageFolder, this, true, true);
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0 || m_alternateResourceURL.isEmpty())
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable
+        || m_alternateResourceURL.isEmpty())
         return;
     if (!m_alternateLoader->isImageCachedWithURL(m_alternateResourceURL))
         m_alternateLoader->loadImageWithURL(m_alternateResourceURL, nullptr);
@@ -385,7 +387,8 @@ void LoadingImageController::downloadLoadingVideo()
     if (m_resourceURL.isEmpty())
         return;
     const QString target = getVideoCachePath() + QStringLiteral("/%1.mp4").arg(StringAdditions::md5Hash(m_resourceURL));
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0 || QFileInfo::exists(target)
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable
+        || QFileInfo::exists(target)
         || m_videoRequest)
         return;
     auto request = NimbHTTPRequest::requestWithURL(QUrl(m_resourceURL));

@@ -451,7 +451,7 @@ void QMVPControllerNavigationBar_iPad::onShowRecommendedVideosListViewController
     }
     const bool haveData = m_recommendedList && m_recommendedList->recommendedVideosData()
                           && !m_recommendedList->recommendedVideosData()->isEmpty();
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0 && !haveData) {
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable && !haveData) {
         if (auto* host = m_host.get())
             host->showPlayerGrowlViewWithMessage(QStringLiteral("因网络原因，暂无法为您显示相关内容"));
         else

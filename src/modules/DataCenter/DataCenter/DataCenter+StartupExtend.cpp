@@ -149,7 +149,8 @@ bool validateStartupInfo(DataCenter&, RequestItem& item)
                          .arg(static_cast<int>(screen->bounds().size.width * scale))
                          .arg(static_cast<int>(screen->bounds().size.height * scale));
     }
-    const int sim = platform::NetworkMonitor::shared().currentReachabilityStatus() == 2 ? 1 : -1;
+    const int sim = platform::NetworkMonitor::shared().currentReachabilityStatus() == platform::ReachableViaWWAN
+        ? 1 : -1;
     item.finalUrl =
         QString::fromUtf8("%1/mobile_stat/stat/bdstat.json?uid=%2&gentype=%3&olduid=%4&nettype=%5&netname=%6&pid=%7&unittype=%8"
           "&resolution=%9")

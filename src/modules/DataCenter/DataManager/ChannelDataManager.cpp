@@ -199,7 +199,7 @@ void ChannelDataManager::after(double seconds, std::function<void()> fn)
 
 bool ChannelDataManager::hasNetwork() const
 {
-    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0;
+    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable;
 }
 
 RequestItemPtr ChannelDataManager::makeRequestItem(ResponseMethod succeed, ResponseMethod failed)

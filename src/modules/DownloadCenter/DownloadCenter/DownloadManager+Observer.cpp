@@ -77,7 +77,7 @@ void DownloadManager::reachabilityDidChanged(const platform::Notification& notif
     if (notification.object != &platform::NetworkMonitor::shared())
         return;
     auto& config = ConfigurationCenter::sharedCenter();
-    const int state = config.currentReachabilityStatus();
+    const platform::NetworkStatus state = config.currentReachabilityStatus();
     if (state == m_lastNetworkState)
         return;
     switch (state) {
@@ -116,10 +116,10 @@ void DownloadManager::applicationDidBecomeActive(const platform::Notification&)
         2.0, [] { platform::service<DownloadKeepAlive>()->initPreventSuspending(); }, guard().ref());
     auto& config = ConfigurationCenter::sharedCenter();
     switch (config.currentReachabilityStatus()) {
-    case 1:
+    case platform::ReachableViaWiFi:
         restoreTasksWithRecordedStateOfRuningAndWaiting();
         break;
-    case 2: {
+    case platform::ReachableViaWWAN: {
         if (config.shouldProcessHugeFlowActionWhenWiFiTo3G()) {
             restoreTasksWithRecordedStateOfRuningAndWaiting();
             break;
@@ -164,7 +164,7 @@ void DownloadManager::applicationWillBecomeSuspended(const platform::Notificatio
 void DownloadManager::stopDownloadVia3G(const platform::Notification&)
 {
     auto& config = ConfigurationCenter::sharedCenter();
-    if (config.currentReachabilityStatus() == 2 && !config.shouldAllowHugeFlowActionVia3G())
+    if (config.currentReachabilityStatus() == platform::ReachableViaWWAN && !config.shouldAllowHugeFlowActionVia3G())
         pauseAllDownloadTasks();
 }
 
@@ -217,11 +217,11 @@ void DownloadManager::getChinaUnicomUrlFinishUpdateNotification(const platform::
         downloadObserverTransfer(*this, t);
     };
     switch (config.getHugeFlowActionAlertStyle()) {
-    case 0:
-    case 2:
+    case HugeFlowAlertStyle::NotCellular:
+    case HugeFlowAlertStyle::GoAhead:
         ignoreCarrierAndGo();
         break;
-    case 1: {
+    case HugeFlowAlertStyle::AskNow: {
         config.setIsShowing3GAlert(true);
         auto* alert = new M9AlertView(u"流量提醒"_s,
                                       u"您正在使用3G/2G网络播放/缓存/上传视频，继续使用将会产生流量费用，是否继续？"_s);

@@ -120,7 +120,7 @@ DownloadManagerAddResult DownloadManager::addDownloadTask(const DownloadTaskPtr&
     bool startAllowed = true;
     if (!isNetworkAvailableToDownload()) {
         task->downloadState = DownloadTaskStatePaused;
-        if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 2) {
+        if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::ReachableViaWWAN) {
             postTaskQueueUpdated();
             return DownloadManagerAddResult::CellularRefused;
         }
@@ -163,7 +163,7 @@ DownloadManagerAddResult DownloadManager::addNewDownloadTasks(const DownloadTask
 {
     DownloadManagerAddResult answer = DownloadManagerAddResult::Added;
     DownloadTaskList collected;
-    const bool cellular = ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 2;
+    const bool cellular = ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::ReachableViaWWAN;
     for (const auto& task : tasks) {
         if (!task || containTask(task))
             continue;
@@ -376,7 +376,8 @@ void DownloadManager::doPauseAllDownloadTasks()
 
 int DownloadManager::maxMultiTasks() const
 {
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 2 || downloadManagerIsTablet())
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::ReachableViaWWAN
+        || downloadManagerIsTablet())
         return 1;
     return platform::service<QMPlayerUserCenter>()->currentUserIsValid() ? 2 : 1;
 }
@@ -385,9 +386,9 @@ bool DownloadManager::isNetworkAvailableToDownload() const
 {
     auto& config = ConfigurationCenter::sharedCenter();
     switch (config.currentReachabilityStatus()) {
-    case 1:
+    case platform::ReachableViaWiFi:
         return true;
-    case 2:
+    case platform::ReachableViaWWAN:
         return platform::service<QMPlayerCarrierService>()->shouldRequestCUUrl()
             || config.shouldAllowHugeFlowActionVia3G();
     default:
@@ -431,7 +432,7 @@ bool DownloadManager::tryStartTask(const DownloadTaskPtr& task)
     if (!task || task->downloadState == DownloadTaskStateFinished)
         return false;
     if (!isNetworkAvailableToDownload() && task->runningState != DownloadTaskRunningStateMerge) {
-        task->errorCode = ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 2
+        task->errorCode = ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::ReachableViaWWAN
             ? DownloadTaskErrorCellularNotAllowed
             : DownloadTaskErrorNoNetwork;
         handleError(task);

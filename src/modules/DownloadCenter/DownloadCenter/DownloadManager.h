@@ -19,6 +19,7 @@
 #include "modules/DownloadCenter/DownloadCenter/DownloadTask.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
 #include "platform/foundation/Guard.h"
+#include "platform/net/NetworkStatus.h"
 
 #include <QHash>
 #include <QList>
@@ -221,5 +222,5 @@ private:
     std::shared_ptr<NimbNetworkQueue> m_downloadQueue;
     std::vector<std::unique_ptr<platform::ObserverToken>> m_observers;
     // The network state of the last change handled (0 none, 1 Wi-Fi, 2 cellular).
-    int m_lastNetworkState = 0;
+    platform::NetworkStatus m_lastNetworkState = platform::NotReachable;
 };

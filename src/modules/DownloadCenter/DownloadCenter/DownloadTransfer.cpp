@@ -224,7 +224,8 @@ void DownloadTransfer::downloadFile(DownloadManager& manager, const DownloadTask
     QString address = task->downloadURL();
     if (!task->isWaitingForCarrierUrl)
         task->hasShownWeakHint = false;
-    if (!task->shouldIngoreCarrierUrl && ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 2) {
+    if (!task->shouldIngoreCarrierUrl
+        && ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::ReachableViaWWAN) {
         const auto carrier = platform::service<QMPlayerCarrierService>();
         CarrierUrlWait judged = carrier->judgeToWaitChinaUnicomUrlNotificationWithUrl(address, task->videoTitle);
         QString converted;

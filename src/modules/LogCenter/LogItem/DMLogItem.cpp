@@ -54,8 +54,8 @@ DMLogItem::DMLogItem(const QVariantMap& stored)
 QString DMLogItem::networkTypeText()
 {
     switch (ConfigurationCenter::sharedCenter().currentReachabilityStatus()) {
-    case 1: return QStringLiteral("wifi");
-    case 2: return QStringLiteral("3g");
+    case platform::ReachableViaWiFi: return QStringLiteral("wifi");
+    case platform::ReachableViaWWAN: return QStringLiteral("3g");
     default: return QStringLiteral("");
     }
 }
@@ -94,7 +94,8 @@ QVariantMap DMLogItem::toLogParameters() const
     params.insert(QStringLiteral("mos"), QStringLiteral("1"));
     putOrRemove(params, QStringLiteral("channelid"), config.partnerID());
     params.insert(QStringLiteral("sim"),
-                  config.currentReachabilityStatus() == 2 ? QStringLiteral("1") : QStringLiteral("-1"));
+                  config.currentReachabilityStatus() == platform::ReachableViaWWAN
+                      ? QStringLiteral("1") : QStringLiteral("-1"));
     putOrRemove(params, QStringLiteral("pro"), config.productID());
     putOrRemove(params, QStringLiteral("mtype"), config.plat());
     params.insert(QStringLiteral("memo"),

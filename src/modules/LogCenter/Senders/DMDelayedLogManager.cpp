@@ -92,7 +92,8 @@ void DMDelayedLogManager::addDMDelayedLogToLogQueue()
 
 void DMDelayedLogManager::sendDMDelayedLog(const std::shared_ptr<LogItem>& item, const QString& filePath)
 {
-    if (m_logQueue->isSuspended() || ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0)
+    if (m_logQueue->isSuspended()
+        || ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable)
         return;
     auto request = NimbHTTPRequest::requestWithURL(QUrl(item->toLogURL()));
     LogCenter::changeNimbUserAgent(*request);

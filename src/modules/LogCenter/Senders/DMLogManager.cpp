@@ -192,7 +192,7 @@ void DMLogManager::judgeToSendNextDMLog()
     for (;;) {
         if (m_failedToRemoveFirstLogItem && !removeFirstLogItem())
             return;
-        if (!m_startDMTrack || ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0
+        if (!m_startDMTrack || ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable
             || m_isSendingDMLog || m_dmQueue->requestsCount() > 0)
             return;
         if (m_currentLogFileName.isNull()) {

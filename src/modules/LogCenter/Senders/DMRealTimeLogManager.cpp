@@ -16,7 +16,7 @@ void countRealTime(const char* counter, qlonglong delta = 1)
 
 bool online()
 {
-    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != 0;
+    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() != platform::NotReachable;
 }
 
 } // namespace

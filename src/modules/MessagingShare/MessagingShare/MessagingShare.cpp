@@ -76,7 +76,7 @@ void MessagingShare::tell(MessagingShareResult result)
 void MessagingShare::shareToWeiXin(const QString& appId, const QString& thumbUrl, const QString& title,
                                    const QString& description, const QString& videoUrl, int shareType)
 {
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0) {
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable) {
         tell(MessagingShareResult::NoNetwork);
         return;
     }

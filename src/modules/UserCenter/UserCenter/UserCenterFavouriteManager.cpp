@@ -137,7 +137,7 @@ void UserCenterFavouriteManager::getFavouriteListWithRequestItem(const RequestIt
         return;
     m_currentPassport = passport;
     m_requestToken = token;
-    if (Reachability::currentReachabilityStatus() == 0 && item->page.toInt() == 1) {
+    if (Reachability::currentReachabilityStatus() == platform::NotReachable && item->page.toInt() == 1) {
         QVariantList list;
         for (const FavoriteItemPtr& record : getLocalFavoriteRecords(passport).value_or(QList<FavoriteItemPtr>()))
             list << QVariant::fromValue(record);

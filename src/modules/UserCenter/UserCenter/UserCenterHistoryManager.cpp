@@ -32,7 +32,7 @@ QString historyEndpoint(const char* path)
     return UserCenterExtend::userCenterHost() + QString::fromLatin1(path);
 }
 
-int historyNetState()
+platform::NetworkStatus historyNetState()
 {
     return Reachability::currentReachabilityStatus();
 }
@@ -242,7 +242,7 @@ void UserCenterHistoryManager::addHistoryRecord(const QVariantMap& record, const
     m_currentPassport = passport;
     m_currentNetState = historyNetState();
     if (!passport.isEmpty()) {
-        if (m_currentNetState != 0) {
+        if (m_currentNetState != platform::NotReachable) {
             sendPing(record, passport);
             recordDownloadDates(passport);
         } else {
@@ -314,7 +314,7 @@ void UserCenterHistoryManager::removeHistoryRecords(const QVariantList& removals
     m_currentPassport = passport;
     m_currentNetState = historyNetState();
     if (!passport.isEmpty()) {
-        if (m_currentNetState != 0) {
+        if (m_currentNetState != platform::NotReachable) {
             sendRemoval(removals, passport, false);
         } else {
             saveRemoveOperationForUpload(removals, passport);
@@ -341,7 +341,7 @@ void UserCenterHistoryManager::getHistoryListWithRequestItem(const RequestItemPt
             item);
         return;
     }
-    if (pageNum == 1 && (!due || m_currentNetState == 0)) {
+    if (pageNum == 1 && (!due || m_currentNetState == platform::NotReachable)) {
         historyChannel().returnSuccessResult(
             historyListResult(getLocalHistoryListWithPage(pageNum, pageSize, passport), 0), item);
         return;
@@ -460,7 +460,7 @@ void UserCenterHistoryManager::historySyncLogin(const QString& passport)
     m_currentNetState = historyNetState();
     const QString path = getUserPlayHistoryPlistWithPassport({});
     if (getNoUserHistoryCount() > 0) {
-        if (passport.isEmpty() || m_currentNetState == 0)
+        if (passport.isEmpty() || m_currentNetState == platform::NotReachable)
             return;
         dropQueue(m_uploadRequestQueue);
         m_syncStatus = SyncStatus::Uploading;
@@ -537,7 +537,7 @@ void UserCenterHistoryManager::historySyncNetworkStatusChanged(const QString& pa
 {
     m_currentPassport = passport;
     m_currentNetState = historyNetState();
-    const bool cameBack = m_previousNetState == 0 && m_currentNetState != 0;
+    const bool cameBack = m_previousNetState == platform::NotReachable && m_currentNetState != platform::NotReachable;
     if (cameBack && !passport.isEmpty()) {
         const QString additions = getPlayHistoryForUploadPlist(passport);
         const QString removals = getRemoveHistoryForUploadPlist(passport);

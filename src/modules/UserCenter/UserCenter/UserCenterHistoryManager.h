@@ -27,6 +27,7 @@
 #include "modules/UserCenter/UserCenter/HistoryItem.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
 #include "modules/UserCenter/UserCenter/UserCenterSyncStatus.h"
+#include "platform/net/NetworkStatus.h"
 
 #include <QString>
 #include <QVariantList>
@@ -139,7 +140,7 @@ private:
     NimbNetworkQueue::Ptr m_uploadRequestQueue;
     NimbNetworkQueue::Ptr m_syncAddRequestQueue;
     SyncStatus m_syncStatus = SyncStatus::Done;
-    int m_previousNetState = 0;
-    int m_currentNetState = 0;
+    platform::NetworkStatus m_previousNetState = platform::NotReachable;
+    platform::NetworkStatus m_currentNetState = platform::NotReachable;
     QString m_currentPassport;
 };

@@ -83,7 +83,7 @@ void UserCenterSubscribeManager::getSubscribeList(const QString& passport, const
         return;
     const int page = item->page.toInt();
     m_page = page;
-    if (Reachability::currentReachabilityStatus() == 0 && page == 1) {
+    if (Reachability::currentReachabilityStatus() == platform::NotReachable && page == 1) {
         QVariantList items;
         for (const SubscribeItemPtr& record : getLocalSubscribeRecords(passport).value_or(QList<SubscribeItemPtr>()))
             items << QVariant::fromValue(record);

@@ -9,12 +9,12 @@ Reachability& Reachability::sharedReachability()
     return *shared;
 }
 
-int Reachability::currentReachabilityStatus()
+Reachability::Status Reachability::currentReachabilityStatus()
 {
     return sharedReachability().reachabilityStatus();
 }
 
-int Reachability::reachabilityStatus() const
+Reachability::Status Reachability::reachabilityStatus() const
 {
     return platform::NetworkMonitor::shared().currentReachabilityStatus();
 }

@@ -11,11 +11,16 @@
 // change for the whole process; startNotifier() and stopNotifier() keep the
 // monitor's interface and record whether this monitor wants them, without
 // ever making the client see a change twice.
+#include "platform/net/NetworkStatus.h"
+
 #include <atomic>
 
 class Reachability {
 public:
-    enum Status { NotReachable = 0, ReachableViaWiFi = 1, ReachableViaWWAN = 2 };
+    using Status = platform::NetworkStatus;
+    static constexpr Status NotReachable = platform::NotReachable;
+    static constexpr Status ReachableViaWiFi = platform::ReachableViaWiFi;
+    static constexpr Status ReachableViaWWAN = platform::ReachableViaWWAN;
 
     Reachability() = default;
     Reachability(const Reachability&) = delete;
@@ -24,11 +29,11 @@ public:
     // The one monitor of the internet connection, created on first use and
     // kept for the process.
     static Reachability& sharedReachability();
-    // The shared monitor's status (0 none, 1 Wi-Fi, 2 cellular).
-    static int currentReachabilityStatus();
+    // The shared monitor's status.
+    static Status currentReachabilityStatus();
 
-    // This monitor's status (0 none, 1 Wi-Fi, 2 cellular).
-    int reachabilityStatus() const;
+    // This monitor's status.
+    Status reachabilityStatus() const;
     bool startNotifier();
     void stopNotifier();
     bool isNotifying() const { return m_notifying; }

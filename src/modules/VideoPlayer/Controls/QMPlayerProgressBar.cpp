@@ -58,7 +58,7 @@ void QMPlayerProgressBar::reset()
 void QMPlayerProgressBar::sychroWithPlayer()
 {
     QMMoviePlayerControl* player = videoPlayer();
-    if (!player || player->playerState() != 1 || !(player->duration() > 0))
+    if (!player || player->playerState() != QMPlayerState::Active || !(player->duration() > 0))
         return;
     if (m_duration == kUnset || int(player->duration() - m_duration) >= 1) {
         m_duration = float(player->duration());
@@ -205,7 +205,7 @@ QString QMPlayerProgressBar::endPromptText()
 void QMPlayerProgressBar::setVideoPlayerPlaybackTime(float seconds)
 {
     QMMoviePlayerControl* player = videoPlayer();
-    if (!player || player->playerState() != 1)
+    if (!player || player->playerState() != QMPlayerState::Active)
         return;
     if (QMVideoPlayerViewController* shared = QMPlayerControls::sharedPlayer())
         shared->seek(seconds);

@@ -406,6 +406,29 @@ TEST_F(TabBarTest, AnEmptyChannelListBuildsAndSavesNothingUntilTheListArrives)
     EXPECT_EQ(tabs.selectedIndex(), 0);
 }
 
+// Off screen the bar lets its view go on a memory warning; its icons go with
+// it and come back when it is shown again.
+TEST_F(TabBarTest, AnUnloadedBarLetsItsIconsGoAndBuildsThemAgain)
+{
+    Bar& tabs = openBar();
+    ASSERT_FALSE(tabs.inViewArray().empty());
+    QPointer<View> icon(tabs.inViewArray().front());
+    window->setRootViewController(nullptr);
+    tabs.didReceiveMemoryWarning();
+    settle();
+    EXPECT_FALSE(tabs.isViewLoaded());
+    EXPECT_FALSE(icon);
+    EXPECT_TRUE(tabs.inViewArray().empty());
+    EXPECT_FALSE(tabs.customBgImgView());
+
+    window->setRootViewController(&tabs);
+    settle();
+    EXPECT_EQ(codesOf(tabs.inViewArray()), (TabBarOrder{0, 1, 2, 3, 4, Bar::kMoreCode, Bar::kRankCode,
+                                                        Bar::kDownloadCode}));
+    for (auto* v : tabs.inViewArray())
+        EXPECT_TRUE(v->isDescendantOfView(tabs.view())) << v->cateCode();
+}
+
 TEST_F(TabBarTest, AChannelWithoutAPageGetsNoIconSoLaterTagsStillMatchTheirPages)
 {
     setChannels(makeChannels(8, {{2, QStringLiteral("0")}}));

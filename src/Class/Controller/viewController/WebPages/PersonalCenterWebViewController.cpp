@@ -97,6 +97,8 @@ void PersonalCenterWebViewController::myViewWillDisappear()
         return;
     m_webView->setDelegate(nullptr);
     m_webView->stopLoading();
+    // A link in the page may be what takes the page away: the web view goes
+    // once that call is over.
     m_webView->removeFromSuperview();
     m_webView->deleteLater();
     m_webView = nullptr;
@@ -109,7 +111,7 @@ void PersonalCenterWebViewController::loadWebViewWithUrlString(const QString& ur
     removeWaitingView();
     if (!m_webView || !m_logoView)
         myViewWillAppear();
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0) {
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable) {
         m_logoView->setHidden(false);
         m_webView->setHidden(true);
         return;

@@ -124,8 +124,7 @@ void WebViewController::viewDidUnload()
     if (m_webView) {
         m_webView->setDelegate(nullptr);
         m_webView->stopLoading();
-        m_webView->removeFromSuperview();
-        m_webView->deleteLater();
+        m_webView->removeAndDelete();
     }
     removeWaitingView();
     m_webUrl.clear();
@@ -245,7 +244,7 @@ void WebViewController::loadWebView()
     removeWaitingView();
     if (!m_webView)
         return;
-    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 0) {
+    if (ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::NotReachable) {
         m_webView->setHidden(true);
         return;
     }

@@ -36,14 +36,14 @@ ASAdvertManagerImpl::~ASAdvertManagerImpl() = default;
 bool ASAdvertManagerImpl::shouldLoadAdvertOfType(int type)
 {
     ConfigurationCenter& config = ConfigurationCenter::sharedCenter();
-    const int network = config.currentReachabilityStatus();
-    if (!config.isLoadAdvert() || network == 0)
+    const platform::NetworkStatus network = config.currentReachabilityStatus();
+    if (!config.isLoadAdvert() || network == platform::NotReachable)
         return false;
     switch (type) {
     case ASAdvertTypePreRoll:
     case ASAdvertTypePause: {
         const bool on = type == ASAdvertTypePreRoll ? config.isShowVideoAdvert() : config.isShowPauseAdvert();
-        if (on && network != 1)
+        if (on && network != platform::ReachableViaWiFi)
             return config.isShowVideoAndPausAdvertVia3G();
         return on;
     }

@@ -39,7 +39,7 @@ public:
 
 bool advertCacheOnWiFi()
 {
-    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() == 1;
+    return ConfigurationCenter::sharedCenter().currentReachabilityStatus() == platform::ReachableViaWiFi;
 }
 
 } // namespace

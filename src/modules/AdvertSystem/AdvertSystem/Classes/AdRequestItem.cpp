@@ -31,8 +31,8 @@ void AdRequestItem::setAdvertType(int type)
 QString AdRequestItem::webType()
 {
     switch (ConfigurationCenter::sharedCenter().currentReachabilityStatus()) {
-    case 1: return QStringLiteral("wifi");
-    case 2: return QStringLiteral("3G");
+    case platform::ReachableViaWiFi: return QStringLiteral("wifi");
+    case platform::ReachableViaWWAN: return QStringLiteral("3G");
     default: return QStringLiteral("Unkown");
     }
 }

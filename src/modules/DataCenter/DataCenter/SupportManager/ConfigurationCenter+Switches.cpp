@@ -273,7 +273,7 @@ void ConfigurationCenter::registerApplicationNotifications()
 
 void ConfigurationCenter::didFinishLaunching()
 {
-    if (currentReachabilityStatus() != 0) {
+    if (currentReachabilityStatus() != platform::NotReachable) {
         auto& dc = DataCenter::sharedCenter();
         StartupExtend::requestIPAnd3GInfo(dc);
         StartupExtend::requestUpdateInfo(dc);
@@ -287,7 +287,7 @@ void ConfigurationCenter::didFinishLaunching()
 
 void ConfigurationCenter::sendPendingStartupRequests()
 {
-    if (currentReachabilityStatus() == 0)
+    if (currentReachabilityStatus() == platform::NotReachable)
         return;
     auto& dc = DataCenter::sharedCenter();
     if (shouldRequestIPAnd3GInfoWhenNetworkBecomeAvaliable()) {
@@ -313,7 +313,7 @@ void ConfigurationCenter::networkStateDidChange()
 
 void ConfigurationCenter::didBecomeActive()
 {
-    if (currentReachabilityStatus() == 0)
+    if (currentReachabilityStatus() == platform::NotReachable)
         return;
     sendPendingStartupRequests();
     if (referenceDateNow() - timeIntervalSinceLastResignActive() > kReloadAfterSeconds)
@@ -339,13 +339,13 @@ void ConfigurationCenter::reset3GDownloadControl()
     setNeedsShow3GDownloadAlert(true);
 }
 
-int ConfigurationCenter::getHugeFlowActionAlertStyle()
+HugeFlowAlertStyle ConfigurationCenter::getHugeFlowActionAlertStyle()
 {
-    if (currentReachabilityStatus() != 2)
-        return 0;
+    if (currentReachabilityStatus() != platform::ReachableViaWWAN)
+        return HugeFlowAlertStyle::NotCellular;
     if (shouldAllowHugeFlowActionVia3G() && !shouldShowHugeFlowActionAlert())
-        return 2;
-    return isShowing3GAlert() ? 3 : 1;
+        return HugeFlowAlertStyle::GoAhead;
+    return isShowing3GAlert() ? HugeFlowAlertStyle::AlertShowing : HugeFlowAlertStyle::AskNow;
 }
 
 bool ConfigurationCenter::shouldProcessHugeFlowActionWhenWiFiTo3G()

@@ -114,7 +114,7 @@ QString ConfigurationCenter::getVideoQualityDesc(int quality)
     }
 }
 
-int ConfigurationCenter::currentReachabilityStatus() const
+platform::NetworkStatus ConfigurationCenter::currentReachabilityStatus() const
 {
     return Reachability::currentReachabilityStatus();
 }

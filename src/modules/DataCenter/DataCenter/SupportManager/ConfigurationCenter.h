@@ -11,6 +11,7 @@
 // settings lock, so no update of one thread is lost to another.
 #include "modules/Utility/Classes/M9/Singleton.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/NetworkStatus.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,11 @@
 namespace platform {
 class UserDefaults;
 }
+
+// What a large play, download or upload needs before it starts: nothing (not
+// on the cellular network), the user's consent asked now, nothing but a note
+// (the user allowed it), or nothing at all while the question is on screen.
+enum class HugeFlowAlertStyle { NotCellular = 0, AskNow = 1, GoAhead = 2, AlertShowing = 3 };
 
 class ConfigurationCenter : public m9::GuardedSingleton<ConfigurationCenter> {
     friend class m9::GuardedSingleton<ConfigurationCenter>;
@@ -106,7 +112,7 @@ public:
     QString getOpenAPIParamsString() const;
     static QString getVideoQualityDesc(int quality);
     // 0 no network, 1 Wi-Fi, 2 cellular.
-    int currentReachabilityStatus() const;
+    platform::NetworkStatus currentReachabilityStatus() const;
     // "1" on Wi-Fi, else "2".
     QString getInitNetWorkParams() const;
     void startReachabilityNotifier();
@@ -212,8 +218,7 @@ public:
     void networkStateDidChange();
 
     void reset3GDownloadControl();
-    // 0 not cellular, 1 ask now, 2 go ahead, 3 an alert is on screen.
-    int getHugeFlowActionAlertStyle();
+    HugeFlowAlertStyle getHugeFlowActionAlertStyle();
     bool shouldProcessHugeFlowActionWhenWiFiTo3G();
     // Asks the user about cellular traffic; the callback gets the answer.
     // Nothing happens (and the callback is never called) while the alert is up.

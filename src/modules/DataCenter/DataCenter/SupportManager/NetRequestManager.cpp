@@ -144,7 +144,7 @@ void NetRequestManager::stopLoading()
 
 void NetRequestManager::setMaxThreadCountByReachability()
 {
-    const int status = ConfigurationCenter::sharedCenter().currentReachabilityStatus();
+    const platform::NetworkStatus status = ConfigurationCenter::sharedCenter().currentReachabilityStatus();
     int width = 10;
     if (status == platform::ReachableViaWiFi)
         width = m_maxThreadConntForWifi;
