@@ -20,6 +20,7 @@
 #include "Class/Network/DataService/LaunchLoadingPage.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "AppDetailSheets.h"
+#include "AppLoginOverlay.h"
 #include "AppPersonalCenter.h"
 #include "AppPromotionPages.h"
 #include "AppUploads.h"
@@ -450,6 +451,8 @@ void installServices()
     root.install<PersonalCenterPageMaker>(std::make_shared<AppPersonalCenterPages>());
     root.install<UploadPagesShell>(std::make_shared<AppUploadPagesShell>());
     root.install<PersonalCenterService>(std::make_shared<AppPersonalCenterService>());
+    // The login overlay's neighbours: providers, the cannot-connect alert, the player, the agreement.
+    root.install<LoginOverlayShell>(std::make_shared<AppLoginOverlayShell>());
     // The singing-contest page the shell closes with its pop-up views.
     root.install<RurodAvuvuShell>(std::make_shared<AppRurodAvuvuShell>());
     // The advert system: its manager (pre-roll, pause and start-up adverts,

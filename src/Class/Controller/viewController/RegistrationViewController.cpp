@@ -29,9 +29,9 @@ const QColor kRegistrationAgreeGrey = QColor::fromRgbF(0.443, 0.443, 0.443);
 LoginTextField* registrationField(View* host, double y, double width, const QString& caption,
                                   const QString& placeholder, bool secure)
 {
-    host->addSubview(LoginOverlayLook::label(Rect(30, y, 100, 38), caption, fonts::boldSystemFont(17),
+    host->addSubview(LoginOverlayLook::label(Rect(30, y, 100, 34), caption, fonts::boldSystemFont(17),
                                        kRegistrationLabelGrey));
-    auto* field = new LoginTextField(Rect(140, y, width, 38));
+    auto* field = new LoginTextField(Rect(140, y, width, 34));
     field->setPlaceholder(placeholder);
     field->setFont(fonts::systemFont(17));
     field->setSecureTextEntry(secure);
@@ -125,22 +125,22 @@ void RegistrationViewController::loadView()
     rule->setBackgroundColor(QColor(216, 216, 216));
     root->addSubview(rule);
 
-    m_emailTextField = registrationField(root, 84, 330, QStringLiteral("账号"), QStringLiteral("4~16个字符"), false);
+    m_emailTextField = registrationField(root, 78, 330, QStringLiteral("账号"), QStringLiteral("4~16个字符"), false);
     m_emailTextField->setKeyboardType(KeyboardType::EmailAddress);
-    m_pwdTextField = registrationField(root, 136, 330, QStringLiteral("密码"), QStringLiteral("6~15个字符"), true);
+    m_pwdTextField = registrationField(root, 132, 330, QStringLiteral("密码"), QStringLiteral("6~15个字符"), true);
     m_pwdConfirmTextField =
-        registrationField(root, 188, 330, QStringLiteral("确认密码"), QStringLiteral("再输入一次密码"), true);
+        registrationField(root, 186, 330, QStringLiteral("确认密码"), QStringLiteral("再输入一次密码"), true);
     m_checkcodeTextField =
         registrationField(root, 240, 180, QStringLiteral("验证码"), QStringLiteral("图中的字符"), false);
     for (LoginTextField* field : {m_emailTextField, m_pwdTextField, m_pwdConfirmTextField})
         field->setReturnKeyType(ReturnKeyType::Next);
     m_checkcodeTextField->setReturnKeyType(ReturnKeyType::Join);
 
-    m_checkcodeImageView = new Button(Rect(345, 239, 100, 40));
+    m_checkcodeImageView = new Button(Rect(345, 237, 100, 40));
     m_checkcodeImageView->setBackgroundColor(QColor(236, 236, 236));
     m_checkcodeImageView->addTarget(this, &RegistrationViewController::getCheckcodeImage, ControlEventTouchUpInside);
     root->addSubview(m_checkcodeImageView);
-    root->addSubview(LoginOverlayLook::label(Rect(455, 239, 120, 40), QStringLiteral("看不清？点图换一张"),
+    root->addSubview(LoginOverlayLook::label(Rect(455, 237, 140, 40), QStringLiteral("看不清？点图换一张"),
                                        fonts::systemFont(12), kRegistrationLabelGrey));
 
     m_agreeButton = new Button(Rect(138, 290, 150, 26));
@@ -329,7 +329,9 @@ void RegistrationViewController::onRegisterNotification(const QVariantMap& userI
                                                     QStringLiteral("好的"), QString());
         alert->setDelegate(this, this);
         alert->setUserInfo(focused);
-        alert->showAlertView();
+        // A shown alert owns itself; one that could not be shown is ours to drop.
+        if (!alert->showAlertView())
+            delete alert;
     } else {
         if (m_delegate)
             m_delegate->doLoginFromOutsideWithPassport(passport(), m_pwdTextField->text());
