@@ -1,6 +1,7 @@
 #include "AppLoginOverlay.h"
 
 #include "QViPadAppDelegate.h"
+#include "Class/Controller/viewController/STTabBarController.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "modules/UserCenter/UserCenter/Web/UserCenterWebView.h"
 #include "platform/ui/Button.h"
@@ -93,4 +94,17 @@ View* AppLoginOverlayShell::makeAgreementWebView(const Rect& frame, const QStrin
     request.timeoutInterval = 15;
     web->loadRequest(request);
     return web;
+}
+
+void AppPlayerLoginShell::showLoginViewWithController(ViewController* controller, View* view,
+                                                      const QString& description)
+{
+    QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+    if (!app)
+        return;
+    if (!view && app->tabBarController()) {
+        controller = app->tabBarController();
+        view = controller->view();
+    }
+    app->showLoginViewWithController(controller, view, description);
 }

@@ -453,6 +453,8 @@ void installServices()
     root.install<PersonalCenterService>(std::make_shared<AppPersonalCenterService>());
     // The login overlay's neighbours: providers, the cannot-connect alert, the player, the agreement.
     root.install<LoginOverlayShell>(std::make_shared<AppLoginOverlayShell>());
+    // The player's login board opens the same overlay.
+    root.install<QMPlayerAppShell>(std::make_shared<AppPlayerLoginShell>());
     // The singing-contest page the shell closes with its pop-up views.
     root.install<RurodAvuvuShell>(std::make_shared<AppRurodAvuvuShell>());
     // The advert system: its manager (pre-roll, pause and start-up adverts,
