@@ -63,6 +63,17 @@ Label* LoginOverlayLook::label(const Rect& frame, const QString& text, const QFo
     return label;
 }
 
+Button* LoginOverlayLook::button(View* host, const Rect& frame, const QString& title, const QFont& font,
+                                 const QColor& colour)
+{
+    auto* button = new Button(frame);
+    button->setTitle(title);
+    button->setTitleColor(colour);
+    button->titleLabel()->setFont(font);
+    host->addSubview(button);
+    return button;
+}
+
 void LoginOverlayLook::addFieldBackground(TextField* field)
 {
     View* host = field ? field->superview() : nullptr;
@@ -203,26 +214,17 @@ void QVLoginViewController::loadView()
     m_rememberPwdButton = loginOverlayCheckBox(Rect(258, 218, 110, 24), QStringLiteral("记住密码"));
     m_rememberPwdButton->addTarget(this, &QVLoginViewController::checkRememberPwd, ControlEventTouchUpInside);
     root->addSubview(m_rememberPwdButton);
-    m_findPwdBtn = new Button(Rect(378, 218, 96, 24));
-    m_findPwdBtn->setTitle(QStringLiteral("忘记密码？"));
-    m_findPwdBtn->setTitleColor(QColor(40, 110, 200));
-    m_findPwdBtn->titleLabel()->setFont(fonts::systemFont(15));
+    m_findPwdBtn = LoginOverlayLook::button(root, Rect(378, 218, 96, 24), QStringLiteral("忘记密码？"),
+                                            fonts::systemFont(15), QColor(40, 110, 200));
     m_findPwdBtn->addTarget(this, &QVLoginViewController::forgetPwd, ControlEventTouchUpInside);
-    root->addSubview(m_findPwdBtn);
-
-    m_loginBtn = new Button(Rect(140, 252, 155, 44));
-    m_loginBtn->setTitle(QStringLiteral("登录"));
-    m_loginBtn->titleLabel()->setFont(fonts::boldSystemFont(20));
+    m_loginBtn = LoginOverlayLook::button(root, Rect(140, 252, 155, 44), QStringLiteral("登录"),
+                                          fonts::boldSystemFont(20), Qt::white);
     m_loginBtn->addTarget(this, &QVLoginViewController::loginClicked, ControlEventTouchUpInside);
-    root->addSubview(m_loginBtn);
-    m_registerBtn = new Button(Rect(315, 252, 155, 44));
-    m_registerBtn->setTitle(QStringLiteral("注册新账号"));
-    m_registerBtn->setTitleColor(QColor::fromRgbF(0.3, 0.3, 0.3));
+    m_registerBtn = LoginOverlayLook::button(root, Rect(315, 252, 155, 44), QStringLiteral("注册新账号"),
+                                             fonts::boldSystemFont(20), QColor::fromRgbF(0.3, 0.3, 0.3));
     m_registerBtn->setTitleShadowColor(Qt::white);
     m_registerBtn->titleLabel()->setShadowOffset(Size(0, 1));
-    m_registerBtn->titleLabel()->setFont(fonts::boldSystemFont(20));
     m_registerBtn->addTarget(this, &QVLoginViewController::registerClicked, ControlEventTouchUpInside);
-    root->addSubview(m_registerBtn);
 
     for (TextField* field : {m_passportField, m_pwdField}) {
         field->setDelegate(this, this);

@@ -143,31 +143,20 @@ void RegistrationViewController::loadView()
     root->addSubview(LoginOverlayLook::label(Rect(455, 237, 140, 40), QStringLiteral("看不清？点图换一张"),
                                        fonts::systemFont(12), kRegistrationLabelGrey));
 
-    m_agreeButton = new Button(Rect(138, 290, 150, 26));
-    m_agreeButton->setTitle(QStringLiteral(" 我已阅读并同意"));
-    m_agreeButton->titleLabel()->setFont(fonts::systemFont(15));
+    const QColor link(40, 110, 200);
+    m_agreeButton = LoginOverlayLook::button(root, Rect(138, 290, 150, 26), QStringLiteral(" 我已阅读并同意"),
+                                             fonts::systemFont(15), kRegistrationAgreeGrey);
     m_agreeButton->addTarget(this, &RegistrationViewController::agree, ControlEventTouchUpInside);
-    root->addSubview(m_agreeButton);
-    m_protocolButton = new Button(Rect(288, 290, 110, 26));
-    m_protocolButton->setTitle(QStringLiteral("《用户协议》"));
-    m_protocolButton->setTitleColor(QColor(40, 110, 200));
-    m_protocolButton->titleLabel()->setFont(fonts::systemFont(15));
+    m_protocolButton = LoginOverlayLook::button(root, Rect(288, 290, 110, 26), QStringLiteral("《用户协议》"),
+                                                fonts::systemFont(15), link);
     m_protocolButton->addTarget(this, &RegistrationViewController::showRegisterProtocol, ControlEventTouchUpInside);
-    root->addSubview(m_protocolButton);
-
-    m_registerButton = new Button(Rect(140, 326, 155, 44));
-    m_registerButton->setTitle(QStringLiteral("注册"));
-    m_registerButton->setTitleColor(QColor::fromRgbF(0.3, 0.3, 0.3));
+    m_registerButton = LoginOverlayLook::button(root, Rect(140, 326, 155, 44), QStringLiteral("注册"),
+                                                fonts::boldSystemFont(20), QColor::fromRgbF(0.3, 0.3, 0.3));
     m_registerButton->setTitleColor(QColor::fromRgbF(0.65, 0.65, 0.65), ControlStateDisabled);
-    m_registerButton->titleLabel()->setFont(fonts::boldSystemFont(20));
     m_registerButton->addTarget(this, &RegistrationViewController::doRegister, ControlEventTouchUpInside);
-    root->addSubview(m_registerButton);
-    m_backToLoginButton = new Button(Rect(315, 326, 155, 44));
-    m_backToLoginButton->setTitle(QStringLiteral("已有账号，去登录"));
-    m_backToLoginButton->setTitleColor(QColor(40, 110, 200));
-    m_backToLoginButton->titleLabel()->setFont(fonts::systemFont(16));
+    m_backToLoginButton = LoginOverlayLook::button(root, Rect(315, 326, 155, 44), QStringLiteral("已有账号，去登录"),
+                                                   fonts::systemFont(16), link);
     m_backToLoginButton->addTarget(this, &RegistrationViewController::back, ControlEventTouchUpInside);
-    root->addSubview(m_backToLoginButton);
 
     for (LoginTextField* field : {m_emailTextField, m_pwdTextField, m_pwdConfirmTextField, m_checkcodeTextField}) {
         field->setDelegate(this, this);

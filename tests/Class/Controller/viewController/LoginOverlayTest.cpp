@@ -307,7 +307,14 @@ TEST_F(LoginOverlayTest, ProviderButtons)
     EXPECT_EQ(qq->textlabel()->text(), "qq登录");
     EXPECT_EQ(qq->textlabel()->frame().origin, Point(50, 15));
     EXPECT_TRUE(qq->selectedImage()->isHidden());
-    ASSERT_TRUE(testing_support::runUntil([&] { return !qq->iconView()->image().isNull(); }, 8000));
+    ASSERT_TRUE(testing_support::runUntil(
+        [&] {
+            for (const auto& button : overlay->providerViews())
+                if (button->iconView()->image().isNull())
+                    return false;
+            return true;
+        },
+        8000));
     overlay->descriptionLabel()->setText("登录后可以收藏视频");
     savePanelPicture("login-overlay");
 
