@@ -21,6 +21,7 @@ import guidance
 import header_bar
 import home
 import info_comments
+import login
 import personal_centre
 import play_history
 import player_board
@@ -36,7 +37,7 @@ import views
 import web
 import wireless_share
 
-ENTRIES = (adverts, browsing, channel_icons, contest, detail_page, detail_tools, download_page, downloads, episode_lists, guidance, header_bar, home, info_comments, personal_centre, play_history, player_board,
+ENTRIES = (adverts, browsing, channel_icons, contest, detail_page, detail_tools, download_page, downloads, episode_lists, guidance, header_bar, home, info_comments, login, personal_centre, play_history, player_board,
            player_controls, player_side, posters, shell, tab_bar, uploads, user_centre, utility, views, web,
            wireless_share)
 RESOURCES = "resources/"

@@ -149,8 +149,9 @@ public:
 class PersonalCenterService {
 public:
     virtual ~PersonalCenterService() = default;
-    // New overlays; null where the pages are not there.
-    virtual std::unique_ptr<LoginPanel> makeLoginPanel() { return nullptr; }
+    // A new login overlay (AppLoginOverlay.cpp: the personal centre's own).
+    virtual std::unique_ptr<LoginPanel> makeLoginPanel();
+    // A new bind overlay; null where the pages are not there.
     virtual std::unique_ptr<BindPanel> makeBindPanel() { return nullptr; }
     virtual platform::ui::ViewController* personalCenterViewController() { return nullptr; }
     // Releases the play-position store (memory pressure, termination).

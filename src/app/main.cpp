@@ -22,6 +22,7 @@
 #include "Class/PlayRecording/PlayRecordingShell.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "AppDetailSheets.h"
+#include "AppLoginOverlay.h"
 #include "AppPersonalCenter.h"
 #include "Class/PersonalCenter/AlbumLists/PersonalCenterPagesEditing.h"
 #include "AppPromotionPages.h"
@@ -476,6 +477,10 @@ void installServices()
     root.install<PersonalCenterEditing>(std::make_shared<PersonalCenterPagesEditing>());
     root.install<UploadPagesShell>(std::make_shared<AppUploadPagesShell>());
     root.install<PersonalCenterService>(std::make_shared<AppPersonalCenterService>());
+    // The login overlay's neighbours: providers, the cannot-connect alert, the player, the agreement.
+    root.install<LoginOverlayShell>(std::make_shared<AppLoginOverlayShell>());
+    // The player's login board opens the same overlay.
+    root.install<QMPlayerAppShell>(std::make_shared<AppPlayerLoginShell>());
     // The singing-contest page the shell closes with its pop-up views.
     root.install<RurodAvuvuShell>(std::make_shared<AppRurodAvuvuShell>());
     // The advert system: its manager (pre-roll, pause and start-up adverts,

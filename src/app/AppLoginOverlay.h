@@ -1,0 +1,50 @@
+#pragma once
+// The login overlay as the application plugs it in: the panel controller
+// the delegate lays out (PersonalCenterService::makeLoginPanel makes it),
+// and what the overlay asks of the application (the delegate's provider
+// list and its cannot-connect alert, the shared player, the agreement's web
+// view); and the player screen's way to the overlay (its login board).
+// Installed by main.cpp. Main thread only.
+#include "AppNeighbours.h"
+#include "Class/Controller/viewController/QVLoginViewController.h"
+#include "Class/VideoPlayer/QMPlayerTabletNeighbours.h"
+
+#include <memory>
+
+class AppLoginPanel : public LoginPanel {
+public:
+    AppLoginPanel();
+    ~AppLoginPanel() override;
+    platform::ui::View* view() override;
+    platform::ui::View* closeButton() override;
+    platform::ui::View* maskView() override;
+    void setDescription(const QString& text) override;
+    void viewDidAppear() override;
+    void cancelLogin() override;
+    void switchToRegistration() override;
+    QVLoginViewController* controller() const { return m_controller.get(); }
+
+private:
+    std::unique_ptr<QVLoginViewController> m_controller;
+};
+
+class AppLoginOverlayShell : public LoginOverlayShell {
+public:
+    QVariantList providerList() const override;
+    void reloadProviderList() override;
+    void cannotConnectAlert() override;
+    void pausePlayer() override;
+    void resumePlayer() override;
+    // The user centre's web view loading the agreement.
+    platform::ui::View* makeAgreementWebView(const platform::ui::Rect& frame, const QString& address) override;
+};
+
+// What the player screen asks of the application, as far as the login
+// overlay goes: the overlay over the view given, or over the root tab bar
+// controller's view when the player names none. The rest keeps the
+// interface's defaults.
+class AppPlayerLoginShell : public QMPlayerAppShell {
+public:
+    void showLoginViewWithController(platform::ui::ViewController* controller, platform::ui::View* view,
+                                     const QString& description) override;
+};
