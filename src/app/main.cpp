@@ -8,6 +8,7 @@
 #include "Class/Controller/viewController/ChannelSuggestionView.h"
 #include "Logging.h"
 #include "Class/Controller/viewController/PageServices.h"
+#include "Class/Controller/Search/SearchBackgroundView.h"
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
 #include "Class/Controller/viewController/WebPages/WebViewController.h"
 #include "Class/Download/DownloadRemindViewController.h"
@@ -372,6 +373,13 @@ public:
     }
 };
 
+// The search overlay pauses and resumes the shared player screen.
+class SearchOverlaySharedPlayer : public SearchOverlayPlayer {
+public:
+    void playerPause() override { QMVideoPlayerViewController_iPad::sharedPlayerPause(); }
+    void playerPlay() override { QMVideoPlayerViewController_iPad::sharedPlayerPlay(); }
+};
+
 // Every service the program installs. What is not listed answers with its
 // slot's default (see platform/foundation/Services.h).
 void installServices()
@@ -432,6 +440,8 @@ void installServices()
     root.install<DownloadSheetShell>(std::make_shared<AppDownloadSheetShell>());
     root.install<MessagingShareService>(std::make_shared<AppMessagingShare>());
     root.install<VideoPlayerScreen>(std::make_shared<SharedPlayerScreen>());
+    root.install<SearchOverlayOpening>(std::make_shared<SearchBackgroundOpening>());
+    root.install<SearchOverlayPlayer>(std::make_shared<SearchOverlaySharedPlayer>());
     // The suggestion strip above the channel lists.
     root.install<ChannelSuggestionViewMaker>(std::make_shared<ChannelSuggestionStripMaker>());
     // The shared player as the live TV page plays its channels inline.
