@@ -27,6 +27,11 @@ SearchBackgroundView::~SearchBackgroundView()
     }
 }
 
+SearchInputViewController* SearchBackgroundView::searchInputVC() const
+{
+    return m_searchInputVC.data();
+}
+
 void SearchBackgroundView::loadViewWithDelegate(VideoPlayBaseController* page)
 {
     if (!m_blackView) {
@@ -59,6 +64,7 @@ void SearchBackgroundView::myViewWillApear(bool, VideoPlayBaseController* page)
     platform::cancelPreviousPerformRequests(m_guard);
     clearView();
     loadViewWithDelegate(page);
+    m_open = true;
     addNotifications();
     platform::service<SearchOverlayPlayer>()->playerPause();
     View::animate(kFadeDuration, [dim = m_blackView] {
@@ -78,8 +84,9 @@ void SearchBackgroundView::notificationCloseSearchView(const platform::Notificat
 void SearchBackgroundView::myViewWillDisapear(bool animated)
 {
     m_closeObserver.reset();
-    if (!m_searchInputVC)
+    if (!m_open || !m_searchInputVC)
         return;
+    m_open = false;
     if (animated)
         View::beginAnimations(QStringLiteral("SearchBackgrounViewShow"));
     if (animated)
@@ -121,7 +128,7 @@ void SearchBackgroundView::clearView()
 void SearchBackgroundView::touchesEnded(const TouchSet& touches, const Event*)
 {
     const Touch* touch = touches.anyObject();
-    if (!touch || !m_searchInputVC)
+    if (!touch || !m_open)
         return;
     if (touch->locationInView(this).y >= kHeaderZoneHeight)
         myViewWillDisapear(false);

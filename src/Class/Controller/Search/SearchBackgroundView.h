@@ -35,8 +35,9 @@ public:
     ~SearchBackgroundView() override;
 
     platform::ui::View* blackView() const { return m_blackView.data(); }
-    SearchInputViewController* searchInputVC() const { return m_searchInputVC.data(); }
-    bool isOpen() const { return m_searchInputVC != nullptr; }
+    SearchInputViewController* searchInputVC() const;
+    // From the opening until the close starts (the fade-out is closed already).
+    bool isOpen() const { return m_open; }
 
     // Opens the overlay for the page.
     void myViewWillApear(bool animated, VideoPlayBaseController* page);
@@ -55,6 +56,7 @@ private:
     // close may come from inside one of its own controls).
     QPointer<SearchInputViewController> m_searchInputVC;
     platform::ObserverToken m_closeObserver;
+    bool m_open = false;
     platform::Guard m_guard;
 };
 

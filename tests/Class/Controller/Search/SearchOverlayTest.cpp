@@ -130,7 +130,7 @@ protected:
     // Taps the header bar's search button and lets the overlay open.
     SearchInputViewController* open()
     {
-        page.headerBar()->searchBtnOnClick();
+        page.headerBar()->searchBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
         runUntil([&] { return overlay() && overlay()->isOpen(); });
         return overlay() ? overlay()->searchInputVC() : nullptr;
     }
@@ -323,5 +323,18 @@ TEST_F(SearchOverlayTest, TheOverlayClosesByTheDimAreaTheBackButtonAndATabChange
     static const int zero = 0;
     platform::NotificationCenter::defaultCenter().post(kNSNotificationCloseSearchView, &zero);
     EXPECT_FALSE(overlay()->isOpen());
-    EXPECT_EQ(player->calls.size(), 6);
+    EXPECT_FALSE(overlay()->superview());
+
+    // Closed with the fade: off the page 0.3 s later.
+    ASSERT_TRUE(open());
+    static const int one = 1;
+    platform::NotificationCenter::defaultCenter().post(kNSNotificationCloseSearchView, &one);
+    EXPECT_FALSE(overlay()->isOpen());
+    EXPECT_EQ(overlay()->superview(), page.view());
+    EXPECT_DOUBLE_EQ(overlay()->blackView()->alpha(), 0);
+    time.advance(0.3);
+    EXPECT_FALSE(overlay()->superview());
+    EXPECT_FALSE(overlay()->searchInputVC());
+    EXPECT_EQ(player->calls.size(), 8);
+    EXPECT_EQ(posted.count(kNSNotificationShowSearchView), 4);
 }
