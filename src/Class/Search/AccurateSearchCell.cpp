@@ -49,7 +49,7 @@ ThirdPartBtn::ThirdPartBtn(double x, double y) : Button(Rect(x, y, kWidth, kHeig
     setBackgroundImage(Image::named(QStringLiteral("Search－Btn-Source－Selected.png")), ControlStateHighlighted);
     setTitleColor(kAccurateTextColour);
     titleLabel()->setFont(fonts::systemFont(14));
-    m_imageLoader = std::make_unique<QVImageLoader>(QString::fromUtf8(kAccurateImageFolder), this, true, true);
+    m_imageLoader = std::make_unique<QVImageLoader>(QString::fromUtf8(kAccurateImageFolder), this, true, false);
 }
 
 ThirdPartBtn::~ThirdPartBtn()
@@ -216,7 +216,7 @@ AccurateSearchCell::AccurateSearchCell(const QString& reuseIdentifier)
     setSelectionStyle(TableViewCellSelectionStyle::None);
     setBackgroundColor(Qt::transparent);
     m_imageLoader = std::make_unique<QVImageLoader>(QString::fromUtf8(kAccurateImageFolder),
-                                                    static_cast<QVImageLoaderDelegate*>(this), true, true);
+                                                    static_cast<QVImageLoaderDelegate*>(this), true, false);
     loadView();
     const platform::GuardRef guard = static_cast<QVImageLoaderDelegate*>(this)->guard().ref();
     m_defaultIndexObserver = platform::NotificationCenter::defaultCenter().addObserver(
