@@ -17,6 +17,7 @@
 #include "Class/MidPage/BasicInfoCommentPanel.h"
 #include "Class/MidPage/MidPageParts.h"
 #include "Class/MidPage/MidPageSkeletonViewController.h"
+#include "Class/Search/SearchResViewController.h"
 #include "Class/MidPage/VideoListViews/MidPageVideoListViewControllerImpl.h"
 #include "Class/Network/DataService/LaunchLoadingPage.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
@@ -430,6 +431,8 @@ void installServices()
     root.install<MidPageFactory>(std::make_shared<MidPageFactoryImpl>());
     root.install<MidPageShell>(std::make_shared<MidPageNeighbour>());
     root.install<MidPageParts>(std::make_shared<MidPagePartsOfApp>());
+    // The results page the search overlay lays under its header bar.
+    root.install<SearchResultsOpening>(std::make_shared<SearchResultsPages>());
     // The provider login and binding pages of the comment composer and the account pages.
     root.install<ProviderWebPages>(std::make_shared<AppProviderWebPages>());
     // The detail page's share panel and download sheet, also opened by the
