@@ -38,6 +38,21 @@ TextField* SearchInputViewController::searchField() const
     return m_headerBar ? m_headerBar->searchField() : nullptr;
 }
 
+SearchKeywordsView* SearchInputViewController::hotwordsView() const
+{
+    return m_hotwordsView.data();
+}
+
+SearchKeywordsView* SearchInputViewController::historywordsView() const
+{
+    return m_historywordsView.data();
+}
+
+AssociationWordsTableViewController* SearchInputViewController::associationWordsTVC() const
+{
+    return m_associationWordsTVC.data();
+}
+
 bool SearchInputViewController::clearButtonShown() const
 {
     return m_headerBar && m_headerBar->searchField() && m_headerBar->searchField()->deleteButtonShown();

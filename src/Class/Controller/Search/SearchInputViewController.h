@@ -48,9 +48,9 @@ public:
     _QVHeaderBar* headerBar() const { return m_headerBar.data(); }
     platform::ui::TextField* searchField() const;
     platform::ui::View* containerView() const { return m_containerView.data(); }
-    SearchKeywordsView* hotwordsView() const { return m_hotwordsView.data(); }
-    SearchKeywordsView* historywordsView() const { return m_historywordsView.data(); }
-    AssociationWordsTableViewController* associationWordsTVC() const { return m_associationWordsTVC.data(); }
+    SearchKeywordsView* hotwordsView() const;
+    SearchKeywordsView* historywordsView() const;
+    AssociationWordsTableViewController* associationWordsTVC() const;
     platform::ui::PopoverController* associationWordsPopoverController() const { return m_popover.data(); }
     SearchAssociationWords* associationWords() const { return m_associationWords.get(); }
     SearchResultsPage* searchResViewController() const { return m_results.get(); }

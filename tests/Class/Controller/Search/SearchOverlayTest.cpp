@@ -18,12 +18,8 @@
 #include "Class/Controller/viewController/STTabBarController.h"
 #include "Class/Controller/viewController/VideoPlayBaseController.h"
 #include "Class/Utility/userDefaultUtility.h"
-#include "SampleService.h"
-#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
-#include "modules/NimbHTTPRequest/NimbDownloadCache.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Services.h"
-#include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -33,6 +29,7 @@
 #include "routes/endpoints.h"
 #include "support/ScreenPictures.h"
 #include "support/TestEnvironment.h"
+#include "SearchServiceFixture.h"
 
 #include <QCoreApplication>
 
@@ -88,16 +85,13 @@ QStringList searchOverlayHistoryOnDisk()
 
 } // namespace
 
-class SearchOverlayTest : public ::testing::Test {
+class SearchOverlayTest : public SearchServiceFixture {
 protected:
     void SetUp() override
     {
-        previousCachePath = NimbDownloadCache::sharedCache().storagePath();
-        NimbDownloadCache::sharedCache().setStoragePath(home.path() + "/ResponseCache");
-        ASSERT_TRUE(service.start());
-        sample::endpoints::resetRequests();
-        ConfigurationCenter::sharedCenter().setOpenAPIUrlBase(QString::fromStdString(service.baseUrl()));
-        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        SearchServiceFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         Application::shared().resetForTesting();
         View::setAnimationsEnabled(false);
         auto& root = platform::Services::root();
@@ -123,8 +117,7 @@ protected:
         View::setAnimationsEnabled(true);
         time.advance(5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        NimbDownloadCache::sharedCache().setStoragePath(previousCachePath);
-        ConfigurationCenter::sharedCenter().load();
+        SearchServiceFixture::TearDown();
     }
 
     // Taps the header bar's search button and lets the overlay open.
@@ -149,10 +142,7 @@ protected:
         return popover && popover->isPopoverVisible();
     }
 
-    testing_support::TemporaryHome home;
     testing_support::VirtualTime time;
-    sample::SampleService service;
-    QString previousCachePath;
     std::shared_ptr<SearchOverlayPlayerDouble> player = std::make_shared<SearchOverlayPlayerDouble>();
     std::shared_ptr<SearchOverlayResultsMaker> results = std::make_shared<SearchOverlayResultsMaker>();
     std::vector<platform::ObserverToken> observers;
