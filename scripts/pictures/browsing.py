@@ -24,6 +24,8 @@ pictures are their caps plus one pixel):
   DetailsPageLive－VideoList－Btn-SelectedBg.png     61 x 77  (caps 30, 30)
   orange_line.png                                    8 x 2   (the info page's title underline)
   flip_mask.png                                     16 x 16  (the dark mask behind a flipping cover)
+  Search-Delete.png                                 27 x 28  (the search history's clear button: a bin)
+  Search-Line.png                                    8 x 1   (the keyword panels' header line, stretched)
 """
 from functools import partial
 
@@ -124,6 +126,13 @@ def time_badge():
     return partial(draw, 69, 27, [(rounded(0, 0, 69, 27, 6), (232, 233, 236, 255))])
 
 
+def history_bin():
+    ink = (120, 122, 126, 255)
+    return partial(draw, 27, 28, [(rounded(10, 3, 17, 7, 1.5), ink), (rect(4, 6, 23, 8), ink),
+                                  (polygon([(6, 9), (21, 9), (19.5, 25), (7.5, 25)]), ink),
+                                  (rect(10, 12, 11.5, 22), WHITE), (rect(15.5, 12, 17, 22), WHITE)])
+
+
 def pictures():
     t = {}
     t["ChannelRecommendation-Bg.png"] = partial(shade, 8, 401, strip_background)
@@ -144,4 +153,6 @@ def pictures():
     t["DetailsPageLive－VideoList－Btn-SelectedBg.png"] = selected_row()
     t["orange_line.png"] = line(8, 2, (240, 130, 30, 255))
     t["flip_mask.png"] = line(16, 16, (0, 0, 0, 150))
+    t["Search-Delete.png"] = history_bin()
+    t["Search-Line.png"] = line(8, 1, (196, 198, 202, 255))
     return t

@@ -8,6 +8,7 @@
 #include "Class/Controller/viewController/ChannelSuggestionView.h"
 #include "Logging.h"
 #include "Class/Controller/viewController/PageServices.h"
+#include "Class/Controller/Search/SearchBackgroundView.h"
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
 #include "Class/Controller/viewController/WebPages/WebViewController.h"
 #include "Class/Download/DownloadRemindViewController.h"
@@ -16,6 +17,7 @@
 #include "Class/MidPage/BasicInfoCommentPanel.h"
 #include "Class/MidPage/MidPageParts.h"
 #include "Class/MidPage/MidPageSkeletonViewController.h"
+#include "Class/Search/SearchResViewController.h"
 #include "Class/MidPage/VideoListViews/MidPageVideoListViewControllerImpl.h"
 #include "Class/Network/DataService/LaunchLoadingPage.h"
 #include "Class/PlayRecording/PRPlayRecordingViewManager.h"
@@ -394,6 +396,13 @@ public:
     }
 };
 
+// The search overlay pauses and resumes the shared player screen.
+class SearchOverlaySharedPlayer : public SearchOverlayPlayer {
+public:
+    void playerPause() override { QMVideoPlayerViewController_iPad::sharedPlayerPause(); }
+    void playerPlay() override { QMVideoPlayerViewController_iPad::sharedPlayerPlay(); }
+};
+
 // Every service the program installs. What is not listed answers with its
 // slot's default (see platform/foundation/Services.h).
 void installServices()
@@ -446,6 +455,8 @@ void installServices()
     root.install<MidPageFactory>(std::make_shared<MidPageFactoryImpl>());
     root.install<MidPageShell>(std::make_shared<MidPageNeighbour>());
     root.install<MidPageParts>(std::make_shared<MidPagePartsOfApp>());
+    // The results page the search overlay lays under its header bar.
+    root.install<SearchResultsOpening>(std::make_shared<SearchResultsPages>());
     // The provider login and binding pages of the comment composer and the account pages.
     root.install<ProviderWebPages>(std::make_shared<AppProviderWebPages>());
     // The detail page's share panel and download sheet, also opened by the
@@ -456,6 +467,8 @@ void installServices()
     root.install<DownloadSheetShell>(std::make_shared<AppDownloadSheetShell>());
     root.install<MessagingShareService>(std::make_shared<AppMessagingShare>());
     root.install<VideoPlayerScreen>(std::make_shared<SharedPlayerScreen>());
+    root.install<SearchOverlayOpening>(std::make_shared<SearchBackgroundOpening>());
+    root.install<SearchOverlayPlayer>(std::make_shared<SearchOverlaySharedPlayer>());
     // The suggestion strip above the channel lists.
     root.install<ChannelSuggestionViewMaker>(std::make_shared<ChannelSuggestionStripMaker>());
     // The shared player as the live TV page plays its channels inline.

@@ -89,7 +89,7 @@ public:
     void loadFailed();
     void replaceVideos(const VideoAlbumList& videos, bool hasVideos);
     void updateTableViewState(const VideoAlbumList& videos, bool hasVideos);
-    bool isLastPage(const VideoAlbumList& videos, bool hasVideos) const;
+    virtual bool isLastPage(const VideoAlbumList& videos, bool hasVideos) const;
     unsigned getPageTotalCount() const;
     void setHaveMoreVideos();
     void setHaveNoMoreVideos();
@@ -120,7 +120,7 @@ public:
     void setHeadIndexArray(int row, int index);
     void autoResetIndexArray();
     void initOrderType();
-    void setVideoOrderType(int index);
+    virtual void setVideoOrderType(int index);
     void categorySortGrpViewSelected(categorySortGrpView* panel, int row, int index, int oldFocusIndex,
                                      bool updateIndexArray) override;
     void onLoadCategoriesDataFinish(const ChannelItem* channel);
@@ -157,7 +157,7 @@ public:
     void removeTableFooterIndicatorView();
     // Pages with a waiting view of their own turn the base's off.
     virtual void showWaitView(bool show);
-    void noVideoAlertShow(bool show);
+    virtual void noVideoAlertShow(bool show);
     void showNoVideoAlert();
     void cannotGetVideoInfoAlert();
     void createOfflineTipView();
@@ -165,10 +165,10 @@ public:
     void offlineButtonClicked() override;
     void reTryButtonClicked() override;
     int getLoadingViewHeight() const;
-    int getRowCount() const;
+    virtual int getRowCount() const;
     VideoAlbumList getVideosAtIndexPath(const platform::ui::IndexPath& path, int columnCount) const;
     void updateTableView();
-    void _updateTableView();
+    virtual void _updateTableView();
     void clearData();
     virtual void clearAllVisibleTableViewCell();
     void adjustTableViewContentInset();
@@ -226,6 +226,16 @@ protected:
     void setCategoryFilterArray(const ChannelFilterList& filters) { m_categoryFilterArray = filters; }
     const ChannelFilterList& categoryFilterArray() const { return m_categoryFilterArray; }
     void setIndexArrayValues(const std::vector<int>& indexes) { m_indexArray = indexes; }
+    // Pages that load their list their own way keep it and its counters here.
+    VideoAlbumList& mutableVideoAlbums() { return m_videoAlbums; }
+    void setVideoTotalCount(unsigned count) { m_videoTotalCount = count; }
+    void setCurrentPageNum(unsigned page) { m_currentPageNum = page; }
+    void setVideoCountPerPage(unsigned count) { m_nVideoCountPerPage = count; }
+    void setOrderType(unsigned type) { m_nOrderType = type; }
+    bool bViewCleared() const { return m_bViewCleared; }
+    void setViewCleared(bool cleared) { m_bViewCleared = cleared; }
+    bool bEnterVideoPlayerView() const { return m_bEnterVideoPlayerView; }
+    unsigned nVideoCountPerPage() const { return m_nVideoCountPerPage; }
 
     QPointer<platform::ui::TableView> m_tableView;
 

@@ -53,6 +53,10 @@ public:
     virtual QString getCacheDir() const { return {}; }
     _QVHeaderBar* headerBar() const { return m_headerBar.data(); }
     void searchBtnOnClick(QObject* sender) override;
+    // The page's search overlay once made (by the search opening); kept
+    // between openings, on the page's view only while open.
+    platform::ui::View* searchBgView() const { return m_searchBgView.get(); }
+    void setSearchBgView(std::unique_ptr<platform::ui::View> overlay) { m_searchBgView = std::move(overlay); }
 
     // --- detail page and player ---
     void playVideoWithVideoAlbum(const VideoAlbumPtr& album);
@@ -103,4 +107,6 @@ private:
     VideoAlbumPtr m_videoAlbumOnShown;
     std::shared_ptr<MidPageSkeletonViewController> m_midPage;
     QPointer<CustomNetWorkErrTipView> m_networkErrTipView;
+    // Destroyed before the page's view, from which it takes itself out.
+    std::unique_ptr<platform::ui::View> m_searchBgView;
 };

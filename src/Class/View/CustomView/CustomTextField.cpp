@@ -35,8 +35,7 @@ void CustomTextField::setCustomSearchIcon()
         del->addTarget(this, &CustomTextField::clearText, ControlEventTouchUpInside);
         right->addSubview(del);
         setRightView(right);
-        setRightViewMode(TextFieldViewMode::Always);
-        right->setHidden(true);
+        setDeleteButtonShown(false);
     }
     setExclusiveTouch(true);
 }
@@ -44,9 +43,16 @@ void CustomTextField::setCustomSearchIcon()
 void CustomTextField::clearText()
 {
     setText(QString());
-    if (rightView())
-        rightView()->setHidden(true);
+    setDeleteButtonShown(false);
     becomeFirstResponder();
+}
+
+void CustomTextField::setDeleteButtonShown(bool shown)
+{
+    if (!rightView())
+        return;
+    setRightViewMode(shown ? TextFieldViewMode::Always : TextFieldViewMode::Never);
+    rightView()->setHidden(!shown);
 }
 
 Rect CustomTextField::textRectForBounds(const Rect& b) const

@@ -13,6 +13,9 @@ public:
     void setCustomSearchIcon();
     // Empties the field, hides the delete button and keeps the keyboard up.
     void clearText();
+    // The delete button on the right; hidden until shown here (layout keeps it so).
+    void setDeleteButtonShown(bool shown);
+    bool deleteButtonShown() const { return rightView() && rightViewMode() == platform::ui::TextFieldViewMode::Always; }
 
     platform::ui::Rect textRectForBounds(const platform::ui::Rect& b) const override;
     platform::ui::Rect editingRectForBounds(const platform::ui::Rect& b) const override;

@@ -3,12 +3,9 @@
 // newer request cancelling the older, the list closed by deleting the last
 // character, the 100-character limit and the words of an answer.
 #include "Class/Controller/Search/SearchAssociationWords.h"
-#include "SampleService.h"
-#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
-#include "modules/NimbHTTPRequest/NimbDownloadCache.h"
-#include "platform/net/NetworkMonitor.h"
 #include "routes/endpoints.h"
 #include "support/TestEnvironment.h"
+#include "SearchServiceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +13,14 @@ using testing_support::runUntil;
 
 namespace {
 
-class SearchAssociationWordsTest : public ::testing::Test {
+class SearchAssociationWordsTest : public SearchServiceFixture {
 protected:
     void SetUp() override
     {
-        previousCachePath = NimbDownloadCache::sharedCache().storagePath();
-        NimbDownloadCache::sharedCache().setStoragePath(home.path() + "/ResponseCache");
-        ASSERT_TRUE(service.start());
-        sample::endpoints::resetRequests();
-        ConfigurationCenter::sharedCenter().setOpenAPIUrlBase(QString::fromStdString(service.baseUrl()));
-        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        SearchServiceFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         words.setWordsHandler([this](const QStringList& list) { shown << list.join("|"); });
-    }
-    void TearDown() override
-    {
-        NimbDownloadCache::sharedCache().setStoragePath(previousCachePath);
-        ConfigurationCenter::sharedCenter().load();
     }
     // Types one character at the end of the field.
     bool type(const QString& character)
@@ -43,10 +32,7 @@ protected:
     }
     int hintRequests() { return sample::endpoints::lastRequest("/searcher/hint.json").path.empty() ? 0 : 1; }
 
-    testing_support::TemporaryHome home;
     testing_support::VirtualTime time;
-    sample::SampleService service;
-    QString previousCachePath;
     QString field;
     QStringList shown;
     SearchAssociationWords words{[this] { return field; }};

@@ -4,13 +4,10 @@
 // (against the sample service) and the taps handed to the input page.
 #include "Class/Controller/Search/SearchKeywordsModel.h"
 #include "Class/Utility/userDefaultUtility.h"
-#include "SampleService.h"
-#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
-#include "modules/NimbHTTPRequest/NimbDownloadCache.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/net/NetworkMonitor.h"
 #include "routes/endpoints.h"
 #include "support/TestEnvironment.h"
+#include "SearchServiceFixture.h"
 
 #include "../../UserActionLogCapture.h"
 
@@ -41,22 +38,14 @@ struct SearchKeywordsTaps : SearchKeywordsViewDelegate {
     QStringList chosen;
 };
 
-class SearchKeywordsModelTest : public ::testing::Test {
+class SearchKeywordsModelTest : public SearchServiceFixture {
 protected:
     void SetUp() override
     {
-        previousCachePath = NimbDownloadCache::sharedCache().storagePath();
-        NimbDownloadCache::sharedCache().setStoragePath(home.path() + "/ResponseCache");
-        ASSERT_TRUE(service.start());
-        sample::endpoints::resetRequests();
-        ConfigurationCenter::sharedCenter().setOpenAPIUrlBase(QString::fromStdString(service.baseUrl()));
-        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+        SearchServiceFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         captureUserActionLogs(actions);
-    }
-    void TearDown() override
-    {
-        NimbDownloadCache::sharedCache().setStoragePath(previousCachePath);
-        ConfigurationCenter::sharedCenter().load();
     }
     // A history panel whose file holds `stored`.
     std::unique_ptr<SearchKeywordsModel> historyWith(const QStringList& stored)
@@ -69,9 +58,6 @@ protected:
         return runUntil([&] { return panel.requestID() == 0; });
     }
 
-    testing_support::TemporaryHome home;
-    sample::SampleService service;
-    QString previousCachePath;
     QStringList actions;
 };
 

@@ -4,12 +4,16 @@
 //   - the comment posting answers status 1;
 //   - the comment list of album 4545 holds 45 comments and answers the page
 //     asked for by "start" and "size"; album 4500 has none;
+//   - the exact and the video search answer generated results for the
+//     keywords of routes/search.h; an outside video's play information is
+//     a web page of the service;
 //   - the push endpoint answers {"status": 200}, the feedback endpoint
 //     too, or a message's link list (routes/pushdetails.h).
 // The play permission of the store is answered by the older route set.
 #include "routes/endpoints.h"
 #include "routes/homepage.h"
 #include "routes/pushdetails.h"
+#include "routes/search.h"
 
 #include "SampleService.h"
 
@@ -76,6 +80,17 @@ ReceivedRequest lastRequest(const std::string& pathSuffix)
     return {};
 }
 
+std::vector<ReceivedRequest> requestsOn(const std::string& pathSuffix)
+{
+    std::vector<ReceivedRequest> found;
+    std::lock_guard lock(g_lock);
+    for (const ReceivedRequest& r : g_requests)
+        if (r.path.size() >= pathSuffix.size()
+            && r.path.compare(r.path.size() - pathSuffix.size(), pathSuffix.size(), pathSuffix) == 0)
+            found.push_back(r);
+    return found;
+}
+
 void resetRequests()
 {
     std::lock_guard lock(g_lock);
@@ -118,6 +133,13 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
                 res.set_content(comments, "application/json; charset=utf-8");
                 return;
             }
+            const std::string generated = req.path.ends_with("/album.json")   ? sample::search::exactAnswer(req.params, ctx->baseUrl)
+                                          : req.path.ends_with("/video.json") ? sample::search::videosAnswer(req.params, ctx->baseUrl)
+                                                                              : std::string();
+            if (!generated.empty()) {
+                res.set_content(generated, "application/json; charset=utf-8");
+                return;
+            }
             if (themes && req.get_param_value("pageSize") == "9") {
                 res.set_content(sample::homepage::homeThemes(ctx->baseUrl), "application/json; charset=utf-8");
                 return;
@@ -129,6 +151,16 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
             res.set_content(body, "application/json; charset=utf-8");
         });
     }
+    server.Get(R"(/video/webVideoInfo/(\d+)\.json)", [ctx](const httplib::Request& req, httplib::Response& res) {
+        record(req);
+        res.set_header("Connection", "close");
+        res.set_content(sample::search::outsidePlayInfo(std::atoi(req.matches[1].str().c_str()), ctx->baseUrl),
+                        "application/json; charset=utf-8");
+    });
+    server.Get(R"(/pictures/site/(\d+)\.bmp)", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Connection", "close");
+        res.set_content(sample::search::siteLogo(std::atoi(req.matches[1].str().c_str())), "image/bmp");
+    });
     server.Get(R"(/mobile_user/push/uploadtoken\.json)", [](const httplib::Request& req, httplib::Response& res) {
         record(req);
         res.set_header("Connection", "close");

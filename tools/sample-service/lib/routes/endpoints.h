@@ -4,6 +4,7 @@
 // and the last request each route received (tests compare what was sent).
 #include <map>
 #include <string>
+#include <vector>
 
 namespace sample::endpoints {
 
@@ -16,6 +17,8 @@ struct ReceivedRequest {
 
 // The last request whose path ends with `pathSuffix`; empty when none.
 ReceivedRequest lastRequest(const std::string& pathSuffix);
+// Every request whose path ends with `pathSuffix`, oldest first.
+std::vector<ReceivedRequest> requestsOn(const std::string& pathSuffix);
 void resetRequests();
 
 } // namespace sample::endpoints

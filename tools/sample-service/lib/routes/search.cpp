@@ -1,0 +1,150 @@
+// Generated search answers (routes/search.h); served by the endpoint set.
+#include "routes/search.h"
+#include "routes/pictures.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace sample::search {
+
+namespace {
+
+std::string searchParam(const std::multimap<std::string, std::string>& params, const std::string& name)
+{
+    const auto it = params.find(name);
+    return it == params.end() ? std::string() : it->second;
+}
+
+std::string searchQuoted(const std::string& text)
+{
+    return "\"" + sample::pictures::jsonEscaped(text) + "\"";
+}
+
+std::string searchPoster(const std::string& baseUrl, int sid)
+{
+    return baseUrl + "/pictures/album/" + std::to_string(sid);
+}
+
+// A poster tile's album of the person's videos or of the video search.
+std::string searchTileAlbum(const std::string& baseUrl, int sid, const std::string& title, const std::string& tip)
+{
+    std::ostringstream out;
+    out << "{\"sid\": " << sid << ", \"vid\": " << sid * 10 + 1 << ", \"tv_name\": " << searchQuoted(title)
+        << ", \"album_name\": " << searchQuoted(title) << ", \"type\": 1, \"tip\": " << searchQuoted(tip)
+        << ", \"ver_big_pic\": " << searchQuoted(searchPoster(baseUrl, sid) + "-v.bmp")
+        << ", \"hor_big_pic\": " << searchQuoted(searchPoster(baseUrl, sid) + "-h.bmp") << "}";
+    return out.str();
+}
+
+struct SearchSite {
+    int id;
+    const char* domain;
+    const char* name;
+};
+
+constexpr SearchSite kSearchSites[] = {
+    {1, "qiu.example", "本站"},     {11, "river.example", "河流网"}, {12, "bridge.example", "桥梁视频"},
+    {13, "lamp.example", "灯塔"},   {14, "cloud.example", "云影"},   {15, "pine.example", "松林"},
+    {16, "stone.example", "石桥"}, {17, "sail.example", "帆影"},    {18, "moon.example", "月台"},
+};
+
+// A site offering one video of the album; the service's own site has no web page.
+std::string searchSource(const std::string& baseUrl, const SearchSite& site, int vid)
+{
+    std::ostringstream out;
+    out << "{\"id\": " << site.id << ", \"domain\": " << searchQuoted(site.domain) << ", \"name\": "
+        << searchQuoted(site.name) << ", \"img\": " << searchQuoted(baseUrl + "/pictures/site/" + std::to_string(site.id) + ".bmp")
+        << ", \"list\": [{\"vid\": " << vid << ", \"tv_name\": \"1\", \"url_html5\": "
+        << searchQuoted(baseUrl + "/web/echo?site=" + site.domain) << "}]}";
+    return out.str();
+}
+
+std::string searchAlbum(const std::string& baseUrl, int sid, int cid, const std::string& title,
+                        const std::string& director, const std::string& actors, const std::string& tip,
+                        const std::string& description, const std::string& sources)
+{
+    std::ostringstream out;
+    out << "{\"sid\": " << sid << ", \"cid\": " << cid << ", \"type\": 1, \"tv_name\": " << searchQuoted(title)
+        << ", \"director\": " << searchQuoted(director) << ", \"tv_desc\": " << searchQuoted(description)
+        << ", \"ver_big_pic\": " << searchQuoted(searchPoster(baseUrl, sid) + "-v.bmp");
+    if (!actors.empty())
+        out << ", \"main_actor\": " << searchQuoted(actors);
+    if (!tip.empty())
+        out << ", \"tip\": " << searchQuoted(tip);
+    out << ", \"video_list\": [" << sources << "]}";
+    return out.str();
+}
+
+} // namespace
+
+std::string exactAnswer(const std::multimap<std::string, std::string>& params, const std::string& baseUrl)
+{
+    const std::string key = searchParam(params, "key");
+    if (key == kNothingKeyword)
+        return R"({"status": 200, "data": {}})";
+    if (key != kFoundKeyword)
+        return {};
+    std::ostringstream films, songs;
+    for (int i = 0; i < 7; ++i)
+        films << (i ? ", " : "") << searchTileAlbum(baseUrl, 6101 + i, "渡口故事 " + std::to_string(i + 1), "高清");
+    for (int i = 0; i < 6; ++i)
+        songs << (i ? ", " : "") << searchTileAlbum(baseUrl, 6201 + i, "渡口之歌 " + std::to_string(i + 1), "04:1" + std::to_string(i));
+    std::string outside;
+    for (int i = 1; i <= 8; ++i)
+        outside += (i > 1 ? ", " : "") + searchSource(baseUrl, kSearchSites[i], 620000 + i);
+    std::ostringstream out;
+    out << R"({"status": 200, "data": {"star": {"name": "林秋", "birth": "1980-02-03", "image": )"
+        << searchQuoted(searchPoster(baseUrl, 6900) + "-v.bmp")
+        << R"(, "nation": "中国", "professional": "演员", "desc": "舞台与银幕演员，出演多部以江河为题材的电影。",)"
+        << R"( "relate_videos": {"movie": [)" << films.str() << R"(], "music": [)" << songs.str() << "]}}, \"albums\": ["
+        << searchAlbum(baseUrl, 6001, 2, "渡口人家", "陈远", "林秋 王河", "更新至12集", "江边小镇上一家人的故事。",
+                       searchSource(baseUrl, kSearchSites[0], 600101))
+        << ", "
+        << searchAlbum(baseUrl, 6002, 1, "渡口之夜", "赵明", "林秋 李青", "高清", "一夜之间，渡口上发生的事。", outside)
+        << ", "
+        << searchAlbum(baseUrl, 6003, 1, "远方的渡口", "孙青", "", "", "寻找远方的渡口。",
+                       searchSource(baseUrl, kSearchSites[1], 630001))
+        << ", "
+        << searchAlbum(baseUrl, 6004, 7, "渡口夜话", "周川", "林秋", "", "每周一期的访谈。",
+                       searchSource(baseUrl, kSearchSites[2], 640001))
+        << "]}}";
+    return out.str();
+}
+
+std::string videosAnswer(const std::multimap<std::string, std::string>& params, const std::string& baseUrl)
+{
+    const std::string key = searchParam(params, "key");
+    if (key == kNothingKeyword)
+        return R"({"status": 200, "data": {"count": 0, "videos": []}})";
+    if (key != kFoundKeyword)
+        return {};
+    const int page = std::max(1, std::atoi(searchParam(params, "page").c_str()));
+    const int size = std::max(1, std::atoi(searchParam(params, "pageSize").c_str()));
+    std::ostringstream out;
+    out << "{\"status\": 200, \"data\": {\"count\": " << kFoundVideoCount << ", \"videos\": [";
+    for (int i = (page - 1) * size, n = 0; i < kFoundVideoCount && n < size; ++i, ++n)
+        out << (n ? ", " : "") << searchTileAlbum(baseUrl, 6301 + i, "渡口 " + std::to_string(i + 1), i % 2 ? "高清" : "更新至8集");
+    out << "]}}";
+    return out.str();
+}
+
+std::string outsidePlayInfo(int vid, const std::string& baseUrl)
+{
+    return "{\"status\": 200, \"data\": {\"id\": " + std::to_string(vid) + ", \"url\": "
+           + searchQuoted(baseUrl + "/web/echo?vid=" + std::to_string(vid)) + "}}";
+}
+
+std::string siteLogo(int siteId)
+{
+    const int hue = (siteId * 47) % 180;
+    return sample::pictures::bitmap(70, 22, [hue](int x, int y, uint8_t* rgb) {
+        const bool mark = x > 4 && x < 18 && y > 4 && y < 18;
+        const bool bar = x > 24 && x < 64 && y > 8 && y < 14;
+        rgb[0] = uint8_t(mark || bar ? 40 + hue : 250);
+        rgb[1] = uint8_t(mark || bar ? 200 - hue : 250);
+        rgb[2] = uint8_t(mark || bar ? 120 : 250);
+    });
+}
+
+} // namespace sample::search

@@ -1,0 +1,27 @@
+#pragma once
+// Generated answers of the search: the exact search and the paged video
+// search for the keyword "渡口" (a person with films and songs, an album of
+// the service itself, an album offered by eight other sites, one offered by
+// a single site and a variety album without tip; 45 videos in pages), and
+// for "无此片" (nothing found). Other keywords get the fixture answers.
+// The play address of an outside video is a web page of the service.
+#include <map>
+#include <string>
+
+namespace sample::search {
+
+// The keyword with a full answer, and the one that finds nothing.
+inline constexpr const char* kFoundKeyword = "渡口";
+inline constexpr const char* kNothingKeyword = "无此片";
+inline constexpr int kFoundVideoCount = 45;
+
+// The answer of the exact search ("album") or of the video search ("video")
+// for the request's parameters; empty for other keywords.
+std::string exactAnswer(const std::multimap<std::string, std::string>& params, const std::string& baseUrl);
+std::string videosAnswer(const std::multimap<std::string, std::string>& params, const std::string& baseUrl);
+// The play information of an outside video: its web page on the service.
+std::string outsidePlayInfo(int vid, const std::string& baseUrl);
+// A site's logo, 70 x 22.
+std::string siteLogo(int siteId);
+
+} // namespace sample::search
