@@ -226,10 +226,6 @@ protected:
     void setCategoryFilterArray(const ChannelFilterList& filters) { m_categoryFilterArray = filters; }
     const ChannelFilterList& categoryFilterArray() const { return m_categoryFilterArray; }
     void setIndexArrayValues(const std::vector<int>& indexes) { m_indexArray = indexes; }
-    // Pages that load their list their own way keep it and its counters here.
-    VideoAlbumList& mutableVideoAlbums() { return m_videoAlbums; }
-    void setVideoTotalCount(unsigned count) { m_videoTotalCount = count; }
-    void setCurrentPageNum(unsigned page) { m_currentPageNum = page; }
     void setVideoCountPerPage(unsigned count) { m_nVideoCountPerPage = count; }
     void setOrderType(unsigned type) { m_nOrderType = type; }
     bool bViewCleared() const { return m_bViewCleared; }
