@@ -1,4 +1,5 @@
 #include "AppPersonalCenter.h"
+#include "Class/View/ProviderViews/ProviderView.h"
 
 #include "Class/MidPage/MidPageCommonViewController.h"
 #include "Class/MidPage/ShareManagerViewController.h"
@@ -30,6 +31,30 @@ void AppPersonalCenterShell::showLoginView()
 {
     if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
         app->showLoginViewWithController(nullptr, rootView(), QString());
+}
+
+QList<ProviderItemPtr> AppPersonalCenterShell::providerList() const
+{
+    QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+    return app ? ProviderView::providersOf(app->providerList()) : QList<ProviderItemPtr>();
+}
+
+void AppPersonalCenterShell::reloadProviderList()
+{
+    if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+        app->reloadProviderList();
+}
+
+void AppPersonalCenterShell::CannotConnectToQumaVideoAlert()
+{
+    if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+        app->CannotConnectToQumaVideoAlert();
+}
+
+void AppPersonalCenterShell::showBindViewWithProviderItem(const ProviderItemPtr& provider)
+{
+    if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+        app->showBindViewWithProviderItem(QVariant::fromValue(provider), PersonalCenterViewController::sharedInstance());
 }
 
 View* AppPersonalCenterShell::rootView()

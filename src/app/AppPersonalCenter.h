@@ -26,6 +26,11 @@ public:
     bool showAppStoreConnectWithiTunesUrl(const QString& url) override;
     void clearCache() override;
     void setCurrentPopover(platform::ui::PopoverController* popover) override;
+    QList<ProviderItemPtr> providerList() const override;
+    void reloadProviderList() override;
+    void CannotConnectToQumaVideoAlert() override;
+    // Over the personal centre.
+    void showBindViewWithProviderItem(const ProviderItemPtr& provider) override;
     platform::ui::PopoverController* currentPopover() const { return m_currentPopover.data(); }
 
 private:
