@@ -9,7 +9,9 @@
 //  - the frames of a drag that scrolls the page through the kit's touch path
 //    (screen touches, the pan recogniser, the scroll view), each move timed
 //    as the touch's handling plus its paint: the slowest and the median, how
-//    many went over the budget and how many moved the page without a paint;
+//    many went over the budget and how many moved the page without a paint,
+//    and whether the surface then shows what a whole paint gives (the
+//    scrolled pixels are moved, not painted);
 // and the processor time of the whole process over --rest seconds left
 // alone, with the update alert open and after it is answered, as a fraction
 // of one core, for --rounds rounds each. The machine's other load shows in
@@ -36,9 +38,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <sys/resource.h>
 
@@ -205,13 +210,22 @@ void posterFrames(PaintCounter& counter)
                 m / kFrameMs, g_frames, m, painted, g_frames, painted ? pixels / painted : 0, 1024 * 768);
 }
 
-void dragFrames(BaseControl* page, PaintCounter& counter)
+// Whether the surface holds the pixels a paint of the whole screen gives.
+bool surfaceShowsWholePaint(QWidget* surface)
+{
+    const QImage shown =
+        surface->windowHandle()->screen()->grabWindow(surface->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return shown == Screen::mainScreen()->render(1.0).convertToFormat(QImage::Format_RGB32);
+}
+
+void dragFrames(BaseControl* page, PaintCounter& counter, QWidget* surface)
 {
     TableView* table = page->tableView();
     const Point start = uitest::screenPointOf(table);
     std::vector<double> ms;
     int over = 0;
     int missed = 0;
+    bool same = true;
     const double step = 6;
     const int moves = 60;
     uitest::pressAt(start);
@@ -234,6 +248,8 @@ void dragFrames(BaseControl* page, PaintCounter& counter)
         ms.push_back(elapsed);
         over += elapsed > kFrameMs ? 1 : 0;
         missed += didPaint ? 0 : 1;
+        if (i == moves - 1)
+            same = surfaceShowsWholePaint(surface);
         // A finger moves at most once a frame.
         const double rest = kFrameMs - elapsed;
         if (rest > 1)
@@ -241,10 +257,15 @@ void dragFrames(BaseControl* page, PaintCounter& counter)
     }
     uitest::releaseAt(at);
     paintPending(counter);
+    spinUntil([&] { return !table->isDecelerating(); }, 3);
+    paintPending(counter);
+    same = same && surfaceShowsWholePaint(surface);
     const double slowest = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
     std::printf("drag scroll: %zu frames, slowest %.3f and median %.3f of a 60 Hz frame (%.2f / %.2f ms); %d over "
                 "the budget, %d without a paint\n",
                 ms.size(), slowest / kFrameMs, median(ms) / kFrameMs, slowest, median(ms), over, missed);
+    std::printf("drag scroll: the surface %s a whole paint at the turn and after the drag\n",
+                same ? "matches" : "DIFFERS FROM");
 }
 
 void parseArguments(int argc, char** argv)
@@ -309,7 +330,7 @@ int main(int argc, char** argv)
 
     fullFrames(surface);
     posterFrames(counter);
-    dragFrames(page, counter);
+    dragFrames(page, counter, surface);
 
     delegate->joinCacheClearing();
     platform::shutdown::runAll(platform::shutdown::Network);

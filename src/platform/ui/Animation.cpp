@@ -342,6 +342,22 @@ bool AnimationState::isRunning(const View* view)
     return view->m_animatedTracks > 0;
 }
 
+bool AnimationState::isBlockOpen()
+{
+    const Animator& a = Animator::shared();
+    return !a.open.empty() && a.enabled;
+}
+
+std::vector<Rect> AnimationState::shownAreasWithin(const View* root)
+{
+    std::vector<Rect> areas;
+    for (const auto& r : Animator::shared().running)
+        for (const Track& t : r->block.tracks)
+            if (t.view && t.view != root && t.view->isDescendantOfView(root) && !t.shown.isNull())
+                areas.push_back(t.shown);
+    return areas;
+}
+
 // ---------------------------------------------------------------- View's animation API
 
 void View::animate(double duration, const std::function<void()>& animations,

@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -206,6 +207,27 @@ Image Image::resizable(const EdgeInsets& capInsets) const
 bool Image::isStretchable() const
 {
     return d && !(d->caps == EdgeInsets());
+}
+
+std::optional<QRgb> Image::oneColour() const
+{
+    if (isNull())
+        return std::nullopt;
+    OneColourMemo& memo = d->oneColour;
+    if (memo.state.load() == 0) {
+        const QImage p = d->pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QRgb first = reinterpret_cast<const QRgb*>(p.constScanLine(0))[0];
+        bool same = true;
+        for (int y = 0; same && y < p.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(p.constScanLine(y));
+            same = std::all_of(line, line + p.width(), [first](QRgb px) { return px == first; });
+        }
+        memo.colour.store(first);
+        memo.state.store(same ? 1 : 2);
+    }
+    if (memo.state.load() != 1)
+        return std::nullopt;
+    return memo.colour.load();
 }
 
 namespace {

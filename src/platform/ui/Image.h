@@ -11,8 +11,10 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -53,6 +55,9 @@ public:
     int leftCapWidth() const { return d ? d->leftCap : 0; }
     int topCapHeight() const { return d ? d->topCap : 0; }
     bool isStretchable() const;
+    // The pixel value (premultiplied) every pixel has, when they all have
+    // the same; none otherwise. Worked out on first use and kept.
+    std::optional<QRgb> oneColour() const;
 
     // Draws the image into the rectangle: stretched, or in nine slices when it has caps.
     void draw(QPainter& painter, const Rect& rect, double opacity = 1.0) const;
@@ -64,6 +69,15 @@ public:
     friend bool operator==(const Image& a, const Image& b) { return a.d == b.d; }
 
 private:
+    // Whether all pixels are the same, once known; copies of an image's data
+    // share its pixels and so what is known of them.
+    struct OneColourMemo {
+        std::atomic<int> state{0}; // 0 not known yet, 1 one colour, 2 more than one
+        std::atomic<QRgb> colour{0};
+        OneColourMemo() = default;
+        OneColourMemo(const OneColourMemo& other) : state(other.state.load()), colour(other.colour.load()) {}
+        OneColourMemo& operator=(const OneColourMemo&) = delete;
+    };
     struct Data {
         QImage pixels;
         double scale = 1.0;
@@ -71,6 +85,7 @@ private:
         int leftCap = 0;
         int topCap = 0;
         QString name;
+        mutable OneColourMemo oneColour;
     };
     std::shared_ptr<const Data> d;
 };

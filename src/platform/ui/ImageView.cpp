@@ -101,6 +101,21 @@ void ImageView::drawRect(QPainter& painter, const Rect& rect)
     drawImageWithContentMode(painter, displayedImage(), bounds(), contentMode());
 }
 
+View::OwnDrawing ImageView::ownDrawing() const
+{
+    const OwnDrawing background = backgroundDrawing();
+    const Image image = displayedImage();
+    if (image.isNull() || background == OwnDrawing::Other)
+        return background;
+    // A picture of one colour stretched over the whole bounds.
+    const std::optional<QRgb> colour = image.oneColour();
+    if (!colour || isAnimating() || image.isStretchable()
+        || !(contentMode() == ContentMode::ScaleToFill || contentMode() == ContentMode::Redraw))
+        return OwnDrawing::Other;
+    return qAlpha(*colour) == 255 || background == OwnDrawing::OneOpaqueColour ? OwnDrawing::OneOpaqueColour
+                                                                              : OwnDrawing::OneColour;
+}
+
 void drawImageWithContentMode(QPainter& painter, const Image& image, const Rect& b, ContentMode mode)
 {
     if (image.isNull() || b.isEmpty())

@@ -42,6 +42,7 @@ public:
     Image displayedImage() const;
     Size sizeThatFits(Size size) const override;
     void drawRect(QPainter& painter, const Rect& rect) override;
+    OwnDrawing ownDrawing() const override;
 
 private:
     void advanceFrame();

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::ui {
 
@@ -98,6 +99,20 @@ public:
     // The region being painted, while a paint runs.
     const QRegion* paintingRegion() const { return m_painting; }
 
+    // Marks a region for the next paint, and keeps it: what is marked but not
+    // painted yet moves along when drawn pixels are moved.
+    void mark(const QRegion& region)
+    {
+        m_marked += region;
+        update(region);
+    }
+    void markAll()
+    {
+        m_marked = rect();
+        update();
+    }
+    const QRegion& marked() const { return m_marked; }
+
     // The marked area of the screen in the widget's pixels, with a margin.
     QRect toWidget(const Rect& area) const
     {
@@ -113,18 +128,48 @@ protected:
     // wholly outside it are not drawn at all.
     void paintEvent(QPaintEvent* e) override
     {
+        // What is marked while this paint runs is painted next time.
+        m_marked -= e->region();
         QPainter painter(this);
-        painter.fillRect(e->rect(), Qt::black);
         double s;
         QPointF offset;
         geometryFor(s, offset);
-        painter.translate(offset);
-        painter.scale(s, s);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        m_painting = &e->region();
-        m_screen->paintScreen(painter);
-        m_painting = nullptr;
+        m_screen->layoutWindows();
+        for (const QRegion& band : bandsOf(e->region())) {
+            painter.save();
+            painter.setClipRegion(band, Qt::IntersectClip);
+            painter.fillRect(band.boundingRect(), Qt::black);
+            painter.translate(offset);
+            painter.scale(s, s);
+            m_painting = &band;
+            m_screen->paintWindows(painter);
+            m_painting = nullptr;
+            painter.restore();
+        }
+    }
+
+    // Qt's raster engine hands a drawing over many scan lines to its worker
+    // threads; for a small region, waking them costs more than the drawing
+    // (a scrolled view's strips, a moving indicator). A small region is
+    // painted in bands of fewer lines than that, a large one at once.
+    std::vector<QRegion> bandsOf(const QRegion& region) const
+    {
+        constexpr int kBandLines = 80;
+        long long area = 0;
+        for (const QRect& r : region)
+            area += 1LL * r.width() * r.height();
+        const QRect all = region.boundingRect();
+        if (area * 4 > 1LL * width() * height() || all.height() <= kBandLines)
+            return {region};
+        std::vector<QRegion> bands;
+        for (int y = all.top(); y <= all.bottom(); y += kBandLines) {
+            const QRegion band = region & QRect(all.left(), y, all.width(), kBandLines);
+            if (!band.isEmpty())
+                bands.push_back(band);
+        }
+        return bands;
     }
 
 
@@ -176,6 +221,7 @@ protected:
 private:
     Screen* m_screen;
     const QRegion* m_painting = nullptr;
+    QRegion m_marked;
 };
 
 Screen::Screen(Size size, QString name, bool main)
@@ -336,13 +382,13 @@ bool Screen::hasSurface() const
 void Screen::update()
 {
     if (m_surface)
-        m_surface->update();
+        m_surface->markAll();
 }
 
 void Screen::update(const Rect& area)
 {
     if (m_surface && !area.isEmpty())
-        m_surface->update(m_surface->toWidget(area));
+        m_surface->mark(m_surface->toWidget(area));
 }
 
 void Screen::setNeedsLayout()
@@ -382,6 +428,11 @@ void Screen::scheduleClockTick()
 void Screen::paintScreen(QPainter& painter)
 {
     layoutWindows();
+    paintWindows(painter);
+}
+
+void Screen::paintWindows(QPainter& painter)
+{
     for (Window* w : windows())
         if (!w->isHidden())
             w->renderTree(painter);
@@ -471,6 +522,216 @@ Screen* paintingScreen(View* view)
 }
 } // namespace
 
+namespace {
+// The opacity a view is drawn with: its own and its ancestors' together.
+double screenDrawnAlpha(const View* view)
+{
+    double alpha = 1;
+    for (const View* v = view; v; v = v->superview())
+        alpha *= v->presentationAlpha();
+    return alpha;
+}
+
+// A rectangle grown by what is drawn just outside a view's bounds.
+Rect screenWithMargin(const Rect& r)
+{
+    return Rect(r.x() - kPaintMargin, r.y() - kPaintMargin, r.width() + 2 * kPaintMargin,
+                r.height() + 2 * kPaintMargin);
+}
+
+bool screenOverlaps(const Rect& a, const Rect& b)
+{
+    return !a.intersected(b).isEmpty();
+}
+
+bool screenIsWhole(double v)
+{
+    return std::abs(v - std::round(v)) < 1e-6;
+}
+} // namespace
+
+bool Screen::coversOneColour(const View* view, const Rect& area, bool& opaque)
+{
+    opaque = false;
+    const View::OwnDrawing own = view->ownDrawing();
+    if (own == View::OwnDrawing::Nothing)
+        return true;
+    const Rect drawn = boundsRectOnScreen(view, view->presentationBounds());
+    if (!screenOverlaps(screenWithMargin(drawn), area))
+        return true;
+    if (own == View::OwnDrawing::Other || !drawn.contains(area))
+        return false;
+    opaque = own == View::OwnDrawing::OneOpaqueColour && screenDrawnAlpha(view) >= 1;
+    return true;
+}
+
+bool Screen::drawsOneColourOver(const View* view, const Rect& area, bool& opaque)
+{
+    opaque = false;
+    if (view->isHidden() || view->presentationAlpha() <= 0
+        || !screenOverlaps(screenWithMargin(paintedRectOnScreen(view)), area))
+        return true;
+    if (!view->presentationTransform().isIdentity() || view->m_transition || AnimationState::isRunning(view)
+        || (view->clipsToBounds() && view->cornerRadius() > 0))
+        return false;
+    if (!coversOneColour(view, area, opaque))
+        return false;
+    for (const View* s : view->subviews()) {
+        bool covers = false;
+        if (!drawsOneColourOver(s, area, covers))
+            return false;
+        opaque = opaque || covers;
+    }
+    for (const Rect& r : view->overlayAreas())
+        if (screenOverlaps(screenWithMargin(boundsRectOnScreen(view, r)), area))
+            return false;
+    return true;
+}
+
+bool Screen::backdropIsOneColour(const View* scrollView, const Rect& area)
+{
+    // The scroll view's background fills its bounds under the content.
+    const View::OwnDrawing own = scrollView->backgroundDrawing();
+    if (own == View::OwnDrawing::Other)
+        return false;
+    if (own == View::OwnDrawing::OneOpaqueColour && screenDrawnAlpha(scrollView) >= 1)
+        return true;
+    // Outwards: what each ancestor draws before the branch that holds the
+    // scroll view (nearest first), then the ancestor itself.
+    for (const View* v = scrollView;;) {
+        const View* superview = v->superview();
+        std::vector<const View*> below;
+        if (superview) {
+            for (const View* s : superview->subviews()) {
+                if (s == v)
+                    break;
+                below.push_back(s);
+            }
+        } else {
+            // The windows under the scroll view's window.
+            const auto* window = qobject_cast<const Window*>(v);
+            Screen* screen = window ? window->screen() : nullptr;
+            if (!screen)
+                return false;
+            for (const Window* w : screen->windows()) {
+                if (w == window)
+                    break;
+                below.push_back(w);
+            }
+        }
+        bool opaque = false;
+        for (auto it = below.rbegin(); it != below.rend(); ++it) {
+            if (!drawsOneColourOver(*it, area, opaque))
+                return false;
+            if (opaque)
+                return true;
+        }
+        if (!superview)
+            return true; // the surface is filled black before any window
+        if (!coversOneColour(superview, area, opaque))
+            return false;
+        if (opaque)
+            return true;
+        v = superview;
+    }
+}
+
+bool Screen::drawnAbove(const View* scrollView, const Rect& area, std::vector<Rect>& above) const
+{
+    for (const View* v = scrollView; v; v = v->superview()) {
+        for (const Rect& r : v->overlayAreas())
+            above.push_back(boundsRectOnScreen(v, r));
+        if (v->m_borderWidth > 0) {
+            const Rect b = v->presentationBounds();
+            const double w = v->m_borderWidth;
+            for (const Rect& edge : {Rect(b.x(), b.y(), b.width(), w), Rect(b.x(), b.maxY() - w, b.width(), w),
+                                     Rect(b.x(), b.y(), w, b.height()), Rect(b.maxX() - w, b.y(), w, b.height())})
+                above.push_back(boundsRectOnScreen(v, edge));
+        }
+        std::vector<const View*> later;
+        if (const View* superview = v->superview()) {
+            const auto& siblings = superview->subviews();
+            later.assign(std::find(siblings.begin(), siblings.end(), v), siblings.end());
+        } else {
+            const auto all = windows();
+            const auto it = std::find(all.begin(), all.end(), v);
+            if (it == all.end())
+                return false;
+            later.assign(it, all.end());
+        }
+        for (size_t i = 1; i < later.size(); ++i)
+            if (!later[i]->isHidden() && later[i]->presentationAlpha() > 0)
+                above.push_back(paintedRectOnScreen(later[i]));
+    }
+    if (m_main && !Application::shared().isStatusBarHidden())
+        above.emplace_back(0, 0, m_mode.width, kStatusBarHeight);
+    above.erase(std::remove_if(above.begin(), above.end(),
+                               [&](const Rect& r) { return !screenOverlaps(screenWithMargin(r), area); }),
+                above.end());
+    return true;
+}
+
+bool Screen::moveDrawnPixels(View* scrollView, Point delta)
+{
+    Screen* screen = paintingScreen(scrollView);
+    if (!screen || !screen->m_surface->isVisible() || AnimationState::isBlockOpen())
+        return false;
+    ScreenSurface* surface = screen->m_surface.get();
+    double k;
+    QPointF offset;
+    surface->geometryFor(k, offset);
+    // Pixels move by whole pixels only, and only where nothing on the way
+    // to the window turns, scales, fades in or out, or rounds its clip.
+    if (!screenIsWhole(delta.x * k) || !screenIsWhole(delta.y * k))
+        return false;
+    for (const View* v = scrollView; v; v = v->superview())
+        if (!v->presentationTransform().isIdentity() || v->m_transition || AnimationState::isRunning(v)
+            || (v->clipsToBounds() && v->cornerRadius() > 0))
+            return false;
+    const Rect area = paintedRectOnScreen(scrollView);
+    if (area.isEmpty())
+        return false;
+    const QRectF pixels(offset.x() + area.x() * k, offset.y() + area.y() * k, area.width() * k, area.height() * k);
+    // The whole pixels of the area are moved; those it covers in part are painted.
+    const QRect inner(QPoint(int(std::ceil(pixels.left() - 1e-6)), int(std::ceil(pixels.top() - 1e-6))),
+                      QPoint(int(std::floor(pixels.right() + 1e-6)) - 1, int(std::floor(pixels.bottom() + 1e-6)) - 1));
+    const int dx = int(std::lround(delta.x * k));
+    const int dy = int(std::lround(delta.y * k));
+    if (inner.width() <= std::abs(dx) || inner.height() <= std::abs(dy))
+        return false;
+    // Widgets on the surface (a web page's) are drawn by themselves.
+    for (const QObject* child : surface->children())
+        if (const auto* w = qobject_cast<const QWidget*>(child); w && w->isVisible() && w->geometry().intersects(inner))
+            return false;
+    std::vector<Rect> above;
+    if (!backdropIsOneColour(scrollView, area) || !screen->drawnAbove(scrollView, area, above))
+        return false;
+    double covered = 0;
+    for (const Rect& r : above)
+        if (const Rect c = r.intersected(area); !c.isNull())
+            covered += c.width() * c.height();
+    if (covered * 2 > area.width() * area.height())
+        return false; // mostly hidden: moving saves little
+
+    const QRegion pending = surface->marked() & inner;
+    surface->scroll(dx, dy, inner);
+    // What was marked moved with the pixels; what comes into view and the
+    // pixels the area covers in part are painted.
+    QRegion paint = pending.translated(dx, dy) & inner;
+    paint += QRegion(inner) - QRegion(inner.translated(dx, dy));
+    paint += QRegion(pixels.toAlignedRect()) - QRegion(inner);
+    surface->mark(paint);
+    // What is drawn above the content stays: it is painted again where it
+    // is and where its pixels went; so is what animates inside the content.
+    for (const Rect& r : above) {
+        screen->update(r.intersected(area));
+        screen->update(r.offsetBy(delta.x, delta.y).intersected(area));
+    }
+    for (const Rect& r : AnimationState::shownAreasWithin(scrollView))
+        screen->update(r.offsetBy(delta.x, delta.y).intersected(area));
+    return true;
+}
+
 void requestScreenUpdate(View* view, Rect* shown)
 {
     if (!view)
@@ -484,6 +745,19 @@ void requestScreenUpdate(View* view, Rect* shown)
         s->update(*shown);
         *shown = now;
     }
+}
+
+void requestScreenAreaUpdate(View* view, const Rect& rect)
+{
+    if (!view)
+        return;
+    if (Screen* s = paintingScreen(view))
+        s->update(boundsRectOnScreen(view, rect));
+}
+
+bool moveScrolledPixels(View* scrollView, Point delta)
+{
+    return scrollView && Screen::moveDrawnPixels(scrollView, delta);
 }
 
 const QRegion* paintRegionOf(const QPainter& painter)

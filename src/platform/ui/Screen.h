@@ -18,6 +18,7 @@ class QWidget;
 
 namespace platform::ui {
 
+class View;
 class Window;
 class ScreenSurface;
 
@@ -82,15 +83,33 @@ public:
     void unregisterWindow(Window* window);
     void raiseWindow(Window* window);
 
+    // For ScrollView: moves the pixels drawn of a scroll view's visible area
+    // on the surface by `delta` (points) and marks what that leaves to paint.
+    // False when they cannot be moved exactly.
+    static bool moveDrawnPixels(View* scrollView, Point delta);
+
     ~Screen() override;
 
 private:
     Screen(Size size, QString name, bool main);
+    // Lays out and paints the windows and the status bar.
     void paintScreen(QPainter& painter);
+    void paintWindows(QPainter& painter);
     void layoutWindows();
     // Keeps the status bar's clock right: a paint of the bar when the minute turns.
     void scheduleClockTick();
     QPointer<Window> takeTouchWindow(int id);
+    // Whether what shows behind a scroll view's content over `area` (screen
+    // points) is one colour, so that moved pixels look as painted ones would.
+    static bool backdropIsOneColour(const View* scrollView, const Rect& area);
+    // Whether a view and its subviews draw one colour over the area, or
+    // nothing there; `opaque` when that colour hides what is behind.
+    static bool drawsOneColourOver(const View* view, const Rect& area, bool& opaque);
+    static bool coversOneColour(const View* view, const Rect& area, bool& opaque);
+    // What is drawn above a scroll view's content on the screen, within the
+    // area: views after it, overlays and borders of it and its ancestors,
+    // windows above, the status bar. False when that cannot be told.
+    bool drawnAbove(const View* scrollView, const Rect& area, std::vector<Rect>& above) const;
     friend class ScreenSurface;
 
     Size m_mode;

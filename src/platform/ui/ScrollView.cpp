@@ -110,11 +110,19 @@ Point ScrollView::rubberBanded(Point p) const
 
 void ScrollView::setContentOffset(Point offset)
 {
-    Rect b = bounds();
-    if (b.origin == offset)
+    const Point from = contentOffset();
+    if (from == offset)
         return;
-    b.origin = offset;
-    setBounds(b);
+    // Where the screen can move the pixels drawn already, only what comes
+    // into view is painted; otherwise the whole view.
+    if (moveScrolledPixels(this, Point(from.x - offset.x, from.y - offset.y))) {
+        moveBoundsOrigin(offset);
+    } else {
+        Rect b = bounds();
+        b.origin = offset;
+        setBounds(b);
+    }
+    updateIndicators();
     didScroll();
 }
 
@@ -199,18 +207,23 @@ void ScrollView::handlePan()
         if (!canScrollVertically() || m_lockedAxis == 1)
             p.y = m_dragStartOffset.y;
         setContentOffset(rubberBanded(p));
-        requestScreenUpdate(this);
+        if (self)
+            updateIndicators();
         break;
     }
     case GestureState::Ended: {
         const Point v = m_pan->velocityInView(nullptr);
         endDragging(Point(canScrollHorizontally() ? -v.x : 0, canScrollVertically() ? -v.y : 0));
+        if (self)
+            updateIndicators();
         break;
     }
     case GestureState::Cancelled:
     case GestureState::Failed:
         if (m_dragging)
             endDragging(Point());
+        if (self)
+            updateIndicators();
         break;
     case GestureState::Possible:
         break;
@@ -295,7 +308,8 @@ void ScrollView::animateOffset(Point target, double duration, bool decelerating)
         } else if (ScrollViewDelegate* d = delegate()) {
             d->scrollViewDidEndScrollingAnimation(this);
         }
-        requestScreenUpdate(this);
+        if (self)
+            updateIndicators();
     });
 }
 
@@ -305,23 +319,50 @@ void ScrollView::stopOffsetAnimation()
     m_animatingOffset = false;
 }
 
-void ScrollView::drawOverlay(QPainter& painter, const Rect& rect)
+std::vector<Rect> ScrollView::indicatorRects(const Rect& b) const
 {
+    std::vector<Rect> rects;
     if (!(m_dragging || m_decelerating || m_animatingOffset))
-        return;
-    const Rect b = rect;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 110));
+        return rects;
     if (m_showsV && m_contentSize.height > b.height() && m_contentSize.height > 0) {
         const double h = std::max(20.0, b.height() * b.height() / m_contentSize.height);
         const double y = b.y() + (b.height() - h) * std::clamp(b.y() / (m_contentSize.height - b.height()), 0.0, 1.0);
-        painter.drawRoundedRect(QRectF(b.maxX() - 5 - m_indicatorInsets.right, y, 3, h), 1.5, 1.5);
+        rects.emplace_back(b.maxX() - 5 - m_indicatorInsets.right, y, 3, h);
     }
     if (m_showsH && m_contentSize.width > b.width() && m_contentSize.width > 0) {
         const double w = std::max(20.0, b.width() * b.width() / m_contentSize.width);
         const double x = b.x() + (b.width() - w) * std::clamp(b.x() / (m_contentSize.width - b.width()), 0.0, 1.0);
-        painter.drawRoundedRect(QRectF(x, b.maxY() - 5 - m_indicatorInsets.bottom, w, 3), 1.5, 1.5);
+        rects.emplace_back(x, b.maxY() - 5 - m_indicatorInsets.bottom, w, 3);
     }
+    return rects;
+}
+
+std::vector<Rect> ScrollView::overlayAreas() const
+{
+    return indicatorRects(presentationBounds());
+}
+
+void ScrollView::updateIndicators()
+{
+    // The rectangles are in the content's coordinates: where the last ones
+    // were drawn, their pixels are now, moved with the content or not.
+    std::vector<Rect> now = overlayAreas();
+    for (const Rect& r : m_markedIndicators)
+        requestScreenAreaUpdate(this, r);
+    for (const Rect& r : now)
+        requestScreenAreaUpdate(this, r);
+    m_markedIndicators = std::move(now);
+}
+
+void ScrollView::drawOverlay(QPainter& painter, const Rect& rect)
+{
+    const std::vector<Rect> rects = indicatorRects(rect);
+    if (rects.empty())
+        return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 110));
+    for (const Rect& r : rects)
+        painter.drawRoundedRect(r.toQt(), 1.5, 1.5);
 }
 
 } // namespace platform::ui

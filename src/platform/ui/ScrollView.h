@@ -98,6 +98,8 @@ public:
     bool canScrollVertically() const;
 
     void drawOverlay(QPainter& painter, const Rect& rect) override;
+    // Where the scroll indicators are drawn now (nowhere while they are hidden).
+    std::vector<Rect> overlayAreas() const override;
 
 protected:
     // Called after every change of the offset (tables lay out their rows here).
@@ -111,6 +113,10 @@ private:
     Point clamped(Point p) const;
     Point rubberBanded(Point p) const;
     void endDragging(Point velocity);
+    // Paints the indicators again (they show, hide or move).
+    void updateIndicators();
+    // The indicators' rectangles within the bounds `b`, while they show.
+    std::vector<Rect> indicatorRects(const Rect& b) const;
 
     struct PanDelegate;
     std::unique_ptr<PanDelegate> m_panDelegate;
@@ -135,6 +141,8 @@ private:
     bool m_decelerating = false;
     bool m_animatingOffset = false;
     Point m_dragStartOffset;
+    // The indicators' rectangles last marked for painting.
+    std::vector<Rect> m_markedIndicators;
     int m_lockedAxis = 0;  // 0 none, 1 horizontal, 2 vertical
     WeakRef<ScrollViewDelegate> m_delegate;
     RepeatingTimer m_offsetTimer;

@@ -502,7 +502,7 @@ void TableView::layoutSupplementary(bool header, const Rect& visible)
 
 void TableView::didScroll()
 {
-    setNeedsLayout();
+    setNeedsLayoutAfterScroll();
     layoutIfNeeded();
     ScrollView::didScroll();
 }

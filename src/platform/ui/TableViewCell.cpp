@@ -255,7 +255,19 @@ void TableViewCell::drawOverlay(QPainter& painter, const Rect& rect)
 {
     if (m_separatorStyle == TableViewCellSeparatorStyle::None)
         return;
-    painter.fillRect(QRectF(rect.x(), rect.maxY() - 1, rect.width(), 1), m_separatorColor);
+    painter.fillRect(separatorArea(rect).toQt(), m_separatorColor);
+}
+
+std::vector<Rect> TableViewCell::overlayAreas() const
+{
+    if (m_separatorStyle == TableViewCellSeparatorStyle::None)
+        return {};
+    return {separatorArea(presentationBounds())};
+}
+
+Rect TableViewCell::separatorArea(const Rect& bounds)
+{
+    return Rect(bounds.x(), bounds.maxY() - 1, bounds.width(), 1);
 }
 
 } // namespace platform::ui

@@ -53,8 +53,11 @@ public:
 
     void layoutSubviews() override;
     void drawOverlay(QPainter& painter, const Rect& rect) override;
+    std::vector<Rect> overlayAreas() const override;
 
 private:
+    // The line along the bottom of the bounds that the separator fills.
+    static Rect separatorArea(const Rect& bounds);
     void updateSelectionLook();
 
     TableViewCellStyle m_style;

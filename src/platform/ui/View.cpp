@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <utility>
 
 namespace platform::ui {
 
@@ -227,7 +229,10 @@ void View::attachTo(View* superview, int index)
     propagateWindow(oldWindow, newWindow, false);
     if (moved)
         superview->didAddSubview(this);
-    superview->setNeedsLayout();
+    // A view adding subviews in its own layout pass needs no second pass
+    // (nor the paint of all of it that a pass asks for).
+    if (!superview->m_inLayout)
+        superview->setNeedsLayout();
     setNeedsLayout();
     requestRedraw();
 }
@@ -284,7 +289,7 @@ void View::insertSubviewAbove(View* view, View* sibling)
 
 void View::bringSubviewToFront(View* view)
 {
-    if (!view || view->m_superview != this)
+    if (!view || view->m_superview != this || m_subviews.back() == view)
         return;
     auto& l = m_subviews;
     l.erase(std::remove(l.begin(), l.end(), view), l.end());
@@ -423,7 +428,24 @@ void View::setBorder(double width, const QColor& color)
 void View::setNeedsLayout()
 {
     m_needsLayout = true;
+    m_layoutOnlyScrolled = false;
     requestScreenLayout(this);
+}
+
+void View::setNeedsLayoutAfterScroll()
+{
+    const bool onlyScrolled = !m_needsLayout || m_layoutOnlyScrolled;
+    setNeedsLayout();
+    m_layoutOnlyScrolled = onlyScrolled;
+}
+
+void View::moveBoundsOrigin(Point origin)
+{
+    if (origin == m_bounds.origin)
+        return;
+    notePropertyChange(PropBounds, QVariant::fromValue(presentationBounds().toQt()));
+    m_bounds.origin = origin;
+    setNeedsLayoutAfterScroll();
 }
 
 void View::layoutIfNeeded()
@@ -431,6 +453,7 @@ void View::layoutIfNeeded()
     QPointer<View> guard(this);
     if (m_needsLayout && !m_inLayout) {
         m_needsLayout = false;
+        const bool onlyScrolled = std::exchange(m_layoutOnlyScrolled, false);
         m_inLayout = true;
         // A controller's root view lets its controller join the layout pass.
         QPointer<ViewController> controller = viewController();
@@ -444,8 +467,10 @@ void View::layoutIfNeeded()
         if (!guard)
             return;
         m_inLayout = false;
-        // What a view draws may follow its layout without a change of geometry.
-        requestRedraw();
+        // What a view draws may follow its layout without a change of
+        // geometry; content that only moved was marked (or moved) already.
+        if (!onlyScrolled)
+            requestRedraw();
     }
     const auto subs = m_subviews;
     std::vector<QPointer<View>> guarded(subs.begin(), subs.end());
@@ -475,6 +500,25 @@ void View::setNeedsDisplay()
 void View::requestRedraw()
 {
     requestScreenUpdate(this);
+}
+
+View::OwnDrawing View::backgroundDrawing() const
+{
+    if (m_drawHook || m_borderWidth > 0)
+        return OwnDrawing::Other;
+    const QColor bg = presentationBackgroundColor();
+    if (!bg.isValid() || bg.alpha() == 0)
+        return OwnDrawing::Nothing;
+    if (m_cornerRadius > 0)
+        return OwnDrawing::Other;
+    return bg.alpha() == 255 ? OwnDrawing::OneOpaqueColour : OwnDrawing::OneColour;
+}
+
+View::OwnDrawing View::ownDrawing() const
+{
+    // A subclass may draw in drawRect: only a plain view is known to draw
+    // its background alone.
+    return typeid(*this) == typeid(View) ? backgroundDrawing() : OwnDrawing::Other;
 }
 
 void View::drawRect(QPainter& painter, const Rect& rect)
@@ -589,7 +633,19 @@ Rect paintedRectInSuperview(const View* view)
 
 Rect paintedRectOnScreen(const View* view)
 {
-    Rect r = paintedRectInSuperview(view);
+    return superviewRectOnScreen(view, paintedRectInSuperview(view));
+}
+
+Rect boundsRectOnScreen(const View* view, const Rect& rect)
+{
+    Rect r = boundsRectToSuperview(view, rect);
+    if (view->clipsToBounds())
+        r = r.intersected(boundsRectToSuperview(view, view->presentationBounds()));
+    return superviewRectOnScreen(view, r);
+}
+
+Rect superviewRectOnScreen(const View* view, Rect r)
+{
     for (const View* v = view->superview(); v && !r.isEmpty(); v = v->superview()) {
         if (v->clipsToBounds())
             r = r.intersected(v->presentationBounds());

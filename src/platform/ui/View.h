@@ -148,6 +148,14 @@ public:
     virtual void drawRect(QPainter& painter, const Rect& rect);
     // Drawing above the subviews (scroll indicators and the like).
     virtual void drawOverlay(QPainter& painter, const Rect& rect) { Q_UNUSED(painter); Q_UNUSED(rect); }
+    // The parts of the bounds that drawOverlay may draw on.
+    virtual std::vector<Rect> overlayAreas() const { return {}; }
+    // What the view draws itself, its subviews aside: a screen that moves a
+    // scroll view's drawn pixels needs to know that what shows behind them
+    // looks the same everywhere. A subclass that draws answers for itself;
+    // Other when it cannot tell.
+    enum class OwnDrawing { Nothing, OneColour, OneOpaqueColour, Other };
+    virtual OwnDrawing ownDrawing() const;
     void setDrawHook(std::function<void(QPainter&, const Rect&)> hook) { m_drawHook = std::move(hook); }
     // Renders this view and its subviews (as they look now) into the painter,
     // in this view's bounds coordinates.
@@ -230,6 +238,16 @@ public:
 protected:
     // A subclass that keeps its own state on a size change.
     virtual void boundsSizeChanged(Size oldSize) { Q_UNUSED(oldSize); }
+    // What the background and border draw: the whole of a view of a class
+    // that draws nothing else.
+    OwnDrawing backgroundDrawing() const;
+    // Moves the bounds' origin for a scroll view whose drawn pixels the screen
+    // has moved already: nothing is marked for painting, and the layout pass
+    // that follows paints only what the layout changes.
+    void moveBoundsOrigin(Point origin);
+    // Asks for a layout because the content moved; the pass paints only what
+    // the layout changes (the moved content has been marked, or its pixels moved).
+    void setNeedsLayoutAfterScroll();
     void drawBackgroundAndBorder(QPainter& painter);
     // Text that test helpers find a view by (labels, buttons, fields).
 public:
@@ -275,6 +293,8 @@ private:
     QColor m_borderColor;
     bool m_needsLayout = true;
     bool m_inLayout = false;
+    // The pending layout is only for a move of the content.
+    bool m_layoutOnlyScrolled = false;
     std::function<void(QPainter&, const Rect&)> m_drawHook;
     QPointer<Responder> m_viewController;
     std::vector<QPointer<GestureRecognizer>> m_recognizers;

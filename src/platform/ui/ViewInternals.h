@@ -2,12 +2,15 @@
 // Internal glue between views, the animation engine and the screens.
 #include <QVariant>
 
+#include <vector>
+
 class QPainter;
 class QRegion;
 
 namespace platform::ui {
 
 class View;
+struct Point;
 struct Rect;
 
 enum AnimatedProperty { PropCenter, PropBounds, PropAlpha, PropTransform, PropBackground };
@@ -22,6 +25,11 @@ struct AnimationState {
     static QVariant animatedValue(const View* view, int property, const QVariant& model);
     static void removeAll(View* view, bool viewGoing);
     static bool isRunning(const View* view);
+    // Whether an animation block is open (changes made now animate).
+    static bool isBlockOpen();
+    // The screen areas the last frames painted the animated views inside
+    // `root` in (not `root` itself).
+    static std::vector<Rect> shownAreasWithin(const View* root);
     static void adjustTrackCount(View* view, int delta);
 };
 
@@ -33,6 +41,13 @@ double curveValue(AnimationCurve curve, double t);
 // subviews are drawn now. With `shown`, the area given there (what the last
 // frame of an animation covered) is painted as well, and it takes the new area.
 void requestScreenUpdate(View* view, Rect* shown = nullptr);
+// Asks the screen showing the view to paint again a rectangle of its bounds.
+void requestScreenAreaUpdate(View* view, const Rect& rect);
+// For a scroll view whose content moves by `delta` (points on screen): moves
+// the pixels drawn of it on the screen's surface, and marks for painting
+// what comes into view and what is drawn above it. False when the pixels
+// cannot be moved: the caller marks the whole view.
+bool moveScrolledPixels(View* scrollView, Point delta);
 // Asks the screen showing the view for a layout pass before its next paint.
 void requestScreenLayout(View* view);
 
@@ -42,6 +57,11 @@ void requestScreenLayout(View* view);
 Rect paintedRectInSuperview(const View* view);
 Rect paintedRectOnScreen(const View* view);
 Rect boundsRectToSuperview(const View* view, const Rect& rect);
+// A rectangle of a view's bounds, and one in its superview's coordinates,
+// on its screen, cut to the ancestors that clip (the view itself too, for
+// the first).
+Rect boundsRectOnScreen(const View* view, const Rect& rect);
+Rect superviewRectOnScreen(const View* view, Rect rect);
 // The region a screen paints now when the painter draws on that screen's
 // surface, in the painter's coordinates before any view's; null otherwise.
 const QRegion* paintRegionOf(const QPainter& painter);

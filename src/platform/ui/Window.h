@@ -28,6 +28,8 @@ public:
     Window();
     explicit Window(const Rect& frame);
     ~Window() override;
+    // A window draws its background only.
+    OwnDrawing ownDrawing() const override { return backgroundDrawing(); }
 
     void makeKeyAndVisible();
     void makeKeyWindow();

@@ -1,6 +1,8 @@
 // What the screen paints: a still screen nothing, a change the area it
-// touches, an animation its own rectangle; the pixels left on the surface
-// after painting only what changed are those of painting it all. Pictures
+// touches, an animation its own rectangle, a scroll view dragged over one
+// colour what comes into view (its drawn pixels move); the pixels left on
+// the surface after painting only what changed are those of painting it
+// all. Pictures
 // drawn at another size are scaled once and give the pixels that scaling at
 // every paint gives; labels draw their text anew after a change.
 #include "UiTestSupport.h"
@@ -12,6 +14,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScaledImageCache.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Testing.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -20,6 +24,8 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+
+#include <cmath>
 
 using namespace platform::ui;
 
@@ -188,6 +194,93 @@ TEST_F(ScreenPaintTest, AnAnimationPaintsOnlyItsOwnRectangleAndStopsPaintingWhen
     time.advance(3);
     settle();
     EXPECT_TRUE(log.regions.empty());
+}
+
+TEST_F(ScreenPaintTest, ADraggedScrollViewMovesItsDrawnPixelsOverOneColourAndPaintsWhatComesIntoView)
+{
+    QImage grey(QSize(4, 4), QImage::Format_ARGB32_Premultiplied);
+    grey.fill(QColor(238, 239, 241));
+    struct Case {
+        const char* name;
+        Image backdrop;
+        bool pixelsMove;
+    };
+    const Case cases[] = {
+        {"over one colour", Image(grey), true},
+        // The picture behind does not move with the content: all is painted.
+        {"over a picture", Image(noisePicture(QSize(64, 48))), false},
+    };
+    for (const Case& c : cases) {
+        auto* page = new View(window->bounds());
+        auto* backdrop = new ImageView(page->bounds());
+        backdrop->setImage(c.backdrop);
+        page->addSubview(backdrop);
+        auto* scroll = new ScrollView(Rect(100, 80, 600, 500));
+        scroll->setContentSize(Size(600, 2000));
+        for (int i = 0; i < 20; ++i) {
+            auto* row = new View(Rect(10, i * 100 + 5, 560, 90));
+            row->setBackgroundColor(QColor(40, 90, 200, 60 + i * 9));
+            auto* label = new Label(Rect(130, 20, 300, 40));
+            label->setText(QStringLiteral("Row %1 of the list").arg(i));
+            row->addSubview(label);
+            auto* picture = new ImageView(Rect(10, 10, 107.5, 70));
+            picture->setImage(Image(noisePicture(QSize(43, 28))));
+            row->addSubview(picture);
+            scroll->addSubview(row);
+        }
+        page->addSubview(scroll);
+        // A bar over the top of the list, and one on the side above it.
+        auto* bar = new View(Rect(0, 60, 1024, 33));
+        bar->setBackgroundColor(QColor(250, 250, 250, 200));
+        page->addSubview(bar);
+        auto* side = new View(Rect(650, 300, 120, 60));
+        side->setBackgroundColor(QColor(200, 30, 30));
+        page->addSubview(side);
+        window->addSubview(page);
+        settle();
+        ASSERT_EQ(shown(), whole()) << c.name;
+
+        Point at(400, 500);
+        uitest::pressAt(at);
+        settle();
+        int moves = 0;
+        for (int i = 0; i < 16; ++i) {
+            // Up, then back down past the top (the content bounces).
+            at.y += i < 8 ? -7 : 11;
+            const Point before = scroll->contentOffset();
+            log.regions.clear();
+            uitest::moveTo(at);
+            settle();
+            ASSERT_EQ(shown(), whole()) << c.name << ", move " << i;
+            if (scroll->contentOffset() == before)
+                continue;
+            ++moves;
+            long long painted = 0;
+            for (const QRect& r : log.all())
+                painted += 1LL * r.width() * r.height();
+            // Past the edge the content follows the finger by halves: pixels
+            // move by whole pixels only.
+            const double step = scroll->contentOffset().y - before.y;
+            if (step != std::round(step)) {
+                EXPECT_GE(painted, 600 * 500) << c.name << ", move " << i;
+            } else if (c.pixelsMove) {
+                EXPECT_LT(painted, 600 * 500 / 5) << c.name << ", move " << i;
+            } else {
+                EXPECT_GE(painted, 600 * 500) << c.name << ", move " << i;
+            }
+        }
+        EXPECT_GT(moves, 10) << c.name;
+        // Let go: the content springs back over part pixels, the indicators go.
+        uitest::releaseAt(at);
+        for (int i = 0; i < 40; ++i) {
+            time.advance(1.0 / 60);
+            settle();
+        }
+        EXPECT_FALSE(scroll->isDecelerating()) << c.name;
+        EXPECT_EQ(shown(), whole()) << c.name;
+        delete page;
+        settle();
+    }
 }
 
 TEST(ScaledPictureTest, APictureDrawnAtAnotherSizeIsScaledOnceIntoTheSamePixels)

@@ -8,6 +8,7 @@
 #include "modules/Utility/Classes/Additions/URLAdditions.h"
 #include "modules/Utility/Classes/FileOperations.h"
 #include "modules/WirelessShare/Logging.h"
+#include "modules/WirelessShare/WirelessShare/ShareDataOperation.h"
 #include "modules/WirelessShare/WirelessShare/WirelessShareMessage.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -25,6 +26,7 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -173,6 +175,8 @@ void WirelessShareController::endService()
         peers.push_back(peer);
     for (const QString& peer : peers)
         clearLocalFilesOnFailure(peer);
+    // A stream cannot go on without its session.
+    m_streams.clear();
     if (m_session) {
         for (const QString& peer : m_session->peersWithConnectionState(PeerState::Connecting))
             m_session->cancelConnectToPeer(peer);
@@ -472,6 +476,84 @@ void WirelessShareController::sendOneChunkOfDataToPeer(const QString& peer, cons
     packet.resize(head + std::max<qint64>(read, 0));
     if (m_session)
         m_session->sendData(packet, {peer});
+}
+
+bool WirelessShareController::streamVideoToPeer(const QVariantMap& video, const QString& peer)
+{
+    if (!m_session || m_shareState != ShareStateSender || peer.isEmpty() || peer != m_sharePeer)
+        return false;
+    const auto it = m_peers.find(peer);
+    if (it == m_peers.end())
+        return false;
+    const PeerShare& state = *it->second;
+    // The caller's copy only names the video: the own queued entry of the
+    // same key is the one whose file is read.
+    const QString base = m_library->keyBase();
+    const QString key = msg::videoKey(video, base);
+    const auto own = std::find_if(state.outgoing.begin(), state.outgoing.end(),
+                                  [&](const QVariant& e) { return msg::videoKey(e.toMap(), base) == key; });
+    if (key.isEmpty() || own == state.outgoing.end() || isReadingVideo(peer, key))
+        return false;
+    const QVariantMap entry = own->toMap();
+    bool sized = false;
+    const qint64 total = entry.value(u"tvFileLen10"_s).toString().toLongLong(&sized);
+    const QString path = entry.value(u"kVideoLocalPath_2_4"_s).toString();
+    auto file = std::make_unique<QFile>(path);
+    if (!sized || total < 0 || !wirelessShareIsInside(path, m_library->downloadFolder())
+        || !file->open(QIODevice::ReadOnly)) {
+        qCWarning(lcShare) << "a video to stream has no size, or no readable file in the download folder";
+        return false;
+    }
+    m_streams.push_back(
+        std::make_unique<ShareDataOperation>(entry, key, total, std::move(file), peer, m_session.get()));
+    startNextStream();
+    return true;
+}
+
+void WirelessShareController::startNextStream()
+{
+    if (m_streams.empty() || m_streams.front()->isStarted())
+        return;
+    ShareDataOperation& next = *m_streams.front();
+    if (m_delegate)
+        m_delegate->willBeginDataTransferToPeer(next.peer(), next.videoKey());
+    next.start([this](ShareDataOperation& done) { streamDidFinish(done); });
+}
+
+void WirelessShareController::streamDidFinish(ShareDataOperation& operation)
+{
+    // The peer's records may have gone with a broken share meanwhile.
+    if (const auto it = m_peers.find(operation.peer()); it != m_peers.end()) {
+        PeerShare& state = *it->second;
+        const QString base = m_library->keyBase();
+        for (qsizetype i = 0; i < state.outgoing.size(); ++i) {
+            if (msg::videoKey(state.outgoing.at(i).toMap(), base) == operation.videoKey()) {
+                state.outgoing.removeAt(i);
+                break;
+            }
+        }
+        state.reading.erase(operation.videoKey());
+    }
+    // The operation is still on its way out of its last step: it goes on a later pass.
+    platform::mainthread::async(m_guard.ref(), [this] {
+        std::erase_if(m_streams, [](const auto& op) { return op->isFinished(); });
+        startNextStream();
+    });
+}
+
+QVariantList WirelessShareController::queuedVideos(const QString& peer) const
+{
+    const auto it = m_peers.find(peer);
+    return it == m_peers.end() ? QVariantList() : it->second->outgoing;
+}
+
+bool WirelessShareController::isReadingVideo(const QString& peer, const QString& key) const
+{
+    if (const auto it = m_peers.find(peer); it != m_peers.end() && it->second->reading.count(key))
+        return true;
+    return std::any_of(m_streams.begin(), m_streams.end(), [&](const auto& op) {
+        return !op->isFinished() && op->peer() == peer && op->videoKey() == key;
+    });
 }
 
 void WirelessShareController::didSendDownloadInfoWithData(const QByteArray& payload, const QString& peer)

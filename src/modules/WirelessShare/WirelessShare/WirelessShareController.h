@@ -26,9 +26,11 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QFile;
 class QImage;
+class ShareDataOperation;
 
 inline constexpr const char* kWirelessShareDidReceiveConnectionRequestNotification =
     "WirelessShareDidReceiveConnectionRequestNotification";
@@ -147,6 +149,19 @@ public:
     // ------------------------------------------------------------ sender
     void getAvailableListFromPeer(const QString& peer);
     void shareVideos(const QVariantList& videos, const QString& peer);
+    // Streams one queued video to the peer this device shares with, whole
+    // and without waiting for acknowledgements (ShareDataOperation); streams
+    // run one after the other. `video` names the own queued entry of the
+    // same video key, whose file in the download folder is read; when it
+    // ends, the entry leaves the peer's queue and reading record. False,
+    // with nothing sent, when this device is not the peer's sender, no
+    // queued entry has that key, the video is already being sent, or its
+    // file is not a readable file of the download folder.
+    bool streamVideoToPeer(const QVariantMap& video, const QString& peer);
+    // The own entries queued for a peer, in order.
+    QVariantList queuedVideos(const QString& peer) const;
+    // Whether the file of a video key is open for a peer (chunk by chunk or streamed).
+    bool isReadingVideo(const QString& peer, const QString& key) const;
 
     // ------------------------------------------------------------ helpers
     QVariantList getDownloadedTaskArray() const;
@@ -185,6 +200,8 @@ private:
     void sendImageWithVideo(const QVariantMap& entry, const QString& peer);
     void transferDataWithVideo(const QVariantMap& entry, const QString& peer);
     void sendOneChunkOfDataToPeer(const QString& peer, const QString& key);
+    void startNextStream();
+    void streamDidFinish(ShareDataOperation& operation);
     // A peer that broke the rules: the share ends, nothing more is written.
     void refusePeer(const QString& peer, const char* why);
     void clearLocalFilesOnFailure(const QString& peer);
@@ -203,5 +220,7 @@ private:
     // The peer this device connected to or accepted; packets of no other count.
     QString m_sharePeer;
     std::map<QString, std::unique_ptr<PeerShare>> m_peers;
+    // Streams asked for, the running one first.
+    std::vector<std::unique_ptr<ShareDataOperation>> m_streams;
     platform::Guard m_guard;
 };

@@ -165,7 +165,7 @@ TEST_F(SearchEndpoints, ResultsFromTheService)
     ASSERT_NE(requestSearchHotWords(dc()), 0);
     const auto words = hot.first();
     ASSERT_TRUE(words);
-    EXPECT_EQ(words->responseArray().size(), 2);
+    EXPECT_EQ(words->responseDictionary().value("hotList").toList().size(), 3);
 }
 
 TEST(SearchParses, FallbacksOfWrongAnswers)
