@@ -118,14 +118,16 @@ TEST_F(UserBindViewTest, ProvidersStandFromX84AndCloseUpToSpan725Points)
         std::unique_ptr<UserBindView> row(makeRow());
         ASSERT_EQ(row->providerViews().size(), std::size_t(c.count));
         EXPECT_EQ(row->providerViews().front()->frame(), Rect(84, 66, 75, 120));
-        if (c.count > 1)
+        if (c.count > 1) {
             EXPECT_EQ(row->providerViews()[1]->frame().x(), 84 + c.step);
+        }
         EXPECT_LE(row->providerViews().back()->frame().x() + 75 - 84, 725);
         EXPECT_EQ(row->infoLabel()->text(), "绑定账号后可分享视频，同步评论到第三方平台");
         EXPECT_EQ(row->providerViews().front()->textlabel()->text(), "p0 name");
         EXPECT_FALSE(checked(row->providerViews().front()));
-        if (c.count > 1)
+        if (c.count > 1) {
             EXPECT_TRUE(checked(row->providerViews()[1]));
+        }
         EXPECT_FALSE(row->loadingInd());
     }
 }

@@ -139,7 +139,7 @@ void UserBindView::setupViews()
 void UserBindView::removeProviderViews()
 {
     for (ProviderViewWithBindBt* view : m_providerViews)
-        view->removeFromSuperview();
+        view->removeAndDelete();
     m_providerViews.clear();
 }
 
@@ -255,6 +255,6 @@ void UserBindView::dismissInd()
     if (!m_loadingInd)
         return;
     m_loadingInd->stopAnimating();
-    m_loadingInd->removeFromSuperview();
+    m_loadingInd->removeAndDelete();
     m_loadingInd = nullptr;
 }
