@@ -55,6 +55,11 @@ public:
     virtual void CannotConnectToQumaVideoAlert() {}
     // The provider's bind page over the personal centre (one at a time).
     virtual void showBindViewWithProviderItem(const ProviderItemPtr& provider) { Q_UNUSED(provider); }
+    // Removes the bind page and its mask.
+    virtual void closeThirdPartBindView() {}
+    // The personal centre's main view, which pop-ups of its pages lie over
+    // (none while the centre is not made).
+    virtual platform::ui::View* personalCenterView() { return nullptr; }
 };
 
 // A page shown inside the personal centre. The centre sets its view's
