@@ -1,5 +1,7 @@
 #include "AppPersonalCenter.h"
 #include "Class/View/ProviderViews/ProviderView.h"
+#include "Class/PersonalCenter/UserInfo/ThirdPartUserBindView.h"
+#include "Class/PersonalCenter/UserInfo/UserInfoViewController.h"
 
 #include "Class/MidPage/MidPageCommonViewController.h"
 #include "Class/MidPage/ShareManagerViewController.h"
@@ -57,6 +59,18 @@ void AppPersonalCenterShell::showBindViewWithProviderItem(const ProviderItemPtr&
         app->showBindViewWithProviderItem(QVariant::fromValue(provider), PersonalCenterViewController::sharedInstance());
 }
 
+void AppPersonalCenterShell::closeThirdPartBindView()
+{
+    if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+        app->closeThirdPartBindView();
+}
+
+View* AppPersonalCenterShell::personalCenterView()
+{
+    PersonalCenterViewController* centre = PersonalCenterViewController::existingInstance();
+    return centre ? centre->view() : nullptr;
+}
+
 View* AppPersonalCenterShell::rootView()
 {
     QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
@@ -96,6 +110,8 @@ ViewController* AppPersonalCenterPages::makePage(int row, const QString& passpor
 {
     if (row == 6 || row == 8)
         return new PersonalCenterWebViewController();
+    if (row == 0)
+        return new UserInfoViewController();
     if (row == 3)
         return new PostMediaViewController(passport, PersonalCenterViewController::kPageFrame);
     return nullptr;
@@ -170,6 +186,39 @@ platform::ui::View* AppUploadPagesShell::makeAgreementView(const platform::ui::R
     request.url = QUrl(address);
     web->loadRequest(request);
     return web;
+}
+
+AppBindPanel::AppBindPanel() : m_page(new ThirdPartUserBindView(Rect(0, 0, 617, 630))) {}
+
+AppBindPanel::~AppBindPanel()
+{
+    if (ThirdPartUserBindView* page = m_page.data()) {
+        if (page->superview())
+            page->removeAndDelete();
+        else
+            delete page;
+    }
+}
+
+View* AppBindPanel::view()
+{
+    return m_page.data();
+}
+
+View* AppBindPanel::maskView()
+{
+    return m_page ? m_page->maskView() : nullptr;
+}
+
+void AppBindPanel::loadBindPage(const QVariant& provider)
+{
+    if (m_page)
+        m_page->loadBindPage(provider.value<ProviderItemPtr>());
+}
+
+std::unique_ptr<BindPanel> AppPersonalCenterService::makeBindPanel()
+{
+    return std::make_unique<AppBindPanel>();
 }
 
 ViewController* AppPersonalCenterService::personalCenterViewController()

@@ -1,6 +1,7 @@
 // The account page's binding row: where the providers stand, how a new
 // provider list rebuilds or refreshes it, and binding and unbinding through
 // the sample service's user centre.
+#include "AccountPagesTestShell.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 #include "Class/PersonalCenter/UserInfo/UserBindView.h"
 #include "modules/UserCenter/AccountTestSupport.h"
@@ -20,28 +21,7 @@ using namespace platform::ui;
 
 namespace {
 
-// The application's side of the row: the provider list as the user centre
-// answers it from the sample service.
-class UserBindViewTestShell : public PersonalCenterShell {
-public:
-    QList<ProviderItemPtr> providerList() const override { return providers; }
-    void reloadProviderList() override
-    {
-        ++reloads;
-        UserCenterRequester requester;
-        UserCenter::shareInstance().requestThirdPartyList(requester.item);
-        if (fetch && requester.waitForAnswer() && requester.answers.last()->returnCode == 0)
-            providers = ProviderView::providersOf(requester.answers.last()->responseArray());
-    }
-    void CannotConnectToQumaVideoAlert() override { ++cannotConnect; }
-    void showBindViewWithProviderItem(const ProviderItemPtr& provider) override { bindPages << provider->provider; }
-
-    QList<ProviderItemPtr> providers;
-    bool fetch = true;
-    int reloads = 0;
-    int cannotConnect = 0;
-    QStringList bindPages;
-};
+using UserBindViewTestShell = AccountPagesTestShell;
 
 ProviderItemPtr userBindViewProvider(const QString& code, bool bound = false)
 {

@@ -221,6 +221,8 @@ void UserInfoViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
     view()->setBackgroundColor(Qt::transparent);
+    // The personal centre's content area; the centre places it.
+    view()->setFrame(Rect(view()->frame().origin, Size(823, 640)));
     auto& center = platform::NotificationCenter::defaultCenter();
     for (const QString& name : {kUserInfoLoginSuccess, QString::fromLatin1(kQVUserLogoutNotification)})
         m_observers.push_back(
