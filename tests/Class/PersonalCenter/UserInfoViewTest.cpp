@@ -80,6 +80,7 @@ TEST_F(UserInfoViewTest, ShowsTheAccountAndHidesTheMembershipOnceItEnds)
     UserInfoView_Quma* v = makeView();
     EXPECT_TRUE(v->nickNameTextField()->isEnabled());
     EXPECT_EQ(v->nickNameTextField()->text(), "观众");
+    EXPECT_FALSE(v->nickNameTextField()->isDeleteShown());
     EXPECT_EQ(v->mailLabel()->text(), kViewer);
     EXPECT_TRUE(v->genderDescView()->isMale());
     EXPECT_EQ(v->genderDescView()->genderDescLabel()->text(), "男");
@@ -147,11 +148,11 @@ TEST_F(UserInfoViewTest, TypingStopsAfterThirteenCharacters)
     CustomTextField_NickName* field = v->nickNameTextField();
     field->setText(QString());
     ASSERT_TRUE(field->becomeFirstResponder());
-    EXPECT_TRUE(field->rightView()->isHidden());
+    EXPECT_FALSE(field->isDeleteShown());
     for (int i = 0; i < 15; ++i)
         field->insertText("x");
     EXPECT_EQ(field->text().size(), 13);
-    EXPECT_FALSE(field->rightView()->isHidden());
+    EXPECT_TRUE(field->isDeleteShown());
 }
 
 TEST_F(UserInfoViewTest, GenderChanges)

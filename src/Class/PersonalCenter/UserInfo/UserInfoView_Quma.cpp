@@ -99,14 +99,29 @@ CustomTextField_NickName::CustomTextField_NickName(const Rect& frame) : CustomTe
     auto* right = new View(Rect(0, 0, 29, 29));
     auto* del = new Button(Rect(-5, 0, 29, 29), ButtonType::Custom);
     del->setImage(Image::named(QStringLiteral("Account-TxtField-Icon-Delete.png")));
-    del->addTarget(this, [this](Control*, const Event*) { CustomTextField::clearText(); }, ControlEventTouchUpInside);
+    del->addTarget(this, [this](Control*, const Event*) {
+        CustomTextField::clearText();
+        setDeleteShown(false);
+    }, ControlEventTouchUpInside);
     right->addSubview(del);
     setRightView(right);
-    setRightViewMode(TextFieldViewMode::Always);
-    right->setHidden(true);
+    setDeleteShown(false);
     setEnablesReturnKeyAutomatically(true);
     setExclusiveTouch(true);
     changeBgWhileEditing(false);
+}
+
+void CustomTextField_NickName::setDeleteShown(bool shown)
+{
+    // The field lays its right view out by its mode: the mode says it.
+    setRightViewMode(shown ? TextFieldViewMode::Always : TextFieldViewMode::Never);
+    if (View* right = rightView())
+        right->setHidden(!shown);
+}
+
+bool CustomTextField_NickName::isDeleteShown() const
+{
+    return rightViewMode() == TextFieldViewMode::Always;
 }
 
 void CustomTextField_NickName::changeBgWhileEditing(bool editing)
@@ -518,8 +533,7 @@ void UserInfoView_Quma::uploadIconFailed(const ResponseItemPtr&)
 void UserInfoView_Quma::textFieldDidBeginEditing(TextField*)
 {
     m_nickNameTextField->changeBgWhileEditing(true);
-    if (View* right = m_nickNameTextField->rightView())
-        right->setHidden(m_nickNameTextField->text().isEmpty());
+    m_nickNameTextField->setDeleteShown(!m_nickNameTextField->text().isEmpty());
     placeTouchCatcher(this, m_nickNameTextField);
 }
 
@@ -528,8 +542,8 @@ bool UserInfoView_Quma::shouldChangeCharactersInRange(TextField* field, TextRang
     // More than 12 already there: no insertion (the length rule refuses longer texts on sending).
     if (!replacement.isEmpty() && field->text().size() > 12)
         return false;
-    if (View* right = m_nickNameTextField->rightView())
-        right->setHidden(replacement.isEmpty() && range.length > 0 && range.length == field->text().size());
+    m_nickNameTextField->setDeleteShown(
+        !(replacement.isEmpty() && range.length > 0 && range.length == field->text().size()));
     return true;
 }
 
@@ -587,8 +601,7 @@ void UserInfoView_Quma::textFieldDidEndEditing(TextField*)
         m_nickNameTextField->setText(user ? user->getModelNickname() : QString());
     }
     m_nickNameTextField->changeBgWhileEditing(false);
-    if (View* right = m_nickNameTextField->rightView())
-        right->setHidden(true);
+    m_nickNameTextField->setDeleteShown(false);
     removeTouchCatcher();
 }
 

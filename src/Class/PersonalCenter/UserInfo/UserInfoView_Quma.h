@@ -56,6 +56,9 @@ class CustomTextField_NickName : public CustomTextField {
 public:
     explicit CustomTextField_NickName(const platform::ui::Rect& frame);
     void changeBgWhileEditing(bool editing);
+    // The delete button at the right (hidden at first).
+    void setDeleteShown(bool shown);
+    bool isDeleteShown() const;
     platform::ui::Rect textRectForBounds(const platform::ui::Rect& b) const override;
 };
 
