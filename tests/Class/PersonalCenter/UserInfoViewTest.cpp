@@ -162,6 +162,7 @@ TEST_F(UserInfoViewTest, GenderChanges)
     testing_support::runUntil([&] { return v->genderSelectionBtn()->isEnabled(); }, 1000);
     ASSERT_TRUE(v->genderSelectionView());
     EXPECT_EQ(v->genderSelectionView()->superview(), centre);
+    testing_support::saveViewPicture("account-details-gender-choice", centre);
 
     // The present gender only closes the pop-up.
     v->didSelectGender(1);
@@ -209,6 +210,7 @@ TEST_F(UserInfoViewTest, AvatarFromThePictureFolderIsUploadedAndShown)
     ASSERT_TRUE(v->userIconSelectonView());
     ASSERT_TRUE(uitest::findButtonWithTitle("本地相册"));
     ASSERT_TRUE(uitest::findButtonWithTitle("拍照上传"));
+    testing_support::saveViewPicture("account-details-avatar-source", centre);
     v->didSelectUploadMethod(0);
     ASSERT_TRUE(v->popoverVC());
     auto* picker = qobject_cast<ImagePickerController*>(v->popoverVC()->contentViewController());
