@@ -8,6 +8,7 @@ where it has any, `other_pictures()` (files elsewhere)."""
 import functools
 from collections import namedtuple
 
+import account_page
 import adverts
 import browsing
 import channel_icons
@@ -38,7 +39,7 @@ import views
 import web
 import wireless_share
 
-ENTRIES = (adverts, browsing, channel_icons, contest, detail_page, detail_tools, download_page, downloads, episode_lists, guidance, header_bar, home, info_comments, login, personal_centre, play_history, player_board,
+ENTRIES = (account_page, adverts, browsing, channel_icons, contest, detail_page, detail_tools, download_page, downloads, episode_lists, guidance, header_bar, home, info_comments, login, personal_centre, play_history, player_board,
            player_controls, player_side, posters, search_results, shell, tab_bar, uploads, user_centre, utility, views, web,
            wireless_share)
 RESOURCES = "resources/"

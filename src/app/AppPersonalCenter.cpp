@@ -1,4 +1,7 @@
 #include "AppPersonalCenter.h"
+#include "Class/View/ProviderViews/ProviderView.h"
+#include "Class/PersonalCenter/UserInfo/ThirdPartUserBindView.h"
+#include "Class/PersonalCenter/UserInfo/UserInfoViewController.h"
 
 #include "Class/MidPage/MidPageCommonViewController.h"
 #include "Class/MidPage/ShareManagerViewController.h"
@@ -33,6 +36,42 @@ void AppPersonalCenterShell::showLoginView()
 {
     if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
         app->showLoginViewWithController(nullptr, rootView(), QString());
+}
+
+QList<ProviderItemPtr> AppPersonalCenterShell::providerList() const
+{
+    QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
+    return app ? ProviderView::providersOf(app->providerList()) : QList<ProviderItemPtr>();
+}
+
+void AppPersonalCenterShell::reloadProviderList()
+{
+    if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+        app->reloadProviderList();
+}
+
+void AppPersonalCenterShell::CannotConnectToQumaVideoAlert()
+{
+    if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+        app->CannotConnectToQumaVideoAlert();
+}
+
+void AppPersonalCenterShell::showBindViewWithProviderItem(const ProviderItemPtr& provider)
+{
+    if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+        app->showBindViewWithProviderItem(QVariant::fromValue(provider), PersonalCenterViewController::sharedInstance());
+}
+
+void AppPersonalCenterShell::closeThirdPartBindView()
+{
+    if (QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate())
+        app->closeThirdPartBindView();
+}
+
+View* AppPersonalCenterShell::personalCenterView()
+{
+    PersonalCenterViewController* centre = PersonalCenterViewController::existingInstance();
+    return centre ? centre->view() : nullptr;
 }
 
 View* AppPersonalCenterShell::rootView()
@@ -74,6 +113,8 @@ ViewController* AppPersonalCenterPages::makePage(int row, const QString& passpor
 {
     if (row == 6 || row == 8)
         return new PersonalCenterWebViewController();
+    if (row == 0)
+        return new UserInfoViewController();
     if (row == 3)
         return new PostMediaViewController(passport, PersonalCenterViewController::kPageFrame);
     if (row == 1)
@@ -154,6 +195,39 @@ platform::ui::View* AppUploadPagesShell::makeAgreementView(const platform::ui::R
     request.url = QUrl(address);
     web->loadRequest(request);
     return web;
+}
+
+AppBindPanel::AppBindPanel() : m_page(new ThirdPartUserBindView(Rect(0, 0, 617, 630))) {}
+
+AppBindPanel::~AppBindPanel()
+{
+    if (ThirdPartUserBindView* page = m_page.data()) {
+        if (page->superview())
+            page->removeAndDelete();
+        else
+            delete page;
+    }
+}
+
+View* AppBindPanel::view()
+{
+    return m_page.data();
+}
+
+View* AppBindPanel::maskView()
+{
+    return m_page ? m_page->maskView() : nullptr;
+}
+
+void AppBindPanel::loadBindPage(const QVariant& provider)
+{
+    if (m_page)
+        m_page->loadBindPage(provider.value<ProviderItemPtr>());
+}
+
+std::unique_ptr<BindPanel> AppPersonalCenterService::makeBindPanel()
+{
+    return std::make_unique<AppBindPanel>();
 }
 
 ViewController* AppPersonalCenterService::personalCenterViewController()

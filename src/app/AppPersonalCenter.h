@@ -26,15 +26,21 @@ public:
     bool showAppStoreConnectWithiTunesUrl(const QString& url) override;
     void clearCache() override;
     void setCurrentPopover(platform::ui::PopoverController* popover) override;
+    QList<ProviderItemPtr> providerList() const override;
+    void reloadProviderList() override;
+    void CannotConnectToQumaVideoAlert() override;
+    // Over the personal centre.
+    void showBindViewWithProviderItem(const ProviderItemPtr& provider) override;
+    void closeThirdPartBindView() override;
+    platform::ui::View* personalCenterView() override;
     platform::ui::PopoverController* currentPopover() const { return m_currentPopover.data(); }
 
 private:
     QPointer<platform::ui::PopoverController> m_currentPopover;
 };
 
-// The web page for the feedback and app-centre rows, the uploads,
-// play-history, favourites and subscriptions pages; the account row is not
-// built and stands in.
+// The account page, the web page for the feedback and app-centre rows, the
+// uploads, play-history, favourites and subscriptions pages.
 class AppPersonalCenterPages : public PersonalCenterPageMaker {
 public:
     platform::ui::ViewController* makePage(int row, const QString& passport) override;
@@ -64,8 +70,23 @@ private:
     std::unique_ptr<QMPlayerShareBoard> m_sharePanel;
 };
 
+// The bind page of an outside provider over the personal centre, with its mask.
+class ThirdPartUserBindView;
+class AppBindPanel : public BindPanel {
+public:
+    AppBindPanel();
+    ~AppBindPanel() override;
+    platform::ui::View* view() override;
+    platform::ui::View* maskView() override;
+    void loadBindPage(const QVariant& provider) override;
+
+private:
+    QPointer<ThirdPartUserBindView> m_page;
+};
+
 class AppPersonalCenterService : public PersonalCenterService {
 public:
+    std::unique_ptr<BindPanel> makeBindPanel() override;
     platform::ui::ViewController* personalCenterViewController() override;
     // The play-position store is dropped on memory pressure; the player's
     // next use reads it again from its file.

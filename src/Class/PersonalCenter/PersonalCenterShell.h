@@ -11,6 +11,9 @@
 #include <QString>
 
 #include "platform/foundation/Services.h"
+#include "modules/UserCenter/UserCenter/ProviderItem.h"
+
+#include <QList>
 
 namespace platform::ui {
 class PopoverController;
@@ -43,6 +46,20 @@ public:
     // Holds the popover as the application's current one (not owned; null
     // forgets it); a different visible one held before is dismissed.
     virtual void setCurrentPopover(platform::ui::PopoverController* popover) { Q_UNUSED(popover); }
+    // The outside providers with the account's bind flags, as last fetched;
+    // reloadProviderList fetches them again and posts
+    // "kNotificationDidUpdateBindList" when they arrive.
+    virtual QList<ProviderItemPtr> providerList() const { return {}; }
+    virtual void reloadProviderList() {}
+    // The application's cannot-connect alert.
+    virtual void CannotConnectToQumaVideoAlert() {}
+    // The provider's bind page over the personal centre (one at a time).
+    virtual void showBindViewWithProviderItem(const ProviderItemPtr& provider) { Q_UNUSED(provider); }
+    // Removes the bind page and its mask.
+    virtual void closeThirdPartBindView() {}
+    // The personal centre's main view, which pop-ups of its pages lie over
+    // (none while the centre is not made).
+    virtual platform::ui::View* personalCenterView() { return nullptr; }
 };
 
 // A page shown inside the personal centre. The centre sets its view's

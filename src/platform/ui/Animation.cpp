@@ -79,6 +79,11 @@ struct Animator {
 
     static Animator& shared()
     {
+        // The frame timer cancels its call on the scheduler when the animator
+        // is destroyed at exit: the scheduler is made first so that it is
+        // destroyed after the animator, never before.
+        static Scheduler& scheduler = Scheduler::shared();
+        (void)scheduler;
         static Animator a;
         return a;
     }

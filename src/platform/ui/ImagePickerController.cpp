@@ -5,8 +5,10 @@
 #include "platform/ui/TableViewCell.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QUrl>
 #include <QUuid>
 
@@ -17,6 +19,12 @@ const QStringList& imagePickerMovieSuffixes()
 {
     static const QStringList suffixes{QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("m4v"),
                                       QStringLiteral("3gp"), QStringLiteral("mkv"), QStringLiteral("avi")};
+    return suffixes;
+}
+const QStringList& imagePickerPictureSuffixes()
+{
+    static const QStringList suffixes{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                      QStringLiteral("bmp"), QStringLiteral("gif")};
     return suffixes;
 }
 } // namespace
@@ -33,7 +41,12 @@ QStringList ImagePickerController::availableMediaTypesForSourceType(ImagePickerS
 {
     if (!isSourceTypeAvailable(type))
         return {};
-    return {QString::fromLatin1(kImagePickerMovieType)};
+    return {QString::fromLatin1(kImagePickerMovieType), QString::fromLatin1(kImagePickerImageType)};
+}
+
+bool ImagePickerController::isPictureFile(const QString& path)
+{
+    return imagePickerPictureSuffixes().contains(QFileInfo(path).suffix().toLower());
 }
 
 bool ImagePickerController::isMovieFile(const QString& path)
@@ -106,6 +119,37 @@ bool ImagePickerController::pickMovieAtIndex(int index)
     return true;
 }
 
+QStringList ImagePickerController::pictures() const
+{
+    m_listed.clear();
+    if (!isSourceTypeAvailable(m_sourceType) || !wantsPictures() || m_folder.isEmpty())
+        return m_listed;
+    for (const QFileInfo& file : QDir(m_folder).entryInfoList(QDir::Files, QDir::Name))
+        if (isPictureFile(file.filePath()))
+            m_listed << file.filePath();
+    return m_listed;
+}
+
+bool ImagePickerController::pickPictureAtIndex(int index)
+{
+    const QStringList list = m_listed.isEmpty() ? pictures() : m_listed;
+    if (index < 0 || index >= list.size())
+        return false;
+    const QImage original(list.at(index));
+    if (original.isNull())
+        return false;
+    QVariantMap info{{QString::fromLatin1(kImagePickerMediaType), QString::fromLatin1(kImagePickerImageType)},
+                     {QString::fromLatin1(kImagePickerOriginalImage), original}};
+    if (m_allowsEditing) {
+        const int side = std::min(original.width(), original.height());
+        info.insert(QString::fromLatin1(kImagePickerEditedImage),
+                    original.copy((original.width() - side) / 2, (original.height() - side) / 2, side, side));
+    }
+    if (auto* d = m_delegate.get())
+        d->imagePickerControllerDidFinishPickingMediaWithInfo(this, info);
+    return true;
+}
+
 void ImagePickerController::cancel()
 {
     if (auto* d = m_delegate.get())
@@ -122,12 +166,12 @@ void ImagePickerController::loadView()
 
 int ImagePickerController::numberOfRowsInSection(TableView*, int)
 {
-    return int(movies().size());
+    return int((wantsPictures() ? pictures() : movies()).size());
 }
 
 TableViewCell* ImagePickerController::cellForRowAtIndexPath(TableView* table, const IndexPath& indexPath)
 {
-    static const QString identifier = QStringLiteral("ImagePickerMovie");
+    static const QString identifier = QStringLiteral("ImagePickerItem");
     TableViewCell* cell = table->dequeueReusableCellWithIdentifier(identifier);
     if (!cell)
         cell = new TableViewCell(TableViewCellStyle::Default, identifier);
@@ -138,7 +182,10 @@ TableViewCell* ImagePickerController::cellForRowAtIndexPath(TableView* table, co
 
 void ImagePickerController::didSelectRowAtIndexPath(TableView*, const IndexPath& indexPath)
 {
-    pickMovieAtIndex(indexPath.row);
+    if (wantsPictures())
+        pickPictureAtIndex(indexPath.row);
+    else
+        pickMovieAtIndex(indexPath.row);
 }
 
 } // namespace platform::ui

@@ -6,7 +6,10 @@
 // function, when it gives one) and hands the chosen one to its delegate as a
 // copy in the temporary folder (the media URL, which the receiver may move)
 // with the library address of the original (the reference URL). Saving to
-// the saved-photos album copies a file into the library folder. Main thread.
+// the saved-photos album copies a file into the library folder. Asked for
+// the media type "public.image", it lists the pictures of the folder instead
+// and hands the chosen one over as a picture, with its centred square as the
+// edited picture when editing is allowed. Main thread.
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WeakRef.h"
@@ -22,6 +25,9 @@ inline constexpr const char* kImagePickerMediaURL = "UIImagePickerControllerMedi
 inline constexpr const char* kImagePickerReferenceURL = "UIImagePickerControllerReferenceURL";
 inline constexpr const char* kImagePickerMediaType = "UIImagePickerControllerMediaType";
 inline constexpr const char* kImagePickerMovieType = "public.movie";
+inline constexpr const char* kImagePickerImageType = "public.image";
+inline constexpr const char* kImagePickerOriginalImage = "UIImagePickerControllerOriginalImage";
+inline constexpr const char* kImagePickerEditedImage = "UIImagePickerControllerEditedImage";
 
 enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
 
@@ -49,6 +55,7 @@ public:
     static bool saveVideoAtPathToSavedPhotosAlbum(const QString& path, const QString& libraryFolder);
     static bool isVideoAtPathCompatibleWithSavedPhotosAlbum(const QString& path);
     static bool isMovieFile(const QString& path);
+    static bool isPictureFile(const QString& path);
 
     // The library: its folder, the seconds of a movie file (without it every
     // movie passes the duration limit) and the library address of a file.
@@ -71,6 +78,12 @@ public:
     QStringList movies() const;
     // The user chose the movie at that index: the copy goes to the delegate.
     bool pickMovieAtIndex(int index);
+    // The pictures offered when pictures are asked for (paths in file-name order).
+    QStringList pictures() const;
+    // The user chose the picture at that index: the picture (and its centred
+    // square when editing is allowed) goes to the delegate; false for an
+    // index out of the list or a file that is no picture.
+    bool pickPictureAtIndex(int index);
     void cancel();
 
     void loadView() override;
@@ -79,6 +92,8 @@ public:
     void didSelectRowAtIndexPath(TableView* table, const IndexPath& indexPath) override;
 
 private:
+    bool wantsPictures() const { return m_mediaTypes.contains(QString::fromLatin1(kImagePickerImageType)); }
+
     ImagePickerSourceType m_sourceType = ImagePickerSourceType::PhotoLibrary;
     QStringList m_mediaTypes{QString::fromLatin1(kImagePickerMovieType)};
     double m_maximumDuration = 600;

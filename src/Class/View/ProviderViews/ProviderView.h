@@ -48,6 +48,8 @@ public:
     platform::ui::Label* textlabel() const { return m_textlabel; }
     platform::ui::ImageView* selectedImage() const { return m_selectedImage; }
     platform::ui::ImageView* iconView() const { return m_iconView; }
+    void setProviderItem(const ProviderItemPtr& provider) { m_providerItem = provider; }
+    ProviderViewDelegate* delegate() const { return m_delegate; }
     void setDelegate(ProviderViewDelegate* delegate) { m_delegate = delegate; }
     // Loads the icon; a failed load changes nothing.
     void loadImageViewWithUrlString(const QString& url);

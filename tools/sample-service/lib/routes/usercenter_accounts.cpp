@@ -13,6 +13,7 @@
 //   GET  /passport/updateuser.json?pwd&passport&newpwd&nick
 //   GET  /passport/updateuserinfo.json, /passport/biz.json, /passport/position.json
 //   POST /passport/avatar/upload.json?passport&token&gid  one JPEG part "avatar"
+//   GET  /passport/avatar/<uid>.jpg  the last accepted avatar of that account
 // The callback pages answer the service's JSON as the page body: the login
 // callback as HTML with the JSON in a preformatted block, the bind
 // callbacks as plain text.
@@ -40,6 +41,8 @@ std::map<std::string, std::string> g_authCodes;                 // gid -> code
 std::map<std::string, std::vector<std::string>> g_bindings;     // passport -> providers
 std::set<std::pair<std::string, std::string>> g_shared;         // passport, content
 std::vector<AvatarUpload> g_avatarUploads;
+// The last accepted avatar picture of each uid, served at its address.
+std::map<std::string, std::string> g_avatarPictures;
 long long g_nextUid = 50000001;
 
 struct ProviderFixture {
@@ -374,6 +377,7 @@ std::string answerAvatar(const httplib::Request& req)
         return refusal(1, "token无效");
     AvatarUpload upload;
     upload.passport = account->passport;
+    std::string picture;
     for (const auto& [name, part] : req.files) {
         if (part.filename.empty() && part.content_type.empty()) {
             ++upload.otherParts;
@@ -384,6 +388,7 @@ std::string answerAvatar(const httplib::Request& req)
         upload.fileName = part.filename;
         upload.contentType = part.content_type;
         upload.isJpeg = jpegSize(part.content, &upload.width, &upload.height);
+        picture = part.content;
     }
     {
         std::lock_guard lock(g_extrasLock);
@@ -392,6 +397,10 @@ std::string answerAvatar(const httplib::Request& req)
     if (upload.fileParts != 1 || upload.otherParts != 0 || upload.name != "avatar" || upload.contentType != "image/jpeg"
         || !upload.isJpeg)
         return refusal(3, "头像格式不正确");
+    {
+        std::lock_guard lock(g_extrasLock);
+        g_avatarPictures[account->uid] = picture;
+    }
     return accepted("\"avatarurl\":" + jsonText("http://" + req.get_header_value("Host") + "/passport/avatar/"
                                                 + account->uid + ".jpg"));
 }
@@ -523,6 +532,7 @@ void resetAccountExtras()
     g_bindings.clear();
     g_shared.clear();
     g_avatarUploads.clear();
+    g_avatarPictures.clear();
     g_nextUid = 50000001;
 }
 
@@ -579,4 +589,13 @@ SAMPLE_SERVICE_ROUTES(usercenter_accounts)(httplib::Server& server, const sample
     for (const char* path : {"/passport/updateuserinfo.json", "/passport/biz.json", "/passport/position.json"})
         server.Get(path, [](Req q, Res r) { serve(q, r, &answerProfileField); });
     server.Post("/passport/avatar/upload.json", [](Req q, Res r) { serve(q, r, &answerAvatar); });
+    server.Get(R"(/passport/avatar/(\w+)\.jpg)", [](Req req, Res res) {
+        std::lock_guard lock(g_extrasLock);
+        const auto found = g_avatarPictures.find(req.matches[1]);
+        if (found == g_avatarPictures.end()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(found->second, "image/jpeg");
+    });
 }
