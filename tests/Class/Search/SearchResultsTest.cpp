@@ -204,7 +204,7 @@ TEST_F(SearchResultsTest, ExactThenGeneralRequestFillTheSectionsAndAPullLoadsThe
     EXPECT_EQ(sample::endpoints::requestsOn("/search2/keyword/album.json").size(), 2u);
 }
 
-TEST_F(SearchResultsTest, NothingFoundShowsTheNoticeOnlyOnceNoRequestIsOutstanding)
+TEST_F(SearchResultsTest, NothingFoundANewSearchWhileLoadingAndNoNetwork)
 {
     results->setKeyword(QString::fromUtf8(sample::search::kNothingKeyword));
     results->loadSearchVideoList();
@@ -218,6 +218,20 @@ TEST_F(SearchResultsTest, NothingFoundShowsTheNoticeOnlyOnceNoRequestIsOutstandi
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(1), 0);
     EXPECT_FALSE(testing_support::saveViewPicture("search-results-none", opener->view()).isEmpty());
+
+    // A new search while one is loading cancels it and waits again.
+    results->resetToResearch();
+    results->setKeyword(QString::fromUtf8(sample::search::kFoundKeyword));
+    results->loadSearchVideoList();
+    ASSERT_NE(page->accurateSearchRequestID(), 0);
+    results->resetToResearch();
+    EXPECT_EQ(page->accurateSearchRequestID(), 0);
+    EXPECT_TRUE(page->waitDataView() && page->waitDataView()->superview() && !page->waitDataView()->isHidden());
+    EXPECT_FALSE(shownWithTag(SearchResViewController::kNoResultLabelTag));
+    time.advance(1);
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(page->ambiguouseSearchRequestID(), 0);
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
 
     // Without a network nothing is asked for and the network notice shows.
     sample::endpoints::resetRequests();
