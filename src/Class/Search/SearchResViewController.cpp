@@ -1,5 +1,6 @@
 #include "Class/Search/SearchResViewController.h"
 
+#include "Class/Controller/Search/SearchKeywordState.h"
 #include "Class/Controller/viewController/HomePageServices.h"
 #include "Class/Controller/viewController/STTabBarController.h"
 #include "Class/Search/AccurateSearchCell.h"
@@ -140,6 +141,7 @@ void SearchResViewController::resetSearchResultArray()
 void SearchResViewController::clearDataAndViews()
 {
     m_keyword.clear();
+    platform::service<SearchKeywordState>()->setKeyWord(QString());
     resetSearchResultArray();
     m_videosTotalCount = 0;
     setVideoTotalCount(0);
@@ -575,7 +577,6 @@ TableViewCell* SearchResViewController::cellForRowAtIndexPath(TableView* table, 
         auto* cell = dynamic_cast<AccurateSearchCell*>(table->dequeueReusableCellWithIdentifier(kSearchResAccurateCellId));
         if (!cell)
             cell = new AccurateSearchCell(kSearchResAccurateCellId);
-        cell->setKeyword(m_keyword);
         const int albumRow = path.row - (m_artistItem ? 1 : 0);
         if (albumRow < 0) {
             cell->updataWithArtistItem(m_artistItem);
