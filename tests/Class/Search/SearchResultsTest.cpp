@@ -12,6 +12,9 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
 #include "modules/ImageDownloader/QVWebImageCache.h"
+#include "modules/LogCenter/CapturingLogSender.h"
+#include "modules/LogCenter/LogCenter.h"
+#include "modules/LogCenter/LogItem/SearchLogItem.h"
 #include "modules/NimbHTTPRequest/NimbDownloadCache.h"
 #include "platform/foundation/Services.h"
 #include "platform/net/NetworkMonitor.h"
@@ -26,6 +29,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +95,8 @@ protected:
         ConfigurationCenter::sharedCenter().setOpenAPIUrlBase(QString::fromStdString(service.baseUrl()));
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         platform::Services::root().install<MidPageFactory>(detailPages);
+        LogCenter::sharedCenter().setDMManager(std::make_unique<CapturingSender>(records));
+        LogCenter::sharedCenter().setDMRealTimeLogManager(std::make_unique<CapturingSender>(records));
         window = std::make_unique<Window>();
         window->makeKeyAndVisible();
         opener = std::make_unique<VideoPlayBaseController>();
@@ -111,6 +117,8 @@ protected:
         time.advance(10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         platform::Services::root().install<MidPageFactory>(std::make_shared<MidPageFactory>());
+        LogCenter::sharedCenter().setDMManager(nullptr);
+        LogCenter::sharedCenter().setDMRealTimeLogManager(nullptr);
         QVWebImageCache::releaseShared();
         NimbDownloadCache::sharedCache().setStoragePath(previousCachePath);
         ConfigurationCenter::sharedCenter().load();
@@ -137,6 +145,14 @@ protected:
         page->scrollViewDidScroll(table);
         page->scrollViewDidEndDragging(table, false);
     }
+    std::vector<std::shared_ptr<SearchLogItem>> searchRecords(int type) const
+    {
+        std::vector<std::shared_ptr<SearchLogItem>> found;
+        for (const auto& r : records)
+            if (auto s = std::dynamic_pointer_cast<SearchLogItem>(r); s && s->type == type)
+                found.push_back(s);
+        return found;
+    }
     View* shownWithTag(int tag) const
     {
         View* v = page->view()->viewWithTag(tag);
@@ -147,6 +163,7 @@ protected:
     testing_support::VirtualTime time;
     QString previousCachePath;
     sample::SampleService service;
+    std::vector<std::shared_ptr<LogItem>> records;
     std::shared_ptr<SearchResultsDetailPages> detailPages = std::make_shared<SearchResultsDetailPages>();
     std::unique_ptr<Window> window;
     std::unique_ptr<VideoPlayBaseController> opener;
@@ -269,6 +286,18 @@ TEST_F(SearchResultsTest, AnOutsideSiteOpensItsPlayAddressInAWebPage)
     EXPECT_TRUE(web->webUrl().startsWith(QString::fromStdString(service.baseUrl()) + "/web/echo?vid=620003"))
         << web->webUrl().toStdString();
     EXPECT_TRUE(web->showsAddressField());
+    // The choice and the page played on the web are recorded.
+    const auto chosen = searchRecords(SearchLogItem::TypeChooseResult);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0]->domain, "lamp.example");
+    EXPECT_EQ(chosen[0]->rID, "6002");
+    EXPECT_EQ(chosen[0]->urlID, "620003");
+    const auto played = searchRecords(SearchLogItem::TypePlayOnWeb);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0]->url, QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(service.baseUrl())
+                                                                          + "/web/echo?vid=620003")));
+    EXPECT_EQ(countUserActions(records, 21006), 1);
+    EXPECT_EQ(countUserActions(records, 21007), 1);
 
     // The album of the service itself opens its detail page instead.
     opener->dismissViewControllerAnimated(false);
