@@ -199,6 +199,10 @@ TEST_F(SearchResultsTest, ExactThenGeneralRequestFillTheSectionsAndAPullLoadsThe
     auto* firstRow = dynamic_cast<ChannelCustomCellForSearch*>(table->cellForRowAtIndexPath({1, 0}));
     ASSERT_TRUE(firstRow && firstRow->titleLabel());
     EXPECT_EQ(firstRow->titleLabel()->text(), QStringLiteral("共搜到 45 个视频"));
+    // A general result opens its detail page through the page under the search.
+    ASSERT_TRUE(firstRow->videoPosterViews() && firstRow->videoPosterViews()->size() == 5u);
+    ASSERT_TRUE(uitest::tap(firstRow->videoPosterViews()->at(1)));
+    EXPECT_EQ(detailPages->opened, QStringList{"6302 1000080002"});
 
     // Pulling up asks for page 2 (then 3) with the later pages' parameters.
     dragPastEnd(100);
