@@ -92,6 +92,7 @@ protected:
         NimbDownloadCache::sharedCache().setStoragePath(home.path() + "/ResponseCache");
         ASSERT_TRUE(service.start());
         sample::endpoints::resetRequests();
+        sample::search::failNextVideoSearches(0);
         ConfigurationCenter::sharedCenter().setOpenAPIUrlBase(QString::fromStdString(service.baseUrl()));
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         platform::Services::root().install<MidPageFactory>(detailPages);
@@ -223,6 +224,22 @@ TEST_F(SearchResultsTest, ExactThenGeneralRequestFillTheSectionsAndAPullLoadsThe
     ASSERT_TRUE(search(QString::fromUtf8(sample::search::kFoundKeyword)));
     EXPECT_EQ(page->videoAlbums().size(), 20);
     EXPECT_EQ(sample::endpoints::requestsOn("/search2/keyword/album.json").size(), 2u);
+}
+
+TEST_F(SearchResultsTest, AFailedLaterPageIsGivenBackAndAskedForAgain)
+{
+    ASSERT_TRUE(search(QString::fromUtf8(sample::search::kFoundKeyword)));
+    sample::search::failNextVideoSearches(1);
+    dragPastEnd(100);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->currentPageNum(), 1u);
+    EXPECT_EQ(page->videoAlbums().size(), 20);
+    EXPECT_EQ(page->footerButton()->titleForState(ControlStateNormal), QStringLiteral("拖动刷新列表"));
+    dragPastEnd(100);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->currentPageNum(), 2u);
+    EXPECT_EQ(page->videoAlbums().size(), 40);
+    EXPECT_EQ(sample::endpoints::lastRequest("/search2/keyword/video.json").params.find("page")->second, "2");
 }
 
 TEST_F(SearchResultsTest, NothingFoundANewSearchWhileLoadingAndNoNetwork)
