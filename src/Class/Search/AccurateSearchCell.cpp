@@ -1,5 +1,6 @@
 #include "Class/Search/AccurateSearchCell.h"
 
+#include "Class/Controller/Search/SearchKeywordState.h"
 #include "Class/Search/ArtistVideoListView.h"
 #include "Class/Search/SearchResViewController.h"
 #include "Class/Search/SearchResultLogging.h"
@@ -7,6 +8,7 @@
 #include "modules/DataCenter/DataCenter/DataCenter.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
+#include "platform/foundation/Services.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -196,7 +198,7 @@ void ThirdPartView::selectedVideoSource(ThirdPartBtn* button)
         GrowlView::showMessage(QStringLiteral("以下视频由%1提供").arg(source->nameCN), QString(), nullptr, Point(0, 0),
                                2.0, true);
         SearchResultLogging::logChosenResult({.order = QStringLiteral("1"),
-                                              .key = m_keyword.trimmed(),
+                                              .key = platform::service<SearchKeywordState>()->keyWord().trimmed(),
                                               .domain = source->nameEN,
                                               .rID = SearchResultLogging::aidText(m_album),
                                               .urlID = m_album->isFromQUMA() ? QString() : vid});
@@ -257,15 +259,6 @@ void AccurateSearchCell::loadView()
     for (Label* label : {m_titleLabel, m_directorLabel, m_actorLabel, m_tipLabel, m_descripLabel})
         m_bgImageView->addSubview(label);
     setHighlighted(false);
-}
-
-void AccurateSearchCell::setKeyword(const QString& keyword)
-{
-    m_keyword = keyword;
-    if (m_thirdPartView)
-        m_thirdPartView->setKeyword(keyword);
-    if (m_artistVideoListView)
-        m_artistVideoListView->setKeyword(keyword);
 }
 
 QString AccurateSearchCell::titlePrefixForCid(int cid)
@@ -366,7 +359,6 @@ void AccurateSearchCell::updataAccurateSearchCell()
     if (!m_thirdPartView) {
         auto* row = new ThirdPartView(Rect(153, 148, 750, 45));
         row->setHidden(true);
-        row->setKeyword(m_keyword);
         m_bgImageView->addSubview(row);
         m_thirdPartView = row;
     } else {
@@ -394,7 +386,6 @@ void AccurateSearchCell::updataArtistSearchCell()
         contentView()->insertSubviewBelow(list, m_bgImageView);
         m_artistVideoListView = list;
     }
-    m_artistVideoListView->setKeyword(m_keyword);
     m_artistVideoListView->setHidden(false);
 
     // A new tab bar of this person's categories; choosing its tab fills

@@ -4,7 +4,9 @@
 // or a found album (poster, title with its category, credits, description).
 // An album other sites offer carries a row of site buttons; picking one
 // asks for that site's play address, which the results page opens in a web
-// page. Rows are reused: every configuration rewrites all text lines.
+// page, and logs the choice with the keyword of the search on screen
+// (SearchKeywordState). Rows are reused: every configuration rewrites all
+// text lines.
 // Main thread only.
 #include "Class/View/CustomView/MidPageDownloadQualitySelectionView.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/ArtistItem.h"
@@ -69,7 +71,6 @@ public:
     void selectedVideoSource(ThirdPartBtn* button);
     void removeAllSeachVideoSourceBtn();
 
-    void setKeyword(const QString& keyword) { m_keyword = keyword; }
     std::shared_ptr<SearchVideoAlbum> album() const { return m_album; }
     int got3rdPartPlayInfoRequestID() const { return m_got3rdPartPlayInfoRequestID; }
     std::vector<ThirdPartBtn*> sourceButtons() const;
@@ -79,7 +80,6 @@ private:
     ThirdPartBtn* addSourceButton(const SearchVideoSourcePtr& source, int index);
 
     std::shared_ptr<SearchVideoAlbum> m_album;
-    QString m_keyword;
     int m_got3rdPartPlayInfoRequestID = 0;
     QPointer<platform::ui::Button> m_moreButton;
 };
@@ -99,8 +99,6 @@ public:
     void updataWithVideoAlbum(const VideoAlbumPtr& album, int type);
     // The person's row (type 0).
     void updataWithArtistItem(const ArtistItemPtr& artist);
-    // The search words of the records a site choice writes.
-    void setKeyword(const QString& keyword);
 
     // Title prefix of a category ("[电影]" ...); empty for others.
     static QString titlePrefixForCid(int cid);
@@ -137,7 +135,6 @@ private:
     int m_cellType = Artist;
     ArtistItemPtr m_artistItem;
     VideoAlbumPtr m_videoAlbum;
-    QString m_keyword;
     QString m_posterUrl;
     // The tab to select when the person's row is built next: the last one
     // chosen, back to the first at each new search.

@@ -1,10 +1,12 @@
 #include "Class/Search/ArtistVideoListView.h"
 
+#include "Class/Controller/Search/SearchKeywordState.h"
 #include "Class/Search/SearchResViewController.h"
 #include "Class/Search/SearchResultLogging.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
 #include "modules/LogCenter/LogCenter+Browsing.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Services.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -173,7 +175,7 @@ void ArtistVideoView::touchesEnded(const TouchSet&, const Event*)
     const int position = tag() + 1;
     LogCenterSearchExtend::loggingSearchClickSearchReasultWithAid(
         SearchResultLogging::aidText(album), SearchResultLogging::vidText(album), QVariant(), QVariant(), QVariant(),
-        QString::number(position), artistFilterType(album->cid()), m_keyword);
+        QString::number(position), artistFilterType(album->cid()), platform::service<SearchKeywordState>()->keyWord());
 }
 
 // ================================================================ page
@@ -188,7 +190,7 @@ Rect ArtistPageVideoListCell::tileFrame(int index, int listType)
     return listType == 1 ? Rect(index * 196, 0, 196, 210) : Rect(index * 167, 0, 163, 240);
 }
 
-void ArtistPageVideoListCell::updateContentWithVideos(const VideoAlbumList& videos, const QString& keyword)
+void ArtistPageVideoListCell::updateContentWithVideos(const VideoAlbumList& videos)
 {
     for (int i = 0; i < viewCountPerCell(); ++i) {
         ArtistVideoView* tile = size_t(i) < m_videoViewArray.size() ? m_videoViewArray[size_t(i)] : nullptr;
@@ -203,7 +205,6 @@ void ArtistPageVideoListCell::updateContentWithVideos(const VideoAlbumList& vide
             addSubview(tile);
             m_videoViewArray.push_back(tile);
         }
-        tile->setKeyword(keyword);
         tile->loadDataWithVideoAlbum(videos.at(i), m_listType);
         tile->setHidden(false);
     }
@@ -326,7 +327,7 @@ void ArtistVideoListView::reloadPages()
     const int pages = getTotalRowNumber();
     for (int page = 0; page < pages; ++page) {
         auto* cell = new ArtistPageVideoListCell(Rect(page * kPageWidth, 0, kPageWidth, 240), m_listType);
-        cell->updateContentWithVideos(getVideosByRowIndex(page), m_keyword);
+        cell->updateContentWithVideos(getVideosByRowIndex(page));
         m_artistTableView->addSubview(cell);
     }
     m_artistTableView->setContentSize(Size(pages * kPageWidth, 240));

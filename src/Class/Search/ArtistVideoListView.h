@@ -4,7 +4,8 @@
 // news) or six portrait tiles (films, series) to a page, with page dots
 // when there is more than one page. A tapped tile posts
 // "touchVideoViewEnterMidpageNotification" with its album (the results page
-// opens the album's detail page) and logs the click. Main thread only.
+// opens the album's detail page) and logs the click with the keyword of
+// the search on screen (SearchKeywordState). Main thread only.
 #include "Class/View/CustomView/CustomPageControl.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
 #include "modules/ImageDownloader/QVImageLoader.h"
@@ -33,9 +34,6 @@ public:
     void loadDataWithVideoAlbum(const VideoAlbumPtr& album, int listType);
     void showHighLightView(bool show);
 
-    // The search words of the click record.
-    void setKeyword(const QString& keyword) { m_keyword = keyword; }
-
     VideoAlbumPtr videoAlbum() const { return m_videoAlbum; }
     int viewType() const { return m_viewType; }
     platform::ui::ImageView* videoImageView() const { return m_videoImageView; }
@@ -53,7 +51,6 @@ private:
 
     VideoAlbumPtr m_videoAlbum;
     int m_viewType = 0;
-    QString m_keyword;
     std::unique_ptr<QVImageLoader> m_imageLoader;
     platform::ui::ImageView* m_videoImageView = nullptr;
     platform::ui::ImageView* m_boundsImageView = nullptr;
@@ -70,7 +67,7 @@ class ArtistPageVideoListCell : public platform::ui::View {
 public:
     ArtistPageVideoListCell(const platform::ui::Rect& frame, int listType);
     // Fills the tiles with the page's albums; tiles without an album hide.
-    void updateContentWithVideos(const VideoAlbumList& videos, const QString& keyword);
+    void updateContentWithVideos(const VideoAlbumList& videos);
     int listType() const { return m_listType; }
     int viewCountPerCell() const { return m_listType == 1 ? 5 : 6; }
     const std::vector<ArtistVideoView*>& videoViewArray() const { return m_videoViewArray; }
@@ -102,7 +99,6 @@ public:
     int getTotalRowNumber() const;
     VideoAlbumList getVideosByRowIndex(int page) const;
     const VideoAlbumList& videoList() const { return m_videoList; }
-    void setKeyword(const QString& keyword) { m_keyword = keyword; }
 
     platform::ui::ScrollView* artistTableView() const { return m_artistTableView.data(); }
     CustomPageControl* pageContrl() const { return m_pageContrl.data(); }
@@ -119,7 +115,6 @@ private:
     VideoAlbumList m_videoList;
     int m_listType = 0;
     int m_videoNumPerCell = 6;
-    QString m_keyword;
     platform::ui::ImageView* m_bgArtistImageView = nullptr;
     QPointer<platform::ui::ScrollView> m_artistTableView;
     QPointer<CustomPageControl> m_pageContrl;

@@ -1,10 +1,12 @@
 #include "Class/Search/SearchResViewController.h"
 
+#include "Class/Controller/Search/SearchKeywordState.h"
 #include "Class/Controller/viewController/HomePageServices.h"
 #include "Class/Controller/viewController/STTabBarController.h"
 #include "Class/Search/AccurateSearchCell.h"
 #include "Class/Search/SearchResultLogging.h"
 #include "Class/View/BaseView/ChannelCustomCell.h"
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "Class/View/VideoViews/VideoPosterView.h"
 #include "modules/DataCenter/DataCenter/DataCenter+SearchExtend.h"
 #include "modules/DataCenter/DataCenter/DataCenter.h"
@@ -28,6 +30,13 @@ namespace {
 const QColor kSearchResNoticeGrey = QColor::fromRgbF(0.41f, 0.41f, 0.41f);
 const QString kSearchResAccurateCellId = QStringLiteral("accurateSearchCell");
 const QString kSearchResGeneralCellId = QStringLiteral("ChannelCustomCellForSearch");
+
+// The shared player gives way to the detail page.
+void searchResDestroySharedPlayer()
+{
+    if (QMVideoPlayerViewController::isBeingShowed())
+        QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController()->destoryVideoPlayerWithCompletion(nullptr);
+}
 
 VideoAlbumList searchResAlbumsOf(const QVariantList& list)
 {
@@ -132,6 +141,7 @@ void SearchResViewController::resetSearchResultArray()
 void SearchResViewController::clearDataAndViews()
 {
     m_keyword.clear();
+    platform::service<SearchKeywordState>()->setKeyWord(QString());
     resetSearchResultArray();
     m_videosTotalCount = 0;
     setVideoTotalCount(0);
@@ -469,8 +479,10 @@ void SearchResViewController::enterMidPageWithVideoAlbum(const VideoAlbumPtr& al
 {
     if (!album)
         return;
-    if (m_playingVideoController)
+    if (m_playingVideoController) {
+        searchResDestroySharedPlayer();
         m_playingVideoController->enterMidPageWithVideoAlbum(album, animated, enterSource);
+    }
     const int vid = album->albumInfo ? album->albumInfo->vid : 0;
     SearchResultLogging::logChosenResult({.order = QStringLiteral("-1"),
                                           .key = trimmedKeyword(),
@@ -483,8 +495,10 @@ void SearchResViewController::enterMidPageWithVideoAlbum(const VideoAlbumPtr& al
 {
     if (!album)
         return;
-    if (m_playingVideoController)
+    if (m_playingVideoController) {
+        searchResDestroySharedPlayer();
         m_playingVideoController->enterMidPageWithVideoAlbum(album, true, QString::fromUtf8(kSearchEnterSourceAccurate));
+    }
     SearchResultLogging::logChosenResult(
         {.order = QStringLiteral("1"), .key = trimmedKeyword(), .rID = SearchResultLogging::aidText(album)});
     SearchResultLogging::logAlbumAction(21007, {{QStringLiteral("playstyle"), QStringLiteral("0")}}, album);
@@ -563,7 +577,6 @@ TableViewCell* SearchResViewController::cellForRowAtIndexPath(TableView* table, 
         auto* cell = dynamic_cast<AccurateSearchCell*>(table->dequeueReusableCellWithIdentifier(kSearchResAccurateCellId));
         if (!cell)
             cell = new AccurateSearchCell(kSearchResAccurateCellId);
-        cell->setKeyword(m_keyword);
         const int albumRow = path.row - (m_artistItem ? 1 : 0);
         if (albumRow < 0) {
             cell->updataWithArtistItem(m_artistItem);

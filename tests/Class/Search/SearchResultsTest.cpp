@@ -12,6 +12,9 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
 #include "modules/ImageDownloader/QVWebImageCache.h"
+#include "modules/LogCenter/CapturingLogSender.h"
+#include "modules/LogCenter/LogCenter.h"
+#include "modules/LogCenter/LogItem/SearchLogItem.h"
 #include "modules/NimbHTTPRequest/NimbDownloadCache.h"
 #include "platform/foundation/Services.h"
 #include "platform/net/NetworkMonitor.h"
@@ -26,6 +29,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -88,9 +92,12 @@ protected:
         NimbDownloadCache::sharedCache().setStoragePath(home.path() + "/ResponseCache");
         ASSERT_TRUE(service.start());
         sample::endpoints::resetRequests();
+        sample::search::failNextVideoSearches(0);
         ConfigurationCenter::sharedCenter().setOpenAPIUrlBase(QString::fromStdString(service.baseUrl()));
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         platform::Services::root().install<MidPageFactory>(detailPages);
+        LogCenter::sharedCenter().setDMManager(std::make_unique<CapturingSender>(records));
+        LogCenter::sharedCenter().setDMRealTimeLogManager(std::make_unique<CapturingSender>(records));
         window = std::make_unique<Window>();
         window->makeKeyAndVisible();
         opener = std::make_unique<VideoPlayBaseController>();
@@ -111,6 +118,8 @@ protected:
         time.advance(10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         platform::Services::root().install<MidPageFactory>(std::make_shared<MidPageFactory>());
+        LogCenter::sharedCenter().setDMManager(nullptr);
+        LogCenter::sharedCenter().setDMRealTimeLogManager(nullptr);
         QVWebImageCache::releaseShared();
         NimbDownloadCache::sharedCache().setStoragePath(previousCachePath);
         ConfigurationCenter::sharedCenter().load();
@@ -137,6 +146,14 @@ protected:
         page->scrollViewDidScroll(table);
         page->scrollViewDidEndDragging(table, false);
     }
+    std::vector<std::shared_ptr<SearchLogItem>> searchRecords(int type) const
+    {
+        std::vector<std::shared_ptr<SearchLogItem>> found;
+        for (const auto& r : records)
+            if (auto s = std::dynamic_pointer_cast<SearchLogItem>(r); s && s->type == type)
+                found.push_back(s);
+        return found;
+    }
     View* shownWithTag(int tag) const
     {
         View* v = page->view()->viewWithTag(tag);
@@ -147,6 +164,7 @@ protected:
     testing_support::VirtualTime time;
     QString previousCachePath;
     sample::SampleService service;
+    std::vector<std::shared_ptr<LogItem>> records;
     std::shared_ptr<SearchResultsDetailPages> detailPages = std::make_shared<SearchResultsDetailPages>();
     std::unique_ptr<Window> window;
     std::unique_ptr<VideoPlayBaseController> opener;
@@ -182,6 +200,10 @@ TEST_F(SearchResultsTest, ExactThenGeneralRequestFillTheSectionsAndAPullLoadsThe
     auto* firstRow = dynamic_cast<ChannelCustomCellForSearch*>(table->cellForRowAtIndexPath({1, 0}));
     ASSERT_TRUE(firstRow && firstRow->titleLabel());
     EXPECT_EQ(firstRow->titleLabel()->text(), QStringLiteral("共搜到 45 个视频"));
+    // A general result opens its detail page through the page under the search.
+    ASSERT_TRUE(firstRow->videoPosterViews() && firstRow->videoPosterViews()->size() == 5u);
+    ASSERT_TRUE(uitest::tap(firstRow->videoPosterViews()->at(1)));
+    EXPECT_EQ(detailPages->opened, QStringList{"6302 1000080002"});
 
     // Pulling up asks for page 2 (then 3) with the later pages' parameters.
     dragPastEnd(100);
@@ -204,7 +226,23 @@ TEST_F(SearchResultsTest, ExactThenGeneralRequestFillTheSectionsAndAPullLoadsThe
     EXPECT_EQ(sample::endpoints::requestsOn("/search2/keyword/album.json").size(), 2u);
 }
 
-TEST_F(SearchResultsTest, NothingFoundShowsTheNoticeOnlyOnceNoRequestIsOutstanding)
+TEST_F(SearchResultsTest, AFailedLaterPageIsGivenBackAndAskedForAgain)
+{
+    ASSERT_TRUE(search(QString::fromUtf8(sample::search::kFoundKeyword)));
+    sample::search::failNextVideoSearches(1);
+    dragPastEnd(100);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->currentPageNum(), 1u);
+    EXPECT_EQ(page->videoAlbums().size(), 20);
+    EXPECT_EQ(page->footerButton()->titleForState(ControlStateNormal), QStringLiteral("拖动刷新列表"));
+    dragPastEnd(100);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->currentPageNum(), 2u);
+    EXPECT_EQ(page->videoAlbums().size(), 40);
+    EXPECT_EQ(sample::endpoints::lastRequest("/search2/keyword/video.json").params.find("page")->second, "2");
+}
+
+TEST_F(SearchResultsTest, NothingFoundANewSearchWhileLoadingAndNoNetwork)
 {
     results->setKeyword(QString::fromUtf8(sample::search::kNothingKeyword));
     results->loadSearchVideoList();
@@ -218,6 +256,20 @@ TEST_F(SearchResultsTest, NothingFoundShowsTheNoticeOnlyOnceNoRequestIsOutstandi
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(1), 0);
     EXPECT_FALSE(testing_support::saveViewPicture("search-results-none", opener->view()).isEmpty());
+
+    // A new search while one is loading cancels it and waits again.
+    results->resetToResearch();
+    results->setKeyword(QString::fromUtf8(sample::search::kFoundKeyword));
+    results->loadSearchVideoList();
+    ASSERT_NE(page->accurateSearchRequestID(), 0);
+    results->resetToResearch();
+    EXPECT_EQ(page->accurateSearchRequestID(), 0);
+    EXPECT_TRUE(page->waitDataView() && page->waitDataView()->superview() && !page->waitDataView()->isHidden());
+    EXPECT_FALSE(shownWithTag(SearchResViewController::kNoResultLabelTag));
+    time.advance(1);
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(page->ambiguouseSearchRequestID(), 0);
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
 
     // Without a network nothing is asked for and the network notice shows.
     sample::endpoints::resetRequests();
@@ -255,6 +307,18 @@ TEST_F(SearchResultsTest, AnOutsideSiteOpensItsPlayAddressInAWebPage)
     EXPECT_TRUE(web->webUrl().startsWith(QString::fromStdString(service.baseUrl()) + "/web/echo?vid=620003"))
         << web->webUrl().toStdString();
     EXPECT_TRUE(web->showsAddressField());
+    // The choice and the page played on the web are recorded.
+    const auto chosen = searchRecords(SearchLogItem::TypeChooseResult);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0]->domain, "lamp.example");
+    EXPECT_EQ(chosen[0]->rID, "6002");
+    EXPECT_EQ(chosen[0]->urlID, "620003");
+    const auto played = searchRecords(SearchLogItem::TypePlayOnWeb);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0]->url, QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(service.baseUrl())
+                                                                          + "/web/echo?vid=620003")));
+    EXPECT_EQ(countUserActions(records, 21006), 1);
+    EXPECT_EQ(countUserActions(records, 21007), 1);
 
     // The album of the service itself opens its detail page instead.
     opener->dismissViewControllerAnimated(false);

@@ -5,8 +5,8 @@
 //   - the comment list of album 4545 holds 45 comments and answers the page
 //     asked for by "start" and "size"; album 4500 has none;
 //   - the exact and the video search answer generated results for the
-//     keywords of routes/search.h; an outside video's play information is
-//     a web page of the service;
+//     keywords of routes/search.h (video searches can be made to fail);
+//     an outside video's play information is a web page of the service;
 //   - the push endpoint answers {"status": 200}, the feedback endpoint
 //     too, or a message's link list (routes/pushdetails.h).
 // The play permission of the store is answered by the older route set.
@@ -131,6 +131,11 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
             // A page of nine themes is the home page's strip, with pictures of the service.
             if (const std::string comments = sample::endpoints::generatedComments(req); !comments.empty()) {
                 res.set_content(comments, "application/json; charset=utf-8");
+                return;
+            }
+            if (req.path.ends_with("/keyword/video.json") && sample::search::takeVideoSearchFailure()) {
+                res.status = 500;
+                res.set_content("failing on purpose", "text/plain");
                 return;
             }
             const std::string generated = req.path.ends_with("/album.json")   ? sample::search::exactAnswer(req.params, ctx->baseUrl)

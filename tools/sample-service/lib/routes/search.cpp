@@ -3,12 +3,15 @@
 #include "routes/pictures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <sstream>
 
 namespace sample::search {
 
 namespace {
+
+std::atomic<int> g_videoSearchFailures{0};
 
 std::string searchParam(const std::multimap<std::string, std::string>& params, const std::string& name)
 {
@@ -133,6 +136,20 @@ std::string outsidePlayInfo(int vid, const std::string& baseUrl)
 {
     return "{\"status\": 200, \"data\": {\"id\": " + std::to_string(vid) + ", \"url\": "
            + searchQuoted(baseUrl + "/web/echo?vid=" + std::to_string(vid)) + "}}";
+}
+
+void failNextVideoSearches(int count)
+{
+    g_videoSearchFailures = count;
+}
+
+bool takeVideoSearchFailure()
+{
+    int left = g_videoSearchFailures.load();
+    while (left > 0)
+        if (g_videoSearchFailures.compare_exchange_weak(left, left - 1))
+            return true;
+    return false;
 }
 
 std::string siteLogo(int siteId)

@@ -23,5 +23,9 @@ std::string videosAnswer(const std::multimap<std::string, std::string>& params, 
 std::string outsidePlayInfo(int vid, const std::string& baseUrl);
 // A site's logo, 70 x 22.
 std::string siteLogo(int siteId);
+// The next `count` video searches answer HTTP 500; taking one answers
+// whether this search is to fail.
+void failNextVideoSearches(int count);
+bool takeVideoSearchFailure();
 
 } // namespace sample::search
