@@ -199,6 +199,31 @@ TEST_F(UserCenterChannelTest, ACopyOfATrackedRequestIsSentButNotTracked)
     EXPECT_TRUE(channel().trackedItems().isEmpty());
 }
 
+// Two removals to one address, the second while the first is unanswered:
+// the second is no copy and is sent as well.
+TEST_F(UserCenterChannelTest, AnotherRequestToATrackedAddressIsSentToo)
+{
+    ASSERT_TRUE(waitForTimestamp());
+    sample::usercenter::scriptNext("/passport/his/del.json", {200, "", 1500});
+    std::vector<RequestItemPtr> removals;
+    for (const char* vs : {"1000|100", "1002|102"}) {
+        auto item = std::make_shared<RequestItem>();
+        item->finalUrl = UserCenterExtend::userCenterHost() + QStringLiteral("/his/del.json");
+        item->additionalParams = {{"passport", "viewer@example.com"}, {"vs", vs}};
+        item->validateMethod = &UserCenterExtend::defaultValidateMethod;
+        channel().addRequestToManager(item);
+        EXPECT_NE(item->requestID, 0) << vs;
+        removals.push_back(item);
+    }
+    ASSERT_TRUE(testing_support::runUntil([] { return sample::usercenter::receivedOn("/passport/his/del.json").size() == 2; }));
+    std::vector<std::string> sent;
+    for (const auto& request : sample::usercenter::receivedOn("/passport/his/del.json"))
+        sent.push_back(request.params.find("vs")->second);
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"1000|100", "1002|102"}));
+    EXPECT_TRUE(testing_support::runUntil([] { return channel().trackedItems().isEmpty(); }));
+}
+
 TEST_F(UserCenterChannelTest, FailureDictionaries)
 {
     using namespace UserCenterParser;

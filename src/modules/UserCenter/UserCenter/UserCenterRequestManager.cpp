@@ -203,10 +203,15 @@ void UserCenterRequestManager::addRequestToManager(const RequestItemPtr& item)
         bool sameRequest = false;
         for (const RequestItemPtr& other : m_requestList) {
             listed = listed || other == item;
-            sameRequest = sameRequest || (other->finalUrl == item->finalUrl && other->owner == item->owner);
+            sameRequest = sameRequest
+                || (other->finalUrl == item->finalUrl && other->additionalParams == item->additionalParams
+                    && other->owner == item->owner);
         }
         // A copy of a tracked request is only sent; one that has to wait is
-        // tracked too, or nothing would ever send it.
+        // tracked too, or nothing would ever send it. A request to the same
+        // address with other parameters (a second removal while the first is
+        // unanswered) is no copy: untracked it would have no answer route,
+        // the engine would refuse it and it would be lost.
         if (!listed && (!sameRequest || !sendNow)) {
             m_requestList.append(item);
             if (!item->useNotification) {
