@@ -320,10 +320,13 @@ void ScriptedHttpServer::serve(int fd)
             break;
     }
 done:
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
+    // Forget the descriptor before its number can be reused: closed first, a
+    // connection accepted meanwhile could get the same number and be erased
+    // with it, and the destructor would then wait on it for ever.
     std::lock_guard lock(m_mutex);
     std::erase(m_openFds, fd);
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
 }
 
 std::string rawExchange(uint16_t port, const std::string& request)
