@@ -7,6 +7,8 @@
 #include "Class/Utility/CommVideoUrlGenerator.h"
 #include "Class/Utility/userDefaultUtility.h"
 #include "Class/Utility/userScoreUtility.h"
+#include "modules/CarrierCooperation/CarrierCooperation/CarrierCooperationManager.h"
+#include "modules/CarrierCooperation/CarrierCooperation/CarrierPurchaseDialog.h"
 #include "modules/CarrierCooperation/CarrierCooperation/OAuthManager.h"
 #include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
 #include "modules/DataCenter/DataCenter/DataCenter.h"
@@ -92,6 +94,8 @@ QViPadAppDelegate::~QViPadAppDelegate()
     if (LogCenter::hasInstance() && LogCenter::sharedCenter().delegate() == this)
         LogCenter::sharedCenter().setDelegate(nullptr);
     closeLoginView();
+    // Gone with the delegate, without telling anyone it closed.
+    delete m_purchaseDialog.data();
     m_userBindView.reset();
     if (m_window)
         m_window->setRootViewController(nullptr);
@@ -235,6 +239,8 @@ void QViPadAppDelegate::registerObservers()
             m_lastAlertViewController->adjustFrameWithKeyboard(false);
     });
     observe(kNotificationDidClickQVStatusBar, [this](const N& n) { didClickQVStatusBar(n.userInfo); });
+    observe(kShowPurchaseDialogNotification, [this](const N&) { showPurchaseDialog(); });
+    observe(kClosePurchaseDialogNotification, [this](const N&) { closePurchaseDialog(); });
 }
 
 // ------------------------------------------------------------ life cycle
@@ -852,6 +858,26 @@ void QViPadAppDelegate::closeAllPopUpViews()
     closeLoginView();
     closeThirdPartBindView();
     platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kNotificationCloseAllPopUpViews));
+}
+
+void QViPadAppDelegate::showPurchaseDialog()
+{
+    if (m_purchaseDialog && m_purchaseDialog->isVisible())
+        return;
+    auto* dialogue = new CarrierPurchaseDialog();
+    m_purchaseDialog = dialogue;
+    dialogue->show();
+}
+
+void QViPadAppDelegate::closePurchaseDialog()
+{
+    if (m_purchaseDialog)
+        m_purchaseDialog->closeDialogue();
+}
+
+CarrierPurchaseDialog* QViPadAppDelegate::purchaseDialog() const
+{
+    return m_purchaseDialog.data();
 }
 
 int QViPadAppDelegate::getAppSubState()

@@ -48,6 +48,7 @@ class ImageView;
 class Window;
 }
 class VideoBatchUploadViewController;
+class CarrierPurchaseDialog;
 
 inline constexpr const char* kReinitializeServiceNotification = "reinitialize_service";
 inline constexpr const char* kNotificationCloseAllPopUpViews = "kNotificationCloseAllPopUpViews";
@@ -161,6 +162,11 @@ public:
     QVariantList providerList() const { return m_providerList; }
     bool isRequestingBindList() const { return m_requestBindListId != 0; }
     void closeAllPopUpViews();
+    // The carrier package's purchase dialogue, shown and closed on the
+    // carrier cooperation's events; one at a time.
+    void showPurchaseDialog();
+    void closePurchaseDialog();
+    CarrierPurchaseDialog* purchaseDialog() const;
     int getAppSubState();
     bool isPlayingVideo() override;
     LoginPanel* loginCtrl() const { return m_loginCtrl.get(); }
@@ -278,6 +284,7 @@ private:
     std::vector<platform::ObserverToken> m_observers;
     std::unique_ptr<platform::WorkerThread> m_clearThread;
     QPointer<platform::ui::View> m_launchImage;
+    QPointer<CarrierPurchaseDialog> m_purchaseDialog;
     platform::Guard m_guard;
 };
 

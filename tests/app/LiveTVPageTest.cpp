@@ -7,6 +7,7 @@
 // page is written to the picture "live-page".
 #include "AppLiveTV.h"
 
+#include "Class/MidPage/MidPageSupport.h"
 #include "Class/UserActionLogCapture.h"
 #include "Class/VideoPlayer/PlayRequestSupport.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
@@ -65,20 +66,7 @@ protected:
     }
     void TearDown() override
     {
-        if (QMVideoPlayerViewController::isBeingShowed()) {
-            bool closed = false;
-            player->destoryVideoPlayerWithCompletion([&] { closed = true; });
-            EXPECT_TRUE(runUntil([&] { return closed; }, 8000));
-        }
-        QMVideoPlayerViewController::resetSharedForTesting();
-        GrowlView::clearMessages();
-        window->setRootViewController(nullptr);
-        nav.reset();
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::ui::Application::shared().resetForTesting();
-        platform::media::MoviePlayer::setOutputs({false, false});
-        LogCenter::sharedCenter().logType = 0;
+        midpage_test::tearDownPlayerPage(player, window, nav);
         PlayRequest::TearDown();
     }
     // The page's programmes once the answer to its request has been shown.

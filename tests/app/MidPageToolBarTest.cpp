@@ -7,36 +7,23 @@
 // the player, the uploads page and the messaging app's return.
 #include "AppDetailSheets.h"
 #include "AppPersonalCenter.h"
-#include "UserCenterNeighbours.h"
+#include "PlayerUserCenterFixture.h"
 
 #include "Class/MidPage/MidPageSkeletonViewController.h"
 #include "Class/MidPage/MidPageToolBar.h"
 #include "Class/UserActionLogCapture.h"
-#include "modules/DataCenter/SampleServiceFixture.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadTask.h"
-#include "modules/UserCenter/UserCenter/UserCenter.h"
-#include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Button.h"
-#include "routes/favourites.h"
-#include "routes/subscriptions.h"
-#include "routes/usercenter.h"
 #include "support/ScreenPictures.h"
 
 namespace {
 
-class MidPageToolBarTest : public SampleServiceFixture {
+class MidPageToolBarTest : public PlayerUserCenterFixture {
 protected:
     void SetUp() override
     {
-        sample::usercenter::reset();
-        sample::favourites::reset();
-        sample::subscriptions::reset();
-        SampleServiceFixture::SetUp();
-        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
-        auto& root = platform::Services::root();
-        root.install<QMPlayerUserCenter>(std::make_shared<PlayerUserCenterNeighbour>());
-        root.install<QMPlayerUserCenterRequests>(std::make_shared<PlayerUserCenterRequestsNeighbour>());
+        PlayerUserCenterFixture::SetUp();
         captureUserActionLogs(logs);
         loginPosts = platform::NotificationCenter::defaultCenter().addObserver(
             QString::fromLatin1(kMidPageLoginViewNoti), nullptr, [this](const platform::Notification& note) {
@@ -48,18 +35,7 @@ protected:
     {
         loginPosts.reset();
         LogCenter::sharedCenter().logType = 0;
-        SampleServiceFixture::TearDown();
-    }
-    static void login()
-    {
-        platform::Guard guard;
-        bool done = false;
-        auto item = std::make_shared<RequestItem>();
-        item->setDelegateTarget(
-            RequestOwner(guard), [&](const ResponseItemPtr&) { done = true; }, [&](const ResponseItemPtr&) { done = true; });
-        UserCenter::shareInstance().doLoginWithPassport(QStringLiteral("viewer@example.com"), "p&ss#w0rd=+%", item);
-        ASSERT_TRUE(testing_support::runUntil([&] { return done; }, 8000));
-        ASSERT_TRUE(UserCenter::shareInstance().currentUserIsValid());
+        PlayerUserCenterFixture::TearDown();
     }
     // An album as the detail page holds it once its information has loaded.
     static VideoAlbumPtr album(int cid, int vid, QVariantMap more = {})

@@ -2,43 +2,22 @@
 // user-centre neighbours against the sample service: check, add, remove,
 // subscribe, unsubscribe, an expired login (code 4), cancelling by owner,
 // and the subscription news the application delegate asks for.
-#include "UserCenterNeighbours.h"
+#include "PlayerUserCenterFixture.h"
 
 #include "Class/VideoPlayer/FavouriteManager.h"
 #include "Class/VideoPlayer/FavouriteManagerRecorder.h"
-#include "modules/DataCenter/SampleServiceFixture.h"
-#include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenterRequestManager.h"
-#include "platform/net/NetworkMonitor.h"
-#include "routes/favourites.h"
-#include "routes/subscriptions.h"
-#include "routes/usercenter.h"
 
 namespace {
 
 const std::string kButtonsViewer = "viewer@example.com";
 
-class PlayerFavouriteButtonsTest : public SampleServiceFixture {
+class PlayerFavouriteButtonsTest : public PlayerUserCenterFixture {
 protected:
     void SetUp() override
     {
-        sample::usercenter::reset();
-        sample::favourites::reset();
-        sample::subscriptions::reset();
-        SampleServiceFixture::SetUp();
-        platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
-        auto& root = platform::Services::root();
-        root.install<QMPlayerUserCenter>(std::make_shared<PlayerUserCenterNeighbour>());
-        root.install<QMPlayerUserCenterRequests>(requests);
+        PlayerUserCenterFixture::SetUp();
         login();
-    }
-    static void login()
-    {
-        UserCenterRequester requester;
-        UserCenter::shareInstance().doLoginWithPassport(QString::fromStdString(kButtonsViewer), "p&ss#w0rd=+%",
-                                                        requester.item);
-        ASSERT_TRUE(testing_support::runUntil([&] { return requester.done; }, 8000));
-        ASSERT_TRUE(UserCenter::shareInstance().currentUserIsValid());
     }
     // Runs the action and waits for that many delegate calls.
     QStringList next(const std::function<void()>& action, int count = 1)
@@ -49,19 +28,6 @@ protected:
         return recorder.calls;
     }
 
-    struct UserCenterRequester {
-        UserCenterRequester()
-        {
-            item->setDelegateTarget(
-                RequestOwner(guard), [this](const ResponseItemPtr&) { done = true; },
-                [this](const ResponseItemPtr&) { done = true; });
-        }
-        platform::Guard guard;
-        RequestItemPtr item = std::make_shared<RequestItem>();
-        bool done = false;
-    };
-
-    std::shared_ptr<PlayerUserCenterRequestsNeighbour> requests = std::make_shared<PlayerUserCenterRequestsNeighbour>();
     FavouriteManagerRecorder recorder;
     FavouriteManager favourites{&recorder};
     SubscribeManager subscriptions{&recorder};

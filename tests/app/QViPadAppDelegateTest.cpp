@@ -9,6 +9,8 @@
 #include "platform/foundation/Services.h"
 #include "Class/Utility/userDefaultUtility.h"
 #include "Class/View/CustomView/customVideoDownloadTipView.h"
+#include "modules/CarrierCooperation/CarrierCooperation/CarrierCooperationManager.h"
+#include "modules/CarrierCooperation/CarrierCooperation/CarrierPurchaseDialog.h"
 #include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
 #include "modules/DataCenter/DataCenter/DataCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
+#include "support/ScreenPictures.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestEnvironment.h"
 
@@ -537,6 +540,42 @@ TEST_F(AppDelegateTest, TheLoginOverlayIsDecidedByTheUsersValidityNotAStoredPass
     a.showLoginViewWithController(nullptr, &host, QString());
     EXPECT_FALSE(a.loginCtrl());
     EXPECT_TRUE(n.take().isEmpty());  // nothing shown, the player not paused
+}
+
+TEST_F(AppDelegateTest, ThePurchaseDialogueOpensAndClosesOnItsEventsAndSaysOnceThatItClosed)
+{
+    QViPadAppDelegate& a = launch();
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    int closed = 0;
+    auto token = centre.addObserver(kCUPurchaseDialogDidCloseNotification, nullptr,
+                                    [&](const platform::Notification&) { ++closed; });
+    centre.post(kShowPurchaseDialogNotification);
+    QPointer<CarrierPurchaseDialog> first = a.purchaseDialog();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    settle();
+    ASSERT_FALSE(testing_support::saveScreenPicture("carrier-purchase-dialogue-app").isEmpty());
+    // One at a time.
+    centre.post(kShowPurchaseDialogNotification);
+    EXPECT_EQ(a.purchaseDialog(), first.data());
+
+    // Closed by the event; a second close event finds nothing to close.
+    centre.post(kClosePurchaseDialogNotification);
+    EXPECT_FALSE(first && first->isVisible());
+    centre.post(kClosePurchaseDialogNotification);
+    EXPECT_EQ(closed, 1);
+
+    // Closed by the user.
+    centre.post(kShowPurchaseDialogNotification);
+    QPointer<CarrierPurchaseDialog> second = a.purchaseDialog();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second.data(), first.data());
+    press(second, CarrierPurchaseDialog::ButtonClose);
+    settle();
+    EXPECT_FALSE(second && second->isVisible());
+    EXPECT_EQ(closed, 2);
+    centre.post(kClosePurchaseDialogNotification);
+    EXPECT_EQ(closed, 2);
 }
 
 TEST_F(AppDelegateTest, CacheClearingKeepsExactlyTheListedNames)

@@ -11,9 +11,6 @@ using namespace platform::ui;
 
 namespace {
 
-const QColor kPCPosterDarkGrey(62, 63, 66);
-const QColor kPCPosterGrey(128, 129, 132);
-const QColor kPCPosterRed(190, 52, 44);
 const QColor kPCPosterHighlight(226, 227, 230);
 constexpr Rect kPCPosterPicture(6, (PCRecordingPosterView::kHeight - 90) / 2, 118, 90);
 
@@ -38,12 +35,12 @@ PCRecordingPosterView::PCRecordingPosterView(const PRPlayRecordingItemPtr& item)
     m_downloadIcon = new ImageView(Image::named(QStringLiteral("History-Cache.png")));
     m_downloadIcon->setOrigin(Point(kPCPosterPicture.maxX() + 20, 26));
     addSubview(m_downloadIcon);
-    m_titleLabel = playRecordingLabel(16, kPCPosterDarkGrey);
+    m_titleLabel = playRecordingLabel(16, kPlayRecordingDarkGrey);
     addSubview(m_titleLabel);
     // The device icon and the time text keep the place of the first layout.
     m_deviceIcon = new ImageView(Rect(kPCPosterPicture.maxX() + 16, 22 + 22 + 6, 22, 19));
     addSubview(m_deviceIcon);
-    m_timeLabel = playRecordingLabel(14, kPCPosterGrey);
+    m_timeLabel = playRecordingLabel(14, kPlayRecordingGrey);
     m_timeLabel->setFrame(Rect(m_deviceIcon->frame().maxX() + 4, m_deviceIcon->frame().minY() + 1, 170, 20));
     addSubview(m_timeLabel);
     m_editingButton = new Button(bounds());
@@ -169,7 +166,7 @@ PCPlayRecordingListCell::PCPlayRecordingListCell(const QList<PRPlayRecordingItem
     m_dayIcon = new ImageView(Image::named(QStringLiteral("History-TimelinePoint.png")));
     m_dayIcon->setCenter(Point(42, 60));
     content->addSubview(m_dayIcon);
-    m_dayLabel = playRecordingLabel(14, kPCPosterRed);
+    m_dayLabel = playRecordingLabel(14, kPlayRecordingRed);
     m_dayLabel->setFrame(Rect(60, 52, 56, 20));
     content->addSubview(m_dayLabel);
     resetWithCellData(records);

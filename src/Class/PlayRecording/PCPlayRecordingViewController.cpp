@@ -176,9 +176,7 @@ QList<PRPlayRecordingItemPtr> PCPlayRecordingListView::recordsOfSection(int sect
 void PCPlayRecordingListView::showEditState(bool on)
 {
     m_editing = on;
-    for (TableViewCell* cell : visibleCells())
-        if (auto* row = qobject_cast<PCPlayRecordingListCell*>(cell))
-            row->showEditState(on);
+    playRecordingShowEditState<PCPlayRecordingListCell>(*this, on);
     if (!on && !m_pending.isEmpty())
         deletePlayRecordingItems();
 }

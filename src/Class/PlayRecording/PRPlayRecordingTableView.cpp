@@ -12,9 +12,6 @@ using namespace platform::ui;
 
 namespace {
 
-const QColor kPRListDarkGrey(62, 63, 66);
-const QColor kPRListGrey(128, 129, 132);
-const QColor kPRListRed(190, 52, 44);
 const QColor kPRListTint(228, 229, 232);
 
 Image prListTimeLineImage()
@@ -53,17 +50,17 @@ PRTableViewCell::PRTableViewCell(const PRPlayRecordingItemPtr& item)
     m_dayIcon = new ImageView(Image::named(QStringLiteral("History-TimelinePoint.png")));
     m_dayIcon->setOrigin(Point(12, 16));
     content->addSubview(m_dayIcon);
-    m_dayLabel = playRecordingLabel(14, kPRListRed);
+    m_dayLabel = playRecordingLabel(14, kPlayRecordingRed);
     m_dayLabel->setTextAlignment(TextAlignment::Center);
     content->addSubview(m_dayLabel);
     m_downloadIcon = new ImageView(Image::named(QStringLiteral("History-Cache.png")));
     m_downloadIcon->setOrigin(Point(96, 9));
     content->addSubview(m_downloadIcon);
-    m_titleLabel = playRecordingLabel(16, kPRListDarkGrey);
+    m_titleLabel = playRecordingLabel(16, kPlayRecordingDarkGrey);
     content->addSubview(m_titleLabel);
     m_deviceIcon = new ImageView(Rect(93, 33, 22, 19));
     content->addSubview(m_deviceIcon);
-    m_infoLabel = playRecordingLabel(14, kPRListGrey);
+    m_infoLabel = playRecordingLabel(14, kPlayRecordingGrey);
     content->addSubview(m_infoLabel);
     const Image deleteImage = Image::named(QStringLiteral("History-Icon-Delete.png"));
     m_deleteButton = new Button(Rect(376 - 62, 30 - 35, 62, 70));
@@ -212,9 +209,7 @@ QList<PRPlayRecordingItemPtr> PRPlayRecordingTableView::recordsOfSection(int sec
 void PRPlayRecordingTableView::showEditState(bool on)
 {
     m_editing = on;
-    for (TableViewCell* cell : visibleCells())
-        if (auto* row = qobject_cast<PRTableViewCell*>(cell))
-            row->showEditState(on);
+    playRecordingShowEditState<PRTableViewCell>(*this, on);
 }
 
 void PRPlayRecordingTableView::updateVisibleCellState()

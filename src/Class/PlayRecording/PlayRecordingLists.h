@@ -13,6 +13,11 @@ namespace platform::ui {
 class Label;
 }
 
+// The colours of the record rows: titles, details and the progress mark.
+inline const QColor kPlayRecordingDarkGrey(62, 63, 66);
+inline const QColor kPlayRecordingGrey(128, 129, 132);
+inline const QColor kPlayRecordingRed(190, 52, 44);
+
 // The sections of a list: the day groups in key order ("0", "1", "2").
 struct PlayRecordingDays {
     QMap<QString, QList<PRPlayRecordingItemPtr>> groups;
@@ -31,5 +36,13 @@ QList<PRPlayRecordingItemPtr> playRecordingItemsOfAnswer(const ResponseItemPtr& 
 QVariantList playRecordingRemovals(const QList<PRPlayRecordingItemPtr>& items);
 // Whether the download engine holds a finished download of the video.
 bool playRecordingVideoIsDownloaded(int videoID);
+// Shows or hides the edit state on each visible row of the table that is a Row.
+template <class Row, class Table>
+void playRecordingShowEditState(Table& table, bool on)
+{
+    for (auto* cell : table.visibleCells())
+        if (auto* row = qobject_cast<Row*>(cell))
+            row->showEditState(on);
+}
 // A clear one-line label cut at its tail, in the system font.
 platform::ui::Label* playRecordingLabel(double size, const QColor& colour);

@@ -10,6 +10,7 @@
 //
 // Owned by the main thread: installed and read there only.
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
+#include "modules/VideoPlayer/CarrierSubscribeState.h"
 #include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
 #include "platform/foundation/Services.h"
 
@@ -152,9 +153,8 @@ public:
     // The tip that a download uses the free-traffic address.
     virtual void showDownloadCUUrlWeakTip() {}
     virtual void showEnterPersonalCenterToSubscribeWeakTip() {}
-    // The subscriber's data-plan state: -1 unknown, 0 not subscribed, 1 and 2
-    // subscribed (0 without a known phone).
-    virtual int mobilePhoneSubscribeState() const { return 0; }
+    // The subscriber's package (not subscribed without a known phone).
+    virtual CarrierSubscribeState mobilePhoneSubscribeState() const { return CarrierSubscribeState::NotSubscribed; }
 };
 
 // The playback tracker of the shared player.

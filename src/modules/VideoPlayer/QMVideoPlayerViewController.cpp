@@ -1230,8 +1230,7 @@ void QMVideoPlayerViewController::reachabilityChangedNotification()
     switch (config.getHugeFlowActionAlertStyle()) {
     case HugeFlowAlertStyle::AskNow: {
         shouldBlockPlayerTOPlay = true;
-        const int subscribed = platform::service<QMPlayerCarrierService>()->mobilePhoneSubscribeState();
-        if (subscribed == 1 || subscribed == 2) {
+        if (carrierPackageInUse(platform::service<QMPlayerCarrierService>()->mobilePhoneSubscribeState())) {
             shouldBlockPlayerTOPlay = false;
             stop();
             return;

@@ -55,6 +55,29 @@ public:
     }
 };
 
+// What a page test with the shared player leaves behind: the player closed
+// when it is on screen and its shared state reset, no toasts, the window and
+// its navigation stack gone, the application and the player's outputs reset
+// and the Log center's type back to 0.
+inline void tearDownPlayerPage(QMVideoPlayerViewController_iPad* player, std::unique_ptr<platform::ui::Window>& window,
+                               std::unique_ptr<platform::ui::NavigationController>& nav)
+{
+    if (QMVideoPlayerViewController::isBeingShowed()) {
+        bool closed = false;
+        player->destoryVideoPlayerWithCompletion([&] { closed = true; });
+        EXPECT_TRUE(runUntil([&] { return closed; }, 8000));
+    }
+    QMVideoPlayerViewController::resetSharedForTesting();
+    GrowlView::clearMessages();
+    window->setRootViewController(nullptr);
+    nav.reset();
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    platform::ui::Application::shared().resetForTesting();
+    platform::media::MoviePlayer::setOutputs({false, false});
+    LogCenter::sharedCenter().logType = 0;
+}
+
 class MidPageFixture : public player_test::PlayRequest {
 protected:
     void SetUp() override
@@ -78,20 +101,7 @@ protected:
     }
     void TearDown() override
     {
-        if (QMVideoPlayerViewController::isBeingShowed()) {
-            bool closed = false;
-            player->destoryVideoPlayerWithCompletion([&] { closed = true; });
-            EXPECT_TRUE(runUntil([&] { return closed; }, 8000));
-        }
-        QMVideoPlayerViewController::resetSharedForTesting();
-        GrowlView::clearMessages();
-        window->setRootViewController(nullptr);
-        nav.reset();
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::ui::Application::shared().resetForTesting();
-        platform::media::MoviePlayer::setOutputs({false, false});
-        LogCenter::sharedCenter().logType = 0;
+        tearDownPlayerPage(player, window, nav);
         PlayRequest::TearDown();
     }
     MidPageSkeletonPage* topPage() const { return qobject_cast<MidPageSkeletonPage*>(nav->topViewController()); }

@@ -176,7 +176,7 @@ TEST_F(CarrierServiceTest, NewSubscriberIsDetectedAndItsAddressesConverted)
     auto record = manager()->currentMobilePhoneItem();
     EXPECT_EQ(record->mobilePhoneNumber, u"13012345678"_s);
     EXPECT_EQ(record->mobilePhoneNumberState, 0);
-    EXPECT_EQ(record->mobilePhoneSubscribeState, 1);
+    EXPECT_EQ(record->mobilePhoneSubscribeState, CarrierSubscribeState::Subscribed);
     EXPECT_EQ(sample::carrier::hits("/netNumber.do"), 1);
     EXPECT_EQ(sample::carrier::hits("/checkBjuser.do"), 1);
     EXPECT_EQ(answers[0], answer(video, 0, url(u"/carrier/free/1.mp4"_s)));
@@ -204,7 +204,7 @@ TEST_F(CarrierServiceTest, ConversionsAnswerEachAddressOnce)
     start();
     ASSERT_TRUE(runUntil([&] { return idle(); }));
     EXPECT_EQ(sample::carrier::hits("/ipcheck"), 0);
-    EXPECT_EQ(manager()->mobilePhoneSubscribeState(), 1);
+    EXPECT_EQ(manager()->mobilePhoneSubscribeState(), CarrierSubscribeState::Subscribed);
 
     // No address from the conversion: reason 6, and 3 from the cache after.
     auto settings = sample::carrier::settings();
@@ -252,7 +252,7 @@ TEST_F(CarrierServiceTest, NotASubscriberFailsTheWaitingAddressesWithReasonOne)
     auto record = manager()->currentMobilePhoneItem();
     EXPECT_EQ(record->currentCarrier, 0);
     EXPECT_EQ(record->mobilePhoneNumberState, 2);
-    EXPECT_EQ(record->mobilePhoneSubscribeState, -1);
+    EXPECT_EQ(record->mobilePhoneSubscribeState, CarrierSubscribeState::Unknown);
     EXPECT_EQ(manager()->judgeToWaitChinaUnicomUrlNotificationWithUrl(video, {}), CarrierUrlWait::Unchanged);
 }
 
@@ -292,7 +292,7 @@ TEST_F(CarrierServiceTest, UnknownPackageStateFailsWithReasonThree)
     ASSERT_TRUE(runUntil([&] { return idle(); }));
     answers.clear();
     const QString video = url(u"/v/5.mp4"_s);
-    EXPECT_EQ(manager()->mobilePhoneSubscribeState(), -1);
+    EXPECT_EQ(manager()->mobilePhoneSubscribeState(), CarrierSubscribeState::Unknown);
     EXPECT_EQ(manager()->judgeToWaitChinaUnicomUrlNotificationWithUrl(video, {}), CarrierUrlWait::Requested);
     ASSERT_TRUE(runUntil([&] { return answers.size() >= 2; }));
     EXPECT_EQ(answers.mid(0, 2), (QList<QVariantMap>{answer(video, 3), finish()}));
@@ -306,7 +306,7 @@ TEST_F(CarrierServiceTest, NationalOfferDeclinedFailsWithReasonFive)
     sample::carrier::setSettings(settings);
     start();
     ASSERT_TRUE(runUntil([&] { return idle(); }));
-    EXPECT_EQ(manager()->mobilePhoneSubscribeState(), 0);
+    EXPECT_EQ(manager()->mobilePhoneSubscribeState(), CarrierSubscribeState::NotSubscribed);
     const QString video = url(u"/v/6.mp4"_s);
     EXPECT_EQ(manager()->judgeToWaitChinaUnicomUrlNotificationWithUrl(video, {}), CarrierUrlWait::Requested);
     M9AlertView* offer = manager()->currentAlert();
@@ -332,7 +332,7 @@ TEST_F(CarrierServiceTest, RegionalOfferAlertsAndOrderVerdicts)
     record->currentCarrier = 1;
     record->mobilePhoneNumber = u"13987654321"_s;
     record->mobilePhoneNumberState = 0;
-    record->mobilePhoneSubscribeState = 0;
+    record->mobilePhoneSubscribeState = CarrierSubscribeState::NotSubscribed;
     const QString video = url(u"/v/8.mp4"_s);
     manager()->urlArrayAddObject(video, {});
     manager()->requestSubscribe();
@@ -354,7 +354,7 @@ TEST_F(CarrierServiceTest, RegionalOfferAlertsAndOrderVerdicts)
     ASSERT_FALSE(testing_support::saveScreenPicture(u"carrier-regional-failed"_s).isEmpty());
     ASSERT_TRUE(platform::ui::uitest::tap(platform::ui::uitest::findButtonWithTitle(u"确定"_s)));
     EXPECT_EQ(answers.last(), finish());
-    EXPECT_EQ(record->mobilePhoneSubscribeState, 0);
+    EXPECT_EQ(record->mobilePhoneSubscribeState, CarrierSubscribeState::NotSubscribed);
 }
 
 TEST_F(CarrierServiceTest, FourFailedCarrierChecksEndAsNoOperator)
@@ -386,13 +386,14 @@ TEST_F(CarrierServiceTest, CachedStatesDecideWhatIsAskedAgain)
         std::string answer; // the store's answer
         int lookups;
         int stateRequests;
-        int state;
+        CarrierSubscribeState state;
     };
+    using enum CarrierSubscribeState;
     const QList<Case> cases = {
-        {"fresh subscription", false, 1, true, R"({"play": true, "payresult": 2})", 0, 0, 1},
-        {"fresh but not subscribed", false, 0, true, R"({"play": true, "payresult": 1})", 0, 1, 1},
-        {"number of an earlier month", true, 1, true, R"({"play": true, "payresult": 1})", 1, 1, 1},
-        {"unknown payment keeps the cache", false, 2, false, R"({"play": true, "payresult": 5})", 0, 1, 2},
+        {"fresh subscription", false, 1, true, R"({"play": true, "payresult": 2})", 0, 0, Subscribed},
+        {"fresh but not subscribed", false, 0, true, R"({"play": true, "payresult": 1})", 0, 1, Subscribed},
+        {"number of an earlier month", true, 1, true, R"({"play": true, "payresult": 1})", 1, 1, Subscribed},
+        {"unknown payment keeps the cache", false, 2, false, R"({"play": true, "payresult": 5})", 0, 1, Cancelled},
     };
     auto& defaults = platform::UserDefaults::standard();
     const QDate today = platform::Scheduler::shared().currentDate().toLocalTime().date();
@@ -441,14 +442,14 @@ TEST_F(CarrierServiceTest, OperatorPagesOpenInTheBrowserAndTheirResultsSetThePac
     // Whatever the payment says, a result with a payload counts as ordered.
     EXPECT_TRUE(OAuthManager::defaultOAuthManager()->handleOpenURL(u"qumavideo://cum/subscribe?pay=0"_s));
     clock.advance(0.41);
-    EXPECT_EQ(manager()->mobilePhoneSubscribeState(), 1);
+    EXPECT_EQ(manager()->mobilePhoneSubscribeState(), CarrierSubscribeState::Subscribed);
     EXPECT_EQ(results, (QList<QVariantMap>{{{u"key"_s, u"Success"_s}}}));
     EXPECT_EQ(platform::UserDefaults::standard().integerForKey(u"kLocalCUMNumberSubscribe"_s), 1);
 
     manager()->openCUMDissubscribingPage();
     EXPECT_TRUE(OAuthManager::defaultOAuthManager()->handleOpenURL(u"qumavideo://cum/dissub?pay=1"_s));
     clock.advance(0.41);
-    EXPECT_EQ(manager()->mobilePhoneSubscribeState(), 2);
+    EXPECT_EQ(manager()->mobilePhoneSubscribeState(), CarrierSubscribeState::Cancelled);
     platform::ui::Application::shared().setOpenURLHandler({});
 }
 
@@ -460,7 +461,7 @@ TEST_F(CarrierServiceTest, RegionalOfferPostponedUntilTomorrowAndAnOrderThatSucc
     record->currentCarrier = 1;
     record->mobilePhoneNumber = u"13987654321"_s;
     record->mobilePhoneNumberState = 0;
-    record->mobilePhoneSubscribeState = 0;
+    record->mobilePhoneSubscribeState = CarrierSubscribeState::NotSubscribed;
     manager()->urlArrayAddObject(url(u"/v/10.mp4"_s), {});
     ASSERT_TRUE(manager()->shouldRequestSubscribe());
     manager()->requestSubscribe();
@@ -480,6 +481,6 @@ TEST_F(CarrierServiceTest, RegionalOfferPostponedUntilTomorrowAndAnOrderThatSucc
         return manager()->currentAlert() && manager()->currentAlert()->message().startsWith(u"恭喜"_s);
     }));
     ASSERT_NO_FATAL_FAILURE(press(u"确定"_s));
-    EXPECT_EQ(record->mobilePhoneSubscribeState, 1);
+    EXPECT_EQ(record->mobilePhoneSubscribeState, CarrierSubscribeState::Subscribed);
     EXPECT_FALSE(manager()->isRequestingSubcribeForChinaUnicom());
 }

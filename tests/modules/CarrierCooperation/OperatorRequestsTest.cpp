@@ -3,7 +3,9 @@
 #include "modules/CarrierCooperation/CarrierCooperation/CarrierSettings.h"
 #include "modules/CarrierCooperation/CarrierCooperation/DataCenter+CarrierNational.h"
 #include "modules/CarrierCooperation/CarrierCooperation/DataCenter+CarrierRegional.h"
+#include "modules/DataCenter/DataCenter/SupportManager/EndpointSupport.h"
 #include "modules/Utility/Classes/Additions/DeviceAdditions.h"
+#include "modules/Utility/Classes/Additions/StringAdditions.h"
 #include "support/TestEnvironment.h"
 
 #include <QUrlQuery>
@@ -85,4 +87,42 @@ TEST_F(OperatorRequestsTest, RequestsAreSignedAndRefusedWithoutWhatTheyNeed)
         item->userInfo = u"http://v/1.mp4"_s;
         EXPECT_EQ(CarrierRegional::requestCUShangHaiFinalUrlWithRequestItem(dc, item), 0);
     }
+}
+
+TEST_F(OperatorRequestsTest, TheNationalTestProxyAddressIsBuiltAndSignedOnTheClient)
+{
+    auto& dc = DataCenter::sharedCenter();
+    CarrierCooperationManager::sharedInstance()->currentMobilePhoneItem()->mobilePhoneNumber = u"13012345678"_s;
+    const QString salt = CarrierSettings::nationalProxySalt();
+    ASSERT_FALSE(salt.isEmpty());
+    const QString userVideo = QUrl(EndpointSupport::userVideoHost()).host();
+    ASSERT_FALSE(userVideo.isEmpty());
+    struct Case {
+        QString address;
+        QString path; // the proxy path: form, address path and query
+        QString host;
+        QString port;
+    };
+    const QList<Case> cases = {
+        {u"http://cdn.example/live/1.m3u8?k=1"_s, u"if5ax/live/1.m3u8?k=1"_s, u"cdn.example"_s, u"80"_s},
+        {u"http://cdn.example:8080/v/2.mp4"_s, u"if5ax/nanor/v/2.mp4"_s, u"cdn.example"_s, u"8080"_s},
+        {u"http://%1/u/3.mp4"_s.arg(userVideo), u"if5ax/shipad/u/3.mp4"_s, userVideo, u"80"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        RequestItem item;
+        item.userInfo = c.address;
+        ASSERT_TRUE(CarrierNational::validateFinalCUUrlRequestTest(dc, item));
+        const QString p = c.path
+                          + u"&userid=13012345678&userip=&spid=21126&pid=8031006300&preview=1&portalid=300&spip=%1"
+                            "&spport=%2&svctp=1&videoTitle=Test"_s.arg(c.host, c.port);
+        EXPECT_EQ(item.finalUrl, CarrierSettings::nationalProxyHost() + u"/"_s + p + u"&spkey="_s
+                                     + StringAdditions::md5Hash(p + salt));
+        EXPECT_FALSE(item.finalUrl.contains(salt));
+        EXPECT_TRUE(item.needsResponseNimbRequest);
+    }
+    // Neither a stream nor a file: refused.
+    auto page = RequestItem::requestItemWithOwner(nullptr);
+    page->userInfo = u"http://cdn.example/index.html"_s;
+    EXPECT_EQ(CarrierNational::requestCUFinalUrlWithRequestItem_Test(dc, page), 0);
 }

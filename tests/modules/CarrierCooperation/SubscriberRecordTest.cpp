@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkMonitor.h"
 #include "support/TestEnvironment.h"
 
@@ -32,7 +33,7 @@ TEST_F(SubscriberRecordTest, RecordRoundTripsThroughItsPrivateFile)
     MobilePhoneItem fresh;
     EXPECT_EQ(fresh.currentCarrier, 0);
     EXPECT_EQ(fresh.mobilePhoneNumberState, -1);
-    EXPECT_EQ(fresh.mobilePhoneSubscribeState, -1);
+    EXPECT_EQ(fresh.mobilePhoneSubscribeState, CarrierSubscribeState::Unknown);
     EXPECT_FALSE(fresh.isWapNetwork);
     EXPECT_EQ(MobilePhoneItem::getLastLoginedMobilePhoneItem(), nullptr);
 
@@ -48,7 +49,7 @@ TEST_F(SubscriberRecordTest, RecordRoundTripsThroughItsPrivateFile)
     record.mobilePhoneNumber = u"13012345678"_s;
     record.mobilePhoneNumberEncrypted = u"c2VjcmV0"_s;
     record.mobilePhoneNumberState = 0;
-    record.mobilePhoneSubscribeState = 1;
+    record.mobilePhoneSubscribeState = CarrierSubscribeState::Subscribed;
     record.isWapNetwork = true;
     record.netPhoneNumberReuqestBaseUrl = u"http://127.0.0.1/x"_s;
     record.saveAsLastLoginedMobilePhoneItem();
@@ -70,7 +71,7 @@ TEST_F(SubscriberRecordTest, RecordRoundTripsThroughItsPrivateFile)
                                            QVariantMap{{u"kCurrentCarrier"_s, 2}}));
     loaded = MobilePhoneItem::getLastLoginedMobilePhoneItem();
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->mobilePhoneSubscribeState, 0);
+    EXPECT_EQ(loaded->mobilePhoneSubscribeState, CarrierSubscribeState::NotSubscribed);
     EXPECT_TRUE(loaded->mobilePhoneNumber.isNull());
     ASSERT_TRUE(platform::plist::writeFile(MobilePhoneItem::lastLoginPath(), QVariantList{1, 2}));
     EXPECT_EQ(MobilePhoneItem::getLastLoginedMobilePhoneItem(), nullptr);
@@ -82,11 +83,11 @@ TEST_F(SubscriberRecordTest, UnstartedManagerLeavesEveryAddressUnchanged)
     record.currentCarrier = 2;
     record.mobilePhoneNumber = u"13012345678"_s;
     record.mobilePhoneNumberState = 0;
-    record.mobilePhoneSubscribeState = 1;
+    record.mobilePhoneSubscribeState = CarrierSubscribeState::Subscribed;
     record.saveAsLastLoginedMobilePhoneItem();
     platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWWAN);
     auto manager = CarrierCooperationManager::sharedInstance();
-    EXPECT_EQ(manager->currentMobilePhoneItem()->mobilePhoneSubscribeState, 1);
+    EXPECT_EQ(manager->currentMobilePhoneItem()->mobilePhoneSubscribeState, CarrierSubscribeState::Subscribed);
     EXPECT_EQ(manager->getCurrentCarrier(), 2);
     EXPECT_FALSE(manager->isStarted());
     EXPECT_FALSE(manager->carrierMasterSwitch());
@@ -159,4 +160,31 @@ TEST_F(SubscriberRecordTest, HotSpotAccountLivesInKeychainItemsOfTheBundle)
     again.clearCMCCWifiInfo();
     EXPECT_FALSE(platform::Keychain::shared().item(key));
     EXPECT_TRUE(keychain.getCMCCWifiPassword().isNull());
+}
+
+TEST_F(SubscriberRecordTest, PackageStatesKeepTheirNumbersWhereTheyAreStored)
+{
+    const QList<std::pair<CarrierSubscribeState, int>> states = {{CarrierSubscribeState::Unknown, -1},
+                                                                 {CarrierSubscribeState::NotSubscribed, 0},
+                                                                 {CarrierSubscribeState::Subscribed, 1},
+                                                                 {CarrierSubscribeState::Cancelled, 2}};
+    auto manager = CarrierCooperationManager::sharedInstance();
+    for (const auto& [state, number] : states) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(int(state), number);
+        MobilePhoneItem record;
+        record.mobilePhoneSubscribeState = state;
+        record.saveAsLastLoginedMobilePhoneItem();
+        const QVariantMap onDisk = platform::plist::readFile(MobilePhoneItem::lastLoginPath())->toMap();
+        EXPECT_EQ(onDisk.value(u"kMobilePhoneSubscirbeState"_s), number);
+        EXPECT_EQ(MobilePhoneItem::getLastLoginedMobilePhoneItem()->mobilePhoneSubscribeState, state);
+        manager->setLocalNumberSubscribe(state);
+        EXPECT_EQ(platform::UserDefaults::standard().integerForKey(u"kLocalCUMNumberSubscribe"_s), number);
+        EXPECT_EQ(manager->getLocalNumberSubscribe(), state);
+        EXPECT_EQ(MobilePhoneItem::isSubscribed(state), number == 1 || number == 2);
+    }
+    // A number an answer carries outside these is kept as it came.
+    manager->setLocalNumberSubscribe(CarrierSubscribeState(5));
+    EXPECT_EQ(int(manager->getLocalNumberSubscribe()), 5);
+    EXPECT_FALSE(MobilePhoneItem::isSubscribed(manager->getLocalNumberSubscribe()));
 }

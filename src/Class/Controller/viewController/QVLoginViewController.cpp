@@ -121,6 +121,18 @@ void LoginOverlayLook::movePanel(View* panel, double centreY)
     });
 }
 
+void LoginOverlayLook::followKeyboard(std::vector<platform::ObserverToken>& observers,
+                                      const platform::GuardRef& alive, std::function<View*()> panel)
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (const auto& [name, centreY] : {std::pair{UIKeyboardWillShowNotification, 250.0},
+                                        std::pair{UIKeyboardWillHideNotification, 300.0}})
+        observers.push_back(center.addObserver(name, nullptr, [alive, panel, centreY](const platform::Notification&) {
+            if (alive.alive())
+                movePanel(panel(), centreY);
+        }));
+}
+
 void LoginOverlayLook::flip(View* panel, View* hidden, View* shown)
 {
     if (!panel)
@@ -307,16 +319,7 @@ void QVLoginViewController::viewDidLoad()
                                                  if (alive.alive())
                                                      onLoginNotification(n.userInfo);
                                              }));
-    m_observers.push_back(center.addObserver(UIKeyboardWillShowNotification, nullptr,
-                                             [this, alive](const platform::Notification&) {
-                                                 if (alive.alive())
-                                                     LoginOverlayLook::movePanel(panel(), 250);
-                                             }));
-    m_observers.push_back(center.addObserver(UIKeyboardWillHideNotification, nullptr,
-                                             [this, alive](const platform::Notification&) {
-                                                 if (alive.alive())
-                                                     LoginOverlayLook::movePanel(panel(), 300);
-                                             }));
+    LoginOverlayLook::followKeyboard(m_observers, alive, [this] { return panel(); });
     m_observers.push_back(center.addObserver(QString::fromLatin1(kDidUpdateBindListNotification), nullptr,
                                              [this, alive](const platform::Notification&) {
                                                  if (alive.alive())

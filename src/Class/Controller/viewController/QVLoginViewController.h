@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -195,6 +196,11 @@ bool isBlank(const QString& text);
 platform::ui::ImageView* makeWaitingView(platform::ui::View* host, const QString& caption);
 // Moves the panel's centre to (512, y) in a 0.25 s animation (the keyboard comes or goes).
 void movePanel(platform::ui::View* panel, double centreY);
+// Registers the observers that move the panel (as `panel` finds it then) to
+// y 250 when the keyboard will show and back to 300 when it will hide, while
+// `alive` lasts.
+void followKeyboard(std::vector<platform::ObserverToken>& observers, const platform::GuardRef& alive,
+                    std::function<platform::ui::View*()> panel);
 // Hides one face and shows another in a 0.5 s flip from the right on the panel.
 void flip(platform::ui::View* panel, platform::ui::View* hidden, platform::ui::View* shown);
 // Puts a face that is not yet in the panel just below the close button, then flips to it.

@@ -176,16 +176,7 @@ void RegistrationViewController::viewDidLoad()
                                                  if (alive.alive())
                                                      onRegisterNotification(n.userInfo);
                                              }));
-    m_observers.push_back(center.addObserver(UIKeyboardWillShowNotification, nullptr,
-                                             [this, alive](const platform::Notification&) {
-                                                 if (alive.alive())
-                                                     LoginOverlayLook::movePanel(panel(), 250);
-                                             }));
-    m_observers.push_back(center.addObserver(UIKeyboardWillHideNotification, nullptr,
-                                             [this, alive](const platform::Notification&) {
-                                                 if (alive.alive())
-                                                     LoginOverlayLook::movePanel(panel(), 300);
-                                             }));
+    LoginOverlayLook::followKeyboard(m_observers, alive, [this] { return panel(); });
     m_agrees = true;
     root->setTag(QVLoginViewController::kRegistrationTag);
 

@@ -2,7 +2,6 @@
 
 #include "Class/PersonalCenter/UserInfo/UserBindView.h"
 #include "Class/PersonalCenter/UserInfo/UserInfoView_Quma.h"
-#include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
 #include "modules/UserCenter/UserCenter/UserInterface.h"
@@ -136,10 +135,7 @@ UserLoggedOnWithOtherPassportView::UserLoggedOnWithOtherPassportView(const Rect&
     reload();
 }
 
-UserLoggedOnWithOtherPassportView::~UserLoggedOnWithOtherPassportView()
-{
-    cancelIconRequest();
-}
+UserLoggedOnWithOtherPassportView::~UserLoggedOnWithOtherPassportView() = default;
 
 void UserLoggedOnWithOtherPassportView::makeParts()
 {
@@ -179,31 +175,10 @@ void UserLoggedOnWithOtherPassportView::reloadIconPic()
     const QString address = provider ? provider->iconLoginLarge : QString();
     if (address.isEmpty())
         return;
-    cancelIconRequest();
-    auto request = NimbHTTPRequest::requestWithURL(QUrl(address));
-    QPointer<UserLoggedOnWithOtherPassportView> self(this);
-    std::weak_ptr<NimbHTTPRequest> weak = request;
-    const auto finish = [self, weak, address](bool succeeded) {
-        const auto finished = weak.lock();
-        if (!self || !finished || finished != self->m_currentIconRequest)
-            return;
-        const QByteArray data = succeeded ? finished->responseData() : QByteArray();
-        self->cancelIconRequest();
-        // An answer for an older address changes nothing.
-        QImage picture;
-        if (succeeded && finished->url() == QUrl(address) && picture.loadFromData(data))
-            self->m_thirdPartImageView->setImage(Image(picture));
-    };
-    request->setCompletionBlock([finish] { finish(true); });
-    request->setFailedBlock([finish] { finish(false); });
-    m_currentIconRequest = request;
-    request->startAsynchronous();
-}
-
-void UserLoggedOnWithOtherPassportView::cancelIconRequest()
-{
-    if (auto request = std::move(m_currentIconRequest))
-        request->clearDelegatesAndCancel();
+    m_iconLoader.load(address, [this](const QImage& picture) {
+        if (!picture.isNull())
+            m_thirdPartImageView->setImage(Image(picture));
+    });
 }
 
 // ==================================================================== the page

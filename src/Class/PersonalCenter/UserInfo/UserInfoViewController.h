@@ -7,6 +7,7 @@
 // logged-in views carry the logout button, which asks first. The page
 // follows logins and logouts by broadcasts. Main thread only.
 #include "Class/PersonalCenter/PersonalCenterShell.h"
+#include "Class/PersonalCenter/UserInfo/UserInfoIconLoader.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -21,7 +22,6 @@ class Button;
 class ImageView;
 class Label;
 }
-class NimbHTTPRequest;
 class UserBindView;
 class UserInfoView_Quma;
 class UserInfoView_Other;
@@ -105,16 +105,15 @@ public:
     UserInfoView_Other* userInfoView() const { return m_userInfoView; }
     platform::ui::Label* infoLabel() const { return m_infoLabel; }
     platform::ui::ImageView* thirdPartImageView() const { return m_thirdPartImageView; }
-    bool isLoadingIcon() const { return m_currentIconRequest != nullptr; }
+    bool isLoadingIcon() const { return m_iconLoader.isLoading(); }
 
 private:
     void makeParts();
-    void cancelIconRequest();
 
     UserInfoView_Other* m_userInfoView = nullptr;
     platform::ui::Label* m_infoLabel = nullptr;
     platform::ui::ImageView* m_thirdPartImageView = nullptr;
-    std::shared_ptr<NimbHTTPRequest> m_currentIconRequest;
+    UserInfoIconLoader m_iconLoader;
 };
 
 class UserInfoViewController : public platform::ui::ViewController,

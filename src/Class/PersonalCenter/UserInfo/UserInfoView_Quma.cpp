@@ -4,7 +4,6 @@
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
-#include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenterUpdateManager.h"
 #include "modules/UserCenter/UserCenter/UserInterface.h"
@@ -148,7 +147,6 @@ UserInfoView_Quma::~UserInfoView_Quma()
 {
     // Requests this view made answer nobody once it is gone.
     UserCenter::shareInstance().cancelUserCenterRequestViaOwner(RequestOwner(this));
-    cancelIconRequest();
     removeTouchCatcher();
     for (QPointer<View>* popUp : {&m_userIconSelectonView, &m_genderSelectionView})
         if (*popUp)
@@ -249,31 +247,11 @@ void UserInfoView_Quma::reloadIconPic()
     if (address.isEmpty())
         return;
     showSpinner(m_iconSpinner, m_userIconButton->center());
-    cancelIconRequest();
-    auto request = NimbHTTPRequest::requestWithURL(QUrl(address));
-    QPointer<UserInfoView_Quma> self(this);
-    std::weak_ptr<NimbHTTPRequest> weak = request;
-    const auto finish = [self, weak, address](bool succeeded) {
-        const auto finished = weak.lock();
-        if (!self || !finished || finished != self->m_currentIconRequest)
-            return;
-        const QByteArray data = succeeded ? finished->responseData() : QByteArray();
-        self->cancelIconRequest();
-        stopSpinner(self->m_iconSpinner);
-        QImage picture;
-        if (succeeded && finished->url() == QUrl(address) && picture.loadFromData(data))
-            self->m_userIconButton->setBackgroundImage(Image(picture));
-    };
-    request->setCompletionBlock([finish] { finish(true); });
-    request->setFailedBlock([finish] { finish(false); });
-    m_currentIconRequest = request;
-    request->startAsynchronous();
-}
-
-void UserInfoView_Quma::cancelIconRequest()
-{
-    if (auto request = std::move(m_currentIconRequest))
-        request->clearDelegatesAndCancel();
+    m_iconLoader.load(address, [this](const QImage& picture) {
+        stopSpinner(m_iconSpinner);
+        if (!picture.isNull())
+            m_userIconButton->setBackgroundImage(Image(picture));
+    });
 }
 
 void UserInfoView_Quma::showSpinner(ImageView*& spinner, Point centre)

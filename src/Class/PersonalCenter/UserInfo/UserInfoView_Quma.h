@@ -7,6 +7,7 @@
 // profile updates and is answered by a short toast. The view owns its
 // requests: they are cancelled when it goes, so a late answer reaches
 // nobody. Main thread only.
+#include "Class/PersonalCenter/UserInfo/UserInfoIconLoader.h"
 #include "Class/View/CustomView/CustomTextField.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/TextField.h"
@@ -22,7 +23,6 @@ class ImageView;
 class Label;
 class PopoverController;
 }
-class NimbHTTPRequest;
 class RequestItem;
 class ResponseItem;
 class UserInterface;
@@ -111,7 +111,7 @@ public:
     platform::ui::View* genderSelectionView() const { return m_genderSelectionView.data(); }
     platform::ui::PopoverController* popoverVC() const { return m_popoverVC.get(); }
     // The avatar picture download in flight.
-    bool isLoadingIcon() const { return m_currentIconRequest != nullptr; }
+    bool isLoadingIcon() const { return m_iconLoader.isLoading(); }
     bool isSubmitingNewNickName() const { return m_isSubmitingNewNickName; }
     bool isBusy() const;
 
@@ -121,7 +121,6 @@ protected:
 private:
     void setupViews();
     void reloadIconPic();
-    void cancelIconRequest();
     // The pop-ups over the personal centre's main view.
     platform::ui::View* popUpHost();
     platform::ui::View* makeUploadSelectionView();
@@ -162,7 +161,7 @@ private:
     QPointer<platform::ui::View> m_genderSelectionView;
     QPointer<platform::ui::View> m_touchCatcher;
     std::unique_ptr<platform::ui::PopoverController> m_popoverVC;
-    std::shared_ptr<NimbHTTPRequest> m_currentIconRequest;
+    UserInfoIconLoader m_iconLoader;
     platform::ui::ImageView* m_iconSpinner = nullptr;
     platform::ui::ImageView* m_nickSpinner = nullptr;
     platform::ui::ImageView* m_genderSpinner = nullptr;

@@ -38,7 +38,7 @@ void offersPost(const char* event, const QVariantMap& payload = {})
 
 bool CarrierCooperationManager::shouldRequestSubscribe() const
 {
-    if (m_current->mobilePhoneSubscribeState != 0)
+    if (m_current->mobilePhoneSubscribeState != CarrierSubscribeState::NotSubscribed)
         return false;
     if (m_current->currentCarrier == MobilePhoneItem::CarrierNational
         && ConfigurationCenter::sharedCenter().shouldNotShowCarrierSubscribeAlert())
@@ -119,7 +119,7 @@ void CarrierCooperationManager::didSubscribeCUShangHai()
 {
     auto* alert = new M9AlertView(u"提示"_s, kOffersBoughtMessage);
     alert->addCancelButtonWithTitle(u"确定"_s, [this](int, const QString&) {
-        m_current->mobilePhoneSubscribeState = 1;
+        m_current->mobilePhoneSubscribeState = CarrierSubscribeState::Subscribed;
         m_requestingSubscribe = false;
         convertWaitingUrls();
     });
@@ -297,7 +297,8 @@ void CarrierCooperationManager::openCUMGettingPhoneNoPage()
 
 // ------------------------------------------------------------ page results
 
-void CarrierCooperationManager::pageResult(const QVariantMap& payload, int state, const char* finishedEvent)
+void CarrierCooperationManager::pageResult(const QVariantMap& payload, CarrierSubscribeState state,
+                                           const char* finishedEvent)
 {
     if (!payload.isEmpty()) {
         if (m_current->mobilePhoneSubscribeState != state)
@@ -321,7 +322,7 @@ void CarrierCooperationManager::pageCancelled(const char* finishedEvent, bool fa
 
 void CarrierCooperationManager::CUMSubscribeRequestFinish(const QVariantMap& payload)
 {
-    pageResult(payload, 1, kCUMSubscribeFinished);
+    pageResult(payload, CarrierSubscribeState::Subscribed, kCUMSubscribeFinished);
 }
 
 void CarrierCooperationManager::cancelCUMSubscribeRequest()
@@ -331,7 +332,7 @@ void CarrierCooperationManager::cancelCUMSubscribeRequest()
 
 void CarrierCooperationManager::CUMDissubscribeRequestFinish(const QVariantMap& payload)
 {
-    pageResult(payload, 2, kCUMDissubscribeFinished);
+    pageResult(payload, CarrierSubscribeState::Cancelled, kCUMDissubscribeFinished);
 }
 
 void CarrierCooperationManager::cancelCUMDissubscribeRequest()
@@ -341,7 +342,7 @@ void CarrierCooperationManager::cancelCUMDissubscribeRequest()
 
 void CarrierCooperationManager::CUMChargingRequestFinish(const QVariantMap& payload)
 {
-    pageResult(payload, 1, kCUMChargeFinished);
+    pageResult(payload, CarrierSubscribeState::Subscribed, kCUMChargeFinished);
 }
 
 void CarrierCooperationManager::cancelCUMChargingRequest()

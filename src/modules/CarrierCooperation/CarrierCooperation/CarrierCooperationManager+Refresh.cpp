@@ -111,16 +111,16 @@ bool CarrierCooperationManager::isLocalNumberExpired()
     return expired;
 }
 
-int CarrierCooperationManager::getLocalNumberSubscribe() const
+CarrierSubscribeState CarrierCooperationManager::getLocalNumberSubscribe() const
 {
     const QVariant value = refreshDefaults().objectForKey(kLocalCUMNumberSubscribe);
-    return value.isValid() ? value.toInt() : -1;
+    return value.isValid() ? CarrierSubscribeState(value.toInt()) : CarrierSubscribeState::Unknown;
 }
 
-void CarrierCooperationManager::setLocalNumberSubscribe(int state)
+void CarrierCooperationManager::setLocalNumberSubscribe(CarrierSubscribeState state)
 {
     auto& defaults = refreshDefaults();
-    defaults.setInteger(state, kLocalCUMNumberSubscribe);
+    defaults.setInteger(int(state), kLocalCUMNumberSubscribe);
     defaults.setObject(dayStamp(), kLocalCUMNumberSubscribeSaveTime);
     defaults.synchronize();
     m_numberSubscribeExpire = false;
@@ -210,7 +210,7 @@ void CarrierCooperationManager::finishUpdateCurrentCarrier()
     }
     if (carrier == MobilePhoneItem::CarrierNone || carrier == MobilePhoneItem::CarrierRegional) {
         m_current->mobilePhoneNumberState = 2;
-        m_current->mobilePhoneSubscribeState = -1;
+        m_current->mobilePhoneSubscribeState = CarrierSubscribeState::Unknown;
         m_current->currentCarrier = MobilePhoneItem::CarrierNone;
         failWaitingUrls(ReasonNotSubscriber);
         postCheckPhoneSubscribeStateFinishUpdateNotifciaton();
@@ -438,9 +438,9 @@ void CarrierCooperationManager::requestNationalSubscribeState()
                 unknown();
                 return;
             }
-            const int cached = getLocalNumberSubscribe();
-            const int pay = answer.value(u"payresult"_s).toInt();
-            int state = 0;
+            const CarrierSubscribeState cached = getLocalNumberSubscribe();
+            const auto pay = CarrierSubscribeState(answer.value(u"payresult"_s).toInt());
+            CarrierSubscribeState state = CarrierSubscribeState::NotSubscribed;
             if (answer.value(u"play"_s).toBool())
                 state = MobilePhoneItem::isSubscribed(pay) ? pay : cached;
             setLocalNumberSubscribe(state);
@@ -457,11 +457,12 @@ void CarrierCooperationManager::requestRegionalSubscribeState()
     refreshAnswerTo(
         *item, m_guard,
         [this](const ResponseItemPtr& r) {
-            m_current->mobilePhoneSubscribeState = r->responseDictionary().value(u"payresult"_s).toInt();
+            m_current->mobilePhoneSubscribeState =
+                CarrierSubscribeState(r->responseDictionary().value(u"payresult"_s).toInt());
             finishUpdateSubscribeState();
         },
         [this](const ResponseItemPtr&) {
-            m_current->mobilePhoneSubscribeState = -1;
+            m_current->mobilePhoneSubscribeState = CarrierSubscribeState::Unknown;
             finishUpdateSubscribeState();
         });
     CarrierRegional::requestCUShangHaiMobileSubscirbeState(DataCenter::sharedCenter(), item);
@@ -491,7 +492,7 @@ void CarrierCooperationManager::finishUpdateSubscribeState()
         m_lastLogined = m_current;
         m_current->saveAsLastLoginedMobilePhoneItem();
     }
-    const int state = m_current->mobilePhoneSubscribeState;
+    const CarrierSubscribeState state = m_current->mobilePhoneSubscribeState;
     if (MobilePhoneItem::isSubscribed(state)) {
         if (m_masterSwitch && m_showLoginWeakTip && isCellular()) {
             showTip(QString(), nationalPackageTip());
@@ -499,9 +500,9 @@ void CarrierCooperationManager::finishUpdateSubscribeState()
         }
         if (!urlsShouldRequest().isEmpty() && !m_requestingSubscribe)
             convertWaitingUrls();
-    } else if (state == -1) {
+    } else if (state == CarrierSubscribeState::Unknown) {
         failWaitingUrls(ReasonNoPackageState);
-    } else if (state == 0 && shouldRequestSubscribe()) {
+    } else if (state == CarrierSubscribeState::NotSubscribed && shouldRequestSubscribe()) {
         requestSubscribe();
     }
     postCheckPhoneSubscribeStateFinishUpdateNotifciaton();

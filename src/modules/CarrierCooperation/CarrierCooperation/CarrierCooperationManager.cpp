@@ -97,11 +97,11 @@ bool CarrierCooperationManager::shouldRequestCUUrl() const
     const MobilePhoneItem& record = *m_current;
     if (record.hasNumber()) {
         switch (record.mobilePhoneSubscribeState) {
-        case -1:
-        case 1:
-        case 2:
+        case CarrierSubscribeState::Unknown:
+        case CarrierSubscribeState::Subscribed:
+        case CarrierSubscribeState::Cancelled:
             return true;
-        case 0:
+        case CarrierSubscribeState::NotSubscribed:
             if (record.currentCarrier == MobilePhoneItem::CarrierNational)
                 return !ConfigurationCenter::sharedCenter().shouldNotShowCarrierSubscribeAlert();
             if (record.currentCarrier == MobilePhoneItem::CarrierRegional && m_lastShowMobileSubscribeDate)
@@ -128,19 +128,19 @@ CarrierUrlWait CarrierCooperationManager::judgeToWaitChinaUnicomUrlNotificationW
         m_getNumFromSms = true;
         startUpdating();
         switch (m_current->mobilePhoneSubscribeState) {
-        case -1:
+        case CarrierSubscribeState::Unknown:
             urlArrayAddObject(url, name);
             requestSubscribeState();
             return CarrierUrlWait::Requested;
-        case 0:
+        case CarrierSubscribeState::NotSubscribed:
             urlArrayAddObject(url, name);
             if (shouldRequestSubscribe()) {
                 requestSubscribe();
                 return CarrierUrlWait::Requested;
             }
             return CarrierUrlWait::Unchanged;
-        case 1:
-        case 2: {
+        case CarrierSubscribeState::Subscribed:
+        case CarrierSubscribeState::Cancelled: {
             const QString cached = getCachedFinalUrlByOriUrl(url);
             if (!cached.isNull())
                 return cached.isEmpty() ? CarrierUrlWait::CachedEmpty : CarrierUrlWait::CachedReady;
@@ -238,7 +238,7 @@ void CarrierCooperationManager::showEnterPersonalCenterToSubscribeWeakTip()
     showTip(QString(), u"进入个人空间可购买Quma联通视频包月套餐"_s);
 }
 
-int CarrierCooperationManager::mobilePhoneSubscribeState() const
+CarrierSubscribeState CarrierCooperationManager::mobilePhoneSubscribeState() const
 {
     return m_current->mobilePhoneSubscribeState;
 }

@@ -88,7 +88,7 @@ public:
     void showPlayCUUrlWeakTip() override;
     void showDownloadCUUrlWeakTip() override;
     void showEnterPersonalCenterToSubscribeWeakTip() override;
-    int mobilePhoneSubscribeState() const override;
+    CarrierSubscribeState mobilePhoneSubscribeState() const override;
 
     MobilePhoneItemPtr currentMobilePhoneItem() const { return m_current; }
     MobilePhoneItemPtr lastLoginedMobielPhoneItem() const { return m_lastLogined; }
@@ -155,8 +155,8 @@ public:
     QString getEncryptedLocalNumer() const;
     void setLocalNumber(const QString& number, const QString& encrypted);
     bool isLocalNumberExpired();
-    int getLocalNumberSubscribe() const;
-    void setLocalNumberSubscribe(int state);
+    CarrierSubscribeState getLocalNumberSubscribe() const;
+    void setLocalNumberSubscribe(CarrierSubscribeState state);
     bool isLocalNumberSubscribeExpired() const;
     void getResultWithoutCache(bool value) { m_withoutCache = value; }
     void showMobilePhoneUserLoginSuccessAlert();
@@ -220,7 +220,7 @@ private:
     void getCUShangHaiMobilePhoneNumber();
     void getShangHaiNetMobilePhone();
     void showRetryAlert(std::function<void()> onCancel, std::function<void()> onRetry);
-    void pageResult(const QVariantMap& payload, int state, const char* finishedEvent);
+    void pageResult(const QVariantMap& payload, CarrierSubscribeState state, const char* finishedEvent);
     void pageCancelled(const char* finishedEvent, bool failWaiting);
     void openOperatorPage(const QString& path, const QString& pageAddress, const QString& title);
     QString monthStamp() const;

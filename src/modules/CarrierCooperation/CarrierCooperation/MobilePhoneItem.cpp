@@ -25,7 +25,7 @@ QVariantMap MobilePhoneItem::toDictionary() const
 {
     return {{kMobilePhoneItemCarrierKey, currentCarrier},
             {kMobilePhoneItemNumberStateKey, mobilePhoneNumberState},
-            {kMobilePhoneItemSubscribeStateKey, mobilePhoneSubscribeState},
+            {kMobilePhoneItemSubscribeStateKey, int(mobilePhoneSubscribeState)},
             {kMobilePhoneItemNumberKey, mobilePhoneNumber.isNull() ? u""_s : mobilePhoneNumber},
             {kMobilePhoneItemEncryptedKey, mobilePhoneNumberEncrypted.isNull() ? u""_s : mobilePhoneNumberEncrypted}};
 }
@@ -55,7 +55,7 @@ MobilePhoneItemPtr MobilePhoneItem::getLastLoginedMobilePhoneItem()
     auto item = std::make_shared<MobilePhoneItem>();
     item->currentCarrier = dict.value(kMobilePhoneItemCarrierKey).toInt();
     item->mobilePhoneNumberState = dict.value(kMobilePhoneItemNumberStateKey).toInt();
-    item->mobilePhoneSubscribeState = dict.value(kMobilePhoneItemSubscribeStateKey).toInt();
+    item->mobilePhoneSubscribeState = CarrierSubscribeState(dict.value(kMobilePhoneItemSubscribeStateKey).toInt());
     if (dict.contains(kMobilePhoneItemNumberKey))
         item->mobilePhoneNumber = orEmptyText(dict.value(kMobilePhoneItemNumberKey).toString());
     if (dict.contains(kMobilePhoneItemEncryptedKey))

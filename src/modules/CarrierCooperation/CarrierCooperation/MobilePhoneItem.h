@@ -5,6 +5,8 @@
 // monthly video package. The record last saved with a number survives
 // restarts in the property list "CarrierLastLogin" of the user-information
 // folder, readable by the user alone (it holds the phone number).
+#include "modules/VideoPlayer/CarrierSubscribeState.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -28,15 +30,14 @@ public:
     QString netPhoneNumberReuqestBaseUrl;
     // -1 not yet looked up, 0 known, 1 lookup failed, 2 not a subscriber.
     int mobilePhoneNumberState = -1;
-    // -1 not yet obtained, 0 not subscribed, 1 subscribed, 2 cancelled but
-    // still counted as subscribed.
-    int mobilePhoneSubscribeState = -1;
+    // Saved, and answered by the operator, as its number.
+    CarrierSubscribeState mobilePhoneSubscribeState = CarrierSubscribeState::Unknown;
     // The regional number came from the operator's WAP gateway (not saved).
     bool isWapNetwork = false;
 
     bool hasNumber() const { return !mobilePhoneNumber.isEmpty(); }
-    // A package state of 1 or 2.
-    static bool isSubscribed(int state) { return state == 1 || state == 2; }
+    // Ordered, or cancelled this month.
+    static bool isSubscribed(CarrierSubscribeState state) { return carrierPackageInUse(state); }
 
     // The five saved keys.
     QVariantMap toDictionary() const;

@@ -7,6 +7,7 @@
 // "channel-page", pulled down to "channel-pull", with its filter panel open
 // to "channel-filters".
 #include "Class/Controller/viewController/BaseControl.h"
+#include "Class/Controller/viewController/ChannelPageFixture.h"
 #include "platform/foundation/Services.h"
 #include "Class/View/BaseView/ChannelCustomCell.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
@@ -115,41 +116,8 @@ struct BarServicesDouble : HeaderBarServices {
     QStringList urls;
 };
 
-class BaseControlTest : public ::testing::Test {
+class BaseControlTest : public ChannelPageFixture {
 protected:
-    void SetUp() override
-    {
-        QVWebImageCache::releaseShared();
-        Application::shared().resetForTesting();
-        View::setAnimationsEnabled(true);
-        // Album lists fall back to a stored answer when a load fails: each
-        // test starts with an empty store, so a failure it asks for is seen
-        // even when the service's address repeats an earlier test's.
-        previousCachePath = NimbDownloadCache::sharedCache().storagePath();
-        NimbDownloadCache::sharedCache().setStoragePath(home.path() + "/ResponseCache");
-        ASSERT_TRUE(service.start());
-        sample::channelalbums::reset();
-        ConfigurationCenter::sharedCenter().setOpenAPIUrlBase(QString::fromStdString(service.baseUrl()));
-        window = std::make_unique<Window>();
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override
-    {
-        // A request cancelled mid-way would keep the service's connection
-        // open until its read times out.
-        if (page)
-            runUntil([&] { return page->videoListRequestId() == 0; });
-        window->setRootViewController(nullptr);
-        nav.reset();
-        window.reset();
-        time.advance(10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVWebImageCache::releaseShared();
-        NimbDownloadCache::sharedCache().setStoragePath(previousCachePath);
-        ConfigurationCenter::sharedCenter().load();
-        Application::shared().resetForTesting();
-    }
-
     BaseControl& openPage(BaseControl* made = nullptr, ChannelItemPtr channel = movieChannel())
     {
         page = made ? made : new BaseControl();
@@ -182,13 +150,6 @@ protected:
         return it == last.end() ? std::string("<none>") : it->second;
     }
 
-    testing_support::TemporaryHome home;
-    testing_support::VirtualTime time;
-    QString previousCachePath;
-    sample::SampleService service;
-    std::unique_ptr<Window> window;
-    std::unique_ptr<NavigationController> nav;
-    BaseControl* page = nullptr;
 };
 
 TEST_F(BaseControlTest, LoadsPageByPageWithTheDragPastTheEnd)

@@ -4,6 +4,7 @@
 // strip's pages, states, tip, taps and pictures, the rank page's requests
 // and choices. The pages are written to the pictures "channel-strip" and
 // "rank-page".
+#include "Class/Controller/viewController/ChannelPageFixture.h"
 #include "Class/Controller/viewController/ChannelSuggestionView.h"
 #include "Class/Controller/viewController/HLayoutVideoViewController.h"
 #include "Class/Controller/viewController/RankVideoViewController.h"
@@ -65,37 +66,19 @@ struct ChannelPagesStripDelegate : ChannelSuggestionViewDelegate {
     int retries = 0;
 };
 
-class ChannelPagesTest : public ::testing::Test {
+class ChannelPagesTest : public ChannelPageFixture {
 protected:
     void SetUp() override
     {
-        QVWebImageCache::releaseShared();
-        Application::shared().resetForTesting();
-        previousCachePath = NimbDownloadCache::sharedCache().storagePath();
-        NimbDownloadCache::sharedCache().setStoragePath(home.path() + "/ResponseCache");
-        ASSERT_TRUE(service.start());
-        sample::channelalbums::reset();
+        ChannelPageFixture::SetUp();
         sample::endpoints::resetRequests();
-        ConfigurationCenter::sharedCenter().setOpenAPIUrlBase(QString::fromStdString(service.baseUrl()));
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         registerPlaceholderTabPages();
-        window = std::make_unique<Window>();
-        window->makeKeyAndVisible();
     }
     void TearDown() override
     {
-        if (page)
-            runUntil([&] { return page->videoListRequestId() == 0; });
         runUntil([] { return !ChannelDataManager::sharedInstance().isUpdating(); });
-        window->setRootViewController(nullptr);
-        nav.reset();
-        window.reset();
-        time.advance(10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVWebImageCache::releaseShared();
-        NimbDownloadCache::sharedCache().setStoragePath(previousCachePath);
-        ConfigurationCenter::sharedCenter().load();
-        Application::shared().resetForTesting();
+        ChannelPageFixture::TearDown();
     }
 
     BaseControl& openPage(const char* className, const ChannelItemPtr& channel, int videoType)
@@ -119,13 +102,6 @@ protected:
     }
     bool loaded() { return runUntil([&] { return !page->videoAlbums().isEmpty() && page->videoListRequestId() == 0; }); }
 
-    testing_support::TemporaryHome home;
-    testing_support::VirtualTime time;
-    QString previousCachePath;
-    sample::SampleService service;
-    std::unique_ptr<Window> window;
-    std::unique_ptr<NavigationController> nav;
-    BaseControl* page = nullptr;
 };
 
 ChannelItemPtr plainChannel(const QString& id)

@@ -568,6 +568,10 @@ SAMPLE_SERVICE_ROUTES(usercenter_accounts)(httplib::Server& server, const sample
     server.Get("/passport/signup.json", [](Req q, Res r) { serve(q, r, &answerSignUp); });
     server.Get("/passport/third/provider.json", [](Req q, Res r) { serve(q, r, &answerProviders); });
     server.Get(R"(/passport/third/icons/(\w+)\.png)", [](Req req, Res res) {
+        // Closed after the answer like every other route: a connection the
+        // client keeps for later would hold a stopping service for its
+        // keep-alive time.
+        res.set_header("Connection", "close");
         const ProviderFixture* provider = providerNamed(req.matches[1]);
         if (!provider) {
             res.status = 404;
