@@ -377,6 +377,9 @@ void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& d
     // its number), and a kept connection found closed is retried on a new one.
     request->setRequestMethod(QStringLiteral("POST"));
     request->setShouldAttemptPersistentConnection(true);
+    // The answer is a few bytes ("<code>100</code>"): compressing it costs
+    // the service more than it saves.
+    request->setAllowCompressedResponse(false);
     m_postQueue->addOperation(request);
 }
 
