@@ -2,7 +2,10 @@
 // bytes sent one after another, end) against libcurl sending the same parts,
 // read from the same file, one after another over one kept-alive connection,
 // to the sample service's upload routes on 127.0.0.1, in one run. Prints the
-// rate ratio (engine / curl; 1.0 the same pace, the goal is at least 0.9).
+// rate ratio (engine / curl; 1.0 the same pace, the goal is at least 0.9)
+// of the best round of each, and each round's page faults: on a virtual
+// machine a fault can cost as much as a part's trip, so memory that either
+// side (or the service) takes fresh for every part shows there.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMB_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_upload
