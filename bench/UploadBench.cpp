@@ -2,7 +2,10 @@
 // bytes sent one after another, end) against libcurl sending the same parts,
 // read from the same file, one after another over one kept-alive connection,
 // to the sample service's upload routes on 127.0.0.1, in one run. Prints the
-// rate ratio (engine / curl; 1.0 the same pace, the goal is at least 0.9).
+// rate ratio (engine / curl; 1.0 the same pace, the goal is at least 0.9)
+// of the best round of each, and each round's page faults: on a virtual
+// machine a fault can cost as much as a part's trip, so memory that either
+// side (or the service) takes fresh for every part shows there.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMB_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_upload
@@ -25,6 +28,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,13 +62,19 @@ double uploadThroughEngine(const QString& path, qint64 size)
     auto failed = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(kNotificationPostMediaEndRequestFailed), nullptr,
         [&](const platform::Notification&) { loop.quit(); });
+    // The engine is made once a session in the client (making it marks
+    // every listed upload stopped): it is made before the clock starts.
+    const PostMediaOperation::Ptr engine = PostMediaOperation::sharedPostMediaOperationWithPassport(item->passport);
     QElapsedTimer timer;
     timer.start();
-    PostMediaOperation::sharedPostMediaOperationWithPassport(item->passport)->postMedioWithItem(item,
-                                                                                               PostMediaTypeManual);
+    engine->postMedioWithItem(item, PostMediaTypeManual);
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
+    // Half a second after an upload ended the engine looks for the next
+    // waiting one, and would take the next round's upload as its own and
+    // start it again: the round's engine ends with the round.
+    PostMediaOperation::endPostMediaOperation();
     return ok ? seconds : -1;
 }
 
@@ -150,13 +161,18 @@ int main(int argc, char** argv)
         QFile::copy(path, copy);
 
         sample::uploads::reset();
+        struct rusage u0, u1, u2;
+        getrusage(RUSAGE_SELF, &u0);
         const double engine = uploadThroughEngine(path, size);
+        getrusage(RUSAGE_SELF, &u1);
         const auto vids = sample::uploads::registeredVids();
         if (engine < 0 || vids.empty()) {
             std::fprintf(stderr, "the engine's upload failed\n");
             return 1;
         }
         const double curl = uploadThroughCurl(service.baseUrl() + "/upload/part", vids.front(), copy, size);
+        getrusage(RUSAGE_SELF, &u2);
+        std::printf("faults: engine %ld, curl %ld\n", u1.ru_minflt - u0.ru_minflt, u2.ru_minflt - u1.ru_minflt);
         if (curl < 0) {
             std::fprintf(stderr, "curl's upload failed\n");
             return 1;

@@ -5,6 +5,8 @@
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/UploadServiceSupport.h"
 #include "platform/foundation/LocalizedStrings.h"
 
+#include <algorithm>
+
 namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -171,6 +173,43 @@ TEST_F(UploadFixture, StoppedUploadResumesAtTheNextPartAfterARestart)
     ASSERT_EQ(parts.size(), 5u); // 1, 2, 3 refused, then 3 and the end
     EXPECT_NE(parts[3].query.find("partNo=3&"), std::string::npos);
     EXPECT_NE(parts[4].query.find("type=7"), std::string::npos);
+    EXPECT_EQ(sample::uploads::joinedParts(vid.toStdString()), original.toStdString());
+}
+
+// Batches are read ahead while earlier ones go out: every part still goes
+// once and in order, and a part refused while later batches wait in the
+// queue stops the upload there, to resume at that part.
+TEST_F(UploadFixture, PartsOfManyBatchesGoOnceInOrderAndAFailureAmongThemResumesThere)
+{
+    const QString path = makeMedia(17 * 102400 - 1000);
+    const QByteArray original = testing_support::readFile(path);
+    sample::uploads::refusePartOnce(8);
+    engine()->postMedioWithItem(makeRecord(path), PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFailed));
+    EXPECT_EQ(notesNamed(kNotificationPostMediaEndRequestFailed).at(0).object().toInt(), PostMediaFailureBadAnswer);
+    const QString vid = QString::fromStdString(sample::uploads::registeredVids().at(0));
+    EXPECT_EQ(*PostFileManager::getPostMediaStreammingIndexWithVid(vid), (UploadPosition{7, 17}));
+    EXPECT_TRUE(testing_support::runUntil([&] { return engine()->queuedPartCount() == 0; }));
+
+    notes.clear();
+    const auto records = PostFileManager::getPostMediaArray();
+    ASSERT_EQ(records.size(), 1);
+    engine()->postMedioWithItem(records.at(0), PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
+    // Parts 1 to 8 (refused), the next ones that went out before the refusal
+    // was read on the main thread, then 8 to 17 and the end.
+    std::vector<int> sent;
+    for (const auto& part : sample::uploads::receivedAt("/part"))
+        sent.push_back(part.query.find("type=7") != std::string::npos
+                           ? 0
+                           : std::stoi(part.query.substr(part.query.find("partNo=") + 7)));
+    const auto resumed = std::find(sent.begin() + 8, sent.end(), 8);
+    ASSERT_NE(resumed, sent.end());
+    EXPECT_EQ(std::vector<int>(sent.begin(), sent.begin() + 8), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    for (auto it = sent.begin() + 8; it != resumed; ++it)
+        EXPECT_EQ(*it, 9 + (it - sent.begin() - 8));
+    std::vector<int> rest{8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0};
+    EXPECT_EQ(std::vector<int>(resumed, sent.end()), rest);
     EXPECT_EQ(sample::uploads::joinedParts(vid.toStdString()), original.toStdString());
 }
 

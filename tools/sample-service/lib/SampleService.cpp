@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -15,6 +17,69 @@
 namespace sample {
 
 namespace {
+
+// Hands each accepted connection to an idle connection thread, or to a new
+// thread when none is idle, so that no request waits for a thread. A kept
+// connection holds its thread while it waits for the client's next request
+// (up to the keep-alive time-out): with the library's fixed pool of eight,
+// a few clients' idle kept connections made every later connection wait
+// for that time-out. Threads stay, idle, until the server stops; they are
+// as many as the connections that were open at once.
+class SampleConnectionThreads final : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_jobs.push_back(std::move(fn));
+        if (m_idle >= m_jobs.size()) {
+            lock.unlock();
+            m_wake.notify_one();
+            return;
+        }
+        m_threads.emplace_back([this] { work(); });
+    }
+
+    // Called by the listening thread once it stopped accepting: the threads
+    // finish the connections they were handed and end.
+    void shutdown() override
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            threads.swap(m_threads);
+        }
+        m_wake.notify_all();
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            m_wake.wait(lock, [this] { return !m_jobs.empty() || m_stopping; });
+            --m_idle;
+            if (m_jobs.empty())
+                return;
+            std::function<void()> fn = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            fn();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    std::vector<std::thread> m_threads;
+    size_t m_idle = 0;
+    bool m_stopping = false;
+};
+
 std::vector<std::pair<std::string, RouteInstaller>>& routeSets()
 {
     static std::vector<std::pair<std::string, RouteInstaller>> sets;
@@ -61,11 +126,13 @@ std::string SampleService::infoSetting(const std::string& key)
 SampleService::SampleService(std::string dataDir) : d(std::make_unique<Impl>())
 {
     d->context.dataDir = std::move(dataDir);
-    // The connection pool cpp-httplib makes by default is compiled into its
-    // shared library; this is the same pool (same class, same size) made from
-    // its header, so it is built with the program: a ThreadSanitizer build
-    // then sees how connections are handed to the pool's threads.
-    d->server.new_task_queue = [] { return new httplib::ThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT); };
+    // The connection threads are made here, not in the library's compiled
+    // code, so a ThreadSanitizer build sees how connections are handed to them.
+    d->server.new_task_queue = [] { return new SampleConnectionThreads; };
+    // A kept connection serves up to 100 requests, as common web servers
+    // allow; the library's own 5, announced as "max=5", is too few for the
+    // HTTP client to reuse a connection at all.
+    d->server.set_keep_alive_max_count(100);
 }
 
 SampleService::~SampleService()

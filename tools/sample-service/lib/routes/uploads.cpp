@@ -6,10 +6,13 @@
 #include <httplib.h>
 #include <iconv.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -17,10 +20,62 @@ namespace sample::uploads {
 
 namespace {
 
+// A video's parts, written to an unnamed temporary file as they come and
+// found by part number; a part sent again is written again and found at its
+// latest place. A large upload is not held in memory, where each part would
+// take fresh pages, which on a virtual machine costs more than the part's
+// whole trip through the HTTP client.
+class UploadsPartFile {
+public:
+    UploadsPartFile() : m_file(std::tmpfile()) {}
+    ~UploadsPartFile()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    UploadsPartFile(const UploadsPartFile&) = delete;
+    UploadsPartFile& operator=(const UploadsPartFile&) = delete;
+
+    bool store(int partNo, const std::string& bytes)
+    {
+        if (!m_file || ::pwrite(::fileno(m_file), bytes.data(), bytes.size(), off_t(m_end)) != ssize_t(bytes.size()))
+            return false;
+        m_parts[partNo] = {m_end, bytes.size()};
+        m_end += static_cast<long long>(bytes.size());
+        return true;
+    }
+
+    // The parts joined in part order.
+    std::string joined() const
+    {
+        std::string out;
+        for (const auto& [no, place] : m_parts) {
+            const size_t at = out.size();
+            out.resize(at + place.second);
+            if (::pread(::fileno(m_file), out.data() + at, place.second, off_t(place.first)) != ssize_t(place.second))
+                out.resize(at);
+        }
+        return out;
+    }
+
+    long long joinedSize() const
+    {
+        long long size = 0;
+        for (const auto& [no, place] : m_parts)
+            size += static_cast<long long>(place.second);
+        return size;
+    }
+
+private:
+    std::FILE* m_file;
+    long long m_end = 0;
+    std::map<int, std::pair<long long, size_t>> m_parts; // by part number (from 1): offset, length
+};
+
 struct Video {
     std::string title;
     long long size = 0;
-    std::map<int, std::string> parts; // by part number (from 1)
+    std::shared_ptr<UploadsPartFile> parts = std::make_shared<UploadsPartFile>();
     bool ended = false;
 };
 
@@ -214,24 +269,24 @@ void uploadsPart(const httplib::Request& req, httplib::Response& res)
     const std::string type = req.get_param_value("type");
     if (type == "6") {
         const int partNo = std::atoi(req.get_param_value("partNo").c_str());
-        std::string content;
+        static const std::string noContent;
+        const std::string* content = &noContent;
         for (const auto& [name, file] : req.files) {
             entry.partFieldName = file.name;
             entry.partFileName = file.filename;
-            content = file.content;
+            content = &file.content;
         }
-        entry.partBytes = content.size();
+        entry.partBytes = content->size();
         bool refused = false;
-        bool known = false;
+        bool stored = false;
         {
             std::lock_guard lock(g_lock);
             refused = g_refusedParts.erase(partNo) > 0;
             auto it = g_videos.find(vid);
-            known = it != g_videos.end();
-            if (known && !refused)
-                it->second.parts[partNo] = content;
+            if (it != g_videos.end() && !refused)
+                stored = it->second.parts->store(partNo, *content);
         }
-        const bool ok = known && !refused && partNo >= 1;
+        const bool ok = stored && partNo >= 1;
         return uploadsAnswer(res, std::move(entry), 200, ok ? "<code>100</code>" : "<code>101</code>", kUploadsXml);
     }
     if (type == "7") {
@@ -241,10 +296,7 @@ void uploadsPart(const httplib::Request& req, httplib::Response& res)
             std::lock_guard lock(g_lock);
             auto it = g_videos.find(vid);
             if (it != g_videos.end()) {
-                long long joined = 0;
-                for (const auto& [no, bytes] : it->second.parts)
-                    joined += static_cast<long long>(bytes.size());
-                ok = joined == size && size == it->second.size;
+                ok = it->second.parts->joinedSize() == size && size == it->second.size;
                 it->second.ended = it->second.ended || ok;
             }
         }
@@ -323,12 +375,8 @@ std::vector<Received> receivedAt(const std::string& path)
 std::string joinedParts(const std::string& vid)
 {
     std::lock_guard lock(g_lock);
-    std::string out;
     auto it = g_videos.find(vid);
-    if (it != g_videos.end())
-        for (const auto& [no, bytes] : it->second.parts)
-            out += bytes;
-    return out;
+    return it != g_videos.end() ? it->second.parts->joined() : std::string();
 }
 
 bool ended(const std::string& vid)

@@ -33,6 +33,11 @@ constexpr double kPostMediaNextUploadDelay = 0.5;
 // part; a position lost in a crash only sends its parts again (the service
 // keeps a part by its number).
 constexpr double kPostMediaPositionStoreInterval = 0.5;
+// The next batch is read while more than this many parts are still queued:
+// the request thread goes from one part to the next without waiting for a
+// batch to be read and handed over through the main thread, also while the
+// main thread is busy for a moment (storing the position).
+constexpr qsizetype kPostMediaPartsQueuedAhead = 2 * kUploadPartsPerBatch;
 const QString kPostMediaFileField = QStringLiteral("--FILE-FILE-FORM-DATA-BOUNDARY");
 const QString kPostMediaItemKey = QStringLiteral("item");
 
@@ -326,33 +331,61 @@ void PostMediaOperation::postMediaDataStreamming(const UploadPosition& position)
 {
     m_postQueue->cancelAllOperations();
     m_postQueue->setDelegate(this);
-    const quint64 generation = ++m_batchGeneration;
+    ++m_batchGeneration;
     m_pendingParts.clear();
-    if (!m_postItem)
+    m_readAheadFrom.reset();
+    if (!mayReadParts() || position.row >= position.section)
         return;
+    readBatchInBackground(position);
+}
+
+bool PostMediaOperation::mayReadParts() const
+{
+    if (!m_postItem)
+        return false;
+    if (!m_postItem->mediaPath.isEmpty())
+        return true;
+    if (m_postItem->autoUrlString.isEmpty())
+        return false;
+    return m_postMediaType != PostMediaTypeAutomatic
+        || AutomaticalUpload::shareAutomaticalUpload()->canAutomaticalUploadVideoWithPassport(m_passport);
+}
+
+void PostMediaOperation::readBatchInBackground(const UploadPosition& position)
+{
     const QString path = m_postItem->mediaPath;
     const QString url = m_postItem->autoUrlString;
-    if (path.isEmpty()) {
-        if (url.isEmpty())
-            return;
-        if (m_postMediaType == PostMediaTypeAutomatic
-            && !AutomaticalUpload::shareAutomaticalUpload()->canAutomaticalUploadVideoWithPassport(m_passport))
-            return;
-    }
-    if (position.row >= position.section)
-        return;
+    const quint64 generation = m_batchGeneration;
+    m_readingGeneration = generation;
     const platform::GuardRef alive = guard().ref();
     Dispatch::performSelectorInGCDThread([this, alive, path, url, position, generation] {
         QList<UploadPart> parts = path.isEmpty()
             ? PostFileManager::getVideoDataToAddPostQueueForAutoUrlString(url, position)
             : PostFileManager::getVideoDataToAddPostQueueForFilePath(path, position);
-        platform::mainthread::async(alive, [this, parts = std::move(parts), generation] {
+        platform::mainthread::async(alive, [this, parts = std::move(parts), position, generation] {
             if (generation != m_batchGeneration)
                 return;
+            m_readingGeneration = 0;
             for (const UploadPart& part : parts)
                 addRequestForPostQueueWithVideoData(part.data, part.partNo);
+            // Only a whole batch is read ahead of: a part that could not be
+            // read is read again once the parts before it are answered.
+            const int count = std::min(position.section - position.row, kUploadPartsPerBatch);
+            if (parts.size() == count)
+                m_readAheadFrom = UploadPosition{position.row + count, position.section};
+            readAheadIfDue();
         });
     });
+}
+
+void PostMediaOperation::readAheadIfDue()
+{
+    if (!m_readAheadFrom || readingBatch() || m_pendingParts.size() > kPostMediaPartsQueuedAhead
+        || m_readAheadFrom->row >= m_readAheadFrom->section || !mayReadParts())
+        return;
+    const UploadPosition from = *m_readAheadFrom;
+    m_readAheadFrom.reset();
+    readBatchInBackground(from);
 }
 
 void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& data, int partNo)
@@ -377,6 +410,9 @@ void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& d
     // its number), and a kept connection found closed is retried on a new one.
     request->setRequestMethod(QStringLiteral("POST"));
     request->setShouldAttemptPersistentConnection(true);
+    // The answer is a few bytes ("<code>100</code>"): compressing it costs
+    // the service more than it saves.
+    request->setAllowCompressedResponse(false);
     m_postQueue->addOperation(request);
 }
 
@@ -403,12 +439,15 @@ void PostMediaOperation::mediaDataIndexRequestFinish(NimbHTTPRequest& request)
         storePartPosition(next, m_postItem->vid);
         current = next;
     }
-    if (!m_pendingParts.isEmpty())
+    if (!m_pendingParts.isEmpty()) {
+        readAheadIfDue();
         return;
+    }
     if (current.row >= current.section)
         postMediaEnd();
-    else
+    else if (!readingBatch())
         postMediaDataStreamming(current);
+    // else the batch being read joins the queue when it is read
 }
 
 void PostMediaOperation::mediaDataIndexRequestFailed(NimbHTTPRequest& request)

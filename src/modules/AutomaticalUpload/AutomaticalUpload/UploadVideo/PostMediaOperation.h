@@ -153,9 +153,17 @@ private:
     void logoutNotification();
     void reachabilityChanged();
 
-    // Reads the next batch on a background worker; queues it unless another
-    // batch was asked for meanwhile.
+    // Whether parts of postItem may be read now: it has a media file, or a
+    // library address and (automatic uploads) the automatic upload may run.
+    bool mayReadParts() const;
+    // Reads the batch from a position on a background worker; queues it
+    // unless another batch was asked for meanwhile.
     void readBatchInBackground(const UploadPosition& position);
+    // Reads the batch after the queued ones once few enough parts are
+    // queued, so that parts go out one after another without a pause
+    // between batches; one read at a time.
+    void readAheadIfDue();
+    bool readingBatch() const { return m_readingGeneration != 0 && m_readingGeneration == m_batchGeneration; }
     void cancelHeldRequests();
     // Forgets the held request that reported; answers whether it was cancelled.
     static bool releaseHeld(std::shared_ptr<NimbHTTPRequest>& held, const NimbHTTPRequest& request);
@@ -187,9 +195,13 @@ private:
     platform::GuardedPtr<PostMediaOperationDelegate> m_postIndexDelegate;
     // Grows with every batch asked for; a batch read for an older one is dropped.
     quint64 m_batchGeneration = 0;
-    // The parts of the current batch not yet answered: the batch is done when
-    // none is left (the queue itself forgets a request before its report is
-    // handled here).
+    // The generation of the batch being read, 0 when none is.
+    quint64 m_readingGeneration = 0;
+    // Where the batch after the queued ones starts, once they were read whole.
+    std::optional<UploadPosition> m_readAheadFrom;
+    // The parts queued and not yet answered: the batch is done when none is
+    // left (the queue itself forgets a request before its report is handled
+    // here).
     QSet<int> m_pendingParts;
     // A part's position not stored yet (storePartPosition), and when (on the
     // scheduler's clock) a position was last stored.
