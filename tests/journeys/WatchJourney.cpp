@@ -6,6 +6,7 @@
 
 #include "Class/Controller/viewController/HomeViewController.h"
 #include "Class/MidPage/MidPageSkeletonViewController.h"
+#include "Class/Model/PlayRecording/PRPlayRecordingItem.h"
 #include "Class/PlayRecording/PRPlayRecordingTableView.h"
 #include "Class/UserGuidance/UGOverlayView.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
@@ -54,8 +55,6 @@ TEST(WatchJourney, APosterPlaysInlineFullScreenInAnotherDefinitionIntoTheNextEpi
     journey.picture(QStringLiteral("home-posters"));
     ASSERT_TRUE(journey.waitForText(title));
     ASSERT_TRUE(journey.tap(journey.findHolding<VideoPosterView>(title)));
-    journey.pass(2);
-    journey.picture(QStringLiteral("tapped"));
     auto* detail = journey.waitForPage<MidPageSkeletonPage>();
     ASSERT_TRUE(detail);
 
@@ -99,12 +98,7 @@ TEST(WatchJourney, APosterPlaysInlineFullScreenInAnotherDefinitionIntoTheNextEpi
     ASSERT_TRUE(journey.waitUntil([&] { return playing() == 200101 && player->currentPlayerVideoItem()->currentVideoDefinition() == 4; }, 20));
 
     // At its end the next episode starts.
-    const bool next = journey.waitUntil([&] { return playing() == 200102; }, 30);
-    if (!next) {
-        journey.picture(QStringLiteral("stuck"));
-        qWarning() << "stuck" << playing() << player->currentPlayerPlaybackTime() << bool(player->advertPlayerVC());
-    }
-    ASSERT_TRUE(next);
+    ASSERT_TRUE(journey.waitUntil([&] { return playing() == 200102; }, 30));
     journey.pass(0.5);
     journey.picture(QStringLiteral("next-episode"));
 
@@ -120,7 +114,9 @@ TEST(WatchJourney, APosterPlaysInlineFullScreenInAnotherDefinitionIntoTheNextEpi
         return list->recordingData() && !list->recordingData()->isEmpty();
     });
     ASSERT_TRUE(board);
-    EXPECT_TRUE(journey.waitForText(title + QStringLiteral(" 1")));
+    const PRPlayRecordingItemPtr record = board->recordingData()->first();
+    EXPECT_EQ(record->videoID, 200101);
+    EXPECT_EQ(record->videoTitle, title + QStringLiteral(" 1"));
     journey.pass(1);
     journey.picture(QStringLiteral("history-after-restart"));
 }
