@@ -35,6 +35,7 @@
 // for one of its disabled tests, with a home of its own, the same sample
 // service and a mailbox folder for messages between the two; see Peer below.
 #include "platform/ui/Geometry.h"
+#include "platform/ui/View.h"
 
 #include <QString>
 #include <QStringList>
@@ -127,6 +128,15 @@ public:
     // A shown view whose text (label, button title, text field) is `text`.
     platform::ui::View* findText(const QString& text) const;
     platform::ui::View* waitForText(const QString& text, double limitSeconds = 10);
+    // The view of class T that holds a shown view with `text` (a poster by its title).
+    template <class T>
+    T* findHolding(const QString& text) const
+    {
+        for (platform::ui::View* v = findText(text); v; v = v->superview())
+            if (auto* t = qobject_cast<T*>(v))
+                return t;
+        return nullptr;
+    }
 
     // --- a finger ---
     // Taps the view (its centre, or a point of its own); false when it is not

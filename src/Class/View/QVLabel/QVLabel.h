@@ -19,6 +19,8 @@ public:
 
     QString getText() const { return m_text; }
     QString text() const { return m_text; }
+    // What it reads out: its text, as a kit label's.
+    QString accessibleText() const override { return m_text; }
     // Splits again only for a different text (and with autoBreakLine);
     // redraws in every case.
     void setText(const QString& text);

@@ -243,6 +243,16 @@ void resetRequestCounts()
     g_counts.clear();
 }
 
+std::pair<int, int> catalogueAlbumNamed(const std::string& title)
+{
+    for (const auto& album : catalogue())
+        if (album.title == title) {
+            const auto videos = videosOf(album);
+            return {album.aid, videos.empty() ? 0 : videos.front().vid};
+        }
+    return {0, 0};
+}
+
 } // namespace sample::albums
 
 using namespace sample::albums;

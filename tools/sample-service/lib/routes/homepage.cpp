@@ -1,4 +1,5 @@
 #include "routes/homepage.h"
+#include "routes/albums.h"
 
 #include "SampleService.h"
 #include "routes/pictures.h"
@@ -222,9 +223,13 @@ SAMPLE_SERVICE_ROUTES(homepage)(httplib::Server& server, const sample::Context& 
         body << "{\"status\": 200, \"data\": {\"count\": " << size << ", \"videos\": [";
         for (int n = 0; n < size && total > 0; ++n) {
             const int i = (start + n) % total;
-            const int sid = 5000 + i;
-            const std::string pic = ctx->baseUrl + "/pictures/album/" + std::to_string(sid);
-            body << (n ? ", " : "") << "{\"sid\": " << sid << ", \"vid\": " << 90000 + i << ", \"cid\": " << 1 + i % 2
+            // A title of the album catalogue stands for that album, so that
+            // its poster opens a detail page that plays.
+            const auto [catalogueAid, catalogueVid] = sample::albums::catalogueAlbumNamed((*titles)[size_t(i)]);
+            const int sid = catalogueAid ? catalogueAid : 5000 + i;
+            const int vid = catalogueAid ? catalogueVid : 90000 + i;
+            const std::string pic = ctx->baseUrl + "/pictures/album/" + std::to_string(5000 + i);
+            body << (n ? ", " : "") << "{\"sid\": " << sid << ", \"vid\": " << vid << ", \"cid\": " << 1 + i % 2
                  << ", \"album_name\": \"" << sample::pictures::jsonEscaped((*titles)[size_t(i)]) << "\", \"tv_name\": \""
                  << sample::pictures::jsonEscaped((*titles)[size_t(i)]) << "\", \"hor_big_pic\": \"" << pic
                  << "-h.bmp\", \"ver_big_pic\": \"" << pic << "-v.bmp\", \"tip\": \"更新至" << i % 20 + 1 << "集\"}";

@@ -1,0 +1,126 @@
+// Watch: a person opens a poster of the home page; the detail page plays the
+// sample video inline; it goes full screen, the definition is switched, and
+// at its end the next episode starts. After a restart, the play record is in
+// the play history.
+#include "driver/Journey.h"
+
+#include "Class/Controller/viewController/HomeViewController.h"
+#include "Class/MidPage/MidPageSkeletonViewController.h"
+#include "Class/PlayRecording/PRPlayRecordingTableView.h"
+#include "Class/UserGuidance/UGOverlayView.h"
+#include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "Class/View/CustomNetWorkErrTipView.h"
+#include "Class/View/VideoViews/VideoPosterView.h"
+#include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
+#include "platform/ui/TableView.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+
+namespace {
+
+// Through the first launch's loading page, update alert and hint to the home page.
+HomeViewController* watchJourneyHome(journeys::Journey& journey)
+{
+    const QString later = QStringLiteral("3天内不再提醒");
+    if (!journey.tapText(later, 20))
+        return nullptr;
+    auto* home = journey.waitForPage<HomeViewController>(20);
+    if (!home || !journey.waitFor<UGOverlayView>())
+        return nullptr;
+    for (int taps = 0; taps < 5 && journey.find<UGOverlayView>(); ++taps) {
+        journey.tap(journey.find<UGOverlayView>());
+        journey.pass(1);
+    }
+    return home;
+}
+
+} // namespace
+
+TEST(WatchJourney, APosterPlaysInlineFullScreenInAnotherDefinitionIntoTheNextEpisodeAndIsInTheHistory)
+{
+    journeys::Journey journey(QStringLiteral("Watch"));
+    journey.start();
+    HomeViewController* home = watchJourneyHome(journey);
+    ASSERT_TRUE(home);
+
+    // A poster of the first section of the home page.
+    journey.dragScrollView(home->homeTableView(), Point(0, 560));
+    const QString title = QStringLiteral("Mossy Ford");
+    journey.pass(2);
+    journey.picture(QStringLiteral("home-posters"));
+    ASSERT_TRUE(journey.waitForText(title));
+    ASSERT_TRUE(journey.tap(journey.findHolding<VideoPosterView>(title)));
+    journey.pass(2);
+    journey.picture(QStringLiteral("tapped"));
+    auto* detail = journey.waitForPage<MidPageSkeletonPage>();
+    ASSERT_TRUE(detail);
+
+    // The first episode plays inline in the page.
+    QMVideoPlayerViewController_iPad* player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
+    const auto playing = [player] {
+        const QMPlayerVideoItemPtr item = player->currentPlayerVideoItem();
+        return player->isPlayerPreloadDidFinished() && item ? item->vid : 0;
+    };
+    ASSERT_TRUE(journey.waitUntil([&] { return playing() == 200101; }, 30));
+    EXPECT_EQ(player->viewMode(), 0);
+    // A pre-roll advert comes first.
+    if (player->advertPlayerVC()) {
+        journey.picture(QStringLiteral("advert"));
+        ASSERT_TRUE(journey.waitUntil([&] { return !player->advertPlayerVC(); }, 60));
+    }
+    journey.pass(0.5);
+    journey.picture(QStringLiteral("detail-page-playing"));
+
+    // The controls show over the video (a tap brings them back when they
+    // went); their button goes full screen.
+    if (!journey.find<QMPlayerControlPanel_iPad>())
+        ASSERT_TRUE(journey.tap(player->videoPlayerView()));
+    auto* panel = journey.waitFor<QMPlayerControlPanel_iPad>();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(journey.tap(panel->switchViewModeButton()));
+    ASSERT_TRUE(journey.waitUntil([&] { return player->viewMode() == 1; }));
+    journey.pass(1);
+    journey.picture(QStringLiteral("full-screen"));
+
+    // The definition button lists the definitions; fluent is chosen.
+    if (!journey.find<QMPlayerControlPanel_iPad>())
+        journey.tap(player->videoPlayerView());
+    panel = journey.waitFor<QMPlayerControlPanel_iPad>();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(journey.tap(panel->definitionBtn()));
+    const QString fluent = QStringLiteral("流畅");
+    ASSERT_TRUE(journey.waitForText(fluent));
+    journey.picture(QStringLiteral("definitions"));
+    ASSERT_TRUE(journey.tapText(fluent));
+    ASSERT_TRUE(journey.waitUntil([&] { return playing() == 200101 && player->currentPlayerVideoItem()->currentVideoDefinition() == 4; }, 20));
+
+    // At its end the next episode starts.
+    const bool next = journey.waitUntil([&] { return playing() == 200102; }, 30);
+    if (!next) {
+        journey.picture(QStringLiteral("stuck"));
+        qWarning() << "stuck" << playing() << player->currentPlayerPlaybackTime() << bool(player->advertPlayerVC());
+    }
+    ASSERT_TRUE(next);
+    journey.pass(0.5);
+    journey.picture(QStringLiteral("next-episode"));
+
+    // Started again, the client lists the record in its play history.
+    journey.restart();
+    ASSERT_TRUE(journey.waitForPage<HomeViewController>(20));
+    journey.pass(3);
+    journey.picture(QStringLiteral("restarted"));
+    auto* header = journey.find<_QVHeaderBar>();
+    ASSERT_TRUE(header);
+    ASSERT_TRUE(journey.tap(header->playHistoryBtn()));
+    auto* board = journey.waitFor<PRPlayRecordingTableView>([](PRPlayRecordingTableView* list) {
+        return list->recordingData() && !list->recordingData()->isEmpty();
+    });
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(journey.waitForText(title + QStringLiteral(" 1")));
+    journey.pass(1);
+    journey.picture(QStringLiteral("history-after-restart"));
+}
