@@ -11,9 +11,17 @@ VideoPlayBaseController::VideoPlayBaseController() = default;
 
 VideoPlayBaseController::~VideoPlayBaseController()
 {
+    // Taken out of the page's view, if that is still there, as it goes.
+    delete m_searchBgView.data();
     platform::cancelPreviousPerformRequests(this);
     m_midPage.reset();
     removeNotifications();
+}
+
+void VideoPlayBaseController::setSearchBgView(std::unique_ptr<View> overlay)
+{
+    delete m_searchBgView.data();
+    m_searchBgView = overlay.release();
 }
 
 QString VideoPlayBaseController::channelID() const

@@ -55,8 +55,8 @@ public:
     void searchBtnOnClick(QObject* sender) override;
     // The page's search overlay once made (by the search opening); kept
     // between openings, on the page's view only while open.
-    platform::ui::View* searchBgView() const { return m_searchBgView.get(); }
-    void setSearchBgView(std::unique_ptr<platform::ui::View> overlay) { m_searchBgView = std::move(overlay); }
+    platform::ui::View* searchBgView() const { return m_searchBgView.data(); }
+    void setSearchBgView(std::unique_ptr<platform::ui::View> overlay);
 
     // --- detail page and player ---
     void playVideoWithVideoAlbum(const VideoAlbumPtr& album);
@@ -107,6 +107,9 @@ private:
     VideoAlbumPtr m_videoAlbumOnShown;
     std::shared_ptr<MidPageSkeletonViewController> m_midPage;
     QPointer<CustomNetWorkErrTipView> m_networkErrTipView;
-    // Destroyed before the page's view, from which it takes itself out.
-    std::unique_ptr<platform::ui::View> m_searchBgView;
+    // Owned by the page. While open it is a subview of the page's view too,
+    // and a container that deletes that view first (a navigation stack
+    // taken down with the page still on it) takes the overlay with it: the
+    // pointer then clears, and the page deletes nothing twice.
+    QPointer<platform::ui::View> m_searchBgView;
 };

@@ -23,6 +23,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -327,4 +328,20 @@ TEST_F(SearchOverlayTest, TheOverlayClosesByTheDimAreaTheBackButtonAndATabChange
     EXPECT_FALSE(overlay()->searchInputVC());
     EXPECT_EQ(player->calls.size(), 8);
     EXPECT_EQ(posted.count(kNSNotificationShowSearchView), 4);
+}
+
+TEST_F(SearchOverlayTest, AStackTakenDownWithTheOverlayOpenDeletesItOnce)
+{
+    // As when the client stops with the search open: the stack's view (and
+    // with it the page's view and the overlay on it) goes before the page.
+    auto* inner = new VideoPlayBaseController();
+    auto stack = std::make_unique<NavigationController>(inner);
+    window.addSubview(stack->view());
+    inner->addHeaderBar();
+    platform::service<SearchOverlayOpening>()->openSearchOverlay(inner);
+    const QPointer<View> shown = inner->searchBgView();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->superview(), inner->view());
+    stack.reset();
+    EXPECT_FALSE(shown);
 }

@@ -10,6 +10,8 @@
 //   2003  a fee (member) series of 3 episodes (vid 300200 + episode)
 //   2004  a TV series of 90 episodes whose pages from the second on fail
 //         with status 500 (vid 300300 + episode)
+//   6001  the service's own album the search finds for its keyword, a TV
+//         series still airing: 12 of its 20 episodes (vid 600100 + episode)
 // Play addresses point at the service's own media (routes/media.cpp); each
 // video's picture is a poster of the service's picture route.
 // Answers have the service's shape {"status": 200, "data": ...}.
@@ -75,6 +77,7 @@ const std::vector<Album>& catalogue()
         {2002, 2, 1, "Harbour Watch", "101;103", 90, 300101, false, false, 0},
         {2003, 2, 1, "Golden Hall", "101;104", 3, 300201, false, true, 0},
         {2004, 2, 1, "Broken Bridge", "101;105", 90, 300301, false, false, 2},
+        {6001, 2, 1, "渡口人家", "101;102", 12, 600101, false, false, 0},
     };
     return albums;
 }
@@ -149,12 +152,18 @@ std::string videoJson(const Album& album, const Video& v, const std::string& bas
     return out.str();
 }
 
+// Episodes the album will have; more than it has while it is still airing.
+int plannedEpisodes(const Album& album)
+{
+    return album.aid == 6001 ? 20 : album.total;
+}
+
 std::string albumJson(const Album& album)
 {
     std::ostringstream out;
     out << "{\"sid\":" << album.aid << ",\"cid\":" << album.cid << ",\"type\":" << album.type
         << ",\"albumTitle\":" << quoted(album.title) << ",\"tv_name\":" << quoted(album.title)
-        << ",\"cateCode\":" << quoted(album.cateCode) << ",\"totalSet\":" << album.total
+        << ",\"cateCode\":" << quoted(album.cateCode) << ",\"totalSet\":" << plannedEpisodes(album)
         << ",\"vcount\":" << album.total << ",\"update\":" << album.total << ",\"fee\":" << (album.fee ? 1 : 0)
         << ",\"tv_score\":8.5,\"director\":\"Lin Bo\",\"main_actor\":\"Zhou Min\",\"tv_desc\":\"A sample album.\"";
     if (album.type == 0)

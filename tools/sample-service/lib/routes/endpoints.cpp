@@ -140,6 +140,7 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
             }
             const std::string generated = req.path.ends_with("/album.json")   ? sample::search::exactAnswer(req.params, ctx->baseUrl)
                                           : req.path.ends_with("/video.json") ? sample::search::videosAnswer(req.params, ctx->baseUrl)
+                                          : req.path.ends_with("/hint.json")  ? sample::search::hintsAnswer(req.params)
                                                                               : std::string();
             if (!generated.empty()) {
                 res.set_content(generated, "application/json; charset=utf-8");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 namespace sample::search {
@@ -130,6 +131,19 @@ std::string videosAnswer(const std::multimap<std::string, std::string>& params, 
         out << (n ? ", " : "") << searchTileAlbum(baseUrl, 6301 + i, "渡口 " + std::to_string(i + 1), i % 2 ? "高清" : "更新至8集");
     out << "]}}";
     return out.str();
+}
+
+std::string hintsAnswer(const std::multimap<std::string, std::string>& params)
+{
+    const std::string key = searchParam(params, "key");
+    const std::string found = kFoundKeyword;
+    if (key.empty() || !found.starts_with(key))
+        return {};
+    std::string out = R"({"status": 200, "data": {"hints": [)";
+    const char* titles[] = {"渡口", "渡口人家", "渡口之夜", "渡口夜话"};
+    for (size_t i = 0; i < std::size(titles); ++i)
+        out += (i ? ", " : "") + std::string(R"({"tipName": )") + searchQuoted(titles[i]) + "}";
+    return out + "]}}";
 }
 
 std::string outsidePlayInfo(int vid, const std::string& baseUrl)

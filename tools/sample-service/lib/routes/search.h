@@ -3,7 +3,8 @@
 // search for the keyword "渡口" (a person with films and songs, an album of
 // the service itself, an album offered by eight other sites, one offered by
 // a single site and a variety album without tip; 45 videos in pages), and
-// for "无此片" (nothing found). Other keywords get the fixture answers.
+// for "无此片" (nothing found), with association words for the beginnings
+// of "渡口". Other keywords get the fixture answers.
 // The play address of an outside video is a web page of the service.
 #include <map>
 #include <string>
@@ -19,6 +20,9 @@ inline constexpr int kFoundVideoCount = 45;
 // for the request's parameters; empty for other keywords.
 std::string exactAnswer(const std::multimap<std::string, std::string>& params, const std::string& baseUrl);
 std::string videosAnswer(const std::multimap<std::string, std::string>& params, const std::string& baseUrl);
+// The association words of a key that begins the found keyword ("渡",
+// "渡口"): titles that hold it; empty for other keys.
+std::string hintsAnswer(const std::multimap<std::string, std::string>& params);
 // The play information of an outside video: its web page on the service.
 std::string outsidePlayInfo(int vid, const std::string& baseUrl);
 // A site's logo, 70 x 22.

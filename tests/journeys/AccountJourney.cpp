@@ -1,0 +1,239 @@
+// An account as a person makes and uses it: from the personal centre's
+// account page the login overlay, its registration page, and the sign-up
+// that logs the new account in; on the home page a series' detail page,
+// its video full screen, and the player's side panel favouriting and
+// subscribing the series; the personal centre shows it among the
+// favourites and the subscriptions; logged out, both pages are empty and
+// ask for a login.
+#include "driver/Journey.h"
+
+#include "Class/Controller/viewController/HomeViewController.h"
+#include "Class/Controller/viewController/PersonalCenterViewController.h"
+#include "Class/Controller/viewController/QVLoginViewController.h"
+#include "Class/Controller/viewController/RegistrationViewController.h"
+#include "Class/MidPage/MidPageSkeletonViewController.h"
+#include "Class/PersonalCenter/AlbumLists/FavouriteViewController.h"
+#include "Class/PersonalCenter/AlbumLists/SubscribeAlbumViewController.h"
+#include "Class/PersonalCenter/NoLoginViewController.h"
+#include "Class/PersonalCenter/UserInfo/UserInfoViewController.h"
+#include "Class/UserGuidance/UGOverlayView.h"
+#include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
+#include "Class/VideoPlayer/QMPlayerSettingAdditionFunctionalityView.h"
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
+#include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "Class/Controller/Search/SearchBackgroundView.h"
+#include "Class/Controller/Search/SearchInputViewController.h"
+#include "Class/Search/AccurateSearchCell.h"
+#include "Class/Search/ArtistVideoListView.h"
+#include "Class/Search/SearchResViewController.h"
+#include "modules/UserCenter/UserCenter/DataCenter+UserCenterExtend.h"
+#include "modules/UserCenter/UserCenter/UserCenter.h"
+#include "modules/UserCenter/UserCenter/UserInterface.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "routes/favourites.h"
+#include "routes/search.h"
+#include "routes/subscriptions.h"
+#include "routes/usercenter_accounts.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace platform::ui;
+
+namespace {
+
+// Through the first launch's update alert and guidance to the home page.
+HomeViewController* accountJourneyHome(journeys::Journey& journey)
+{
+    if (!journey.tapText(u"3天内不再提醒"_s, 20))
+        return nullptr;
+    auto* home = journey.waitForPage<HomeViewController>(20);
+    if (!home || !journey.waitFor<UGOverlayView>())
+        return nullptr;
+    for (int taps = 0; taps < 5 && journey.find<UGOverlayView>(); ++taps) {
+        journey.tap(journey.find<UGOverlayView>());
+        journey.pass(1);
+    }
+    // The launch picture lies over the pages for its five seconds.
+    journey.pass(6);
+    return home;
+}
+
+// Taps the field and types into it.
+void accountJourneyFill(journeys::Journey& journey, TextField* field, const QString& text)
+{
+    journey.tap(field);
+    journey.type(text);
+}
+
+// The personal centre's page of a row, after a tap on the row's title.
+ViewController* accountJourneyRow(journeys::Journey& journey, int row)
+{
+    PersonalCenterViewController* centre = PersonalCenterViewController::existingInstance();
+    if (!centre || !journey.tapText(PersonalCenterViewController::rowTitles().value(row)))
+        return nullptr;
+    journey.waitUntil([&] { return centre->currentIndex() == row && centre->curCtrl(); });
+    return centre->curCtrl();
+}
+
+// The player's control panel, shown (a tap on the video brings it back when it has gone).
+QMPlayerControlPanel_iPad* accountJourneyControls(journeys::Journey& journey, QMVideoPlayerViewController_iPad* player)
+{
+    if (!journey.find<QMPlayerControlPanel_iPad>())
+        journey.tap(player->videoPlayerView());
+    return journey.waitFor<QMPlayerControlPanel_iPad>();
+}
+
+} // namespace
+
+TEST(AccountJourney, RegisteredFavouriteAndSubscriptionFromThePlayerAreInThePersonalCentreUntilTheLogout)
+{
+    journeys::Journey journey(u"Account"_s);
+    journey.start();
+    HomeViewController* home = accountJourneyHome(journey);
+    ASSERT_TRUE(home);
+
+    // The personal centre opens on the account page, where nobody is logged in.
+    ASSERT_TRUE(journey.tap(home->headerBar()->personalCenterBtn()));
+    auto* account = journey.waitForPage<UserInfoViewController>();
+    ASSERT_TRUE(account);
+    ASSERT_TRUE(journey.waitUntil([&] { return account->userLoginView(); }));
+    ASSERT_TRUE(journey.tap(account->userLoginView()->loginBt()));
+
+    // The login overlay turns to its registration page.
+    auto* login = journey.waitForPage<QVLoginViewController>();
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(journey.tap(login->registerBtn()));
+    RegistrationViewController* registration = nullptr;
+    ASSERT_TRUE(journey.waitUntil([&] {
+        registration = login->regisViewController();
+        return registration && !registration->checkcodeImageView()->currentImage().isNull();
+    }));
+    accountJourneyFill(journey, registration->emailTextField(), u"walker"_s);
+    accountJourneyFill(journey, registration->pwdTextField(), u"river-9"_s);
+    accountJourneyFill(journey, registration->pwdConfirmTextField(), u"river-9"_s);
+    // The code the person reads off the picture.
+    accountJourneyFill(journey, registration->checkcodeTextField(),
+                       QString::fromStdString(sample::usercenter::lastAuthCode(UserCenterExtend::gid().toStdString())));
+    journey.picture(u"registration"_s);
+
+    // Signed up and logged in: the overlay goes and the account page shows the account.
+    const QString passport = u"walker@quma.com"_s;
+    ASSERT_TRUE(journey.tap(registration->registerButton()));
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            const UserInterfacePtr user = UserCenter::shareInstance().getCurrentUser();
+            return user && user->getModelPassport() == passport && UserCenter::shareInstance().currentUserIsValid()
+                && !journey.page<QVLoginViewController>();
+        },
+        15));
+    ASSERT_TRUE(journey.waitUntil([&] { return account->currentViewType() == UserInfoViewController::ViewTypeOwnPassport; }));
+    journey.pass(1);
+    journey.picture(u"logged-in"_s);
+
+    // Back on the home page, the series "渡口人家", still airing, is searched for and its detail page plays it.
+    PersonalCenterViewController* centre = PersonalCenterViewController::existingInstance();
+    ASSERT_TRUE(centre && centre->headerBar());
+    ASSERT_TRUE(journey.tap(centre->headerBar()->backBtn()));
+    ASSERT_TRUE(journey.waitUntil([&] { return !journey.page<PersonalCenterViewController>(); }));
+    ASSERT_TRUE(journey.tap(home->headerBar()->searchBtn()));
+    auto* overlay = journey.waitFor<SearchBackgroundView>([](SearchBackgroundView* v) { return v->isOpen(); });
+    ASSERT_TRUE(overlay && overlay->searchInputVC());
+    journey.type(QString::fromUtf8(sample::search::kFoundKeyword));
+    journey.pressReturn();
+    auto* results = dynamic_cast<SearchResViewController*>(overlay->searchInputVC()->searchResViewController());
+    ASSERT_TRUE(results);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] { return results->accurateSearchRequestID() == 0 && results->ambiguouseSearchRequestID() == 0; }, 15));
+    journey.dragScrollView(results->tableView(), Point(0, 300));
+    ASSERT_TRUE(journey.tap(results->tableView()->cellForRowAtIndexPath({0, 1}), Point(90, 100)));
+    auto* detail = journey.waitForPage<MidPageSkeletonPage>();
+    ASSERT_TRUE(detail);
+    QMVideoPlayerViewController_iPad* player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] { return player->isPlayerPreloadDidFinished() && player->currentPlayerVideoItem(); }, 30));
+    // A pre-roll advert comes first.
+    if (player->advertPlayerVC())
+        ASSERT_TRUE(journey.waitUntil([&] { return !player->advertPlayerVC(); }, 60));
+
+    // Full screen, the side panel's favourite and subscribe buttons.
+    QMPlayerControlPanel_iPad* controls = accountJourneyControls(journey, player);
+    ASSERT_TRUE(controls);
+    ASSERT_TRUE(journey.tap(controls->switchViewModeButton()));
+    ASSERT_TRUE(journey.waitUntil([&] { return player->viewMode() == 1; }));
+    using Row = QMPlayerSettingAdditionFunctionalityView;
+    const auto marked = [&](int row) {
+        return row == Row::RowFavourite ? sample::favourites::favourites(passport.toStdString()).size() == 1
+                                        : sample::subscriptions::subscriptions(passport.toStdString()).size() == 1;
+    };
+    for (const int row : {Row::RowFavourite, Row::RowSubscribe}) {
+        // Between the adverts before each episode, while the episode plays.
+        QMPlayerSettingAdditionFunctionalityView* side = nullptr;
+        ASSERT_TRUE(journey.waitUntil(
+            [&] {
+                side = player->settingAdditionView();
+                return side && !player->advertPlayerVC() && player->isPlayerPreloadDidFinished();
+            },
+            60));
+        accountJourneyControls(journey, player);
+        ASSERT_TRUE(journey.tap(side->getButtonAccordingToBtnTag(Row::kButtonTagBase + row))) << row;
+        ASSERT_TRUE(journey.waitUntil([&] { return marked(row); })) << row;
+        if (row == Row::RowFavourite)
+            journey.picture(u"player-favourite"_s);
+    }
+
+    // Out of full screen and back from the detail page, into the personal centre.
+    controls = accountJourneyControls(journey, player);
+    ASSERT_TRUE(controls);
+    ASSERT_TRUE(journey.tap(controls->switchViewModeButton()));
+    ASSERT_TRUE(journey.waitUntil([&] { return player->viewMode() == 0; }));
+    journey.pass(1);
+    ASSERT_TRUE(journey.tap(detail->headerBar()->backBtn()));
+    ASSERT_TRUE(journey.waitUntil([&] { return !journey.page<MidPageSkeletonPage>(); }));
+    // The search closed by its cancel button.
+    ASSERT_TRUE(journey.tap(overlay->searchInputVC()->headerBar()->backBtn()));
+    ASSERT_TRUE(journey.waitUntil([&] { return !overlay->isOpen(); }));
+    journey.pass(0.5);
+    ASSERT_TRUE(journey.tap(home->headerBar()->personalCenterBtn()));
+    ASSERT_TRUE(journey.waitForPage<PersonalCenterViewController>());
+
+    // The series among the favourites and among the subscriptions.
+    auto* favourites = dynamic_cast<FavouriteViewController*>(accountJourneyRow(journey, 2));
+    ASSERT_TRUE(favourites);
+    ASSERT_TRUE(journey.waitUntil([&] { return favourites->videoAlbums().size() == 1 && !favourites->waitingView(); }));
+    journey.pass(1);
+    journey.picture(u"favourites"_s);
+    auto* subscriptions = dynamic_cast<SubscribeAlbumViewController*>(accountJourneyRow(journey, 4));
+    ASSERT_TRUE(subscriptions);
+    ASSERT_TRUE(
+        journey.waitUntil([&] { return subscriptions->videoAlbums().size() == 1 && !subscriptions->waitingView(); }));
+    journey.pass(1);
+    journey.picture(u"subscriptions"_s);
+
+    // Logged out on the account page, after the confirmation.
+    account = dynamic_cast<UserInfoViewController*>(accountJourneyRow(journey, 0));
+    ASSERT_TRUE(account && account->userLoggedOnWithQumaPassportView());
+    ASSERT_TRUE(journey.tap(account->userLoggedOnWithQumaPassportView()->logoutBt()));
+    ASSERT_TRUE(journey.tapText(u"确定"_s));
+    ASSERT_TRUE(journey.waitUntil([&] { return !UserCenter::shareInstance().currentUserIsValid(); }));
+
+    // The marks are gone: both pages ask for a login.
+    favourites = dynamic_cast<FavouriteViewController*>(accountJourneyRow(journey, 2));
+    ASSERT_TRUE(favourites);
+    ASSERT_TRUE(journey.waitUntil([&] { return !favourites->noLoginVC()->view()->isHidden(); }));
+    EXPECT_TRUE(favourites->videoAlbums().isEmpty());
+    journey.pass(1);
+    journey.picture(u"favourites-logged-out"_s);
+    subscriptions = dynamic_cast<SubscribeAlbumViewController*>(accountJourneyRow(journey, 4));
+    ASSERT_TRUE(subscriptions);
+    ASSERT_TRUE(journey.waitUntil([&] { return !subscriptions->noLoginVC()->view()->isHidden(); }));
+    EXPECT_TRUE(subscriptions->videoAlbums().isEmpty());
+
+    // Out of the personal centre before the client stops (stopping with the
+    // centre open is a known crash at exit, not this journey's story).
+    ASSERT_TRUE(journey.tap(centre->headerBar()->backBtn()));
+    ASSERT_TRUE(journey.waitUntil([&] { return !journey.page<PersonalCenterViewController>(); }));
+}
