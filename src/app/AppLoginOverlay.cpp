@@ -95,16 +95,3 @@ View* AppLoginOverlayShell::makeAgreementWebView(const Rect& frame, const QStrin
     web->loadRequest(request);
     return web;
 }
-
-void AppPlayerLoginShell::showLoginViewWithController(ViewController* controller, View* view,
-                                                      const QString& description)
-{
-    QViPadAppDelegate* app = QViPadAppDelegate::getAppDelegate();
-    if (!app)
-        return;
-    if (!view && app->tabBarController()) {
-        controller = app->tabBarController();
-        view = controller->view();
-    }
-    app->showLoginViewWithController(controller, view, description);
-}

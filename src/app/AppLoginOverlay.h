@@ -3,7 +3,7 @@
 // the delegate lays out (PersonalCenterService::makeLoginPanel makes it),
 // and what the overlay asks of the application (the delegate's provider
 // list and its cannot-connect alert, the shared player, the agreement's web
-// view); and the player screen's way to the overlay (its login board).
+// view). The player screen's way to the overlay is AppPlayerShell's.
 // Installed by main.cpp. Main thread only.
 #include "AppNeighbours.h"
 #include "Class/Controller/viewController/QVLoginViewController.h"
@@ -37,14 +37,4 @@ public:
     void resumePlayer() override;
     // The user centre's web view loading the agreement.
     platform::ui::View* makeAgreementWebView(const platform::ui::Rect& frame, const QString& address) override;
-};
-
-// What the player screen asks of the application, as far as the login
-// overlay goes: the overlay over the view given, or over the root tab bar
-// controller's view when the player names none. The rest keeps the
-// interface's defaults.
-class AppPlayerLoginShell : public QMPlayerAppShell {
-public:
-    void showLoginViewWithController(platform::ui::ViewController* controller, platform::ui::View* view,
-                                     const QString& description) override;
 };

@@ -1,13 +1,13 @@
 #pragma once
 // What the application delegate asks of parts of the client that are built
-// elsewhere (or later): the crash reporter, push messages, downloads, the
+// elsewhere: the crash reporter, push messages, downloads, the
 // user centre, the wireless share, the loading page, uploads, the personal
 // centre with its login and bind overlays, the home page and the shared
 // player; the action-URL entry is ActionURLService of the action layer.
 // Each is a slot of the services root (platform/foundation/Services.h): a
 // small interface whose operations do nothing by default (or answer
-// "none"), so the client runs before the part exists; main.cpp installs the
-// real ones where they exist. Main thread only.
+// "none"), so that tests run the delegate without those parts; the client's
+// start-up installs the real ones. Main thread only.
 #include "modules/ActionCenter/ActionCenter/ActionURLService.h"
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "platform/foundation/Services.h"

@@ -4,6 +4,7 @@
 #include "Class/PersonalCenter/UserInfo/UserInfoViewController.h"
 
 #include "Class/MidPage/MidPageCommonViewController.h"
+#include "Class/MidPage/MidPageSkeletonViewController.h"
 #include "Class/MidPage/ShareManagerViewController.h"
 
 #include "Class/Controller/viewController/WebPages/PersonalCenterWebViewController.h"
@@ -107,6 +108,13 @@ void AppPersonalCenterShell::setCurrentPopover(PopoverController* popover)
     if (m_currentPopover && m_currentPopover->isPopoverVisible())
         m_currentPopover->dismissPopoverAnimated(false);
     m_currentPopover = popover;
+}
+
+void AppPersonalCenterShell::dismissCurrentPopover()
+{
+    if (m_currentPopover)
+        m_currentPopover->dismissPopoverAnimated(true);
+    m_currentPopover = nullptr;
 }
 
 ViewController* AppPersonalCenterPages::makePage(int row, const QString& passport)
@@ -270,6 +278,18 @@ void AppTabBarNeighbours::showVideoBatchUploadView(platform::ui::View* view)
 {
     if (m_batchUpload)
         m_batchUpload->showVideoBatchUploadViewWithView(view);
+}
+
+void closeDetailPageInPersonalCenter()
+{
+    PersonalCenterViewController* centre = PersonalCenterViewController::existingInstance();
+    if (MidPageSkeletonViewController* detail = centre ? centre->midPageViewController() : nullptr)
+        detail->closeWithAnimation(false);
+}
+
+void AppTabBarNeighbours::closePersonalCenterDetailPage()
+{
+    closeDetailPageInPersonalCenter();
 }
 
 AppTabBarNeighbours::AppTabBarNeighbours() = default;

@@ -16,6 +16,9 @@
 
 #include <QPointer>
 
+// Closes the detail page open inside the personal centre, without animation.
+void closeDetailPageInPersonalCenter();
+
 class AppPersonalCenterShell : public PersonalCenterShell {
 public:
     QString passport() const override;
@@ -34,6 +37,8 @@ public:
     void closeThirdPartBindView() override;
     platform::ui::View* personalCenterView() override;
     platform::ui::PopoverController* currentPopover() const { return m_currentPopover.data(); }
+    // Dismisses the popover (animated) and forgets it.
+    void dismissCurrentPopover();
 
 private:
     QPointer<platform::ui::PopoverController> m_currentPopover;

@@ -1,7 +1,9 @@
 // The client's start-up and its orderly stop: every service one part of the
 // client reaches in another is installed in the services root in one block
-// below; parts of the client that are not built yet are left to their
-// slots' do-nothing defaults. The application delegate then runs a
+// below. The slots it leaves empty keep defaults that are the real part
+// (disk space, the download page's player, the wireless share's library,
+// the player's panels and boards, the search keyword), or, for the
+// messaging app, a device without it. The application delegate then runs a
 // 1024 x 768 landscape window and starts the root tab bar with the
 // service's channels.
 #include "ClientStartup.h"
@@ -26,11 +28,14 @@
 #include "Class/PlayRecording/PRPlayRecordingViewManager.h"
 #include "Class/PlayRecording/PlayRecordingShell.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "AppCrashReporter.h"
 #include "AppDetailSheets.h"
 #include "AppLoginOverlay.h"
 #include "AppPersonalCenter.h"
+#include "AppPlayerShell.h"
 #include "Class/PersonalCenter/AlbumLists/PersonalCenterPagesEditing.h"
 #include "AppPromotionPages.h"
+#include "AppStatisticsPage.h"
 #include "AppUploads.h"
 #include "AppWirelessShare.h"
 #include "Class/Utility/PushMessageController.h"
@@ -83,6 +88,17 @@ public:
             home->focusScrollView()->enableContentView();
     }
     bool isPlayerShown() const override { return platform::service<VideoPlayerScreen>()->isBeingShowed(); }
+    void pausePlayer() override { QMVideoPlayerViewController_iPad::sharedPlayerPause(); }
+    // The shared player, through its one instance, without completion.
+    void destroyPlayer() override
+    {
+        if (auto* player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController())
+            player->destoryVideoPlayerWithCompletion({});
+    }
+    bool isPlayerController(platform::ui::ViewController* controller) const override
+    {
+        return dynamic_cast<QMVideoPlayerViewController_iPad*>(controller) != nullptr;
+    }
 };
 
 // What the home page keeps in and reads of the application delegate.
@@ -193,17 +209,13 @@ public:
 // What the header bar asks of the application delegate.
 class HeaderBarNeighbour : public HeaderBarServices {
 public:
+    void pauseSharedPlayer() override { QMVideoPlayerViewController_iPad::sharedPlayerPause(); }
     void showPlayRecordingBoard() override { PRPlayRecordingViewManager::showPlayRecordingBoard(); }
     platform::ui::ViewController* makePersonalCenterController() override
     {
         return PersonalCenterViewController::makeNavigationController();
     }
-    void closePersonalCenterDetailPage() override
-    {
-        PersonalCenterViewController* centre = PersonalCenterViewController::existingInstance();
-        if (MidPageSkeletonViewController* detail = centre ? centre->midPageViewController() : nullptr)
-            detail->closeWithAnimation(false);
-    }
+    void closePersonalCenterDetailPage() override { closeDetailPageInPersonalCenter(); }
     platform::ui::View* tabBarView() override
     {
         STTabBarController* bar = tabBar();
@@ -446,12 +458,13 @@ void installServices()
     // delegate's and the download page's share services and panels.
     AppWirelessShare::install(root);
     // Action addresses reach the pages and class operations registered with
-    // the manager; targets that are not built have no operation and open nothing.
+    // the manager.
     auto actions = std::make_shared<ActionManager>();
     QMVideoPlayerViewController_iPad::registerActionTargets(actions->targets());
     WebViewController::registerActionTargets(actions->targets());
     CVRurodAvuvuViewController::registerActionTargets(actions->targets());
     MidPageSkeletonPage::registerActionTargets(actions->targets());
+    registerUserCenterActionTargets(actions->targets());
     root.install<ActionURLService>(actions);
     // The detail page that poster taps open and the shared player screen it plays in.
     root.install<MidPageFactory>(std::make_shared<MidPageFactoryImpl>());
@@ -471,6 +484,8 @@ void installServices()
     root.install<VideoPlayerScreen>(std::make_shared<SharedPlayerScreen>());
     root.install<SearchOverlayOpening>(std::make_shared<SearchBackgroundOpening>());
     root.install<SearchOverlayPlayer>(std::make_shared<SearchOverlaySharedPlayer>());
+    // The root tab bar answers which channel codes have a page of their own.
+    root.install<RelativeChannelLookup>(std::make_shared<AppRelativeChannels>());
     // The suggestion strip above the channel lists.
     root.install<ChannelSuggestionViewMaker>(std::make_shared<ChannelSuggestionStripMaker>());
     // The shared player as the live TV page plays its channels inline.
@@ -484,6 +499,9 @@ void installServices()
     root.install<PromotionPages>(std::make_shared<AppPromotionPages>());
     root.install<ActivityZoneAction>(ActivityZoneUtility::sharedInstance());
     root.install<RemoteNotificationService>(std::make_shared<AppRemoteNotifications>());
+    // The crash reporter, and the hidden page of the web-page statistics.
+    root.install<CrashReporter>(std::make_shared<AppCrashReporter>());
+    root.install<StatisticsWebViewMaker>(std::make_shared<AppStatisticsWebViews>());
     // The personal centre and the pages of its rows.
     root.install<PersonalCenterShell>(std::make_shared<AppPersonalCenterShell>());
     root.install<PersonalCenterPageMaker>(std::make_shared<AppPersonalCenterPages>());
@@ -495,7 +513,9 @@ void installServices()
     // The login overlay's neighbours: providers, the cannot-connect alert, the player, the agreement.
     root.install<LoginOverlayShell>(std::make_shared<AppLoginOverlayShell>());
     // The player's login board opens the same overlay.
-    root.install<QMPlayerAppShell>(std::make_shared<AppPlayerLoginShell>());
+    root.install<QMPlayerAppShell>(std::make_shared<AppPlayerShell>());
+    // The engine pauses the shared player before its cellular question.
+    root.install<QMPlayerScreen>(std::make_shared<AppPlayerScreen>());
     // The singing-contest page the shell closes with its pop-up views.
     root.install<RurodAvuvuShell>(std::make_shared<AppRurodAvuvuShell>());
     // The advert system: its manager (pre-roll, pause and start-up adverts,

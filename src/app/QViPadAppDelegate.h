@@ -302,6 +302,7 @@ public:
     void requestVideosUpdateStatus() override;
     void releasePersonalCenter() override;
     void enterPersonalCenterSubPage(int row) override;
+    void closePersonalCenterDetailPage() override;
     // The batch-upload panel, made at the first library check and kept.
     void checkVideoLibaryForBatchUpload() override;
     void showVideoBatchUploadView(platform::ui::View* view) override;

@@ -2,7 +2,11 @@
 
 #include "Class/Utility/RecordPlayHistoryUtility.h"
 #include "QViPadAppDelegate.h"
+#include "modules/ActionCenter/ActionCenter/ActionTargets.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
+#include "modules/UserCenter/UserCenter/UserCenterLoginManager.h"
+
+#include <QUrl>
 
 namespace {
 
@@ -216,4 +220,18 @@ void PlayerUserCenterRequestsNeighbour::cancelUserCenterRequestViaOwner(const vo
     m_pending.erase(first, end);
     for (const RequestItemPtr& item : items)
         UserCenter::shareInstance().cancelUserCenterRequest(item);
+}
+
+void registerUserCenterActionTargets(ActionTargets& targets)
+{
+    // The action layer calls it only with three arguments.
+    targets.registerClassOperation(QStringLiteral("UserCenter"), QStringLiteral("doLoginWithPassport:token:sourceData:"),
+                                   [](const QVariantList& args) {
+                                       const QString passport = QUrl::fromPercentEncoding(args[0].toString().toUtf8());
+                                       const QString token = QUrl::fromPercentEncoding(args[1].toString().toUtf8());
+                                       if (passport.isEmpty() || token.isEmpty())
+                                           return;
+                                       UserCenterLoginManager::shareInstance().doLoginWithPassportToken(
+                                           passport, token, std::make_shared<RequestItem>());
+                                   });
 }

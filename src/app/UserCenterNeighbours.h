@@ -3,7 +3,8 @@
 // it: the current account's state read from the UserCenter facade, the
 // request of the outside providers, the play history and the play-position
 // store, the player's favourite and subscription requests, and the
-// subscription news the delegate asks for.
+// subscription news the delegate asks for; the token login of action
+// addresses.
 #include "AppNeighbours.h"
 #include "Class/VideoPlayer/QMPlayerTabletNeighbours.h"
 #include "Class/Controller/viewController/HomePageServices.h"
@@ -11,6 +12,15 @@
 
 #include <map>
 #include "modules/VideoPlayer/QMPlayerServices.h"
+
+class ActionTargets;
+
+// Registers the user centre's token login as the action layer's class
+// operation "UserCenter" "doLoginWithPassport:token:sourceData:": the
+// passport and the token (freed of percent escapes) start a token login;
+// the source data is not read. The action manager has asked the user first
+// unless the address came from one of the service's own pages.
+void registerUserCenterActionTargets(ActionTargets& targets);
 
 class UserCenterAccountNeighbour : public UserCenterService {
 public:

@@ -18,6 +18,8 @@
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/Services.h"
 
 #include <atomic>
 
@@ -257,7 +259,11 @@ void LogCenter::requestRandomUrlFinished(const QString& answer)
     const auto parsed = JSON::JSONDictionary(answer);
     if (!parsed || !parsed->contains(QStringLiteral("url")))
         return;
-    loadWebViewOnMainThreadWithURLRequest(QUrl(Shortcuts::stringOrEmptyStringForKey(*parsed, QStringLiteral("url"))));
+    const QUrl url(Shortcuts::stringOrEmptyStringForKey(*parsed, QStringLiteral("url")));
+    if (platform::mainthread::isMain())
+        loadWebViewOnMainThreadWithURLRequest(url);
+    else
+        platform::mainthread::async([url] { LogCenter::sharedCenter().loadWebViewOnMainThreadWithURLRequest(url); });
 }
 
 void LogCenter::requestRandomUrlFailed()
@@ -270,8 +276,12 @@ void LogCenter::requestRandomUrlFailed()
 
 void LogCenter::loadWebViewOnMainThreadWithURLRequest(const QUrl& url)
 {
-    if (!m_randomWebView)
-        m_randomWebView = std::make_unique<StatisticsWebView>();
+    if (!m_randomWebView) {
+        const auto maker = platform::Services::root().installed<StatisticsWebViewMaker>();
+        m_randomWebView = maker ? maker->makeStatisticsWebView() : nullptr;
+        if (!m_randomWebView)
+            return;
+    }
     m_randomWebView->loadRequest(url, 15.0);
 }
 

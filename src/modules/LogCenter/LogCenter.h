@@ -38,6 +38,26 @@ public:
     virtual bool isPlayingVideo() = 0;
 };
 
+// The hidden page of the web-page statistics, on no screen. The end of its
+// load (finished or failed) goes to the Log center's webViewDidFinishLoad
+// and webViewDidFailLoad.
+class StatisticsWebView {
+public:
+    virtual ~StatisticsWebView() = default;
+    // Loads the address, never from a cached copy; a load that takes longer
+    // than `timeout` seconds ends as a failure.
+    virtual void loadRequest(const QUrl& url, double timeout) = 0;
+    virtual void stopLoading() = 0;
+};
+
+// Makes the hidden page. A slot of the services root read with installed():
+// the client installs the web view's; with none, no page is made.
+class StatisticsWebViewMaker {
+public:
+    virtual ~StatisticsWebViewMaker() = default;
+    virtual std::unique_ptr<StatisticsWebView> makeStatisticsWebView() = 0;
+};
+
 class LogCenter : public m9::GuardedSingleton<LogCenter> {
     friend class m9::GuardedSingleton<LogCenter>;
 
@@ -123,14 +143,9 @@ public:
     std::optional<double> lastEnterForegroundDate() const { return m_lastEnterForegroundDate; }
 
     // ------------------------------------------------------------ web-page statistics
-    // The hidden page that a visit loads: an inert stand-in, it loads nothing.
-    class StatisticsWebView {
-    public:
-        void loadRequest(const QUrl& url, double timeout) { requested = url; timeoutSeconds = timeout; }
-        void stopLoading() {}
-        QUrl requested;
-        double timeoutSeconds = 0;
-    };
+    // A visit loads the page in a hidden page made by the installed
+    // StatisticsWebViewMaker; without one, a visit loads nothing. Nothing
+    // starts a visit: the start does nothing.
     void startWebStatics() {}
     void stopWebStatics() { invalidateWebViewStatics(); }
     void requestRandomUrlFinished(const QString& answer);

@@ -58,7 +58,8 @@ std::unique_ptr<IAHTTPServer> IAHTTPServer::httpServer()
 }
 
 IAHTTPServer::IAHTTPServer()
-    : m_connectionThreads(std::make_unique<platform::OperationQueue>(kConnectionThreads))
+    : m_connectionThreads(std::make_unique<platform::OperationQueue>(kConnectionThreads)),
+      m_retiredRuns(std::make_unique<platform::OperationQueue>(1))
 {
 }
 
@@ -137,11 +138,37 @@ void IAHTTPServer::stop()
         std::lock_guard lock(m_stateMutex);
         m_ipAddress = QString();
     }
+    if (m_server) {
+        m_loop.reset();
+        m_server.reset();
+        m_port = 0;
+    }
+    m_retiredRuns->waitUntilAllOperationsAreFinished();
+}
+
+void IAHTTPServer::stopKeepingConnections()
+{
+    m_notificationTokens.clear();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_ipAddress = QString();
+    }
     if (!m_server)
         return;
-    m_loop.reset();
-    m_server.reset();
+    // No connection is taken from now on; the loop's join, which waits for
+    // the run's requests, and the run's server go to the retiring thread.
+    m_loop->shutdownListening();
+    struct Run {
+        std::unique_ptr<platform::net::ServerLoop> loop;
+        std::unique_ptr<httplib::Server> server;
+    };
+    auto run = std::make_shared<Run>(Run{std::move(m_loop), std::move(m_server)});
+    m_retiredRuns->addOperation([run] {
+        run->loop.reset();
+        run->server.reset();
+    });
     m_port = 0;
+    qCDebug(lcStreaming) << "local server stopped, open connections kept";
 }
 
 bool IAHTTPServer::isRunning() const

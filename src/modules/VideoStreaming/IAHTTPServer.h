@@ -65,7 +65,13 @@ public:
     void get(const std::string& pattern, Handler handler);
 
     bool start(QString* error = nullptr);
+    // Stops listening and waits for the requests being answered (and for
+    // those of earlier runs stopped with open connections).
     void stop();
+    // Stops listening at once and lets the requests being answered finish
+    // on their threads; a thread of the server's own waits for them. A
+    // start after it listens anew (maybe on another port).
+    void stopKeepingConnections();
     bool isRunning() const;
     int listeningPort() const;
     // The address last seen; null while stopped.
@@ -102,6 +108,9 @@ private:
     std::unique_ptr<platform::net::ServerLoop> m_loop;
     // The connection threads, for the server's whole life.
     std::unique_ptr<platform::OperationQueue> m_connectionThreads;
+    // Ends the runs stopped with open connections, once their requests are
+    // answered; goes before m_connectionThreads does.
+    std::unique_ptr<platform::OperationQueue> m_retiredRuns;
     int m_port = 0;
     mutable std::mutex m_stateMutex;
     QString m_ipAddress;

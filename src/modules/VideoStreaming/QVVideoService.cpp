@@ -2,6 +2,7 @@
 
 #include "modules/VideoStreaming/IASuspend.h"
 #include "modules/VideoStreaming/VideoStreaming.h"
+#include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/net/NetworkMonitor.h"
@@ -203,6 +204,13 @@ bool QVVideoService::startWithType(int type, int vid, int quality, const QString
         deployTSServiceToHTTPServer(*m_httpServer);
     }
     m_httpServer->addObserver(this);
+    if (m_applicationObservers.empty()) {
+        auto& centre = platform::NotificationCenter::defaultCenter();
+        m_applicationObservers.push_back(centre.addObserver(platform::UIApplicationDidEnterBackgroundNotification,
+                                                            nullptr, [this](const auto&) { applicationDidEnterBackground(); }));
+        m_applicationObservers.push_back(centre.addObserver(platform::UIApplicationWillEnterForegroundNotification,
+                                                            nullptr, [this](const auto&) { applicationWillEnterForeground(); }));
+    }
     cancelAllExistingRequests();
     m_serving = true;
     QString error;
@@ -217,6 +225,8 @@ bool QVVideoService::startWithType(int type, int vid, int quality, const QString
 void QVVideoService::stop()
 {
     platform::checkMainThread("QVVideoService::stop");
+    m_applicationObservers.clear();
+    endBackgroundTask();
     if (m_httpServer)
         m_httpServer->removeObserver(this);
     m_serving = false;
@@ -231,7 +241,8 @@ void QVVideoService::stop()
     // to 5 s) for the last one to leave.
     cancelAllExistingRequests();
     m_handlers.waitForNone(std::chrono::seconds(5));
-    if (m_httpServer && m_httpServer->isRunning())
+    // Also waits for the runs stopped in the background with their requests.
+    if (m_httpServer)
         m_httpServer->stop();
     cancelAllExistingRequests();
     QVPlayingVideoSource::Ptr source;
@@ -254,6 +265,37 @@ void QVVideoService::stop()
         source->stopForPlaying();
     }
     VideoStreaming::sharedInstance().removePlayingTask();
+}
+
+void QVVideoService::applicationDidEnterBackground()
+{
+    if (m_httpServer)
+        m_httpServer->stopKeepingConnections();
+    endBackgroundTask();
+    m_backgroundTask = platform::BackgroundTime::shared().beginBackgroundTask([this] {
+        cancelAllExistingRequests();
+        endBackgroundTask();
+    });
+}
+
+void QVVideoService::applicationWillEnterForeground()
+{
+    endBackgroundTask();
+    if (!m_httpServer)
+        return;
+    QString error;
+    if (m_httpServer->start(&error))
+        reportToDelegate([this](QVVideoServiceDelegate& d) { d.videoServiceDidChangeM3U8URL(*this, m3u8URL()); });
+    else
+        reportToDelegate([this, error](QVVideoServiceDelegate& d) { d.videoServiceDidFailToStartWithError(*this, error); });
+}
+
+void QVVideoService::endBackgroundTask()
+{
+    if (m_backgroundTask == platform::kInvalidBackgroundTask)
+        return;
+    platform::BackgroundTime::shared().endBackgroundTask(m_backgroundTask);
+    m_backgroundTask = platform::kInvalidBackgroundTask;
 }
 
 void QVVideoService::resetForTesting()

@@ -18,9 +18,16 @@
 // delegate must answer it without waiting for the main thread. `stop` ends
 // every parked handler before it stops the server. The service lives for the
 // whole process.
+//
+// While started, entering the background stops the server with its open
+// requests kept, under background time whose end cancels the waiting ones;
+// returning starts it again (maybe on another port) and tells the delegate
+// the new playlist address, or that the server failed to start.
 #include "modules/VideoStreaming/IAHTTPServer.h"
 #include "modules/VideoStreaming/QVPlayingVideoSource.h"
+#include "platform/foundation/BackgroundTime.h"
 #include "platform/foundation/Guard.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -98,6 +105,9 @@ private:
     void serveM3U8(const httplib::Request& request, httplib::Response& response);
     void serveTS(const httplib::Request& request, httplib::Response& response);
     bool shouldRetryLoadingCurrentTS();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    void endBackgroundTask();
     bool isCurrent(unsigned long long generation) const;
     template <class Fn>
     void reportToDelegate(Fn fn);
@@ -115,6 +125,10 @@ private:
     QString m_currentTSRequestHost;
     unsigned long long m_generation = 0;
     std::atomic<bool> m_serving{false};
+    // Main thread: the application notifications observed while started,
+    // and the background time held while the server is stopped there.
+    std::vector<platform::ObserverToken> m_applicationObservers;
+    platform::BackgroundTaskIdentifier m_backgroundTask = platform::kInvalidBackgroundTask;
 
     std::shared_mutex m_delegateCallLock;
     std::mutex m_m3u8RouteMutex;

@@ -154,6 +154,14 @@ public:
         return bound;
     }
 
+    // Stops taking connections at once, without waiting for the loop; stop()
+    // (or the destructor) still joins it.
+    void shutdownListening()
+    {
+        if (m_socket >= 0)
+            ::shutdown(m_socket, SHUT_RDWR);
+    }
+
     // Ends the loop and joins its thread, whatever the moment; returns once
     // the connection threads have finished their requests.
     void stop()

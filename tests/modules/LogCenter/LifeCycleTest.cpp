@@ -3,6 +3,7 @@
 #include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
 #include "modules/LogCenter/LogCenter+InitExtend.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Services.h"
 #include "platform/ui/Application.h"
 
 #include <set>
@@ -111,12 +112,33 @@ TEST_F(LifeCycle, LaunchReportsToTheUsageReporterWithItsKey)
     EXPECT_TRUE(LogCenter::sharedCenter().lastEnterForegroundDate().has_value());
 }
 
-TEST_F(LifeCycle, WebPageStatisticsAreInert)
+// The hidden page is the client's web view, tested with the application;
+// here a page that notes what it was asked to load stands for it.
+struct LifeCycleNotedPage : StatisticsWebView {
+    void loadRequest(const QUrl& u, double t) override { url = u; timeout = t; }
+    void stopLoading() override {}
+    QUrl url;
+    double timeout = 0;
+};
+struct LifeCycleNotedPages : StatisticsWebViewMaker {
+    std::unique_ptr<StatisticsWebView> makeStatisticsWebView() override
+    {
+        return std::make_unique<LifeCycleNotedPage>();
+    }
+};
+
+TEST_F(LifeCycle, AWebPageVisitDropsItsPageAMinuteAfterTheLoad)
 {
     auto& center = LogCenter::sharedCenter();
     center.requestRandomUrlFinished(R"({"url": "http://127.0.0.1:9/page"})");
-    ASSERT_TRUE(center.randomWebView());
-    EXPECT_EQ(center.randomWebView()->timeoutSeconds, 15.0);
+    EXPECT_FALSE(center.randomWebView()) << "no page without a maker";
+
+    platform::Services::root().install<StatisticsWebViewMaker>(std::make_shared<LifeCycleNotedPages>());
+    center.requestRandomUrlFinished(R"({"url": "http://127.0.0.1:9/page"})");
+    auto* page = dynamic_cast<LifeCycleNotedPage*>(center.randomWebView());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->url, QUrl("http://127.0.0.1:9/page"));
+    EXPECT_EQ(page->timeout, 15.0);
     center.webViewDidFinishLoad();
     time.advance(60);
     EXPECT_FALSE(center.randomWebView());

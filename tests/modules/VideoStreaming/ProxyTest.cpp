@@ -1,6 +1,9 @@
 #include "ProxyTestSupport.h"
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/ApplicationNotifications.h"
+#include "platform/foundation/BackgroundTime.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QDir>
@@ -217,6 +220,46 @@ TEST_F(ProxyTest, ANewerSegmentRequestEndsTheWaitOfAnOlderOne)
     EXPECT_EQ(older.get().status, 404) << "the delegate declined to try segment6 again";
     EXPECT_EQ(delegate.retryQuestions, 1);
     EXPECT_TRUE(QByteArray::fromStdString(newer.body) == origin.segmentBytes(7));
+}
+
+TEST_F(ProxyTest, InTheBackgroundTheServerStopsKeepingItsOpenRequestsAndStartsAgainOnReturn)
+{
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    auto& background = platform::BackgroundTime::shared();
+    ASSERT_TRUE(start(77, "/rooted.m3u8"));
+    ASSERT_EQ(fetch(serverURL(), "/playing/m3u8/77.m3u8").status, 200);
+    origin.setDelayMs(400);
+    auto open = fetchAsync(serverURL(), "/playing/ts/77/segment11");
+    ASSERT_TRUE(runUntil([&] { return origin.requested(seg(11)); }));
+
+    centre.post(platform::UIApplicationDidEnterBackgroundNotification);
+    EXPECT_FALSE(service().isRunning());
+    EXPECT_EQ(background.heldCount(), 1);
+    ASSERT_TRUE(runUntil([&] { return isReady(open); }));
+    EXPECT_TRUE(QByteArray::fromStdString(open.get().body) == origin.segmentBytes(11)) << "the open request is answered";
+
+    origin.setDelayMs(0);
+    centre.post(platform::UIApplicationWillEnterForegroundNotification);
+    EXPECT_TRUE(service().isRunning());
+    EXPECT_EQ(background.heldCount(), 0);
+    ASSERT_TRUE(runUntil([&] { return !delegate.changedURL.isEmpty(); }));
+    EXPECT_EQ(delegate.changedURL, service().m3u8URL());
+    EXPECT_EQ(fetch(serverURL(), "/playing/m3u8/77.m3u8").status, 200);
+}
+
+TEST_F(ProxyTest, TheEndOfTheBackgroundTimeEndsTheWaitingRequests)
+{
+    ASSERT_TRUE(start(78, "/rooted.m3u8"));
+    ASSERT_EQ(fetch(serverURL(), "/playing/m3u8/78.m3u8").status, 200);
+    origin.setStalled(seg(11));
+    auto open = fetchAsync(serverURL(), "/playing/ts/78/segment11");
+    ASSERT_TRUE(runUntil([&] { return origin.requested(seg(11)); }));
+    platform::NotificationCenter::defaultCenter().post(platform::UIApplicationDidEnterBackgroundNotification);
+    platform::BackgroundTime::shared().expireNow();
+    EXPECT_EQ(platform::BackgroundTime::shared().heldCount(), 0);
+    ASSERT_TRUE(runUntil([&] { return isReady(open); }, 5000)) << "the wait ends before its 15 s";
+    EXPECT_EQ(open.get().status, 404) << "the delegate declined to try again";
+    EXPECT_EQ(delegate.retryQuestions, 1);
 }
 
 TEST_F(ProxyTest, AvailabilityCountsPresentSegmentsFromTheStart)

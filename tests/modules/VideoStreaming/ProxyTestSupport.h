@@ -30,7 +30,9 @@ struct RecordingDelegate : QVVideoServiceDelegate {
     std::vector<bool> retryAnswers;
     std::atomic<int> retryQuestions{0};
 
+    QString changedURL;
     void videoServiceDidStartWithM3U8URL(QVVideoService&, const QString& url) override { startedURL = url; }
+    void videoServiceDidChangeM3U8URL(QVVideoService&, const QString& url) override { changedURL = url; }
     void videoServiceDidFailToLoadM3U8(QVVideoService&, int error, int status) override
     {
         playlistFailures.emplace_back(error, status);

@@ -3,6 +3,7 @@
 // uploads) and the entry points into the downloads page and the personal
 // centre.
 #include "Class/Controller/viewController/STTabBarController.h"
+#include "Class/Controller/viewController/PersonalCenterViewController.h"
 
 #include "modules/DataCenter/DataManager/ChannelDataManager.h"
 #include "platform/ui/ImageView.h"
@@ -229,10 +230,14 @@ void STTabBarController::enterPersonalCenterSubscribePage(bool fromPush)
     QPointer<STTabBarController> self(this);
     if (fromPush) {
         if (const auto n = platform::service<STTabBarNeighbours>())
-            n->refreshSubscribedAlbumsFromPush();
+            n->closePersonalCenterDetailPage();
         if (!self)
             return;
         enterPersonalCenterSubPage(4);
+        if (!self)
+            return;
+        if (auto* centre = dynamic_cast<PersonalCenterViewController*>(getSelectedPersonalCenterViewController()))
+            centre->refreshSubscribedAlbumVideosOnPushNotification();
         platform::NotificationCenter::defaultCenter().post(kSubscribedAlbumVideoUpdated);
     }
     if (self)

@@ -69,9 +69,9 @@ public:
     virtual void releasePersonalCenter() {}
     // Opens a row of the personal centre's menu (3 uploads, 4 subscriptions, 8 applications).
     virtual void enterPersonalCenterSubPage(int row) { Q_UNUSED(row); }
-    // Closes the detail page opened inside the personal centre and reloads
-    // its subscribed albums (a push message about subscriptions was confirmed).
-    virtual void refreshSubscribedAlbumsFromPush() {}
+    // Closes the detail page opened inside the personal centre, without
+    // animation (a push message about subscriptions was confirmed).
+    virtual void closePersonalCenterDetailPage() {}
     // The application delegate asks the service which subscriptions were updated.
     virtual void requestVideosUpdateStatus() {}
     // The batch-upload page looks for new videos; it posts "loadLibaryVideoBatchUpload".

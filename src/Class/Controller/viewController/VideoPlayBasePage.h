@@ -1,8 +1,10 @@
 #pragma once
 // What the root tab bar needs of a tab page: the channel it shows and its
 // video type. Every tab page of the client is a base page that answers this;
-// pages that are not built yet stand in as placeholder base pages, so that
-// every channel has a page.
+// the home and download pages come from the client (the home page registers
+// itself, the download page comes through the bar's neighbours), and where
+// they do not (the tab bar's own tests) placeholder base pages stand for
+// them, so that every channel has a page.
 #include "modules/DataCenter/DataCenter/SupportItems/ChannelItem.h"
 #include "platform/ui/ViewController.h"
 
