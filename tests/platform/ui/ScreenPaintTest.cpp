@@ -292,7 +292,7 @@ TEST(ScaledPictureTest, APictureDrawnAtAnotherSizeIsScaledOnceIntoTheSamePixels)
         Image image;
         double opacity;
         QPointF at;
-        int copies; // nine slices meeting between pixels are drawn in place: their seams blend onto what is below
+        int copies;
     };
     const Case cases[] = {
         {"stretched", Image(noisePicture(QSize(64, 48))), 1.0, {17, 23}, 1},
@@ -301,7 +301,14 @@ TEST(ScaledPictureTest, APictureDrawnAtAnotherSizeIsScaledOnceIntoTheSamePixels)
         {"at its own size, off whole pixels", Image(noisePicture(QSize(151, 97))), 0.8, {17.5, 23.25}, 1},
         {"in nine slices", Image(noisePicture(QSize(40, 30))).resizable(EdgeInsets(10, 12, 9, 11)), 1.0, {17, 23}, 1},
         {"in nine slices, off whole pixels", Image(noisePicture(QSize(40, 30))).resizable(EdgeInsets(10, 12, 9, 11)),
-         1.0, {17.5, 23}, 0},
+         1.0, {17.5, 23}, 1},
+        // Where slices meet between pixels, each covered the pixel there in
+        // part and what was below showed through as a thin line: a picture of
+        // one colour in nine slices gives the pixels of that colour stretched.
+        {"one colour in nine slices, off whole pixels", Image(opaque).resizable(EdgeInsets(10, 12, 9, 11)), 1.0,
+         {17.5, 23.25}, 1},
+        {"one colour in nine slices, half seen", Image(opaque).resizable(EdgeInsets(10, 12, 9, 11)), 0.55,
+         {17.5, 23.25}, 0}, // the copy above; drawn in place
         {"at twice the scale", Image(noisePicture(QSize(64, 48)), 2.0), 0.8, {17, 23}, 1},
         {"opaque", Image(opaque), 1.0, {17.5, 23}, 1},
         {"opaque, half seen", Image(opaque), 0.55, {17.5, 23}, 0}, // the copy above; drawn in place
@@ -333,7 +340,7 @@ TEST(ScaledPictureTest, APictureDrawnAtAnotherSizeIsScaledOnceIntoTheSamePixels)
         EXPECT_EQ(ScaledImageCache::shared().madeCount(), made + c.copies) << c.name;
         EXPECT_EQ(first, second) << c.name;
         EXPECT_EQ(first, third) << c.name;
-        if (!c.image.isStretchable()) {
+        if (!c.image.isStretchable() || c.image.oneColour()) {
             EXPECT_EQ(paint(false), third) << c.name;
         }
     }
