@@ -245,7 +245,29 @@ struct SliceEdges {
     double yd[4];
 };
 
-SliceEdges sliceEdges(const QImage& px, double sc, const EdgeInsets& c, const Rect& rect)
+// Moves an edge where two slices meet to the nearest whole device pixel
+// (along one axis of a transform that neither turns nor shears).
+double onWholeDevicePixel(double v, double scale, double translate)
+{
+    // Halves go up, whichever pixel the painter counts from.
+    return (std::floor(v * scale + translate + 0.5 + 1e-6) - translate) / scale;
+}
+
+// The edges where slices meet (those of a cap and the part beside it), on
+// whole device pixels: two slices meeting between pixels would each cover
+// the pixel there in part, and blend onto it one after the other, so that
+// what is below shows through as a thin line. The caps grow or shrink by
+// less than a pixel for it; the outer edges stay where they are.
+void onWholeDevicePixels(double (&d)[4], const double (&s)[4], double scale, double translate)
+{
+    // A cap of nothing leaves its edge on the outer one.
+    if (s[1] > s[0])
+        d[1] = std::clamp(onWholeDevicePixel(d[1], scale, translate), d[0], d[3]);
+    if (s[3] > s[2])
+        d[2] = std::clamp(onWholeDevicePixel(d[2], scale, translate), d[1], d[3]);
+}
+
+SliceEdges sliceEdges(const QImage& px, double sc, const EdgeInsets& c, const Rect& rect, const QTransform& device)
 {
     const Rect r = rect.standardized();
     const double sw = px.width() / sc;
@@ -264,10 +286,15 @@ SliceEdges sliceEdges(const QImage& px, double sc, const EdgeInsets& c, const Re
         top *= k;
         bottom *= k;
     }
-    return SliceEdges{{0, c.left, sw - c.right, sw},
-                      {0, c.top, sh - c.bottom, sh},
-                      {r.minX(), r.minX() + left, r.maxX() - right, r.maxX()},
-                      {r.minY(), r.minY() + top, r.maxY() - bottom, r.maxY()}};
+    SliceEdges e{{0, c.left, sw - c.right, sw},
+                 {0, c.top, sh - c.bottom, sh},
+                 {r.minX(), r.minX() + left, r.maxX() - right, r.maxX()},
+                 {r.minY(), r.minY() + top, r.maxY() - bottom, r.maxY()}};
+    if (device.type() <= QTransform::TxScale && device.m11() != 0 && device.m22() != 0) {
+        onWholeDevicePixels(e.xd, e.xs, device.m11(), device.dx());
+        onWholeDevicePixels(e.yd, e.ys, device.m22(), device.dy());
+    }
+    return e;
 }
 
 // Draws the pixels stretched into the rectangle, or in nine slices (corners
@@ -278,7 +305,7 @@ void drawScaling(QPainter& painter, const QImage& px, double sc, const EdgeInset
         painter.drawImage(rect.toQt(), px);
         return;
     }
-    const SliceEdges e = sliceEdges(px, sc, c, rect);
+    const SliceEdges e = sliceEdges(px, sc, c, rect, painter.deviceTransform());
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const QRectF src(e.xs[col] * sc, e.ys[row] * sc, (e.xs[col + 1] - e.xs[col]) * sc,
@@ -318,9 +345,9 @@ struct FittedPixels {
 // The picture as the painter would draw it into the rectangle, drawn once
 // into a copy at the same place within a device pixel and kept for the next
 // drawings; none where it is drawn in place: turned, on a device of another
-// pixel ratio, at its own size on whole pixels (a plain copy already), in
-// nine slices that meet between pixels (their seams blend onto what is
-// below), or the first time at a size. Each device pixel of the copy gets
+// pixel ratio, at its own size on whole pixels (a plain copy already), or
+// the first time at a size. Nine slices meet on whole pixels of the copy as
+// they do on the device's (see sliceEdges). Each device pixel of the copy gets
 // what drawing in place would blend onto the device, so the copy blended
 // there gives the very same pixels.
 std::optional<FittedPixels> fittedPixels(QPainter& painter, const QImage& px, double sc, const EdgeInsets& caps,
@@ -337,12 +364,6 @@ std::optional<FittedPixels> fittedPixels(QPainter& painter, const QImage& px, do
     const auto fraction = [](double v) { return isWhole(v) ? 0.0 : v - std::floor(v); };
     const QPoint corner(wholePart(device.left()), wholePart(device.top()));
     const QPointF phase(fraction(device.left()), fraction(device.top()));
-    if (!(caps == EdgeInsets())) {
-        const SliceEdges e = sliceEdges(px, sc, caps, rect);
-        for (int i = 0; i < 4; ++i)
-            if (!isWhole(m.map(QPointF(e.xd[i], e.yd[i])).x()) || !isWhole(m.map(QPointF(e.xd[i], e.yd[i])).y()))
-                return std::nullopt;
-    }
     const QSize size(int(std::ceil(phase.x() + device.width() - 1e-6)),
                      int(std::ceil(phase.y() + device.height() - 1e-6)));
     if (size.isEmpty() || size.width() > 4096 || size.height() > 4096)

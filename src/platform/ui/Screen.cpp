@@ -364,6 +364,16 @@ QRect Screen::surfaceRect(const Rect& area) const
         .toAlignedRect();
 }
 
+double Screen::surfaceScale() const
+{
+    if (!m_surface)
+        return 1.0;
+    double s;
+    QPointF offset;
+    m_surface->geometryFor(s, offset);
+    return s;
+}
+
 QWidget* Screen::surface()
 {
     if (!m_surface) {
@@ -764,6 +774,12 @@ const QRegion* paintRegionOf(const QPainter& painter)
 {
     const auto* surface = dynamic_cast<const ScreenSurface*>(painter.device());
     return surface ? surface->paintingRegion() : nullptr;
+}
+
+double screenPixelsPerPoint(View* view)
+{
+    Screen* s = view ? paintingScreen(view) : nullptr;
+    return s ? s->surfaceScale() : 1.0;
 }
 
 void requestScreenLayout(View* view)

@@ -63,6 +63,8 @@ public:
     bool hasSurface() const;
     // An area of the screen (points) in the surface widget's pixels.
     QRect surfaceRect(const Rect& area) const;
+    // Pixels of the surface widget per point of the screen (1 without a surface).
+    double surfaceScale() const;
     // Marks the whole screen, or an area of it (screen points), for painting;
     // the surface paints the marked areas together, once, when it next paints.
     void update();

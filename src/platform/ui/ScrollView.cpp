@@ -108,6 +108,13 @@ Point ScrollView::rubberBanded(Point p) const
     return Point(band(p.x, lo.x, hi.x), band(p.y, lo.y, hi.y));
 }
 
+Point ScrollView::onWholePixels(Point p, Point from)
+{
+    const double k = screenPixelsPerPoint(this);
+    const auto whole = [k](double v) { return std::round(v * k) / k; };
+    return Point(p.x == from.x ? p.x : whole(p.x), p.y == from.y ? p.y : whole(p.y));
+}
+
 void ScrollView::setContentOffset(Point offset)
 {
     const Point from = contentOffset();
@@ -206,7 +213,9 @@ void ScrollView::handlePan()
             p.x = m_dragStartOffset.x;
         if (!canScrollVertically() || m_lockedAxis == 1)
             p.y = m_dragStartOffset.y;
-        setContentOffset(rubberBanded(p));
+        // Offsets in motion stay on whole pixels: the screen then moves the
+        // drawn pixels (rubber-banding too, which halves the finger's way).
+        setContentOffset(onWholePixels(rubberBanded(p), m_dragStartOffset));
         if (self)
             updateIndicators();
         break;
@@ -258,7 +267,7 @@ void ScrollView::endDragging(Point velocity)
                                snap(off.y, m_dragStartOffset.y, page.height, velocity.y)));
     } else {
         // Coast about a third of a second's worth of the flick, then stop inside the edges.
-        target = clamped(Point(off.x + velocity.x * 0.3, off.y + velocity.y * 0.3));
+        target = clamped(onWholePixels(Point(off.x + velocity.x * 0.3, off.y + velocity.y * 0.3), off));
     }
     if (ScrollViewDelegate* d = delegate())
         d->scrollViewWillEndDragging(this, velocity, &target);
@@ -295,8 +304,9 @@ void ScrollView::animateOffset(Point target, double duration, bool decelerating)
         const double t = std::clamp((Scheduler::shared().now() - m_animStart) / m_animDuration, 0.0, 1.0);
         const double e = 1 - (1 - t) * (1 - t);
         QPointer<ScrollView> self(this);
-        setContentOffset(Point(m_animFrom.x + (m_animTo.x - m_animFrom.x) * e,
-                               m_animFrom.y + (m_animTo.y - m_animFrom.y) * e));
+        // The frames on the way fall on whole pixels; the last one on the target.
+        const Point p(m_animFrom.x + (m_animTo.x - m_animFrom.x) * e, m_animFrom.y + (m_animTo.y - m_animFrom.y) * e);
+        setContentOffset(t < 1 ? onWholePixels(p, m_animFrom) : m_animTo);
         if (!self || t < 1)
             return;
         m_offsetTimer.invalidate();

@@ -112,6 +112,9 @@ private:
     void stopOffsetAnimation();
     Point clamped(Point p) const;
     Point rubberBanded(Point p) const;
+    // The offset on whole pixels of the screen, along the axes where it
+    // differs from `from` (the others keep their value).
+    Point onWholePixels(Point p, Point from);
     void endDragging(Point velocity);
     // Paints the indicators again (they show, hide or move).
     void updateIndicators();

@@ -48,6 +48,9 @@ void requestScreenAreaUpdate(View* view, const Rect& rect);
 // what comes into view and what is drawn above it. False when the pixels
 // cannot be moved: the caller marks the whole view.
 bool moveScrolledPixels(View* scrollView, Point delta);
+// Pixels of the surface showing the view per point of its screen (1 where
+// no surface shows it).
+double screenPixelsPerPoint(View* view);
 // Asks the screen showing the view for a layout pass before its next paint.
 void requestScreenLayout(View* view);
 

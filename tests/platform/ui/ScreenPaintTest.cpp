@@ -94,6 +94,14 @@ protected:
             QImage::Format_RGB32);
     }
     QImage whole() const { return Screen::mainScreen()->render(1.0).convertToFormat(QImage::Format_RGB32); }
+    // How many pixels the logged paints covered.
+    long long paintedPixels() const
+    {
+        long long painted = 0;
+        for (const QRect& r : log.all())
+            painted += 1LL * r.width() * r.height();
+        return painted;
+    }
 
     QWidget* surface = nullptr;
     PaintLog log;
@@ -255,27 +263,38 @@ TEST_F(ScreenPaintTest, ADraggedScrollViewMovesItsDrawnPixelsOverOneColourAndPai
             if (scroll->contentOffset() == before)
                 continue;
             ++moves;
-            long long painted = 0;
-            for (const QRect& r : log.all())
-                painted += 1LL * r.width() * r.height();
-            // Past the edge the content follows the finger by halves: pixels
-            // move by whole pixels only.
+            // Past the edge the content follows the finger by halves, on
+            // whole pixels: there too the drawn pixels move.
             const double step = scroll->contentOffset().y - before.y;
-            if (step != std::round(step)) {
-                EXPECT_GE(painted, 600 * 500) << c.name << ", move " << i;
-            } else if (c.pixelsMove) {
-                EXPECT_LT(painted, 600 * 500 / 5) << c.name << ", move " << i;
+            EXPECT_EQ(step, std::round(step)) << c.name << ", move " << i;
+            if (c.pixelsMove) {
+                EXPECT_LT(paintedPixels(), 600 * 500 / 5) << c.name << ", move " << i;
             } else {
-                EXPECT_GE(painted, 600 * 500) << c.name << ", move " << i;
+                EXPECT_GE(paintedPixels(), 600 * 500) << c.name << ", move " << i;
             }
         }
         EXPECT_GT(moves, 10) << c.name;
-        // Let go: the content springs back over part pixels, the indicators go.
+        // Let go: the content springs back on whole pixels, moving its drawn
+        // pixels at every frame; the indicators go.
         uitest::releaseAt(at);
+        settle();
+        int springs = 0;
         for (int i = 0; i < 40; ++i) {
+            const Point before = scroll->contentOffset();
+            log.regions.clear();
             time.advance(1.0 / 60);
             settle();
+            ASSERT_EQ(shown(), whole()) << c.name << ", frame " << i << " after the release";
+            if (scroll->contentOffset() == before)
+                continue;
+            ++springs;
+            const double step = scroll->contentOffset().y - before.y;
+            EXPECT_EQ(step, std::round(step)) << c.name << ", frame " << i << " after the release";
+            if (c.pixelsMove) {
+                EXPECT_LT(paintedPixels(), 600 * 500 / 5) << c.name << ", frame " << i << " after the release";
+            }
         }
+        EXPECT_GT(springs, 5) << c.name;
         EXPECT_FALSE(scroll->isDecelerating()) << c.name;
         EXPECT_EQ(shown(), whole()) << c.name;
         delete page;
@@ -292,7 +311,7 @@ TEST(ScaledPictureTest, APictureDrawnAtAnotherSizeIsScaledOnceIntoTheSamePixels)
         Image image;
         double opacity;
         QPointF at;
-        int copies; // nine slices meeting between pixels are drawn in place: their seams blend onto what is below
+        int copies;
     };
     const Case cases[] = {
         {"stretched", Image(noisePicture(QSize(64, 48))), 1.0, {17, 23}, 1},
@@ -301,7 +320,14 @@ TEST(ScaledPictureTest, APictureDrawnAtAnotherSizeIsScaledOnceIntoTheSamePixels)
         {"at its own size, off whole pixels", Image(noisePicture(QSize(151, 97))), 0.8, {17.5, 23.25}, 1},
         {"in nine slices", Image(noisePicture(QSize(40, 30))).resizable(EdgeInsets(10, 12, 9, 11)), 1.0, {17, 23}, 1},
         {"in nine slices, off whole pixels", Image(noisePicture(QSize(40, 30))).resizable(EdgeInsets(10, 12, 9, 11)),
-         1.0, {17.5, 23}, 0},
+         1.0, {17.5, 23}, 1},
+        // Where slices meet between pixels, each covered the pixel there in
+        // part and what was below showed through as a thin line: a picture of
+        // one colour in nine slices gives the pixels of that colour stretched.
+        {"one colour in nine slices, off whole pixels", Image(opaque).resizable(EdgeInsets(10, 12, 9, 11)), 1.0,
+         {17.5, 23.25}, 1},
+        {"one colour in nine slices, half seen", Image(opaque).resizable(EdgeInsets(10, 12, 9, 11)), 0.55,
+         {17.5, 23.25}, 0}, // the copy above; drawn in place
         {"at twice the scale", Image(noisePicture(QSize(64, 48)), 2.0), 0.8, {17, 23}, 1},
         {"opaque", Image(opaque), 1.0, {17.5, 23}, 1},
         {"opaque, half seen", Image(opaque), 0.55, {17.5, 23}, 0}, // the copy above; drawn in place
@@ -333,7 +359,7 @@ TEST(ScaledPictureTest, APictureDrawnAtAnotherSizeIsScaledOnceIntoTheSamePixels)
         EXPECT_EQ(ScaledImageCache::shared().madeCount(), made + c.copies) << c.name;
         EXPECT_EQ(first, second) << c.name;
         EXPECT_EQ(first, third) << c.name;
-        if (!c.image.isStretchable()) {
+        if (!c.image.isStretchable() || c.image.oneColour()) {
             EXPECT_EQ(paint(false), third) << c.name;
         }
     }
