@@ -62,6 +62,7 @@
 #include "modules/VideoStreaming/VideoStreaming.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/MainThread.h"
+#include "platform/net/LocalHttpServer.h"
 #include "support/MediaClips.h"
 
 #include <benchmark/benchmark.h>
@@ -256,8 +257,12 @@ int main(int argc, char** argv)
                                           return true;
                                       });
     });
-    const int port = origin.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { origin.listen_after_bind(); });
+    // Bound as the project's servers are (no Nagle delay on its answers,
+    // whose headers and body go out in two writes): otherwise the direct
+    // client, which keeps its connection, waits for delayed acknowledgements
+    // that the proxy's fresh connections never meet.
+    platform::net::ServerLoop serving(origin);
+    const int port = serving.start();
     g_origin = "http://127.0.0.1:" + std::to_string(port);
 
     for (const bool network : {false, true}) {
@@ -272,8 +277,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     VideoStreaming::resetForTesting();
-    origin.stop();
-    serving.join();
+    serving.stop();
 
     for (const char* origin : {"loopback", "network"}) {
         const auto& direct = g_runs[std::string(origin) + "/direct"];
