@@ -9,19 +9,18 @@
 // Threads and state: every mutable field below is guarded by `m_queueLock`
 // (recursive; never held while a callback of the caller runs). Callers come
 // from connection threads of the local server and the main thread; the
-// playlist download reports on the HTTP client's request thread; the
-// rewrite runs on `m_rewriteQueue`, a worker queue of width 1 that the
-// stream cache shares among its tasks (a task made alone has its own); an
-// operation there holds the task while it runs and does nothing once the
-// task is gone, so no thread is made for each video; segment downloads report on the main
-// thread; the pool calls `poolLimitExceeded` on its own worker. Lock order:
-// pool delegate lock, then `m_queueLock`; the playlist start gate, then
-// `m_queueLock` or the playlist request's lock; the request's lock (held
-// while it reports), then `m_queueLock`. So the playlist request is set up
-// and started with `m_queueLock` free, and a retry from a report is set up
-// on the rewrite worker. After `stopForPlaying` the task
-// calls nobody back. Tasks are made by `create` and always destroyed on the
-// main thread.
+// playlist download reports on the HTTP client's request thread; the rewrite
+// runs on `m_rewriteQueue`, a worker queue of width 1 that the stream cache
+// shares among its tasks (a task made alone has its own), so no thread is made
+// for each video; an operation there holds the task while it runs and does
+// nothing once the task is gone; segment downloads report on the main thread;
+// the pool calls `poolLimitExceeded` on its own worker. Lock order: pool
+// delegate lock, then `m_queueLock`; the playlist start gate, then
+// `m_queueLock` or the playlist request's lock; the request's lock (held while
+// it reports), then `m_queueLock`. So the playlist request is set up and
+// started with `m_queueLock` free, and a retry from a report is set up on the
+// rewrite worker. After `stopForPlaying` the task calls nobody back. Tasks are
+// made by `create` and always destroyed on the main thread.
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
 #include "modules/VideoStreaming/PlayerFilePool.h"
 #include "modules/VideoStreaming/QVPlayingVideoSource.h"
