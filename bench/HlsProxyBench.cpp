@@ -54,14 +54,43 @@
 // machine (40 segments; medians, min to max): loopback first segment
 // through the proxy 38 ms (32-46) before, 26 ms (16-82) after; processor
 // time of a loopback proxy run 139 ms (116-154) before, 90 ms (73-146)
-// after; network origin throughput proxy/direct 1.47 (1.26-1.50) before,
-// 1.48 (1.22-1.65) after, first segment proxy/direct 0.84 before, 0.76
-// after. The loopback throughput ratio spread from 0.15 to 0.87 in both
-// builds on that machine: it needs a quiet machine to say anything.
+// after. (Network-origin ratios of that time are left out: see below.)
+//
+// Until the origin was bound like the project's own servers, it answered
+// with Nagle's rule on: headers and body go out in two writes, so every
+// answer on a kept-alive connection waited for the client's delayed
+// acknowledgement. The direct client keeps its connection and paid that on
+// every segment (about 27 ms a segment against the loopback origin), the
+// proxy's downloads open a fresh connection each and never did: the old
+// "proxy faster than direct" ratios (network throughput 1.5 to 1.75, first
+// segment 0.67 to 0.84) measured that stall, not the proxy.
+//
+// With the origin fixed, one segment's path through the proxy (loopback,
+// 40 segments, the project's timestamps at each step; a machine loaded by
+// seven builds): the player's request to the route handler 0.05 to 0.3 ms,
+// handler to the download's start 0.3 ms (the request thread's wake), the
+// download itself 0.6 to 2 ms (a new connection, "<n>.ts.part", rename,
+// registration in the pool), its arrival to the answer 0.1 ms. At each
+// start: the local server 0.4 to 1.5 ms, the playlist from the origin about
+// 2 ms, the step from its end to the rewrite 5 ms before (a thread made for
+// each video) and 0.15 ms now (one worker the stream cache keeps), the
+// rewrite 0.6 ms for 40 entries.
+//
+// Five paired runs of main's proxy and this one, both against the fixed
+// origin, 120 segments, load average 12 to 21 (medians, runs in brackets):
+//   loopback first segment through the proxy  58 ms (32-130) before,
+//     33 ms (23-52) after; direct 5.5 ms; time proxy/direct 11.4 -> 5.2
+//   loopback throughput proxy/direct          0.19 -> 0.22
+//   processor time of a loopback proxy run    283 ms -> 238 ms
+//   network origin: throughput proxy/direct   0.92 -> 0.92 (the window
+//     downloads one segment at a time, as the direct client does, so it
+//     cannot pass it); first segment 2.26 -> 2.47 of direct (50 ms)
+//     within the spread; processor time 2.10 -> 2.18 of direct.
 #include "modules/VideoStreaming/QVVideoService.h"
 #include "modules/VideoStreaming/VideoStreaming.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/MainThread.h"
+#include "platform/net/LocalHttpServer.h"
 #include "support/MediaClips.h"
 
 #include <benchmark/benchmark.h>
@@ -256,8 +285,12 @@ int main(int argc, char** argv)
                                           return true;
                                       });
     });
-    const int port = origin.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { origin.listen_after_bind(); });
+    // Bound as the project's servers are (no Nagle delay on its answers,
+    // whose headers and body go out in two writes): otherwise the direct
+    // client, which keeps its connection, waits for delayed acknowledgements
+    // that the proxy's fresh connections never meet.
+    platform::net::ServerLoop serving(origin);
+    const int port = serving.start();
     g_origin = "http://127.0.0.1:" + std::to_string(port);
 
     for (const bool network : {false, true}) {
@@ -272,8 +305,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     VideoStreaming::resetForTesting();
-    origin.stop();
-    serving.join();
+    serving.stop();
 
     for (const char* origin : {"loopback", "network"}) {
         const auto& direct = g_runs[std::string(origin) + "/direct"];

@@ -13,6 +13,7 @@
 #include "modules/VideoStreaming/VideoStreaming.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/LocalHttpServer.h"
 #include "platform/media/MoviePlayer.h"
 #include "support/MediaClips.h"
 
@@ -24,7 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -59,10 +60,13 @@ double timeToFirstFrame(Start start)
     QElapsedTimer timer;
     timer.start();
     player.setContentURL(QUrl(QString::fromStdString(start())));
-    while (!playing && !failed && timer.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(100);
-    }
+    // The main thread sleeps until the player or the proxy posts to it (a
+    // loop that polled would keep a core busy beside the player's threads).
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(20000);
+    while (!playing && !failed && limit.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     player.stop();
     return playing ? seconds : -1;
@@ -139,8 +143,9 @@ int main(int argc, char** argv)
         res.set_content(readFile(QDir(g_dir).filePath(name)),
                         name.endsWith(".m3u8") ? "application/vnd.apple.mpegurl" : "video/mp2t");
     });
-    const int originPort = origin.bind_to_any_port("127.0.0.1");
-    std::thread originThread([&] { origin.listen_after_bind(); });
+    // Bound as the project's servers are: no Nagle delay on its answers.
+    platform::net::ServerLoop originLoop(origin);
+    const int originPort = originLoop.start();
 
     g_directURL = "http://127.0.0.1:" + std::to_string(originPort) + "/index.m3u8";
 
@@ -153,8 +158,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     VideoStreaming::resetForTesting();
-    origin.stop();
-    originThread.join();
+    originLoop.stop();
 
     if (g_seconds.count("direct") && g_seconds.count("proxy") && g_seconds["direct"] > 0)
         std::printf("\nfirst frame: direct %.1f ms, proxy %.1f ms, ratio proxy/direct %.2f (goal <= 1.10)\n",

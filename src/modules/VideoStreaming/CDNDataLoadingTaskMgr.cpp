@@ -13,10 +13,14 @@
 #include <cstdio>
 
 CDNDataLoadingTaskMgr::Ptr CDNDataLoadingTaskMgr::create(int vid, int quality, const QString& m3u8URL,
-                                                         const QString& savePath)
+                                                         const QString& savePath,
+                                                         std::shared_ptr<platform::OperationQueue> worker)
 {
+    if (!worker)
+        worker = std::make_shared<platform::OperationQueue>(1);
     // Destroyed on the main thread, where its queue reports arrive.
-    return Ptr(new CDNDataLoadingTaskMgr(vid, quality, m3u8URL, savePath), [](CDNDataLoadingTaskMgr* task) {
+    return Ptr(new CDNDataLoadingTaskMgr(vid, quality, m3u8URL, savePath, std::move(worker)),
+               [](CDNDataLoadingTaskMgr* task) {
         if (platform::mainthread::isMain())
             delete task;
         else
@@ -24,20 +28,20 @@ CDNDataLoadingTaskMgr::Ptr CDNDataLoadingTaskMgr::create(int vid, int quality, c
     });
 }
 
-CDNDataLoadingTaskMgr::CDNDataLoadingTaskMgr(int vid, int quality, const QString& m3u8URL, const QString& savePath)
+CDNDataLoadingTaskMgr::CDNDataLoadingTaskMgr(int vid, int quality, const QString& m3u8URL, const QString& savePath,
+                                             std::shared_ptr<platform::OperationQueue> worker)
     : m_videoId(vid), m_videoQuality(quality), m_m3u8URL(m3u8URL),
       m_localVideoFilePath(QStringLiteral("%1/%2/%3").arg(savePath).arg(vid).arg(quality)),
       m_m3u8NetPath(QStringLiteral("%1/Net%2.m3u8").arg(m_localVideoFilePath).arg(vid)),
       m_m3u8RedirectURL(m3u8URL),
-      m_downloadStrategy(VideoDownloadStrategyFactory::getVideoDownloadStrategyViaType(0))
+      m_downloadStrategy(VideoDownloadStrategyFactory::getVideoDownloadStrategyViaType(0)),
+      m_rewriteQueue(std::move(worker))
 {
     QDir().mkpath(m_localVideoFilePath);
 }
 
 CDNDataLoadingTaskMgr::~CDNDataLoadingTaskMgr()
 {
-    m_rewriteQueue.cancelAllOperations();
-    m_rewriteQueue.waitUntilAllOperationsAreFinished();
     if (auto pool = stopWork(false))
         pool->setDelegate(nullptr);
 }
@@ -132,7 +136,7 @@ void CDNDataLoadingTaskMgr::fetchPlaylistAgain(const QString& prefix)
 {
     // Reports arrive holding the finished request's lock; the next request
     // is set up on the task's worker instead, with no request lock held.
-    m_rewriteQueue.addOperation([this, prefix] { fetchPlaylist(prefix); });
+    onWorker([prefix](CDNDataLoadingTaskMgr& task) { task.fetchPlaylist(prefix); });
 }
 
 NimbHTTPRequest::Ptr CDNDataLoadingTaskMgr::makePlaylistRequest(const QString& prefix)
@@ -258,8 +262,17 @@ void CDNDataLoadingTaskMgr::playlistFailed(const NimbHTTPRequest::Ptr& request, 
 void CDNDataLoadingTaskMgr::createLocalM3U8FileViaM3U8URL(const QString& finalURL, const QString& prefix,
                                                           const PrepareCallback& callback)
 {
-    // The worker is joined by the destructor before anything it uses goes.
-    m_rewriteQueue.addOperation([this, finalURL, prefix, callback] { rewrite(finalURL, prefix, callback); });
+    onWorker([finalURL, prefix, callback](CDNDataLoadingTaskMgr& task) { task.rewrite(finalURL, prefix, callback); });
+}
+
+void CDNDataLoadingTaskMgr::onWorker(std::function<void(CDNDataLoadingTaskMgr&)> fn)
+{
+    // The operation holds the task while it runs, so the task is never
+    // destroyed under it; one left waiting for a task that went does nothing.
+    m_rewriteQueue->addOperation([weak = weak_from_this(), fn = std::move(fn)] {
+        if (auto task = weak.lock())
+            fn(*task);
+    });
 }
 
 void CDNDataLoadingTaskMgr::rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback)

@@ -9,17 +9,18 @@
 // Threads and state: every mutable field below is guarded by `m_queueLock`
 // (recursive; never held while a callback of the caller runs). Callers come
 // from connection threads of the local server and the main thread; the
-// playlist download reports on the HTTP client's request thread; the
-// rewrite runs on `m_rewriteQueue`, a worker queue of width 1 owned by the
-// task and joined by its destructor; segment downloads report on the main
-// thread; the pool calls `poolLimitExceeded` on its own worker. Lock order:
-// pool delegate lock, then `m_queueLock`; the playlist start gate, then
-// `m_queueLock` or the playlist request's lock; the request's lock (held
-// while it reports), then `m_queueLock`. So the playlist request is set up
-// and started with `m_queueLock` free, and a retry from a report is set up
-// on the rewrite worker. After `stopForPlaying` the task
-// calls nobody back. Tasks are made by `create` and always destroyed on the
-// main thread.
+// playlist download reports on the HTTP client's request thread; the rewrite
+// runs on `m_rewriteQueue`, a worker queue of width 1 that the stream cache
+// shares among its tasks (a task made alone has its own), so no thread is made
+// for each video; an operation there holds the task while it runs and does
+// nothing once the task is gone; segment downloads report on the main thread;
+// the pool calls `poolLimitExceeded` on its own worker. Lock order: pool
+// delegate lock, then `m_queueLock`; the playlist start gate, then
+// `m_queueLock` or the playlist request's lock; the request's lock (held while
+// it reports), then `m_queueLock`. So the playlist request is set up and
+// started with `m_queueLock` free, and a retry from a report is set up on the
+// rewrite worker. After `stopForPlaying` the task calls nobody back. Tasks are
+// made by `create` and always destroyed on the main thread.
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
 #include "modules/VideoStreaming/PlayerFilePool.h"
 #include "modules/VideoStreaming/QVPlayingVideoSource.h"
@@ -49,8 +50,10 @@ public:
 
     // `savePath` is the stream cache folder; the task keeps its files in
     // "<vid>/<quality>" inside it, so definitions of one video never share
-    // files.
-    static Ptr create(int vid, int quality, const QString& m3u8URL, const QString& savePath);
+    // files. `worker` runs the rewrite (a queue of width 1; null: a queue of
+    // the task's own).
+    static Ptr create(int vid, int quality, const QString& m3u8URL, const QString& savePath,
+                      std::shared_ptr<platform::OperationQueue> worker = nullptr);
     ~CDNDataLoadingTaskMgr() override;
 
     // ------------------------------------------------------------ source
@@ -106,7 +109,10 @@ public:
     void tsDownloadTaskQueueFinished(NimbNetworkQueue& queue);
 
 private:
-    CDNDataLoadingTaskMgr(int vid, int quality, const QString& m3u8URL, const QString& savePath);
+    CDNDataLoadingTaskMgr(int vid, int quality, const QString& m3u8URL, const QString& savePath,
+                          std::shared_ptr<platform::OperationQueue> worker);
+    // Runs `fn` on the rewrite worker while the task lives.
+    void onWorker(std::function<void(CDNDataLoadingTaskMgr&)> fn);
     // Replaces the current playlist request by a new one and starts it.
     void fetchPlaylist(const QString& prefix);
     void fetchPlaylistAgain(const QString& prefix);
@@ -116,6 +122,8 @@ private:
     void rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback);
     TSDownloadTask::Ptr loadingCopyLocked(int index) const;
     std::deque<TSDownloadTask::Ptr> windowAfterLocked(int index) const;
+    // Whether every segment of the window after `index` is in the pool.
+    bool windowIsStoredLocked(int index) const;
     void queueNextWindowTaskLocked();
     void refreshWaitQueue();
     // Ends every download and forgets every callback; answers the pool
@@ -163,5 +171,5 @@ private:
     int m_tsCurrentIndex = 0;
     int m_tsLastRequestIndex = -1;
 
-    platform::OperationQueue m_rewriteQueue{1};
+    const std::shared_ptr<platform::OperationQueue> m_rewriteQueue;
 };

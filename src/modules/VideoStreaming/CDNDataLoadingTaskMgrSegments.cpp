@@ -96,6 +96,15 @@ std::deque<TSDownloadTask::Ptr> CDNDataLoadingTaskMgr::windowAfterLocked(int ind
     return window;
 }
 
+bool CDNDataLoadingTaskMgr::windowIsStoredLocked(int index) const
+{
+    const int limit = m_downloadStrategy->requestCountLimit();
+    for (int i = index + 1; i <= index + limit && i >= 0 && size_t(i) < m_taskList.size(); ++i)
+        if (!m_tsPool || m_tsPool->filePathForKey(i).isNull())
+            return false;
+    return true;
+}
+
 void CDNDataLoadingTaskMgr::loadTSFileForPlayingWithName(const QString& name, LoadTSFileCallback callback)
 {
     std::unique_lock lock(m_queueLock);
@@ -151,13 +160,11 @@ void CDNDataLoadingTaskMgr::updateCurrentTSName(const QString& name)
     if (m_stopped)
         return;
     m_tsCurrentIndex = index;
-    auto window = windowAfterLocked(index);
-    bool missing = false;
-    for (const auto& task : window)
-        missing = missing || !task->haveLocalCache();
-    if (!missing)
+    // Asked after every answer: the pool is looked at first, and the
+    // window's downloads are made only when one of its segments is missing.
+    if (windowIsStoredLocked(index))
         return;
-    m_waitQueue = std::move(window);
+    m_waitQueue = windowAfterLocked(index);
     if (m_taskQueue && m_taskQueue->operationCount() == 0)
         queueNextWindowTaskLocked();
 }

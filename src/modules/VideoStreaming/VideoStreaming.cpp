@@ -94,7 +94,7 @@ CDNDataLoadingTaskMgr::Ptr VideoStreaming::addPlayingTaskWithVid(int vid, int qu
         m_preloadPlayingTaskMgr.reset();
     } else {
         removePreloadTask();
-        m_singlePlayingTaskMgr = CDNDataLoadingTaskMgr::create(vid, quality, videoUrl, getCDNPlayingCacheFilePath());
+        m_singlePlayingTaskMgr = CDNDataLoadingTaskMgr::create(vid, quality, videoUrl, getCDNPlayingCacheFilePath(), m_taskWorker);
     }
     m_singlePlayingTaskMgr->setVideoDownloadStrategy(VideoDownloadStrategyFactory::getVideoDownloadStrategyViaType(0));
     return m_singlePlayingTaskMgr;
@@ -115,7 +115,7 @@ CDNDataLoadingTaskMgr::Ptr VideoStreaming::addPreloadPlayingTaskWithVid(int vid,
         && m_preloadPlayingTaskMgr->videoQuality() == quality)
         return m_preloadPlayingTaskMgr;
     removePreloadTask();
-    auto task = CDNDataLoadingTaskMgr::create(vid, quality, videoUrl, getCDNPlayingCacheFilePath());
+    auto task = CDNDataLoadingTaskMgr::create(vid, quality, videoUrl, getCDNPlayingCacheFilePath(), m_taskWorker);
     task->setVideoDownloadStrategy(VideoDownloadStrategyFactory::getVideoDownloadStrategyViaType(2));
     m_preloadPlayingTaskMgr = task;
     task->startForPlaying();

@@ -42,4 +42,8 @@ private:
 
     CDNDataLoadingTaskMgr::Ptr m_singlePlayingTaskMgr;
     CDNDataLoadingTaskMgr::Ptr m_preloadPlayingTaskMgr;
+    // The one worker thread on which every task rewrites its playlist: a
+    // video's start makes no thread of its own. Tasks share it, so it lasts
+    // as long as the last of them.
+    std::shared_ptr<platform::OperationQueue> m_taskWorker = std::make_shared<platform::OperationQueue>(1);
 };

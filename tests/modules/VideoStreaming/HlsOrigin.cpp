@@ -24,22 +24,6 @@ HlsOrigin::HlsOrigin(int segments) : m_segments(segments)
     // One request per connection: the proxy's kept-alive connections would
     // hold the server's stop for seconds.
     m_server->set_keep_alive_max_count(1);
-    m_port = platform::net::bindLocalServer(*m_server);
-    const QByteArray origin = QByteArray("http://127.0.0.1:") + QByteArray::number(m_port);
-    QByteArray rooted, absolute, signedList;
-    for (const QByteArray& line : index.split('\n')) {
-        const bool entry = !line.isEmpty() && !line.startsWith('#');
-        rooted += (entry ? "/media/" + line : line) + '\n';
-        absolute += (entry ? origin + "/media/" + line : line) + '\n';
-        signedList += (entry ? origin + "/media/" + line + "?sig=a%2Bb%3D%3D&t=1" : line) + '\n';
-    }
-    rooted.chop(1);
-    absolute.chop(1);
-    signedList.chop(1);
-    m_files["/rooted.m3u8"] = rooted;
-    m_files["/absolute.m3u8"] = absolute;
-    m_files["/signed.m3u8"] = signedList;
-
     m_server->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         {
             std::lock_guard lock(m_mutex);
@@ -89,17 +73,34 @@ HlsOrigin::HlsOrigin(int segments) : m_segments(segments)
                                           return true;
                                       });
     });
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    m_loop = std::make_unique<platform::net::ServerLoop>(*m_server);
+    m_port = m_loop->start();
+    const QByteArray origin = QByteArray("http://127.0.0.1:") + QByteArray::number(m_port);
+    QByteArray rooted, absolute, signedList;
+    for (const QByteArray& line : index.split('\n')) {
+        const bool entry = !line.isEmpty() && !line.startsWith('#');
+        rooted += (entry ? "/media/" + line : line) + '\n';
+        absolute += (entry ? origin + "/media/" + line : line) + '\n';
+        signedList += (entry ? origin + "/media/" + line + "?sig=a%2Bb%3D%3D&t=1" : line) + '\n';
+    }
+    rooted.chop(1);
+    absolute.chop(1);
+    signedList.chop(1);
+    // The loop runs already: the route reads these under the lock.
+    std::lock_guard lock(m_mutex);
+    m_files["/rooted.m3u8"] = rooted;
+    m_files["/absolute.m3u8"] = absolute;
+    m_files["/signed.m3u8"] = signedList;
+
     m_ok = m_port > 0;
 }
 
 HlsOrigin::~HlsOrigin()
 {
     m_stopping = true;
-    if (m_server)
-        m_server->stop();
-    if (m_thread.joinable())
-        m_thread.join();
+    // Ends the loop whatever the moment, also before it has begun to run.
+    if (m_loop)
+        m_loop->stop();
 }
 
 std::string HlsOrigin::url(const std::string& path) const

@@ -24,6 +24,9 @@
 namespace httplib {
 class Server;
 }
+namespace platform::net {
+class ServerLoop;
+}
 
 struct OriginRequest {
     std::string target; // path and query as received
@@ -63,7 +66,7 @@ private:
     bool m_ok = false;
     int m_port = 0;
     std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
+    std::unique_ptr<platform::net::ServerLoop> m_loop; // goes before m_server
     std::map<std::string, QByteArray> m_files;
     mutable std::mutex m_mutex;
     std::vector<OriginRequest> m_requests;
