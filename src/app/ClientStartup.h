@@ -1,0 +1,45 @@
+#pragma once
+// The client's start-up and its orderly stop, between the application
+// object and its event loop. main() runs them around the event loop; the
+// end-to-end tests run them in their own process, against the sample
+// service, and may start the client again in the same home.
+#include <QStringList>
+
+#include <memory>
+
+class PushMessageController;
+class QViPadAppDelegate;
+
+// Installs every service the program has in the services root. What is not
+// installed answers with its slot's default (see platform/foundation/Services.h).
+void installServices();
+
+class ClientStartup {
+public:
+    ClientStartup();
+    // Stops the client when it still runs.
+    ~ClientStartup();
+    ClientStartup(const ClientStartup&) = delete;
+    ClientStartup& operator=(const ClientStartup&) = delete;
+
+    // What the program does once its application object exists: the network
+    // state, the public-address lookup, the services, the application's URL
+    // handling, the application delegate and the launch. Addresses among
+    // `arguments` (the program's arguments without its name) are opened once
+    // the main loop runs, as when another application opens them.
+    void start(const QStringList& arguments = {});
+    // After the main loop: the delegate's cache clearing is joined, the user
+    // defaults written, the loops and worker threads stopped in their fixed
+    // order, the services root emptied and the delegate deleted.
+    void stop();
+    bool isRunning() const { return m_delegate != nullptr; }
+    // Whether start() reads the network state from the machine's interfaces
+    // (yes by default); a caller that sets the state itself says no.
+    void setReadsSystemNetwork(bool reads) { m_readsSystemNetwork = reads; }
+    QViPadAppDelegate* delegate() const { return m_delegate.get(); }
+
+private:
+    std::unique_ptr<PushMessageController> m_pushController;
+    std::unique_ptr<QViPadAppDelegate> m_delegate;
+    bool m_readsSystemNetwork = true;
+};
