@@ -30,10 +30,13 @@ View::~View()
     AnimationState::removeAll(this, true);
     if (isFirstResponder())
         resignFirstResponder();
-    // Children first, while this view is still whole; they must not reach back.
-    const auto subviews = m_subviews;
-    m_subviews.clear();
-    for (View* s : subviews) {
+    // Children first, while this view is still whole, one at a time: a
+    // child's owner may delete or take away a later sibling meanwhile (a
+    // controller's view held by another child), which then leaves this
+    // list as it goes and is not deleted twice.
+    while (!m_subviews.empty()) {
+        View* s = m_subviews.front();
+        m_subviews.erase(m_subviews.begin());
         s->m_superview = nullptr;
         delete s;
     }

@@ -33,6 +33,16 @@ std::vector<int> tags(const View* v)
     return out;
 }
 
+// A view that deletes another view it owns when it goes, wherever that one lies.
+class OwningView : public View {
+public:
+    explicit OwningView(View* owned) : m_owned(owned) {}
+    ~OwningView() override { delete m_owned.data(); }
+
+private:
+    QPointer<View> m_owned;
+};
+
 View* tagged(int tag, const Rect& f = Rect(0, 0, 10, 10))
 {
     auto* v = new View(f);
@@ -133,6 +143,24 @@ TEST_F(ViewTest, ATakenViewOutlivesItsOldSuperviewAndARemovedOneIsFreedWithItsSu
     EXPECT_EQ(taken->tag(), 1);
     window->addSubview(taken.release());
     EXPECT_EQ(kept->window(), window.get());
+}
+
+// A page's header may own a panel shown beside the page in the same superview:
+// freeing the superview frees the header's panel once, through its owner.
+TEST_F(ViewTest, AChildWhoseOwnerDeletesALaterSiblingIsFreedOnceWithItsSuperview)
+{
+    auto* parent = new View(Rect(0, 0, 100, 100));
+    auto* panel = tagged(2);
+    auto* owner = new OwningView(panel);
+    auto* last = tagged(3);
+    parent->addSubview(owner);
+    parent->addSubview(panel);
+    parent->addSubview(last);
+    QPointer<View> ownerGuard(owner), panelGuard(panel), lastGuard(last);
+    delete parent;
+    EXPECT_TRUE(ownerGuard.isNull());
+    EXPECT_TRUE(panelGuard.isNull());
+    EXPECT_TRUE(lastGuard.isNull());
 }
 
 TEST_F(ViewTest, AutoresizingMasksShareASizeChangeAmongTheFlexibleParts)

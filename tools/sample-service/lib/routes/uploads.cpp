@@ -74,6 +74,8 @@ private:
 
 struct Video {
     std::string title;
+    std::string category;
+    std::string privacy;
     long long size = 0;
     std::shared_ptr<UploadsPartFile> parts = std::make_shared<UploadsPartFile>();
     bool ended = false;
@@ -90,6 +92,8 @@ std::string g_partBase;
 std::set<int> g_refusedParts;
 std::vector<std::string> g_listEntries;
 int g_listCount = 0;
+// Whether a test gave the list; until then it is the uploads that ended.
+bool g_listGiven = false;
 std::deque<int> g_listStatuses;
 
 std::string uploadsMd5Hex(const std::string& text)
@@ -181,6 +185,35 @@ std::string uploadsField(const std::vector<std::pair<std::string, std::string>>&
     return {};
 }
 
+std::string uploadsJsonText(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20)
+            out += c;
+    }
+    return out + "\"";
+}
+
+// The videos whose upload ended, newest first, as the service lists them
+// while it reviews them (status 30). Called with g_lock held.
+std::vector<std::string> uploadsEndedEntriesLocked()
+{
+    std::vector<std::string> entries;
+    for (auto it = g_order.rbegin(); it != g_order.rend(); ++it) {
+        const auto found = g_videos.find(*it);
+        if (found == g_videos.end() || !found->second.ended)
+            continue;
+        const Video& video = found->second;
+        entries.push_back("{\"id\":\"" + *it + "\",\"status\":\"30\",\"title\":" + uploadsJsonText(video.title)
+                          + ",\"plevel\":" + std::to_string(std::atoi(video.privacy.c_str()))
+                          + ",\"categoriesId\":" + uploadsJsonText(video.category) + "}");
+    }
+    return entries;
+}
+
 bool uploadsSigned(const std::vector<std::pair<std::string, std::string>>& fields)
 {
     const std::string passport = uploadsField(fields, "passport");
@@ -253,6 +286,8 @@ void uploadsForm(const httplib::Request& req, httplib::Response& res, const Cont
         vid = std::to_string(g_nextId++);
         Video video;
         video.title = uploadsField(entry.fields, "title");
+        video.category = uploadsField(entry.fields, "categoriesId");
+        video.privacy = uploadsField(entry.fields, "plevel");
         video.size = std::atoll(uploadsField(entry.fields, "videosize").c_str());
         g_videos[vid] = video;
         g_order.push_back(vid);
@@ -319,9 +354,10 @@ void uploadsVideoInfo(const httplib::Request& req, httplib::Response& res)
                 status = g_listStatuses.front();
                 g_listStatuses.pop_front();
             }
-            for (size_t i = 0; i < g_listEntries.size(); ++i)
-                list += (i ? "," : "") + g_listEntries[i];
-            count = g_listCount;
+            const std::vector<std::string> entries = g_listGiven ? g_listEntries : uploadsEndedEntriesLocked();
+            for (size_t i = 0; i < entries.size(); ++i)
+                list += (i ? "," : "") + entries[i];
+            count = g_listGiven ? g_listCount : int(entries.size());
         }
         return uploadsAnswer(res, std::move(entry), 200,
                              "{\"status\":" + std::to_string(status) + ",\"data\":{\"count\":" + std::to_string(count)
@@ -398,6 +434,7 @@ void reset()
     g_refusedParts.clear();
     g_listEntries.clear();
     g_listCount = 0;
+    g_listGiven = false;
     g_listStatuses.clear();
 }
 
@@ -430,6 +467,7 @@ void setListEntries(const std::vector<std::string>& entries, int count)
     std::lock_guard lock(g_lock);
     g_listEntries = entries;
     g_listCount = count;
+    g_listGiven = true;
 }
 
 void answerNextListWithStatus(int status)

@@ -48,7 +48,9 @@ void answerNextFormWith(const std::string& text);
 void setPartBase(const std::string& base);
 // The next request for that part number answers "<code>101</code>".
 void refusePartOnce(int partNo);
-// The list the list request answers: entries as JSON object texts.
+// The list the list request answers: entries as JSON object texts. Until
+// it is given (and after reset()) the list holds the videos whose upload
+// ended, newest first, in review (status 30).
 void setListEntries(const std::vector<std::string>& entries, int count);
 // The "status" of the next list answer (default 1).
 void answerNextListWithStatus(int status);

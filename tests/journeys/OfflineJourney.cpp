@@ -1,0 +1,92 @@
+// Offline: two episodes of a series are downloaded in two definitions from
+// the detail page's download sheet; the download page shows them coming in
+// and done; with the network gone, one of them plays from its joined file
+// in the player.
+#include "driver/Journey.h"
+#include "DownloadSteps.h"
+
+#include "Class/Download/DownloadView.h"
+#include "Class/Download/DownloadViewController.h"
+#include "SampleService.h"
+#include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
+#include "platform/net/NetworkMonitor.h"
+#include "routes/downloads.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(OfflineJourney, TwoEpisodesInTwoDefinitionsComeInAndOnePlaysWithTheNetworkGone)
+{
+    journeys::Journey journey(u"Offline"_s);
+    // The files come slowly enough for the page to show them coming.
+    sample::downloads::reset();
+    sample::downloads::setPace(1024, 100);
+    // A link to the series "Mossy Ford" opens its detail page.
+    journey.start({journeys::kDownloadSeriesLink});
+    journeys::answerUpdateLater(journey);
+
+    // The first episode in the first definition the sheet offers, the second in the last.
+    const int first = journeys::downloadEpisode(journey, 1, journeys::FirstDefinition);
+    const int second = journeys::downloadEpisode(journey, 2, journeys::LastDefinition);
+    EXPECT_NE(first, second);
+
+    // The download page: the series is one folder, opened to show both episodes coming in.
+    DownloadViewController* page = journeys::openDownloadPage(journey);
+    ASSERT_TRUE(page);
+    auto* folder = journey.waitFor<DownloadView>([](DownloadView* v) { return v->isFolder(); });
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(journey.tap(folder));
+    const auto episodeTile = [&](qint64 vid) {
+        return journey.find<DownloadView>([vid](DownloadView* v) {
+            return v->isInFolder() && v->downloadTasks().size() == 1 && v->downloadTasks().front()->videoID == vid;
+        });
+    };
+    ASSERT_TRUE(journey.waitUntil([&] { return episodeTile(journeys::kSeriesFirstVid) && episodeTile(journeys::kSeriesFirstVid + 1); }));
+    ASSERT_TRUE(journey.waitUntil([&] {
+        for (qint64 vid : {journeys::kSeriesFirstVid, journeys::kSeriesFirstVid + 1}) {
+            DownloadView* tile = episodeTile(vid);
+            const auto task = tile ? tile->downloadTasks().front() : nullptr;
+            if (task && task->downloadState == DownloadTaskStateDownloading && task->downloadedSize() > 0)
+                return true;
+        }
+        return false;
+    }, 30));
+    journey.picture(u"coming-in"_s);
+
+    ASSERT_TRUE(journey.waitUntil([] {
+        const auto tasks = DownloadManager::sharedInstance().getAllDownloadTasks();
+        return tasks.size() == 2 && std::all_of(tasks.begin(), tasks.end(), [](const DownloadTaskPtr& t) {
+                   return t->downloadState == DownloadTaskStateFinished;
+               });
+    }, 120));
+    sample::downloads::setPace(0, 0);
+    journey.pass(1);
+    journey.picture(u"done"_s);
+    // Each episode kept the definition it was asked for, in one joined file.
+    for (const DownloadTaskPtr& task : DownloadManager::sharedInstance().getAllDownloadTasks()) {
+        EXPECT_TRUE(QFileInfo(task->savePathVideoFile()).isFile()) << task->videoID.value_or(0);
+        EXPECT_EQ(task->videoDefinition, task->videoID == journeys::kSeriesFirstVid ? first : second);
+    }
+
+    // The network goes away; the first episode plays from its file.
+    platform::NetworkMonitor::shared().setStatus(platform::NotReachable);
+    journey.service()->stop();
+    journey.pass(1);
+    DownloadView* tile = episodeTile(journeys::kSeriesFirstVid);
+    if (!tile) {
+        ASSERT_TRUE(journey.tap(journey.waitFor<DownloadView>([](DownloadView* v) { return v->isFolder(); })));
+        tile = journey.waitFor<DownloadView>([&](DownloadView* v) { return v == episodeTile(journeys::kSeriesFirstVid); });
+    }
+    ASSERT_TRUE(tile);
+    const QString file = tile->downloadTasks().front()->savePathVideoFile();
+    ASSERT_TRUE(journey.tap(tile));
+    QMVideoPlayerViewController* player = journeys::waitForPlayback(journey, 1.0);
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->isLocaPlay());
+    EXPECT_EQ(QFileInfo(player->videoPlayer()->contentURL().toLocalFile()).canonicalFilePath(),
+              QFileInfo(file).canonicalFilePath());
+    journey.picture(u"playing-offline"_s);
+}
