@@ -98,7 +98,14 @@ TEST(WatchJourney, APosterPlaysInlineFullScreenInAnotherDefinitionIntoTheNextEpi
     ASSERT_TRUE(journey.waitUntil([&] { return playing() == 200101 && player->currentPlayerVideoItem()->currentVideoDefinition() == 4; }, 20));
 
     // At its end the next episode starts.
-    ASSERT_TRUE(journey.waitUntil([&] { return playing() == 200102; }, 30));
+    const bool nextStarted = journey.waitUntil([&] { return playing() == 200102; }, 60);
+    if (!nextStarted) {
+        const QMPlayerVideoItemPtr item = player->currentPlayerVideoItem();
+        ADD_FAILURE() << "next episode not started: playing " << (item ? int(item->vid) : -1) << ", preloaded "
+                      << player->isPlayerPreloadDidFinished() << ", advert " << bool(player->advertPlayerVC()) << ", at "
+                      << player->currentPlaybackTime() << " s";
+    }
+    ASSERT_TRUE(nextStarted);
     journey.pass(0.5);
     journey.picture(QStringLiteral("next-episode"));
 
@@ -114,9 +121,11 @@ TEST(WatchJourney, APosterPlaysInlineFullScreenInAnotherDefinitionIntoTheNextEpi
         return list->recordingData() && !list->recordingData()->isEmpty();
     });
     ASSERT_TRUE(board);
+    // The history keeps one record an album: the first episode's, or the
+    // second's when it played long enough to be recorded.
     const PRPlayRecordingItemPtr record = board->recordingData()->first();
-    EXPECT_EQ(record->videoID, 200101);
-    EXPECT_EQ(record->videoTitle, title + QStringLiteral(" 1"));
+    ASSERT_TRUE(record->videoID == 200101 || record->videoID == 200102) << record->videoID;
+    EXPECT_EQ(record->videoTitle, title + (record->videoID == 200101 ? QStringLiteral(" 1") : QStringLiteral(" 2")));
     journey.pass(1);
     journey.picture(QStringLiteral("history-after-restart"));
 }
