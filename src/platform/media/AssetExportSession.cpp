@@ -2,13 +2,9 @@
 
 #include "platform/foundation/Shutdown.h"
 #include "platform/foundation/WorkerThread.h"
+#include "platform/media/FfmpegFunctions.h"
 
 #include <QFile>
-
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/mathematics.h>
-}
 
 #include <algorithm>
 #include <condition_variable>
@@ -19,7 +15,7 @@ namespace platform::media {
 namespace {
 
 struct AssetExportInputCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const { ffmpeg().avformat_close_input(&context); }
 };
 using AssetExportInput = std::unique_ptr<AVFormatContext, AssetExportInputCloser>;
 
@@ -29,14 +25,14 @@ struct AssetExportOutputCloser {
         if (!context)
             return;
         if (context->pb && !(context->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&context->pb);
-        avformat_free_context(context);
+            ffmpeg().avio_closep(&context->pb);
+        ffmpeg().avformat_free_context(context);
     }
 };
 using AssetExportOutput = std::unique_ptr<AVFormatContext, AssetExportOutputCloser>;
 
 struct AssetExportPacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    void operator()(AVPacket* packet) const { ffmpeg().av_packet_free(&packet); }
 };
 
 // The container's header says all that a stream copy needs (tracks, their
@@ -44,10 +40,10 @@ struct AssetExportPacketFree {
 AssetExportInput openAssetExportInput(const QString& path)
 {
     AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    if (ffmpeg().avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
         return nullptr;
     AssetExportInput input(context);
-    if (context->nb_streams == 0 && avformat_find_stream_info(context, nullptr) < 0)
+    if (context->nb_streams == 0 && ffmpeg().avformat_find_stream_info(context, nullptr) < 0)
         return nullptr;
     return input;
 }
@@ -60,7 +56,7 @@ bool isCopiedStreamType(AVMediaType type)
 QString avErrorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ffmpeg().av_strerror(code, text, sizeof text);
     return QString::fromLocal8Bit(text);
 }
 
@@ -127,7 +123,7 @@ MediaTime assetDurationOfFile(const QString& path)
         if (stream->time_base.num == 1)
             time = {stream->duration, stream->time_base.den};
         else
-            time = {av_rescale_q(stream->duration, stream->time_base, AV_TIME_BASE_Q), AV_TIME_BASE};
+            time = {ffmpeg().av_rescale_q(stream->duration, stream->time_base, AV_TIME_BASE_Q), AV_TIME_BASE};
         if (time.seconds() > longest.seconds())
             longest = time;
     }
@@ -235,7 +231,7 @@ bool AssetExportSession::write(QString& error)
     }
     const QByteArray encodedPath = QFile::encodeName(path);
     AVFormatContext* made = nullptr;
-    if (avformat_alloc_output_context2(&made, nullptr, "mp4", encodedPath.constData()) < 0 || !made) {
+    if (ffmpeg().avformat_alloc_output_context2(&made, nullptr, "mp4", encodedPath.constData()) < 0 || !made) {
         error = QStringLiteral("no MPEG-4 writer");
         return false;
     }
@@ -246,8 +242,8 @@ bool AssetExportSession::write(QString& error)
         const AVStream* in = first->streams[i];
         if (!isCopiedStreamType(in->codecpar->codec_type))
             continue;
-        AVStream* out = avformat_new_stream(output.get(), nullptr);
-        if (!out || avcodec_parameters_copy(out->codecpar, in->codecpar) < 0) {
+        AVStream* out = ffmpeg().avformat_new_stream(output.get(), nullptr);
+        if (!out || ffmpeg().avcodec_parameters_copy(out->codecpar, in->codecpar) < 0) {
             error = QStringLiteral("cannot copy a track");
             return false;
         }
@@ -260,22 +256,22 @@ bool AssetExportSession::write(QString& error)
         error = QStringLiteral("no track to copy");
         return false;
     }
-    if (int code = avio_open(&output->pb, encodedPath.constData(), AVIO_FLAG_WRITE); code < 0) {
+    if (int code = ffmpeg().avio_open(&output->pb, encodedPath.constData(), AVIO_FLAG_WRITE); code < 0) {
         error = avErrorText(code);
         return false;
     }
-    if (int code = avformat_write_header(output.get(), nullptr); code < 0) {
+    if (int code = ffmpeg().avformat_write_header(output.get(), nullptr); code < 0) {
         error = avErrorText(code);
         return false;
     }
-    std::unique_ptr<AVPacket, AssetExportPacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVPacket, AssetExportPacketFree> packet(ffmpeg().av_packet_alloc());
     std::vector<int64_t> lastDts(types.size(), std::numeric_limits<int64_t>::min());
     int64_t offsetMicroseconds = 0;
     for (const auto& clip : m_clips) {
         if (m_cancelled)
             return false;
         const int64_t cut = clip.duration.isValid()
-            ? av_rescale_q(clip.duration.value, AVRational{1, clip.duration.timescale}, AV_TIME_BASE_Q)
+            ? ffmpeg().av_rescale_q(clip.duration.value, AVRational{1, clip.duration.timescale}, AV_TIME_BASE_Q)
             : 0;
         if (cut <= 0)
             continue;
@@ -294,32 +290,32 @@ bool AssetExportSession::write(QString& error)
                 }
             }
         }
-        while (av_read_frame(input.get(), packet.get()) >= 0) {
+        while (ffmpeg().av_read_frame(input.get(), packet.get()) >= 0) {
             if (m_cancelled) {
-                av_packet_unref(packet.get());
+                ffmpeg().av_packet_unref(packet.get());
                 return false;
             }
             const int k = packet->stream_index >= 0 && unsigned(packet->stream_index) < input->nb_streams
                 ? target[packet->stream_index]
                 : -1;
             if (k < 0) {
-                av_packet_unref(packet.get());
+                ffmpeg().av_packet_unref(packet.get());
                 continue;
             }
             const AVRational inBase = input->streams[packet->stream_index]->time_base;
             const AVRational outBase = output->streams[k]->time_base;
             if (packet->pts == AV_NOPTS_VALUE)
                 packet->pts = packet->dts;
-            if (packet->pts == AV_NOPTS_VALUE || av_rescale_q(packet->pts, inBase, AV_TIME_BASE_Q) >= cut) {
-                av_packet_unref(packet.get());
+            if (packet->pts == AV_NOPTS_VALUE || ffmpeg().av_rescale_q(packet->pts, inBase, AV_TIME_BASE_Q) >= cut) {
+                ffmpeg().av_packet_unref(packet.get());
                 continue;
             }
             if (packet->dts == AV_NOPTS_VALUE)
                 packet->dts = packet->pts;
-            const int64_t offset = av_rescale_q(offsetMicroseconds, AV_TIME_BASE_Q, outBase);
-            packet->pts = av_rescale_q(packet->pts, inBase, outBase) + offset;
-            packet->dts = av_rescale_q(packet->dts, inBase, outBase) + offset;
-            packet->duration = av_rescale_q(packet->duration, inBase, outBase);
+            const int64_t offset = ffmpeg().av_rescale_q(offsetMicroseconds, AV_TIME_BASE_Q, outBase);
+            packet->pts = ffmpeg().av_rescale_q(packet->pts, inBase, outBase) + offset;
+            packet->dts = ffmpeg().av_rescale_q(packet->dts, inBase, outBase) + offset;
+            packet->duration = ffmpeg().av_rescale_q(packet->duration, inBase, outBase);
             // Decoding times only go forward across the joins.
             if (lastDts[k] != std::numeric_limits<int64_t>::min() && packet->dts <= lastDts[k])
                 packet->dts = lastDts[k] + 1;
@@ -328,15 +324,15 @@ bool AssetExportSession::write(QString& error)
             lastDts[k] = packet->dts;
             packet->stream_index = k;
             packet->pos = -1;
-            if (int code = av_interleaved_write_frame(output.get(), packet.get()); code < 0) {
-                av_packet_unref(packet.get());
+            if (int code = ffmpeg().av_interleaved_write_frame(output.get(), packet.get()); code < 0) {
+                ffmpeg().av_packet_unref(packet.get());
                 error = avErrorText(code);
                 return false;
             }
         }
         offsetMicroseconds += cut;
     }
-    if (int code = av_write_trailer(output.get()); code < 0) {
+    if (int code = ffmpeg().av_write_trailer(output.get()); code < 0) {
         error = avErrorText(code);
         return false;
     }

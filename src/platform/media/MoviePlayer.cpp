@@ -5,14 +5,12 @@
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/Shutdown.h"
 #include "platform/foundation/WorkerThread.h"
+#include "platform/media/MpvFunctions.h"
 #include "platform/ui/View.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-
-#include <mpv/client.h>
-#include <mpv/render.h>
 
 #include <algorithm>
 #include <atomic>
@@ -81,7 +79,7 @@ public:
         ++m_pending;
         m_thread.start(); // does nothing while it runs
         m_thread.post([this, handle] {
-            mpv_terminate_destroy(handle);
+            libmpv().mpv_terminate_destroy(handle);
             --m_pending;
         });
     }
@@ -138,7 +136,7 @@ public:
             {MPV_RENDER_PARAM_SW_POINTER, base},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        if (mpv_render_context_render(context, params) < 0)
+        if (libmpv().mpv_render_context_render(context, params) < 0)
             return;
         // The renderer leaves the padding byte 0; Qt reads it as the alpha of
         // RGBX pixels, so it is set opaque or the picture would not show.
@@ -209,7 +207,7 @@ struct MoviePlayer::Impl {
             Scheduler::shared().cancel(openTimer);
         openTimer = 0;
     }
-    void setOption(const char* name, const char* value) { mpv_set_option_string(mpv, name, value); }
+    void setOption(const char* name, const char* value) { libmpv().mpv_set_option_string(mpv, name, value); }
     MovieAccessLogEvent* currentEvent(bool loading) { return loading && !log.isEmpty() ? &log.last() : nullptr; }
 };
 
@@ -229,7 +227,7 @@ MoviePlayer::MoviePlayer(const QUrl& contentURL) : d(std::make_unique<Impl>())
     // Made with the first player, so that its shutdown step is in place
     // before any shutdown that destroys players runs.
     MpvHandleReaper::shared();
-    d->mpv = mpv_create();
+    d->mpv = libmpv().mpv_create();
     Q_ASSERT(d->mpv);
     const MoviePlayerOutputs outputs = configuredOutputs();
     d->videoOutput = outputs.video;
@@ -251,18 +249,18 @@ MoviePlayer::MoviePlayer(const QUrl& contentURL) : d(std::make_unique<Impl>())
     // The on-device proxy names its segments "segment<n>", without ".ts";
     // FFmpeg's HLS demuxer refuses such names unless told not to be picky.
     d->setOption("demuxer-lavf-o", "extension_picky=0");
-    mpv_initialize(d->mpv);
+    libmpv().mpv_initialize(d->mpv);
 
-    mpv_observe_property(d->mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(d->mpv, ObservedCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(d->mpv, ObservedPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(d->mpv, ObservedPosition, "time-pos", MPV_FORMAT_DOUBLE);
+    libmpv().mpv_observe_property(d->mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
+    libmpv().mpv_observe_property(d->mpv, ObservedCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+    libmpv().mpv_observe_property(d->mpv, ObservedPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    libmpv().mpv_observe_property(d->mpv, ObservedPosition, "time-pos", MPV_FORMAT_DOUBLE);
 
     d->wakeup = std::make_unique<WakeupBridge>();
     d->wakeup->owner = guard().ref();
     d->wakeup->player = this;
     d->wakeup->handle = [this] { handleEvents(); };
-    mpv_set_wakeup_callback(d->mpv, &wakeupFromLibmpv, d->wakeup.get());
+    libmpv().mpv_set_wakeup_callback(d->mpv, &wakeupFromLibmpv, d->wakeup.get());
 
     if (d->videoOutput) {
         char api[] = MPV_RENDER_API_TYPE_SW;
@@ -270,15 +268,15 @@ MoviePlayer::MoviePlayer(const QUrl& contentURL) : d(std::make_unique<Impl>())
             {MPV_RENDER_PARAM_API_TYPE, api},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        if (mpv_render_context_create(&d->render->context, d->mpv, params) >= 0) {
-            mpv_render_context_set_update_callback(
+        if (libmpv().mpv_render_context_create(&d->render->context, d->mpv, params) >= 0) {
+            libmpv().mpv_render_context_set_update_callback(
                 d->render->context,
                 [](void* context) {
                     auto* bridge = static_cast<WakeupBridge*>(context);
                     mainthread::async(bridge->owner, [bridge] {
                         MoviePlayer* player = bridge->player;
                         if (player->d->render->context
-                            && (mpv_render_context_update(player->d->render->context) & MPV_RENDER_UPDATE_FRAME))
+                            && (libmpv().mpv_render_context_update(player->d->render->context) & MPV_RENDER_UPDATE_FRAME))
                             if (MovieView* view = player->d->view.get())
                                 view->frameReady();
                     });
@@ -300,12 +298,12 @@ MoviePlayer::~MoviePlayer()
     // From here on no posted wake-up reaches this player.
     const_cast<Guard&>(guard()).invalidate();
     if (d->render->context) {
-        mpv_render_context_set_update_callback(d->render->context, nullptr, nullptr);
-        mpv_render_context_free(d->render->context);
+        libmpv().mpv_render_context_set_update_callback(d->render->context, nullptr, nullptr);
+        libmpv().mpv_render_context_free(d->render->context);
         d->render->context = nullptr;
     }
     d->cancelOpenTimer();
-    mpv_set_wakeup_callback(d->mpv, nullptr, nullptr);
+    libmpv().mpv_set_wakeup_callback(d->mpv, nullptr, nullptr);
     // Stops playback and joins libmpv's threads, off the main thread.
     MpvHandleReaper::shared().destroy(d->mpv);
     d->mpv = nullptr;
@@ -343,7 +341,7 @@ void MoviePlayer::setContentURL(const QUrl& url)
     m_contentURL = url;
     if (url.isEmpty()) {
         m_lastPosition = -1;
-        mpv_command_string(d->mpv, "stop");
+        libmpv().mpv_command_string(d->mpv, "stop");
         updatePlaybackState();
         return;
     }
@@ -365,8 +363,8 @@ void MoviePlayer::startLoading()
     m_wantsPlay = m_autoplay || m_wantsPlay;
     d->adoptNextEntry = false;
     d->restartFrom = 0;
-    mpv_set_property_string(d->mpv, "pause", m_wantsPlay ? "no" : "yes");
-    mpv_set_property_string(d->mpv, "loop-file", m_repeatMode == MovieRepeatMode::One ? "inf" : "no");
+    libmpv().mpv_set_property_string(d->mpv, "pause", m_wantsPlay ? "no" : "yes");
+    libmpv().mpv_set_property_string(d->mpv, "loop-file", m_repeatMode == MovieRepeatMode::One ? "inf" : "no");
 
     MovieAccessLogEvent event;
     event.uri = m_contentURL.toString();
@@ -380,13 +378,13 @@ void MoviePlayer::startLoading()
     const char* args[] = {"loadfile", address.constData(), "replace", nullptr};
     mpv_node result;
     m_entryId = -1;
-    if (mpv_command_ret(d->mpv, args, &result) >= 0) {
+    if (libmpv().mpv_command_ret(d->mpv, args, &result) >= 0) {
         if (result.format == MPV_FORMAT_NODE_MAP)
             for (int i = 0; i < result.u.list->num; ++i)
                 if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0
                     && result.u.list->values[i].format == MPV_FORMAT_INT64)
                     m_entryId = result.u.list->values[i].u.int64;
-        mpv_free_node_contents(&result);
+        libmpv().mpv_free_node_contents(&result);
     }
     if (m_entryId < 0)
         d->adoptNextEntry = true; // the library did not say: take the next file it starts
@@ -405,7 +403,7 @@ void MoviePlayer::failToOpen()
     finishLoad(MovieFinishReason::PlaybackError, QStringLiteral("timed out opening the content"));
     // Asked without waiting: the library may be stuck inside the load.
     const char* args[] = {"stop", nullptr};
-    mpv_command_async(d->mpv, 0, args);
+    libmpv().mpv_command_async(d->mpv, 0, args);
 }
 
 // Ends the current generation: nothing libmpv still says about it counts.
@@ -414,7 +412,7 @@ void MoviePlayer::endGeneration()
     d->cancelOpenTimer();
     if (MovieAccessLogEvent* event = d->currentEvent(m_loading)) {
         int64_t dropped = 0;
-        if (mpv_get_property(d->mpv, "frame-drop-count", MPV_FORMAT_INT64, &dropped) >= 0)
+        if (libmpv().mpv_get_property(d->mpv, "frame-drop-count", MPV_FORMAT_INT64, &dropped) >= 0)
             event->numberOfDroppedVideoFrames = int(dropped);
     }
     m_loading = false;
@@ -452,7 +450,7 @@ void MoviePlayer::play()
         startLoading();
         return;
     }
-    mpv_set_property_string(d->mpv, "pause", "no");
+    libmpv().mpv_set_property_string(d->mpv, "pause", "no");
     updatePlaybackState();
 }
 
@@ -460,7 +458,7 @@ void MoviePlayer::pause()
 {
     m_owner.check("MoviePlayer::pause");
     m_wantsPlay = false;
-    mpv_set_property_string(d->mpv, "pause", "yes");
+    libmpv().mpv_set_property_string(d->mpv, "pause", "yes");
     updatePlaybackState();
 }
 
@@ -474,7 +472,7 @@ void MoviePlayer::stop()
         endGeneration();
     m_wantsPlay = false;
     if (wasLoading)
-        mpv_command_string(d->mpv, "stop");
+        libmpv().mpv_command_string(d->mpv, "stop");
     updatePlaybackState();
 }
 
@@ -486,7 +484,7 @@ double MoviePlayer::currentPlaybackTime() const
         return m_lastPosition >= 0 ? m_lastPosition : std::numeric_limits<double>::quiet_NaN();
     }
     double position = 0;
-    if (mpv_get_property(d->mpv, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0)
+    if (libmpv().mpv_get_property(d->mpv, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0)
         return m_lastPosition >= 0 ? m_lastPosition : std::numeric_limits<double>::quiet_NaN();
     return position;
 }
@@ -497,8 +495,8 @@ QSize MoviePlayer::naturalSize() const
         return {};
     int64_t width = 0;
     int64_t height = 0;
-    if (mpv_get_property(d->mpv, "width", MPV_FORMAT_INT64, &width) < 0
-        || mpv_get_property(d->mpv, "height", MPV_FORMAT_INT64, &height) < 0 || width <= 0 || height <= 0)
+    if (libmpv().mpv_get_property(d->mpv, "width", MPV_FORMAT_INT64, &width) < 0
+        || libmpv().mpv_get_property(d->mpv, "height", MPV_FORMAT_INT64, &height) < 0 || width <= 0 || height <= 0)
         return {};
     return QSize(int(width), int(height));
 }
@@ -509,7 +507,7 @@ void MoviePlayer::setCurrentPlaybackRate(double rate)
     if (std::isnan(rate) || rate <= 0)
         return;
     m_rate = rate;
-    mpv_set_property(d->mpv, "speed", MPV_FORMAT_DOUBLE, &m_rate);
+    libmpv().mpv_set_property(d->mpv, "speed", MPV_FORMAT_DOUBLE, &m_rate);
 }
 
 void MoviePlayer::setCurrentPlaybackTime(double seconds)
@@ -528,7 +526,7 @@ void MoviePlayer::setCurrentPlaybackTime(double seconds)
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char* args[] = {"seek", target.constData(), "absolute+exact", nullptr};
     const uint64_t reply = ++d->lastReply;
-    if (mpv_command_async(d->mpv, reply, args) >= 0) {
+    if (libmpv().mpv_command_async(d->mpv, reply, args) >= 0) {
         d->seekReply = reply;
         d->restartFrom = seconds;
         m_seeking = true;
@@ -553,9 +551,9 @@ void MoviePlayer::setScalingMode(MovieScalingMode mode)
 void MoviePlayer::applyScalingMode()
 {
     const bool stretch = m_scalingMode == MovieScalingMode::Fill;
-    mpv_set_property_string(d->mpv, "keepaspect", stretch ? "no" : "yes");
-    mpv_set_property_string(d->mpv, "panscan", m_scalingMode == MovieScalingMode::AspectFill ? "1.0" : "0.0");
-    mpv_set_property_string(d->mpv, "video-unscaled", m_scalingMode == MovieScalingMode::None ? "yes" : "no");
+    libmpv().mpv_set_property_string(d->mpv, "keepaspect", stretch ? "no" : "yes");
+    libmpv().mpv_set_property_string(d->mpv, "panscan", m_scalingMode == MovieScalingMode::AspectFill ? "1.0" : "0.0");
+    libmpv().mpv_set_property_string(d->mpv, "video-unscaled", m_scalingMode == MovieScalingMode::None ? "yes" : "no");
 }
 
 // --- volume ---
@@ -575,7 +573,7 @@ void MoviePlayer::setApplicationVolume(double volume)
 void MoviePlayer::applyVolume()
 {
     double percent = volumeSetting() * 100.0;
-    mpv_set_property(d->mpv, "volume", MPV_FORMAT_DOUBLE, &percent);
+    libmpv().mpv_set_property(d->mpv, "volume", MPV_FORMAT_DOUBLE, &percent);
 }
 
 // --- access log ---
@@ -589,7 +587,7 @@ MovieAccessLog MoviePlayer::accessLog() const
         if (d->watchStart >= 0)
             current.durationWatched += nowSeconds() - d->watchStart;
         int64_t dropped = 0;
-        if (mpv_get_property(d->mpv, "frame-drop-count", MPV_FORMAT_INT64, &dropped) >= 0)
+        if (libmpv().mpv_get_property(d->mpv, "frame-drop-count", MPV_FORMAT_INT64, &dropped) >= 0)
             current.numberOfDroppedVideoFrames = int(dropped);
     }
     for (const MovieAccessLogEvent& event : log.events)
@@ -610,7 +608,7 @@ void MoviePlayer::handleEvents()
     // A notification handler may destroy this player: stop when it is gone.
     const GuardRef alive = guard().ref();
     while (alive.alive()) {
-        mpv_event* event = mpv_wait_event(d->mpv, 0);
+        mpv_event* event = libmpv().mpv_wait_event(d->mpv, 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
@@ -657,7 +655,7 @@ void MoviePlayer::handleEvent(const mpv_event& event)
                 finishLoad(MovieFinishReason::PlaybackEnded, QString());
             break;
         case MPV_END_FILE_REASON_ERROR:
-            finishLoad(MovieFinishReason::PlaybackError, QString::fromUtf8(mpv_error_string(end->error)));
+            finishLoad(MovieFinishReason::PlaybackError, QString::fromUtf8(libmpv().mpv_error_string(end->error)));
             break;
         case MPV_END_FILE_REASON_REDIRECT:
             // The address was a list: follow the entry that replaces it.
@@ -683,7 +681,7 @@ void MoviePlayer::handleEvent(const mpv_event& event)
         // libmpv tells of a property only when it changes: a file as long as
         // the one before brings no duration event, so read it here.
         double duration = 0;
-        if (mpv_get_property(d->mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0)
+        if (libmpv().mpv_get_property(d->mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0)
             setDuration(duration);
         if (m_pendingSeek >= 0) {
             const double target = m_pendingSeek;
@@ -724,7 +722,7 @@ void MoviePlayer::handlePropertyChange(const mpv_event_property& property)
     } else if (qstrcmp(property.name, "demuxer-cache-time") == 0) {
         m_cacheTime = std::max(0.0, *static_cast<double*>(property.data));
         mpv_node state;
-        if (mpv_get_property(d->mpv, "demuxer-cache-state", MPV_FORMAT_NODE, &state) >= 0) {
+        if (libmpv().mpv_get_property(d->mpv, "demuxer-cache-state", MPV_FORMAT_NODE, &state) >= 0) {
             if (state.format == MPV_FORMAT_NODE_MAP)
                 for (int i = 0; i < state.u.list->num; ++i)
                     if (qstrcmp(state.u.list->keys[i], "total-bytes") == 0
@@ -732,7 +730,7 @@ void MoviePlayer::handlePropertyChange(const mpv_event_property& property)
                         if (MovieAccessLogEvent* event = d->currentEvent(m_loading))
                             event->numberOfBytesTransferred =
                                 std::max<qint64>(event->numberOfBytesTransferred, state.u.list->values[i].u.int64);
-            mpv_free_node_contents(&state);
+            libmpv().mpv_free_node_contents(&state);
         }
     } else if (qstrcmp(property.name, "paused-for-cache") == 0) {
         const bool stalled = *static_cast<int*>(property.data) != 0;
@@ -758,11 +756,11 @@ bool MoviePlayer::hasDataAhead() const
 {
     constexpr double kMoreThanTheDecodersHold = 1.0;
     double position = 0;
-    if (mpv_get_property(d->mpv, "time-pos", MPV_FORMAT_DOUBLE, &position) >= 0
+    if (libmpv().mpv_get_property(d->mpv, "time-pos", MPV_FORMAT_DOUBLE, &position) >= 0
         && position - d->restartFrom > kMoreThanTheDecodersHold)
         return true;
     mpv_node state;
-    if (mpv_get_property(d->mpv, "demuxer-cache-state", MPV_FORMAT_NODE, &state) < 0)
+    if (libmpv().mpv_get_property(d->mpv, "demuxer-cache-state", MPV_FORMAT_NODE, &state) < 0)
         return true; // not a cached stream (a local file)
     bool eof = false;
     double ahead = 0;
@@ -774,7 +772,7 @@ bool MoviePlayer::hasDataAhead() const
             else if (qstrcmp(state.u.list->keys[i], "cache-duration") == 0 && value.format == MPV_FORMAT_DOUBLE)
                 ahead = value.u.double_;
         }
-    mpv_free_node_contents(&state);
+    libmpv().mpv_free_node_contents(&state);
     return !eof || ahead > 0.05;
 }
 

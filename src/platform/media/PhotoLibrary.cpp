@@ -1,17 +1,11 @@
 #include "platform/media/PhotoLibrary.h"
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/media/FfmpegFunctions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
 
 #include <memory>
 
@@ -29,32 +23,32 @@ bool photoLibraryIsVideoName(const QString& name)
 }
 
 struct PhotoLibraryFormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const { ffmpeg().avformat_close_input(&context); }
 };
 using PhotoLibraryFormat = std::unique_ptr<AVFormatContext, PhotoLibraryFormatCloser>;
 
 PhotoLibraryFormat photoLibraryOpen(const QString& path)
 {
     AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    if (ffmpeg().avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
         return nullptr;
     PhotoLibraryFormat format(context);
-    if (avformat_find_stream_info(context, nullptr) < 0)
+    if (ffmpeg().avformat_find_stream_info(context, nullptr) < 0)
         return nullptr;
     return format;
 }
 
 struct PhotoLibraryCodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { ffmpeg().avcodec_free_context(&c); }
 };
 struct PhotoLibraryFrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { ffmpeg().av_frame_free(&f); }
 };
 struct PhotoLibraryPacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { ffmpeg().av_packet_free(&p); }
 };
 struct PhotoLibraryScaleFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
+    void operator()(SwsContext* s) const { ffmpeg().sws_freeContext(s); }
 };
 
 } // namespace
@@ -150,47 +144,47 @@ QImage PhotoLibrary::thumbnailOfFile(const QString& path, const QSize& box, doub
     if (!format)
         return {};
     const AVCodec* decoder = nullptr;
-    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    const int index = ffmpeg().av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (index < 0 || !decoder)
         return {};
-    std::unique_ptr<AVCodecContext, PhotoLibraryCodecFree> codec(avcodec_alloc_context3(decoder));
-    if (!codec || avcodec_parameters_to_context(codec.get(), format->streams[index]->codecpar) < 0
-        || avcodec_open2(codec.get(), decoder, nullptr) < 0)
+    std::unique_ptr<AVCodecContext, PhotoLibraryCodecFree> codec(ffmpeg().avcodec_alloc_context3(decoder));
+    if (!codec || ffmpeg().avcodec_parameters_to_context(codec.get(), format->streams[index]->codecpar) < 0
+        || ffmpeg().avcodec_open2(codec.get(), decoder, nullptr) < 0)
         return {};
-    std::unique_ptr<AVPacket, PhotoLibraryPacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, PhotoLibraryFrameFree> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, PhotoLibraryPacketFree> packet(ffmpeg().av_packet_alloc());
+    std::unique_ptr<AVFrame, PhotoLibraryFrameFree> frame(ffmpeg().av_frame_alloc());
     // A later picture: from the key frame before it, decoded up to it; the
     // last picture decoded stands when the video ends first.
     const AVRational timeBase = format->streams[index]->time_base;
-    std::unique_ptr<AVFrame, PhotoLibraryFrameFree> last(av_frame_alloc());
+    std::unique_ptr<AVFrame, PhotoLibraryFrameFree> last(ffmpeg().av_frame_alloc());
     bool haveLast = false;
     if (atSeconds > 0 && timeBase.num > 0)
-        av_seek_frame(format.get(), index, int64_t(atSeconds * timeBase.den / timeBase.num), AVSEEK_FLAG_BACKWARD);
+        ffmpeg().av_seek_frame(format.get(), index, int64_t(atSeconds * timeBase.den / timeBase.num), AVSEEK_FLAG_BACKWARD);
     bool decoded = false;
     bool flushed = false;
     while (!decoded) {
-        int read = av_read_frame(format.get(), packet.get());
+        int read = ffmpeg().av_read_frame(format.get(), packet.get());
         if (read < 0) {
             // Drain what the decoder holds; its end answers AVERROR_EOF below.
             if (!flushed)
-                avcodec_send_packet(codec.get(), nullptr);
+                ffmpeg().avcodec_send_packet(codec.get(), nullptr);
             flushed = true;
         } else {
             const bool ours = packet->stream_index == index;
             if (ours)
-                avcodec_send_packet(codec.get(), packet.get());
-            av_packet_unref(packet.get());
+                ffmpeg().avcodec_send_packet(codec.get(), packet.get());
+            ffmpeg().av_packet_unref(packet.get());
             if (!ours)
                 continue;
         }
-        const int got = avcodec_receive_frame(codec.get(), frame.get());
+        const int got = ffmpeg().avcodec_receive_frame(codec.get(), frame.get());
         if (got == 0) {
             const int64_t pts = frame->best_effort_timestamp;
             if (atSeconds <= 0 || pts == AV_NOPTS_VALUE || pts * av_q2d(timeBase) + 0.001 >= atSeconds) {
                 decoded = true;
             } else {
-                av_frame_unref(last.get());
-                av_frame_move_ref(last.get(), frame.get());
+                ffmpeg().av_frame_unref(last.get());
+                ffmpeg().av_frame_move_ref(last.get(), frame.get());
                 haveLast = true;
             }
         } else if (got != AVERROR(EAGAIN)) {
@@ -198,22 +192,22 @@ QImage PhotoLibrary::thumbnailOfFile(const QString& path, const QSize& box, doub
         }
     }
     if (!decoded && haveLast) {
-        av_frame_unref(frame.get());
-        av_frame_move_ref(frame.get(), last.get());
+        ffmpeg().av_frame_unref(frame.get());
+        ffmpeg().av_frame_move_ref(frame.get(), last.get());
         decoded = true;
     }
     if (!decoded || frame->width <= 0 || frame->height <= 0)
         return {};
     const QSize size = QSize(frame->width, frame->height).scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     std::unique_ptr<SwsContext, PhotoLibraryScaleFree> scale(
-        sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), size.width(), size.height(),
+        ffmpeg().sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), size.width(), size.height(),
                        AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scale)
         return {};
     QImage image(size, QImage::Format_RGB888);
     uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(scale.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+    ffmpeg().sws_scale(scale.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
     return image;
 }
 

@@ -224,7 +224,7 @@ TEST_F(FavouritesTest, ListLocalCopyAndOfflineFirstPage)
 
 TEST_F(FavouritesTest, AFirstPageBelongsToTheAccountThatAskedForIt)
 {
-    sample::usercenter::addAccount({"10086002", "second@example.com", "pw2", "tok-second", "second"});
+    sample::usercenter::addAccount({"10086002", "second@example.com", "pw2", "tok-second", "second", 1, false, ""});
     login();
     sample::favourites::setFavourites(kFavouritesViewer.toStdString(), {{7, 0, 70, "专辑七"}});
     const QString secondCopy = UserCenterFavouriteManager::localCopyPath("second@example.com");
