@@ -133,6 +133,11 @@ SampleService::SampleService(std::string dataDir) : d(std::make_unique<Impl>())
     // allow; the library's own 5, announced as "max=5", is too few for the
     // HTTP client to reuse a connection at all.
     d->server.set_keep_alive_max_count(100);
+    // A kept connection waits 1 s for its next request (the library's own 5 s
+    // made every stop of the service wait that long for a client's idle
+    // connection); the answers announce it, so the client lets go of a kept
+    // connection before the service does.
+    d->server.set_keep_alive_timeout(1);
 }
 
 SampleService::~SampleService()
