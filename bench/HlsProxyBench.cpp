@@ -86,6 +86,28 @@
 //     downloads one segment at a time, as the direct client does, so it
 //     cannot pass it); first segment 2.26 -> 2.47 of direct (50 ms)
 //     within the spread; processor time 2.10 -> 2.18 of direct.
+//
+// The first frame through the proxy (bench_playback_start, eight starts a
+// run, origin 40 ms a request): its mean of about 640 ms against about
+// 290 ms direct was no fixed cost per start. With the player's own log and
+// the system calls timed, seven starts of eight took 290 to 330 ms from the
+// player's load to its first frame through the proxy, as direct ones did;
+// one start in eight waited about 2.6 s for its first segment. The origin,
+// like any server of the same library, keeps 8 connection threads and
+// announces "Keep-Alive: timeout=5, max=5", too few exchanges for the HTTP
+// client to reuse a connection, so each request opened a new one, but the
+// transport kept the old one open and idle, holding one of the origin's
+// threads for its 5 s. Every start's playlist download left one such
+// connection, and the eighth start within 5 s found no thread free until
+// the oldest timed out. The HTTP client now closes a connection it will not
+// take again at the end of its exchange. What the player sees otherwise
+// differs in ways it does not act on: the proxy answers a ranged request
+// with 200 and a Content-Range (the origin with 206), names its playlist
+// "application/x-mpegURL" and its segments without an extension; the player
+// takes the same demuxer and the same requests both ways (the playlist
+// twice, each with "Connection: close", then each segment together with the
+// next one on new connections); on a quiet machine the playlist opened
+// 51 ms after the player asked through the proxy, 49 ms directly.
 #include "modules/VideoStreaming/QVVideoService.h"
 #include "modules/VideoStreaming/VideoStreaming.h"
 #include "platform/foundation/AppFolders.h"
