@@ -108,6 +108,20 @@
 // twice, each with "Connection: close", then each segment together with the
 // next one on new connections); on a quiet machine the playlist opened
 // 51 ms after the player asked through the proxy, 49 ms directly.
+//
+// Paired runs of main and this change, alternated, load average 28 to 43
+// (so every figure swings): first frame proxy/direct per run 0.64 to 0.83
+// after, 0.58 to 0.86 before (direct is the slower one under such load;
+// after, the slowest proxy start of 48 took 1.5 s, none waited 2.6 s);
+// this benchmark with 120 segments, six runs each: network origin
+// throughput proxy/direct median 0.92 after, 0.93 before; first segment
+// 1.30 of direct after, 1.5 before; processor time 2.8 of direct after,
+// 2.2 before; loopback proxy run 345 ms after, 166 ms before in those
+// runs, but 254 ms after and 242 ms before when the loopback origin ran
+// alone (six runs each; 82 and 87 ms with 40 segments), so within the
+// noise. The whole loopback-only process took 0.65 of before (0.49 with
+// 40 segments): the old one waited about 5 s at its end for origin threads
+// held by idle connections.
 #include "modules/VideoStreaming/QVVideoService.h"
 #include "modules/VideoStreaming/VideoStreaming.h"
 #include "platform/foundation/AppFolders.h"
