@@ -86,6 +86,42 @@
 //     downloads one segment at a time, as the direct client does, so it
 //     cannot pass it); first segment 2.26 -> 2.47 of direct (50 ms)
 //     within the spread; processor time 2.10 -> 2.18 of direct.
+//
+// The first frame through the proxy (bench_playback_start, eight starts a
+// run, origin 40 ms a request): its mean of about 640 ms against about
+// 290 ms direct was no fixed cost per start. With the player's own log and
+// the system calls timed, seven starts of eight took 290 to 330 ms from the
+// player's load to its first frame through the proxy, as direct ones did;
+// one start in eight waited about 2.6 s for its first segment. The origin,
+// like any server of the same library, keeps 8 connection threads and
+// announces "Keep-Alive: timeout=5, max=5", too few exchanges for the HTTP
+// client to reuse a connection, so each request opened a new one, but the
+// transport kept the old one open and idle, holding one of the origin's
+// threads for its 5 s. Every start's playlist download left one such
+// connection, and the eighth start within 5 s found no thread free until
+// the oldest timed out. The HTTP client now closes a connection it will not
+// take again at the end of its exchange. What the player sees otherwise
+// differs in ways it does not act on: the proxy answers a ranged request
+// with 200 and a Content-Range (the origin with 206), names its playlist
+// "application/x-mpegURL" and its segments without an extension; the player
+// takes the same demuxer and the same requests both ways (the playlist
+// twice, each with "Connection: close", then each segment together with the
+// next one on new connections); on a quiet machine the playlist opened
+// 51 ms after the player asked through the proxy, 49 ms directly.
+//
+// Paired runs of main and this change, alternated, load average 28 to 43
+// (so every figure swings): first frame proxy/direct per run 0.64 to 0.83
+// after, 0.58 to 0.86 before (direct is the slower one under such load;
+// after, the slowest proxy start of 48 took 1.5 s, none waited 2.6 s);
+// this benchmark with 120 segments, six runs each: network origin
+// throughput proxy/direct median 0.92 after, 0.93 before; first segment
+// 1.30 of direct after, 1.5 before; processor time 2.8 of direct after,
+// 2.2 before; loopback proxy run 345 ms after, 166 ms before in those
+// runs, but 254 ms after and 242 ms before when the loopback origin ran
+// alone (six runs each; 82 and 87 ms with 40 segments), so within the
+// noise. The whole loopback-only process took 0.65 of before (0.49 with
+// 40 segments): the old one waited about 5 s at its end for origin threads
+// held by idle connections.
 #include "modules/VideoStreaming/QVVideoService.h"
 #include "modules/VideoStreaming/VideoStreaming.h"
 #include "platform/foundation/AppFolders.h"

@@ -27,11 +27,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,8 @@ int g_originDelayMs = 40;
 std::string g_directURL;
 int g_vid = 1000;
 std::map<std::string, double> g_seconds;
+// Every iteration's time: a single slow start hides in a mean.
+std::map<std::string, std::vector<double>> g_samples;
 
 // Seconds from `start` until playback of the address it answers runs.
 template <class Start>
@@ -97,6 +101,7 @@ void run(benchmark::State& state, const std::string& name, Start start)
         }
         state.SetIterationTime(seconds);
         total += seconds;
+        g_samples[name].push_back(seconds);
     }
     if (state.iterations() > 0)
         g_seconds[name] = total / double(state.iterations());
@@ -160,8 +165,17 @@ int main(int argc, char** argv)
     VideoStreaming::resetForTesting();
     originLoop.stop();
 
-    if (g_seconds.count("direct") && g_seconds.count("proxy") && g_seconds["direct"] > 0)
+    if (g_seconds.count("direct") && g_seconds.count("proxy") && g_seconds["direct"] > 0) {
         std::printf("\nfirst frame: direct %.1f ms, proxy %.1f ms, ratio proxy/direct %.2f (goal <= 1.10)\n",
                     g_seconds["direct"] * 1000, g_seconds["proxy"] * 1000, g_seconds["proxy"] / g_seconds["direct"]);
+        for (const char* name : {"direct", "proxy"}) {
+            std::vector<double> times = g_samples[name];
+            if (times.empty())
+                continue;
+            std::sort(times.begin(), times.end());
+            std::printf("%s: min %.1f ms, median %.1f ms, max %.1f ms\n", name, times.front() * 1000,
+                        times[times.size() / 2] * 1000, times.back() * 1000);
+        }
+    }
     return 0;
 }

@@ -168,6 +168,12 @@ int ScriptedHttpServer::requestCount(const std::string& method, const std::strin
     }));
 }
 
+int ScriptedHttpServer::openConnectionCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_openFds.size());
+}
+
 void ScriptedHttpServer::acceptLoop()
 {
     while (!m_stopping) {

@@ -61,6 +61,8 @@ public:
     // The requests of that method, only those for `target` when one is given.
     int requestCount(const std::string& method, const std::string& target = {}) const;
     int connectionCount() const { return m_connections.load(); }
+    // Connections accepted and not closed yet.
+    int openConnectionCount() const;
 
 private:
     void acceptLoop();

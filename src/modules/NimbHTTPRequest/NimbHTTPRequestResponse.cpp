@@ -61,6 +61,26 @@ KeepAliveNumber keepAliveNumber(QStringView text, QLatin1StringView key, qsizety
 
 } // namespace
 
+bool nimbAnswerAllowsConnectionReuse(const QString& version, const NimbHeaders& headers, double* timeout)
+{
+    const QString connection = headers.value(QStringLiteral("Connection")).toLower();
+    if ((version == QLatin1String("HTTP/1.0") && connection != QLatin1String("keep-alive"))
+        || connection == QLatin1String("close"))
+        return false;
+    const QString keepAlive = headers.value(QStringLiteral("Keep-Alive"));
+    if (keepAlive.isEmpty())
+        return true;
+    // "timeout=N", then "max=M" after it (anywhere when there is no
+    // time-out): reused when more than 5 exchanges are left.
+    const auto seconds = keepAliveNumber(keepAlive, QLatin1StringView("timeout="), 0);
+    const auto max = keepAliveNumber(keepAlive, QLatin1StringView("max="), seconds.found() ? seconds.end : 0);
+    if (!max.found() || max.digits.toInt() <= 5)
+        return false;
+    if (timeout)
+        *timeout = seconds.digits.toDouble();
+    return true;
+}
+
 bool NimbHTTPRequest::isResponseCompressed() const
 {
     std::lock_guard lock(m_cancelledLock);
@@ -223,23 +243,11 @@ bool NimbHTTPRequest::readResponseHeaders()
     }
 
     if (m_settings.exchange.shouldAttemptPersistentConnection) {
-        const QString connection = m_responseHeaders.value(QStringLiteral("Connection")).toLower();
-        const QString version = m_readStream->httpVersion();
-        if ((version != QLatin1String("HTTP/1.0") || connection == QLatin1String("keep-alive"))
-            && connection != QLatin1String("close")) {
-            const QString keepAlive = m_responseHeaders.value(QStringLiteral("Keep-Alive"));
-            if (!keepAlive.isEmpty()) {
-                // "timeout=N", then "max=M" after it (anywhere when there is
-                // no time-out): reused when more than 5 exchanges are left.
-                const auto timeout = keepAliveNumber(keepAlive, QLatin1StringView("timeout="), 0);
-                const auto max = keepAliveNumber(keepAlive, QLatin1StringView("max="), timeout.found() ? timeout.end : 0);
-                if (max.found() && max.digits.toInt() > 5) {
-                    m_connectionCanBeReused = true;
-                    m_settings.exchange.persistentConnectionTimeoutSeconds = timeout.digits.toDouble();
-                }
-            } else {
-                m_connectionCanBeReused = true;
-            }
+        double timeout = -1;
+        if (nimbAnswerAllowsConnectionReuse(m_readStream->httpVersion(), m_responseHeaders, &timeout)) {
+            m_connectionCanBeReused = true;
+            if (timeout >= 0)
+                m_settings.exchange.persistentConnectionTimeoutSeconds = timeout;
         }
     }
 

@@ -18,6 +18,11 @@ struct NimbHTTPRequest::Connection {
 };
 
 NimbError nimbSharedError(int code);
+// Whether an answer lets the client reuse its connection: HTTP/1.1 (or
+// HTTP/1.0 with "Connection: keep-alive") without "Connection: close", and
+// a "Keep-Alive" header, when there is one, that allows more than 5 further
+// exchanges; `timeout` gets that header's time-out when it has one.
+bool nimbAnswerAllowsConnectionReuse(const QString& version, const NimbHeaders& headers, double* timeout = nullptr);
 // The request thread's loop, its thread started if it is not running.
 platform::net::HttpStreamLoop& nimbRequestThreadLoop();
 // Stops and joins the request thread (it starts again on the next use).

@@ -316,6 +316,12 @@ void NimbHTTPRequest::startRequest()
         }
         message.attemptPersistentConnection = m_settings.exchange.shouldAttemptPersistentConnection;
         message.freshConnection = fresh;
+        // A connection the answer does not let this client reuse is closed
+        // at the end of the exchange rather than kept idle.
+        if (message.attemptPersistentConnection)
+            message.keepsConnection = [](const platform::net::HttpResponseHead& head) {
+                return nimbAnswerAllowsConnectionReuse(head.version, head.headers);
+            };
     }
 
     m_readStream = std::make_unique<HttpStream>(message);

@@ -382,7 +382,11 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* s = static_cast<HttpStream::State*>(user);
     const size_t length = size * count;
+    const bool wasComplete = s->head.complete;
     s->head.addLine(data, qsizetype(length));
+    // The transport reads this when the exchange is done.
+    if (!wasComplete && s->head.complete && s->message.keepsConnection && !s->message.keepsConnection(s->head))
+        curl_easy_setopt(s->easy, CURLOPT_FORBID_REUSE, 1L);
     return length;
 }
 

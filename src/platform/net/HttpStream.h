@@ -93,6 +93,13 @@ struct HttpStreamMessage {
     bool attemptPersistentConnection = true;
     // Open a new connection even when an idle one could be reused.
     bool freshConnection = false;
+    // Asked on the loop's thread as soon as the answer's head is complete
+    // (before the exchange ends) whether a persistent connection is kept
+    // after this exchange; false closes it at the end. A connection the
+    // client will never take again, left open and idle, would hold one of
+    // the peer's connection threads until the peer times it out. Unset:
+    // kept when the transport may keep it.
+    std::function<bool(const HttpResponseHead&)> keepsConnection;
 };
 
 struct HttpStreamError {

@@ -369,6 +369,29 @@ TEST(NimbHTTPRequestConnections, KeepAliveHeaderDecidesReuse)
     }
 }
 
+TEST(NimbHTTPRequestConnections, AConnectionTheClientWillNotTakeAgainIsClosedAtTheEnd)
+{
+    // The server promises too few more requests on each connection for the
+    // client to reuse it: every request opens a connection, and none may be
+    // left open and idle (each would hold one of the server's threads).
+    ScriptedHttpServer server;
+    server.setHandler([](const RecordedRequest&) {
+        ScriptedResponse r;
+        r.headers = {{"Keep-Alive", "timeout=5, max=5"}};
+        r.body = "ok";
+        return r;
+    });
+    for (int i = 0; i < 3; ++i) {
+        auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/" + std::to_string(i))));
+        request->startSynchronous();
+        EXPECT_FALSE(request->error().isValid());
+        EXPECT_FALSE(request->connectionCanBeReused());
+    }
+    EXPECT_EQ(server.connectionCount(), 3);
+    EXPECT_TRUE(testing_support::runUntil([&] { return server.openConnectionCount() == 0; }))
+        << server.openConnectionCount() << " connections left open";
+}
+
 namespace {
 
 // Confirms redirects itself and takes the body as it arrives.
