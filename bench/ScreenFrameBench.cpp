@@ -78,6 +78,7 @@ public:
     long long pixels = 0;
     double lastPaintMs = 0;
     double allPaintsMs = 0;
+    long long largest = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -85,8 +86,11 @@ protected:
         if (event->type() != QEvent::Paint || m_delivering)
             return QObject::eventFilter(watched, event);
         ++paints;
+        long long area = 0;
         for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
-            pixels += 1LL * r.width() * r.height();
+            area += 1LL * r.width() * r.height();
+        pixels += area;
+        largest = std::max(largest, area);
         QElapsedTimer t;
         t.start();
         m_delivering = true;
@@ -157,12 +161,16 @@ void restRounds(const char* what, PaintCounter& counter, const FocusScrollView* 
     for (int round = 1; round <= g_rounds; ++round) {
         const int paints = counter.paints;
         const double paintsMs = counter.allPaintsMs;
+        const long long pixels = counter.pixels;
+        counter.largest = 0;
         const int item = carousel ? carousel->selectedIndex() : 0;
         const double before = processSeconds();
         spin(g_rest);
         const double used = processSeconds() - before;
-        std::printf("at rest, %s, round %d: %.4f of a core (%.3f s of processor in %.0f s), %d paints (%.0f ms)",
-                    what, round, used / g_rest, used, g_rest, counter.paints - paints, counter.allPaintsMs - paintsMs);
+        std::printf("at rest, %s, round %d: %.4f of a core (%.3f s of processor in %.0f s), %d paints (%.0f ms, "
+                    "%lld pixels, the largest %lld)",
+                    what, round, used / g_rest, used, g_rest, counter.paints - paints, counter.allPaintsMs - paintsMs,
+                    counter.pixels - pixels, counter.largest);
         if (carousel && carousel->itemCount() > 0)
             std::printf(", %d carousel steps",
                         (carousel->selectedIndex() - item + carousel->itemCount()) % carousel->itemCount());

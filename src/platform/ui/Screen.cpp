@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewInternals.h"
 #include "platform/ui/Window.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <typeinfo>
 
 namespace platform::ui {
 
@@ -728,7 +730,14 @@ bool Screen::drawnAbove(const View* scrollView, const Rect& area, std::vector<Re
             above.push_back(painted);
             return;
         }
-        const View::OwnDrawing own = view->ownDrawing();
+        // A plain button without a background picture or glow draws its
+        // background only (its title and picture are views of their own).
+        const auto* button = typeid(*view) == typeid(Button) ? static_cast<const Button*>(view) : nullptr;
+        const View::OwnDrawing own =
+            button && button->buttonType() == ButtonType::Custom && button->currentBackgroundImage().isNull()
+                    && !(button->showsTouchWhenHighlighted() && button->isHighlighted())
+                ? view->backgroundDrawing()
+                : view->ownDrawing();
         const auto* picture = qobject_cast<const ImageView*>(view);
         if (own == View::OwnDrawing::OneColour || own == View::OwnDrawing::OneOpaqueColour) {
             const Rect drawn = boundsRectOnScreen(view, view->presentationBounds());
