@@ -14,14 +14,20 @@
 //    scrolled pixels are moved, not painted);
 // and the processor time of the whole process over --rest seconds left
 // alone, with the update alert open and after it is answered, as a fraction
-// of one core, for --rounds rounds each. The machine's other load shows in
+// of one core, for --rounds rounds each.
+// Then the same rest on the screen the client itself shows first, the home
+// page with its focus carousel (which steps every 5 s, so that 10 s hold two
+// steps), started as the executable starts it (ClientStartup), in a process
+// of its own (--home runs only that part). The machine's other load shows in
 // all of these: read them from a quiet machine, or as a spread over runs.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMB_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_screen_frame
-//   build-bench/bench/bench_screen_frame [--frames=20] [--rest=10] [--rounds=3]
+//   build-bench/bench/bench_screen_frame [--frames=20] [--rest=10] [--rounds=3] [--home]
 #include "AppNeighbours.h"
 #include "Class/Controller/viewController/BaseControl.h"
+#include "Class/View/OtherViews/FocusScrollView.h"
+#include "ClientStartup.h"
 #include "Class/View/VideoViews/VideoPosterView.h"
 #include "QViPadAppDelegate.h"
 #include "SampleService.h"
@@ -39,6 +45,7 @@
 #include <QEventLoop>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -61,6 +68,7 @@ constexpr double kFrameMs = 1000.0 / 60;
 int g_frames = 20;
 double g_rest = 10;
 int g_rounds = 3;
+bool g_homeOnly = false;
 
 // Counts the paints of the screen's surface, the pixels they covered and
 // the time the last one took (it delivers the paint itself to time it).
@@ -69,6 +77,8 @@ public:
     int paints = 0;
     long long pixels = 0;
     double lastPaintMs = 0;
+    double allPaintsMs = 0;
+    long long largest = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -76,14 +86,18 @@ protected:
         if (event->type() != QEvent::Paint || m_delivering)
             return QObject::eventFilter(watched, event);
         ++paints;
+        long long area = 0;
         for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
-            pixels += 1LL * r.width() * r.height();
+            area += 1LL * r.width() * r.height();
+        pixels += area;
+        largest = std::max(largest, area);
         QElapsedTimer t;
         t.start();
         m_delivering = true;
         QCoreApplication::sendEvent(watched, event);
         m_delivering = false;
         lastPaintMs = double(t.nsecsElapsed()) / 1e6;
+        allPaintsMs += lastPaintMs;
         return true;
     }
 
@@ -141,15 +155,26 @@ BaseControl* channelPage()
     return nullptr;
 }
 
-void restRounds(const char* what, PaintCounter& counter)
+// With a carousel, the steps it made in each round are printed too.
+void restRounds(const char* what, PaintCounter& counter, const FocusScrollView* carousel = nullptr)
 {
     for (int round = 1; round <= g_rounds; ++round) {
         const int paints = counter.paints;
+        const double paintsMs = counter.allPaintsMs;
+        const long long pixels = counter.pixels;
+        counter.largest = 0;
+        const int item = carousel ? carousel->selectedIndex() : 0;
         const double before = processSeconds();
         spin(g_rest);
         const double used = processSeconds() - before;
-        std::printf("at rest, %s, round %d: %.4f of a core (%.3f s of processor in %.0f s), %d paints\n", what, round,
-                    used / g_rest, used, g_rest, counter.paints - paints);
+        std::printf("at rest, %s, round %d: %.4f of a core (%.3f s of processor in %.0f s), %d paints (%.0f ms, "
+                    "%lld pixels, the largest %lld)",
+                    what, round, used / g_rest, used, g_rest, counter.paints - paints, counter.allPaintsMs - paintsMs,
+                    counter.pixels - pixels, counter.largest);
+        if (carousel && carousel->itemCount() > 0)
+            std::printf(", %d carousel steps",
+                        (carousel->selectedIndex() - item + carousel->itemCount()) % carousel->itemCount());
+        std::printf("\n");
     }
 }
 
@@ -277,7 +302,56 @@ void parseArguments(int argc, char** argv)
             g_rest = std::max(1.0, std::atof(argv[i] + 7));
         else if (!std::strncmp(argv[i], "--rounds=", 9))
             g_rounds = std::max(1, std::atoi(argv[i] + 9));
+        else if (!std::strcmp(argv[i], "--home"))
+            g_homeOnly = true;
     }
+}
+
+// The home page's rest, in this process: the client started as its
+// executable starts it, against the sample service.
+int homePageRest(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("NIMB_HOME", home.path().toUtf8());
+    sample::SampleService service;
+    if (!service.start()) {
+        std::fprintf(stderr, "the sample service did not start\n");
+        return 1;
+    }
+    qputenv("NIMB_SERVICE_URL", QByteArray::fromStdString(service.baseUrl()));
+    QApplication app(argc, argv);
+    ClientStartup client;
+    client.start();
+
+    QWidget* surface = Screen::mainScreen()->surface();
+    PaintCounter counter;
+    surface->installEventFilter(&counter);
+    FocusScrollView* carousel = nullptr;
+    const bool stepping = spinUntil(
+        [&] {
+            for (FocusScrollView* view : uitest::findViews<FocusScrollView>())
+                if (uitest::isShown(view) && !view->focusVideoArray().isEmpty() && view->isAutoScrolling())
+                    carousel = view;
+            return carousel != nullptr;
+        },
+        30);
+    Button* answer = nullptr;
+    spinUntil([&] { return (answer = uitest::findButtonWithTitle(QStringLiteral("3天内不再提醒"))); }, 10);
+    if (!stepping || !answer) {
+        std::fprintf(stderr, "the home page's carousel (%s) or the update alert (%s) did not come\n",
+                     stepping ? "yes" : "no", answer ? "yes" : "no");
+        return 1;
+    }
+    // The pictures arrive, the launch animations end.
+    spin(6);
+    std::printf("home page: %d focus items, update alert open\n", carousel->itemCount());
+    QPointer<FocusScrollView> shown(carousel);
+    restRounds("home page, update alert open", counter, shown.data());
+    uitest::tap(answer);
+    spin(2);
+    restRounds("home page, update alert answered", counter, shown.data());
+    client.stop();
+    return 0;
 }
 
 } // namespace
@@ -286,6 +360,8 @@ int main(int argc, char** argv)
 {
     parseArguments(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (g_homeOnly)
+        return homePageRest(argc, argv);
     QTemporaryDir home;
     qputenv("NIMB_HOME", home.path().toUtf8());
     sample::SampleService service;
@@ -335,5 +411,17 @@ int main(int argc, char** argv)
     delegate->joinCacheClearing();
     platform::shutdown::runAll(platform::shutdown::Network);
     delegate.reset();
+
+    // The home page in a process of its own: one process launches one client.
+    std::fflush(stdout);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    arguments << QStringLiteral("--home");
+    QProcess homePage;
+    homePage.setProcessChannelMode(QProcess::ForwardedChannels);
+    homePage.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!homePage.waitForFinished(int((2 * g_rounds * g_rest + 120) * 1000)) || homePage.exitCode() != 0) {
+        std::fprintf(stderr, "the home page's rest did not finish\n");
+        return 1;
+    }
     return 0;
 }

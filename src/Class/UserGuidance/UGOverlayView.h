@@ -40,6 +40,8 @@ public:
     void setOverlayName(const QString& name) { m_overlayName = name; }
 
     void willMoveToSuperview(platform::ui::View* newSuperview) override;
+    // It draws its dimming colour only (the picture and the button are views of their own).
+    OwnDrawing ownDrawing() const override { return backgroundDrawing(); }
     void layoutOverlayImageView();
     void dismissOverlay();
 

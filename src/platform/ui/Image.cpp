@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/ScaledImageCache.h"
+#include "platform/ui/ViewInternals.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -228,6 +229,45 @@ std::optional<QRgb> Image::oneColour() const
     if (memo.state.load() != 1)
         return std::nullopt;
     return memo.colour.load();
+}
+
+PictureAlpha pictureAlpha(const QImage& pixels)
+{
+    // Kept by the pixels' key, which changes with any change of them; a
+    // full memo starts again (a screen asks about the few pictures it moves under).
+    static std::mutex mutex;
+    static std::unordered_map<qint64, PictureAlpha> known;
+    const qint64 key = pixels.cacheKey();
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto it = known.find(key); it != known.end())
+            return it->second;
+    }
+    const QImage p = pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = p.width();
+    const int h = p.height();
+    PictureAlpha facts;
+    facts.opaque = !pixels.hasAlphaChannel();
+    if (!facts.opaque) {
+        facts.opaque = true;
+        int reach = -1;
+        for (int y = 0; y < h; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(p.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const int a = qAlpha(line[x]);
+                facts.opaque = facts.opaque && a == 255;
+                if (a != 0)
+                    reach = std::max(reach, std::min({x, y, w - 1 - x, h - 1 - y}));
+            }
+        }
+        if ((reach + 1) * 3 < std::min(w, h))
+            facts.edgeBand = reach + 1;
+    }
+    const std::lock_guard lock(mutex);
+    if (known.size() >= 256)
+        known.clear();
+    known.emplace(key, facts);
+    return facts;
 }
 
 namespace {

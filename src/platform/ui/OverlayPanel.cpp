@@ -19,6 +19,8 @@ namespace {
 class OverlayBackdrop : public Control {
 public:
     explicit OverlayBackdrop(const Rect& frame) : Control(frame) {}
+    // It draws its background colour and nothing else.
+    OwnDrawing ownDrawing() const override { return backgroundDrawing(); }
 };
 } // namespace
 

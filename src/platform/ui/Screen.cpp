@@ -4,6 +4,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ViewInternals.h"
 #include "platform/ui/Window.h"
 
@@ -19,6 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <typeinfo>
 
 namespace platform::ui {
 
@@ -558,6 +563,69 @@ bool screenIsWhole(double v)
 {
     return std::abs(v - std::round(v)) < 1e-6;
 }
+
+// The whole surface pixels within an area of the screen (points).
+QRect screenWholePixels(const Rect& area, double scale, QPointF offset)
+{
+    const QRectF pixels(offset.x() + area.x() * scale, offset.y() + area.y() * scale, area.width() * scale,
+                        area.height() * scale);
+    return QRect(QPoint(int(std::ceil(pixels.left() - 1e-6)), int(std::ceil(pixels.top() - 1e-6))),
+                 QPoint(int(std::floor(pixels.right() + 1e-6)) - 1, int(std::floor(pixels.bottom() + 1e-6)) - 1));
+}
+
+// The squares at the corners of a view's rounded clip (what is drawn there
+// depends on the distance to the corner), on the screen.
+void screenRoundedCorners(const View* view, std::vector<Rect>& corners)
+{
+    const Rect b = view->presentationBounds();
+    const double r = std::min({view->cornerRadius() + 1, b.width() / 2, b.height() / 2});
+    for (const Point corner : {Point(b.x(), b.y()), Point(b.maxX() - r, b.y()), Point(b.x(), b.maxY() - r),
+                               Point(b.maxX() - r, b.maxY() - r)})
+        corners.push_back(boundsRectOnScreen(view, Rect(corner, Size(r, r))));
+}
+
+bool screenFillsBounds(const ImageView* view)
+{
+    return view->contentMode() == ContentMode::ScaleToFill || view->contentMode() == ContentMode::Redraw;
+}
+
+// Whether an image view's picture, stretched over its bounds, covers them
+// with opaque pixels.
+bool screenPictureIsOpaque(const ImageView* view)
+{
+    const Image image = view->displayedImage();
+    return !image.isNull() && screenFillsBounds(view) && pictureAlpha(image.pixels()).opaque;
+}
+
+// The parts of an image view's bounds its picture draws on when it is a
+// frame (a clear middle): bands along the edges; none when it is not.
+std::optional<std::vector<Rect>> screenFrameParts(const ImageView* view)
+{
+    const Image image = view->displayedImage();
+    if (image.isNull() || view->isAnimating() || !screenFillsBounds(view))
+        return std::nullopt;
+    const int pixels = pictureAlpha(image.pixels()).edgeBand;
+    if (pixels < 0)
+        return std::nullopt;
+    // Caps that hold the band keep it as wide as in the picture; otherwise
+    // it grows as the picture is stretched. A point more for smooth scaling
+    // and for slice edges moved onto whole pixels.
+    const double band = pixels / image.scale();
+    const Rect b = view->bounds();
+    const Size own = image.size();
+    const EdgeInsets caps = image.capInsets();
+    const auto width = [&](double drawn, double ownSize, double capLow, double capHigh) {
+        const bool kept = image.isStretchable() && band <= capLow && band <= capHigh;
+        return band * (kept ? 1.0 : std::max(1.0, drawn / ownSize)) + 1;
+    };
+    const double x = width(b.width(), own.width, caps.left, caps.right);
+    const double y = width(b.height(), own.height, caps.top, caps.bottom);
+    if (2 * x >= b.width() || 2 * y >= b.height())
+        return std::nullopt;
+    return std::vector<Rect>{Rect(b.x(), b.y(), b.width(), y), Rect(b.x(), b.maxY() - y, b.width(), y),
+                             Rect(b.x(), b.y() + y, x, b.height() - 2 * y),
+                             Rect(b.maxX() - x, b.y() + y, x, b.height() - 2 * y)};
+}
 } // namespace
 
 bool Screen::coversOneColour(const View* view, const Rect& area, bool& opaque)
@@ -648,6 +716,49 @@ bool Screen::backdropIsOneColour(const View* scrollView, const Rect& area)
 
 bool Screen::drawnAbove(const View* scrollView, const Rect& area, std::vector<Rect>& above) const
 {
+    // What a view and its subviews draw over the area: all it paints, or
+    // only the parts its own drawing reaches (a frame picture's edges), and
+    // nothing of one colour laid over all of the area (a dimming layer
+    // looks the same over moved pixels as over painted ones).
+    std::function<void(const View*)> addDrawn = [&](const View* view) {
+        if (view->isHidden() || view->presentationAlpha() <= 0)
+            return;
+        const Rect painted = paintedRectOnScreen(view);
+        if (!screenOverlaps(screenWithMargin(painted), area))
+            return;
+        if (!view->presentationTransform().isIdentity() || view->m_transition || AnimationState::isRunning(view)) {
+            above.push_back(painted);
+            return;
+        }
+        // A plain button without a background picture or glow draws its
+        // background only (its title and picture are views of their own).
+        const auto* button = typeid(*view) == typeid(Button) ? static_cast<const Button*>(view) : nullptr;
+        const View::OwnDrawing own =
+            button && button->buttonType() == ButtonType::Custom && button->currentBackgroundImage().isNull()
+                    && !(button->showsTouchWhenHighlighted() && button->isHighlighted())
+                ? view->backgroundDrawing()
+                : view->ownDrawing();
+        const auto* picture = qobject_cast<const ImageView*>(view);
+        if (own == View::OwnDrawing::OneColour || own == View::OwnDrawing::OneOpaqueColour) {
+            const Rect drawn = boundsRectOnScreen(view, view->presentationBounds());
+            if (!drawn.contains(area))
+                above.push_back(drawn);
+        } else if (own != View::OwnDrawing::Nothing) {
+            const std::optional<std::vector<Rect>> parts =
+                picture && view->backgroundDrawing() == View::OwnDrawing::Nothing ? screenFrameParts(picture)
+                                                                                  : std::nullopt;
+            if (!parts) {
+                above.push_back(painted);
+                return;
+            }
+            for (const Rect& r : *parts)
+                above.push_back(boundsRectOnScreen(view, r));
+        }
+        for (const Rect& r : view->overlayAreas())
+            above.push_back(boundsRectOnScreen(view, r));
+        for (const View* s : view->subviews())
+            addDrawn(s);
+    };
     for (const View* v = scrollView; v; v = v->superview()) {
         for (const Rect& r : v->overlayAreas())
             above.push_back(boundsRectOnScreen(v, r));
@@ -670,8 +781,7 @@ bool Screen::drawnAbove(const View* scrollView, const Rect& area, std::vector<Re
             later.assign(it, all.end());
         }
         for (size_t i = 1; i < later.size(); ++i)
-            if (!later[i]->isHidden() && later[i]->presentationAlpha() > 0)
-                above.push_back(paintedRectOnScreen(later[i]));
+            addDrawn(later[i]);
     }
     if (m_main && !Application::shared().isStatusBarHidden())
         above.emplace_back(0, 0, m_mode.width, kStatusBarHeight);
@@ -691,20 +801,23 @@ bool Screen::moveDrawnPixels(View* scrollView, Point delta)
     QPointF offset;
     surface->geometryFor(k, offset);
     // Pixels move by whole pixels only, and only where nothing on the way
-    // to the window turns, scales, fades in or out, or rounds its clip.
+    // to the window turns, scales or fades in or out. Under a rounded clip
+    // they move as well, and the clip's corners are painted again.
     if (!screenIsWhole(delta.x * k) || !screenIsWhole(delta.y * k))
         return false;
-    for (const View* v = scrollView; v; v = v->superview())
-        if (!v->presentationTransform().isIdentity() || v->m_transition || AnimationState::isRunning(v)
-            || (v->clipsToBounds() && v->cornerRadius() > 0))
+    std::vector<Rect> corners;
+    for (const View* v = scrollView; v; v = v->superview()) {
+        if (!v->presentationTransform().isIdentity() || v->m_transition || AnimationState::isRunning(v))
             return false;
+        if (v->clipsToBounds() && v->cornerRadius() > 0)
+            screenRoundedCorners(v, corners);
+    }
     const Rect area = paintedRectOnScreen(scrollView);
     if (area.isEmpty())
         return false;
     const QRectF pixels(offset.x() + area.x() * k, offset.y() + area.y() * k, area.width() * k, area.height() * k);
     // The whole pixels of the area are moved; those it covers in part are painted.
-    const QRect inner(QPoint(int(std::ceil(pixels.left() - 1e-6)), int(std::ceil(pixels.top() - 1e-6))),
-                      QPoint(int(std::floor(pixels.right() + 1e-6)) - 1, int(std::floor(pixels.bottom() + 1e-6)) - 1));
+    const QRect inner = screenWholePixels(area, k, offset);
     const int dx = int(std::lround(delta.x * k));
     const int dy = int(std::lround(delta.y * k));
     if (inner.width() <= std::abs(dx) || inner.height() <= std::abs(dy))
@@ -713,9 +826,31 @@ bool Screen::moveDrawnPixels(View* scrollView, Point delta)
     for (const QObject* child : surface->children())
         if (const auto* w = qobject_cast<const QWidget*>(child); w && w->isVisible() && w->geometry().intersects(inner))
             return false;
+    // Content of opaque pictures or colours hides what is behind it;
+    // otherwise that must look the same everywhere, as it stays where it is.
+    const auto contentHidesBackdrop = [&] {
+        if (screenDrawnAlpha(scrollView) < 1)
+            return false;
+        QRegion covered;
+        for (const View* s : scrollView->subviews()) {
+            if (s->isHidden() || s->presentationAlpha() < 1 || !s->presentationTransform().isIdentity()
+                || s->m_transition || AnimationState::isRunning(s) || (s->clipsToBounds() && s->cornerRadius() > 0))
+                continue;
+            const View::OwnDrawing background = s->backgroundDrawing();
+            const auto* picture = qobject_cast<const ImageView*>(s);
+            if (background == View::OwnDrawing::OneOpaqueColour
+                || (background != View::OwnDrawing::Other && picture && screenPictureIsOpaque(picture)))
+                covered += screenWholePixels(boundsRectOnScreen(s, s->presentationBounds()), k, offset);
+        }
+        return (QRegion(inner) - covered).isEmpty();
+    };
     std::vector<Rect> above;
-    if (!backdropIsOneColour(scrollView, area) || !screen->drawnAbove(scrollView, area, above))
+    if (!(contentHidesBackdrop() || backdropIsOneColour(scrollView, area))
+        || !screen->drawnAbove(scrollView, area, above))
         return false;
+    for (const Rect& r : corners)
+        if (screenOverlaps(screenWithMargin(r), area))
+            above.push_back(r);
     double covered = 0;
     for (const Rect& r : above)
         if (const Rect c = r.intersected(area); !c.isNull())

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+class QImage;
 class QPainter;
 class QRegion;
 
@@ -68,6 +69,16 @@ Rect superviewRectOnScreen(const View* view, Rect rect);
 // The region a screen paints now when the painter draws on that screen's
 // surface, in the painter's coordinates before any view's; null otherwise.
 const QRegion* paintRegionOf(const QPainter& painter);
+
+// What a picture's alpha says, worked out once for its pixels and kept:
+// whether every pixel is opaque, and how far in from the nearest edge its
+// pixels that are not fully clear reach (in pixels; -1 when they reach the
+// middle, a third of the way in or further, so that it is no frame).
+struct PictureAlpha {
+    bool opaque = false;
+    int edgeBand = -1;
+};
+PictureAlpha pictureAlpha(const QImage& pixels);
 
 // Pixels around a marked area that are painted with it: antialiased edges
 // and shadows reach a little beyond a view's bounds.

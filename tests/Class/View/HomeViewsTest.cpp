@@ -1,6 +1,7 @@
 // The home page's views on virtual time: the focus carousel (a new list, its
 // texts, stepping every 5 s and wrapping from the last item to the first
-// without a visible jump, taps, the player stopping it), the theme strip
+// without a visible jump, the screen moving its drawn pixels at each step,
+// taps, the player stopping it), the theme strip
 // (pages and indicator, page tracking, pictures asked for again only for new
 // addresses) and the continue-watching banner (its width from its title,
 // the record order, the touch rule, fading in, staying and fading out).
@@ -18,11 +19,16 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +53,21 @@ VideoAlbumPtr homeViewsAlbum(int aid, const QString& title, const QString& descr
     album->aid = aid;
     return album;
 }
+
+// Counts the pixels the screen's surface paints.
+class HomeViewsPaintLog : public QObject {
+public:
+    long long pixels = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                pixels += 1LL * r.width() * r.height();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 struct HomeViewsParent : FocusScrollViewParent {
     void focusScrollViewOpenDetailPage(const VideoAlbumPtr& album, const QString& source) override
@@ -188,6 +209,65 @@ TEST_F(HomeViewsTest, CarouselStepsEveryFiveSecondsAndWrapsWithoutAVisibleJump)
     EXPECT_FALSE(view->isAutoScrolling());
     time.advance(10);
     EXPECT_EQ(view->selectedIndex(), 2);
+}
+
+TEST_F(HomeViewsTest, ACarouselStepMovesThePicturesDrawnPixelsAndLeavesThoseOfAWholePaint)
+{
+    FocusScrollView* view = carousel(5);
+    // Pictures of their own, to tell the pages apart on the screen.
+    for (FocusImageView* picture : view->pictureViews()) {
+        QImage pixels(QSize(200, 83), QImage::Format_RGB32);
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                pixels.setPixel(x, y, qRgb(x, (y * 3 + picture->tag() * 70) % 256, (x * y + picture->tag() * 40) % 256));
+        picture->removeSpinner();
+        picture->setImage(Image(pixels));
+    }
+    QWidget* surface = Screen::mainScreen()->surface();
+    HomeViewsPaintLog log;
+    surface->installEventFilter(&log);
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto shown = [surface] {
+        return surface->windowHandle()->screen()->grabWindow(surface->winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+    };
+    const auto whole = [] { return Screen::mainScreen()->render(1.0).convertToFormat(QImage::Format_RGB32); };
+    // The stretched pictures come from their kept copies from the second
+    // drawing on: all of it once more from those.
+    settle();
+    whole();
+    Screen::mainScreen()->update();
+    settle();
+    ASSERT_EQ(shown(), whole());
+
+    // Round the items and over the wrap.
+    int wholePaints = 0;
+    for (int step = 0; step < 6; ++step) {
+        view->autoScrollFrameNumber(1);
+        int frames = 0;
+        while (view->isAnimating() && frames < 40) {
+            log.pixels = 0;
+            time.advance(1.0 / 60);
+            settle();
+            ++frames;
+            ASSERT_EQ(shown(), whole()) << "step " << step << ", frame " << frames;
+            // The strip's pixels move: what comes into view, the panel over
+            // its end and the edges of the frame are painted. Once a round,
+            // come to rest on a wrap page, the strip jumps by all the items
+            // to the same picture at home: that is painted whole.
+            if (log.pixels >= kHomeViewsPage * 330 / 2)
+                ++wholePaints;
+        }
+        EXPECT_GT(frames, 10);
+        EXPECT_EQ(view->selectedIndex(), (step + 1) % 5);
+    }
+    EXPECT_EQ(wholePaints, 1);
+    surface->removeEventFilter(&log);
 }
 
 TEST_F(HomeViewsTest, OneItemStaysAtHomeWhenDragged)

@@ -1,13 +1,15 @@
 // What the screen paints: a still screen nothing, a change the area it
 // touches, an animation its own rectangle, a scroll view dragged over one
-// colour what comes into view (its drawn pixels move); the pixels left on
-// the surface after painting only what changed are those of painting it
-// all. Pictures
-// drawn at another size are scaled once and give the pixels that scaling at
-// every paint gives; labels draw their text anew after a change.
+// colour, or a strip of opaque pictures paged under a rounded clip, a frame
+// and a dimmed alert, what comes into view (its drawn pixels move); the
+// pixels left on the surface after painting only what changed are those of
+// painting it all. Pictures drawn at another size are scaled once and give
+// the pixels that scaling at every paint gives; labels draw their text anew
+// after a change.
 #include "UiTestSupport.h"
 
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -19,6 +21,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPixmap>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -298,6 +301,103 @@ TEST_F(ScreenPaintTest, ADraggedScrollViewMovesItsDrawnPixelsOverOneColourAndPai
         EXPECT_FALSE(scroll->isDecelerating()) << c.name;
         EXPECT_EQ(shown(), whole()) << c.name;
         delete page;
+        settle();
+    }
+}
+
+// A strip of pictures paged by an animation, as a carousel shows them:
+// under a clip with rounded corners, a see-through panel over its end and a
+// frame picture with a clear middle over all of it, in front of a picture.
+TEST_F(ScreenPaintTest, APagedStripOfOpaquePicturesMovesItsDrawnPixelsUnderARoundedClipAFrameAndADimmedAlert)
+{
+    QImage framePixels(QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
+    framePixels.fill(Qt::transparent);
+    {
+        QPainter p(&framePixels);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(180, 182, 186), 1.5));
+        p.drawRoundedRect(QRectF(1, 1, 38, 38), 6, 6);
+    }
+    const Image frame = Image(framePixels).stretchable(20, 20);
+    QImage panelPixels(QSize(310, 330), QImage::Format_ARGB32_Premultiplied);
+    panelPixels.fill(QColor(24, 26, 30, 180));
+    struct Case {
+        const char* name;
+        bool opaquePictures;
+        bool alert;
+        bool pixelsMove;
+    };
+    const Case cases[] = {
+        {"opaque pictures", true, false, true},
+        {"opaque pictures under a dimmed alert", true, true, true},
+        // The picture behind shows through and stays: all is painted.
+        {"see-through pictures", false, false, false},
+    };
+    for (const Case& c : cases) {
+        auto* page = new View(window->bounds());
+        auto* backdrop = new ImageView(page->bounds());
+        backdrop->setImage(Image(noisePicture(QSize(64, 48))));
+        page->addSubview(backdrop);
+        auto* clip = new View(Rect(8, 60, 1008, 330));
+        clip->setCornerRadius(6);
+        clip->setClipsToBounds(true);
+        page->addSubview(clip);
+        auto* strip = new ScrollView(Rect(0, 0, 798, 330));
+        strip->setPagingEnabled(true);
+        strip->setContentSize(Size(4 * 798, 330));
+        for (int i = 0; i < 4; ++i) {
+            auto* picture = new ImageView(Rect(i * 798, 0, 798, 330));
+            const QImage noise = noisePicture(QSize(100 + i, 41));
+            picture->setImage(Image(c.opaquePictures ? noise.convertToFormat(QImage::Format_RGB32) : noise));
+            strip->addSubview(picture);
+        }
+        clip->addSubview(strip);
+        auto* panel = new ImageView(Rect(698, 0, 310, 330));
+        panel->setImage(Image(panelPixels));
+        clip->addSubview(panel);
+        auto* outline = new ImageView(Rect(8, 60, 1008, 333));
+        outline->setImage(frame);
+        page->addSubview(outline);
+        window->addSubview(page);
+        QPointer<AlertView> alert;
+        if (c.alert) {
+            alert = new AlertView(QStringLiteral("Note"), QStringLiteral("A new version"), nullptr, nullptr,
+                                  QString(), {QStringLiteral("Later")});
+            alert->show();
+            time.advance(1);
+        }
+        // Pictures drawn at another size come from their kept copies from
+        // the second drawing on (the first, in place, may differ by a level
+        // where a picture blends at an edge): all of it once more from those.
+        settle();
+        whole();
+        Screen::mainScreen()->update();
+        settle();
+        ASSERT_EQ(shown(), whole()) << c.name;
+
+        const long long area = 798 * 330;
+        for (int step = 1; step <= 2; ++step) {
+            strip->setContentOffset(Point(step * 798, 0), true);
+            int frames = 0;
+            for (int i = 0; i < 30 && !(strip->contentOffset() == Point(step * 798, 0)); ++i) {
+                log.regions.clear();
+                time.advance(1.0 / 60);
+                settle();
+                ++frames;
+                ASSERT_EQ(shown(), whole()) << c.name << ", step " << step << ", frame " << i;
+                if (c.pixelsMove) {
+                    EXPECT_LT(paintedPixels(), area / 2) << c.name << ", step " << step << ", frame " << i;
+                } else {
+                    EXPECT_GE(paintedPixels(), area) << c.name << ", step " << step << ", frame " << i;
+                }
+            }
+            EXPECT_GT(frames, 10) << c.name;
+            EXPECT_EQ(strip->contentOffset(), Point(step * 798, 0)) << c.name;
+        }
+        if (alert)
+            alert->dismissWithClickedButtonIndex(0, false);
+        delete page;
+        time.advance(1);
         settle();
     }
 }
