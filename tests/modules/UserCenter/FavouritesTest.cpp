@@ -5,6 +5,7 @@
 // their offline first page, id lists and news.
 #include "UserCenterTestSupport.h"
 
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenterFavouriteManager.h"
 #include "modules/UserCenter/UserCenter/UserCenterFiles.h"
@@ -220,6 +221,41 @@ TEST_F(FavouritesTest, ListLocalCopyAndOfflineFirstPage)
     users().getFavouriteListWithRequestItem(uncounted.item, 2, 2);
     ASSERT_TRUE(uncounted.waitForAnswer());
     EXPECT_EQ(uncounted.answers.first()->responseDictionary().value("favoriteItemsCount").toLongLong(), 2147483647);
+}
+
+// Records of the catalogue's videos and albums carry what the favourites'
+// tiles show: the titles, the pictures, the counts.
+TEST_F(FavouritesTest, ListedRecordsOfTheCatalogueCarryTitlesAndPictures)
+{
+    login();
+    sample::favourites::setFavourites(kFavouritesViewer.toStdString(), {{8, 600101, 0, ""}, {9, 0, 2001, ""}});
+    UserCenterRequester requester;
+    users().getFavouriteListWithRequestItem(requester.item, 1, 20);
+    ASSERT_TRUE(requester.waitForAnswer());
+    const QVariantList list = requester.answers.first()->responseDictionary().value("favoriteItemsList").toList();
+    ASSERT_EQ(list.size(), 2);
+    const FavoriteItemPtr episode = list.at(0).value<FavoriteItemPtr>();
+    const FavoriteItemPtr series = list.at(1).value<FavoriteItemPtr>();
+    ASSERT_TRUE(episode && series);
+
+    EXPECT_EQ(episode->aid, 6001);
+    EXPECT_EQ(episode->vid, 600101);
+    EXPECT_FALSE(episode->isCategoryItem);
+    EXPECT_EQ(episode->albumTitle, QStringLiteral("渡口人家"));
+    EXPECT_EQ(episode->videoTitle, QStringLiteral("渡口人家 1"));
+    EXPECT_TRUE(episode->pictureURL.endsWith("/pictures/album/600101-h.bmp")) << episode->pictureURL.toStdString();
+    EXPECT_TRUE(episode->verPictureURL.endsWith("/pictures/album/6001-v.bmp"));
+    EXPECT_EQ(episode->currentTipNum, 12);
+    EXPECT_EQ(episode->totalTipNum, 20);
+    const auto tile = episode->convertToVideoAlbum();
+    ASSERT_TRUE(tile && tile->albumInfo);
+    EXPECT_EQ(tile->albumInfo->displayTitle(), QStringLiteral("渡口人家 1"));
+    EXPECT_EQ(tile->albumInfo->bigVideoImageUrl, episode->pictureURL);
+
+    EXPECT_TRUE(series->isCategoryItem);
+    EXPECT_EQ(series->albumTitle, QStringLiteral("Mossy Ford"));
+    EXPECT_TRUE(series->pictureURL.endsWith("/pictures/album/2001-h.bmp"));
+    EXPECT_EQ(series->convertToVideoAlbum()->albumInfo->displayTitle(), QStringLiteral("Mossy Ford"));
 }
 
 TEST_F(FavouritesTest, AFirstPageBelongsToTheAccountThatAskedForIt)

@@ -259,6 +259,35 @@ std::pair<int, int> catalogueAlbumNamed(const std::string& title)
     return {0, 0};
 }
 
+std::optional<CatalogueEntry> catalogueEntry(long long aid, long long vid)
+{
+    const Album* album = nullptr;
+    std::optional<Video> video;
+    if (vid > 0) {
+        if (auto found = findVideo(int(vid))) {
+            album = found->first;
+            video = found->second;
+        }
+    } else if (aid > 0) {
+        album = findAlbum(int(aid));
+    }
+    if (!album)
+        return std::nullopt;
+    CatalogueEntry entry;
+    entry.aid = album->aid;
+    entry.vid = video ? video->vid : (album->type == 0 ? album->firstVid : 0);
+    entry.cid = album->cid;
+    entry.singleVideo = album->type == 0;
+    entry.albumTitle = album->title;
+    entry.videoTitle = video ? video->title : album->title;
+    entry.cateCode = album->cateCode;
+    entry.order = video ? video->order : 0;
+    entry.plannedEpisodes = plannedEpisodes(*album);
+    entry.episodes = album->total;
+    entry.fee = album->fee;
+    return entry;
+}
+
 } // namespace sample::albums
 
 using namespace sample::albums;

@@ -2,6 +2,7 @@
 #include "routes/favourites.h"
 
 #include "SampleService.h"
+#include "routes/albums.h"
 #include "routes/usercenter.h"
 
 #include <httplib.h>
@@ -47,14 +48,39 @@ std::optional<std::string> favouriteRefused(const httplib::Request& req, int tok
     return std::nullopt;
 }
 
-std::string favouriteJson(const Favourite& f)
+// One record of the list. A video or album of the catalogue is described
+// as the service describes its records: titles, pictures of the service's
+// picture route, counts, people; another keeps the few fields it always had.
+std::string favouriteJson(const Favourite& f, const std::string& baseUrl)
 {
     const bool video = f.vid > 0;
-    std::string out = "{\"favorid\":" + std::to_string(f.favorid) + ",\"sid\":" + std::to_string(f.sid)
-        + ",\"vid\":" + std::to_string(f.vid) + ",\"isVideo\":" + (video ? "true" : "false");
-    if (!f.title.empty())
-        out += ",\"albumTitle\":" + usercenter::jsonText(f.title);
-    return out + ",\"cid\":2,\"totalSet\":20,\"vcount\":5,\"tv_score\":8.5}";
+    std::string out = "{\"favorid\":" + std::to_string(f.favorid);
+    const auto entry = albums::catalogueEntry(f.sid, f.vid);
+    if (!entry) {
+        out += ",\"sid\":" + std::to_string(f.sid) + ",\"vid\":" + std::to_string(f.vid)
+            + ",\"isVideo\":" + (video ? "true" : "false");
+        if (!f.title.empty())
+            out += ",\"albumTitle\":" + usercenter::jsonText(f.title);
+        return out + ",\"cid\":2,\"totalSet\":20,\"vcount\":5,\"tv_score\":8.5}";
+    }
+    const std::string picture = baseUrl + "/pictures/album/" + std::to_string(video ? entry->vid : entry->aid);
+    const std::string albumPicture = baseUrl + "/pictures/album/" + std::to_string(entry->aid);
+    out += ",\"sid\":" + std::to_string(entry->aid) + ",\"vid\":" + std::to_string(video ? entry->vid : 0)
+        + ",\"isVideo\":" + (video ? "true" : "false")
+        + ",\"albumTitle\":" + usercenter::jsonText(f.title.empty() ? entry->albumTitle : f.title)
+        + ",\"tv_name\":" + usercenter::jsonText(video ? entry->videoTitle : entry->albumTitle);
+    if (video && entry->order > 0 && !entry->singleVideo)
+        out += ",\"sub_title\":" + usercenter::jsonText("第" + std::to_string(entry->order) + "集")
+            + ",\"tv_play_order\":\"" + std::to_string(entry->order) + "\"";
+    out += ",\"video_big_pic\":" + usercenter::jsonText(picture + "-h.bmp")
+        + ",\"hor_big_pic\":" + usercenter::jsonText(albumPicture + "-h.bmp")
+        + ",\"ver_big_pic\":" + usercenter::jsonText(albumPicture + "-v.bmp")
+        + ",\"cid\":" + std::to_string(entry->cid) + ",\"cateCode\":" + usercenter::jsonText(entry->cateCode)
+        + ",\"totalSet\":" + std::to_string(entry->plannedEpisodes) + ",\"vcount\":" + std::to_string(entry->episodes)
+        + ",\"tv_score\":8.5,\"director\":\"Lin Bo\",\"main_actor\":\"Zhou Min\",\"tv_desc\":\"A sample album.\""
+        + ",\"tv_year\":\"2013\",\"time_length\":\"2700\",\"vTV_IS_DOWNLOAD\":1,\"ipadNot\":0,\"vIP_LIMIT\":0"
+        + ",\"fee\":" + (entry->fee ? "1" : "0");
+    return out + "}";
 }
 
 std::string answerSave(const httplib::Request& req, bool album)
@@ -131,7 +157,7 @@ std::string answerCheckAlbum(const httplib::Request& req)
     return answerCheck(req, true);
 }
 
-std::string answerList(const httplib::Request& req)
+std::string answerList(const httplib::Request& req, const std::string& baseUrl)
 {
     if (auto refused = favouriteRefused(req, -2))
         return *refused;
@@ -141,7 +167,7 @@ std::string answerList(const httplib::Request& req)
     const auto& list = g_favourites[req.get_param_value("passport")];
     std::string videos;
     for (long long i = (page - 1) * size; i < std::min<long long>(page * size, (long long)list.size()); ++i)
-        videos += (videos.empty() ? "" : ",") + favouriteJson(list[size_t(i)]);
+        videos += (videos.empty() ? "" : ",") + favouriteJson(list[size_t(i)], baseUrl);
     return favouriteAccepted(",\"count\":" + std::to_string(list.size()) + ",\"page\":" + std::to_string(page)
                              + ",\"videos\":[" + videos + "]");
 }
@@ -176,7 +202,7 @@ void reset()
 
 } // namespace sample::favourites
 
-SAMPLE_SERVICE_ROUTES(favourites)(httplib::Server& server, const sample::Context&)
+SAMPLE_SERVICE_ROUTES(favourites)(httplib::Server& server, const sample::Context& context)
 {
     using namespace sample;
     const std::pair<const char*, usercenter::Answerer> routes[] = {
@@ -185,7 +211,8 @@ SAMPLE_SERVICE_ROUTES(favourites)(httplib::Server& server, const sample::Context
         {"/passport/bookmark/remove.json", &favourites::answerRemove},
         {"/passport/bookmark/check.json", &favourites::answerCheckVideo},
         {"/passport/bookmark/checksid.json", &favourites::answerCheckAlbum},
-        {"/passport/bookmark/list.json", &favourites::answerList},
+        {"/passport/bookmark/list.json",
+         [ctx = &context](const httplib::Request& q) { return favourites::answerList(q, ctx->baseUrl); }},
     };
     for (const auto& [path, answer] : routes)
         server.Get(path, [answer = answer](const httplib::Request& q, httplib::Response& r) {

@@ -135,7 +135,7 @@ bool changeAccount(const std::string& passport, const std::function<void(Account
     return false;
 }
 
-void serve(const httplib::Request& req, httplib::Response& res, Answerer answer)
+void serve(const httplib::Request& req, httplib::Response& res, const Answerer& answer)
 {
     res.set_header("Connection", "close");
     const auto scripted = arrive(req);

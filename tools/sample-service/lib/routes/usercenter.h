@@ -60,8 +60,8 @@ std::string md5Hex(const std::string& text);
 // Records the request; its scripted answer, if any.
 std::optional<Scripted> arrive(const httplib::Request& req);
 // Records the request and answers the scripted answer or the answerer's text.
-using Answerer = std::string (*)(const httplib::Request&);
-void serve(const httplib::Request& req, httplib::Response& res, Answerer answer);
+using Answerer = std::function<std::string(const httplib::Request&)>;
+void serve(const httplib::Request& req, httplib::Response& res, const Answerer& answer);
 // The signature and the timestamp's age; a refusal text when they fail.
 std::optional<std::string> checkSignature(const httplib::Request& req);
 std::optional<Account> findAccount(const std::string& passport);
