@@ -4,6 +4,7 @@
 // the drawing shows the new value at once, and completions run when virtual
 // time passes the end of the animation.
 #include "platform/foundation/Scheduler.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewInternals.h"
 #include "platform/ui/WeakRef.h"
@@ -85,6 +86,16 @@ struct Animator {
         static Scheduler& scheduler = Scheduler::shared();
         (void)scheduler;
         static Animator a;
+        // Animations in flight when the program's loops stop can never end:
+        // the clock's reset drops their end calls. They go with the frame
+        // timer, so that nothing of a stopped client repaints its views
+        // while a later client (a later test) moves the clock on.
+        static const auto reset = shutdown::addStep(shutdown::Services, "animations", [] {
+            a.frameTimer.invalidate();
+            a.running.clear();
+            a.open.clear();
+        });
+        (void)reset;
         return a;
     }
 };
