@@ -45,6 +45,7 @@
 #include <optional>
 #include <vector>
 
+class HomeViewController;
 class QViPadAppDelegate;
 
 namespace sample {
@@ -84,6 +85,11 @@ public:
     sample::SampleService* service() const;
     QString serviceUrl() const;
     QString home() const;
+
+    // Clients of this journey find each other through `folder` (see
+    // FolderPeerDiscovery.h), installed at every start in place of the
+    // broadcast on the local network, which a test may not send.
+    void findNearbyClientsThrough(const QString& folder);
 
     // --- time ---
     // Serves the main loop with the clock following real time until `done`
@@ -153,6 +159,19 @@ public:
     // at a time, as keys or, beyond Latin-1, as an input method's text.
     void type(const QString& text);
     void pressReturn();
+
+    // --- the first launch ---
+    // The service's optional update put off ("3天内不再提醒"); false, with
+    // the failure recorded, when the question did not come.
+    bool answerUpdateLater();
+    // One-time hints over the page read: each tap shows the next picture,
+    // the tap after the last takes the hint away.
+    void readHints();
+    // From start() in a fresh home to the home page as a person gets there:
+    // the update put off, the home page's guidance read, the launch picture's
+    // seconds let by. The home page; null, with the failure recorded, when a
+    // step did not come.
+    HomeViewController* passFirstLaunch();
 
     // --- pictures ---
     // When NIMB_PICTURE_DIR is set: the screen as "<name>-<NN>-<step>.png"
