@@ -17,6 +17,7 @@
 #include "platform/media/MoviePlayer.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Testing.h"
@@ -257,8 +258,16 @@ bool Journey::tap(platform::ui::View* view, std::optional<platform::ui::Point> l
 
 bool Journey::tapText(const QString& text, double limitSeconds)
 {
-    platform::ui::View* view = waitForText(text, limitSeconds);
-    return view && tap(view);
+    // The text is a control's own or its title label's.
+    const auto isOn = [](platform::ui::View* view) {
+        for (platform::ui::View* v : {view, view->superview()})
+            if (auto* control = qobject_cast<platform::ui::Control*>(v))
+                return control->isEnabled();
+        return true;
+    };
+    platform::ui::View* view = nullptr;
+    waitUntil([&] { return (view = findText(text)) != nullptr && isOn(view); }, limitSeconds);
+    return view && isOn(view) && tap(view);
 }
 
 void Journey::drag(platform::ui::View* view, platform::ui::Point delta)

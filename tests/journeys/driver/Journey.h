@@ -148,7 +148,9 @@ public:
     // Taps the view (its centre, or a point of its own); false when it is not
     // on screen. The loop is served briefly afterwards.
     bool tap(platform::ui::View* view, std::optional<platform::ui::Point> local = std::nullopt);
-    // Finds the shown text and taps it; false when none is shown within the limit.
+    // Finds the shown text and taps it once its control is on (an alert's
+    // buttons come on at the end of its entrance); false when none is shown
+    // and on within the limit.
     bool tapText(const QString& text, double limitSeconds = 10);
     // A finger put on the view (its centre) and moved by `delta` screen points.
     void drag(platform::ui::View* view, platform::ui::Point delta);
