@@ -16,7 +16,6 @@
 #include "Class/PersonalCenter/AlbumLists/SubscribeAlbumViewController.h"
 #include "Class/PersonalCenter/NoLoginViewController.h"
 #include "Class/PersonalCenter/UserInfo/UserInfoViewController.h"
-#include "Class/UserGuidance/UGOverlayView.h"
 #include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
 #include "Class/VideoPlayer/QMPlayerSettingAdditionFunctionalityView.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
@@ -43,23 +42,6 @@ using namespace Qt::StringLiterals;
 using namespace platform::ui;
 
 namespace {
-
-// Through the first launch's update alert and guidance to the home page.
-HomeViewController* accountJourneyHome(journeys::Journey& journey)
-{
-    if (!journey.tapText(u"3天内不再提醒"_s, 20))
-        return nullptr;
-    auto* home = journey.waitForPage<HomeViewController>(20);
-    if (!home || !journey.waitFor<UGOverlayView>())
-        return nullptr;
-    for (int taps = 0; taps < 5 && journey.find<UGOverlayView>(); ++taps) {
-        journey.tap(journey.find<UGOverlayView>());
-        journey.pass(1);
-    }
-    // The launch picture lies over the pages for its five seconds.
-    journey.pass(6);
-    return home;
-}
 
 // Taps the field and types into it.
 void accountJourneyFill(journeys::Journey& journey, TextField* field, const QString& text)
@@ -92,7 +74,7 @@ TEST(AccountJourney, RegisteredFavouriteAndSubscriptionFromThePlayerAreInThePers
 {
     journeys::Journey journey(u"Account"_s);
     journey.start();
-    HomeViewController* home = accountJourneyHome(journey);
+    HomeViewController* home = journey.passFirstLaunch();
     ASSERT_TRUE(home);
 
     // The personal centre opens on the account page, where nobody is logged in.
@@ -156,8 +138,9 @@ TEST(AccountJourney, RegisteredFavouriteAndSubscriptionFromThePlayerAreInThePers
     ASSERT_TRUE(journey.waitUntil(
         [&] { return player->isPlayerPreloadDidFinished() && player->currentPlayerVideoItem(); }, 30));
     // A pre-roll advert comes first.
-    if (player->advertPlayerVC())
+    if (player->advertPlayerVC()) {
         ASSERT_TRUE(journey.waitUntil([&] { return !player->advertPlayerVC(); }, 60));
+    }
 
     // Full screen, the side panel's favourite and subscribe buttons.
     QMPlayerControlPanel_iPad* controls = accountJourneyControls(journey, player);

@@ -14,7 +14,6 @@
 #include "Class/View/CustomView/MidPageDownloadQualitySelectionView.h"
 #include "Class/View/DownLoadDragView.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
-#include "Class/UserGuidance/UGOverlayView.h"
 #include "QViPadAppDelegate.h"
 #include "modules/VideoPlayer/QMMoviePlayerControl.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
@@ -29,27 +28,6 @@ namespace journeys {
 // The series "Mossy Ford" of the sample service (100 episodes from vid 200101).
 inline const QString kDownloadSeriesLink = QStringLiteral("qumavideohd://action.cmd?action=1.1&sid=2001&cid=2");
 inline constexpr qint64 kSeriesFirstVid = 200101;
-
-// A one-time hint over the page is read: each tap shows its next picture,
-// the tap after the last takes it away.
-inline void readHints(Journey& journey)
-{
-    for (int taps = 0; taps < 10; ++taps) {
-        UGOverlayView* hint = journey.find<UGOverlayView>();
-        if (!hint)
-            return;
-        journey.tap(hint);
-        journey.pass(1.0);
-    }
-    ADD_FAILURE() << "a hint stays over the page";
-}
-
-// The client's start-up asks about the service's newer version: not now.
-inline void answerUpdateLater(Journey& journey)
-{
-    EXPECT_TRUE(journey.tapText(QString::fromUtf8("3天内不再提醒"), 20)) << "no update question";
-    journey.pass(0.5);
-}
 
 enum WhichDefinition { FirstDefinition, LastDefinition };
 
@@ -68,7 +46,7 @@ inline int downloadEpisode(Journey& journey, int order, WhichDefinition which)
         return 0;
     }
     journey.pass(2.0);
-    readHints(journey);
+    journey.readHints();
     if (!journey.tap(tools->btnDownload())) {
         ADD_FAILURE() << "the download button is not on screen";
         return 0;
@@ -133,7 +111,7 @@ inline DownloadViewController* openDownloadPage(Journey& journey)
     auto* page = journey.waitForPage<DownloadViewController>(10);
     journey.waitUntil([&] { return page && !page->isLoadingData() && !page->isFirstLoadData(); }, 10);
     journey.pass(2.0);
-    readHints(journey);
+    journey.readHints();
     return page;
 }
 

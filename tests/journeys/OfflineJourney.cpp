@@ -26,7 +26,7 @@ TEST(OfflineJourney, TwoEpisodesInTwoDefinitionsComeInAndOnePlaysWithTheNetworkG
     sample::downloads::setPace(1024, 100);
     // A link to the series "Mossy Ford" opens its detail page.
     journey.start({journeys::kDownloadSeriesLink});
-    journeys::answerUpdateLater(journey);
+    journey.answerUpdateLater();
 
     // The first episode in the first definition the sheet offers, the second in the last.
     const int first = journeys::downloadEpisode(journey, 1, journeys::FirstDefinition);

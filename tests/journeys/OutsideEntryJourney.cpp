@@ -5,9 +5,7 @@
 // comes.
 #include "driver/Journey.h"
 
-#include "Class/Controller/viewController/HomeViewController.h"
 #include "Class/MidPage/MidPageSkeletonViewController.h"
-#include "Class/UserGuidance/UGOverlayView.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -40,14 +38,7 @@ TEST(OutsideEntryJourney, AnOpenedActionAddressAndAPushMessageEachLandOnTheirPag
 {
     journeys::Journey journey(u"OutsideEntry"_s);
     journey.start();
-    // The first launch: the optional update alert put off, the guidance tapped away.
-    ASSERT_TRUE(journey.tapText(u"3天内不再提醒"_s, 20));
-    ASSERT_TRUE(journey.waitForPage<HomeViewController>(20));
-    ASSERT_TRUE(journey.waitFor<UGOverlayView>());
-    for (int taps = 0; taps < 5 && journey.find<UGOverlayView>(); ++taps) {
-        journey.tap(journey.find<UGOverlayView>());
-        journey.pass(1);
-    }
+    ASSERT_TRUE(journey.passFirstLaunch());
 
     // A browser opens the address of the series "Mossy Ford".
     ASSERT_TRUE(Application::shared().deliverURL(u"qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2"_s,

@@ -15,7 +15,6 @@
 #include "Class/Search/AccurateSearchCell.h"
 #include "Class/Search/ArtistVideoListView.h"
 #include "Class/Search/SearchResViewController.h"
-#include "Class/UserGuidance/UGOverlayView.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PopoverController.h"
@@ -29,24 +28,6 @@ using namespace Qt::StringLiterals;
 using namespace platform::ui;
 
 namespace {
-
-// The home page; on the first launch the optional update alert is put off
-// and the guidance tapped away first.
-HomeViewController* searchJourneyHome(journeys::Journey& journey, bool firstLaunch)
-{
-    if (firstLaunch && !journey.tapText(u"3天内不再提醒"_s, 20))
-        return nullptr;
-    auto* home = journey.waitForPage<HomeViewController>(20);
-    if (!home || (firstLaunch && !journey.waitFor<UGOverlayView>()))
-        return nullptr;
-    for (int taps = 0; taps < 5 && journey.find<UGOverlayView>(); ++taps) {
-        journey.tap(journey.find<UGOverlayView>());
-        journey.pass(1);
-    }
-    // The launch picture lies over the pages for its five seconds.
-    journey.pass(6);
-    return home;
-}
 
 // Taps the search button of the home page's header bar; the search's input page once it is open.
 SearchInputViewController* searchJourneyOpen(journeys::Journey& journey, HomeViewController* home)
@@ -63,7 +44,7 @@ TEST(SearchJourney, ATypedWordGivesAssociationsItsResultsOpenADetailPageAndItIsI
 {
     journeys::Journey journey(u"Search"_s);
     journey.start();
-    SearchInputViewController* search = searchJourneyOpen(journey, searchJourneyHome(journey, true));
+    SearchInputViewController* search = searchJourneyOpen(journey, journey.passFirstLaunch());
     ASSERT_TRUE(search);
     ASSERT_TRUE(search->searchField()->isFirstResponder());
 
@@ -110,7 +91,10 @@ TEST(SearchJourney, ATypedWordGivesAssociationsItsResultsOpenADetailPageAndItIsI
 
     // Started again: the word heads the history of the search.
     journey.restart();
-    search = searchJourneyOpen(journey, searchJourneyHome(journey, false));
+    auto* home = journey.waitForPage<HomeViewController>(20);
+    // The launch picture lies over the pages for its five seconds.
+    journey.pass(6);
+    search = searchJourneyOpen(journey, home);
     ASSERT_TRUE(search);
     SearchKeywordsView* history = search->historywordsView();
     ASSERT_TRUE(history);

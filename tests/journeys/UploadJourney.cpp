@@ -52,10 +52,10 @@ TEST(UploadJourney, ALibraryVideoGoesUpAndIsListedOnTheUploadsPage)
     ASSERT_TRUE(QDir().mkpath(library));
     ASSERT_TRUE(testing_support::makeMp4({6.0, u"96x64"_s, false}, library + u"/holiday.mp4"_s));
     journey.start();
-    journeys::answerUpdateLater(journey);
+    journey.answerUpdateLater();
     uploadJourneyLogin(journey);
     journey.pass(2.0);
-    journeys::readHints(journey);
+    journey.readHints();
 
     // The personal centre from the header bar, then its uploads row.
     auto* header = journey.waitFor<_QVHeaderBar>([](_QVHeaderBar* h) { return h->personalCenterBtn(); }, 20);
@@ -66,7 +66,7 @@ TEST(UploadJourney, ALibraryVideoGoesUpAndIsListedOnTheUploadsPage)
     ASSERT_TRUE(page);
     ASSERT_TRUE(journey.waitUntil([&] { return !page->reloading(); }, 10));
     journey.pass(1.0);
-    journeys::readHints(journey);
+    journey.readHints();
     journey.picture(u"uploads-empty"_s);
 
     // The post button opens the form; the library button its picker.
@@ -115,9 +115,10 @@ TEST(UploadJourney, ALibraryVideoGoesUpAndIsListedOnTheUploadsPage)
         // The review notice comes again when the upload ends; it is read each time.
         for (int notices = 0; notices < 3 && journey.findText(u"确定"_s); ++notices)
             journey.tap(journey.findText(u"确定"_s));
-        if (page->type() != 0)
+        if (page->type() != 0) {
             ASSERT_TRUE(journey.tap(journey.find<DownloadQualityView>(
                 [](DownloadQualityView* s) { return s->textLabel()->text() == u"全部视频"_s; })));
+        }
         journey.waitUntil([&] { return !page->reloading(); }, 10);
         ASSERT_TRUE(journey.tap(page->reloadBtn()));
         listed = journey.waitUntil([&] { return !page->reloading() && findTile(); }, 10);

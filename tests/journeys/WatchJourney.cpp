@@ -8,7 +8,6 @@
 #include "Class/MidPage/MidPageSkeletonViewController.h"
 #include "Class/Model/PlayRecording/PRPlayRecordingItem.h"
 #include "Class/PlayRecording/PRPlayRecordingTableView.h"
-#include "Class/UserGuidance/UGOverlayView.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "Class/View/CustomNetWorkErrTipView.h"
 #include "Class/View/VideoViews/VideoPosterView.h"
@@ -21,26 +20,6 @@
 
 using namespace platform::ui;
 
-namespace {
-
-// Through the first launch's loading page, update alert and hint to the home page.
-HomeViewController* watchJourneyHome(journeys::Journey& journey)
-{
-    const QString later = QStringLiteral("3天内不再提醒");
-    if (!journey.tapText(later, 20))
-        return nullptr;
-    auto* home = journey.waitForPage<HomeViewController>(20);
-    if (!home || !journey.waitFor<UGOverlayView>())
-        return nullptr;
-    for (int taps = 0; taps < 5 && journey.find<UGOverlayView>(); ++taps) {
-        journey.tap(journey.find<UGOverlayView>());
-        journey.pass(1);
-    }
-    return home;
-}
-
-} // namespace
-
 // Off in the suite while one run in a few ends with the player holding no
 // video after the first episode instead of starting the next one; run it by
 // hand with --gtest_also_run_disabled_tests.
@@ -48,7 +27,7 @@ TEST(WatchJourney, DISABLED_APosterPlaysInlineFullScreenInAnotherDefinitionIntoT
 {
     journeys::Journey journey(QStringLiteral("Watch"));
     journey.start();
-    HomeViewController* home = watchJourneyHome(journey);
+    HomeViewController* home = journey.passFirstLaunch();
     ASSERT_TRUE(home);
 
     // A poster of the first section of the home page.

@@ -1,16 +1,23 @@
 #include "driver/Journey.h"
 
+#include "driver/FolderPeerDiscovery.h"
+
+#include "Class/Controller/viewController/HomeViewController.h"
+#include "Class/UserGuidance/UGOverlayView.h"
 #include "ClientStartup.h"
 #include "QViPadAppDelegate.h"
 #include "SampleService.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/WirelessShare/WirelessShare/WirelessShareController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/foundation/Services.h"
 #include "platform/foundation/Shutdown.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Testing.h"
@@ -65,6 +72,7 @@ struct Journey::State {
     QString previousServiceBase;
     testing_support::TemporaryHome home;
     std::unique_ptr<ClientStartup> client;
+    QString nearbyFolder;
 };
 
 Journey::Journey(const QString& name) : d(std::make_unique<State>())
@@ -108,6 +116,14 @@ void Journey::start(const QStringList& arguments)
     d->client = std::make_unique<ClientStartup>();
     d->client->setReadsSystemNetwork(false);
     d->client->start(arguments);
+    if (!d->nearbyFolder.isEmpty()) {
+        // The share's controller takes the discovery installed when it is
+        // first asked for, once a page opens the share.
+        if (WirelessShareController::existingInstance())
+            ADD_FAILURE() << "the wireless share began before its discovery was installed";
+        platform::Services::root().install<platform::net::PeerDiscovery>(
+            std::make_shared<FolderPeerDiscovery>(d->nearbyFolder));
+    }
     pass(kJourneyClockStep);
 }
 
@@ -136,6 +152,11 @@ void Journey::restart()
     stop();
     platform::Scheduler::shared().advance(kJourneyRestartGap);
     start();
+}
+
+void Journey::findNearbyClientsThrough(const QString& folder)
+{
+    d->nearbyFolder = folder;
 }
 
 bool Journey::isRunning() const
@@ -237,8 +258,16 @@ bool Journey::tap(platform::ui::View* view, std::optional<platform::ui::Point> l
 
 bool Journey::tapText(const QString& text, double limitSeconds)
 {
-    platform::ui::View* view = waitForText(text, limitSeconds);
-    return view && tap(view);
+    // The text is a control's own or its title label's.
+    const auto isOn = [](platform::ui::View* view) {
+        for (platform::ui::View* v : {view, view->superview()})
+            if (auto* control = qobject_cast<platform::ui::Control*>(v))
+                return control->isEnabled();
+        return true;
+    };
+    platform::ui::View* view = nullptr;
+    waitUntil([&] { return (view = findText(text)) != nullptr && isOn(view); }, limitSeconds);
+    return view && isOn(view) && tap(view);
 }
 
 void Journey::drag(platform::ui::View* view, platform::ui::Point delta)
@@ -290,6 +319,46 @@ void Journey::pressReturn()
     pass(kJourneyClockStep);
 }
 
+bool Journey::answerUpdateLater()
+{
+    const bool answered = tapText(QStringLiteral("3天内不再提醒"), 20);
+    if (!answered)
+        ADD_FAILURE() << "no update question";
+    pass(0.5);
+    return answered;
+}
+
+void Journey::readHints()
+{
+    for (int taps = 0; taps < 10; ++taps) {
+        auto* hint = find<UGOverlayView>();
+        if (!hint)
+            return;
+        tap(hint);
+        pass(1.0);
+    }
+    ADD_FAILURE() << "a hint stays over the page";
+}
+
+HomeViewController* Journey::passFirstLaunch()
+{
+    if (!answerUpdateLater())
+        return nullptr;
+    auto* home = waitForPage<HomeViewController>(20);
+    if (!home) {
+        ADD_FAILURE() << "no home page";
+        return nullptr;
+    }
+    if (!waitFor<UGOverlayView>()) {
+        ADD_FAILURE() << "no guidance over the home page";
+        return nullptr;
+    }
+    readHints();
+    // The launch picture lies over the pages for its five seconds.
+    pass(6);
+    return home;
+}
+
 void Journey::picture(const QString& step)
 {
     if (qEnvironmentVariableIsEmpty("NIMB_PICTURE_DIR"))
@@ -337,17 +406,19 @@ Peer::Peer(Journey& journey, const QString& testName)
     : m_journey(journey), m_mailbox(QDir(journey.home()).filePath(QStringLiteral("second-client-mailbox")))
 {
     QDir().mkpath(m_mailbox);
-    std::vector<std::string> storage;
+    // This process's environment with the two variables set anew.
+    const QByteArray service = QByteArray(kJourneyServiceVariable) + '=';
+    const QByteArray mailbox = QByteArray(kJourneyMailboxVariable) + '=';
+    std::vector<QByteArray> storage;
     for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind(std::string(kJourneyServiceVariable) + "=", 0) != 0
-            && entry.rfind(std::string(kJourneyMailboxVariable) + "=", 0) != 0)
+        const QByteArray entry(*e);
+        if (!entry.startsWith(service) && !entry.startsWith(mailbox))
             storage.push_back(entry);
     }
-    storage.push_back(std::string(kJourneyServiceVariable) + "=" + journey.serviceUrl().toStdString());
-    storage.push_back(std::string(kJourneyMailboxVariable) + "=" + QFile::encodeName(m_mailbox).toStdString());
+    storage.push_back(service + journey.serviceUrl().toUtf8());
+    storage.push_back(mailbox + QFile::encodeName(m_mailbox));
     std::vector<char*> envp;
-    for (auto& entry : storage)
+    for (QByteArray& entry : storage)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string program = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();

@@ -45,6 +45,7 @@
 #include <optional>
 #include <vector>
 
+class HomeViewController;
 class QViPadAppDelegate;
 
 namespace sample {
@@ -84,6 +85,11 @@ public:
     sample::SampleService* service() const;
     QString serviceUrl() const;
     QString home() const;
+
+    // Clients of this journey find each other through `folder` (see
+    // FolderPeerDiscovery.h), installed at every start in place of the
+    // broadcast on the local network, which a test may not send.
+    void findNearbyClientsThrough(const QString& folder);
 
     // --- time ---
     // Serves the main loop with the clock following real time until `done`
@@ -142,7 +148,9 @@ public:
     // Taps the view (its centre, or a point of its own); false when it is not
     // on screen. The loop is served briefly afterwards.
     bool tap(platform::ui::View* view, std::optional<platform::ui::Point> local = std::nullopt);
-    // Finds the shown text and taps it; false when none is shown within the limit.
+    // Finds the shown text and taps it once its control is on (an alert's
+    // buttons come on at the end of its entrance); false when none is shown
+    // and on within the limit.
     bool tapText(const QString& text, double limitSeconds = 10);
     // A finger put on the view (its centre) and moved by `delta` screen points.
     void drag(platform::ui::View* view, platform::ui::Point delta);
@@ -153,6 +161,19 @@ public:
     // at a time, as keys or, beyond Latin-1, as an input method's text.
     void type(const QString& text);
     void pressReturn();
+
+    // --- the first launch ---
+    // The service's optional update put off ("3天内不再提醒"); false, with
+    // the failure recorded, when the question did not come.
+    bool answerUpdateLater();
+    // One-time hints over the page read: each tap shows the next picture,
+    // the tap after the last takes the hint away.
+    void readHints();
+    // From start() in a fresh home to the home page as a person gets there:
+    // the update put off, the home page's guidance read, the launch picture's
+    // seconds let by. The home page; null, with the failure recorded, when a
+    // step did not come.
+    HomeViewController* passFirstLaunch();
 
     // --- pictures ---
     // When NIMB_PICTURE_DIR is set: the screen as "<name>-<NN>-<step>.png"
