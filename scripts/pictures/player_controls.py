@@ -84,14 +84,20 @@ def airplay(t, name, colour, w, h):
 
 
 def screen_mode(t, name, colour, shrink):
+    """Four corner brackets. Entering full screen: each bracket's corner sits
+    at the outer corner and its arms run inwards. Leaving it: each corner
+    sits near the centre and its arms run outwards, so the brackets point in."""
     s, c = 60, 30
+    arm, thick = 8, 2.5
     shapes = []
     for dx, dy in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
-        far, near = (8, 15) if shrink else (15, 8)
-        ox, oy = c + dx * 15, c + dy * 15
-        shapes.append((rect(min(ox, ox - dx * 8), min(oy, oy - dy * 2.5), max(ox, ox - dx * 8), max(oy, oy - dy * 2.5)), colour))
-        shapes.append((rect(min(ox, ox - dx * 2.5), min(oy, oy - dy * 8), max(ox, ox - dx * 2.5), max(oy, oy - dy * 8)), colour))
-        del far, near
+        reach = 6 if shrink else 15  # distance of the bracket's corner from the centre
+        run = 1 if shrink else -1    # arms run away from the centre (1) or towards it (-1)
+        ox, oy = c + dx * reach, c + dy * reach
+        hx, vy = ox + run * dx * arm, oy + run * dy * arm
+        tx, ty = ox + run * dx * thick, oy + run * dy * thick
+        shapes.append((rect(min(ox, hx), min(oy, ty), max(ox, hx), max(oy, ty)), colour))
+        shapes.append((rect(min(ox, tx), min(oy, vy), max(ox, tx), max(oy, vy)), colour))
     t[name] = partial(draw, s, s, shapes)
 
 

@@ -6,6 +6,7 @@
 
 #include "Class/Controller/viewController/HomeViewController.h"
 #include "Class/MidPage/MidPageSkeletonViewController.h"
+#include "Class/Network/DataService/LoadingView.h"
 #include "Class/Model/PlayRecording/PRPlayRecordingItem.h"
 #include "Class/PlayRecording/PRPlayRecordingTableView.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
@@ -13,6 +14,7 @@
 #include "Class/View/VideoViews/VideoPosterView.h"
 #include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
+#include "QViPadAppDelegate.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
 #include "platform/ui/TableView.h"
 
@@ -20,20 +22,20 @@
 
 using namespace platform::ui;
 
-// Off in the suite while one run in a few ends with the player holding no
-// video after the first episode instead of starting the next one; run it by
-// hand with --gtest_also_run_disabled_tests.
-TEST(WatchJourney, DISABLED_APosterPlaysInlineFullScreenInAnotherDefinitionIntoTheNextEpisodeAndIsInTheHistory)
+TEST(WatchJourney, APosterPlaysInlineFullScreenInAnotherDefinitionIntoTheNextEpisodeAndIsInTheHistory)
 {
     journeys::Journey journey(QStringLiteral("Watch"));
     journey.start();
     HomeViewController* home = journey.passFirstLaunch();
     ASSERT_TRUE(home);
 
-    // A poster of the first section of the home page.
-    journey.dragScrollView(home->homeTableView(), Point(0, 560));
+    // A poster of the first section of the home page. A drag the page was
+    // not ready for (a busy machine) leaves the list where it was: drag again.
     const QString title = QStringLiteral("Mossy Ford");
-    journey.pass(2);
+    for (int drags = 0; drags < 3 && home->homeTableView()->contentOffset().y < 300; ++drags) {
+        journey.dragScrollView(home->homeTableView(), Point(0, 560));
+        journey.pass(2);
+    }
     journey.picture(QStringLiteral("home-posters"));
     ASSERT_TRUE(journey.waitForText(title));
     ASSERT_TRUE(journey.tap(journey.findHolding<VideoPosterView>(title)));
@@ -57,11 +59,19 @@ TEST(WatchJourney, DISABLED_APosterPlaysInlineFullScreenInAnotherDefinitionIntoT
     journey.picture(QStringLiteral("detail-page-playing"));
 
     // The controls show over the video (a tap brings them back when they
-    // went); their button goes full screen.
-    if (!journey.find<QMPlayerControlPanel_iPad>()) {
-        ASSERT_TRUE(journey.tap(player->videoPlayerView()));
-    }
-    auto* panel = journey.waitFor<QMPlayerControlPanel_iPad>();
+    // went). The clip lasts 4 s: it is paused while the person looks around
+    // (a busy machine would reach its end first); the other button goes full screen.
+    const auto showPanel = [&] {
+        if (!journey.find<QMPlayerControlPanel_iPad>())
+            journey.tap(player->videoPlayerView());
+        return journey.waitFor<QMPlayerControlPanel_iPad>();
+    };
+    const auto playState = [&] { return player->videoPlayer() ? player->videoPlayer()->getPlayaerPlaybackState() : 0; };
+    auto* panel = showPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(journey.tap(panel->playBtn()));
+    ASSERT_TRUE(journey.waitUntil([&] { return playState() == 2; }));
+    panel = showPanel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(journey.tap(panel->switchViewModeButton()));
     ASSERT_TRUE(journey.waitUntil([&] { return player->viewMode() == 1; }));
@@ -69,9 +79,7 @@ TEST(WatchJourney, DISABLED_APosterPlaysInlineFullScreenInAnotherDefinitionIntoT
     journey.picture(QStringLiteral("full-screen"));
 
     // The definition button lists the definitions; fluent is chosen.
-    if (!journey.find<QMPlayerControlPanel_iPad>())
-        journey.tap(player->videoPlayerView());
-    panel = journey.waitFor<QMPlayerControlPanel_iPad>();
+    panel = showPanel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(journey.tap(panel->definitionBtn()));
     const QString fluent = QStringLiteral("流畅");
@@ -79,6 +87,15 @@ TEST(WatchJourney, DISABLED_APosterPlaysInlineFullScreenInAnotherDefinitionIntoT
     journey.picture(QStringLiteral("definitions"));
     ASSERT_TRUE(journey.tapText(fluent));
     ASSERT_TRUE(journey.waitUntil([&] { return playing() == 200101 && player->currentPlayerVideoItem()->currentVideoDefinition() == 4; }, 20));
+    // Played on: the play button until the video moves again.
+    const double switchedAt = player->currentPlaybackTime();
+    const auto movedOn = [&] { return playing() != 200101 || player->currentPlaybackTime() > switchedAt + 0.3; };
+    for (int taps = 0; taps < 3 && !journey.waitUntil(movedOn, 3); ++taps) {
+        panel = showPanel();
+        ASSERT_TRUE(panel);
+        journey.tap(panel->playBtn());
+    }
+    ASSERT_TRUE(movedOn());
 
     // At its end the next episode starts.
     const bool nextStarted = journey.waitUntil([&] { return playing() == 200102; }, 60);
@@ -95,7 +112,13 @@ TEST(WatchJourney, DISABLED_APosterPlaysInlineFullScreenInAnotherDefinitionIntoT
     // Started again, the client lists the record in its play history.
     journey.restart();
     ASSERT_TRUE(journey.waitForPage<HomeViewController>(20));
-    journey.pass(3);
+    // The launch picture and then the loading page (the launch advert) lie
+    // over the pages for their seconds; a tap before they went would land on them.
+    ASSERT_TRUE(journey.waitUntil([&] {
+        return !journey.find<LoadingView>()
+            && !journey.find<View>([](View* v) { return v->tag() == QViPadAppDelegate::kLaunchImageTag; });
+    }, 30));
+    journey.pass(1);
     journey.picture(QStringLiteral("restarted"));
     auto* header = journey.find<_QVHeaderBar>();
     ASSERT_TRUE(header);

@@ -253,6 +253,27 @@ TEST_F(Controls, VideosOfThreeMinutesOrLessAreLeftAlone)
     EXPECT_EQ(notes.count(QMVideoPlayerSkipVideoTailNotification), 0);
 }
 
+// The bar outlives a video. The next episode, as long as the one that just
+// ended, starts from its own beginning: the end of the one before is not
+// taken for its end (which would end it at once, and the next, and so on).
+TEST_F(Controls, TheNextEpisodeOfTheSameLengthIsNotTakenForTheEndOfTheOneBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(playVideo(QMPlayerTypeOnline, 4));
+    showPanel();
+    time.advance(0.1);
+    playAt(4);
+    EXPECT_EQ(bar()->playbackTime(), 4);
+    const int atTheEnd = notes.count(QMVideoPlayerSkipVideoTailNotification);
+
+    movie->item = itemWithAddress(1002, QStringLiteral("http://127.0.0.1:1/clip2.m3u8"));
+    movie->position = 0.02;
+    for (int pass = 0; pass < 5; ++pass)
+        time.advance(0.1);
+    EXPECT_EQ(notes.count(QMVideoPlayerSkipVideoTailNotification), atTheEnd);
+    EXPECT_LT(bar()->playbackTime(), 1);
+    EXPECT_EQ(bar()->timeLabel()->text(), QStringLiteral("00:00:00 / 00:00:04"));
+}
+
 TEST_F(Controls, ADragSeeksAndLogsTheVideoOnScreen)
 {
     ASSERT_NO_FATAL_FAILURE(playVideo());
@@ -387,6 +408,32 @@ TEST_F(Controls, NextEpisodeTapsWithinASecondAreDropped)
     }
     EXPECT_EQ(log.count(QStringLiteral("load 20101")), 2);
     EXPECT_EQ(QM_iPad::playActionCode(), QM_iPad::QMPlayActionNextButton);
+}
+
+// The view-mode button offers to leave full screen in full screen and to
+// enter it inline, with pictures a person tells apart; inline, the time
+// reads where the slider stands.
+TEST_F(Controls, TheViewModeButtonShowsEnteringAndLeavingFullScreenApartAndTheInlineTimeFollowsTheVideo)
+{
+    ASSERT_NO_FATAL_FAILURE(playVideo(QMPlayerTypeOnline | QMPlayerTypeInline));
+    ASSERT_EQ(player->viewMode(), 1);
+    ASSERT_TRUE(showPanel()->switchViewModeButton());
+    const QImage leave = panel->switchViewModeButton()->imageForState(ControlStateNormal).pixels();
+    player->switchViewMode(0);
+    time.advance(1);
+    ASSERT_EQ(player->viewMode(), 0);
+    ASSERT_TRUE(showPanel()->switchViewModeButton());
+    const QImage enter = panel->switchViewModeButton()->imageForState(ControlStateNormal).pixels();
+    ASSERT_FALSE(leave.isNull());
+    ASSERT_EQ(leave.size(), enter.size());
+    EXPECT_NE(leave.convertToFormat(QImage::Format_ARGB32), enter.convertToFormat(QImage::Format_ARGB32));
+
+    ASSERT_TRUE(bar());
+    time.advance(0.1);
+    playAt(1500);
+    playAt(1500);
+    EXPECT_NEAR(bar()->slider()->value(), 0.75, 0.01);
+    EXPECT_EQ(bar()->timeLabel()->text(), QStringLiteral("00:25:00 / 00:33:20"));
 }
 
 TEST_F(Controls, MutingRemembersTheVolumeAndUnmutingRestoresIt)

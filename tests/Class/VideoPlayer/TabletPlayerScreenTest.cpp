@@ -355,7 +355,7 @@ TEST_F(TabletScreen, TheAdvertSystemPlaysItsPreRollAndShowsThePausePicture)
         15000));
     auto* advert = static_cast<ASAdvertPlayerViewController*>(player->advertPlayerVC());
     EXPECT_EQ(advert->view()->superview(), player->videoPlayerView());
-    EXPECT_EQ(advert->timerLbl()->text(), QStringLiteral("25"));
+    EXPECT_EQ(advert->timerLbl()->text(), QStringLiteral("08"));
     runUntil([] { return false; }, 600); // a frame of the advert is up
     ASSERT_TRUE(uitest::isShown(advert->skipAdvertBtn()));
     EXPECT_FALSE(testing_support::saveScreenPicture("tablet-preroll").isEmpty());

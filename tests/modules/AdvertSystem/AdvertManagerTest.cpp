@@ -69,9 +69,9 @@ TEST_F(AdvertManager, APreRollReplyAnnouncesEveryEntryAndSkipsOddOnes)
     const ASAdvertItemList adverts = lastAdverts();
     ASSERT_EQ(adverts.size(), 3);
     EXPECT_TRUE(adverts.at(0)->advertURL.isEmpty());
-    EXPECT_EQ(adverts.at(1)->duration, 15.0);
+    EXPECT_EQ(adverts.at(1)->duration, 4.0);
     EXPECT_TRUE(adverts.at(1)->pingbackData);
-    EXPECT_EQ(adverts.at(2)->duration, 10.0);
+    EXPECT_EQ(adverts.at(2)->duration, 4.0);
     // The request carried the item's fields.
     ASSERT_EQ(advertManagerRequestsOfType("oad"), 1);
     EXPECT_NE(sample::adverts::requests().front().find("&al=2002&"), std::string::npos);

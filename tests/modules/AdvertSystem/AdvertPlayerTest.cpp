@@ -98,26 +98,32 @@ TEST_F(AdvertPlayer, PlaysTheAdvertsInOrderWithTheCountdownAndReportsEachOne)
     ASSERT_EQ(adverts.size(), 3);
     start(adverts);
     EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Loading);
-    EXPECT_EQ(player->totalDuration(), 25);
+    // The seconds the adverts say they last: 4 and 4, the length of their clips.
+    EXPECT_EQ(player->totalDuration(), 8);
     ASSERT_TRUE(player->loadingView());
     EXPECT_EQ(player->loadingView()->superview(), player->view());
 
-    // B ready: A exposed again (it was at the load), B exposed, the countdown shows 25.
+    // B ready: A exposed again (it was at the load), B exposed, the countdown shows 8.
     ASSERT_TRUE(runUntil([&] { return events.prepared == 1; }, 10000));
     EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Playing);
-    EXPECT_EQ(countdown(), QStringLiteral("25"));
+    EXPECT_EQ(countdown(), QStringLiteral("08"));
     EXPECT_EQ(player->skipAdvertBtn()->currentTitle(), QStringLiteral("VIP去广告"));
     EXPECT_EQ(player->currentAdvertItem(), adverts.at(1));
     testing_support::saveViewPicture(QStringLiteral("advert-preroll-player"), player->view());
     // The prompt: 83 x 19 in the top-right corner.
     EXPECT_EQ(player->advertPromptView()->frame(), Rect(1024 - 83 - 10, 10, 83, 19));
 
-    // C ready after B's end: the countdown goes on from 10.
+    // C ready after B's end: the countdown goes on from 4.
     ASSERT_TRUE(runUntil([&] { return currentIs(adverts.at(2)); }, 15000));
-    EXPECT_EQ(player->totalDuration(), 10);
+    EXPECT_EQ(player->totalDuration(), 4);
     time.advance(1);
-    EXPECT_EQ(countdown(), QStringLiteral("10"));
+    EXPECT_EQ(countdown(), QStringLiteral("04"));
     EXPECT_EQ(events.finished, 0);
+    // Half-way through the last clip the countdown is near its end as well:
+    // it counts the seconds the person really waits.
+    ASSERT_TRUE(runUntil([&] { return events.finished == 1 || player->player()->currentTime() >= 2; }, 15000));
+    time.advance(1);
+    EXPECT_LE(countdown().toInt(), 2) << countdown().toStdString();
 
     ASSERT_TRUE(runUntil([&] { return events.finished == 1; }, 15000));
     EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Exited);

@@ -60,7 +60,9 @@ void QMPlayerProgressBar::sychroWithPlayer()
     QMMoviePlayerControl* player = videoPlayer();
     if (!player || player->playerState() != QMPlayerState::Active || !(player->duration() > 0))
         return;
-    if (m_duration == kUnset || int(player->duration() - m_duration) >= 1) {
+    const QMPlayerVideoItemPtr playing = player->playerItem();
+    if (m_duration == kUnset || int(player->duration() - m_duration) >= 1 || playing != m_syncedItem.lock()) {
+        m_syncedItem = playing;
         m_duration = float(player->duration());
         m_playbackTime =
             float(player->initPlaybackTime() != kUnset ? player->initPlaybackTime() : player->currentPlaybackTime());

@@ -76,6 +76,10 @@ protected:
     float m_playableDuration = 0;
     float m_playbackTime = 0;
     bool m_activating = false;
+    // The video the times above belong to. A bar outlives one video: the
+    // next episode of the same length would otherwise inherit the end of
+    // the one before and be ended at its start.
+    std::weak_ptr<QMPlayerVideoItem> m_syncedItem;
 
 private:
     QMMoviePlayerControl* m_player = nullptr;
