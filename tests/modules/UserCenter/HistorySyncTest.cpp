@@ -284,7 +284,7 @@ TEST_F(HistorySyncTest, LoggedOutPagesComeFromTheLocalList)
 TEST_F(HistorySyncTest, TheFirstPageIsTheAccountsCopyAndItsPositions)
 {
     sample::history::setRecords(kHistoryViewer.toStdString(),
-                                {{5, 11, 300, "三", 2, 21, 3, 3, "2013-05-20 14:30:00"}, {6, 12, 40}});
+                                {{5, 11, 300, "三", 2, 21, 3, 3, "2013-05-20 14:30:00"}, {6, 12, 40, "", -1, -1, -1, -1, ""}});
     // The answer is held back while a logged-out play changes the manager's passport.
     sample::usercenter::scriptNext("/passport/his/list.json", {200, "", 1500});
     login();
