@@ -65,9 +65,15 @@ TEST_F(MP4BoxTest, JoinsSegmentsCutToWholeHalfSeconds)
         const QString output = dir.filePath(QStringLiteral("7_8.mp4"));
         const auto box = MP4Box::initWithVideoStatus();
         MP4BoxAnnouncements heard(box.get());
-        ASSERT_TRUE(box->mergeVideoWithFilePathArray(folder, output, deleteSegments));
-        EXPECT_EQ(box->filePathArray().size(), 3);
-        EXPECT_FALSE(box->mergeVideoWithFilePathArray(folder, output, false)); // one export at a time
+        {
+            // The export thread waits until the second merge was refused: a
+            // few tiny segments join in milliseconds, and on a busy machine the
+            // first export could end before the second call.
+            platform::media::ExportThreadHold hold;
+            ASSERT_TRUE(box->mergeVideoWithFilePathArray(folder, output, deleteSegments));
+            EXPECT_EQ(box->filePathArray().size(), 3);
+            EXPECT_FALSE(box->mergeVideoWithFilePathArray(folder, output, false)); // one export at a time
+        }
         ASSERT_TRUE(runUntil([&] { return heard.count > 0; }, 30000));
         EXPECT_EQ(heard.count, 1);
         EXPECT_EQ(box->exportStatus(), ExportStatus::Completed);
