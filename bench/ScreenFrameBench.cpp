@@ -308,18 +308,9 @@ void parseArguments(int argc, char** argv)
 }
 
 // The home page's rest, in this process: the client started as its
-// executable starts it, against the sample service.
-int homePageRest(int argc, char** argv)
+// executable starts it, against the sample service main started.
+int homePageRest()
 {
-    QTemporaryDir home;
-    qputenv("NIMB_HOME", home.path().toUtf8());
-    sample::SampleService service;
-    if (!service.start()) {
-        std::fprintf(stderr, "the sample service did not start\n");
-        return 1;
-    }
-    qputenv("NIMB_SERVICE_URL", QByteArray::fromStdString(service.baseUrl()));
-    QApplication app(argc, argv);
     ClientStartup client;
     client.start();
 
@@ -360,8 +351,6 @@ int main(int argc, char** argv)
 {
     parseArguments(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (g_homeOnly)
-        return homePageRest(argc, argv);
     QTemporaryDir home;
     qputenv("NIMB_HOME", home.path().toUtf8());
     sample::SampleService service;
@@ -371,6 +360,8 @@ int main(int argc, char** argv)
     }
     qputenv("NIMB_SERVICE_URL", QByteArray::fromStdString(service.baseUrl()));
     QApplication app(argc, argv);
+    if (g_homeOnly)
+        return homePageRest();
 
     // As the executable does: the first tab lists its channel's posters.
     registry::registerClassIfAbsent(QStringLiteral("HomeViewController"), [] { return new BaseControl(); });
