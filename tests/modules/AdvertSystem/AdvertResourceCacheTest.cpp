@@ -72,7 +72,8 @@ protected:
 
 TEST_F(AdvertResourceCache, TheListIsAskedADayAfterTheLastOneAndMediaWaitForWiFi)
 {
-    // First use on a cellular network: the list at once, the media not.
+    // First use on a cellular network: the list at once; the download pass
+    // 5 s later queues the media, which wait in the suspended queue.
     setNetwork(platform::ReachableViaWWAN);
     ASAdvertResourceCache& cache = freshCache();
     ASSERT_TRUE(runUntil([&] { return cache.iDataCacheArray().size() == 2; }));
@@ -83,20 +84,30 @@ TEST_F(AdvertResourceCache, TheListIsAskedADayAfterTheLastOneAndMediaWaitForWiFi
     runUntil([] { return false; }, 300);
     EXPECT_EQ(mediaRequests(), 0);
 
-    // Wi-Fi and gone again within 20 s: no download pass.
+    // Wi-Fi lets the queue run: the waiting media come at once.
+    setNetwork(platform::ReachableViaWiFi);
+    ASSERT_TRUE(runUntil([&] { return stored(cache, "pause.png") && stored(cache, "open.png"); }));
+    EXPECT_EQ(mediaRequests(), 2);
+
+    // With the media gone from the store, Wi-Fi and gone again within 20 s:
+    // no download pass.
+    setNetwork(platform::ReachableViaWWAN);
+    cache.removeLocalCacheFileViaUrl(media("pause.png"));
+    cache.removeLocalCacheFileViaUrl(media("open.png"));
     setNetwork(platform::ReachableViaWiFi);
     time->advance(19);
     setNetwork(platform::ReachableViaWWAN);
+    EXPECT_FALSE(cache.isDownloadPassScheduled());
     time->advance(30);
     runUntil([] { return false; }, 300);
-    EXPECT_EQ(mediaRequests(), 0);
-    // Wi-Fi for 20 s: both media.
+    EXPECT_EQ(mediaRequests(), 2);
+    // Wi-Fi for 20 s: both media again.
     setNetwork(platform::ReachableViaWiFi);
     time->advance(19.9);
     EXPECT_TRUE(cache.isDownloadPassScheduled());
     time->advance(0.1);
     ASSERT_TRUE(runUntil([&] { return stored(cache, "pause.png") && stored(cache, "open.png"); }));
-    EXPECT_EQ(mediaRequests(), 2);
+    EXPECT_EQ(mediaRequests(), 4);
 
     // 86399 s later a new process does not ask; 86400 s after the list it does.
     const double accepted = platform::UserDefaults::standard().doubleForKey("time");
