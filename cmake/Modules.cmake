@@ -18,6 +18,7 @@ function(nimb_add_library)
     target_precompile_headers(${ARG_NAME} REUSE_FROM nimb_pch)
   endif()
   set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
+  nimb_moc_without_pch(${ARG_NAME} ${sources})
   nimb_unity_build(${ARG_NAME})
 endfunction()
 
@@ -43,11 +44,30 @@ function(nimb_add_test)
   target_link_libraries(${ARG_NAME} PRIVATE nimb_test_support ${ARG_DEPS})
   set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
   target_precompile_headers(${ARG_NAME} REUSE_FROM nimb_pch)
+  nimb_moc_without_pch(${ARG_NAME} ${sources})
   nimb_unity_build(${ARG_NAME})
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${nimb_test_timeout})
+endfunction()
+
+# nimb_moc_without_pch(<target> <sources...>)
+#   When none of the target's sources declares a class for moc, compiles
+#   AUTOMOC's collected output (mocs_compilation.cpp, then empty) without
+#   the precompiled header: loading it alone took 2 to 4 s of processor time
+#   a compile, for about sixty such targets. A file with moc output keeps
+#   the header, which makes it cheaper. (A class for moc added later to such
+#   a target compiles without the header until CMake runs again.)
+function(nimb_moc_without_pch target)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS "${source}" marker REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+    if(marker)
+      return()
+    endif()
+  endforeach()
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # nimb_unity_build(<target>)

@@ -7,6 +7,7 @@
 #include "platform/foundation/Guard.h"
 #include "platform/ui/ImageView.h"
 
+#include <QFont>
 #include <QStringList>
 
 #include <optional>
