@@ -436,9 +436,13 @@ void QMVideoPlayerViewController::videoPlayerDidDestory()
     m_container = nullptr;
     m_containerView = nullptr;
     if (isViewLoaded() && !view()->superview() && !presentingViewController()) {
-        // Rebuilt on the next presentation; the timer keeps running.
+        // Rebuilt on the next presentation; the timer keeps running. Out of
+        // the screen's view at once: a presentation from a close callback
+        // below makes the new area before this one is deleted, and this one
+        // would lie over it.
         if (m_videoPlayerView) {
             removeGestureRecognizer();
+            m_videoPlayerView->removeFromSuperview();
             m_videoPlayerView->deleteLater();
             m_videoPlayerView = nullptr;
         }

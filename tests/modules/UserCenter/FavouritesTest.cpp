@@ -352,6 +352,30 @@ TEST_F(FavouritesTest, AddRemoveCheckAndARefusedToken)
     EXPECT_FALSE(users().currentUserIsValid());
 }
 
+// A subscription to an album of the catalogue is listed with what the
+// subscriptions' tiles show: the album's title and pictures.
+TEST_F(FavouritesTest, ASubscribedAlbumOfTheCatalogueIsListedWithItsTitleAndPictures)
+{
+    login();
+    UserCenterRequester append;
+    users().addSubscribeRecordWithRequestItem(append.item, {"2001"});
+    ASSERT_TRUE(append.waitForAnswer());
+    UserCenterRequester list;
+    users().getSubscribedAlbumsListWithRequestItem(list.item, 1, 10);
+    ASSERT_TRUE(list.waitForAnswer());
+    const QVariantList albums = list.answers.first()->responseDictionary().value("subscribedAlbums").toList();
+    ASSERT_EQ(albums.size(), 1);
+    const SubscribeItemPtr series = albums.first().value<SubscribeItemPtr>();
+    ASSERT_TRUE(series && series->albumInfo);
+    EXPECT_EQ(series->albumInfo->aid, 2001);
+    EXPECT_EQ(series->albumInfo->cid, 2);
+    EXPECT_EQ(series->albumInfo->videoTotalCount, 100);
+    EXPECT_EQ(series->albumInfo->displayTitle(), QStringLiteral("Mossy Ford"));
+    EXPECT_TRUE(series->albumInfo->bigHorImageUrl.endsWith("/pictures/album/2001-h.bmp"))
+        << series->albumInfo->bigHorImageUrl.toStdString();
+    EXPECT_TRUE(series->albumInfo->bigVerImageUrl.endsWith("/pictures/album/2001-v.bmp"));
+}
+
 TEST_F(FavouritesTest, SubscriptionsListNewsAndIdLists)
 {
     login();

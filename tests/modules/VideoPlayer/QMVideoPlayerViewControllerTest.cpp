@@ -371,6 +371,36 @@ TEST_F(PlayerScreenTest, InlineToFullScreenAndBackTellsTheModes)
     EXPECT_EQ(QMVideoPlayerHostView::parentViewController(host), nullptr);
 }
 
+// A page that closes the inline screen and shows it again from the close's
+// answer (a new album, or full screen from another page) sees only the new
+// video area: the old one is out of the screen's view at once, before it is
+// deleted, and does not cover the new one.
+TEST_F(PlayerScreenTest, AScreenShownAgainAsItClosesHoldsOnlyItsNewVideoArea)
+{
+    auto* host = new View(Rect(100, 50, 400, 300));
+    page->view()->addSubview(host);
+    QMVideoPlayerHostView::setParentViewController(host, page.get());
+    auto first = request();
+    QMVideoPlayerPresentation::showInlineVideoPlayerViewController(host, player, first);
+    const QPointer<View> inlineArea = player->videoPlayerView();
+    auto second = request();
+    bool presented = false;
+    player->dismissPlayerViewControllerWithCompletion([&] {
+        QMVideoPlayerPresentation::presentVideoPlayerViewController(page.get(), player, second);
+        presented = true;
+    });
+    ASSERT_TRUE(presented);
+    second->dataFinished();
+    time.advance(1);
+    std::vector<View*> areas;
+    for (View* v : player->view()->subviews())
+        if (dynamic_cast<QMVideoPlayerView*>(v))
+            areas.push_back(v);
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_NE(areas.front(), inlineArea.data());
+    EXPECT_TRUE(!inlineArea || !inlineArea->superview());
+}
+
 TEST_F(PlayerScreenTest, DismissingTheScreenClosesItAndEndsItsRemoteControls)
 {
     auto r = request();

@@ -4,11 +4,14 @@
 #include "ShareFixture.h"
 
 #include "modules/DownloadCenter/DownloadCenter/DownloadDataManager.h"
+#include "modules/NimbHTTPRequest/NimbDownloadCache.h"
+#include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Image.h"
 #include "support/MediaClips.h"
+#include "support/ScriptedHttpServer.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -158,6 +161,46 @@ TEST_F(WirelessShareSessionTest, ThreeVideosArriveWholeAsFinishedDownloadsThatPl
         EXPECT_NEAR(player.duration(), 2.0, 0.3);
     }
     platform::media::MoviePlayer::setOutputs(platform::media::MoviePlayerOutputs::defaults());
+}
+
+// The download page keeps its posters in the HTTP client's cache only: the
+// receiver gets the poster itself, not the placeholder.
+TEST_F(WirelessShareSessionTest, APosterKnownOnlyToTheHttpCacheIsThePictureTheReceiverGets)
+{
+    QImage green(40, 60, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    testing_support::ScriptedHttpServer posters;
+    posters.setHandler([jpeg = platform::ui::Image(green).jpegData(1.0).toStdString()](const auto&) {
+        testing_support::ScriptedResponse response;
+        response.headers = {{"Content-Type", "image/jpeg"}, {"Cache-Control", "max-age=600"}, {"Connection", "close"}};
+        response.body = jpeg;
+        return response;
+    });
+    NimbDownloadCache& cache = NimbDownloadCache::sharedCache();
+    const QString previousCachePath = cache.storagePath();
+    cache.setStoragePath(senderLibrary->home.path() + u"/ResponseCache"_s);
+    const QUrl poster(QString::fromStdString(posters.url("/poster.jpg")));
+    auto request = NimbHTTPRequest::requestWithURL(poster, &cache, NimbDoNotReadFromCacheCachePolicy);
+    request->setCacheStoragePolicy(1);
+    request->setSecondsToCache(600);
+    request->startSynchronous();
+    ASSERT_FALSE(request->error().isValid());
+
+    senderLibrary->addVideo(41, 411, 4, shareSessionBytes(1000, 41))->defaultThumbnailURL = poster.toString();
+    connectSender();
+    sender->getAvailableListFromPeer(receiverID());
+    ASSERT_TRUE(runUntil([&] { return senderScreen.gotList; }));
+    sender->shareVideos(senderScreen.offered, receiverID());
+    ASSERT_TRUE(runUntil([&] { return receiverScreen.sessionsDone == 1; }, 20000));
+    cache.setStoragePath(previousCachePath);
+
+    const QString stored = caches() + u'/' + msg::digestOf(poster.toString()) + u".jpg"_s;
+    ASSERT_EQ(receiverScreen.announced.size(), 1);
+    EXPECT_EQ(receiverScreen.announced.first().toMap().value(u"picPath"_s).toString(), stored);
+    const QImage got(stored);
+    ASSERT_EQ(got.size(), green.size());
+    const QColor middle = got.pixelColor(20, 30);
+    EXPECT_TRUE(middle.green() > 200 && middle.red() < 60 && middle.blue() < 60) << middle.name().toStdString();
 }
 
 // The sender as a hostile receiver sees it: the acceptance names another

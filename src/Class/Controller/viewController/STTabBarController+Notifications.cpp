@@ -170,12 +170,22 @@ void STTabBarController::loadLibaryVideoBatchUpload(const QVariant& object)
 
 void STTabBarController::downLoadDragViewTouched(DownLoadDragView* icon)
 {
-    const int index = icon->tag() - kBaseTag;
+    int index = icon->tag() - kBaseTag;
     if (index < 0 || index >= int(viewControllers().size()))
         return;
     _setSelectedIndex(index);
-    if (rebuildIfChannelsChanged())
-        return;
+    if (rebuildIfChannelsChanged()) {
+        // The rebuilt bar selected the downloads page again by its code, but
+        // its icons are new ones: the first icon took the highlight that a
+        // rebuild gives when nothing else has it, and the new downloads icon
+        // does not know it was tapped. The tapped icon shows it instead.
+        DownLoadDragView* rebuilt = getDownloadDragView();
+        if (!rebuilt)
+            return;
+        icon = rebuilt;
+        index = icon->tag() - kBaseTag;
+        icon->setBSelected(true);
+    }
     m_currSelIndex = index;
     if (m_customBgImgView)
         m_customBgImgView->removeAndDelete();

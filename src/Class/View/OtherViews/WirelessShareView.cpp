@@ -17,7 +17,10 @@ WirelessShareView::WirelessShareView(const Rect& frame)
     : View(frame)
 {
     setBackgroundColor(Qt::transparent);
+    // Posters come in either orientation: the upright frame is filled
+    // without squeezing the picture, what lies beyond it is cut off.
     m_imageView = new ImageView(kWirelessShareTilePicture);
+    m_imageView->setContentMode(ContentMode::ScaleAspectFill);
     m_imageView->setClipsToBounds(true);
     addSubview(m_imageView);
 

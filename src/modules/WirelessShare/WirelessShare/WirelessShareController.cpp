@@ -431,13 +431,26 @@ QString WirelessShareController::cachedPicturePath(const QString& url, const QSt
     return {};
 }
 
+QString WirelessShareController::pictureFileOf(const QString& url, const QString& caches)
+{
+    if (QString picture = cachedPicturePath(url, caches); !picture.isEmpty())
+        return picture;
+    if (url.isEmpty())
+        return {};
+    const QString cached = NimbDownloadCache::sharedCache().pathToCachedResponseDataForURL(QUrl(url));
+    return !cached.isEmpty() && !QImage(cached).isNull() ? cached : QString();
+}
+
 void WirelessShareController::sendImageWithVideo(const QVariantMap& entry, const QString& peer)
 {
     const QString url = entry.value(u"picUrl"_s).toString();
     if (url.isEmpty())
         return; // no name to give the picture
+    // The poster as this device shows it, wherever it keeps it: a picture
+    // known only to the HTTP client's cache (as the download page's posters
+    // are) would otherwise reach the peer as the placeholder.
     QImage picture;
-    if (const QString path = cachedPicturePath(url, m_library->cachesFolder()); !path.isEmpty())
+    if (const QString path = pictureFileOf(url, m_library->cachesFolder()); !path.isEmpty())
         picture = QImage(path);
     if (picture.isNull())
         picture = platform::ui::Image::named(u"download_default.png"_s).pixels();
@@ -978,15 +991,8 @@ QVariantMap WirelessShareController::getTaskInfoWithDownloadTask(const DownloadT
     text(u"picUrl"_s, task.defaultThumbnailURL);
     text(u"horPicUrl"_s, task.thumbnailURL);
     const QString pictureUrl = task.defaultThumbnailURL.isEmpty() ? task.thumbnailURL : task.defaultThumbnailURL;
-    if (!pictureUrl.isEmpty()) {
-        QString picture = cachedPicturePath(pictureUrl, library.cachesFolder());
-        if (picture.isEmpty()) {
-            const QString cached = NimbDownloadCache::sharedCache().pathToCachedResponseDataForURL(QUrl(pictureUrl));
-            if (!cached.isEmpty() && !QImage(cached).isNull())
-                picture = cached;
-        }
-        text(u"picPath"_s, picture);
-    }
+    if (!pictureUrl.isEmpty())
+        text(u"picPath"_s, pictureFileOf(pictureUrl, library.cachesFolder()));
     const int definition = task.videoDefinition == 8 ? 1 : task.videoDefinition;
     info.insert(u"downloadQuality"_s, qlonglong(definition));
     const QString localUrl = u"%1/download/%2.mp4"_s.arg(library.cachesFolder(), idText(task.videoID));

@@ -170,6 +170,9 @@ public:
     // folder, its "focusvideoimages" folder or a "suggestionVideos" folder);
     // empty when none loads.
     static QString cachedPicturePath(const QString& url, const QString& cachesFolder);
+    // cachedPicturePath(), else the HTTP client's cached copy of the address
+    // when it is a picture (where the download page keeps its posters).
+    static QString pictureFileOf(const QString& url, const QString& cachesFolder);
 
     // The way packets arrive: from the session, or from a fuzzer.
     void receiveData(const QByteArray& packet, const QString& peer);

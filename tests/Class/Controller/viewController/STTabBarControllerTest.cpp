@@ -385,6 +385,28 @@ TEST_F(TabBarTest, AChangedChannelListIsRepairedAtTheNextTap)
     EXPECT_EQ(tabs.currChannelCateCode(), 4);
 }
 
+// The first tap after a new channel list may be on the downloads icon: the
+// bar is rebuilt under the finger, and the downloads icon alone looks selected.
+TEST_F(TabBarTest, ADownloadsTapThatRebuildsTheBarLeavesOnlyTheDownloadsIconSelected)
+{
+    Bar& tabs = openBar();
+    setChannels(makeChannels(12));
+    ChannelDataManager::sharedInstance().postChannelBasicInfoUpdateNotification();
+    ASSERT_TRUE(tabs.channelInfoUpdated());
+
+    ASSERT_TRUE(uitest::tap(tabs.getDownloadDragView()));
+    settle();
+    EXPECT_FALSE(tabs.channelInfoUpdated());
+    DownLoadDragView* downloads = tabs.getDownloadDragView();
+    ASSERT_TRUE(downloads);
+    EXPECT_TRUE(downloads->bSelected());
+    EXPECT_EQ(tabs.selectedIndex(), downloads->tag() - Bar::kBaseTag);
+    EXPECT_EQ(tabs.currChannelCateCode(), Bar::kDownloadCode);
+    EXPECT_FALSE(tabs.customBgImgView());
+    for (auto* v : tabs.inViewArray())
+        EXPECT_FALSE(v->isDragViewDidSelect()) << v->cateCode();
+}
+
 TEST_F(TabBarTest, AnEmptyChannelListBuildsAndSavesNothingUntilTheListArrives)
 {
     setChannels({});

@@ -9,6 +9,7 @@
 #include "platform/foundation/Services.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
@@ -206,9 +207,18 @@ TEST_F(WirelessShareScreensTest, ADeclinedConnectionNamesTheOtherTabletAndCancel
 
 TEST_F(WirelessShareScreensTest, TransferTilesShowDoneCurrentAndWaitingVideos)
 {
+    // The first video's poster is wide: red, green and blue thirds.
+    QImage wide(360, 165, QImage::Format_RGB32);
+    for (int third = 0; third < 3; ++third)
+        for (int x = third * 120; x < (third + 1) * 120; ++x)
+            for (int y = 0; y < wide.height(); ++y)
+                wide.setPixelColor(x, y, QList<QColor>{Qt::red, Qt::green, Qt::blue}.at(third));
+    const QString poster = senderLibrary->home.path() + u"/wide.png"_s;
+    ASSERT_TRUE(wide.save(poster));
     QVariantList videos;
     for (int i = 1; i <= 3; ++i)
-        videos << QVariantMap{{u"videoTitle"_s, u"第%1集"_s.arg(i)}, {u"intSize"_s, u"%1.5"_s.arg(i * 10)}};
+        videos << QVariantMap{{u"videoTitle"_s, u"第%1集"_s.arg(i)}, {u"intSize"_s, u"%1.5"_s.arg(i * 10)},
+                              {u"picPath"_s, i == 1 ? poster : QString()}};
     WirelessShareController idle(discovery, senderLibrary, u"idle"_s);
     auto* transfer = new WirelessShareViewController(WirelessShareViewController::Transfer, &idle);
     transfer->setSelectedVideoArray(videos);
@@ -225,5 +235,14 @@ TEST_F(WirelessShareScreensTest, TransferTilesShowDoneCurrentAndWaitingVideos)
     EXPECT_TRUE(uitest::findViewWithText(u"正在发送"_s));
     EXPECT_TRUE(uitest::findViewWithText(u"等待发送"_s));
     EXPECT_TRUE(uitest::findViewWithText(u"20.5M"_s));
+    // The upright tile shows the wide poster's middle unsqueezed: green to its edges.
+    WirelessShareView* first = nullptr;
+    for (auto* tile : transfer->view()->findChildren<WirelessShareView*>())
+        if (tile->index() == 0 && !tile->isHidden())
+            first = tile;
+    ASSERT_TRUE(first);
+    const QImage shown = first->imageView()->snapshot();
+    for (const QPoint corner : {QPoint(1, 1), QPoint(shown.width() - 2, shown.height() - 2)})
+        EXPECT_EQ(shown.pixelColor(corner), QColor(Qt::green)) << corner.x() << "," << corner.y();
     transfer->myViewWillDisappear();
 }

@@ -2,6 +2,7 @@
 #include "routes/subscriptions.h"
 
 #include "SampleService.h"
+#include "routes/albums.h"
 #include "routes/usercenter.h"
 
 #include <httplib.h>
@@ -51,17 +52,29 @@ std::optional<std::vector<long long>> subscriptionIds(const httplib::Request& re
     return ids;
 }
 
-std::string subscriptionJson(const Subscription& s)
+// One subscription entry. An album of the catalogue is described as the
+// catalogue describes it (its channel, episodes, title and the pictures of
+// the service's picture route); another keeps the fields it was given.
+std::string subscriptionJson(const Subscription& s, const std::string& baseUrl)
 {
     std::string detail;
     for (int i = 0; i < s.newVideos; ++i)
         detail += (i ? "," : "") + std::string("{\"vid\":") + std::to_string(s.albumId * 100 + i) + "}";
+    const auto entry = albums::catalogueEntry(s.albumId, 0);
+    const long long catId = entry ? entry->cid : s.catId;
+    const long long totalSets = entry ? entry->plannedEpisodes : s.totalSets;
+    const std::string albumName = !s.albumName.empty() ? s.albumName : entry ? entry->albumTitle : std::string();
     std::string out = "{\"id\":" + std::to_string(s.id) + ",\"albumId\":" + std::to_string(s.albumId)
-        + ",\"catId\":" + std::to_string(s.catId) + ",\"totalSets\":" + std::to_string(s.totalSets)
+        + ",\"catId\":" + std::to_string(catId) + ",\"totalSets\":" + std::to_string(totalSets)
         + ",\"lastOrder\":" + std::to_string(s.lastOrder) + ",\"update\":\"2013-05-01 20:15:00\""
         + ",\"videoDetail\":[" + detail + "]";
-    if (!s.albumName.empty())
-        out += ",\"albumName\":" + usercenter::jsonText(s.albumName);
+    if (!albumName.empty())
+        out += ",\"albumName\":" + usercenter::jsonText(albumName);
+    if (entry) {
+        const std::string picture = baseUrl + "/pictures/album/" + std::to_string(entry->aid);
+        out += ",\"imageUrl\":" + usercenter::jsonText(picture + "-h.bmp")
+            + ",\"imageVerUrl\":" + usercenter::jsonText(picture + "-v.bmp");
+    }
     return out + "}";
 }
 
@@ -131,7 +144,7 @@ std::string answerCheckStatus(const httplib::Request& req)
     return subscriptionAccepted(",\"albums\":[" + albums + "]");
 }
 
-std::string answerUpdateAlert(const httplib::Request& req)
+std::string answerUpdateAlert(const httplib::Request& req, const std::string& baseUrl)
 {
     if (auto refused = usercenter::checkSignature(req))
         return *refused;
@@ -139,11 +152,11 @@ std::string answerUpdateAlert(const httplib::Request& req)
     std::string detail;
     for (const Subscription& s : g_subscriptions[req.get_param_value("passport")])
         if (s.lastOrder > 0 && s.newVideos > 0)
-            detail += (detail.empty() ? "" : ",") + subscriptionJson(s);
+            detail += (detail.empty() ? "" : ",") + subscriptionJson(s, baseUrl);
     return subscriptionAccepted(",\"detail\":[" + detail + "]");
 }
 
-std::string answerList(const httplib::Request& req)
+std::string answerList(const httplib::Request& req, const std::string& baseUrl)
 {
     if (auto refused = usercenter::checkSignature(req))
         return *refused;
@@ -153,7 +166,7 @@ std::string answerList(const httplib::Request& req)
     const auto& list = g_subscriptions[req.get_param_value("passport")];
     std::string entries;
     for (long long i = (page - 1) * size; i < std::min<long long>(page * size, (long long)list.size()); ++i)
-        entries += (entries.empty() ? "" : ",") + subscriptionJson(list[size_t(i)]);
+        entries += (entries.empty() ? "" : ",") + subscriptionJson(list[size_t(i)], baseUrl);
     return subscriptionAccepted(",\"total\":" + std::to_string(list.size()) + ",\"detailedlist\":[" + entries + "]");
 }
 
@@ -180,7 +193,7 @@ void reset()
 
 } // namespace sample::subscriptions
 
-SAMPLE_SERVICE_ROUTES(subscriptions)(httplib::Server& server, const sample::Context&)
+SAMPLE_SERVICE_ROUTES(subscriptions)(httplib::Server& server, const sample::Context& context)
 {
     using namespace sample;
     const std::pair<const char*, usercenter::Answerer> routes[] = {
@@ -188,8 +201,10 @@ SAMPLE_SERVICE_ROUTES(subscriptions)(httplib::Server& server, const sample::Cont
         {"/passport/subscribe/cancel.json", &subscriptions::answerCancel},
         {"/passport/subscribe/checkstatus.json", &subscriptions::answerCheckStatus},
         {"/passport/subscribe/consume.json", &subscriptions::answerConsume},
-        {"/passport/subscribe/list.json", &subscriptions::answerList},
-        {"/passport/subscribe/updatealert.json", &subscriptions::answerUpdateAlert},
+        {"/passport/subscribe/list.json",
+         [ctx = &context](const httplib::Request& q) { return subscriptions::answerList(q, ctx->baseUrl); }},
+        {"/passport/subscribe/updatealert.json",
+         [ctx = &context](const httplib::Request& q) { return subscriptions::answerUpdateAlert(q, ctx->baseUrl); }},
     };
     for (const auto& [path, answer] : routes)
         server.Get(path, [answer = answer](const httplib::Request& q, httplib::Response& r) {

@@ -6,8 +6,9 @@
 // "/subscribe/consume.json" marks albums' news as seen,
 // "/subscribe/updatealert.json" answers {"detail": [...]} with the albums
 // that have news, "/subscribe/list.json" (passport, catcode, page, pagesize)
-// answers {"total", "detailedlist"}, newest first. Each account has
-// subscriptions of its own; every request is signed.
+// answers {"total", "detailedlist"}, newest first; the entries of an album
+// of the catalogue carry its title, channel, episodes and pictures. Each
+// account has subscriptions of its own; every request is signed.
 #include <string>
 #include <vector>
 
