@@ -30,7 +30,7 @@ const FfmpegFunctions& ffmpeg()
     static const SharedLibrary avformat(ffmpegLibraryName("avformat", LIBAVFORMAT_VERSION_MAJOR));
     static const SharedLibrary swscale(ffmpegLibraryName("swscale", LIBSWSCALE_VERSION_MAJOR));
     static const FfmpegFunctions functions{
-#define NIMB_FFMPEG_RESOLVE(library, name) library.resolve(&::name, #name),
+#define NIMB_FFMPEG_RESOLVE(library, name) library.resolve<decltype(::name)>(#name),
         NIMB_FFMPEG_FUNCTIONS(NIMB_FFMPEG_RESOLVE)
 #undef NIMB_FFMPEG_RESOLVE
     };

@@ -11,7 +11,7 @@ const MpvFunctions& libmpv()
     // The library's major version is that of the client API in its headers.
     static const SharedLibrary library("libmpv.so." + std::to_string(MPV_CLIENT_API_VERSION >> 16));
     static const MpvFunctions functions{
-#define NIMB_MPV_RESOLVE(name) library.resolve(&::name, #name),
+#define NIMB_MPV_RESOLVE(name) library.resolve<decltype(::name)>(#name),
         NIMB_MPV_FUNCTIONS(NIMB_MPV_RESOLVE)
 #undef NIMB_MPV_RESOLVE
     };

@@ -21,9 +21,12 @@ public:
 
     void* function(const char* name) const;
 
-    // Typed lookup: `library.resolve(&mpv_create, "mpv_create")`.
+    // Typed lookup: `library.resolve<decltype(mpv_create)>("mpv_create")`.
+    // The type is named in an unevaluated context, so the program holds no
+    // reference to the library's symbol and links without the library
+    // (whatever the compiler inlines).
     template <typename Function>
-    Function* resolve(Function* /*prototype*/, const char* name) const
+    Function* resolve(const char* name) const
     {
         return reinterpret_cast<Function*>(function(name));
     }

@@ -35,7 +35,7 @@ TEST(SharedLibrary, ThePlayerAndFfmpegLibrariesAreNotLoadedAtTheStart)
 TEST(SharedLibrary, FindsFunctionsAndEndsTheProcessNamingWhatIsMissing)
 {
     const platform::media::SharedLibrary libc("libc.so.6");
-    EXPECT_EQ(libc.resolve(&::strlen, "strlen")("four"), 4u);
+    EXPECT_EQ(libc.resolve<decltype(::strlen)>("strlen")("four"), 4u);
 
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(platform::media::SharedLibrary("libnimb-nowhere.so.1"), "cannot load libnimb-nowhere.so.1");
