@@ -121,9 +121,9 @@ private:
     void playlistFailed(const NimbHTTPRequest::Ptr& request, const QString& prefix, bool headersArrived);
     void rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback);
     TSDownloadTask::Ptr loadingCopyLocked(int index) const;
-    // Downloads for the segments of the window after `index` that are not
-    // in the pool, in order.
     std::deque<TSDownloadTask::Ptr> windowAfterLocked(int index) const;
+    // Whether every segment of the window after `index` is in the pool.
+    bool windowIsStoredLocked(int index) const;
     void queueNextWindowTaskLocked();
     void refreshWaitQueue();
     // Ends every download and forgets every callback; answers the pool

@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
-
 namespace {
 constexpr double kWindowTimeout = 10.0;
 constexpr int kWindowRetries = 3;
@@ -89,26 +87,22 @@ TSDownloadTask::Ptr CDNDataLoadingTaskMgr::loadingCopyLocked(int index) const
 std::deque<TSDownloadTask::Ptr> CDNDataLoadingTaskMgr::windowAfterLocked(int index) const
 {
     std::deque<TSDownloadTask::Ptr> window;
-    // A segment already in the pool, or already in the queue, is left out:
-    // its download would end at once, yet each one still passed through the
-    // queue and its report on the main thread before the next missing one
-    // could start.
-    std::vector<int> queued;
-    if (m_taskQueue)
-        for (const auto& request : m_taskQueue->operations())
-            if (auto* task = dynamic_cast<TSDownloadTask*>(request.get()); task && !task->abandoned())
-                queued.push_back(task->taskIndex());
     const int limit = m_downloadStrategy->requestCountLimit();
     for (int i = index + 1; i <= index + limit && i >= 0 && size_t(i) < m_taskList.size(); ++i) {
-        if (std::find(queued.begin(), queued.end(), i) != queued.end())
-            continue;
-        if (m_tsPool && !m_tsPool->filePathForKey(i).isNull())
-            continue;
         auto copy = m_taskList[size_t(i)]->makeCopy(kWindowTimeout, kWindowRetries, m_downloadStrategy->requestPriority());
         copy->setTSDownloadPool(m_tsPool);
         window.push_back(copy);
     }
     return window;
+}
+
+bool CDNDataLoadingTaskMgr::windowIsStoredLocked(int index) const
+{
+    const int limit = m_downloadStrategy->requestCountLimit();
+    for (int i = index + 1; i <= index + limit && i >= 0 && size_t(i) < m_taskList.size(); ++i)
+        if (!m_tsPool || m_tsPool->filePathForKey(i).isNull())
+            return false;
+    return true;
 }
 
 void CDNDataLoadingTaskMgr::loadTSFileForPlayingWithName(const QString& name, LoadTSFileCallback callback)
@@ -153,6 +147,10 @@ void CDNDataLoadingTaskMgr::loadTSFileForPlayingWithName(const QString& name, Lo
         }
     }
     m_tsLoadingTask->setArrivalHandler(arrived(m_tsLoadingTask->tsName()));
+    // A cancel reaches each request on the request thread later; marked now,
+    // none of these is taken for the next segment's download meanwhile (its
+    // handler would never be called, and the player would wait for its
+    // time-out).
     for (const auto& request : running)
         if (auto* task = dynamic_cast<TSDownloadTask*>(request.get()))
             task->abandon();
@@ -169,26 +167,22 @@ void CDNDataLoadingTaskMgr::updateCurrentTSName(const QString& name)
     if (m_stopped)
         return;
     m_tsCurrentIndex = index;
-    // Asked after every answer: the window's downloads are made only for
-    // the segments missing from the pool, and only when one is missing.
-    auto window = windowAfterLocked(index);
-    if (window.empty())
+    // Asked after every answer: the pool is looked at first, and the
+    // window's downloads are made only when one of its segments is missing.
+    if (windowIsStoredLocked(index))
         return;
-    m_waitQueue = std::move(window);
-    queueNextWindowTaskLocked();
+    m_waitQueue = windowAfterLocked(index);
+    if (m_taskQueue && m_taskQueue->operationCount() == 0)
+        queueNextWindowTaskLocked();
 }
 
 void CDNDataLoadingTaskMgr::queueNextWindowTaskLocked()
 {
-    // The queue runs one download at a time and holds the next one behind
-    // it, so that it starts that one on the request thread the moment the
-    // running one ends, not after this task hears of the end on the main
-    // thread. The rest waits here, where a jump replaces it.
-    while (!m_waitQueue.empty() && m_taskQueue && m_taskQueue->operationCount() < 2) {
-        auto next = m_waitQueue.front();
-        m_waitQueue.pop_front();
-        m_taskQueue->addOperation(next);
-    }
+    if (m_waitQueue.empty() || !m_taskQueue)
+        return;
+    auto next = m_waitQueue.front();
+    m_waitQueue.pop_front();
+    m_taskQueue->addOperation(next);
 }
 
 void CDNDataLoadingTaskMgr::tsDownloadTaskFinished(NimbHTTPRequest& request)
@@ -272,7 +266,8 @@ void CDNDataLoadingTaskMgr::refreshWaitQueue()
         if (!m_taskList[i]->haveLocalCache())
             queue.push_back(loadingCopyLocked(int(i)));
     m_waitQueue = std::move(queue);
-    queueNextWindowTaskLocked();
+    if (m_taskQueue && m_taskQueue->operationCount() == 0)
+        queueNextWindowTaskLocked();
 }
 
 void CDNDataLoadingTaskMgr::setVideoDownloadStrategy(const VideoDownloadStrategy::Ptr& strategy)
