@@ -11,7 +11,9 @@
 // (--origin-delay-ms, --origin-rate-mbit).
 //
 // It also prints the processor time of each run (the whole process, origin
-// included). The main thread sleeps while the proxy posts nothing to it.
+// included) and the medians of the runs beside their means. The main thread
+// sleeps while the proxy posts nothing to it. One untimed video goes each
+// way before the timed runs (see the end of this comment).
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMB_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_hls_proxy
@@ -122,6 +124,81 @@
 // noise. The whole loopback-only process took 0.65 of before (0.49 with
 // 40 segments): the old one waited about 5 s at its end for origin threads
 // held by idle connections.
+//
+// Where the proxy's own processor time goes (loopback origin, 120 segments
+// of about 33 KiB, Release build, machine load 12 to 18): about 1.2 to 1.4 ms
+// of processor time a segment against 0.2 ms straight from the origin.
+// System calls of a proxy run counted (strace -f -c, five runs): per
+// segment about 93 futex calls, 42 polls, 9 receives, 6 writes, 9 file-name
+// look-ups (access, stat) and 6 socket-name queries; perf puts about 60 % of
+// the run's processor time in the kernel, with no user-space hot spot
+// (allocation, copies, strings). By thread, per segment: the request thread
+// (about a third of the time) makes a new connection, polls about 10 times,
+// writes "<n>.ts.part" in 16 KiB pieces, renames it and wakes the main
+// thread 2 to 3 times; the main thread is woken about 5 times (the
+// download's start, headers and end go to the queue and the download's
+// blocks there, the pool's registration and the wait's time-out are
+// scheduled from there) and makes 10 futex calls: the headers report takes
+// the request's lock while the request thread holds it to write the body,
+// so the two hand the lock back and forth once per piece written; the
+// connection thread answers from the file (open, stat, read, send); the
+// pool's worker registers the file. Hand-offs between threads, not work,
+// are the cost.
+//
+// One segment's path (timestamps at each step, second and later runs,
+// load about 15): the download from its start on the request thread to its
+// file in place 0.6 to 0.8 ms (new connection, the origin's accept and its
+// worker's wake, the file written and renamed); from there to the waiting
+// handler's wake 0.02 to 0.1 ms; the answer out and the client's next
+// request 0.4 to 0.6 ms. The window downloads one segment at a time and the
+// client catches up with it at once: 515 to 535 of 600 segment requests
+// waited for their download, so loopback throughput is the rate of one
+// download after another (about 1 ms a segment against 0.2 to 0.3 ms for a
+// segment straight from the origin); 0.5 of direct is out of reach while
+// every segment takes a new connection and a file.
+//
+// At each start (second and later runs): the playlist from the origin
+// 1.1 ms (the request made, handed to the request thread, a new connection),
+// its rewrite 0.9 ms for 120 entries (0.55 ms of it parsing), the answer
+// and the client's first segment request 0.4 ms, the first segment's
+// download 1.4 ms: 4 to 5 ms in all against 0.3 to 0.5 ms direct. The first
+// video of a process paid up to 65 ms more, which the mean of five runs
+// spread over all of them: the HTTP client's first request reads the
+// application's settings and the machine's id, and the request thread, the
+// rewrite and pool workers and the server's connection threads are made.
+// A client that plays a video has made requests long before, so one untimed
+// video each way now goes first.
+//
+// Tried and not kept: the window leaving out segments already stored or
+// already queued, and the queue holding the next download behind the
+// running one (so that the request thread starts it without the main
+// thread's report). Downloads started for 600 segments fell from about 1,030
+// to 760 and the player's waits from about 520 to 370-450, but six paired
+// runs (load 15 to 18) showed no gain: proxy run medians 150 ms before,
+// 171 ms after; processor time 173 ms and 168 ms. Found on the way: a
+// download being cancelled still counted as on its way for the player's
+// segment (a cancel reaches the request on the request thread later), so
+// the player's wait ran to its 15 s time-out; the downloads cancelled for a
+// new segment are now marked at once.
+//
+// Not done: answering a segment still arriving as a stream from the bytes
+// already written. Against the loopback origin a segment's body comes in one
+// read and is written within about 0.1 ms, so a stream would save only the
+// rename and the wake; against the network-like origin the player's first
+// bytes would come 20 to 30 ms sooner, but the proxy would need to hear of
+// each piece written on the request thread, and the HTTP client reports
+// received data on the main thread only.
+//
+// Paired runs of main and this change, alternated, four each, load 15 to 18
+// (medians; this benchmark with its untimed first video on both sides):
+//   loopback throughput proxy/direct     0.147 before, 0.146 after
+//   loopback first segment proxy/direct  19.1 before, 16.3 after (about
+//     6 to 8 ms against 0.4 ms; spread 4.5 to 17.5 ms)
+//   loopback processor time proxy/direct 9.1 before, 8.4 after
+//   network throughput proxy/direct      0.985 before, 0.968 after
+//   network first segment proxy/direct   1.63 before, 1.12 after (two runs
+//     of main near 125 ms)
+//   network processor time proxy/direct  3.08 before, 2.95 after
 #include "modules/VideoStreaming/QVVideoService.h"
 #include "modules/VideoStreaming/VideoStreaming.h"
 #include "platform/foundation/AppFolders.h"
@@ -136,6 +213,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -229,32 +307,37 @@ void BM_direct(benchmark::State& state, bool network, std::string name)
     }
 }
 
+// Plays one video through the proxy: starts it, fetches its stream, stops.
+Run proxyRun()
+{
+    auto& service = QVVideoService::sharedVideoService();
+    const int vid = ++g_vid;
+    service.startForCDNWithVid(vid, 2, QString::fromStdString(g_origin + "/media/index.m3u8"), nullptr);
+    const std::string base = service.httpServer()->serverURL().toStdString();
+    const double cpu = processorSeconds();
+    Run run;
+    std::atomic<bool> fetched{false};
+    std::thread fetcher([&] {
+        run = fetchStream(base, "/playing/m3u8/" + std::to_string(vid) + ".m3u8");
+        fetched = true;
+        platform::mainthread::async([] {}); // wakes the main thread's wait below
+    });
+    // The main thread serves what the proxy posts to it, sleeping while
+    // nothing is posted (a loop that polled would keep a core busy and
+    // count as the proxy's processor time).
+    while (!fetched)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    fetcher.join();
+    run.cpu = processorSeconds() - cpu;
+    service.stop();
+    return run;
+}
+
 void BM_proxy(benchmark::State& state, bool network, std::string name)
 {
     useOrigin(network);
-    auto& service = QVVideoService::sharedVideoService();
-    for (auto _ : state) {
-        const int vid = ++g_vid;
-        service.startForCDNWithVid(vid, 2, QString::fromStdString(g_origin + "/media/index.m3u8"), nullptr);
-        const std::string base = service.httpServer()->serverURL().toStdString();
-        const double cpu = processorSeconds();
-        Run run;
-        std::atomic<bool> fetched{false};
-        std::thread fetcher([&] {
-            run = fetchStream(base, "/playing/m3u8/" + std::to_string(vid) + ".m3u8");
-            fetched = true;
-            platform::mainthread::async([] {}); // wakes the main thread's wait below
-        });
-        // The main thread serves what the proxy posts to it, sleeping while
-        // nothing is posted (a loop that polled would keep a core busy and
-        // count as the proxy's processor time).
-        while (!fetched)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        fetcher.join();
-        run.cpu = processorSeconds() - cpu;
-        record(state, name, run);
-        service.stop();
-    }
+    for (auto _ : state)
+        record(state, name, proxyRun());
 }
 
 double mean(const std::vector<Run>& runs, double Run::*field)
@@ -263,6 +346,18 @@ double mean(const std::vector<Run>& runs, double Run::*field)
     for (const Run& r : runs)
         sum += r.*field;
     return runs.empty() ? 0 : sum / double(runs.size());
+}
+
+double median(const std::vector<Run>& runs, double Run::*field)
+{
+    std::vector<double> values;
+    for (const Run& r : runs)
+        values.push_back(r.*field);
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace
@@ -329,6 +424,18 @@ int main(int argc, char** argv)
     const int port = serving.start();
     g_origin = "http://127.0.0.1:" + std::to_string(port);
 
+    // One untimed video each way first. The process's first request, first
+    // local server start and first playlist rewrite make threads and read
+    // files once (the request thread and the client's identity, the rewrite
+    // and pool workers, the server's connection threads), up to about 65 ms
+    // on a loaded machine, which the first timed start through the proxy
+    // paid alone. A client that plays a video has made requests long before.
+    useOrigin(false);
+    if (!fetchStream(g_origin, "/media/index.m3u8").ok || !proxyRun().ok) {
+        std::fprintf(stderr, "the warm-up stream did not come through whole\n");
+        return 1;
+    }
+
     for (const bool network : {false, true}) {
         const std::string origin = network ? "network" : "loopback";
         benchmark::RegisterBenchmark(("hls/" + origin + "/direct").c_str(), BM_direct, network, origin + "/direct")
@@ -358,6 +465,10 @@ int main(int argc, char** argv)
                     directTotal / proxyTotal);
         std::printf("first segment: direct %.2f ms, proxy %.2f ms; time proxy/direct %.2f\n", directFirst * 1000,
                     proxyFirst * 1000, proxyFirst / directFirst);
+        std::printf("medians of the runs: total direct %.1f ms, proxy %.1f ms; first segment direct %.2f ms, "
+                    "proxy %.2f ms\n",
+                    median(direct, &Run::total) * 1000, median(proxy, &Run::total) * 1000,
+                    median(direct, &Run::first) * 1000, median(proxy, &Run::first) * 1000);
         const double directCpu = mean(direct, &Run::cpu), proxyCpu = mean(proxy, &Run::cpu);
         std::printf("processor time per run: direct %.1f ms, proxy %.1f ms; proxy/direct %.2f\n", directCpu * 1000,
                     proxyCpu * 1000, proxyCpu / directCpu);

@@ -141,12 +141,19 @@ void CDNDataLoadingTaskMgr::loadTSFileForPlayingWithName(const QString& name, Lo
     const auto running = m_taskQueue->operations();
     if (!running.empty()) {
         auto* first = dynamic_cast<TSDownloadTask*>(running.front().get());
-        if (first && first->taskIndex() == index && !first->isCancelled()) {
+        if (first && first->taskIndex() == index && !first->abandoned()) {
             first->setArrivalHandler(arrived(first->tsName()));
             return; // that segment is on its way already
         }
     }
     m_tsLoadingTask->setArrivalHandler(arrived(m_tsLoadingTask->tsName()));
+    // A cancel reaches each request on the request thread later; marked now,
+    // none of these is taken for the next segment's download meanwhile (its
+    // handler would never be called, and the player would wait for its
+    // time-out).
+    for (const auto& request : running)
+        if (auto* task = dynamic_cast<TSDownloadTask*>(request.get()))
+            task->abandon();
     m_taskQueue->cancelAllOperations();
     m_taskQueue->addOperation(m_tsLoadingTask);
 }

@@ -51,6 +51,12 @@ public:
     using ArrivalHandler = std::function<void(const QString& path)>;
     void setArrivalHandler(ArrivalHandler handler);
 
+    // Marked by whoever cancels the download, before the cancel reaches the
+    // request thread (until then the request does not count as cancelled):
+    // nobody waits for a download that is being cancelled.
+    void abandon() { m_abandoned = true; }
+    bool abandoned() const { return m_abandoned || isCancelled(); }
+
     // 3 when redirected, else 2.
     int getLoadTSFileCode() const;
     // 700/701 (not redirected), 800/801 (redirected), or 0.
@@ -75,6 +81,7 @@ private:
     std::atomic<bool> m_loadingFormCache{false};
     std::atomic<bool> m_receivedHeaders{false};
     std::atomic<bool> m_redirected{false};
+    std::atomic<bool> m_abandoned{false};
     std::mutex m_arrivalMutex; // taken with the request's lock held, and nothing under it
     ArrivalHandler m_arrivalHandler;
 };
