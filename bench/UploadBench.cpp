@@ -5,7 +5,12 @@
 // rate ratio (engine / curl; 1.0 the same pace, the goal is at least 0.9)
 // of the best round of each, and each round's page faults: on a virtual
 // machine a fault can cost as much as a part's trip, so memory that either
-// side (or the service) takes fresh for every part shows there.
+// side (or the service) takes fresh for every part shows there. Each round
+// also prints the context switches a part of the thread that sends the
+// parts (the HTTP client's request thread, curl's calling thread) and of
+// the main thread during the engine's upload: every switch is a sleep and a
+// wake-up (or a preemption) on the way of a part, and these counts change
+// little with the machine's load, unlike the rates.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMB_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_upload
@@ -34,6 +39,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <string>
 
 namespace {
@@ -41,6 +47,58 @@ namespace {
 size_t uploadBenchDiscard(char*, size_t size, size_t count, void*)
 {
     return size * count;
+}
+
+// A thread's context switches so far: voluntary (it waited) and involuntary
+// (it was preempted).
+struct UploadBenchSwitches {
+    long voluntary = 0;
+    long involuntary = 0;
+    UploadBenchSwitches operator-(const UploadBenchSwitches& o) const
+    {
+        return {voluntary - o.voluntary, involuntary - o.involuntary};
+    }
+};
+
+UploadBenchSwitches uploadBenchCallingThreadSwitches()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_nivcsw};
+}
+
+// The switches of this process's thread of that name (zero when none runs).
+UploadBenchSwitches uploadBenchNamedThreadSwitches(const char* name)
+{
+    UploadBenchSwitches found;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return found;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string folder = std::string("/proc/self/task/") + entry->d_name;
+        char comm[64] = {};
+        if (FILE* f = std::fopen((folder + "/comm").c_str(), "r")) {
+            if (!std::fgets(comm, sizeof comm, f))
+                comm[0] = '\0';
+            std::fclose(f);
+        }
+        comm[std::strcspn(comm, "\n")] = '\0';
+        if (std::strcmp(comm, name) != 0)
+            continue;
+        if (FILE* f = std::fopen((folder + "/status").c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f)) {
+                std::sscanf(line, "voluntary_ctxt_switches: %ld", &found.voluntary);
+                std::sscanf(line, "nonvoluntary_ctxt_switches: %ld", &found.involuntary);
+            }
+            std::fclose(f);
+        }
+        break;
+    }
+    closedir(tasks);
+    return found;
 }
 
 // Seconds the engine takes for the whole upload; negative on failure.
@@ -163,16 +221,27 @@ int main(int argc, char** argv)
         sample::uploads::reset();
         struct rusage u0, u1, u2;
         getrusage(RUSAGE_SELF, &u0);
+        const UploadBenchSwitches request0 = uploadBenchNamedThreadSwitches("nimb-requests");
+        const UploadBenchSwitches main0 = uploadBenchCallingThreadSwitches();
         const double engine = uploadThroughEngine(path, size);
+        const UploadBenchSwitches request1 = uploadBenchNamedThreadSwitches("nimb-requests") - request0;
+        const UploadBenchSwitches main1 = uploadBenchCallingThreadSwitches() - main0;
         getrusage(RUSAGE_SELF, &u1);
         const auto vids = sample::uploads::registeredVids();
         if (engine < 0 || vids.empty()) {
             std::fprintf(stderr, "the engine's upload failed\n");
             return 1;
         }
+        const UploadBenchSwitches curl0 = uploadBenchCallingThreadSwitches();
         const double curl = uploadThroughCurl(service.baseUrl() + "/upload/part", vids.front(), copy, size);
+        const UploadBenchSwitches curl1 = uploadBenchCallingThreadSwitches() - curl0;
         getrusage(RUSAGE_SELF, &u2);
         std::printf("faults: engine %ld, curl %ld\n", u1.ru_minflt - u0.ru_minflt, u2.ru_minflt - u1.ru_minflt);
+        const double parts = PostFileManager::partCountForSize(quint64(size));
+        std::printf("switches a part (waits + preemptions): engine's request thread %.2f + %.2f, main thread %.2f + "
+                    "%.2f; curl's thread %.2f + %.2f\n",
+                    request1.voluntary / parts, request1.involuntary / parts, main1.voluntary / parts,
+                    main1.involuntary / parts, curl1.voluntary / parts, curl1.involuntary / parts);
         if (curl < 0) {
             std::fprintf(stderr, "curl's upload failed\n");
             return 1;
