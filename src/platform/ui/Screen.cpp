@@ -142,6 +142,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         m_screen->layoutWindows();
+        const PaintPass pass;
         for (const QRegion& band : bandsOf(e->region())) {
             // A small region is painted a rectangle at a time: under a clip
             // of one rectangle the raster engine copies or blends a

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 
 namespace platform::ui {
@@ -645,7 +646,41 @@ Rect boundsRectToSuperview(const View* view, const Rect& rect)
     return r.offsetBy(c.x, c.y);
 }
 
+namespace {
+// The painted rectangles worked out in the paint pass running now.
+std::unordered_map<const View*, Rect>* g_paintPassRects = nullptr;
+
+Rect computePaintedRectInSuperview(const View* view);
+} // namespace
+
+PaintPass::PaintPass() : m_outermost(!g_paintPassRects)
+{
+    if (m_outermost)
+        g_paintPassRects = new std::unordered_map<const View*, Rect>();
+}
+
+PaintPass::~PaintPass()
+{
+    if (!m_outermost)
+        return;
+    delete g_paintPassRects;
+    g_paintPassRects = nullptr;
+}
+
 Rect paintedRectInSuperview(const View* view)
+{
+    if (!g_paintPassRects)
+        return computePaintedRectInSuperview(view);
+    const auto kept = g_paintPassRects->find(view);
+    if (kept != g_paintPassRects->end())
+        return kept->second;
+    const Rect r = computePaintedRectInSuperview(view);
+    g_paintPassRects->emplace(view, r);
+    return r;
+}
+
+namespace {
+Rect computePaintedRectInSuperview(const View* view)
 {
     Rect r = view->presentationBounds();
     if (!view->clipsToBounds()) {
@@ -659,6 +694,7 @@ Rect paintedRectInSuperview(const View* view)
     }
     return boundsRectToSuperview(view, r);
 }
+} // namespace
 
 Rect paintedRectOnScreen(const View* view)
 {
