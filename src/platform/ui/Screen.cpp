@@ -142,16 +142,34 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         m_screen->layoutWindows();
+        const PaintPass pass;
         for (const QRegion& band : bandsOf(e->region())) {
-            painter.save();
-            painter.setClipRegion(band, Qt::IntersectClip);
-            painter.fillRect(band.boundingRect(), Qt::black);
-            painter.translate(offset);
-            painter.scale(s, s);
-            m_painting = &band;
-            m_screen->paintWindows(painter);
-            m_painting = nullptr;
-            painter.restore();
+            // A small region is painted a rectangle at a time: under a clip
+            // of one rectangle the raster engine copies or blends a
+            // picture's rows directly; under a clip of several it goes
+            // through its general span filler, which hands the rows to its
+            // worker threads and waits for them. The pixels are the same.
+            const bool large = band.rectCount() == 1 || band.boundingRect().height() > kBandLines;
+            std::vector<QRegion> pieces;
+            if (large)
+                pieces.push_back(band);
+            else
+                for (const QRect& r : band)
+                    pieces.emplace_back(r);
+            for (const QRegion& piece : pieces) {
+                painter.save();
+                if (piece.rectCount() == 1)
+                    painter.setClipRect(piece.boundingRect(), Qt::IntersectClip);
+                else
+                    painter.setClipRegion(piece, Qt::IntersectClip);
+                painter.fillRect(piece.boundingRect(), Qt::black);
+                painter.translate(offset);
+                painter.scale(s, s);
+                m_painting = &piece;
+                m_screen->paintWindows(painter);
+                m_painting = nullptr;
+                painter.restore();
+            }
         }
     }
 
@@ -159,9 +177,9 @@ protected:
     // threads; for a small region, waking them costs more than the drawing
     // (a scrolled view's strips, a moving indicator). A small region is
     // painted in bands of fewer lines than that, a large one at once.
+    static constexpr int kBandLines = 80;
     std::vector<QRegion> bandsOf(const QRegion& region) const
     {
-        constexpr int kBandLines = 80;
         long long area = 0;
         for (const QRect& r : region)
             area += 1LL * r.width() * r.height();
@@ -451,8 +469,10 @@ void Screen::paintWindows(QPainter& painter)
     for (Window* w : windows())
         if (!w->isHidden())
             w->renderTree(painter);
-    if (m_main && !Application::shared().isStatusBarHidden()) {
-        const QRectF bar(0, 0, m_mode.width, kStatusBarHeight);
+    const QRectF bar(0, 0, m_mode.width, kStatusBarHeight);
+    const QRegion* dirty = paintRegionOf(painter);
+    if (m_main && !Application::shared().isStatusBarHidden()
+        && (!dirty || dirty->intersects(painter.transform().mapRect(bar).toAlignedRect()))) {
         painter.fillRect(bar, Qt::black);
         painter.setPen(Qt::white);
         QFont f = painter.font();

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 
 namespace platform::ui {
@@ -545,12 +546,38 @@ void View::drawBackgroundAndBorder(QPainter& painter)
     }
 }
 
+namespace {
+// Whether a rounded clip of the bounds cuts nothing more than a plain one
+// within the region being painted: its edges lie on whole device pixels
+// and the region reaches none of its corners. A plain clip keeps the
+// raster engine on its direct paths (see ScreenSurface::paintEvent).
+bool roundedClipIsPlainWithin(const QPainter& painter, const Rect& b, double radius)
+{
+    const QRegion* dirty = paintRegionOf(painter);
+    const QTransform m = painter.transform();
+    if (!dirty || m.type() > QTransform::TxScale)
+        return false;
+    const QRectF device = m.mapRect(b.toQt());
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (!whole(device.left()) || !whole(device.top()) || !whole(device.right()) || !whole(device.bottom()))
+        return false;
+    const double r = std::min({radius + 1, b.width() / 2, b.height() / 2});
+    for (const Point corner : {Point(b.x(), b.y()), Point(b.maxX() - r, b.y()), Point(b.x(), b.maxY() - r),
+                               Point(b.maxX() - r, b.maxY() - r)}) {
+        const QRect square = m.mapRect(QRectF(corner.x, corner.y, r, r)).toAlignedRect();
+        if (dirty->intersects(square.adjusted(-kPaintMargin, -kPaintMargin, kPaintMargin, kPaintMargin)))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 void View::render(QPainter& painter)
 {
     painter.save();
     const Rect b = presentationBounds();
     if (m_clipsToBounds) {
-        if (m_cornerRadius > 0) {
+        if (m_cornerRadius > 0 && !roundedClipIsPlainWithin(painter, b, m_cornerRadius)) {
             QPainterPath path;
             path.addRoundedRect(b.toQt(), m_cornerRadius, m_cornerRadius);
             painter.setClipPath(path, Qt::IntersectClip);
@@ -619,7 +646,41 @@ Rect boundsRectToSuperview(const View* view, const Rect& rect)
     return r.offsetBy(c.x, c.y);
 }
 
+namespace {
+// The painted rectangles worked out in the paint pass running now.
+std::unordered_map<const View*, Rect>* g_paintPassRects = nullptr;
+
+Rect computePaintedRectInSuperview(const View* view);
+} // namespace
+
+PaintPass::PaintPass() : m_outermost(!g_paintPassRects)
+{
+    if (m_outermost)
+        g_paintPassRects = new std::unordered_map<const View*, Rect>();
+}
+
+PaintPass::~PaintPass()
+{
+    if (!m_outermost)
+        return;
+    delete g_paintPassRects;
+    g_paintPassRects = nullptr;
+}
+
 Rect paintedRectInSuperview(const View* view)
+{
+    if (!g_paintPassRects)
+        return computePaintedRectInSuperview(view);
+    const auto kept = g_paintPassRects->find(view);
+    if (kept != g_paintPassRects->end())
+        return kept->second;
+    const Rect r = computePaintedRectInSuperview(view);
+    g_paintPassRects->emplace(view, r);
+    return r;
+}
+
+namespace {
+Rect computePaintedRectInSuperview(const View* view)
 {
     Rect r = view->presentationBounds();
     if (!view->clipsToBounds()) {
@@ -633,6 +694,7 @@ Rect paintedRectInSuperview(const View* view)
     }
     return boundsRectToSuperview(view, r);
 }
+} // namespace
 
 Rect paintedRectOnScreen(const View* view)
 {

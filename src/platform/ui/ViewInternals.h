@@ -69,6 +69,19 @@ Rect superviewRectOnScreen(const View* view, Rect rect);
 // The region a screen paints now when the painter draws on that screen's
 // surface, in the painter's coordinates before any view's; null otherwise.
 const QRegion* paintRegionOf(const QPainter& painter);
+// While a screen paints (its views' geometry stands still), each view's
+// painted rectangle is worked out once and kept, however many pieces of
+// the region are painted one after another.
+class PaintPass {
+public:
+    PaintPass();
+    ~PaintPass();
+    PaintPass(const PaintPass&) = delete;
+    PaintPass& operator=(const PaintPass&) = delete;
+
+private:
+    bool m_outermost = false;
+};
 
 // What a picture's alpha says, worked out once for its pixels and kept:
 // whether every pixel is opaque, and how far in from the nearest edge its

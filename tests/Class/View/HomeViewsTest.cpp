@@ -1,6 +1,7 @@
 // The home page's views on virtual time: the focus carousel (a new list, its
 // texts, stepping every 5 s and wrapping from the last item to the first
 // without a visible jump, the screen moving its drawn pixels at each step,
+// every page in view holding its item's picture with fewer than four items,
 // taps, the player stopping it), the theme strip
 // (pages and indicator, page tracking, pictures asked for again only for new
 // addresses) and the continue-watching banner (its width from its title,
@@ -22,6 +23,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
+#include "support/ScreenPictures.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -268,6 +270,57 @@ TEST_F(HomeViewsTest, ACarouselStepMovesThePicturesDrawnPixelsAndLeavesThoseOfAW
     }
     EXPECT_EQ(wholePaints, 1);
     surface->removeEventFilter(&log);
+}
+
+TEST_F(HomeViewsTest, EveryPageInViewShowsItsItemsPictureOverTheWrapAndWithFewerThanFourItems)
+{
+    // One picture cannot stand on every page that comes into view with fewer
+    // than four items, and the last step before the jump back shows a part
+    // of the page past the strip's end: those pages (under the panel, or
+    // coming in) showed the background.
+    for (int count : {1, 2, 3, 5}) {
+        SCOPED_TRACE(count);
+        FocusScrollView* view = carousel(count);
+        // Pictures of their own, delivered as the loader does (to the
+        // selected item and its neighbours).
+        const auto deliver = [&] {
+            for (int i = 0; i < count; ++i) {
+                const QString url = QStringLiteral("http://127.0.0.1/focus/%1.jpg").arg(i);
+                view->focusVideoArray()[i]->albumInfo->bigVideoImageUrl = url;
+                QImage pixels(QSize(200, 83), QImage::Format_RGB32);
+                pixels.fill(QColor::fromHsv(i * 100 % 360, 160, 220));
+                view->imageLoaderDidLoadImage(pixels, url);
+            }
+        };
+        const auto checkPages = [&](int step, int frame) {
+            const double x = view->scrollView()->contentOffset().x;
+            const double width = view->contentView()->bounds().width();
+            for (int page = int(std::floor(x / kHomeViewsPage)); page * kHomeViewsPage < x + width - 0.5; ++page) {
+                const FocusImageView* picture = view->pictureOnPage(page);
+                ASSERT_NE(picture, nullptr) << "step " << step << ", frame " << frame << ", page " << page;
+                EXPECT_EQ(picture->tag() - 1, ((page - 2) % count + count) % count) << "step " << step;
+                EXPECT_TRUE(picture->image() == view->pictureViews()[size_t(picture->tag() - 1)]->image())
+                    << "step " << step << ", page " << page;
+            }
+        };
+        // Round the items twice forward, then back over the first item.
+        std::vector<int> steps(size_t(2 * count + 2), 1);
+        steps.insert(steps.end(), size_t(count + 2), -1);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            deliver();
+            view->autoScrollFrameNumber(steps[i]);
+            for (int frame = 0; view->isAnimating() && frame < 40; ++frame) {
+                time.advance(1.0 / 60);
+                checkPages(int(i), frame);
+            }
+            checkPages(int(i), -1);
+            if (count == 3 && i == 2)
+                testing_support::saveViewPicture(QStringLiteral("home-carousel-three-items-first-after-the-wrap"),
+                                                 view);
+        }
+        view->removeAndDelete();
+        time.advance(1);
+    }
 }
 
 TEST_F(HomeViewsTest, OneItemStaysAtHomeWhenDragged)

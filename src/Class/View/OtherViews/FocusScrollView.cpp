@@ -210,6 +210,9 @@ void FocusScrollView::rebuildPictures(int count, bool placeholders)
     for (FocusImageView* picture : m_pictures)
         picture->removeAndDelete();
     m_pictures.clear();
+    for (FocusImageView* copy : m_copies)
+        copy->removeAndDelete();
+    m_copies.clear();
     m_itemCount = count;
     for (int i = 0; i < count; ++i) {
         auto* picture = new FocusImageView(Rect((i + 2) * kPageWidth, 0, kPageWidth, 330));
@@ -227,6 +230,7 @@ void FocusScrollView::rebuildPictures(int count, bool placeholders)
     m_scrollView->setContentOffset(Point(2 * kPageWidth, 0));
     m_scrollView->setDelegate(this, this);
     m_lastOffset = 2 * kPageWidth;
+    showCopies();
 }
 
 void FocusScrollView::setFocusVideoArray(const VideoAlbumList& videos)
@@ -500,6 +504,54 @@ void FocusScrollView::applyPlacement(Placement placement)
     case Placement::None:
         break;
     }
+    showCopies();
+}
+
+FocusImageView* FocusScrollView::pictureOnPage(int page) const
+{
+    const double x = page * kPageWidth;
+    for (const std::vector<FocusImageView*>* views : {&m_pictures, &m_copies})
+        for (FocusImageView* picture : *views)
+            if (!picture->isHidden() && std::abs(picture->frame().x() - x) < 0.5)
+                return picture;
+    return nullptr;
+}
+
+void FocusScrollView::showCopies()
+{
+    const int n = int(m_pictures.size());
+    size_t used = 0;
+    // The last step before a jump back shows the page past the strip's end
+    // too. With four items or more the placements leave no other page in
+    // view empty.
+    for (int page = n < 4 ? 0 : n + 4; n > 0 && page <= n + 4; ++page) {
+        bool held = false;
+        for (FocusImageView* picture : m_pictures)
+            held = held || std::abs(picture->frame().x() - page * kPageWidth) < 0.5;
+        if (held)
+            continue;
+        const FocusImageView* own = m_pictures[size_t(wrapped(page - 2))];
+        if (used == m_copies.size()) {
+            auto* copy = new FocusImageView(Rect(page * kPageWidth, 0, kPageWidth, 330));
+            m_scrollView->addSubview(copy);
+            m_copies.push_back(copy);
+        }
+        FocusImageView* copy = m_copies[used++];
+        copy->setFrame(Rect(page * kPageWidth, 0, kPageWidth, 330));
+        copy->setTag(own->tag());
+        copy->setFocusImgViewDelegate(m_focusVideoArray.isEmpty() ? nullptr : this);
+        if (!(copy->image() == own->image()))
+            copy->setImage(own->image());
+        if (own->spinner())
+            copy->addSpinner();
+        else
+            copy->removeSpinner();
+        copy->setHidden(false);
+    }
+    for (; used < m_copies.size(); ++used) {
+        m_copies[used]->removeSpinner();
+        m_copies[used]->setHidden(true);
+    }
 }
 
 void FocusScrollView::loadPicture(int index)
@@ -516,10 +568,12 @@ void FocusScrollView::loadPicture(int index)
     if (!cached.isNull()) {
         picture->setImage(Image(cached));
         picture->removeSpinner();
+        showCopies();
         return;
     }
     picture->addSpinner();
     picture->setImage(m_focusDefaultImage);
+    showCopies();
     m_loader->loadImageWithURL(url, m_sink.get());
 }
 
@@ -533,6 +587,7 @@ void FocusScrollView::imageLoaderDidLoadImage(const QImage& image, const QString
             continue;
         m_pictures[size_t(index)]->setImage(Image(image));
         m_pictures[size_t(index)]->removeSpinner();
+        showCopies();
         return;
     }
 }

@@ -13,7 +13,11 @@
 // the same picture at home, which the user does not see. The kit's strip
 // computes drags and page moves from where they started, so a jump waits
 // until the strip rests (the wrap placement shows the same pictures
-// meanwhile). Main thread only.
+// meanwhile). The last step before a jump back shows a part of the page
+// past the strip's end, and with fewer than four items one picture cannot
+// stand on every page that comes into view: a page in view left without
+// its picture gets a copy of it (same picture, spinner and tap). Main
+// thread only.
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -127,6 +131,8 @@ public:
     bool delaysAutoScroll() const { return m_delaysAutoScroll; }
     Placement lastPlacement() const { return m_placement; }
     const std::vector<FocusImageView*>& pictureViews() const { return m_pictures; }
+    // The picture shown on a page of the strip (an item's own or a copy); null when none.
+    FocusImageView* pictureOnPage(int page) const;
     platform::ui::ScrollView* scrollView() const { return m_scrollView; }
     platform::ui::View* contentView() const { return m_contentView; }
     platform::ui::ImageView* panel() const { return m_panel; }
@@ -147,6 +153,8 @@ private:
     void placeWrapPictures(double x);
     void applyPlacement(Placement placement);
     void movePicture(int item, int page);
+    // Shows copies on the pages the placement leaves without a picture.
+    void showCopies();
     void loadPicture(int index);
     void configueUIData();
     void stepEnded();
@@ -171,6 +179,7 @@ private:
     std::unique_ptr<QVImageLoader> m_loader;
     platform::ui::Image m_focusDefaultImage;
     std::vector<FocusImageView*> m_pictures;
+    std::vector<FocusImageView*> m_copies;
     platform::ui::ImageView* m_background = nullptr;
     platform::ui::ImageView* m_backgroundSpinner = nullptr;
     platform::ui::View* m_contentView = nullptr;
