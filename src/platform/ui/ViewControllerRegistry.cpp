@@ -1,5 +1,7 @@
 #include "platform/ui/ViewControllerRegistry.h"
 
+#include "platform/foundation/Shutdown.h"
+
 #include <QHash>
 
 namespace platform::ui::registry {
@@ -8,6 +10,11 @@ namespace {
 QHash<QString, Factory>& factories()
 {
     static QHash<QString, Factory> table;
+    // The registrations go with the other shared objects when the program
+    // resets (after each test): a page class that one client registered at
+    // its start would otherwise be made by every later one, with its timers.
+    static const auto reset = shutdown::addStep(shutdown::Services, "page classes", [] { table.clear(); });
+    (void)reset;
     return table;
 }
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
 // Controllers made by class name: each class registers a factory under its
 // name text, and code that only knows the name (a saved layout, a channel's
-// page kind) asks the registry for a new instance. Main thread only.
+// page kind) asks the registry for a new instance. Main thread only. The
+// table empties with the services stage of the shutdown order; the classes
+// register again on their next use.
 #include <QString>
 #include <QStringList>
 

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "platform/foundation/Shutdown.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Testing.h"
@@ -92,5 +93,11 @@ TEST(ViewControllerRegistryTest, MakesControllersByClassName)
     EXPECT_EQ(made->title(), "made");
     EXPECT_TRUE(registeredClasses().contains("TitledController"));
     unregisterClass("TitledController");
+    EXPECT_FALSE(hasClass("TitledController"));
+
+    // A registration does not outlive the program's reset, so a page class
+    // that one client registered is not made by a later one.
+    registerClass("TitledController", [] { return new ViewController; });
+    platform::shutdown::runAll();
     EXPECT_FALSE(hasClass("TitledController"));
 }
