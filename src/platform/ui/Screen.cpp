@@ -597,11 +597,8 @@ QRect screenWholePixels(const Rect& area, double scale, QPointF offset)
 // depends on the distance to the corner), on the screen.
 void screenRoundedCorners(const View* view, std::vector<Rect>& corners)
 {
-    const Rect b = view->presentationBounds();
-    const double r = std::min({view->cornerRadius() + 1, b.width() / 2, b.height() / 2});
-    for (const Point corner : {Point(b.x(), b.y()), Point(b.maxX() - r, b.y()), Point(b.x(), b.maxY() - r),
-                               Point(b.maxX() - r, b.maxY() - r)})
-        corners.push_back(boundsRectOnScreen(view, Rect(corner, Size(r, r))));
+    for (const Rect& corner : roundedClipCorners(view->presentationBounds(), view->cornerRadius()))
+        corners.push_back(boundsRectOnScreen(view, corner));
 }
 
 bool screenFillsBounds(const ImageView* view)

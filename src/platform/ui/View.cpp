@@ -561,10 +561,8 @@ bool roundedClipIsPlainWithin(const QPainter& painter, const Rect& b, double rad
     const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
     if (!whole(device.left()) || !whole(device.top()) || !whole(device.right()) || !whole(device.bottom()))
         return false;
-    const double r = std::min({radius + 1, b.width() / 2, b.height() / 2});
-    for (const Point corner : {Point(b.x(), b.y()), Point(b.maxX() - r, b.y()), Point(b.x(), b.maxY() - r),
-                               Point(b.maxX() - r, b.maxY() - r)}) {
-        const QRect square = m.mapRect(QRectF(corner.x, corner.y, r, r)).toAlignedRect();
+    for (const Rect& corner : roundedClipCorners(b, radius)) {
+        const QRect square = m.mapRect(corner.toQt()).toAlignedRect();
         if (dirty->intersects(square.adjusted(-kPaintMargin, -kPaintMargin, kPaintMargin, kPaintMargin)))
             return false;
     }
@@ -665,6 +663,13 @@ PaintPass::~PaintPass()
         return;
     delete g_paintPassRects;
     g_paintPassRects = nullptr;
+}
+
+std::array<Rect, 4> roundedClipCorners(const Rect& b, double radius)
+{
+    const double r = std::min({radius + 1, b.width() / 2, b.height() / 2});
+    return {Rect(b.x(), b.y(), r, r), Rect(b.maxX() - r, b.y(), r, r), Rect(b.x(), b.maxY() - r, r, r),
+            Rect(b.maxX() - r, b.maxY() - r, r, r)};
 }
 
 Rect paintedRectInSuperview(const View* view)

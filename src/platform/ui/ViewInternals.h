@@ -2,6 +2,7 @@
 // Internal glue between views, the animation engine and the screens.
 #include <QVariant>
 
+#include <array>
 #include <vector>
 
 class QImage;
@@ -69,6 +70,10 @@ Rect superviewRectOnScreen(const View* view, Rect rect);
 // The region a screen paints now when the painter draws on that screen's
 // surface, in the painter's coordinates before any view's; null otherwise.
 const QRegion* paintRegionOf(const QPainter& painter);
+// The squares at the corners of a rounded clip of a view's bounds b (what
+// is drawn there depends on the distance to the corner), in the view's
+// coordinates.
+std::array<Rect, 4> roundedClipCorners(const Rect& b, double radius);
 // While a screen paints (its views' geometry stands still), each view's
 // painted rectangle is worked out once and kept, however many pieces of
 // the region are painted one after another.
