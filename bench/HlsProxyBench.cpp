@@ -199,6 +199,47 @@
 //   network first segment proxy/direct   1.63 before, 1.12 after (two runs
 //     of main near 125 ms)
 //   network processor time proxy/direct  3.08 before, 2.95 after
+//
+// System calls counted again with the threads of the `ffmpeg` child that
+// makes the stream left out (the figures above counted its threads too:
+// most of the 93 futex calls were the encoder's). Loopback origin, the
+// untimed video and five timed ones (720 segments), per segment: the main
+// thread 30 calls, the request thread 47 (a new connection, 8 polls, the
+// "<n>.ts.part" file written, renamed and looked at), the connection
+// thread 18; futex 21 in all. The 9 or 10 name look-ups a segment are file
+// names (access and stat of "<n>.ts" and "<n>.ts.part"); no host name is
+// resolved for 127.0.0.1, and no resolver thread is made.
+//
+// Changed then: a segment download reports neither its start nor its
+// headers (nobody listens to them) and holds no blocks, so the copies of
+// the window, made afresh at every segment and mostly let go of on a
+// connection thread, no longer hand their blocks to the main thread as
+// they go; the window keeps the copies still waiting in it; a parked
+// handler keeps its own deadline instead of a delayed call on the main
+// thread. Per segment after: main thread 17 calls, futex 15 in all, the
+// headers report no longer takes the request's lock while the body is
+// written. Twelve pairs of main's build and this one, alternated, load 14
+// to 32 (medians of the runs, min to max; the ratio of this build to
+// main's within each pair):
+//   processor time of a network-origin proxy run  583 ms (508-680) before,
+//     489 ms (456-553) after; after/before 0.80 (0.69-0.97, lower in every
+//     pair); proxy/direct 3.3 before, 2.9 after (the goal of 2 is not met)
+//   network throughput proxy/direct      0.92 before, 0.94 after
+//   loopback throughput proxy/direct     0.16 (0.08-0.47) before,
+//                                        0.16 (0.05-0.38) after
+//   loopback first segment through the proxy 13.0 ms (6.1-55.6) before,
+//     12.0 ms (6.4-17.1) after; direct 0.4 ms
+//   processor time of a loopback proxy run 208 ms before, 206 ms after
+// So the main thread's wakes were a part of the processor time (against
+// the network-like origin, where a segment takes about 27 ms and the
+// threads sleep in between), but not of the loopback path's time, which is
+// the chain of hand-offs of one download after another: the player's
+// request to the connection thread, the request thread, the origin's
+// listening and worker threads (a new connection for every segment), the
+// file, and the waiting handler's wake.
+// Under such load every hand-off between threads waits for a processor,
+// and the loopback figures swing by a factor of three between runs of one
+// build.
 #include "modules/VideoStreaming/QVVideoService.h"
 #include "modules/VideoStreaming/VideoStreaming.h"
 #include "platform/foundation/AppFolders.h"

@@ -474,6 +474,11 @@ protected:
     // elsewhere while this request's lock is wanted.
     virtual void finishedOnRequestThread() {}
 
+    // Whether the start and the response headers are reported. A subclass
+    // whose listeners have no use for them (its own flags read the request's
+    // state instead) answers false, and neither report wakes the main thread.
+    virtual bool reportsStartAndHeaders() const { return true; }
+
     // ------------------------------------------------------------ response
     void handleNetworkEvent(platform::net::HttpStream::Event type);
     bool readResponseHeaders();

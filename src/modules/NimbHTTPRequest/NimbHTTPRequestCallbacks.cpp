@@ -68,7 +68,7 @@ static bool skipsReports(const NimbHTTPRequest& r)
 
 void NimbHTTPRequest::requestStarted()
 {
-    if (skipsReports(*this))
+    if (skipsReports(*this) || !reportsStartAndHeaders())
         return;
     performOnMainThread([self = shared_from_this()] { self->reportStarted(); });
 }
@@ -84,7 +84,7 @@ void NimbHTTPRequest::reportStarted()
 
 void NimbHTTPRequest::requestReceivedResponseHeaders(const NimbHeaders& headers)
 {
-    if (skipsReports(*this))
+    if (skipsReports(*this) || !reportsStartAndHeaders())
         return;
     performOnMainThread([self = shared_from_this(), headers] { self->reportResponseHeaders(headers); });
 }

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 constexpr double kWindowTimeout = 10.0;
 constexpr int kWindowRetries = 3;
@@ -88,8 +90,21 @@ std::deque<TSDownloadTask::Ptr> CDNDataLoadingTaskMgr::windowAfterLocked(int ind
 {
     std::deque<TSDownloadTask::Ptr> window;
     const int limit = m_downloadStrategy->requestCountLimit();
+    const int priority = m_downloadStrategy->requestPriority();
     for (int i = index + 1; i <= index + limit && i >= 0 && size_t(i) < m_taskList.size(); ++i) {
-        auto copy = m_taskList[size_t(i)]->makeCopy(kWindowTimeout, kWindowRetries, m_downloadStrategy->requestPriority());
+        // The window is built again at every segment and mostly covers the
+        // one it replaces: a window copy of the segment still waiting there
+        // has never run and is as good as a new one.
+        auto waiting = std::find_if(m_waitQueue.begin(), m_waitQueue.end(), [&](const TSDownloadTask::Ptr& task) {
+            return task->taskIndex() == i && task->requestPriority() == priority
+                && task->timeOutSeconds() == kWindowTimeout && task->numberOfTimesToRetryOnTimeout() == kWindowRetries
+                && task->tsPool() == m_tsPool;
+        });
+        if (waiting != m_waitQueue.end()) {
+            window.push_back(*waiting);
+            continue;
+        }
+        auto copy = m_taskList[size_t(i)]->makeCopy(kWindowTimeout, kWindowRetries, priority);
         copy->setTSDownloadPool(m_tsPool);
         window.push_back(copy);
     }

@@ -47,8 +47,14 @@ int IASuspend::suspendWithKey(const QString& key, double timeout, const std::fun
     auto& scheduler = platform::Scheduler::shared();
     platform::TimerId timer = 0;
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
-    if (timeout > 0) {
-        // The time-out wakes only this wait, never a later one under the key.
+    if (timeout > 0 && !scheduler.isVirtual()) {
+        // In real time the parked thread's own deadline is the time-out: a
+        // delayed call on the main thread would only wake it for nothing at
+        // every wait.
+        deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<long long>(timeout * 1e6));
+    } else if (timeout > 0) {
+        // Virtual time moves only when advanced: the time-out is a delayed
+        // call, which wakes only this wait, never a later one under the key.
         const unsigned long long serial = waiter->serial;
         timer = scheduler.schedule(timeout, [this, key, serial] {
             {
@@ -59,9 +65,6 @@ int IASuspend::suspendWithKey(const QString& key, double timeout, const std::fun
             }
             resumeForTimeoutWithKey(key);
         });
-        if (!scheduler.isVirtual())
-            deadline = std::chrono::steady_clock::now()
-                + std::chrono::microseconds(static_cast<long long>(timeout * 1e6));
     }
 
     const bool onMain = platform::mainthread::isMain();

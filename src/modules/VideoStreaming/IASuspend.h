@@ -5,10 +5,10 @@
 // Threads: any thread may wait (a route handler's connection thread, in
 // practice) and any thread may resume or cancel. The two tables are guarded
 // by one mutex, never held while a thread is parked. A waiting main thread
-// keeps serving its event loop and the platform clock's due calls. The
-// time-out is a delayed call of the platform scheduler (virtual in tests);
-// in real time the parked thread also keeps its own deadline, so that a busy
-// main thread cannot stretch a wait.
+// keeps serving its event loop and the platform clock's due calls. In real
+// time the parked thread keeps its own deadline (a busy main thread cannot
+// stretch a wait, and no thread is woken to time it); under virtual time the
+// time-out is a delayed call of the platform scheduler.
 #include <QString>
 
 #include <condition_variable>

@@ -8,7 +8,6 @@ TSDownloadTask::TSDownloadTask(const QUrl& url, int tsDuration, int taskIndex)
 {
     setShouldContinueWhenAppEntersBackground(false);
     setShouldAttemptPersistentConnection(false);
-    installBlocks();
 }
 
 TSDownloadTask::Ptr TSDownloadTask::create(const QUrl& url, int tsDuration, int taskIndex)
@@ -44,20 +43,6 @@ void TSDownloadTask::setTSDownloadPool(const std::shared_ptr<PlayerFilePool>& po
     const unsigned poolLimit = pool->totalCostLimit();
     const bool limited = poolLimit != 0 && poolLimit != kNoPoolLimit;
     setMaximumDownloadSize(limited ? qint64(poolLimit) : kLargestSegment);
-}
-
-void TSDownloadTask::installBlocks()
-{
-    setRequestRedirectedBlock([this] {
-        m_receivedHeaders = false;
-        m_redirected = true;
-    });
-    setHeadersReceivedBlock([this](const NimbHeaders&) { m_receivedHeaders = true; });
-    setCompletionBlock([this] {
-        m_haveLocalCache = true;
-        if (m_tsPool && !m_loadingFormCache)
-            m_tsPool->addFile(downloadDestinationPath(), m_taskIndex, PlayerFilePool::Callback());
-    });
 }
 
 bool TSDownloadTask::haveLocalCache()
@@ -96,11 +81,15 @@ void TSDownloadTask::finishedOnRequestThread()
     }
     if (handler && m_tsPool)
         handler(downloadDestinationPath());
+    m_haveLocalCache = true;
+    // The pool's worker registers the file; nobody waits for that here.
+    if (m_tsPool)
+        m_tsPool->addFile(downloadDestinationPath(), m_taskIndex, PlayerFilePool::Callback());
 }
 
 int TSDownloadTask::getLoadTSFileCode() const
 {
-    return m_redirected ? 3 : 2;
+    return redirected() ? 3 : 2;
 }
 
 int TSDownloadTask::getLoadTSFileError() const
@@ -109,9 +98,9 @@ int TSDownloadTask::getLoadTSFileError() const
     const bool httpError = code == NimbRequestFailedErrorType;
     const bool connectionOrTimeout = code == NimbConnectionFailureErrorType || code == NimbRequestTimedOutErrorType;
     if (httpError)
-        return m_redirected ? 800 : 700;
-    if (!m_receivedHeaders || connectionOrTimeout)
-        return m_redirected ? 801 : 701;
+        return redirected() ? 800 : 700;
+    if (!receivedHeaders() || connectionOrTimeout)
+        return redirected() ? 801 : 701;
     return 0;
 }
 
@@ -123,5 +112,5 @@ QString TSDownloadTask::getTaskOriginalUrl() const
 
 QString TSDownloadTask::getTaskRedirectUrl() const
 {
-    return m_redirected ? url().toString(QUrl::FullyEncoded) : QString();
+    return redirected() ? url().toString(QUrl::FullyEncoded) : QString();
 }

@@ -5,9 +5,13 @@
 // already has the file. Templates (one per playlist entry) are never run;
 // each download runs a fresh copy (`makeCopy`).
 //
-// Threads: the request runs on the client's request thread and reports on
-// the main thread. The flags below are atomic; the pool look-up of
-// `haveLocalCache` runs under the task's own mutex.
+// Threads: the request runs on the client's request thread and reports its
+// end (to its queue) on the main thread. It installs no blocks: what it
+// learns of its exchange is read from the request itself or done on the
+// request thread as the download ends, so that none of the window's many
+// copies has anything to hand to the main thread when it goes. The flags
+// below are atomic; the pool look-up of `haveLocalCache` runs under the
+// task's own mutex.
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 
 #include <atomic>
@@ -40,14 +44,17 @@ public:
     bool haveLocalCache();
     void clearLocalCache() { m_haveLocalCache = false; }
     bool loadingFormCache() const { return m_loadingFormCache; }
-    bool receivedHeaders() const { return m_receivedHeaders; }
-    bool redirected() const { return m_redirected; }
+    // The answer's headers arrived, after the last redirect (a redirect
+    // starts a new exchange, which has none yet).
+    bool receivedHeaders() const { return haveResponseHeaders(); }
+    bool redirected() const { return redirectCount() > 0; }
     int requestPriority() const { return m_requestPriority; }
 
     // Called once, on the thread that runs the download, with the segment's
-    // path as soon as its file is in place: before the download's end is
-    // reported on the main thread. Not called when the download fails, or
-    // when it finished before the handler was set. Any thread may set it.
+    // path as soon as its file is in place: before the file is registered in
+    // the pool and before the download's end is reported on the main thread.
+    // Not called when the download fails, or when it finished before the
+    // handler was set. Any thread may set it.
     using ArrivalHandler = std::function<void(const QString& path)>;
     void setArrivalHandler(ArrivalHandler handler);
 
@@ -67,10 +74,11 @@ public:
 protected:
     void main() override;
     void finishedOnRequestThread() override;
+    // Nobody listens to a segment download's start or headers: its queue
+    // hears only of its end, and `receivedHeaders` reads the request itself.
+    bool reportsStartAndHeaders() const override { return false; }
 
 private:
-    void installBlocks();
-
     int m_taskIndex;
     int m_tsDuration;
     QString m_tsName;
@@ -79,8 +87,6 @@ private:
     std::mutex m_cacheMutex;
     std::atomic<bool> m_haveLocalCache{false};
     std::atomic<bool> m_loadingFormCache{false};
-    std::atomic<bool> m_receivedHeaders{false};
-    std::atomic<bool> m_redirected{false};
     std::atomic<bool> m_abandoned{false};
     std::mutex m_arrivalMutex; // taken with the request's lock held, and nothing under it
     ArrivalHandler m_arrivalHandler;

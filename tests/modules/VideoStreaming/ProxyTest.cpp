@@ -313,6 +313,40 @@ TEST_F(ProxyTest, RootedAddressesOfARedirectedPlaylistResolveAgainstTheFinalOrig
     EXPECT_EQ(redirecting.requestCount(), 1) << "only the playlist was asked of the first origin";
 }
 
+// Segment addresses that redirect to the origin: a segment whose target
+// answers is served, one whose target is missing is reported as a failure
+// after a redirect (error 800, code 3, both addresses).
+TEST_F(ProxyTest, ARedirectedSegmentIsServedAndItsFailureReportedAsRedirected)
+{
+    testing_support::ScriptedHttpServer redirecting;
+    redirecting.setHandler([&](const testing_support::RecordedRequest& request) {
+        testing_support::ScriptedResponse moved;
+        moved.status = 302;
+        moved.headers = {{"Location", origin.url("/media" + request.target)}};
+        return moved;
+    });
+    QByteArray playlist = origin.playlist("/rooted.m3u8");
+    playlist.replace("/media/", QByteArray::fromStdString(redirecting.url("/")));
+    origin.serve("/moved-segments.m3u8", playlist);
+    origin.setNotFound(seg(2));
+    ASSERT_TRUE(start(47, "/moved-segments.m3u8"));
+    ASSERT_EQ(fetch(serverURL(), "/playing/m3u8/47.m3u8").status, 200);
+
+    // Far from segment 2, so that the window after it never reaches it.
+    const Fetched served = fetch(serverURL(), "/playing/ts/47/segment6");
+    EXPECT_EQ(served.status, 200);
+    EXPECT_TRUE(QByteArray::fromStdString(served.body) == origin.segmentBytes(6));
+
+    EXPECT_EQ(fetch(serverURL(), "/playing/ts/47/segment2").status, 404);
+    ASSERT_TRUE(runUntil([&] { return !delegate.tsErrors.empty(); }));
+    const auto& e = delegate.tsErrors.front();
+    EXPECT_EQ(e.error, 800);
+    EXPECT_EQ(e.code, 3);
+    EXPECT_EQ(e.httpStatus, 404);
+    EXPECT_EQ(e.duFile.toStdString(), redirecting.url("/seg2.ts"));
+    EXPECT_EQ(e.cdnFile.toStdString(), origin.url(seg(2)));
+}
+
 // A segment the player waits for is answered from the download's own
 // thread as soon as its file is in place: the main thread, busy here for
 // the whole wait, is not on the way. Both a segment fetched for the player
