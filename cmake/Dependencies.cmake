@@ -24,7 +24,7 @@ target_link_libraries(nimb_common INTERFACE nimb_core Qt6::Gui Qt6::Widgets)
 # Absolute paths of the checkout are defined only on the one source file that
 # needs each (with set_property(SOURCE ...)): a path on every command line
 # would make every compile in another checkout miss ccache.
-target_include_directories(nimb_core INTERFACE "${CMAKE_SOURCE_DIR}/src")
+target_include_directories(nimb_core INTERFACE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/cmake/pch")
 
 # Sanitizer builds (scripts/sanitize builds each in a folder of its own).
 set(NIMB_SANITIZE "" CACHE STRING "Build with a sanitizer: address, undefined or thread")

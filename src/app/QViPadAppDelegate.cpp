@@ -166,7 +166,7 @@ bool QViPadAppDelegate::applicationDidFinishLaunching(Application* app, const QV
     scheduler.schedule(6.0, [] { userScoreUtility::sharedInstance()->checkUserScore(); }, guard);
     if (userDefaultUtility::isFirstLanch())
         LogCenterInitExtend::loggingAppFirstLanuchingAfterInstall();
-    scheduler.schedule(2.0, [this, options] { platform::service<RemoteNotificationService>()->didFinishLaunchingWithOptions(options); }, guard);
+    scheduler.schedule(2.0, [options] { platform::service<RemoteNotificationService>()->didFinishLaunchingWithOptions(options); }, guard);
     LogCenterInitExtend::loggingAppFinishLaunching(true);
     return true;
 }

@@ -141,7 +141,7 @@ void QVVideoService::reportToDelegate(Fn fn)
         std::lock_guard lock(m_mutex);
         delegate = m_delegate;
     }
-    platform::mainthread::async([this, delegate, fn] {
+    platform::mainthread::async([delegate, fn] {
         if (auto* d = delegate.get())
             fn(*d);
     });

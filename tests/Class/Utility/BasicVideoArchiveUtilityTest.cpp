@@ -53,7 +53,8 @@ TEST_F(HomeDataArchive, EveryRecordKindComesBackAsItsOwnClass)
     const BasicVideoList restored = archive()->unArchiveFocusVideos();
     ASSERT_EQ(restored.size(), videos.size());
     // A category without a class of its own comes back as a plain record.
-    EXPECT_TRUE(typeid(*restored.last()) == typeid(BasicVideo));
+    const auto& last = *restored.last();
+    EXPECT_TRUE(typeid(last) == typeid(BasicVideo));
     for (int i = 0; i < int(videos.size()) - 1; ++i) {
         const BasicVideo& before = *videos.at(i);
         const BasicVideo& after = *restored.at(i);

@@ -237,7 +237,9 @@ TEST_F(UserDefaultsFacade, ChannelCategoriesByVideoType)
     ASSERT_EQ(U::getComicChannelCategory().size(), 3); // agev, areav, yearv
     EXPECT_EQ(*U::getVideoChannelCategoryName(16),
               (QVariantList{QVariantList{"内地", "香港"}, QVariantList{"2013"}})); // agev has no names
-    EXPECT_EQ(*U::getVideoChannelCategoryCode(16), (QVariantList{QVariantList{"a1", "a2"}}));
+    // One list inside a list: a braced list of one list would be read as a
+    // copy of it by some compilers.
+    EXPECT_EQ(*U::getVideoChannelCategoryCode(16), (QVariantList{QVariant(QVariantList{"a1", "a2"})}));
     EXPECT_EQ(U::getCategory(QVariantMap{{"name", "n"}}, "name"), "n");
 }
 

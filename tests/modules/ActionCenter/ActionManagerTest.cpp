@@ -166,7 +166,8 @@ TEST_F(ActionManagerTest, ExactClassOnTopIsReloadedOtherwiseANewPageIsPushed)
     open("1.18&urls=http://127.0.0.1/d");
     ASSERT_EQ(nav->viewControllers().size(), 5u);
     EXPECT_TRUE(sub->calls.isEmpty());
-    EXPECT_EQ(typeid(*nav->topViewController()), typeid(FakeWebPage));
+    const auto* top = nav->topViewController();
+    EXPECT_EQ(typeid(*top), typeid(FakeWebPage));
 }
 
 TEST_F(ActionManagerTest, AWrongArgumentCountOrAnUnsafeAddressOpensNothing)

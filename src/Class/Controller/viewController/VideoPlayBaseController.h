@@ -90,7 +90,7 @@ public:
 
     // --- modal presentation ---
     void presentModalViewController(platform::ui::ViewController* controller, bool animated);
-    void dismissModalViewControllerAnimated(bool animated);
+    void dismissModalViewControllerAnimated(bool animated) override;
 
 protected:
     // Puts the page's header bar on its view (once), the page as its delegate.

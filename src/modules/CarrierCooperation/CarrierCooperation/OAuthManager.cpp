@@ -100,7 +100,7 @@ void OAuthManager::getAccessToken(const QString& code)
     request->setNumberOfTimesToRetryOnTimeout(2);
     NimbHTTPRequest* raw = request.get();
     const platform::GuardRef guard = m_guard.ref();
-    request->setCompletionBlock([this, guard, raw] {
+    request->setCompletionBlock([guard, raw] {
         if (!guard.alive())
             return;
         const QJsonObject answer = QJsonDocument::fromJson(raw->responseData()).object();

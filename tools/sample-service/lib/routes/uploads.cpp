@@ -368,11 +368,14 @@ void uploadsVideoInfo(const httplib::Request& req, httplib::Response& res)
         return uploadsAnswer(res, std::move(entry), 200,
                              R"([{"id":"8","name":"原创"},{"id":"2","name":"搞笑"},{"id":"30","name":"旅游"}])",
                              kUploadsJson);
-    if (m == "updateInfo")
+    if (m == "updateInfo") {
+        // Checked before the entry is moved into the answer's argument: the
+        // order in which a call's arguments are evaluated is unspecified.
+        const bool ok = uploadsSigned(entry.fields);
         return uploadsAnswer(res, std::move(entry), 200,
-                             uploadsSigned(entry.fields) ? "<result><code>100</code></result>"
-                                                         : "<result><code>101</code></result>",
+                             ok ? "<result><code>100</code></result>" : "<result><code>101</code></result>",
                              kUploadsXml);
+    }
     if (m == "delete") {
         bool ok = uploadsSigned(entry.fields);
         if (ok) {

@@ -36,7 +36,6 @@ private:
     // name -> (time of the last store or hit, order of that access)
     QHash<QString, std::pair<double, quint64>> m_accessDates;
     quint64 m_sequence = 0;
-    unsigned m_totalCost = 0;
     platform::ObserverToken m_memoryWarning;
     platform::ObserverToken m_background;
 };
