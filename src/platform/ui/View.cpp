@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -570,6 +571,28 @@ bool roundedClipIsPlainWithin(const QPainter& painter, const Rect& b, double rad
 }
 } // namespace
 
+namespace {
+// On a screen painting only what changed: the bounding rectangle of the
+// region being painted in the painter's coordinates (a view's bounds), with
+// the margin of what is drawn just outside bounds and a pixel more; none
+// when the whole is painted or the painter turns the drawing.
+std::optional<QRectF> paintedPieceHere(const QPainter& painter)
+{
+    const QRegion* dirty = paintRegionOf(painter);
+    const QTransform m = painter.transform();
+    if (!dirty || m.type() > QTransform::TxScale || !m.isInvertible())
+        return std::nullopt;
+    const int margin = kPaintMargin + 1;
+    return m.inverted().mapRect(QRectF(dirty->boundingRect().adjusted(-margin, -margin, margin, margin)));
+}
+
+// Whether two rectangles meet, edges and empty ones included.
+bool meets(const QRectF& a, const QRectF& b)
+{
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+} // namespace
+
 void View::render(QPainter& painter)
 {
     painter.save();
@@ -587,8 +610,13 @@ void View::render(QPainter& painter)
     painter.save();
     drawRect(painter, b);
     painter.restore();
+    // The piece being painted is brought into this view's coordinates once,
+    // and a subview is looked at only when its painted rectangle meets it:
+    // a small piece does not walk every view of the screen.
+    const std::optional<QRectF> piece = paintedPieceHere(painter);
     for (View* s : m_subviews)
-        s->renderTree(painter);
+        if (!s->m_hidden && (!piece || meets(*piece, paintedRectInSuperview(s).toQt())))
+            s->renderTree(painter);
     painter.save();
     drawOverlay(painter, b);
     painter.restore();
