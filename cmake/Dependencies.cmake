@@ -1,5 +1,20 @@
 # Libraries the project builds on (all from Debian packages; see scripts/bootstrap).
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network)
+
+# AUTOMOC runs moc through cmake/moc-own-headers, which passes it only the
+# include folders of this source and build tree (see the script: reading
+# Qt's headers was most of moc's time and changed none of its output).
+get_target_property(NIMB_QT_MOC Qt6::moc IMPORTED_LOCATION)
+if(NOT NIMB_QT_MOC)
+  get_target_property(NIMB_QT_MOC Qt6::moc IMPORTED_LOCATION_RELEASE)
+endif()
+if(NIMB_QT_MOC)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/moc-own-headers.in ${CMAKE_BINARY_DIR}/moc-own-headers @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  foreach(config "" _NONE _DEBUG _RELEASE _RELWITHDEBINFO _MINSIZEREL)
+    set_target_properties(Qt6::moc PROPERTIES IMPORTED_LOCATION${config} ${CMAKE_BINARY_DIR}/moc-own-headers)
+  endforeach()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)

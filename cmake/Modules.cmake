@@ -22,17 +22,18 @@ function(nimb_add_library)
   nimb_unity_build(${ARG_NAME})
 endfunction()
 
-# Each test's time limit; a sanitizer build runs several times slower.
+# Each test suite's time limit; a sanitizer build runs several times slower.
 if(NIMB_SANITIZE)
-  set(nimb_test_timeout 600)
+  set(nimb_suite_timeout 1200)
 else()
-  set(nimb_test_timeout 120)
+  set(nimb_suite_timeout 300)
 endif()
 
 # nimb_add_test(NAME <target> [DEPS <targets...>] [EXCLUDE <regex>])
 #   One GoogleTest executable from every .cpp below the calling folder (but
-#   those whose path matches EXCLUDE), registered test by test with CTest,
-#   run on Qt's offscreen platform.
+#   those whose path matches EXCLUDE), registered with CTest one test suite
+#   at a time (nimb_add_test_suites in cmake/TestSuites.cmake), run on Qt's
+#   offscreen platform.
 function(nimb_add_test)
   cmake_parse_arguments(ARG "" "NAME;EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -46,10 +47,7 @@ function(nimb_add_test)
   target_precompile_headers(${ARG_NAME} REUSE_FROM nimb_pch)
   nimb_moc_without_pch(${ARG_NAME} ${sources})
   nimb_unity_build(${ARG_NAME})
-  gtest_discover_tests(${ARG_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${nimb_test_timeout})
+  nimb_add_test_suites(${ARG_NAME} TIMEOUT ${nimb_suite_timeout})
 endfunction()
 
 # nimb_moc_without_pch(<target> <sources...>)

@@ -128,7 +128,7 @@ protected:
     double savedVolume = 1;
 };
 
-TEST(TimeText, ReadsHoursMinutesAndSecondsForATableOfTimes)
+TEST(ControlPanelTimeText, ReadsHoursMinutesAndSecondsForATableOfTimes)
 {
     const std::pair<double, const char*> table[] = {
         {0, "00:00:00"},      {59.99, "00:00:59"},  {3725.5, "01:02:05"},   {86399.9, "23:59:59"},

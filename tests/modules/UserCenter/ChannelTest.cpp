@@ -8,6 +8,7 @@
 #include "modules/UserCenter/UserCenter/DataParser+UserCenter.h"
 #include "modules/Utility/Classes/Additions/StringAdditions.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkMonitor.h"
 
@@ -175,7 +176,11 @@ TEST_F(UserCenterChannelTest, ANetworkReturnSendsEachItemOnceAndItAnswersOnce)
     channel().addRequestToManager(channelTestLoginItem(requester));
     ASSERT_TRUE(testing_support::runUntil([] { return sample::usercenter::receivedOn("/passport/login.json").size() == 1; }));
     auto& network = platform::NetworkMonitor::shared();
+    // The network goes, is seen gone (its notification delivered), and comes
+    // back. Both changes at once would deliver both notifications after the
+    // return, and each would send the item again.
     network.setStatus(platform::NotReachable);
+    platform::mainthread::drain();
     network.setStatus(platform::ReachableViaWiFi);
     ASSERT_TRUE(requester.waitForAnswer());
     testing_support::runUntil([] { return false; }, 2000); // an answer twice would come now
