@@ -294,23 +294,25 @@
 // none of them between the file's arrival and the player's wake). Counted
 // over 720 segments (strace): the main thread's wake signal raised 2378 ->
 // 1777 times, the request loop's own 1367 -> 144, polls 31026 -> 28583.
-// Six pairs of main's build and this one, alternated, each run alone on the
-// benchmark cores (medians of the runs; this/main within each pair):
-//   loopback throughput proxy/direct  0.220 (0.20-0.23) -> 0.240 (0.22-0.25);
-//     this/main 1.06 (1.00-1.19, higher or equal in every pair)
-//   loopback first segment            3.19 ms -> 2.88 ms (direct 0.28 to
-//     0.32 ms): 2.60 ms more than direct (goal 2 ms: not met); this/main
-//     0.89 (0.81-1.03)
-//   loopback processor time per run   114 ms -> 106 ms; this/main 0.91
-//     (0.83-0.97, lower in every pair)
-//   network throughput proxy/direct   0.965 -> 0.970
-//   network first segment             54.8 ms -> 52.3 ms (direct 48.5 ms)
-//   network processor time per run    351 ms (255-636) -> 310 ms (285-327);
-//     proxy/direct 5.0 -> 4.2 (goal 2: not met). By thread, a network run
-//     now: the request thread 148 ms (7.4 switches a segment: each paced
-//     piece of the origin's answer wakes it), the main thread 42 ms, the
-//     origin's eight threads 10 ms each, two more of the proxy's lasting
-//     threads about 30 ms each.
+// Nine pairs of main's build and this one, alternated, each run alone on
+// the benchmark cores while the other cores ran builds (load about 10;
+// medians of the runs, then this/main within each pair, min to max):
+//   loopback throughput proxy/direct  0.220 -> 0.240; this/main 1.04
+//     (0.95-1.29; higher in 7 pairs, equal in 1)
+//   loopback first segment            3.23 ms -> 3.32 ms (direct 0.34 ms);
+//     this/main 0.92 (0.81-1.32): no change shown. 2.9 ms more than
+//     direct (goal 2 ms: not met)
+//   loopback processor time per run   114 ms -> 112 ms; this/main 0.93
+//     (0.83-1.08, lower in 8 of 9)
+//   network throughput proxy/direct   0.96 -> 0.97; this/main 1.00
+//   network first segment             54.8 ms -> 52.4 ms (direct 48.4 ms);
+//     this/main 0.96 (0.87-1.00)
+//   network processor time per run    364 ms -> 308 ms; this/main 0.78
+//     (0.49-1.21, lower in 7 of 9); proxy/direct 4.8 -> 3.9 (goal 2: not
+//     met). By thread, a network run now: the request thread 148 ms (7.4
+//     switches a segment: each paced piece of the origin's answer wakes
+//     it), the main thread 42 ms, the origin's eight threads 10 ms each,
+//     two more of the proxy's lasting threads about 30 ms each.
 #include "modules/VideoStreaming/QVVideoService.h"
 #include "modules/VideoStreaming/VideoStreaming.h"
 #include "platform/foundation/AppFolders.h"
