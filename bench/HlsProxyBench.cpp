@@ -240,6 +240,79 @@
 // Under such load every hand-off between threads waits for a processor,
 // and the loopback figures swing by a factor of three between runs of one
 // build.
+//
+// Where the loopback path's time goes now (this benchmark alone on two
+// cores nothing else used; timestamps at each step, five timed runs of 120
+// segments; medians, ranges over the runs):
+//   first segment, 2.6 to 3.2 ms against 0.25 to 0.46 ms direct:
+//     the player's playlist request to its handler   0.20-0.33 ms (a new
+//       connection to the server started for this video: its listening
+//       thread accepts, a connection thread takes it over)
+//     handler to the playlist download's stream      0.10-0.18 ms (the
+//       request thread's wake, the request set up)
+//     the new connection to the origin's handler     0.17-0.27 ms
+//     origin's handler to the first body bytes       0.13-0.23 ms
+//     body, file closed and renamed, task told       0.11-0.24 ms
+//     to the rewrite's start on its worker           0.05-0.14 ms
+//     rewrite of 120 entries                         0.47-0.81 ms (file
+//       read 0.05-0.34, parse 0.20-0.36, of which about 0.07 ms is
+//       processor time, templates 0.10, write and rename 0.10-0.40)
+//     playlist answered until the player has it      0.15-0.2 ms
+//     the segment request to its handler             0.08-0.14 ms
+//     handler to the segment download's start        0.09-0.12 ms
+//     the download, as the playlist's, to its file   0.55-0.70 ms
+//     file in place to the handler's wake            0.02 ms
+//     answer out until the player has it             0.10-0.20 ms
+//   later segments: 586 of 600 requests waited for their download; one
+//   download to the start of the next took about 0.48 ms: the stream
+//   opened 0.02, the new connection to the origin's handler 0.19, its first
+//   body bytes 0.10, the body 0.06 (three 16 KiB reads written out), file
+//   closed, renamed, reports handed on 0.06, the next download started 0.04.
+//   Straight from the origin on a kept connection a segment took 0.12 ms.
+// Nearly all of it is kernel time: system calls and thread switches cost
+// much on this machine's virtual processors (a switch and its wake-up tens
+// of microseconds), and a segment through the proxy made about 15 thread
+// switches in the process against 2 direct (perf stat over five runs, less
+// a run that timed nothing). User-space work is small in every step. Loopback throughput is the rate of one download
+// after another, each on a new connection (the origin announces
+// "Keep-Alive: timeout=5, max=5", which the HTTP client does not take for
+// reuse, and a segment download asks for none): 0.5 of direct would need
+// 0.24 ms a download, less than the new connection and the origin's two
+// hand-offs alone take (about 0.3 ms). Nor can the first segment come
+// within 2 ms of direct while it waits for two whole downloads in turn.
+//
+// Changed then, to cut system calls and wake-ups on the request thread:
+// work that the request thread's loop posts to itself (the next download's
+// start, a request's cancel) no longer raises the loop's wake signal, which
+// cost a write, a wait that returned at once and a read (the loop looks for
+// posted work before it waits); a download's file goes to its place in one
+// rename that replaces what was there (four calls before: look-ups, remove,
+// rename); and the task's handler on the request thread (the waiting
+// player's wake, the pool's registration) runs before any report of the
+// end goes to the main thread, whose progress, idle and end reports now
+// leave together (one wake of the main thread a segment instead of two, and
+// none of them between the file's arrival and the player's wake). Counted
+// over 720 segments (strace): the main thread's wake signal raised 2378 ->
+// 1777 times, the request loop's own 1367 -> 144, polls 31026 -> 28583.
+// Nine pairs of main's build and this one, alternated, each run alone on
+// the benchmark cores while the other cores ran builds (load about 10;
+// medians of the runs, then this/main within each pair, min to max):
+//   loopback throughput proxy/direct  0.220 -> 0.240; this/main 1.04
+//     (0.95-1.29; higher in 7 pairs, equal in 1)
+//   loopback first segment            3.23 ms -> 3.32 ms (direct 0.34 ms);
+//     this/main 0.92 (0.81-1.32): no change shown. 2.9 ms more than
+//     direct (goal 2 ms: not met)
+//   loopback processor time per run   114 ms -> 112 ms; this/main 0.93
+//     (0.83-1.08, lower in 8 of 9)
+//   network throughput proxy/direct   0.96 -> 0.97; this/main 1.00
+//   network first segment             54.8 ms -> 52.4 ms (direct 48.4 ms);
+//     this/main 0.96 (0.87-1.00)
+//   network processor time per run    364 ms -> 308 ms; this/main 0.78
+//     (0.49-1.21, lower in 7 of 9); proxy/direct 4.8 -> 3.9 (goal 2: not
+//     met). By thread, a network run now: the request thread 148 ms (7.4
+//     switches a segment: each paced piece of the origin's answer wakes
+//     it), the main thread 42 ms, the origin's eight threads 10 ms each,
+//     two more of the proxy's lasting threads about 30 ms each.
 #include "modules/VideoStreaming/QVVideoService.h"
 #include "modules/VideoStreaming/VideoStreaming.h"
 #include "platform/foundation/AppFolders.h"

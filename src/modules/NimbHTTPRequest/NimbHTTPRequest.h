@@ -469,9 +469,10 @@ protected:
 
     // Called on the thread that runs the request, with the request's lock
     // held, once it has finished successfully and its download (if any) is at
-    // its destination, before its end is reported. A subclass may tell those
-    // waiting for it at once there; it must take no lock that is held
-    // elsewhere while this request's lock is wanted.
+    // its destination, before any report of its end (progress, the idle
+    // notification, the end itself) is handed to the main thread. A subclass
+    // may tell those waiting for it at once there; it must take no lock that
+    // is held elsewhere while this request's lock is wanted.
     virtual void finishedOnRequestThread() {}
 
     // Whether the start and the response headers are reported. A subclass

@@ -12,6 +12,8 @@
 
 #include <QStringDecoder>
 
+#include <cstdio>
+
 using platform::net::HttpStream;
 using platform::net::HttpStreamError;
 
@@ -541,7 +543,6 @@ void NimbHTTPRequest::handleStreamComplete()
         m_complete = true;
         if (m_contentLength == 0)
             m_contentLength = m_totalBytesRead.load();
-        updateProgressIndicators();
 
         if (m_postBodyReadStream) {
             m_postBodyReadStream->close();
@@ -575,6 +576,14 @@ void NimbHTTPRequest::handleStreamComplete()
                     }
                     m_temporaryUncompressedDataDownloadPath.clear();
                     removeTemporaryDownloadFile();
+                } else if (std::rename(QFile::encodeName(m_settings.handling.temporaryFileDownloadPath).constData(),
+                                       QFile::encodeName(m_settings.handling.downloadDestinationPath).constData())
+                           == 0) {
+                    // One call that replaces an earlier file in place: the
+                    // destination is never missing in between, and no look-ups
+                    // come before it. Any failure takes the steps below, which
+                    // name it.
+                    m_settings.handling.temporaryFileDownloadPath.clear();
                 } else {
                     NimbError removal;
                     if (!removeFileAtPath(m_settings.handling.downloadDestinationPath, &removal)) {
@@ -600,6 +609,17 @@ void NimbHTTPRequest::handleStreamComplete()
         }
     }
 
+    // Those waiting on this thread for the download hear of it first; the
+    // main thread's reports (progress, idle, the end) follow together, so
+    // that it is woken once, after them.
+    const bool succeeded = !m_needsRedirect && !m_authenticationNeeded && !m_didUseCachedResponse && !fileFailure;
+    if (succeeded)
+        finishedOnRequestThread();
+    {
+        std::lock_guard progress(progressLock());
+        updateProgressIndicators();
+    }
+
     {
         std::lock_guard connections(connectionsLock());
         if (!m_connectionCanBeReused)
@@ -617,12 +637,10 @@ void NimbHTTPRequest::handleStreamComplete()
     if (m_needsRedirect || m_authenticationNeeded || m_didUseCachedResponse)
         return;
 
-    if (fileFailure) {
+    if (fileFailure)
         failWithError(fileFailure);
-    } else {
-        finishedOnRequestThread();
+    else
         requestFinished();
-    }
     markAsFinished();
 }
 

@@ -767,7 +767,11 @@ void HttpStreamLoop::post(std::function<void()> fn)
 {
     std::lock_guard lock(d->mutex);
     d->tasks.push_back(std::move(fn));
-    d->wake();
+    // Work posted by the loop's own turn is seen before the loop next waits
+    // (turn() looks for it): raising the signal would only cost a write now
+    // and a wait that returns at once, and a read, in the next turn.
+    if (t_runningLoop != this)
+        d->wake();
 }
 
 bool HttpStreamLoop::isLoopThread() const

@@ -30,7 +30,51 @@ struct SilentServer : ScriptedHttpServer {
     }
 };
 
+// Notes what the request thread sees when the download's end hook runs.
+class EndWatchingRequest : public NimbHTTPRequest {
+public:
+    using NimbHTTPRequest::NimbHTTPRequest;
+    std::atomic<bool> hooked{false};
+    QByteArray fileAtHook;
+    bool partLeftAtHook = true;
+    bool networkInUseAtHook = false;
+
+protected:
+    void finishedOnRequestThread() override
+    {
+        fileAtHook = readFile(downloadDestinationPath());
+        partLeftAtHook = QFile::exists(downloadDestinationPath() + QStringLiteral(".part"));
+        networkInUseAtHook = NimbHTTPRequest::isNetworkInUse();
+        hooked = true;
+    }
+};
+
 } // namespace
+
+TEST(NimbHTTPRequestFlow, TheEndHookSeesTheFileInPlaceWhileTheRequestStillCountsAsRunning)
+{
+    // The file replaces an older one at its place, and the hook on the
+    // request thread runs while the request still counts as running: before
+    // the idle notification, which leaves with the other reports of the end.
+    ScriptedHttpServer server;
+    ScriptedResponse r;
+    r.body = std::string(3000, 'n');
+    server.enqueue(r);
+    QTemporaryDir dir;
+    const QString destination = dir.filePath("segment");
+    ASSERT_TRUE(writeFile(destination, "older"));
+    auto request = std::make_shared<EndWatchingRequest>(qurl(server.url("/segment")));
+    request->setDownloadDestinationPath(destination);
+    request->setTemporaryFileDownloadPath(destination + QStringLiteral(".part"));
+    RecordingDelegate delegate;
+    ASSERT_TRUE(runAsync(request, delegate));
+    ASSERT_TRUE(request->hooked);
+    EXPECT_EQ(request->fileAtHook, QByteArray(3000, 'n'));
+    EXPECT_FALSE(request->partLeftAtHook);
+    EXPECT_TRUE(request->networkInUseAtHook);
+    EXPECT_EQ(delegate.count(QStringLiteral("finished")), 1);
+    EXPECT_EQ(readFile(destination), QByteArray(3000, 'n'));
+}
 
 TEST(NimbHTTPRequestRange, FreshAndResumedDownloadsSendRangeAndAppendOrRewrite)
 {

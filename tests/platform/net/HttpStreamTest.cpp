@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -365,4 +367,29 @@ TEST(HttpStream, ReusesOnlyPiecesNobodyElseHolds)
             EXPECT_TRUE(kept.join() == QByteArray::fromStdString(body));
         }
     }
+}
+
+TEST(HttpStreamLoop, WorkPostedFromItsOwnTurnRunsWithoutAWakeUp)
+{
+    // A loop that waits without a limit: work it posts to itself must run
+    // before it waits, and work posted from elsewhere still wakes it.
+    HttpStreamLoop loop;
+    std::thread runner([&] { loop.run(); });
+    std::atomic<int> chained{0};
+    std::atomic<bool> fromOutside{false};
+    std::function<void()> next = [&] {
+        if (++chained < 100)
+            loop.post(next);
+    };
+    loop.post(next);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (chained < 100 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(chained, 100);
+    loop.post([&] { fromOutside = true; });
+    while (!fromOutside && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(fromOutside);
+    loop.stop();
+    runner.join();
 }
