@@ -252,17 +252,19 @@ void PostMediaOperation::formRequestFinish(NimbHTTPRequest& request)
         postMediaFailed(PostMediaFailureBadAnswer);
         return;
     }
-    if (m_postMediaType == PostMediaTypeManual)
-        PostFileManager::savePostMediaInfoWithPostMediaItem(*item);
-    else
-        PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(*item);
     const UploadPosition position{0, PostFileManager::partCountForSize(item->videoSize)};
-    savePostMediaIndex(position, item->vid);
-    PostFileManager::savePostMediaImageWithVid(item->vid, item->image);
+    // The first parts are read on their worker while the record is stored
+    // here; they are queued once it is (their reading ends on this thread).
     if (request.tag() == 0) {
         m_postItem = item;
         postMediaDataStreamming(position);
     }
+    if (m_postMediaType == PostMediaTypeManual)
+        PostFileManager::savePostMediaInfoWithPostMediaItem(*item);
+    else
+        PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(*item);
+    savePostMediaIndex(position, item->vid);
+    PostFileManager::savePostMediaImageWithVid(item->vid, item->image);
     postMediaFormRequestFinish();
     m_formItem.reset();
 }
@@ -471,9 +473,13 @@ void PostMediaOperation::queueDidFinish(NimbNetworkQueue&) {}
 
 void PostMediaOperation::postMediaEnd()
 {
-    storeHeldPosition();
-    if (!m_postItem || m_postItem->vid.isEmpty())
+    // A position still held is not stored before the end request: an ended
+    // upload's record goes, and one whose end fails stores it then
+    // (postMediaFailed), as does a stop meanwhile.
+    if (!m_postItem || m_postItem->vid.isEmpty()) {
+        storeHeldPosition();
         return;
+    }
     QString address = QStringLiteral("%1?id=%2&type=7&size=%3")
                           .arg(m_postItem->mediaPostUrlString, m_postItem->vid)
                           .arg(qlonglong(m_postItem->videoSize));
@@ -497,6 +503,8 @@ void PostMediaOperation::postMediaEndRequestFinish(NimbHTTPRequest& request)
         return;
     }
     const int kind = m_postMediaType;
+    // The record it was held for is gone with the upload.
+    m_heldPosition.reset();
     if (m_postItem)
         PostFileManager::deleteMediaWithPostMediaItem(*m_postItem);
     postMediaFinish(QString::number(kind));

@@ -171,7 +171,8 @@ private:
     void sendManagementRequest(const std::shared_ptr<NimbHTTPRequest>& request);
     // The position after a part: stored at once when the last store is
     // kPostMediaPositionStoreInterval ago or more, otherwise held here and
-    // stored with a later part or at the next stop, failure or end request.
+    // stored with a later part or at the next stop or failure (an upload
+    // that ends removes its record, and the held position with it).
     void storePartPosition(const UploadPosition& position, const QString& vid);
     // Stores a held position (under the upload kind it was held for).
     void storeHeldPosition();
