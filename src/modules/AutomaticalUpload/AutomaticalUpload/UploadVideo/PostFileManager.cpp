@@ -112,6 +112,12 @@ PostMediaItemPtr postFileItemOf(const QVariantMap& record)
     return item;
 }
 
+void postFilePutPosition(QVariantMap& record, const UploadPosition& position)
+{
+    record.insert(kIndexKey, position.row);
+    record.insert(kCountKey, position.section);
+}
+
 std::optional<UploadPosition> postFilePositionOf(const QVariantMap& record)
 {
     UploadPosition position;
@@ -170,9 +176,12 @@ QList<PostMediaItemPtr> PostFileManager::becomeMediaArray(const QVariantList& di
     return out;
 }
 
-void PostFileManager::savePostMediaInfoWithPostMediaItem(const PostMediaItem& item)
+void PostFileManager::savePostMediaInfoWithPostMediaItem(const PostMediaItem& item,
+                                                         const std::optional<UploadPosition>& position)
 {
-    const QVariantMap record = postFileRecordOf(item);
+    QVariantMap record = postFileRecordOf(item);
+    if (position)
+        postFilePutPosition(record, *position);
     QVariantList list = postFileReadList();
     // One record per id: a record registered again replaces the old one.
     list.removeIf([&](const QVariant& entry) {
@@ -231,10 +240,7 @@ QString PostFileManager::getPostMediaUrlStringWithVid(const QString& vid)
 
 void PostFileManager::savePostMediaStreammingIndex(const UploadPosition& position, const QString& vid)
 {
-    postFileChangeRecord(vid, [&](QVariantMap& r) {
-        r.insert(kIndexKey, position.row);
-        r.insert(kCountKey, position.section);
-    });
+    postFileChangeRecord(vid, [&](QVariantMap& r) { postFilePutPosition(r, position); });
 }
 
 std::optional<UploadPosition> PostFileManager::getPostMediaStreammingIndexWithVid(const QString& vid)
@@ -317,11 +323,14 @@ void PostFileManager::deletePostMediaImageWithVid(const QString& vid)
 
 // ---------------------------------------------------------------- automatic upload record
 
-void PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(const PostMediaItem& item)
+void PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(const PostMediaItem& item,
+                                                               const std::optional<UploadPosition>& position)
 {
     if (item.passport.isEmpty() || item.userid.isEmpty())
         return;
     QVariantMap record = postFileRecordOf(item);
+    if (position)
+        postFilePutPosition(record, *position);
     postFilePut(record, QStringLiteral("userid"), item.userid);
     postFilePut(record, QStringLiteral("userName"), item.userName);
     const QString path = postFileInFolder(kAutoUploadRecordFile);
@@ -345,8 +354,7 @@ void PostFileManager::saveAutoUploadMediaStreammingIndex(const UploadPosition& p
     auto record = postFileReadAutoRecord();
     if (!record)
         return;
-    record->insert(kIndexKey, position.row);
-    record->insert(kCountKey, position.section);
+    postFilePutPosition(*record, position);
     platform::plist::writeFileOrWarn(lcUpload(), postFileInFolder(kAutoUploadRecordFile), *record);
 }
 

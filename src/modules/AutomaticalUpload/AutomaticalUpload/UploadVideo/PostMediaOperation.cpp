@@ -259,11 +259,13 @@ void PostMediaOperation::formRequestFinish(NimbHTTPRequest& request)
         m_postItem = item;
         postMediaDataStreamming(position);
     }
+    // The record and its first position go in one write.
+    m_heldPosition.reset();
+    m_positionStoredAt = platform::Scheduler::shared().now();
     if (m_postMediaType == PostMediaTypeManual)
-        PostFileManager::savePostMediaInfoWithPostMediaItem(*item);
+        PostFileManager::savePostMediaInfoWithPostMediaItem(*item, position);
     else
-        PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(*item);
-    savePostMediaIndex(position, item->vid);
+        PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(*item, position);
     PostFileManager::savePostMediaImageWithVid(item->vid, item->image);
     postMediaFormRequestFinish();
     m_formItem.reset();
