@@ -55,6 +55,17 @@ bool postMediaIsPartAddress(const QString& address)
         && !url.host().isEmpty();
 }
 
+// A part of an upload: its queue hears only of its end, so neither its start
+// nor its answer's headers is reported (each report would wake the main
+// thread once more for every part).
+class PostMediaPartRequest : public NimbFormDataRequest {
+public:
+    using NimbFormDataRequest::NimbFormDataRequest;
+
+protected:
+    bool reportsStartAndHeaders() const override { return false; }
+};
+
 PostMediaItemPtr postMediaItemOf(const NimbHTTPRequest& request)
 {
     return request.userInfo().value(kPostMediaItemKey).value<PostMediaItemPtr>();
@@ -400,7 +411,7 @@ void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& d
                                 .arg(m_postItem->mediaPostUrlString, m_postItem->vid)
                                 .arg(partNo + 1)
                                 .arg(kUploadPartSize);
-    auto request = NimbFormDataRequest::requestWithURL(QUrl(address, QUrl::TolerantMode));
+    auto request = std::make_shared<PostMediaPartRequest>(QUrl(address, QUrl::TolerantMode));
     request->setTimeOutSeconds(kPostMediaRequestTimeOut);
     request->setNumberOfTimesToRetryOnTimeout(kPostMediaRetries);
     request->setTag(partNo);
