@@ -440,11 +440,13 @@ QList<UploadPart> PostFileManager::getVideoDataToAddPostQueueForFilePath(const Q
                                                                          const UploadPosition& position)
 {
     QList<UploadPart> parts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return parts;
     const int count = std::min(position.section - position.row, kUploadPartsPerBatch);
     for (int k = 0; k < count; ++k) {
         const int partNo = position.row + k;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(partNo) * kUploadPartSize))
+        if (!file.seek(qint64(partNo) * kUploadPartSize))
             break;
         const QByteArray data = file.read(kUploadPartSize);
         if (data.isEmpty())
