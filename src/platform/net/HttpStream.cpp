@@ -767,7 +767,10 @@ void HttpStreamLoop::post(std::function<void()> fn)
 {
     std::lock_guard lock(d->mutex);
     d->tasks.push_back(std::move(fn));
-    d->wake();
+    // The loop's own thread is not waiting, and its turn looks at the tasks
+    // before it waits again (a request that ends starts the next one so).
+    if (d->threadId.load() != std::this_thread::get_id())
+        d->wake();
 }
 
 bool HttpStreamLoop::isLoopThread() const
