@@ -14,6 +14,7 @@
 #include "platform/foundation/Shutdown.h"
 #include "platform/net/NetworkMonitor.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -55,15 +56,45 @@ bool postMediaIsPartAddress(const QString& address)
         && !url.host().isEmpty();
 }
 
-// A part of an upload: its queue hears only of its end, so neither its start
+// A part of an upload. Its queue hears only of its end, so neither its start
 // nor its answer's headers is reported (each report would wake the main
-// thread once more for every part).
+// thread once more for every part). A part of a media file reads its bytes
+// itself on the request thread when it builds its body, right before it is
+// sent: no other thread reads them and hands them over through the main
+// thread, and they are read into memory one part at a time.
 class PostMediaPartRequest : public NimbFormDataRequest {
 public:
     using NimbFormDataRequest::NimbFormDataRequest;
 
+    void setFilePart(const QString& path, qint64 offset)
+    {
+        m_partPath = path;
+        m_partOffset = offset;
+    }
+
+    void buildPostBody() override
+    {
+        if (!haveBuiltPostBody() && !m_partPath.isEmpty()) {
+            QFile file(m_partPath);
+            QByteArray data;
+            if (file.open(QIODevice::ReadOnly) && file.seek(m_partOffset))
+                data = file.read(kUploadPartSize);
+            if (data.isEmpty()) {
+                failWithError(NimbError::make(NimbFileManagementError,
+                                              QStringLiteral("The part's bytes could not be read")));
+                return;
+            }
+            addData(data, QString(), QStringLiteral("multipart/form-data"), kPostMediaFileField);
+        }
+        NimbFormDataRequest::buildPostBody();
+    }
+
 protected:
     bool reportsStartAndHeaders() const override { return false; }
+
+private:
+    QString m_partPath;
+    qint64 m_partOffset = 0;
 };
 
 PostMediaItemPtr postMediaItemOf(const NimbHTTPRequest& request)
@@ -370,14 +401,21 @@ void PostMediaOperation::readBatchInBackground(const UploadPosition& position)
 {
     const QString path = m_postItem->mediaPath;
     const QString url = m_postItem->autoUrlString;
+    const int count = std::min(position.section - position.row, kUploadPartsPerBatch);
+    if (!path.isEmpty()) {
+        // The parts of a media file read their own bytes when they are sent.
+        for (int k = 0; k < count; ++k)
+            addRequestForPostQueueWithFilePart(path, position.row + k);
+        m_readAheadFrom = UploadPosition{position.row + count, position.section};
+        readAheadIfDue();
+        return;
+    }
     const quint64 generation = m_batchGeneration;
     m_readingGeneration = generation;
     const platform::GuardRef alive = guard().ref();
-    Dispatch::performSelectorInGCDThread([this, alive, path, url, position, generation] {
-        QList<UploadPart> parts = path.isEmpty()
-            ? PostFileManager::getVideoDataToAddPostQueueForAutoUrlString(url, position)
-            : PostFileManager::getVideoDataToAddPostQueueForFilePath(path, position);
-        platform::mainthread::async(alive, [this, parts = std::move(parts), position, generation] {
+    Dispatch::performSelectorInGCDThread([this, alive, url, position, count, generation] {
+        QList<UploadPart> parts = PostFileManager::getVideoDataToAddPostQueueForAutoUrlString(url, position);
+        platform::mainthread::async(alive, [this, parts = std::move(parts), position, count, generation] {
             if (generation != m_batchGeneration)
                 return;
             m_readingGeneration = 0;
@@ -385,7 +423,6 @@ void PostMediaOperation::readBatchInBackground(const UploadPosition& position)
                 addRequestForPostQueueWithVideoData(part.data, part.partNo);
             // Only a whole batch is read ahead of: a part that could not be
             // read is read again once the parts before it are answered.
-            const int count = std::min(position.section - position.row, kUploadPartsPerBatch);
             if (parts.size() == count)
                 m_readAheadFrom = UploadPosition{position.row + count, position.section};
             readAheadIfDue();
@@ -405,8 +442,24 @@ void PostMediaOperation::readAheadIfDue()
 
 void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& data, int partNo)
 {
+    if (auto request = newPartRequest(partNo)) {
+        request->addData(data, QString(), QStringLiteral("multipart/form-data"), kPostMediaFileField);
+        m_postQueue->addOperation(request);
+    }
+}
+
+void PostMediaOperation::addRequestForPostQueueWithFilePart(const QString& path, int partNo)
+{
+    if (auto request = newPartRequest(partNo)) {
+        std::static_pointer_cast<PostMediaPartRequest>(request)->setFilePart(path, qint64(partNo) * kUploadPartSize);
+        m_postQueue->addOperation(request);
+    }
+}
+
+std::shared_ptr<NimbFormDataRequest> PostMediaOperation::newPartRequest(int partNo)
+{
     if (!m_postItem)
-        return;
+        return nullptr;
     const QString address = QStringLiteral("%1?id=%2&type=6&partNo=%3&partsize=%4")
                                 .arg(m_postItem->mediaPostUrlString, m_postItem->vid)
                                 .arg(partNo + 1)
@@ -418,7 +471,6 @@ void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& d
     request->setUserInfo({{QStringLiteral("generation"), m_batchGeneration}});
     m_pendingParts.insert(partNo);
     request->setPostFormat(NimbMultipartFormDataPostFormat);
-    request->addData(data, QString(), QStringLiteral("multipart/form-data"), kPostMediaFileField);
     // The parts go one after another over one kept connection. A request
     // that posts is kept off kept connections unless asked, so the method is
     // set first: sending a part again is harmless (the service stores it by
@@ -428,7 +480,7 @@ void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& d
     // The answer is a few bytes ("<code>100</code>"): compressing it costs
     // the service more than it saves.
     request->setAllowCompressedResponse(false);
-    m_postQueue->addOperation(request);
+    return request;
 }
 
 void PostMediaOperation::mediaDataIndexRequestFinish(NimbHTTPRequest& request)
