@@ -295,8 +295,8 @@ void PostMediaOperation::formRequestFinish(NimbHTTPRequest& request)
         return;
     }
     const UploadPosition position{0, PostFileManager::partCountForSize(item->videoSize)};
-    // The first parts are read on their worker while the record is stored
-    // here; they are queued once it is (their reading ends on this thread).
+    // The first parts go out (a library video's are read on their worker)
+    // while the record is stored here.
     if (request.tag() == 0) {
         m_postItem = item;
         postMediaDataStreamming(position);
@@ -442,7 +442,7 @@ void PostMediaOperation::readAheadIfDue()
 
 void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& data, int partNo)
 {
-    if (auto request = newPartRequest(partNo)) {
+    if (auto request = newPartRequest(partNo, QString())) {
         request->addData(data, QString(), QStringLiteral("multipart/form-data"), kPostMediaFileField);
         m_postQueue->addOperation(request);
     }
@@ -450,13 +450,11 @@ void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& d
 
 void PostMediaOperation::addRequestForPostQueueWithFilePart(const QString& path, int partNo)
 {
-    if (auto request = newPartRequest(partNo)) {
-        std::static_pointer_cast<PostMediaPartRequest>(request)->setFilePart(path, qint64(partNo) * kUploadPartSize);
+    if (auto request = newPartRequest(partNo, path))
         m_postQueue->addOperation(request);
-    }
 }
 
-std::shared_ptr<NimbFormDataRequest> PostMediaOperation::newPartRequest(int partNo)
+std::shared_ptr<NimbFormDataRequest> PostMediaOperation::newPartRequest(int partNo, const QString& path)
 {
     if (!m_postItem)
         return nullptr;
@@ -468,6 +466,8 @@ std::shared_ptr<NimbFormDataRequest> PostMediaOperation::newPartRequest(int part
     request->setTimeOutSeconds(kPostMediaRequestTimeOut);
     request->setNumberOfTimesToRetryOnTimeout(kPostMediaRetries);
     request->setTag(partNo);
+    if (!path.isEmpty())
+        request->setFilePart(path, qint64(partNo) * kUploadPartSize);
     request->setUserInfo({{QStringLiteral("generation"), m_batchGeneration}});
     m_pendingParts.insert(partNo);
     request->setPostFormat(NimbMultipartFormDataPostFormat);

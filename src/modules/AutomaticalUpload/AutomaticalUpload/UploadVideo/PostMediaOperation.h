@@ -166,8 +166,9 @@ private:
     // meanwhile.
     void readBatchInBackground(const UploadPosition& position);
     // A part request for the upload (not yet queued; null without one),
-    // counted among the pending parts.
-    std::shared_ptr<NimbFormDataRequest> newPartRequest(int partNo);
+    // counted among the pending parts; with a path, it reads its bytes from
+    // that media file when it is sent.
+    std::shared_ptr<NimbFormDataRequest> newPartRequest(int partNo, const QString& path);
     // Reads the batch after the queued ones once few enough parts are
     // queued, so that parts go out one after another without a pause
     // between batches; one read at a time.
