@@ -4,6 +4,7 @@
 #include "modules/AutomaticalUpload/AutomaticalUpload/AutomaticalUpload.h"
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/UploadServiceSupport.h"
 #include "modules/Utility/Classes/Additions/AppInfoAdditions.h"
+#include "modules/Utility/Classes/FileOperations.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
@@ -261,7 +262,7 @@ bool PostFileManager::isRemovableMediaPath(const QString& path)
 void PostFileManager::deleteMediaWithPostMediaItem(const PostMediaItem& item)
 {
     if (!item.mediaPath.isEmpty() && QFileInfo(item.mediaPath).isFile() && isRemovableMediaPath(item.mediaPath))
-        QFile::remove(item.mediaPath);
+        (void)FileOperations::removeFileReleasingSpaceLater(item.mediaPath); // what is left is looked at below
     if (item.vid.isEmpty())
         return;
     // A media file of the user's own (outside the client's folders) is never
