@@ -37,12 +37,7 @@ constexpr double kStepSeconds = 1.0 / 12;
 
 int ActivityIndicatorView::currentStep() const
 {
-    if (!isAnimating())
-        return m_step;
-    // The timer fires a step's time apart from the start: a little slack
-    // keeps a step from being counted short by the rounding of its sum.
-    const double steps = (platform::Scheduler::shared().now() - m_turnStart) / kStepSeconds;
-    return int((m_step + (steps > 0 ? (long long)std::floor(steps + 1e-6) : 0)) % 12);
+    return isAnimating() ? int((m_step + m_timer.intervalsSinceStart()) % 12) : m_step;
 }
 
 void ActivityIndicatorView::startAnimating()
@@ -50,7 +45,6 @@ void ActivityIndicatorView::startAnimating()
     if (isAnimating())
         return;
     setHidden(false);
-    m_turnStart = platform::Scheduler::shared().now();
     m_timer.start(kStepSeconds, [this] { setNeedsDisplay(); });
 }
 

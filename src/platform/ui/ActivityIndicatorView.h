@@ -36,9 +36,8 @@ private:
     ActivityIndicatorViewStyle m_style;
     QColor m_color;
     bool m_hidesWhenStopped = true;
-    // The step shown when the turn last started or stopped, and when it started.
+    // The step shown when the turn last started or stopped.
     int m_step = 0;
-    double m_turnStart = 0;
     OnScreenTimer m_timer{*this};
 };
 

@@ -2,8 +2,6 @@
 
 #include <QPainter>
 
-#include <cmath>
-
 namespace platform::ui {
 
 ImageView::ImageView(const Rect& frame) : View(frame)
@@ -55,7 +53,6 @@ void ImageView::startAnimating()
 {
     if (m_animationImages.empty())
         return;
-    m_animationStart = platform::Scheduler::shared().now();
     m_timer.start(frameSeconds(), [this] { advanceFrame(); }, m_repeatCount == 0);
     setNeedsDisplay();
 }
@@ -66,26 +63,18 @@ void ImageView::stopAnimating()
     setNeedsDisplay();
 }
 
-long long ImageView::framesPlayed() const
-{
-    // The timer fires one frame's time apart from the start: a little slack
-    // keeps a frame from being counted short by the rounding of its sum.
-    const double frames = (platform::Scheduler::shared().now() - m_animationStart) / frameSeconds();
-    return frames > 0 ? (long long)std::floor(frames + 1e-6) : 0;
-}
-
 int ImageView::currentFrameIndex() const
 {
     const int count = int(m_animationImages.size());
     if (!isAnimating() || count == 0)
         return -1;
-    return int(framesPlayed() % count);
+    return int(m_timer.intervalsSinceStart() % count);
 }
 
 void ImageView::advanceFrame()
 {
     const long long count = (long long)m_animationImages.size();
-    if (count == 0 || (m_repeatCount > 0 && framesPlayed() >= count * m_repeatCount)) {
+    if (count == 0 || (m_repeatCount > 0 && m_timer.intervalsSinceStart() >= count * m_repeatCount)) {
         stopAnimating();
         return;
     }

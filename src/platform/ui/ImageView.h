@@ -52,8 +52,6 @@ public:
 private:
     void advanceFrame();
     double frameSeconds() const;
-    // Frames shown since the play started (passes included).
-    long long framesPlayed() const;
 
     Image m_image;
     Image m_highlightedImage;
@@ -61,7 +59,6 @@ private:
     std::vector<Image> m_animationImages;
     double m_animationDuration = 0;
     int m_repeatCount = 0;
-    double m_animationStart = 0;
     OnScreenTimer m_timer{*this};
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/ui/ViewInternals.h"
 
+#include <cmath>
+
 namespace platform::ui {
 
 void OnScreenTimer::start(double interval, std::function<void()> tick, bool endless)
@@ -9,6 +11,7 @@ void OnScreenTimer::start(double interval, std::function<void()> tick, bool endl
     m_tick = std::move(tick);
     m_interval = interval;
     m_endless = endless;
+    m_start = Scheduler::shared().now();
     m_started = true;
     m_resting = false;
     schedule();
@@ -19,6 +22,14 @@ void OnScreenTimer::invalidate()
     m_timer.invalidate();
     m_started = false;
     m_resting = false;
+}
+
+long long OnScreenTimer::intervalsSinceStart() const
+{
+    // The timer fires one interval apart from the start: a little slack keeps
+    // an interval from being counted short by the rounding of their sum.
+    const double intervals = (Scheduler::shared().now() - m_start) / m_interval;
+    return intervals > 0 ? (long long)std::floor(intervals + 1e-6) : 0;
 }
 
 void OnScreenTimer::viewDraws()

@@ -31,6 +31,9 @@ public:
     bool isStarted() const { return m_started; }
     // Whether the timer is scheduled now (false while resting).
     bool isTicking() const { return m_timer.isValid(); }
+    // Whole intervals since the start, on the clock (the frames an
+    // animation has played, rests included).
+    long long intervalsSinceStart() const;
     // Called by the view when it draws itself: a resting timer starts again
     // when the view is painted on a screen now.
     void viewDraws();
@@ -42,6 +45,7 @@ private:
     View& m_view;
     std::function<void()> m_tick;
     double m_interval = 0;
+    double m_start = 0;
     bool m_endless = true;
     bool m_started = false;
     bool m_resting = false;
