@@ -31,19 +31,26 @@ void ActivityIndicatorView::setHidesWhenStopped(bool on)
         setHidden(on);
 }
 
+namespace {
+constexpr double kStepSeconds = 1.0 / 12;
+}
+
+int ActivityIndicatorView::currentStep() const
+{
+    return isAnimating() ? int((m_step + m_timer.intervalsSinceStart()) % 12) : m_step;
+}
+
 void ActivityIndicatorView::startAnimating()
 {
     if (isAnimating())
         return;
     setHidden(false);
-    m_timer.start(1.0 / 12, [this] {
-        m_step = (m_step + 1) % 12;
-        setNeedsDisplay();
-    });
+    m_timer.start(kStepSeconds, [this] { setNeedsDisplay(); });
 }
 
 void ActivityIndicatorView::stopAnimating()
 {
+    m_step = currentStep();
     m_timer.invalidate();
     if (m_hidesWhenStopped)
         setHidden(true);
@@ -51,15 +58,17 @@ void ActivityIndicatorView::stopAnimating()
 
 void ActivityIndicatorView::drawRect(QPainter& painter, const Rect& rect)
 {
+    m_timer.viewDraws();
     View::drawRect(painter, rect);
     const Rect b = bounds();
     const double r = std::min(b.width(), b.height()) / 2;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(b.midX(), b.midY());
     const double width = std::max(2.0, r / 4.5);
+    const int step = currentStep();
     for (int i = 0; i < 12; ++i) {
         // The spoke at the current step is darkest; the others fade behind it.
-        const int age = (m_step - i + 12) % 12;
+        const int age = (step - i + 12) % 12;
         QColor c = m_color;
         c.setAlphaF(float(1.0 - age / 13.0));
         painter.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap));

@@ -1,7 +1,8 @@
 #pragma once
 // The spinning activity indicator: twelve spokes turning on the platform
-// clock while animating; hidden while stopped unless told otherwise.
-#include "platform/foundation/Scheduler.h"
+// clock while animating (its timer rests while it is painted nowhere);
+// hidden while stopped unless told otherwise.
+#include "platform/ui/OnScreenTimer.h"
 #include "platform/ui/View.h"
 
 namespace platform::ui {
@@ -22,8 +23,12 @@ public:
     void setHidesWhenStopped(bool on);
     void startAnimating();
     void stopAnimating();
-    bool isAnimating() const { return m_timer.isValid(); }
-    int currentStep() const { return m_step; }
+    bool isAnimating() const { return m_timer.isStarted(); }
+    // The darkest spoke now, from the clock.
+    int currentStep() const;
+    // Whether the turn's timer is scheduled now (it rests while the
+    // indicator is painted nowhere).
+    bool isAnimationTicking() const { return m_timer.isTicking(); }
 
     void drawRect(QPainter& painter, const Rect& rect) override;
 
@@ -31,8 +36,9 @@ private:
     ActivityIndicatorViewStyle m_style;
     QColor m_color;
     bool m_hidesWhenStopped = true;
+    // The step shown when the turn last started or stopped.
     int m_step = 0;
-    RepeatingTimer m_timer;
+    OnScreenTimer m_timer{*this};
 };
 
 } // namespace platform::ui

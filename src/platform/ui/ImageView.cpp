@@ -43,48 +43,48 @@ void ImageView::setAnimationImages(std::vector<Image> images)
         startAnimating();
 }
 
+double ImageView::frameSeconds() const
+{
+    const double count = double(m_animationImages.size());
+    return m_animationDuration > 0 ? m_animationDuration / count : 1.0 / 30;
+}
+
 void ImageView::startAnimating()
 {
     if (m_animationImages.empty())
         return;
-    const double count = double(m_animationImages.size());
-    const double perFrame = m_animationDuration > 0 ? m_animationDuration / count : 1.0 / 30;
-    m_frame = 0;
-    m_passes = 0;
-    m_timer.start(perFrame, [this] { advanceFrame(); });
+    m_timer.start(frameSeconds(), [this] { advanceFrame(); }, m_repeatCount == 0);
     setNeedsDisplay();
 }
 
 void ImageView::stopAnimating()
 {
     m_timer.invalidate();
-    m_frame = -1;
     setNeedsDisplay();
+}
+
+int ImageView::currentFrameIndex() const
+{
+    const int count = int(m_animationImages.size());
+    if (!isAnimating() || count == 0)
+        return -1;
+    return int(m_timer.intervalsSinceStart() % count);
 }
 
 void ImageView::advanceFrame()
 {
-    const int count = int(m_animationImages.size());
-    if (count == 0) {
+    const long long count = (long long)m_animationImages.size();
+    if (count == 0 || (m_repeatCount > 0 && m_timer.intervalsSinceStart() >= count * m_repeatCount)) {
         stopAnimating();
         return;
-    }
-    m_frame += 1;
-    if (m_frame >= count) {
-        m_passes += 1;
-        if (m_repeatCount > 0 && m_passes >= m_repeatCount) {
-            stopAnimating();
-            return;
-        }
-        m_frame = 0;
     }
     setNeedsDisplay();
 }
 
 Image ImageView::displayedImage() const
 {
-    if (m_frame >= 0 && m_frame < int(m_animationImages.size()))
-        return m_animationImages[size_t(m_frame)];
+    if (const int frame = currentFrameIndex(); frame >= 0)
+        return m_animationImages[size_t(frame)];
     if (m_highlighted && !m_highlightedImage.isNull())
         return m_highlightedImage;
     return m_image;
@@ -97,6 +97,7 @@ Size ImageView::sizeThatFits(Size) const
 
 void ImageView::drawRect(QPainter& painter, const Rect& rect)
 {
+    m_timer.viewDraws();
     View::drawRect(painter, rect);
     drawImageWithContentMode(painter, displayedImage(), bounds(), contentMode());
 }

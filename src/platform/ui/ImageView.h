@@ -1,9 +1,10 @@
 #pragma once
 // An image view: draws its image as its content mode says, shows the
 // highlighted image while highlighted, and can play a list of images as
-// frames on the platform clock.
-#include "platform/foundation/Scheduler.h"
+// frames on the platform clock (an endless play rests while the view is
+// painted nowhere).
 #include "platform/ui/Image.h"
+#include "platform/ui/OnScreenTimer.h"
 #include "platform/ui/View.h"
 
 #include <vector>
@@ -35,8 +36,12 @@ public:
     void setAnimationRepeatCount(int count) { m_repeatCount = count; }
     void startAnimating();
     void stopAnimating();
-    bool isAnimating() const { return m_timer.isValid(); }
-    int currentFrameIndex() const { return m_frame; }
+    bool isAnimating() const { return m_timer.isStarted(); }
+    // The frame shown now, from the clock; -1 when not animating.
+    int currentFrameIndex() const;
+    // Whether the frame timer is scheduled now: an endless play whose view
+    // is painted nowhere rests until the view is drawn again.
+    bool isAnimationTicking() const { return m_timer.isTicking(); }
 
     // The image drawn now (a frame while animating).
     Image displayedImage() const;
@@ -46,6 +51,7 @@ public:
 
 private:
     void advanceFrame();
+    double frameSeconds() const;
 
     Image m_image;
     Image m_highlightedImage;
@@ -53,9 +59,7 @@ private:
     std::vector<Image> m_animationImages;
     double m_animationDuration = 0;
     int m_repeatCount = 0;
-    int m_frame = -1;
-    int m_passes = 0;
-    RepeatingTimer m_timer;
+    OnScreenTimer m_timer{*this};
 };
 
 // Draws an image into a rectangle the way a content mode places it.

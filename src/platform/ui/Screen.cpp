@@ -909,6 +909,14 @@ void requestScreenUpdate(View* view, Rect* shown)
     }
 }
 
+bool isPaintedOnScreen(View* view)
+{
+    if (!view || view->isHidden())
+        return false;
+    Screen* s = paintingScreen(view);
+    return s && screenDrawnAlpha(view) > 0 && screenOverlaps(paintedRectOnScreen(view), s->bounds());
+}
+
 void requestScreenAreaUpdate(View* view, const Rect& rect)
 {
     if (!view)

@@ -55,6 +55,10 @@ bool moveScrolledPixels(View* scrollView, Point delta);
 double screenPixelsPerPoint(View* view);
 // Asks the screen showing the view for a layout pass before its next paint.
 void requestScreenLayout(View* view);
+// Whether the view is painted on a screen's surface now: shown, in a window
+// on a screen with a surface, not faded out, and not clipped away by its
+// ancestors or off the screen.
+bool isPaintedOnScreen(View* view);
 
 // The area a view and its subviews draw in now, in its superview's
 // coordinates (a window's: the screen's), and on its screen, cut to the

@@ -2,10 +2,11 @@
 // texts, stepping every 5 s and wrapping from the last item to the first
 // without a visible jump, the screen moving its drawn pixels at each step,
 // every page in view holding its item's picture with fewer than four items,
-// taps, the player stopping it), the theme strip
-// (pages and indicator, page tracking, pictures asked for again only for new
-// addresses) and the continue-watching banner (its width from its title,
-// the record order, the touch rule, fading in, staying and fading out).
+// only the spinner in view keeping its timer, taps, the player stopping it),
+// the theme strip (pages and indicator, page tracking, pictures asked for
+// again only for new addresses) and the continue-watching banner (its width
+// from its title, the record order, the touch rule, fading in, staying and
+// fading out).
 #include "Class/View/CustomView/CustomPageControl.h"
 #include "Class/View/OtherViews/FocusScrollView.h"
 #include "Class/View/OtherViews/PlayRemindingView.h"
@@ -270,6 +271,43 @@ TEST_F(HomeViewsTest, ACarouselStepMovesThePicturesDrawnPixelsAndLeavesThoseOfAW
     }
     EXPECT_EQ(wholePaints, 1);
     surface->removeEventFilter(&log);
+}
+
+TEST_F(HomeViewsTest, OnlyTheSpinnerOfThePageInViewKeepsItsTimer)
+{
+    Screen::mainScreen()->surface();
+    FocusScrollView* view = carousel(5);
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    // No picture comes: every page keeps its spinner. The one in view spins;
+    // those on pages out of view rest after a tick, and the page a step
+    // brings in spins.
+    for (int step = 0; step < 2; ++step) {
+        for (int i = 0; i < 3; ++i) {
+            time.advance(0.1);
+            settle();
+        }
+        const double x = view->scrollView()->contentOffset().x;
+        int spinning = 0;
+        for (FocusImageView* picture : findSubviewsOfType<FocusImageView>(view->scrollView())) {
+            ImageView* spinner = picture->spinner();
+            ASSERT_TRUE(spinner && spinner->isAnimating());
+            const bool inView = std::abs(picture->frame().x() - x) < 0.5;
+            EXPECT_EQ(spinner->isAnimationTicking(), inView) << "step " << step << ", item " << picture->tag() - 1;
+            spinning += inView ? 1 : 0;
+        }
+        EXPECT_EQ(spinning, 1) << "step " << step;
+        EXPECT_EQ(shownItem(view), step);
+        view->autoScrollFrameNumber(1);
+        for (int frames = 0; view->isAnimating() && frames < 60; ++frames) {
+            time.advance(1.0 / 60);
+            settle();
+        }
+    }
 }
 
 TEST_F(HomeViewsTest, EveryPageInViewShowsItsItemsPictureOverTheWrapAndWithFewerThanFourItems)

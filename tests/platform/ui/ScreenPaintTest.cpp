@@ -1,7 +1,8 @@
 // What the screen paints: a still screen nothing, a change the area it
 // touches, an animation its own rectangle, a scroll view dragged over one
 // colour, or a strip of opaque pictures paged under a rounded clip, a frame
-// and a dimmed alert, what comes into view (its drawn pixels move); the
+// and a dimmed alert, what comes into view (its drawn pixels move); an
+// endless animation painted nowhere schedules nothing until drawn again; the
 // pixels left on the surface after painting only what changed are those of
 // painting it all. Pictures drawn at another size are scaled once and give
 // the pixels that scaling at every paint gives; labels draw their text anew
@@ -29,6 +30,9 @@
 #include <QWindow>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
 
 using namespace platform::ui;
 
@@ -205,6 +209,110 @@ TEST_F(ScreenPaintTest, AnAnimationPaintsOnlyItsOwnRectangleAndStopsPaintingWhen
     time.advance(3);
     settle();
     EXPECT_TRUE(log.regions.empty());
+}
+
+TEST_F(ScreenPaintTest, AnEndlessAnimationPaintedNowhereSchedulesNothingAndGoesOnFromTheClockWhenDrawnAgain)
+{
+    // Three pictures of one colour each, a tenth of a second apiece.
+    std::vector<Image> pictures;
+    for (const QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+        QImage pixels(QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+        pixels.fill(colour);
+        pictures.push_back(Image(pixels));
+    }
+    struct Kind {
+        const char* name;
+        std::function<View*()> makeStarted;
+        std::function<bool(View*)> ticking;
+        std::function<int(View*)> frame;
+        double frameSeconds;
+        int frames;
+    };
+    const Kind kinds[] = {
+        {"spinner",
+         [] {
+             auto* spinner = new ActivityIndicatorView(ActivityIndicatorViewStyle::Gray);
+             spinner->startAnimating();
+             return spinner;
+         },
+         [](View* v) { return static_cast<ActivityIndicatorView*>(v)->isAnimationTicking(); },
+         [](View* v) { return static_cast<ActivityIndicatorView*>(v)->currentStep(); }, 1.0 / 12, 12},
+        {"picture frames",
+         [&pictures] {
+             auto* frames = new ImageView(Rect(0, 0, 20, 20));
+             frames->setAnimationImages(pictures);
+             frames->setAnimationDuration(0.3);
+             frames->startAnimating();
+             return frames;
+         },
+         [](View* v) { return static_cast<ImageView*>(v)->isAnimationTicking(); },
+         [](View* v) { return static_cast<ImageView*>(v)->currentFrameIndex(); }, 0.1, 3},
+    };
+    // A paged strip with the animation in the middle of its second page.
+    struct Scene {
+        ScrollView* strip;
+        View* page;
+        std::unique_ptr<View> taken;
+    };
+    struct Way {
+        const char* name;
+        std::function<void(Scene&)> away;
+        std::function<void(Scene&)> back;
+    };
+    const Way ways[] = {
+        {"its page scrolled out of view", [](Scene& s) { s.strip->setContentOffset(Point(0, 0)); },
+         [](Scene& s) { s.strip->setContentOffset(Point(300, 0)); }},
+        {"its page hidden", [](Scene& s) { s.page->setHidden(true); }, [](Scene& s) { s.page->setHidden(false); }},
+        {"its page in no window", [](Scene& s) { s.taken = s.page->takeFromSuperview(); },
+         [](Scene& s) { s.strip->addSubview(s.taken.release()); }},
+    };
+    for (const Kind& kind : kinds) {
+        for (const Way& way : ways) {
+            const std::string what = std::string(kind.name) + ", " + way.name;
+            Scene scene;
+            scene.strip = new ScrollView(Rect(100, 100, 300, 200));
+            scene.strip->setContentSize(Size(600, 200));
+            scene.strip->setPagingEnabled(true);
+            scene.strip->setShowsHorizontalScrollIndicator(false);
+            scene.strip->setShowsVerticalScrollIndicator(false);
+            scene.strip->setContentOffset(Point(300, 0));
+            scene.page = new View(Rect(300, 0, 300, 200));
+            scene.strip->addSubview(scene.page);
+            window->addSubview(scene.strip);
+            settle();
+            const int idle = platform::Scheduler::shared().pendingCount();
+
+            View* animated = kind.makeStarted();
+            const double start = platform::Scheduler::shared().now();
+            animated->setCenter(Point(150, 100));
+            scene.page->addSubview(animated);
+            time.advance(kind.frameSeconds);
+            settle();
+            EXPECT_TRUE(kind.ticking(animated)) << what;
+
+            way.away(scene);
+            settle();
+            time.advance(kind.frameSeconds);  // the timer finds its view painted nowhere
+            settle();
+            log.regions.clear();
+            time.advance(1.05);
+            settle();
+            EXPECT_FALSE(kind.ticking(animated)) << what;
+            EXPECT_EQ(platform::Scheduler::shared().pendingCount(), idle) << what;
+            EXPECT_TRUE(log.regions.empty()) << what;
+
+            way.back(scene);
+            settle();
+            EXPECT_TRUE(kind.ticking(animated)) << what;
+            EXPECT_EQ(platform::Scheduler::shared().pendingCount(), idle + 1) << what;
+            const double now = platform::Scheduler::shared().now();
+            const int played = int(std::floor((now - start) / kind.frameSeconds + 1e-6));
+            EXPECT_EQ(kind.frame(animated), played % kind.frames) << what;
+            EXPECT_EQ(shown(), whole()) << what;
+            delete scene.strip;
+            settle();
+        }
+    }
 }
 
 TEST_F(ScreenPaintTest, ADraggedScrollViewMovesItsDrawnPixelsOverOneColourAndPaintsWhatComesIntoView)

@@ -113,6 +113,12 @@ void QVActivityIndicatorView::resumeAnimating()
     m_tick.start(1.0 / 30, [this] { applyAngle(); });
 }
 
+void QVActivityIndicatorView::drawRect(QPainter& painter, const Rect& rect)
+{
+    m_tick.viewDraws();
+    ImageView::drawRect(painter, rect);
+}
+
 void QVActivityIndicatorView::willMoveToSuperview(View* newSuperview)
 {
     ImageView::willMoveToSuperview(newSuperview);

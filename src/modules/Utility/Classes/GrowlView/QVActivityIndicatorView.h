@@ -2,9 +2,11 @@
 // A spinner: one picture turning endlessly (a full turn in 0.7 s). Its turn
 // pauses while the view moves between views or windows and while the
 // application is in the background, and continues from the same angle.
+// While it is painted nowhere (hidden, or clipped away) the turn goes on
+// with the clock but its timer rests until the spinner is drawn again.
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Scheduler.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/OnScreenTimer.h"
 
 class QVActivityIndicatorView : public platform::ui::ImageView {
     Q_OBJECT
@@ -35,6 +37,8 @@ public:
     int rotationAnimationCount() const { return m_hasRotation ? 1 : 0; }
     bool isPaused() const { return m_paused; }
 
+    void drawRect(QPainter& painter, const platform::ui::Rect& rect) override;
+
     void willMoveToSuperview(platform::ui::View* newSuperview) override;
     void willMoveToWindow(platform::ui::Window* newWindow) override;
     void didMoveToSuperview() override;
@@ -52,7 +56,7 @@ private:
     bool m_paused = false;
     double m_begin = 0;
     double m_pausedElapsed = 0;
-    platform::RepeatingTimer m_tick;
+    platform::ui::OnScreenTimer m_tick{*this};
     platform::ObserverToken m_background;
     platform::ObserverToken m_foreground;
 };
