@@ -4,7 +4,6 @@
 #include "modules/AutomaticalUpload/AutomaticalUpload/AutomaticalUpload.h"
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/UploadServiceSupport.h"
 #include "modules/Utility/Classes/Additions/AppInfoAdditions.h"
-#include "modules/Utility/Classes/FileOperations.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
@@ -113,12 +112,6 @@ PostMediaItemPtr postFileItemOf(const QVariantMap& record)
     return item;
 }
 
-void postFilePutPosition(QVariantMap& record, const UploadPosition& position)
-{
-    record.insert(kIndexKey, position.row);
-    record.insert(kCountKey, position.section);
-}
-
 std::optional<UploadPosition> postFilePositionOf(const QVariantMap& record)
 {
     UploadPosition position;
@@ -177,12 +170,9 @@ QList<PostMediaItemPtr> PostFileManager::becomeMediaArray(const QVariantList& di
     return out;
 }
 
-void PostFileManager::savePostMediaInfoWithPostMediaItem(const PostMediaItem& item,
-                                                         const std::optional<UploadPosition>& position)
+void PostFileManager::savePostMediaInfoWithPostMediaItem(const PostMediaItem& item)
 {
-    QVariantMap record = postFileRecordOf(item);
-    if (position)
-        postFilePutPosition(record, *position);
+    const QVariantMap record = postFileRecordOf(item);
     QVariantList list = postFileReadList();
     // One record per id: a record registered again replaces the old one.
     list.removeIf([&](const QVariant& entry) {
@@ -241,7 +231,10 @@ QString PostFileManager::getPostMediaUrlStringWithVid(const QString& vid)
 
 void PostFileManager::savePostMediaStreammingIndex(const UploadPosition& position, const QString& vid)
 {
-    postFileChangeRecord(vid, [&](QVariantMap& r) { postFilePutPosition(r, position); });
+    postFileChangeRecord(vid, [&](QVariantMap& r) {
+        r.insert(kIndexKey, position.row);
+        r.insert(kCountKey, position.section);
+    });
 }
 
 std::optional<UploadPosition> PostFileManager::getPostMediaStreammingIndexWithVid(const QString& vid)
@@ -262,7 +255,7 @@ bool PostFileManager::isRemovableMediaPath(const QString& path)
 void PostFileManager::deleteMediaWithPostMediaItem(const PostMediaItem& item)
 {
     if (!item.mediaPath.isEmpty() && QFileInfo(item.mediaPath).isFile() && isRemovableMediaPath(item.mediaPath))
-        (void)FileOperations::removeFileReleasingSpaceLater(item.mediaPath); // what is left is looked at below
+        QFile::remove(item.mediaPath);
     if (item.vid.isEmpty())
         return;
     // A media file of the user's own (outside the client's folders) is never
@@ -324,14 +317,11 @@ void PostFileManager::deletePostMediaImageWithVid(const QString& vid)
 
 // ---------------------------------------------------------------- automatic upload record
 
-void PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(const PostMediaItem& item,
-                                                               const std::optional<UploadPosition>& position)
+void PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(const PostMediaItem& item)
 {
     if (item.passport.isEmpty() || item.userid.isEmpty())
         return;
     QVariantMap record = postFileRecordOf(item);
-    if (position)
-        postFilePutPosition(record, *position);
     postFilePut(record, QStringLiteral("userid"), item.userid);
     postFilePut(record, QStringLiteral("userName"), item.userName);
     const QString path = postFileInFolder(kAutoUploadRecordFile);
@@ -355,7 +345,8 @@ void PostFileManager::saveAutoUploadMediaStreammingIndex(const UploadPosition& p
     auto record = postFileReadAutoRecord();
     if (!record)
         return;
-    postFilePutPosition(*record, position);
+    record->insert(kIndexKey, position.row);
+    record->insert(kCountKey, position.section);
     platform::plist::writeFileOrWarn(lcUpload(), postFileInFolder(kAutoUploadRecordFile), *record);
 }
 
@@ -441,13 +432,11 @@ QList<UploadPart> PostFileManager::getVideoDataToAddPostQueueForFilePath(const Q
                                                                          const UploadPosition& position)
 {
     QList<UploadPart> parts;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return parts;
     const int count = std::min(position.section - position.row, kUploadPartsPerBatch);
     for (int k = 0; k < count; ++k) {
         const int partNo = position.row + k;
-        if (!file.seek(qint64(partNo) * kUploadPartSize))
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(partNo) * kUploadPartSize))
             break;
         const QByteArray data = file.read(kUploadPartSize);
         if (data.isEmpty())
