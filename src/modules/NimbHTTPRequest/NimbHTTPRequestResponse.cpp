@@ -609,11 +609,13 @@ void NimbHTTPRequest::handleStreamComplete()
         }
     }
 
-    // Those waiting on this thread for the download hear of it first; the
-    // main thread's reports (progress, idle, the end) follow together, so
-    // that it is woken once, after them.
-    const bool succeeded = !m_needsRedirect && !m_authenticationNeeded && !m_didUseCachedResponse && !fileFailure;
-    if (succeeded)
+    // A redirect, an authentication or an answer from the cache goes on
+    // elsewhere; otherwise the exchange ends here. Those waiting on this
+    // thread for the download hear of a success first; the main thread's
+    // reports (progress, idle, the end) follow together, so that it is woken
+    // once, after them.
+    const bool endsHere = !m_needsRedirect && !m_authenticationNeeded && !m_didUseCachedResponse;
+    if (endsHere && !fileFailure)
         finishedOnRequestThread();
     {
         std::lock_guard progress(progressLock());
@@ -634,7 +636,7 @@ void NimbHTTPRequest::handleStreamComplete()
     if (!m_authenticationNeeded)
         destroyReadStream();
 
-    if (m_needsRedirect || m_authenticationNeeded || m_didUseCachedResponse)
+    if (!endsHere)
         return;
 
     if (fileFailure)
