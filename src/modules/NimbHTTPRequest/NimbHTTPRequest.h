@@ -9,6 +9,7 @@
 #include "modules/NimbHTTPRequest/NimbError.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestDelegate.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestSettings.h"
+#include "modules/NimbHTTPRequest/NimbPostBody.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/net/HttpStream.h"
@@ -149,8 +150,13 @@ public:
     void appendPostData(const QByteArray& data);
     void appendPostDataFromFile(const QString& path);
     void setupPostBody();
-    QByteArray postBody() const { return m_postBody; }
-    void setPostBody(const QByteArray& body) { m_postBody = body; m_hasPostBody = true; }
+    QByteArray postBody() const { return m_postBody.joined(); }
+    void setPostBody(const QByteArray& body)
+    {
+        m_postBody.clear();
+        m_postBody.append(body);
+        m_hasPostBody = true;
+    }
     NIMB_SETTING(QList<NimbCookie>, exchange, requestCookies, setRequestCookies)
 
     // ------------------------------------------------------------ response
@@ -633,7 +639,7 @@ private:
     // request runs (thread checks on).
     void checkSettingChange(const char* setter) const;
 
-    QByteArray m_postBody;
+    NimbPostBody m_postBody;
     bool m_hasPostBody = false;
     std::unique_ptr<QFile> m_postBodyWriteStream;
     std::shared_ptr<NimbInputStream> m_postBodyReadStream;

@@ -147,6 +147,8 @@ void NimbHTTPRequest::parseStringEncodingFromHeaders()
 void NimbHTTPRequest::handleNetworkEvent(HttpStream::Event type)
 {
     auto keep = shared_from_this();
+    // Its reports go once the lock below is let go (declared before it).
+    NimbHeldReports reports;
     {
         std::lock_guard lock(m_cancelledLock);
         if (complete() || isCancelled())

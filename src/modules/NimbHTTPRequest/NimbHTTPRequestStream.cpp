@@ -112,7 +112,7 @@ void NimbHTTPRequest::buildPostBody()
     } else {
         if (m_settings.local.shouldCompressRequestBody) {
             NimbError error;
-            m_compressedPostBody = NimbDataCompressor::compressData(m_postBody, &error);
+            m_compressedPostBody = NimbDataCompressor::compressData(m_postBody.joined(), &error);
             if (error) {
                 failWithError(error);
                 return;
@@ -247,9 +247,16 @@ void NimbHTTPRequest::startRequest()
         message.bodyLength = stream->size();
         message.bodyReader = [stream](char* buffer, qint64 max) -> qint64 { return stream->read(buffer, max); };
     } else if (m_postLength > 0) {
-        message.body = m_settings.local.shouldCompressRequestBody && !m_compressedPostBody.isEmpty()
-            ? m_compressedPostBody
-            : m_postBody;
+        if (m_settings.local.shouldCompressRequestBody && !m_compressedPostBody.isEmpty()) {
+            message.body = m_compressedPostBody;
+        } else if (m_postBody.pieceCount() == 1) {
+            message.body = m_postBody.joined();
+        } else {
+            // Sent from its pieces: a large piece is never copied into one
+            // array with the rest.
+            message.bodyLength = m_postBody.size();
+            message.bodyReader = m_postBody.reader();
+        }
     }
 
     // Secure connections.
@@ -389,13 +396,21 @@ void NimbHTTPRequest::unscheduleReadStream()
         if (g_runningRequestCount > 0)
             --g_runningRequestCount;
         if (g_runningRequestCount == 0) {
-            platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kNotificaitonNimbRequestIdle));
-            if (nimbShouldUpdateNetworkActivityIndicator()) {
+            const bool indicator = nimbShouldUpdateNetworkActivityIndicator();
+            const auto tellIdle = [indicator] {
+                platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kNotificaitonNimbRequestIdle));
+                if (!indicator)
+                    return;
                 if (platform::mainthread::isMain())
                     hideNetworkActivityIndicatorAfterDelay();
                 else
                     platform::mainthread::async([] { hideNetworkActivityIndicatorAfterDelay(); });
-            }
+            };
+            // Off the main thread it goes with the request's own reports
+            // while they are held.
+            std::function<void()> held = tellIdle;
+            if (platform::mainthread::isMain() || !NimbHeldReports::hold(held))
+                tellIdle();
         }
     }
     // Off the stream's thread the stream is about to be closed instead.

@@ -117,6 +117,13 @@ TEST_F(BatchUploadPage, TheFirstChosenVideoGoesUpAndTheOthersAreRegisteredInTurn
     ASSERT_TRUE(waitForNote(kNotificationPostMediaFormRequestFinish));
     EXPECT_EQ(items[0]->videoStatus, QStringLiteral("0"));
     EXPECT_EQ(panel->uploadVideoList().size(), 2);
+    // The first video's 3000 bytes go up in a few milliseconds, long before
+    // the panel's second; the clock moves on only once they have. (Moved on
+    // sooner, the engine's look for a waiting record 0.5 s after that end
+    // would fall after the next registration, and the record registered
+    // then would go up too: each ended upload starts the first waiting one.)
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
+    EXPECT_TRUE(sample::uploads::ended(sample::uploads::registeredVids().at(0)));
     // A second after each answered registration the next chosen video is registered.
     for (int registered = 2; registered <= 3; ++registered) {
         clock.advance(1.0);

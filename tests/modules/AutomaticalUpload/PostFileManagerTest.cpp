@@ -132,6 +132,25 @@ TEST_F(UploadStore, DeletingMediaAndRecords)
     EXPECT_FALSE(platform::UserDefaults::standard().objectForKey(QStringLiteral("UPDATEARRAY")).isValid());
 }
 
+TEST_F(UploadStore, ANewRecordIsStoredWithItsFirstPositionInOneWrite)
+{
+    const QString path = platform::UserDefaults::standard().path();
+    PostFileManager::savePostMediaInfoWithPostMediaItem(record("5", "0"), UploadPosition{0, 7});
+    EXPECT_EQ(*PostFileManager::getPostMediaStreammingIndexWithVid(QStringLiteral("5")), (UploadPosition{0, 7}));
+    // What was written holds the position too.
+    const auto stored = platform::plist::readFile(path);
+    ASSERT_TRUE(stored);
+    const QVariantMap written = stored->toMap().value(QStringLiteral("UPDATEARRAY")).toList().value(0).toMap();
+    EXPECT_EQ(written.value(QStringLiteral("id")).toString(), "5");
+    EXPECT_EQ(written.value(QStringLiteral("POSTMEDIAINDEX")).toInt(), 0);
+    EXPECT_EQ(written.value(QStringLiteral("POSTMEDIACount")).toInt(), 7);
+
+    auto automatic = record("6", "0");
+    automatic.userid = QStringLiteral("4242");
+    PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(automatic, UploadPosition{0, 3});
+    EXPECT_EQ(*PostFileManager::getAutoUploadMediaStreammingIndex(), (UploadPosition{0, 3}));
+}
+
 TEST_F(UploadStore, AutomaticUploadRecordAndTakenVideos)
 {
     auto item = record("9", "0");

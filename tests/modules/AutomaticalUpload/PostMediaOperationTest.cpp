@@ -237,6 +237,19 @@ TEST_F(UploadFixture, ARefusedPartConnectionIsReportedAndStoresNoNegativeRow)
     EXPECT_EQ(notesNamed(kNotificationPostMediaEndRequestFailed).size(), 1u);
 }
 
+TEST_F(UploadFixture, AMediaFileCutShortDuringTheUploadFailsItInsteadOfStallingIt)
+{
+    // The record announces three parts; the file holds only the first.
+    auto item = makeRecord(makeMedia(102400));
+    item->videoSize = 250000;
+    engine()->postMedioWithItem(item, PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFailed));
+    EXPECT_EQ(notesNamed(kNotificationPostMediaEndRequestFailed).at(0).object().toInt(), PostMediaFailureRequest);
+    EXPECT_TRUE(notesNamed(kNotificationPostMediaEndRequestFinish).empty());
+    for (const auto& part : sample::uploads::receivedAt("/part"))
+        EXPECT_EQ(part.query.find("type=7"), std::string::npos); // no end request
+}
+
 TEST_F(UploadFixture, AnEngineEndedWithAFormOutHearsNothing)
 {
     engine()->postMedioWithItem(makeRecord(makeMedia(5000)), PostMediaTypeManual);

@@ -9,11 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -25,6 +28,22 @@ protected:
     QString path(const QString& name) const { return home.path() + "/" + name; }
     testing_support::TemporaryHome home;
 };
+
+// Whether this process still holds the file at the path open, removed.
+bool holdsRemovedFile(const QString& file)
+{
+    const QFileInfo info(file);
+    const QByteArray removed =
+        QFile::encodeName(QFileInfo(info.absolutePath()).canonicalFilePath() + "/" + info.fileName()) + " (deleted)";
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+        if (length > 0 && QByteArray(target, length) == removed)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -70,6 +89,30 @@ TEST_F(Files, ReadWriteAppendAndOverwriteAnswerTheRealResult)
     EXPECT_FALSE(FileOperations::fileExistAtPath(home.path()));
     EXPECT_TRUE(FileOperations::folderExistAtPath(home.path()));
     EXPECT_FALSE(FileOperations::folderExistAtPath(path("empty")));
+}
+
+TEST_F(Files, RemovingAFileReleasingItsSpaceLater)
+{
+    const QString file = path("media.bin");
+    ASSERT_TRUE(FileOperations::appendToEndOfFile(file, QByteArray(1 << 20, 'x')));
+    EXPECT_TRUE(FileOperations::removeFileReleasingSpaceLater(file));
+    EXPECT_FALSE(QFileInfo::exists(file)); // gone at once
+    // The worker that held it open lets it go.
+    EXPECT_TRUE(testing_support::runUntil([&] { return !holdsRemovedFile(file); }));
+
+    // A link goes, what it points to stays.
+    const QString target = path("target.bin");
+    ASSERT_TRUE(FileOperations::createFile(target));
+    ASSERT_TRUE(QFile::link(target, path("link")));
+    EXPECT_TRUE(FileOperations::removeFileReleasingSpaceLater(path("link")));
+    EXPECT_FALSE(QFileInfo(path("link")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target));
+
+    EXPECT_FALSE(FileOperations::removeFileReleasingSpaceLater(path("missing")));
+    EXPECT_FALSE(FileOperations::removeFileReleasingSpaceLater(QString()));
+    QDir().mkpath(path("dir"));
+    EXPECT_FALSE(FileOperations::removeFileReleasingSpaceLater(path("dir"))); // not a folder
+    EXPECT_TRUE(QFileInfo(path("dir")).isDir());
 }
 
 TEST_F(Files, SizesAndOffsetsBeyondTwoGibibytes)

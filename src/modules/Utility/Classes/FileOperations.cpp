@@ -10,7 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <memory>
 
 namespace {
 
@@ -21,6 +25,18 @@ std::optional<struct statvfs> homeFileSystem()
         return std::nullopt;
     return info;
 }
+
+// A descriptor closed when the last holder lets it go.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : m_fd(fd) {}
+    ~OpenFile() { ::close(m_fd); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
@@ -36,6 +52,23 @@ bool FileOperations::removeFile(const QString& path)
     if (info.isDir() && !info.isSymLink())
         return QDir(path).removeRecursively();
     return QFile::remove(path);
+}
+
+bool FileOperations::removeFileReleasingSpaceLater(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty())
+        return false;
+    // Not following a link (the link alone goes), nor waiting on a pipe.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const bool removed = ::unlink(name.constData()) == 0;
+    if (fd >= 0) {
+        if (removed)
+            Dispatch::performSelectorInGCDThread([file = std::make_shared<OpenFile>(fd)] {});
+        else
+            ::close(fd);
+    }
+    return removed;
 }
 
 qint64 FileOperations::getFileSize(const QString& path)

@@ -16,6 +16,12 @@ public:
     [[nodiscard]] static bool createFile(const QString& path);
     // Removes the file or folder at the path; whether it is gone now.
     [[nodiscard]] static bool removeFile(const QString& path);
+    // Removes the plain file (or link) at the path at once, handing the
+    // giving back of its space to a background worker: the file stays open
+    // there until it is closed, since for a file of tens of megabytes the
+    // freeing of its blocks and cached pages takes milliseconds. Whether it
+    // is gone now. The space is given back also when the process ends first.
+    [[nodiscard]] static bool removeFileReleasingSpaceLater(const QString& path);
     // The size in bytes; 0 when there is no such file.
     static qint64 getFileSize(const QString& path);
     // The whole file; nothing when it cannot be opened.

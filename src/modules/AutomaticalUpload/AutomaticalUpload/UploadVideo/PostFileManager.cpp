@@ -4,6 +4,7 @@
 #include "modules/AutomaticalUpload/AutomaticalUpload/AutomaticalUpload.h"
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/UploadServiceSupport.h"
 #include "modules/Utility/Classes/Additions/AppInfoAdditions.h"
+#include "modules/Utility/Classes/FileOperations.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
@@ -112,6 +113,12 @@ PostMediaItemPtr postFileItemOf(const QVariantMap& record)
     return item;
 }
 
+void postFilePutPosition(QVariantMap& record, const UploadPosition& position)
+{
+    record.insert(kIndexKey, position.row);
+    record.insert(kCountKey, position.section);
+}
+
 std::optional<UploadPosition> postFilePositionOf(const QVariantMap& record)
 {
     UploadPosition position;
@@ -170,9 +177,12 @@ QList<PostMediaItemPtr> PostFileManager::becomeMediaArray(const QVariantList& di
     return out;
 }
 
-void PostFileManager::savePostMediaInfoWithPostMediaItem(const PostMediaItem& item)
+void PostFileManager::savePostMediaInfoWithPostMediaItem(const PostMediaItem& item,
+                                                         const std::optional<UploadPosition>& position)
 {
-    const QVariantMap record = postFileRecordOf(item);
+    QVariantMap record = postFileRecordOf(item);
+    if (position)
+        postFilePutPosition(record, *position);
     QVariantList list = postFileReadList();
     // One record per id: a record registered again replaces the old one.
     list.removeIf([&](const QVariant& entry) {
@@ -231,10 +241,7 @@ QString PostFileManager::getPostMediaUrlStringWithVid(const QString& vid)
 
 void PostFileManager::savePostMediaStreammingIndex(const UploadPosition& position, const QString& vid)
 {
-    postFileChangeRecord(vid, [&](QVariantMap& r) {
-        r.insert(kIndexKey, position.row);
-        r.insert(kCountKey, position.section);
-    });
+    postFileChangeRecord(vid, [&](QVariantMap& r) { postFilePutPosition(r, position); });
 }
 
 std::optional<UploadPosition> PostFileManager::getPostMediaStreammingIndexWithVid(const QString& vid)
@@ -255,7 +262,7 @@ bool PostFileManager::isRemovableMediaPath(const QString& path)
 void PostFileManager::deleteMediaWithPostMediaItem(const PostMediaItem& item)
 {
     if (!item.mediaPath.isEmpty() && QFileInfo(item.mediaPath).isFile() && isRemovableMediaPath(item.mediaPath))
-        QFile::remove(item.mediaPath);
+        (void)FileOperations::removeFileReleasingSpaceLater(item.mediaPath); // what is left is looked at below
     if (item.vid.isEmpty())
         return;
     // A media file of the user's own (outside the client's folders) is never
@@ -317,11 +324,14 @@ void PostFileManager::deletePostMediaImageWithVid(const QString& vid)
 
 // ---------------------------------------------------------------- automatic upload record
 
-void PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(const PostMediaItem& item)
+void PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(const PostMediaItem& item,
+                                                               const std::optional<UploadPosition>& position)
 {
     if (item.passport.isEmpty() || item.userid.isEmpty())
         return;
     QVariantMap record = postFileRecordOf(item);
+    if (position)
+        postFilePutPosition(record, *position);
     postFilePut(record, QStringLiteral("userid"), item.userid);
     postFilePut(record, QStringLiteral("userName"), item.userName);
     const QString path = postFileInFolder(kAutoUploadRecordFile);
@@ -345,8 +355,7 @@ void PostFileManager::saveAutoUploadMediaStreammingIndex(const UploadPosition& p
     auto record = postFileReadAutoRecord();
     if (!record)
         return;
-    record->insert(kIndexKey, position.row);
-    record->insert(kCountKey, position.section);
+    postFilePutPosition(*record, position);
     platform::plist::writeFileOrWarn(lcUpload(), postFileInFolder(kAutoUploadRecordFile), *record);
 }
 
@@ -432,11 +441,13 @@ QList<UploadPart> PostFileManager::getVideoDataToAddPostQueueForFilePath(const Q
                                                                          const UploadPosition& position)
 {
     QList<UploadPart> parts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return parts;
     const int count = std::min(position.section - position.row, kUploadPartsPerBatch);
     for (int k = 0; k < count; ++k) {
         const int partNo = position.row + k;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(partNo) * kUploadPartSize))
+        if (!file.seek(qint64(partNo) * kUploadPartSize))
             break;
         const QByteArray data = file.read(kUploadPartSize);
         if (data.isEmpty())

@@ -45,7 +45,10 @@ public:
 
     static QList<PostMediaItemPtr> getPostMediaArray();
     static QList<PostMediaItemPtr> becomeMediaArray(const QVariantList& dictionaries);
-    static void savePostMediaInfoWithPostMediaItem(const PostMediaItem& item);
+    // With a position, the record is written with it in one write (a new
+    // upload's record and its first position).
+    static void savePostMediaInfoWithPostMediaItem(const PostMediaItem& item,
+                                                   const std::optional<UploadPosition>& position = std::nullopt);
     static bool isCurrentPosting();
     static void changeAllPostStatusForStop();
     static void changePostingStatus(int status, const QString& vid);
@@ -64,7 +67,8 @@ public:
     // Empty for a vid that is not a plain name.
     static QString getPostMediaImagePathWithVid(const QString& vid);
 
-    static void saveAutoUploadMediaInfoWithPostMediaItem(const PostMediaItem& item);
+    static void saveAutoUploadMediaInfoWithPostMediaItem(const PostMediaItem& item,
+                                                         const std::optional<UploadPosition>& position = std::nullopt);
     static PostMediaItemPtr getAutoUploadMediaInfo();
     static void saveAutoUploadMediaStreammingIndex(const UploadPosition& position);
     static std::optional<UploadPosition> getAutoUploadMediaStreammingIndex();

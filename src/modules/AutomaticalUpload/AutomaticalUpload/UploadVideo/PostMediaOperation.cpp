@@ -14,6 +14,7 @@
 #include "platform/foundation/Shutdown.h"
 #include "platform/net/NetworkMonitor.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -54,6 +55,47 @@ bool postMediaIsPartAddress(const QString& address)
     return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
         && !url.host().isEmpty();
 }
+
+// A part of an upload. Its queue hears only of its end, so neither its start
+// nor its answer's headers is reported (each report would wake the main
+// thread once more for every part). A part of a media file reads its bytes
+// itself on the request thread when it builds its body, right before it is
+// sent: no other thread reads them and hands them over through the main
+// thread, and they are read into memory one part at a time.
+class PostMediaPartRequest : public NimbFormDataRequest {
+public:
+    using NimbFormDataRequest::NimbFormDataRequest;
+
+    void setFilePart(const QString& path, qint64 offset)
+    {
+        m_partPath = path;
+        m_partOffset = offset;
+    }
+
+    void buildPostBody() override
+    {
+        if (!haveBuiltPostBody() && !m_partPath.isEmpty()) {
+            QFile file(m_partPath);
+            QByteArray data;
+            if (file.open(QIODevice::ReadOnly) && file.seek(m_partOffset))
+                data = file.read(kUploadPartSize);
+            if (data.isEmpty()) {
+                failWithError(NimbError::make(NimbFileManagementError,
+                                              QStringLiteral("The part's bytes could not be read")));
+                return;
+            }
+            addData(data, QString(), QStringLiteral("multipart/form-data"), kPostMediaFileField);
+        }
+        NimbFormDataRequest::buildPostBody();
+    }
+
+protected:
+    bool reportsStartAndHeaders() const override { return false; }
+
+private:
+    QString m_partPath;
+    qint64 m_partOffset = 0;
+};
 
 PostMediaItemPtr postMediaItemOf(const NimbHTTPRequest& request)
 {
@@ -252,17 +294,21 @@ void PostMediaOperation::formRequestFinish(NimbHTTPRequest& request)
         postMediaFailed(PostMediaFailureBadAnswer);
         return;
     }
-    if (m_postMediaType == PostMediaTypeManual)
-        PostFileManager::savePostMediaInfoWithPostMediaItem(*item);
-    else
-        PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(*item);
     const UploadPosition position{0, PostFileManager::partCountForSize(item->videoSize)};
-    savePostMediaIndex(position, item->vid);
-    PostFileManager::savePostMediaImageWithVid(item->vid, item->image);
+    // The first parts go out (a library video's are read on their worker)
+    // while the record is stored here.
     if (request.tag() == 0) {
         m_postItem = item;
         postMediaDataStreamming(position);
     }
+    // The record and its first position go in one write.
+    m_heldPosition.reset();
+    m_positionStoredAt = platform::Scheduler::shared().now();
+    if (m_postMediaType == PostMediaTypeManual)
+        PostFileManager::savePostMediaInfoWithPostMediaItem(*item, position);
+    else
+        PostFileManager::saveAutoUploadMediaInfoWithPostMediaItem(*item, position);
+    PostFileManager::savePostMediaImageWithVid(item->vid, item->image);
     postMediaFormRequestFinish();
     m_formItem.reset();
 }
@@ -355,14 +401,21 @@ void PostMediaOperation::readBatchInBackground(const UploadPosition& position)
 {
     const QString path = m_postItem->mediaPath;
     const QString url = m_postItem->autoUrlString;
+    const int count = std::min(position.section - position.row, kUploadPartsPerBatch);
+    if (!path.isEmpty()) {
+        // The parts of a media file read their own bytes when they are sent.
+        for (int k = 0; k < count; ++k)
+            addRequestForPostQueueWithFilePart(path, position.row + k);
+        m_readAheadFrom = UploadPosition{position.row + count, position.section};
+        readAheadIfDue();
+        return;
+    }
     const quint64 generation = m_batchGeneration;
     m_readingGeneration = generation;
     const platform::GuardRef alive = guard().ref();
-    Dispatch::performSelectorInGCDThread([this, alive, path, url, position, generation] {
-        QList<UploadPart> parts = path.isEmpty()
-            ? PostFileManager::getVideoDataToAddPostQueueForAutoUrlString(url, position)
-            : PostFileManager::getVideoDataToAddPostQueueForFilePath(path, position);
-        platform::mainthread::async(alive, [this, parts = std::move(parts), position, generation] {
+    Dispatch::performSelectorInGCDThread([this, alive, url, position, count, generation] {
+        QList<UploadPart> parts = PostFileManager::getVideoDataToAddPostQueueForAutoUrlString(url, position);
+        platform::mainthread::async(alive, [this, parts = std::move(parts), position, count, generation] {
             if (generation != m_batchGeneration)
                 return;
             m_readingGeneration = 0;
@@ -370,7 +423,6 @@ void PostMediaOperation::readBatchInBackground(const UploadPosition& position)
                 addRequestForPostQueueWithVideoData(part.data, part.partNo);
             // Only a whole batch is read ahead of: a part that could not be
             // read is read again once the parts before it are answered.
-            const int count = std::min(position.section - position.row, kUploadPartsPerBatch);
             if (parts.size() == count)
                 m_readAheadFrom = UploadPosition{position.row + count, position.section};
             readAheadIfDue();
@@ -390,20 +442,35 @@ void PostMediaOperation::readAheadIfDue()
 
 void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& data, int partNo)
 {
+    if (auto request = newPartRequest(partNo, QString())) {
+        request->addData(data, QString(), QStringLiteral("multipart/form-data"), kPostMediaFileField);
+        m_postQueue->addOperation(request);
+    }
+}
+
+void PostMediaOperation::addRequestForPostQueueWithFilePart(const QString& path, int partNo)
+{
+    if (auto request = newPartRequest(partNo, path))
+        m_postQueue->addOperation(request);
+}
+
+std::shared_ptr<NimbFormDataRequest> PostMediaOperation::newPartRequest(int partNo, const QString& path)
+{
     if (!m_postItem)
-        return;
+        return nullptr;
     const QString address = QStringLiteral("%1?id=%2&type=6&partNo=%3&partsize=%4")
                                 .arg(m_postItem->mediaPostUrlString, m_postItem->vid)
                                 .arg(partNo + 1)
                                 .arg(kUploadPartSize);
-    auto request = NimbFormDataRequest::requestWithURL(QUrl(address, QUrl::TolerantMode));
+    auto request = std::make_shared<PostMediaPartRequest>(QUrl(address, QUrl::TolerantMode));
     request->setTimeOutSeconds(kPostMediaRequestTimeOut);
     request->setNumberOfTimesToRetryOnTimeout(kPostMediaRetries);
     request->setTag(partNo);
+    if (!path.isEmpty())
+        request->setFilePart(path, qint64(partNo) * kUploadPartSize);
     request->setUserInfo({{QStringLiteral("generation"), m_batchGeneration}});
     m_pendingParts.insert(partNo);
     request->setPostFormat(NimbMultipartFormDataPostFormat);
-    request->addData(data, QString(), QStringLiteral("multipart/form-data"), kPostMediaFileField);
     // The parts go one after another over one kept connection. A request
     // that posts is kept off kept connections unless asked, so the method is
     // set first: sending a part again is harmless (the service stores it by
@@ -413,7 +480,7 @@ void PostMediaOperation::addRequestForPostQueueWithVideoData(const QByteArray& d
     // The answer is a few bytes ("<code>100</code>"): compressing it costs
     // the service more than it saves.
     request->setAllowCompressedResponse(false);
-    m_postQueue->addOperation(request);
+    return request;
 }
 
 void PostMediaOperation::mediaDataIndexRequestFinish(NimbHTTPRequest& request)
@@ -471,9 +538,13 @@ void PostMediaOperation::queueDidFinish(NimbNetworkQueue&) {}
 
 void PostMediaOperation::postMediaEnd()
 {
-    storeHeldPosition();
-    if (!m_postItem || m_postItem->vid.isEmpty())
+    // A position still held is not stored before the end request: an ended
+    // upload's record goes, and one whose end fails stores it then
+    // (postMediaFailed), as does a stop meanwhile.
+    if (!m_postItem || m_postItem->vid.isEmpty()) {
+        storeHeldPosition();
         return;
+    }
     QString address = QStringLiteral("%1?id=%2&type=7&size=%3")
                           .arg(m_postItem->mediaPostUrlString, m_postItem->vid)
                           .arg(qlonglong(m_postItem->videoSize));
@@ -497,6 +568,8 @@ void PostMediaOperation::postMediaEndRequestFinish(NimbHTTPRequest& request)
         return;
     }
     const int kind = m_postMediaType;
+    // The record it was held for is gone with the upload.
+    m_heldPosition.reset();
     if (m_postItem)
         PostFileManager::deleteMediaWithPostMediaItem(*m_postItem);
     postMediaFinish(QString::number(kind));

@@ -17,8 +17,9 @@
 // Failure codes: 2 no passport, 9 neither title nor category, 10 an answer
 // that is no success, 11 a request that failed other than by cancelling.
 //
-// Main thread. Parts are read on a background worker and handed back to the
-// main thread as values; every request the engine sends is held by it and
+// Main thread. A part of a media file reads its bytes on the request thread
+// as it is sent; parts of a library video are read on a background worker
+// and handed back to the main thread as values. Every request the engine sends is held by it and
 // cancelled without a report when the engine ends, so no late answer reaches
 // an ended engine. The user's passport is never logged.
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/PostFileManager.h"
@@ -37,6 +38,7 @@
 #include <optional>
 
 class NimbHTTPRequest;
+class NimbFormDataRequest;
 
 inline constexpr const char* kNotificationPostMediaFormRequestFinish = "kNotificationPostMediaFormRequestFinish";
 inline constexpr const char* kNotificationPostMediaFormRequestFailed = "kNotificationPostMediaFormRequestFailed";
@@ -87,6 +89,8 @@ public:
     void cancelCurrentRequest();
     void postMediaDataStreamming(const UploadPosition& position);
     void addRequestForPostQueueWithVideoData(const QByteArray& data, int partNo);
+    // A part of a media file, whose bytes the request reads when it is sent.
+    void addRequestForPostQueueWithFilePart(const QString& path, int partNo);
     void postMediaEnd();
     std::optional<UploadPosition> getPostMediaIndex() const;
     void savePostMediaIndex(const UploadPosition& position, const QString& vid);
@@ -156,9 +160,15 @@ private:
     // Whether parts of postItem may be read now: it has a media file, or a
     // library address and (automatic uploads) the automatic upload may run.
     bool mayReadParts() const;
-    // Reads the batch from a position on a background worker; queues it
-    // unless another batch was asked for meanwhile.
+    // Queues the batch from a position: the parts of a media file at once
+    // (each reads its bytes when it is sent), those of a library video once
+    // a background worker has read them, unless another batch was asked for
+    // meanwhile.
     void readBatchInBackground(const UploadPosition& position);
+    // A part request for the upload (not yet queued; null without one),
+    // counted among the pending parts; with a path, it reads its bytes from
+    // that media file when it is sent.
+    std::shared_ptr<NimbFormDataRequest> newPartRequest(int partNo, const QString& path);
     // Reads the batch after the queued ones once few enough parts are
     // queued, so that parts go out one after another without a pause
     // between batches; one read at a time.
@@ -171,7 +181,8 @@ private:
     void sendManagementRequest(const std::shared_ptr<NimbHTTPRequest>& request);
     // The position after a part: stored at once when the last store is
     // kPostMediaPositionStoreInterval ago or more, otherwise held here and
-    // stored with a later part or at the next stop, failure or end request.
+    // stored with a later part or at the next stop or failure (an upload
+    // that ends removes its record, and the held position with it).
     void storePartPosition(const UploadPosition& position, const QString& vid);
     // Stores a held position (under the upload kind it was held for).
     void storeHeldPosition();
