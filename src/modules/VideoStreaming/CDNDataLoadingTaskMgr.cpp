@@ -12,6 +12,24 @@
 
 #include <cstdio>
 
+namespace {
+
+// The playlist download hands no report of its start or headers to the
+// main thread: nobody listens to them, and whether headers arrived is read
+// from the request itself on the request thread, where the download ends.
+// (A flag set by a headers report ran behind the failure report whenever
+// the main thread was busy, and a failure after the headers was taken for
+// one without them.)
+class PlaylistRequest final : public NimbHTTPRequest {
+public:
+    using NimbHTTPRequest::NimbHTTPRequest;
+
+protected:
+    bool reportsStartAndHeaders() const override { return false; }
+};
+
+} // namespace
+
 CDNDataLoadingTaskMgr::Ptr CDNDataLoadingTaskMgr::create(int vid, int quality, const QString& m3u8URL,
                                                          const QString& savePath,
                                                          std::shared_ptr<platform::OperationQueue> worker)
@@ -141,14 +159,12 @@ void CDNDataLoadingTaskMgr::fetchPlaylistAgain(const QString& prefix)
 
 NimbHTTPRequest::Ptr CDNDataLoadingTaskMgr::makePlaylistRequest(const QString& prefix)
 {
-    auto request = NimbHTTPRequest::requestWithURL(escapedURL(m_m3u8URL));
+    NimbHTTPRequest::Ptr request = std::make_shared<PlaylistRequest>(escapedURL(m_m3u8URL));
     request->setDownloadDestinationPath(m_m3u8NetPath);
     request->setTemporaryFileDownloadPath(QStringLiteral("%1/tmp%2.m3u8").arg(m_localVideoFilePath).arg(m_videoId));
     request->setIsPACFileRequest(true);
-    auto headersArrived = std::make_shared<std::atomic<bool>>(false);
     std::weak_ptr<CDNDataLoadingTaskMgr> weakSelf = weak_from_this();
     std::weak_ptr<NimbHTTPRequest> weakRequest = request;
-    request->setHeadersReceivedBlock([headersArrived](const NimbHeaders&) { *headersArrived = true; });
     // Reported on the request thread with the new address in place, before
     // the completion that rewrites against it.
     request->setRequestRedirectedBlock([weakSelf, weakRequest] {
@@ -166,11 +182,14 @@ NimbHTTPRequest::Ptr CDNDataLoadingTaskMgr::makePlaylistRequest(const QString& p
         if (self && r)
             self->playlistFinished(r, prefix);
     });
-    request->setFailedBlock([weakSelf, weakRequest, prefix, headersArrived] {
+    request->setFailedBlock([weakSelf, weakRequest, prefix] {
         auto self = weakSelf.lock();
         auto r = weakRequest.lock();
+        // Whether an answer's headers arrived, in any exchange of this
+        // download (a redirect's or a challenge's included): the status of
+        // the last answer read stays set from the first one on.
         if (self && r)
-            self->playlistFailed(r, prefix, *headersArrived);
+            self->playlistFailed(r, prefix, r->responseStatusCode() != 0);
     });
     return request;
 }
