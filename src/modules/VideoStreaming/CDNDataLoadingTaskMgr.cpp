@@ -196,14 +196,20 @@ NimbHTTPRequest::Ptr CDNDataLoadingTaskMgr::makePlaylistRequest(const QString& p
 
 bool CDNDataLoadingTaskMgr::verifyM3U8File(const QString& path, const PrepareCallback& callback)
 {
+    return verifiedPlaylist(path, callback).has_value();
+}
+
+std::optional<QString> CDNDataLoadingTaskMgr::verifiedPlaylist(const QString& path, const PrepareCallback& callback)
+{
+    std::optional<QString> text;
     QFile file(path);
-    bool valid = false;
     if (file.open(QIODevice::ReadOnly)) {
         QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder.decode(file.readAll());
-        valid = !decoder.hasError() && text.contains(QLatin1String("#EXTINF:"));
+        QString decoded = decoder.decode(file.readAll());
+        if (!decoder.hasError() && decoded.contains(QLatin1String("#EXTINF:")))
+            text = std::move(decoded);
     }
-    if (!valid && callback) {
+    if (!text && callback) {
         int status = 0;
         bool live = false;
         {
@@ -213,7 +219,7 @@ bool CDNDataLoadingTaskMgr::verifyM3U8File(const QString& path, const PrepareCal
         }
         callback(m_videoId, m_videoQuality, QString(), 500, status, live);
     }
-    return valid;
+    return text;
 }
 
 void CDNDataLoadingTaskMgr::playlistFinished(const NimbHTTPRequest::Ptr& request, const QString& prefix)
@@ -228,8 +234,12 @@ void CDNDataLoadingTaskMgr::playlistFinished(const NimbHTTPRequest::Ptr& request
         callback = m_prepareCallback;
         finalURL = m_m3u8RedirectURL;
     }
-    if (verifyM3U8File(m_m3u8NetPath, callback)) {
-        createLocalM3U8FileViaM3U8URL(finalURL, prefix, callback);
+    // The text just verified is what the rewrite works on: the file is not
+    // read a second time on the way to the player's first answer.
+    if (std::optional<QString> text = verifiedPlaylist(m_m3u8NetPath, callback)) {
+        onWorker([finalURL, prefix, callback, text = std::move(*text)](CDNDataLoadingTaskMgr& task) {
+            task.rewrite(finalURL, prefix, callback, text);
+        });
         return;
     }
     std::unique_lock lock(m_queueLock);
@@ -281,7 +291,9 @@ void CDNDataLoadingTaskMgr::playlistFailed(const NimbHTTPRequest::Ptr& request, 
 void CDNDataLoadingTaskMgr::createLocalM3U8FileViaM3U8URL(const QString& finalURL, const QString& prefix,
                                                           const PrepareCallback& callback)
 {
-    onWorker([finalURL, prefix, callback](CDNDataLoadingTaskMgr& task) { task.rewrite(finalURL, prefix, callback); });
+    onWorker([finalURL, prefix, callback](CDNDataLoadingTaskMgr& task) {
+        task.rewrite(finalURL, prefix, callback, std::nullopt);
+    });
 }
 
 void CDNDataLoadingTaskMgr::onWorker(std::function<void(CDNDataLoadingTaskMgr&)> fn)
@@ -294,7 +306,8 @@ void CDNDataLoadingTaskMgr::onWorker(std::function<void(CDNDataLoadingTaskMgr&)>
     });
 }
 
-void CDNDataLoadingTaskMgr::rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback)
+void CDNDataLoadingTaskMgr::rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback,
+                                    std::optional<QString> downloaded)
 {
     auto fail = [&] {
         int status = 0;
@@ -309,11 +322,13 @@ void CDNDataLoadingTaskMgr::rewrite(const QString& finalURL, const QString& pref
         if (callback)
             callback(m_videoId, m_videoQuality, QString(), 500, status, live);
     };
-    QFile file(m_m3u8NetPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail();
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
+    if (!downloaded) {
+        QFile file(m_m3u8NetPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail();
+        downloaded = QString::fromUtf8(file.readAll());
+    }
+    const QString& text = *downloaded;
     if (!text.contains(QLatin1String("#EXTINF:")))
         return fail();
 
