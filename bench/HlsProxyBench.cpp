@@ -328,6 +328,9 @@
 //     this/main 0.93 (0.71-1.40, lower in 5 of 8): no change shown
 //   loopback throughput proxy/direct  0.255 -> 0.235; this/main 0.94
 //     (0.53-1.17)
+//   twelve more loopback pairs (load 4 to 7): first segment 2.70 ->
+//     3.10 ms, this/main 0.92 (0.65-1.58, lower in 7 of 12); throughput
+//     0.250 -> 0.240: still no change shown
 //   network throughput 0.970 -> 0.965, first segment 53.1 -> 53.3 ms
 //     (direct 48.9 ms); processor time per proxy run 313 -> 337 ms, this/main
 //     1.10 (0.81-2.14, runs of either build swing by 2x), proxy/direct 3.7
