@@ -313,6 +313,48 @@
 //     switches a segment: each paced piece of the origin's answer wakes
 //     it), the main thread 42 ms, the origin's eight threads 10 ms each,
 //     two more of the proxy's lasting threads about 30 ms each.
+//
+// Changed then, on the playlist's path: the playlist download hands no
+// report of its start or headers to the main thread (whether headers
+// arrived is read from the request on the request thread, where its
+// failure is reported too), and the rewrite works on the text that the
+// download's check has just read and decoded instead of reading the file
+// again. Counted over six video starts (strace): the rewrite worker's
+// system calls 99 -> 55, the main thread's futex calls 74 -> 67, its wakes
+// unchanged. Eight pairs of main's build and this one, alternated, each run
+// alone on the benchmark cores (load 7 to 8 on the others; medians, then
+// this/main within each pair):
+//   loopback first segment   3.27 ms -> 2.83 ms (direct 0.31-0.36 ms);
+//     this/main 0.93 (0.71-1.40, lower in 5 of 8): no change shown
+//   loopback throughput proxy/direct  0.255 -> 0.235; this/main 0.94
+//     (0.53-1.17)
+//   twelve more loopback pairs (load 4 to 7): first segment 2.70 ->
+//     3.10 ms, this/main 0.92 (0.65-1.58, lower in 7 of 12); throughput
+//     0.250 -> 0.240: still no change shown
+//   network throughput 0.970 -> 0.965, first segment 53.1 -> 53.3 ms
+//     (direct 48.9 ms); processor time per proxy run 313 -> 337 ms, this/main
+//     1.10 (0.81-2.14, runs of either build swing by 2x), proxy/direct 3.7
+//     -> 4.3: no change shown (the change touches one download a run).
+//   bench_playback_start, three pairs: first frame proxy/direct 0.76, 0.77,
+//     0.73 before, 0.79, 0.97, 0.63 after; the proxy's median 249-291 ms
+//     before, 257-379 ms after, each below direct's of the same run.
+//
+// Where a network-origin run's processor time goes, by thread (the
+// scheduler's own runtime of each thread over two timed runs, less a
+// process that ran only the untimed videos; alone on the benchmark cores):
+//   through the proxy, a run: the origin's threads about 70 ms, the request
+//     thread about 100 ms (0.85 ms a segment: a new connection, about 60
+//     system calls with the file's, about 7 wakes), the local server's
+//     connection thread about 30 ms, the player's client about 30 ms, the
+//     main thread under 10 ms
+//   direct, a run: the origin's threads about 70 ms, the client about 10 ms
+// The origin alone takes about 0.9 of a whole direct run, so processor time
+// within twice direct's would leave the proxy and the player's client
+// about 70 ms a run together, against about 170 ms now. About half of the
+// request thread's time is in the kernel (the fresh connection, the file
+// and its rename, a wake for each of the origin's paced pieces); the rest
+// is spread over the HTTP client, libcurl, Qt and the allocator with no
+// hot spot (perf: the client's own code about a fifth of the thread).
 #include "modules/VideoStreaming/QVVideoService.h"
 #include "modules/VideoStreaming/VideoStreaming.h"
 #include "platform/foundation/AppFolders.h"

@@ -12,6 +12,24 @@
 
 #include <cstdio>
 
+namespace {
+
+// The playlist download hands no report of its start or headers to the
+// main thread: nobody listens to them, and whether headers arrived is read
+// from the request itself on the request thread, where the download ends.
+// (A flag set by a headers report ran behind the failure report whenever
+// the main thread was busy, and a failure after the headers was taken for
+// one without them.)
+class PlaylistRequest final : public NimbHTTPRequest {
+public:
+    using NimbHTTPRequest::NimbHTTPRequest;
+
+protected:
+    bool reportsStartAndHeaders() const override { return false; }
+};
+
+} // namespace
+
 CDNDataLoadingTaskMgr::Ptr CDNDataLoadingTaskMgr::create(int vid, int quality, const QString& m3u8URL,
                                                          const QString& savePath,
                                                          std::shared_ptr<platform::OperationQueue> worker)
@@ -141,14 +159,12 @@ void CDNDataLoadingTaskMgr::fetchPlaylistAgain(const QString& prefix)
 
 NimbHTTPRequest::Ptr CDNDataLoadingTaskMgr::makePlaylistRequest(const QString& prefix)
 {
-    auto request = NimbHTTPRequest::requestWithURL(escapedURL(m_m3u8URL));
+    NimbHTTPRequest::Ptr request = std::make_shared<PlaylistRequest>(escapedURL(m_m3u8URL));
     request->setDownloadDestinationPath(m_m3u8NetPath);
     request->setTemporaryFileDownloadPath(QStringLiteral("%1/tmp%2.m3u8").arg(m_localVideoFilePath).arg(m_videoId));
     request->setIsPACFileRequest(true);
-    auto headersArrived = std::make_shared<std::atomic<bool>>(false);
     std::weak_ptr<CDNDataLoadingTaskMgr> weakSelf = weak_from_this();
     std::weak_ptr<NimbHTTPRequest> weakRequest = request;
-    request->setHeadersReceivedBlock([headersArrived](const NimbHeaders&) { *headersArrived = true; });
     // Reported on the request thread with the new address in place, before
     // the completion that rewrites against it.
     request->setRequestRedirectedBlock([weakSelf, weakRequest] {
@@ -166,25 +182,34 @@ NimbHTTPRequest::Ptr CDNDataLoadingTaskMgr::makePlaylistRequest(const QString& p
         if (self && r)
             self->playlistFinished(r, prefix);
     });
-    request->setFailedBlock([weakSelf, weakRequest, prefix, headersArrived] {
+    request->setFailedBlock([weakSelf, weakRequest, prefix] {
         auto self = weakSelf.lock();
         auto r = weakRequest.lock();
+        // Whether an answer's headers arrived, in any exchange of this
+        // download (a redirect's or a challenge's included): the status of
+        // the last answer read stays set from the first one on.
         if (self && r)
-            self->playlistFailed(r, prefix, *headersArrived);
+            self->playlistFailed(r, prefix, r->responseStatusCode() != 0);
     });
     return request;
 }
 
 bool CDNDataLoadingTaskMgr::verifyM3U8File(const QString& path, const PrepareCallback& callback)
 {
+    return verifiedPlaylist(path, callback).has_value();
+}
+
+std::optional<QString> CDNDataLoadingTaskMgr::verifiedPlaylist(const QString& path, const PrepareCallback& callback)
+{
+    std::optional<QString> text;
     QFile file(path);
-    bool valid = false;
     if (file.open(QIODevice::ReadOnly)) {
         QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder.decode(file.readAll());
-        valid = !decoder.hasError() && text.contains(QLatin1String("#EXTINF:"));
+        QString decoded = decoder.decode(file.readAll());
+        if (!decoder.hasError() && decoded.contains(QLatin1String("#EXTINF:")))
+            text = std::move(decoded);
     }
-    if (!valid && callback) {
+    if (!text && callback) {
         int status = 0;
         bool live = false;
         {
@@ -194,7 +219,7 @@ bool CDNDataLoadingTaskMgr::verifyM3U8File(const QString& path, const PrepareCal
         }
         callback(m_videoId, m_videoQuality, QString(), 500, status, live);
     }
-    return valid;
+    return text;
 }
 
 void CDNDataLoadingTaskMgr::playlistFinished(const NimbHTTPRequest::Ptr& request, const QString& prefix)
@@ -209,8 +234,12 @@ void CDNDataLoadingTaskMgr::playlistFinished(const NimbHTTPRequest::Ptr& request
         callback = m_prepareCallback;
         finalURL = m_m3u8RedirectURL;
     }
-    if (verifyM3U8File(m_m3u8NetPath, callback)) {
-        createLocalM3U8FileViaM3U8URL(finalURL, prefix, callback);
+    // The text just verified is what the rewrite works on: the file is not
+    // read a second time on the way to the player's first answer.
+    if (std::optional<QString> text = verifiedPlaylist(m_m3u8NetPath, callback)) {
+        onWorker([finalURL, prefix, callback, text = std::move(*text)](CDNDataLoadingTaskMgr& task) {
+            task.rewrite(finalURL, prefix, callback, text);
+        });
         return;
     }
     std::unique_lock lock(m_queueLock);
@@ -262,7 +291,9 @@ void CDNDataLoadingTaskMgr::playlistFailed(const NimbHTTPRequest::Ptr& request, 
 void CDNDataLoadingTaskMgr::createLocalM3U8FileViaM3U8URL(const QString& finalURL, const QString& prefix,
                                                           const PrepareCallback& callback)
 {
-    onWorker([finalURL, prefix, callback](CDNDataLoadingTaskMgr& task) { task.rewrite(finalURL, prefix, callback); });
+    onWorker([finalURL, prefix, callback](CDNDataLoadingTaskMgr& task) {
+        task.rewrite(finalURL, prefix, callback, std::nullopt);
+    });
 }
 
 void CDNDataLoadingTaskMgr::onWorker(std::function<void(CDNDataLoadingTaskMgr&)> fn)
@@ -275,7 +306,8 @@ void CDNDataLoadingTaskMgr::onWorker(std::function<void(CDNDataLoadingTaskMgr&)>
     });
 }
 
-void CDNDataLoadingTaskMgr::rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback)
+void CDNDataLoadingTaskMgr::rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback,
+                                    std::optional<QString> downloaded)
 {
     auto fail = [&] {
         int status = 0;
@@ -290,11 +322,13 @@ void CDNDataLoadingTaskMgr::rewrite(const QString& finalURL, const QString& pref
         if (callback)
             callback(m_videoId, m_videoQuality, QString(), 500, status, live);
     };
-    QFile file(m_m3u8NetPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail();
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
+    if (!downloaded) {
+        QFile file(m_m3u8NetPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail();
+        downloaded = QString::fromUtf8(file.readAll());
+    }
+    const QString& text = *downloaded;
     if (!text.contains(QLatin1String("#EXTINF:")))
         return fail();
 

@@ -36,6 +36,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 inline constexpr const char* QVPlayingVideoSourceDidLoadTheLastTSNotification =
@@ -119,7 +120,13 @@ private:
     NimbHTTPRequest::Ptr makePlaylistRequest(const QString& prefix);
     void playlistFinished(const NimbHTTPRequest::Ptr& request, const QString& prefix);
     void playlistFailed(const NimbHTTPRequest::Ptr& request, const QString& prefix, bool headersArrived);
-    void rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback);
+    // Rewrites `downloaded`, the playlist's text as verified, or else the
+    // downloaded file read afresh.
+    void rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback,
+                 std::optional<QString> downloaded);
+    // The downloaded playlist's text when it is UTF-8 holding "#EXTINF:";
+    // otherwise calls back with 500 (as verifyM3U8File) and answers nothing.
+    std::optional<QString> verifiedPlaylist(const QString& path, const PrepareCallback& callback);
     TSDownloadTask::Ptr loadingCopyLocked(int index) const;
     std::deque<TSDownloadTask::Ptr> windowAfterLocked(int index) const;
     // Whether every segment of the window after `index` is in the pool.

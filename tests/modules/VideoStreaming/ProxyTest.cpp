@@ -153,6 +153,58 @@ TEST_F(ProxyTest, AMissingPlaylistEndsInA404AndTheDelegatesFailureAfterFourAttem
     EXPECT_EQ(delegate.playlistFailures.front(), std::make_pair(500, 404));
 }
 
+// A playlist download that fails at every attempt is classed by whether an
+// answer's headers had arrived: none (the connection closed unanswered) is
+// 501 with no status, a body cut short after them is 500 with their status.
+TEST_F(ProxyTest, AFailedPlaylistIsClassedByWhetherItsHeadersArrived)
+{
+    struct Case {
+        const char* name;
+        testing_support::ScriptedResponse answer;
+        std::pair<int, int> failure;
+    };
+    testing_support::ScriptedResponse dropped;
+    dropped.dropConnection = true;
+    testing_support::ScriptedResponse cut;
+    cut.body = "#EXTM3U\n#EXTINF:10,\n/media/seg0.ts\n";
+    cut.cutBodyAfter = 8;
+    int vid = 600;
+    for (const Case& c : {Case{"closed unanswered", dropped, {501, 0}}, Case{"body cut short", cut, {500, 200}}}) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScriptedHttpServer failing;
+        failing.setHandler([&](const testing_support::RecordedRequest&) { return c.answer; });
+        delegate.playlistFailures.clear();
+        ASSERT_TRUE(service().startForCDNWithVid(++vid, 2, QString::fromStdString(failing.url("/list.m3u8")), &delegate));
+        EXPECT_EQ(fetch(serverURL(), "/playing/m3u8/" + std::to_string(vid) + ".m3u8").status, 404);
+        ASSERT_TRUE(runUntil([&] { return !delegate.playlistFailures.empty(); }));
+        EXPECT_EQ(delegate.playlistFailures.front(), c.failure);
+        service().stop();
+    }
+}
+
+// A failure of another kind after the headers arrived (here a compressed
+// body that does not inflate) reaches nobody, and the waiting playlist
+// request ends by its time-out: also when the main thread is busy while the
+// download fails, so that the download's own reports wait for it.
+TEST_F(ProxyTest, APlaylistFailingAfterItsHeadersEndsByTheTimeOutEvenWhileTheMainThreadIsBusy)
+{
+    testing_support::ScriptedHttpServer failing;
+    failing.setHandler([](const testing_support::RecordedRequest&) {
+        testing_support::ScriptedResponse garbled;
+        garbled.headers = {{"Content-Encoding", "gzip"}};
+        garbled.body = "#EXTM3U\n#EXTINF:10,\n/media/seg0.ts\n";
+        return garbled;
+    });
+    ASSERT_TRUE(service().startForCDNWithVid(70, 2, QString::fromStdString(failing.url("/list.m3u8")), &delegate));
+    auto playlist = fetchAsync(serverURL(), "/playing/m3u8/70.m3u8");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(failing.requestCount(), 4) << "every attempt failed while the main thread was busy";
+    ASSERT_TRUE(runUntil([&] { return isReady(playlist); }, 20000));
+    EXPECT_EQ(playlist.get().status, 404);
+    ASSERT_TRUE(runUntil([&] { return !delegate.playlistFailures.empty(); }));
+    EXPECT_EQ(delegate.playlistFailures.front(), std::make_pair(0, 0)) << "answered by the time-out, not a 501";
+}
+
 TEST_F(ProxyTest, AStalledOriginEndsTheSegmentWaitAfter15Seconds)
 {
     ASSERT_TRUE(start(66, "/rooted.m3u8"));
