@@ -1,16 +1,17 @@
-// One 50 MB upload through the upload engine (form, 512 parts of 102400
+// One 50 MB upload through the upload engine (form, 489 parts of 102400
 // bytes sent one after another, end) against libcurl sending the same parts,
 // read from the same file, one after another over one kept-alive connection,
 // to the sample service's upload routes on 127.0.0.1, in one run. Prints the
 // rate ratio (engine / curl; 1.0 the same pace, the goal is at least 0.9)
-// of the best round of each, and each round's page faults: on a virtual
-// machine a fault can cost as much as a part's trip, so memory that either
-// side (or the service) takes fresh for every part shows there. Each round
-// also prints the context switches a part of the thread that sends the
-// parts (the HTTP client's request thread, curl's calling thread) and of
-// the main thread during the engine's upload: every switch is a sleep and a
-// wake-up (or a preemption) on the way of a part, and these counts change
-// little with the machine's load, unlike the rates.
+// of the best round of each and the median of the rounds' own ratios, and
+// each round's page faults: on a virtual machine a fault can cost as much
+// as a part's trip, so memory that either side (or the service) takes fresh
+// for every part shows there. Each round also prints the context switches a
+// part of the thread that sends the parts (the HTTP client's request
+// thread, curl's calling thread) and of the main thread during the engine's
+// upload: every switch is a sleep and a wake-up (or a preemption) on the way
+// of a part, and these counts change little with the machine's load, unlike
+// the rates.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMB_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_upload
@@ -41,6 +42,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -205,6 +207,7 @@ int main(int argc, char** argv)
         block[i] = char((i * 131) & 0xff);
     double bestEngine = 1e9;
     double bestCurl = 1e9;
+    std::vector<double> roundRatios;
     for (int round = 0; round < rounds; ++round) {
         // The engine removes its media at the end: a new copy each round.
         const QString path = PostFileManager::uploadFolder() + QStringLiteral("/bench.MOV");
@@ -248,10 +251,17 @@ int main(int argc, char** argv)
         }
         bestEngine = std::min(bestEngine, engine);
         bestCurl = std::min(bestCurl, curl);
+        roundRatios.push_back(curl / engine);
         std::printf("round %d: engine %.3f s, curl %.3f s\n", round + 1, engine, curl);
     }
     std::printf("upload of %d MB in 102400-byte parts: engine %.1f MB/s, curl %.1f MB/s, ratio %.2f (goal >= 0.9)\n",
                 megabytes, megabytes / bestEngine, megabytes / bestCurl, bestCurl / bestEngine);
+    // Each round's two uploads run a moment apart, so the machine's drift
+    // between rounds cancels out of a round's own ratio: their median moves
+    // less from run to run than the ratio of the best rounds.
+    std::sort(roundRatios.begin(), roundRatios.end());
+    std::printf("the rounds' own ratios: median %.3f, from %.3f to %.3f\n", roundRatios[roundRatios.size() / 2],
+                roundRatios.front(), roundRatios.back());
     curl_global_cleanup();
     PostMediaOperation::endPostMediaOperation();
     service.stop();

@@ -7,6 +7,7 @@
 #include "modules/NimbHTTPRequest/NimbDataCompressor.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
 #include "modules/NimbHTTPRequest/NimbInputStream.h"
+#include "platform/foundation/HeldPosts.h"
 #include "platform/foundation/MainThread.h"
 #include "modules/NimbHTTPRequest/NimbRequestRunQueue.h"
 #include "platform/foundation/Shutdown.h"
@@ -83,7 +84,16 @@ HttpStreamLoop& nimbRequestThreadLoop()
         return *t.loop;
     std::lock_guard lock(t.mutex);
     if (!t.thread.isRunning())
-        t.thread.start([loop = t.loop] { loop->run(); }, [loop = t.loop] { loop->stop(); });
+        t.thread.start(
+            [loop = t.loop] {
+                // Reports go to the main thread together when the loop is
+                // about to wait: a request's start, headers, progress and end
+                // wake the main thread once, while this thread waits for the
+                // network, rather than each taking a processor from it.
+                platform::mainthread::HeldPosts reports;
+                loop->run();
+            },
+            [loop = t.loop] { loop->stop(); });
     return *t.loop;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/HeldPosts.h"
 
 #include "platform/foundation/WakeSignal.h"
 
@@ -13,6 +14,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace platform::mainthread {
 
@@ -116,20 +118,77 @@ bool isMain()
     return app && QThread::currentThread() == app->thread();
 }
 
-void async(std::function<void()> fn)
+namespace {
+
+// The calling thread's held work (HeldPosts): holders alive, the work in
+// the order it was posted, and when the oldest of it was.
+struct HeldWork {
+    int holders = 0;
+    std::deque<std::function<void()>> work;
+    std::chrono::steady_clock::time_point oldest;
+};
+thread_local HeldWork t_held;
+
+// Puts work on the main thread's queue (`add` does, under the queue's lock)
+// and wakes the main thread when no wake is on its way.
+template <class Add>
+void enqueue(Add add)
 {
-    auto* app = QCoreApplication::instance();
-    if (!app)
-        return;
     auto& work = postedWork();
     bool wakeNow = false;
     {
         std::lock_guard lock(work.mutex);
-        work.queue.push_back(std::move(fn));
+        add(work.queue);
         wakeNow = claimWakeLocked(work);
     }
     if (wakeNow)
         work.wake.raise();
+}
+
+} // namespace
+
+void async(std::function<void()> fn)
+{
+    if (!QCoreApplication::instance())
+        return;
+    HeldWork& held = t_held;
+    if (held.holders > 0) {
+        if (held.work.empty())
+            held.oldest = std::chrono::steady_clock::now();
+        held.work.push_back(std::move(fn));
+        return;
+    }
+    enqueue([&](std::deque<std::function<void()>>& queue) { queue.push_back(std::move(fn)); });
+}
+
+HeldPosts::HeldPosts()
+{
+    ++t_held.holders;
+}
+
+HeldPosts::~HeldPosts()
+{
+    if (--t_held.holders == 0)
+        releaseHeldPosts();
+}
+
+void releaseHeldPosts()
+{
+    HeldWork& held = t_held;
+    if (held.work.empty())
+        return;
+    if (QCoreApplication::instance())
+        enqueue([&](std::deque<std::function<void()>>& queue) {
+            for (auto& fn : held.work)
+                queue.push_back(std::move(fn));
+        });
+    held.work.clear();
+}
+
+std::chrono::steady_clock::duration heldPostsAge()
+{
+    const HeldWork& held = t_held;
+    return held.work.empty() ? std::chrono::steady_clock::duration{} : std::chrono::steady_clock::now() - held.oldest;
 }
 
 void async(QObject* guard, std::function<void()> fn)
@@ -161,12 +220,17 @@ void sync(const std::function<void()>& fn)
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
+    // What this thread posted before comes first; the call itself cannot wait
+    // in a list of this thread while the thread waits for it.
+    releaseHeldPosts();
+    const int holders = std::exchange(t_held.holders, 0);
     async([&] {
         fn();
         std::lock_guard lock(mutex);
         finished = true;
         done.notify_all();
     });
+    t_held.holders = holders;
     std::unique_lock lock(mutex);
     done.wait(lock, [&] { return finished; });
 }

@@ -1,5 +1,6 @@
 #include "platform/net/HttpStream.h"
 
+#include "platform/foundation/HeldPosts.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/WakeSignal.h"
 
@@ -105,6 +106,9 @@ constexpr qint64 kPieceSize = 262144;
 constexpr size_t kSparePieces = 4;
 // Idle connections a loop keeps at most.
 constexpr int kKeptConnections = 32;
+// The longest a loop that keeps turning without a wait holds the work its
+// thread posted to the main thread (see turn()).
+constexpr std::chrono::milliseconds kLongestHeldPost{2};
 
 thread_local HttpStreamLoop* t_runningLoop = nullptr;
 
@@ -832,8 +836,15 @@ void HttpStreamLoop::Impl::turn(int maxWaitMs)
     }
     // Work that ran may have changed what the caller waits for: it looks
     // before the loop waits.
-    if (ranTasks || more || pendingTasks)
+    if (ranTasks || more || pendingTasks) {
+        if (platform::mainthread::heldPostsAge() >= kLongestHeldPost)
+            platform::mainthread::releaseHeldPosts();
         return;
+    }
+    // What this thread holds for the main thread (a thread that holds its
+    // posts, see mainthread::HeldPosts) goes now: the main thread runs it
+    // while this one waits.
+    platform::mainthread::releaseHeldPosts();
     wait(maxWaitMs);
     drive();
     collectFinished();

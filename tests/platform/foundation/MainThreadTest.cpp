@@ -1,3 +1,4 @@
+#include "platform/foundation/HeldPosts.h"
 #include "platform/foundation/MainThread.h"
 
 #include <QString>
@@ -106,4 +107,56 @@ TEST(MainThreadTest, ServeWhileReportsAWaitPastItsLimitAndGoesOnServing)
     EXPECT_TRUE(lines[0].contains(QStringLiteral("Still waiting for the slow worker after 20 ms"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Waited "))) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("the slow worker"))) << lines[1].toStdString();
+}
+
+// A thread that holds its posts hands them over only when it releases them
+// (or its holder ends), in the order it posted them; a sync call of that
+// thread runs after what it held, and posts of other threads are not held.
+TEST(MainThreadTest, HeldPostsReachTheMainThreadTogetherAndInOrder)
+{
+    std::vector<int> ran;
+    std::mutex step;
+    std::condition_variable stepped;
+    int stage = 0;
+    auto waitForStage = [&](int wanted) {
+        std::unique_lock lock(step);
+        stepped.wait(lock, [&] { return stage >= wanted; });
+    };
+    auto setStage = [&](int to) {
+        std::lock_guard lock(step);
+        stage = to;
+        stepped.notify_all();
+    };
+    std::thread worker([&] {
+        {
+            mainthread::HeldPosts held;
+            EXPECT_EQ(mainthread::heldPostsAge().count(), 0);
+            mainthread::async([&] { ran.push_back(1); });
+            mainthread::async([&] { ran.push_back(2); });
+            EXPECT_GT(mainthread::heldPostsAge().count(), 0);
+            std::thread([&] { mainthread::async([&] { ran.push_back(0); }); }).join();
+            setStage(1);
+            waitForStage(2);
+            mainthread::releaseHeldPosts();
+            EXPECT_EQ(mainthread::heldPostsAge().count(), 0);
+            mainthread::async([&] { ran.push_back(3); });
+            mainthread::sync([&] { ran.push_back(4); });
+            mainthread::async([&] { ran.push_back(5); });
+        }
+        setStage(3);
+    });
+    waitForStage(1);
+    mainthread::drain();
+    EXPECT_EQ(ran, (std::vector<int>{0}));
+    setStage(2);
+    const bool done = mainthread::serveWhile(
+        [&] {
+            std::lock_guard lock(step);
+            return stage < 3;
+        },
+        "the holding worker", 60s);
+    worker.join();
+    mainthread::drain();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }

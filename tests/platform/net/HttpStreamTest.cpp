@@ -1,5 +1,8 @@
 #include "platform/net/HttpStream.h"
+#include "platform/foundation/HeldPosts.h"
+#include "platform/foundation/MainThread.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -392,4 +395,31 @@ TEST(HttpStreamLoop, WorkPostedFromItsOwnTurnRunsWithoutAWakeUp)
     EXPECT_TRUE(fromOutside);
     loop.stop();
     runner.join();
+}
+
+// A thread that holds its posts to the main thread hands them over while its
+// loop keeps turning without a wait (after a short time), and when the loop
+// is about to wait.
+TEST(HttpStream, ALoopHandsOverWhatItsThreadHoldsAlsoWhileItKeepsTurning)
+{
+    std::atomic<bool> busy{true};
+    std::atomic<bool> finished{false};
+    std::atomic<int> delivered{0};
+    HttpStreamLoop loop;
+    std::thread worker([&] {
+        platform::mainthread::HeldPosts held;
+        std::function<void()> keepTurning = [&] {
+            if (busy)
+                loop.post(keepTurning);
+        };
+        loop.post([&] { platform::mainthread::async([&] { ++delivered; }); });
+        loop.post(keepTurning);
+        loop.runUntil([&] { return finished.load(); }, [] {}, 10);
+    });
+    EXPECT_TRUE(testing_support::runUntil([&] { return delivered == 1; }));
+    busy = false;
+    loop.post([&] { platform::mainthread::async([&] { ++delivered; }); });
+    EXPECT_TRUE(testing_support::runUntil([&] { return delivered == 2; }));
+    finished = true;
+    worker.join();
 }

@@ -12,6 +12,7 @@
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/Shutdown.h"
+#include "platform/net/HttpStream.h"
 #include "platform/net/NetworkMonitor.h"
 
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QUrl>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -56,29 +58,79 @@ bool postMediaIsPartAddress(const QString& address)
         && !url.host().isEmpty();
 }
 
+} // namespace
+
+// The bytes of one media file's parts, for the part requests of its upload,
+// on the request thread only. A part takes its bytes here when it builds its
+// body, right before it is sent; the next part's bytes are then read in the
+// request thread's next turn, while the part just started goes out and its
+// answer is awaited, so that the next part can go out as soon as that answer
+// is in. At most one part is read ahead.
+class PostMediaPartBytes : public std::enable_shared_from_this<PostMediaPartBytes> {
+public:
+    explicit PostMediaPartBytes(QString path) : m_path(std::move(path)) {}
+    const QString& path() const { return m_path; }
+
+    // The part's bytes from that offset (a part's length at most; empty when
+    // none can be read).
+    QByteArray take(qint64 offset)
+    {
+        QByteArray data;
+        if (m_aheadOffset == offset)
+            data = std::exchange(m_ahead, QByteArray());
+        m_aheadOffset = -1;
+        if (data.isEmpty())
+            data = read(offset);
+        if (data.size() == kUploadPartSize) {
+            if (auto* loop = platform::net::HttpStreamLoop::current()) {
+                const qint64 next = offset + kUploadPartSize;
+                loop->post([weak = weak_from_this(), next] {
+                    if (auto self = weak.lock()) {
+                        self->m_ahead = self->read(next);
+                        self->m_aheadOffset = next;
+                    }
+                });
+            }
+        }
+        return data;
+    }
+
+private:
+    QByteArray read(qint64 offset) const
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+            return {};
+        return file.read(kUploadPartSize);
+    }
+
+    const QString m_path;
+    QByteArray m_ahead;
+    qint64 m_aheadOffset = -1;
+};
+
+namespace {
+
 // A part of an upload. Its queue hears only of its end, so neither its start
 // nor its answer's headers is reported (each report would wake the main
-// thread once more for every part). A part of a media file reads its bytes
-// itself on the request thread when it builds its body, right before it is
-// sent: no other thread reads them and hands them over through the main
-// thread, and they are read into memory one part at a time.
+// thread once more for every part). A part of a media file takes its bytes
+// on the request thread when it builds its body, right before it is sent
+// (PostMediaPartBytes): no other thread reads them and hands them over
+// through the main thread, and at most two parts are in memory at a time.
 class PostMediaPartRequest : public NimbFormDataRequest {
 public:
     using NimbFormDataRequest::NimbFormDataRequest;
 
-    void setFilePart(const QString& path, qint64 offset)
+    void setFilePart(std::shared_ptr<PostMediaPartBytes> bytes, qint64 offset)
     {
-        m_partPath = path;
+        m_partBytes = std::move(bytes);
         m_partOffset = offset;
     }
 
     void buildPostBody() override
     {
-        if (!haveBuiltPostBody() && !m_partPath.isEmpty()) {
-            QFile file(m_partPath);
-            QByteArray data;
-            if (file.open(QIODevice::ReadOnly) && file.seek(m_partOffset))
-                data = file.read(kUploadPartSize);
+        if (!haveBuiltPostBody() && m_partBytes) {
+            const QByteArray data = m_partBytes->take(m_partOffset);
             if (data.isEmpty()) {
                 failWithError(NimbError::make(NimbFileManagementError,
                                               QStringLiteral("The part's bytes could not be read")));
@@ -93,7 +145,7 @@ protected:
     bool reportsStartAndHeaders() const override { return false; }
 
 private:
-    QString m_partPath;
+    std::shared_ptr<PostMediaPartBytes> m_partBytes;
     qint64 m_partOffset = 0;
 };
 
@@ -379,6 +431,7 @@ void PostMediaOperation::postMediaDataStreamming(const UploadPosition& position)
     m_postQueue->setDelegate(this);
     ++m_batchGeneration;
     m_pendingParts.clear();
+    m_partBytes.reset();
     m_readAheadFrom.reset();
     if (!mayReadParts() || position.row >= position.section)
         return;
@@ -466,8 +519,11 @@ std::shared_ptr<NimbFormDataRequest> PostMediaOperation::newPartRequest(int part
     request->setTimeOutSeconds(kPostMediaRequestTimeOut);
     request->setNumberOfTimesToRetryOnTimeout(kPostMediaRetries);
     request->setTag(partNo);
-    if (!path.isEmpty())
-        request->setFilePart(path, qint64(partNo) * kUploadPartSize);
+    if (!path.isEmpty()) {
+        if (!m_partBytes || m_partBytes->path() != path)
+            m_partBytes = std::make_shared<PostMediaPartBytes>(path);
+        request->setFilePart(m_partBytes, qint64(partNo) * kUploadPartSize);
+    }
     request->setUserInfo({{QStringLiteral("generation"), m_batchGeneration}});
     m_pendingParts.insert(partNo);
     request->setPostFormat(NimbMultipartFormDataPostFormat);

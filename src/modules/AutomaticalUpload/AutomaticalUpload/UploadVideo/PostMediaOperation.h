@@ -39,6 +39,7 @@
 
 class NimbHTTPRequest;
 class NimbFormDataRequest;
+class PostMediaPartBytes;
 
 inline constexpr const char* kNotificationPostMediaFormRequestFinish = "kNotificationPostMediaFormRequestFinish";
 inline constexpr const char* kNotificationPostMediaFormRequestFailed = "kNotificationPostMediaFormRequestFailed";
@@ -210,6 +211,9 @@ private:
     quint64 m_readingGeneration = 0;
     // Where the batch after the queued ones starts, once they were read whole.
     std::optional<UploadPosition> m_readAheadFrom;
+    // The bytes of the media file whose parts are queued, read on the
+    // request thread (PostMediaPartBytes).
+    std::shared_ptr<PostMediaPartBytes> m_partBytes;
     // The parts queued and not yet answered: the batch is done when none is
     // left (the queue itself forgets a request before its report is handled
     // here).
