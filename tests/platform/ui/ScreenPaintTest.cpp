@@ -7,7 +7,8 @@
 // painting it all. Pictures drawn at another size are scaled once and give
 // the pixels that scaling at every paint gives; a drawing kept as pixels
 // (an alert's panel) gives the pixels of drawing it in place; labels draw
-// their text anew after a change.
+// their text anew after a change, and text drawn from its kept glyphs gives
+// the pixels of drawing it anew.
 #include "UiTestSupport.h"
 
 #include "platform/ui/ActivityIndicatorView.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Testing.h"
+#include "platform/ui/Text.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -692,6 +694,52 @@ TEST(LabelTextTest, ALabelDrawsItsTextAnewAfterItsTextFontOrWidthChanges)
     EXPECT_EQ(drawn(label), fresh("Another long line, cut elsewhere", big, 160));
     label.setSize(Size(260, 40));
     EXPECT_EQ(drawn(label), fresh("Another long line, cut elsewhere", big, 260));
+}
+
+TEST(LabelTextTest, TextDrawnFromItsKeptGlyphsGivesThePixelsOfDrawingItAnew)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QFont font;
+        double scale;
+        QPointF at;
+    };
+    const Case cases[] = {
+        {"latin", QStringLiteral("A new version is ready"), fonts::systemFont(14), 1, {10, 20}},
+        {"latin, bold, off whole pixels", QStringLiteral("AV To. fi ffl"), fonts::boldSystemFont(22), 1, {10.25, 20.5}},
+        {"chinese", QStringLiteral("发现新版本，是否更新？"), fonts::systemFont(17), 1, {10.5, 20}},
+        {"mixed, twice the scale", QStringLiteral("Mixed 中文 text 123"), fonts::italicSystemFont(16), 2, {10.3, 20}},
+        // Drawn as text: a tab.
+        {"a tab", QStringLiteral("one\ttwo"), fonts::systemFont(14), 1, {10, 20}},
+    };
+    for (const Case& c : cases) {
+        const auto paint = [&](bool kit) {
+            QImage target(QSize(int(420 * c.scale), int(60 * c.scale)), QImage::Format_ARGB32_Premultiplied);
+            target.fill(QColor(20, 40, 80));
+            QPainter p(&target);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.scale(c.scale, c.scale);
+            const QColor colour(255, 255, 255, 230);
+            if (kit) {
+                drawText(p, c.text, c.font, colour, Rect(c.at.x(), c.at.y(), 400, 40), TextAlignment::Left,
+                         LineBreakMode::Clip, 1);
+            } else {
+                p.setFont(c.font);
+                p.setPen(colour);
+                p.setClipRect(QRectF(c.at.x(), c.at.y(), 400, 40));
+                p.drawText(c.at + QPointF(0, QFontMetricsF(c.font).ascent()), c.text);
+            }
+            p.end();
+            return target;
+        };
+        const QImage anew = paint(false);
+        // The first drawing shapes the line and keeps its glyphs; the
+        // second draws the kept glyphs.
+        EXPECT_EQ(paint(true), anew) << c.name;
+        EXPECT_EQ(paint(true), anew) << c.name;
+    }
 }
 
 } // namespace
