@@ -157,17 +157,34 @@ void AlertView::layoutSubviews()
         View::performWithoutAnimation([&] { setFrame(frame); });
 }
 
+namespace {
+QPainterPath panelPath(const QRectF& bounds)
+{
+    QPainterPath path;
+    path.addRoundedRect(bounds.adjusted(1, 1, -1, -1), 10, 10);
+    return path;
+}
+} // namespace
+
 void AlertView::drawRect(QPainter& painter, const Rect& rect)
 {
     OverlayPanel::drawRect(painter, rect);
-    QPainterPath path;
-    path.addRoundedRect(bounds().toQt().adjusted(1, 1, -1, -1), 10, 10);
-    QLinearGradient g(0, 0, 0, bounds().height());
-    g.setColorAt(0, QColor(40, 55, 95, 240));
-    g.setColorAt(1, QColor(15, 25, 55, 240));
-    painter.fillPath(path, g);
-    painter.setPen(QPen(QColor(255, 255, 255, 200), 2));
-    painter.drawPath(path);
+    // The panel: a rounded rectangle filled top to bottom from a lighter to
+    // a darker blue, under a light border. Both stay the same while the
+    // page under the alert moves, so they are kept as pixels (apart, so
+    // that the border blends onto the fill as it does in place).
+    const QRectF area = bounds().toQt();
+    m_panelFill.draw(painter, area, [area](QPainter& p) {
+        QLinearGradient g(0, 0, 0, area.height());
+        g.setColorAt(0, QColor(40, 55, 95, 240));
+        g.setColorAt(1, QColor(15, 25, 55, 240));
+        p.fillPath(panelPath(area), g);
+    });
+    // A pixel around for the border's smoothed edge.
+    m_panelBorder.draw(painter, area.adjusted(-1, -1, 1, 1), [area](QPainter& p) {
+        p.setPen(QPen(QColor(255, 255, 255, 200), 2));
+        p.drawPath(panelPath(area));
+    });
 }
 
 void AlertView::buttonPressed(int index)

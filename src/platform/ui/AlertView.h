@@ -3,6 +3,7 @@
 // when given) and optional text fields, shown as an overlay in a window of
 // its own above the page. Pressing a button tells the delegate the index and
 // dismisses the alert.
+#include "platform/ui/KeptDrawing.h"
 #include "platform/ui/OverlayPanel.h"
 #include "platform/ui/WeakRef.h"
 
@@ -69,6 +70,8 @@ private:
     Label* m_titleLabel = nullptr;
     Label* m_messageLabel = nullptr;
     std::vector<TextField*> m_fields;
+    KeptDrawing m_panelFill;
+    KeptDrawing m_panelBorder;
 };
 
 } // namespace platform::ui

@@ -3,6 +3,7 @@
 #include "platform/ui/Fonts.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
@@ -113,63 +114,153 @@ TextLines computeLayout(const QString& text, const QFont& font, double maxWidth,
     return out;
 }
 
-// Layouts already made: a label asks for the same one at every paint until
-// its text, font or size changes. Bounded by dropping everything when full.
-class LayoutCache {
+// Results kept for their key, bounded by dropping everything when full;
+// any thread (one lock). Never destroyed (see shared()).
+template<typename Key, typename Value, typename Hash>
+class KeptUntilFull {
 public:
-    struct Key {
-        QString text;
-        QFont font;
-        double maxWidth;
-        double maxHeight;
-        int maxLines;
-        LineBreakMode mode;
-        friend bool operator==(const Key&, const Key&) = default;
-    };
-
-    static LayoutCache& shared()
-    {
-        // Never destroyed: fonts must not outlive the application's font
-        // database at exit.
-        static auto* cache = new LayoutCache;
-        return *cache;
-    }
-
-    std::optional<TextLines> find(const Key& key)
+    std::optional<Value> find(const Key& key)
     {
         std::lock_guard lock(m_mutex);
-        const auto it = m_layouts.find(key);
-        if (it == m_layouts.end())
+        const auto it = m_values.find(key);
+        if (it == m_values.end())
             return std::nullopt;
         return it->second;
     }
 
-    void keep(Key key, const TextLines& lines)
+    void keep(Key key, const Value& value)
     {
         std::lock_guard lock(m_mutex);
-        if (m_layouts.size() >= kLimit)
-            m_layouts.clear();
-        m_layouts.emplace(std::move(key), lines);
+        if (m_values.size() >= kLimit)
+            m_values.clear();
+        m_values.emplace(std::move(key), value);
     }
 
 private:
-    struct Hash {
-        std::size_t operator()(const Key& k) const
-        {
-            return qHashMulti(0, k.text, k.font, k.maxWidth, k.maxHeight, k.maxLines, int(k.mode));
-        }
-    };
     static constexpr std::size_t kLimit = 2048;
     std::mutex m_mutex;
-    std::unordered_map<Key, TextLines, Hash> m_layouts;
+    std::unordered_map<Key, Value, Hash> m_values;
 };
+
+// Layouts already made: a label asks for the same one at every paint until
+// its text, font or size changes.
+struct LayoutKey {
+    QString text;
+    QFont font;
+    double maxWidth;
+    double maxHeight;
+    int maxLines;
+    LineBreakMode mode;
+    friend bool operator==(const LayoutKey&, const LayoutKey&) = default;
+};
+struct LayoutKeyHash {
+    std::size_t operator()(const LayoutKey& k) const
+    {
+        return qHashMulti(0, k.text, k.font, k.maxWidth, k.maxHeight, k.maxLines, int(k.mode));
+    }
+};
+using LayoutCache = KeptUntilFull<LayoutKey, TextLines, LayoutKeyHash>;
+
+LayoutCache& layoutCache()
+{
+    // Never destroyed: fonts must not outlive the application's font
+    // database at exit.
+    static auto* cache = new LayoutCache;
+    return *cache;
+}
+
+// A line of text shaped once into glyphs: drawing them gives the pixels of
+// drawing the text, which shapes it anew at every paint. With the place of
+// the line's baseline in its layout.
+struct ShapedLine {
+    QList<QGlyphRun> runs;
+    double x = 0;
+    double ascent = 0;
+};
+struct ShapedKey {
+    QString text;
+    QFont font;
+    friend bool operator==(const ShapedKey&, const ShapedKey&) = default;
+};
+struct ShapedKeyHash {
+    std::size_t operator()(const ShapedKey& k) const { return qHashMulti(0, k.text, k.font); }
+};
+using ShapedLineCache = KeptUntilFull<ShapedKey, ShapedLine, ShapedKeyHash>;
+
+ShapedLineCache& shapedLineCache()
+{
+    // Never destroyed, as the layouts.
+    static auto* cache = new ShapedLineCache;
+    return *cache;
+}
+
+// Whether a line drawn from its kept glyphs gives the pixels of drawing the
+// text: left to right, in a font sized in pixels (not by the device's
+// resolution), without lines drawn along the text, and with no character
+// that a layout places otherwise than a single drawn line (tabs, breaks,
+// right-to-left text, direction marks).
+bool drawsFromGlyphs(const QPainter& painter, const QString& text, const QFont& font)
+{
+    if (painter.layoutDirection() != Qt::LeftToRight || font.pixelSize() <= 0 || font.underline()
+        || font.overline() || font.strikeOut())
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirB:
+        case QChar::DirS:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// Draws one line of text with its baseline's left end at `baseline`, in
+// the painter's font.
+void drawLine(QPainter& painter, const QPointF& baseline, const QString& text)
+{
+    const QFont font = painter.font();
+    if (!drawsFromGlyphs(painter, text, font)) {
+        painter.drawText(baseline, text);
+        return;
+    }
+    ShapedKey key{text, font};
+    ShapedLineCache& cache = shapedLineCache();
+    std::optional<ShapedLine> shaped = cache.find(key);
+    if (!shaped) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(std::numeric_limits<int>::max() / 2);
+        layout.endLayout();
+        shaped = ShapedLine{layout.glyphRuns(), line.x(), line.ascent()};
+        cache.keep(std::move(key), *shaped);
+    }
+    const QPointF origin(baseline.x() - shaped->x, baseline.y() - shaped->ascent);
+    for (const QGlyphRun& run : shaped->runs)
+        painter.drawGlyphRun(origin, run);
+}
 } // namespace
 
 TextLines layoutText(const QString& text, const QFont& font, double maxWidth, double maxHeight, int maxLines,
                      LineBreakMode mode)
 {
-    LayoutCache::Key key{text, font, maxWidth, maxHeight, maxLines, mode};
-    LayoutCache& cache = LayoutCache::shared();
+    LayoutKey key{text, font, maxWidth, maxHeight, maxLines, mode};
+    LayoutCache& cache = layoutCache();
     if (std::optional<TextLines> kept = cache.find(key))
         return *kept;
     TextLines out = computeLayout(text, font, maxWidth, maxHeight, maxLines, mode);
@@ -215,7 +306,7 @@ Size drawText(QPainter& painter, const QString& text, const QFont& font, const Q
             x = rect.maxX() - w;
         if (mode == LineBreakMode::Clip)
             painter.setClipRect(rect.toQt(), Qt::IntersectClip);
-        painter.drawText(QPointF(x, y + m.ascent()), lines.lines[i]);
+        drawLine(painter, QPointF(x, y + m.ascent()), lines.lines[i]);
         y += lines.lineHeight;
     }
     painter.restore();

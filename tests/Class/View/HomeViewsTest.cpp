@@ -2,7 +2,8 @@
 // texts, stepping every 5 s and wrapping from the last item to the first
 // without a visible jump, the screen moving its drawn pixels at each step,
 // every page in view holding its item's picture with fewer than four items,
-// only the spinner in view keeping its timer, taps, the player stopping it),
+// only the spinner in view keeping its timer, the cached pictures decoded
+// once and read again when their file changed, taps, the player stopping it),
 // the theme strip (pages and indicator, page tracking, pictures asked for
 // again only for new addresses) and the continue-watching banner (its width
 // from its title, the record order, the touch rule, fading in, staying and
@@ -13,6 +14,8 @@
 #include "Class/View/OtherViews/ThemeScrollView.h"
 #include "Class/View/QVLabel/QVLabel.h"
 #include "Class/View/VideoViews/VideoPosterView.h"
+#include "modules/ImageDownloader/QVDownloadCache.h"
+#include "modules/ImageDownloader/QVImageLoader.h"
 #include "modules/LogCenter/CapturingLogSender.h"
 #include "modules/LogCenter/LogCenter.h"
 #include "modules/LogCenter/LogItem/DMLogItem.h"
@@ -28,6 +31,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QWidget>
@@ -359,6 +364,75 @@ TEST_F(HomeViewsTest, EveryPageInViewShowsItsItemsPictureOverTheWrapAndWithFewer
         view->removeAndDelete();
         time.advance(1);
     }
+}
+
+TEST_F(HomeViewsTest, CachedPicturesAreDecodedOnceAndReadAgainWhenTheirFileChanged)
+{
+    auto* view = new FocusScrollView(Rect(8, 9, 1008, 350));
+    view->setParentViewController(&parent);
+    host->addSubview(view);
+    QVDownloadCache* cache = view->imageLoader()->downloadCache();
+    ASSERT_NE(cache, nullptr);
+    const auto colour = [](int item) { return QColor::fromHsv(item * 70, 160, 220).rgb(); };
+    const auto store = [&](const QString& url, QRgb fill, int width) {
+        QImage pixels(QSize(width, 40), QImage::Format_RGB32);
+        pixels.fill(fill);
+        ASSERT_TRUE(pixels.save(cache->filePathWithURL(url), "PNG"));
+    };
+    // No server answers there: a picture not in the cache stays asked for.
+    const auto url = [](int item) { return QStringLiteral("http://127.0.0.1:9/focus/%1.jpg").arg(item); };
+    VideoAlbumList videos;
+    for (int i = 0; i < 5; ++i) {
+        videos << homeViewsAlbum(100 + i, QStringLiteral("Item %1").arg(i));
+        videos.back()->albumInfo->bigVideoImageUrl = url(i);
+        store(url(i), colour(i), 80);
+    }
+    // Every cached picture is delivered at once when the list is set.
+    view->setFocusVideoArray(videos);
+
+    // Item 2's file replaced by another picture; item 3's bytes spoilt with
+    // its size and time kept (a second reading would fail); item 4's file
+    // removed.
+    store(url(2), qRgb(1, 2, 3), 90);
+    const QString third = cache->filePathWithURL(url(3));
+    const QDateTime thirdTime = QFileInfo(third).lastModified();
+    {
+        QFile file(third);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.write(QByteArray(int(file.size()), 'x')) > 0);
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(thirdTime, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(QFile::remove(cache->filePathWithURL(url(4))));
+
+    // Each step loads the picture of the item it comes to and of the next.
+    for (int step = 0; step < 3; ++step) {
+        view->autoScrollFrameNumber(1);
+        for (int frame = 0; view->isAnimating() && frame < 40; ++frame)
+            time.advance(1.0 / 60);
+    }
+    struct Expected {
+        int item;
+        QRgb pixel;
+        bool spinner;
+    };
+    const Expected expected[] = {
+        {1, colour(1), false},   // unchanged
+        {2, qRgb(1, 2, 3), false}, // read again
+        {3, colour(3), false},   // decoded once: not read again
+    };
+    for (const Expected& e : expected) {
+        const FocusImageView* picture = view->pictureViews()[size_t(e.item)];
+        ASSERT_FALSE(picture->image().isNull()) << e.item;
+        EXPECT_EQ(picture->image().pixels().pixel(0, 0), e.pixel) << e.item;
+        EXPECT_EQ(picture->spinner() != nullptr, e.spinner) << e.item;
+    }
+    // The removed file's picture is asked for again, under a spinner.
+    const FocusImageView* removed = view->pictureViews()[4];
+    EXPECT_NE(removed->spinner(), nullptr);
+    EXPECT_TRUE(removed->image() == Image::named(QStringLiteral("Default-Focus.png")));
+    view->removeAndDelete();
+    time.advance(1);
 }
 
 TEST_F(HomeViewsTest, OneItemStaysAtHomeWhenDragged)

@@ -5,8 +5,10 @@
 // endless animation painted nowhere schedules nothing until drawn again; the
 // pixels left on the surface after painting only what changed are those of
 // painting it all. Pictures drawn at another size are scaled once and give
-// the pixels that scaling at every paint gives; labels draw their text anew
-// after a change.
+// the pixels that scaling at every paint gives; a drawing kept as pixels
+// (an alert's panel) gives the pixels of drawing it in place; labels draw
+// their text anew after a change, and text drawn from its kept glyphs gives
+// the pixels of drawing it anew.
 #include "UiTestSupport.h"
 
 #include "platform/ui/ActivityIndicatorView.h"
@@ -14,14 +16,17 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeptDrawing.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScaledImageCache.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Testing.h"
+#include "platform/ui/Text.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPixmap>
 #include <QRandomGenerator>
@@ -573,6 +578,102 @@ TEST(ScaledPictureTest, APictureDrawnAtAnotherSizeIsScaledOnceIntoTheSamePixels)
     }
 }
 
+TEST(KeptDrawingTest, KeptPixelsAreThoseOfTheDrawingInPlaceAndADrawingThatMovesKeepsNone)
+{
+    // A see-through gradient (worked out from device rows) under a
+    // see-through border, as an alert's panel is drawn.
+    const QRectF area(0, 0, 284, 161);
+    const auto fill = [area](QPainter& p) {
+        QPainterPath path;
+        path.addRoundedRect(area.adjusted(1, 1, -1, -1), 10, 10);
+        QLinearGradient g(0, 0, 0, area.height());
+        g.setColorAt(0, QColor(40, 55, 95, 240));
+        g.setColorAt(1, QColor(15, 25, 55, 240));
+        p.fillPath(path, g);
+    };
+    const auto border = [area](QPainter& p) {
+        QPainterPath path;
+        path.addRoundedRect(area.adjusted(1, 1, -1, -1), 10, 10);
+        p.setPen(QPen(QColor(255, 255, 255, 200), 2));
+        p.drawPath(path);
+    };
+    struct Case {
+        const char* name;
+        double scale;
+        QPointF at;
+        QRegion clip; // in device pixels; none when empty
+        QImage::Format format;
+    };
+    const Case cases[] = {
+        {"on whole pixels", 1, {370, 303}, {}, QImage::Format_ARGB32_Premultiplied},
+        {"at twice the scale", 2, {370, 303.5}, {}, QImage::Format_ARGB32_Premultiplied},
+        {"off whole pixels", 1, {370.25, 303.5}, {}, QImage::Format_RGB32},
+        {"under a clip of two rectangles", 1, {370, 303},
+         QRegion(300, 290, 150, 200) + QRegion(500, 350, 200, 60), QImage::Format_RGB32},
+    };
+    for (const Case& c : cases) {
+        const QImage under = noisePicture(QSize(int(1024 * c.scale), int(768 * c.scale))).convertToFormat(c.format);
+        KeptDrawing keptFill;
+        KeptDrawing keptBorder;
+        const auto paint = [&](QPointF at, bool kept) {
+            QImage target = under;
+            QPainter p(&target);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            if (!c.clip.isEmpty())
+                p.setClipRegion(c.clip);
+            p.scale(c.scale, c.scale);
+            p.translate(at);
+            if (kept) {
+                keptFill.draw(p, area, fill);
+                keptBorder.draw(p, area.adjusted(-1, -1, 1, 1), border);
+            } else {
+                fill(p);
+                border(p);
+            }
+            p.end();
+            return target;
+        };
+        const QImage inPlace = paint(c.at, false);
+        // In place the first time; kept the second time at the same place.
+        EXPECT_EQ(paint(c.at, true), inPlace) << c.name;
+        EXPECT_FALSE(keptFill.holdsPixels()) << c.name;
+        EXPECT_EQ(paint(c.at, true), inPlace) << c.name;
+        EXPECT_TRUE(keptFill.holdsPixels() && keptBorder.holdsPixels()) << c.name;
+        EXPECT_EQ(paint(c.at, true), inPlace) << c.name;
+        // Moving at every drawing (an alert bouncing in), nothing is kept.
+        for (int i = 1; i <= 3; ++i) {
+            const QPointF moved = c.at + QPointF(0, 0.5 * i);
+            EXPECT_EQ(paint(moved, true), paint(moved, false)) << c.name << ", moved " << i;
+            EXPECT_FALSE(keptFill.holdsPixels()) << c.name << ", moved " << i;
+        }
+    }
+}
+
+TEST_F(ScreenPaintTest, AnAlertAtRestGivesThePixelsOfItsFirstDrawingAtEveryScale)
+{
+    auto* page = new ImageView(window->bounds());
+    page->setImage(Image(noisePicture(QSize(64, 48))));
+    window->addSubview(page);
+    QPointer<AlertView> alert = new AlertView(QStringLiteral("Note"), QStringLiteral("A new version is ready"),
+                                              nullptr, nullptr, QString(), {QStringLiteral("Later")});
+    alert->show();
+    time.advance(1);
+    settle();
+    // The surface drew it at scale 1: twice the scale first. The first
+    // drawing at a place is in place, the later ones copy the panel's kept
+    // pixels.
+    for (double scale : {2.0, 1.0}) {
+        const QImage first = Screen::mainScreen()->render(scale);
+        EXPECT_EQ(Screen::mainScreen()->render(scale), first) << scale;
+        EXPECT_EQ(Screen::mainScreen()->render(scale), first) << scale;
+    }
+    alert->dismissWithClickedButtonIndex(0, false);
+    delete page;
+    time.advance(1);
+    settle();
+}
+
 TEST(LabelTextTest, ALabelDrawsItsTextAnewAfterItsTextFontOrWidthChanges)
 {
     auto drawn = [](Label& label) { return label.snapshot(1.0); };
@@ -593,6 +694,52 @@ TEST(LabelTextTest, ALabelDrawsItsTextAnewAfterItsTextFontOrWidthChanges)
     EXPECT_EQ(drawn(label), fresh("Another long line, cut elsewhere", big, 160));
     label.setSize(Size(260, 40));
     EXPECT_EQ(drawn(label), fresh("Another long line, cut elsewhere", big, 260));
+}
+
+TEST(LabelTextTest, TextDrawnFromItsKeptGlyphsGivesThePixelsOfDrawingItAnew)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QFont font;
+        double scale;
+        QPointF at;
+    };
+    const Case cases[] = {
+        {"latin", QStringLiteral("A new version is ready"), fonts::systemFont(14), 1, {10, 20}},
+        {"latin, bold, off whole pixels", QStringLiteral("AV To. fi ffl"), fonts::boldSystemFont(22), 1, {10.25, 20.5}},
+        {"chinese", QStringLiteral("发现新版本，是否更新？"), fonts::systemFont(17), 1, {10.5, 20}},
+        {"mixed, twice the scale", QStringLiteral("Mixed 中文 text 123"), fonts::italicSystemFont(16), 2, {10.3, 20}},
+        // Drawn as text: a tab.
+        {"a tab", QStringLiteral("one\ttwo"), fonts::systemFont(14), 1, {10, 20}},
+    };
+    for (const Case& c : cases) {
+        const auto paint = [&](bool kit) {
+            QImage target(QSize(int(420 * c.scale), int(60 * c.scale)), QImage::Format_ARGB32_Premultiplied);
+            target.fill(QColor(20, 40, 80));
+            QPainter p(&target);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.scale(c.scale, c.scale);
+            const QColor colour(255, 255, 255, 230);
+            if (kit) {
+                drawText(p, c.text, c.font, colour, Rect(c.at.x(), c.at.y(), 400, 40), TextAlignment::Left,
+                         LineBreakMode::Clip, 1);
+            } else {
+                p.setFont(c.font);
+                p.setPen(colour);
+                p.setClipRect(QRectF(c.at.x(), c.at.y(), 400, 40));
+                p.drawText(c.at + QPointF(0, QFontMetricsF(c.font).ascent()), c.text);
+            }
+            p.end();
+            return target;
+        };
+        const QImage anew = paint(false);
+        // The first drawing shapes the line and keeps its glyphs; the
+        // second draws the kept glyphs.
+        EXPECT_EQ(paint(true), anew) << c.name;
+        EXPECT_EQ(paint(true), anew) << c.name;
+    }
 }
 
 } // namespace

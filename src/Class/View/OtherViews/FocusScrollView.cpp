@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace platform::ui;
@@ -237,6 +238,7 @@ void FocusScrollView::setFocusVideoArray(const VideoAlbumList& videos)
 {
     if (videos.isEmpty()) {
         m_focusVideoArray.clear();
+        m_keptPictures.clear();
         rebuildPictures(kPlaceholderCount, true);
         if (m_pageControl)
             m_pageControl->setHidden(true);
@@ -248,6 +250,7 @@ void FocusScrollView::setFocusVideoArray(const VideoAlbumList& videos)
         return;
     }
     m_focusVideoArray = videos;
+    m_keptPictures.clear();
     const int n = int(videos.size());
     m_playButton->setUserInteractionEnabled(true);
     setSelectedIndex(0);
@@ -564,9 +567,11 @@ void FocusScrollView::loadPicture(int index)
     if (!shown.isNull() && !(shown == m_focusDefaultImage))
         return;
     const QString url = focusPictureUrl(album);
-    const QImage cached = url.isEmpty() ? QImage() : m_loader->imageWithURL(url);
+    Image cached = keptPicture(url);
+    if (cached.isNull() && !url.isEmpty())
+        cached = keepPicture(url, m_loader->imageWithURL(url));
     if (!cached.isNull()) {
-        picture->setImage(Image(cached));
+        picture->setImage(cached);
         picture->removeSpinner();
         showCopies();
         return;
@@ -581,15 +586,46 @@ void FocusScrollView::imageLoaderDidLoadImage(const QImage& image, const QString
 {
     if (image.isNull() || url.isEmpty())
         return;
+    const Image picture = keepPicture(url, image);
     for (int index : {m_selectedIndex, m_selectedIndex + 1, m_selectedIndex - 1}) {
         const VideoAlbumPtr album = itemAt(index);
         if (!album || focusPictureUrl(album) != url || index >= int(m_pictures.size()))
             continue;
-        m_pictures[size_t(index)]->setImage(Image(image));
+        m_pictures[size_t(index)]->setImage(picture);
         m_pictures[size_t(index)]->removeSpinner();
         showCopies();
         return;
     }
+}
+
+Image FocusScrollView::keptPicture(const QString& url) const
+{
+    const auto it = m_keptPictures.find(url);
+    QVDownloadCache* cache = m_loader->downloadCache();
+    if (it == m_keptPictures.end() || !cache)
+        return Image();
+    const QFileInfo file(cache->filePathWithName(cache->fileNameWithURL(url)));
+    if (!file.exists() || file.size() != it->second.fileSize || file.lastModified() != it->second.modified)
+        return Image();
+    return it->second.image;
+}
+
+Image FocusScrollView::keepPicture(const QString& url, const QImage& pixels)
+{
+    if (pixels.isNull())
+        return Image();
+    Image image(pixels);
+    QVDownloadCache* cache = m_loader->downloadCache();
+    const bool listed = std::any_of(m_focusVideoArray.cbegin(), m_focusVideoArray.cend(),
+                                    [&](const VideoAlbumPtr& album) { return focusPictureUrl(album) == url; });
+    if (!cache || !listed)
+        return image;
+    // Read from the file as it is now; a picture whose file is gone or
+    // replaced later is read again.
+    const QFileInfo file(cache->filePathWithName(cache->fileNameWithURL(url)));
+    if (file.exists())
+        m_keptPictures[url] = KeptPicture{image, file.size(), file.lastModified()};
+    return image;
 }
 
 void FocusScrollView::clearInvalidCachedFocusImages()

@@ -25,9 +25,11 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 
+#include <QDateTime>
 #include <QVariantMap>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CustomPageControl;
@@ -156,6 +158,10 @@ private:
     // Shows copies on the pages the placement leaves without a picture.
     void showCopies();
     void loadPicture(int index);
+    // The picture of an address as decoded from its cache file, while that
+    // file is the one it was decoded from; a null image otherwise.
+    platform::ui::Image keptPicture(const QString& url) const;
+    platform::ui::Image keepPicture(const QString& url, const QImage& pixels);
     void configueUIData();
     void stepEnded();
     void moveEnded();
@@ -180,6 +186,14 @@ private:
     platform::ui::Image m_focusDefaultImage;
     std::vector<FocusImageView*> m_pictures;
     std::vector<FocusImageView*> m_copies;
+    // The list's pictures decoded once: each is delivered when the list is
+    // set and shown again as the strip comes to it.
+    struct KeptPicture {
+        platform::ui::Image image;
+        qint64 fileSize = -1;
+        QDateTime modified;
+    };
+    std::unordered_map<QString, KeptPicture> m_keptPictures;
     platform::ui::ImageView* m_background = nullptr;
     platform::ui::ImageView* m_backgroundSpinner = nullptr;
     platform::ui::View* m_contentView = nullptr;
