@@ -20,40 +20,6 @@ bool NimbHTTPRequest::anyoneListens() const
     return m_delegate.get() || m_queue.get() || m_uploadProgressDelegate.get() || m_downloadProgressDelegate.get();
 }
 
-namespace {
-thread_local std::vector<std::function<void()>>* t_heldReports = nullptr;
-} // namespace
-
-NimbHeldReports::NimbHeldReports()
-{
-    if (t_heldReports)
-        return;
-    t_heldReports = &m_reports;
-    m_outermost = true;
-}
-
-NimbHeldReports::~NimbHeldReports()
-{
-    if (!m_outermost)
-        return;
-    t_heldReports = nullptr;
-    if (m_reports.empty())
-        return;
-    // One piece of work for the main thread, run in the order they were made.
-    platform::mainthread::async([reports = std::move(m_reports)] {
-        for (const auto& report : reports)
-            report();
-    });
-}
-
-bool NimbHeldReports::hold(std::function<void()>& report)
-{
-    if (!t_heldReports)
-        return false;
-    t_heldReports->push_back(std::move(report));
-    return true;
-}
-
 void NimbHTTPRequest::performOnMainThread(std::function<void()> fn)
 {
     // Every report reaches only the delegate, the blocks, the queue and the
@@ -65,8 +31,7 @@ void NimbHTTPRequest::performOnMainThread(std::function<void()> fn)
         return;
     }
     // The function holds the request alive until it has run.
-    if (!NimbHeldReports::hold(fn))
-        platform::mainthread::async(std::move(fn));
+    platform::mainthread::async(std::move(fn));
 }
 
 void NimbHTTPRequest::performWhereTheEndIsReported(std::function<void()> fn)

@@ -9,6 +9,7 @@
 #include "modules/NimbHTTPRequest/NimbInputStream.h"
 #include "modules/NimbHTTPRequest/NimbResponseChecks.h"
 #include "modules/NimbHTTPRequest/Logging.h"
+#include "platform/foundation/HeldPosts.h"
 
 #include <QStringDecoder>
 
@@ -147,8 +148,11 @@ void NimbHTTPRequest::parseStringEncodingFromHeaders()
 void NimbHTTPRequest::handleNetworkEvent(HttpStream::Event type)
 {
     auto keep = shared_from_this();
-    // Its reports go once the lock below is let go (declared before it).
-    NimbHeldReports reports;
+    // What this event posts to the main thread (its reports, the idle
+    // notification) is held until the lock below is let go (declared before
+    // it): sent at once, a report woke the main thread only for it to wait
+    // for that lock and wake this thread again when it was let go.
+    platform::mainthread::HeldPosts reports;
     {
         std::lock_guard lock(m_cancelledLock);
         if (complete() || isCancelled())

@@ -2,9 +2,6 @@
 // Internal to the request's own files: the class-wide state they share.
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 
-#include <functional>
-#include <vector>
-
 // A kept connection of the pool, by host, scheme and port.
 struct NimbHTTPRequest::Connection {
     unsigned id = 0;
@@ -18,26 +15,6 @@ struct NimbHTTPRequest::Connection {
     double expires = 0;     // platform clock seconds; 0 unset
     // The transport dropped this connection: the next exchange opens a new one.
     bool closed = false;
-};
-
-// While one lives on a thread, the reports its requests send to the main
-// thread are held, and go to it together when it ends. A request handles a
-// network event with its lock held, and the main thread takes that lock to
-// deliver the report: sent at once, the report woke the main thread only for
-// it to wait for the lock and wake this thread again when it was let go.
-// Nested holders hold nothing of their own (the outermost sends).
-class NimbHeldReports {
-public:
-    NimbHeldReports();
-    ~NimbHeldReports();
-    NimbHeldReports(const NimbHeldReports&) = delete;
-    NimbHeldReports& operator=(const NimbHeldReports&) = delete;
-    // Holds a report when a holder lives on this thread; answers whether it did.
-    static bool hold(std::function<void()>& report);
-
-private:
-    std::vector<std::function<void()>> m_reports;
-    bool m_outermost = false;
 };
 
 NimbError nimbSharedError(int code);

@@ -396,21 +396,13 @@ void NimbHTTPRequest::unscheduleReadStream()
         if (g_runningRequestCount > 0)
             --g_runningRequestCount;
         if (g_runningRequestCount == 0) {
-            const bool indicator = nimbShouldUpdateNetworkActivityIndicator();
-            const auto tellIdle = [indicator] {
-                platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kNotificaitonNimbRequestIdle));
-                if (!indicator)
-                    return;
+            platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kNotificaitonNimbRequestIdle));
+            if (nimbShouldUpdateNetworkActivityIndicator()) {
                 if (platform::mainthread::isMain())
                     hideNetworkActivityIndicatorAfterDelay();
                 else
                     platform::mainthread::async([] { hideNetworkActivityIndicatorAfterDelay(); });
-            };
-            // Off the main thread it goes with the request's own reports
-            // while they are held.
-            std::function<void()> held = tellIdle;
-            if (platform::mainthread::isMain() || !NimbHeldReports::hold(held))
-                tellIdle();
+            }
         }
     }
     // Off the stream's thread the stream is about to be closed instead.
