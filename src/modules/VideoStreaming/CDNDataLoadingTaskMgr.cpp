@@ -194,12 +194,7 @@ NimbHTTPRequest::Ptr CDNDataLoadingTaskMgr::makePlaylistRequest(const QString& p
     return request;
 }
 
-bool CDNDataLoadingTaskMgr::verifyM3U8File(const QString& path, const PrepareCallback& callback)
-{
-    return verifiedPlaylist(path, callback).has_value();
-}
-
-std::optional<QString> CDNDataLoadingTaskMgr::verifiedPlaylist(const QString& path, const PrepareCallback& callback)
+std::optional<QString> CDNDataLoadingTaskMgr::verifyM3U8File(const QString& path, const PrepareCallback& callback)
 {
     std::optional<QString> text;
     QFile file(path);
@@ -236,10 +231,8 @@ void CDNDataLoadingTaskMgr::playlistFinished(const NimbHTTPRequest::Ptr& request
     }
     // The text just verified is what the rewrite works on: the file is not
     // read a second time on the way to the player's first answer.
-    if (std::optional<QString> text = verifiedPlaylist(m_m3u8NetPath, callback)) {
-        onWorker([finalURL, prefix, callback, text = std::move(*text)](CDNDataLoadingTaskMgr& task) {
-            task.rewrite(finalURL, prefix, callback, text);
-        });
+    if (std::optional<QString> text = verifyM3U8File(m_m3u8NetPath, callback)) {
+        createLocalM3U8FileViaM3U8URL(finalURL, prefix, callback, std::move(*text));
         return;
     }
     std::unique_lock lock(m_queueLock);
@@ -289,10 +282,10 @@ void CDNDataLoadingTaskMgr::playlistFailed(const NimbHTTPRequest::Ptr& request, 
 }
 
 void CDNDataLoadingTaskMgr::createLocalM3U8FileViaM3U8URL(const QString& finalURL, const QString& prefix,
-                                                          const PrepareCallback& callback)
+                                                          const PrepareCallback& callback, QString text)
 {
-    onWorker([finalURL, prefix, callback](CDNDataLoadingTaskMgr& task) {
-        task.rewrite(finalURL, prefix, callback, std::nullopt);
+    onWorker([finalURL, prefix, callback, text = std::move(text)](CDNDataLoadingTaskMgr& task) {
+        task.rewrite(finalURL, prefix, callback, text);
     });
 }
 
@@ -307,31 +300,8 @@ void CDNDataLoadingTaskMgr::onWorker(std::function<void(CDNDataLoadingTaskMgr&)>
 }
 
 void CDNDataLoadingTaskMgr::rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback,
-                                    std::optional<QString> downloaded)
+                                    const QString& text)
 {
-    auto fail = [&] {
-        int status = 0;
-        bool live = false;
-        {
-            std::lock_guard lock(m_queueLock);
-            if (m_stopped)
-                return;
-            status = m_m3u8RequestStatusCode;
-            live = m_isLiveVideo;
-        }
-        if (callback)
-            callback(m_videoId, m_videoQuality, QString(), 500, status, live);
-    };
-    if (!downloaded) {
-        QFile file(m_m3u8NetPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return fail();
-        downloaded = QString::fromUtf8(file.readAll());
-    }
-    const QString& text = *downloaded;
-    if (!text.contains(QLatin1String("#EXTINF:")))
-        return fail();
-
     const hlsplaylist::Rewritten rewritten = hlsplaylist::rewrite(text, finalURL, prefix);
     std::vector<TSDownloadTask::Ptr> tasks;
     {

@@ -97,11 +97,13 @@ public:
     // The same as hlsplaylist::baseURL and hlsplaylist::escapedURL.
     static QString getBaseURL(const QString& address);
     static QUrl escapedURL(const QString& address);
-    // Whether the file reads as UTF-8 text holding "#EXTINF:"; otherwise
-    // calls back with 500.
-    bool verifyM3U8File(const QString& path, const PrepareCallback& callback);
-    // Starts the rewrite on the task's worker and returns at once.
-    void createLocalM3U8FileViaM3U8URL(const QString& finalURL, const QString& prefix, const PrepareCallback& callback);
+    // The file's text when it reads as UTF-8 text holding "#EXTINF:";
+    // otherwise calls back with 500 and answers nothing.
+    std::optional<QString> verifyM3U8File(const QString& path, const PrepareCallback& callback);
+    // Starts the rewrite of the verified text on the task's worker and
+    // returns at once.
+    void createLocalM3U8FileViaM3U8URL(const QString& finalURL, const QString& prefix, const PrepareCallback& callback,
+                                       QString text);
 
     // ------------------------------------------------------------ reports
     void poolLimitExceeded(PlayerFilePool& pool) override;
@@ -120,13 +122,7 @@ private:
     NimbHTTPRequest::Ptr makePlaylistRequest(const QString& prefix);
     void playlistFinished(const NimbHTTPRequest::Ptr& request, const QString& prefix);
     void playlistFailed(const NimbHTTPRequest::Ptr& request, const QString& prefix, bool headersArrived);
-    // Rewrites `downloaded`, the playlist's text as verified, or else the
-    // downloaded file read afresh.
-    void rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback,
-                 std::optional<QString> downloaded);
-    // The downloaded playlist's text when it is UTF-8 holding "#EXTINF:";
-    // otherwise calls back with 500 (as verifyM3U8File) and answers nothing.
-    std::optional<QString> verifiedPlaylist(const QString& path, const PrepareCallback& callback);
+    void rewrite(const QString& finalURL, const QString& prefix, const PrepareCallback& callback, const QString& text);
     TSDownloadTask::Ptr loadingCopyLocked(int index) const;
     std::deque<TSDownloadTask::Ptr> windowAfterLocked(int index) const;
     // Whether every segment of the window after `index` is in the pool.
