@@ -385,6 +385,55 @@ TEST_F(TabBarTest, AChangedChannelListIsRepairedAtTheNextTap)
     EXPECT_EQ(tabs.currChannelCateCode(), 4);
 }
 
+// A boxed channel tapped while a new list waits: the bar is rebuilt under the
+// finger. A list of five channels or fewer builds no box, so its channels all
+// come onto the bar and More goes (it would open nothing); a list that grows
+// past five brings More back with the new channels in its box. A tapped
+// channel that is still listed stays the page shown, under More.
+TEST_F(TabBarTest, MoreStaysOnTheBarExactlyWhileThereIsABoxToOpen)
+{
+    setChannels(makeChannels(7));
+    Bar& tabs = openBar();
+    ASSERT_EQ(codesOf(tabs.outViewArray()), (TabBarOrder{5, 6}));
+    auto tapBoxed = [&](int code) {
+        ASSERT_TRUE(uitest::tap(tabs.getCustomMoreImgView()));
+        settle();
+        ASSERT_TRUE(boxIcon(code));
+        ASSERT_TRUE(uitest::tap(boxIcon(code)));
+        settle();
+    };
+
+    setChannels(makeChannels(3));
+    ChannelDataManager::sharedInstance().postChannelBasicInfoUpdateNotification();
+    tapBoxed(6);
+    EXPECT_EQ(codesOf(tabs.inViewArray()), (TabBarOrder{0, 1, 2, Bar::kRankCode, Bar::kDownloadCode}));
+    EXPECT_FALSE(tabs.getCustomMoreImgView());
+    EXPECT_EQ(tabs.selectedIndex(), 0);
+    EXPECT_TRUE(barIcon(0)->isDragViewDidSelect());
+
+    setChannels(makeChannels(9));
+    ChannelDataManager::sharedInstance().postChannelBasicInfoUpdateNotification();
+    ASSERT_TRUE(uitest::tap(barIcon(2)));
+    settle();
+    EXPECT_EQ(codesOf(tabs.inViewArray()),
+              (TabBarOrder{0, 1, 2, Bar::kMoreCode, Bar::kRankCode, Bar::kDownloadCode}));
+    EXPECT_EQ(codesOf(tabs.outViewArray()), (TabBarOrder{3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(tabs.currChannelCateCode(), 2);
+
+    setChannels(makeChannels(10));
+    ChannelDataManager::sharedInstance().postChannelBasicInfoUpdateNotification();
+    tapBoxed(7);
+    EXPECT_EQ(tabs.currChannelCateCode(), 7);
+    EXPECT_EQ(pageCode(tabs.selectedIndex()), 7);
+    EXPECT_TRUE(tabs.getCustomMoreImgView()->isDragViewDidSelect());
+    EXPECT_FALSE(barIcon(0)->isDragViewDidSelect());
+    EXPECT_EQ(tabs.customBgImgView()->frame(), tabs.getCustomMoreImgView()->frame());
+    // More opens its box at every tap.
+    ASSERT_TRUE(uitest::tap(tabs.getCustomMoreImgView()));
+    settle();
+    EXPECT_TRUE(tabs.getTTView());
+}
+
 // The first tap after a new channel list may be on the downloads icon: the
 // bar is rebuilt under the finger, and the downloads icon alone looks selected.
 TEST_F(TabBarTest, ADownloadsTapThatRebuildsTheBarLeavesOnlyTheDownloadsIconSelected)
