@@ -6,12 +6,16 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
 #include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -432,6 +436,46 @@ TEST_F(TabBarTest, MoreStaysOnTheBarExactlyWhileThereIsABoxToOpen)
     ASSERT_TRUE(uitest::tap(tabs.getCustomMoreImgView()));
     settle();
     EXPECT_TRUE(tabs.getTTView());
+}
+
+// The screen paints only what changes. A tap that rebuilds the bar moves the
+// selected background and every icon in animations; the pixels left on the
+// screen at every step are those of painting it whole (no stale strip of the
+// background where it passed).
+TEST_F(TabBarTest, ARebuildOnATapLeavesNoStalePixelsOnTheScreen)
+{
+    setChannels(makeChannels(7));
+    Bar& tabs = openBar();
+    QWidget* surface = Screen::mainScreen()->surface();
+    auto shown = [surface] {
+        return surface->windowHandle()->screen()->grabWindow(surface->winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+    };
+    auto whole = [] { return Screen::mainScreen()->render(1.0).convertToFormat(QImage::Format_RGB32); };
+    auto paint = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    paint();
+    setChannels(makeChannels(3));
+    ChannelDataManager::sharedInstance().postChannelBasicInfoUpdateNotification();
+    ASSERT_TRUE(uitest::tap(barIcon(1)));
+    for (int step = 0; step < 30; ++step) {
+        time.advance(0.025);
+        paint();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    paint();
+    ASSERT_EQ(tabs.currChannelCateCode(), 1);
+    const QImage bar = whole().copy(0, 700, 1024, 68);
+    const QImage onScreen = shown().copy(0, 700, 1024, 68);
+    if (bar != onScreen) {
+        testing_support::savePicture("tab-bar-rebuilt-shown", [&](const QString& path) { return onScreen.save(path); });
+        testing_support::savePicture("tab-bar-rebuilt-whole", [&](const QString& path) { return bar.save(path); });
+    }
+    EXPECT_TRUE(bar == onScreen) << "the bar on screen differs from the bar painted whole";
 }
 
 // The first tap after a new channel list may be on the downloads icon: the
