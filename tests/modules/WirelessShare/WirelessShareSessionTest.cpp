@@ -11,10 +11,12 @@
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Image.h"
 #include "support/MediaClips.h"
+#include "support/RepeatedReferenceList.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTcpSocket>
@@ -275,6 +277,49 @@ TEST_F(WirelessShareSessionTest, TheAcceptanceEchoesTheAnnouncementAndTheSpaceRu
         }
         raw.session.disconnectFromAllPeers();
         ASSERT_TRUE(runUntil([&] { return receiver->shareState() == 0 && receiver->isPeerConnected(raw.session.peerID()) == false; }));
+    }
+}
+
+TEST_F(WirelessShareSessionTest, AnAnnouncementOfMoreVideosThanAListHoldsIsRefusedAtOnce)
+{
+    const auto announcementOf = [](int count) {
+        QVariantList entries;
+        entries.reserve(count);
+        for (int i = 0; i < count; ++i)
+            entries.append(shareSessionEntry(71, 100000 + i, 10));
+        return msg::writeEntries(entries);
+    };
+    struct Case {
+        const char* name;
+        QByteArray announcement;
+        int accepted;
+    };
+    const Case cases[] = {
+        {"as many as a list holds", announcementOf(msg::kMaxEntries), msg::kMaxEntries},
+        {"one more", announcementOf(msg::kMaxEntries + 1), 0},
+        {"250,000 entries", testing_support::repeatedReferenceList(250000), 0},
+        {"100 entries of a million values", testing_support::repeatedReferenceList(100, 3), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        receiverScreen.announced.clear();
+        ShareRawPeer raw(discovery);
+        connectRaw(raw);
+        // Read on the main thread as the session hands it over; one over the
+        // bound is refused before its entries are looked at.
+        QElapsedTimer clock;
+        clock.start();
+        receiver->receiveData(msg::make(msg::TypeVideoInfo, c.announcement), raw.session.peerID());
+        if (c.accepted > 0) {
+            EXPECT_EQ(receiverScreen.announced.size(), c.accepted);
+            ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeVideoInfo).empty(); }));
+            raw.session.disconnectFromAllPeers();
+        } else {
+            EXPECT_LT(clock.elapsed(), 1000);
+            EXPECT_TRUE(receiverScreen.announced.isEmpty());
+            ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeCancel).empty() && raw.disconnected; }));
+        }
+        ASSERT_TRUE(runUntil([&] { return receiver->shareState() == 0 && !receiver->isPeerConnected(raw.session.peerID()); }));
     }
 }
 

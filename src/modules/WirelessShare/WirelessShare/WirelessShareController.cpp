@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QSet>
 #include <QSaveFile>
@@ -57,6 +58,8 @@ QString WirelessShareLibrary::cachesFolder() const { return AppInfoAdditions::ca
 qint64 WirelessShareLibrary::freeSpace() const { return FileOperations::freeSpaceSize(); }
 
 QString WirelessShareLibrary::keyBase() const { return ConfigurationCenter::sharedCenter().urlBase_yule(); }
+
+static_assert(msg::kMaxEntries == kDownloadManagerMaxTaskCount, "a peer's list holds at most a download list");
 
 // ------------------------------------------------------------ per-peer state
 
@@ -576,15 +579,15 @@ void WirelessShareController::didSendDownloadInfoWithData(const QByteArray& payl
             return;
         const auto entries = msg::readEntries(payload);
         if (!entries) {
-            refusePeer(peer, "an announcement that is not a list of videos");
+            refusePeer(peer, "an announcement that is not a list of at most 10000 videos");
             return;
         }
         PeerShare& state = stateOf(peer);
         const QString folder = m_library->downloadFolder();
         const QString caches = m_library->cachesFolder();
-        QStringList names;
+        QSet<QString> names;
         for (const auto& in : state.incoming)
-            names << QFileInfo(in->finalPath).fileName();
+            names.insert(QFileInfo(in->finalPath).fileName());
         std::vector<std::unique_ptr<Incoming>> accepted;
         QVariantList rewritten;
         for (const QVariant& value : *entries) {
@@ -598,7 +601,7 @@ void WirelessShareController::didSendDownloadInfoWithData(const QByteArray& payl
                 refusePeer(peer, "an announced video without ids, size or key, or with a name in use");
                 return;
             }
-            names << *name;
+            names.insert(*name);
             // This device's own paths: the video by its ids, the picture by
             // the digest of its address; no other path of the peer is kept.
             const QString videoPath = wirelessShareJoin(folder, *name);
@@ -654,14 +657,17 @@ void WirelessShareController::didSendDownloadInfoWithData(const QByteArray& payl
     // Each echoed entry stands for the own queued entry of the same key;
     // the peer's copy of a path is never read.
     const QString base = m_library->keyBase();
+    QHash<QString, QVariantMap> ownByKey;
+    for (const QVariant& own : state.outgoing) {
+        const QString key = msg::videoKey(own.toMap(), base);
+        if (!ownByKey.contains(key))
+            ownByKey.insert(key, own.toMap());
+    }
     for (const QVariant& value : *echoed) {
-        const QString key = msg::videoKey(value.toMap(), base);
-        for (const QVariant& own : state.outgoing) {
-            if (msg::videoKey(own.toMap(), base) == key) {
-                sendImageWithVideo(own.toMap(), peer);
-                break;
-            }
-        }
+        // The first queued entry of a key, as a walk of the queue finds it.
+        const auto own = ownByKey.constFind(msg::videoKey(value.toMap(), base));
+        if (own != ownByKey.constEnd())
+            sendImageWithVideo(*own, peer);
     }
     const QVariantMap first = state.outgoing.first().toMap();
     if (m_delegate)

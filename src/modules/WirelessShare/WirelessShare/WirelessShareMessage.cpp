@@ -154,14 +154,16 @@ QByteArray writeEntries(const QVariantList& entries)
 
 std::optional<QVariantList> readEntries(const QByteArray& payload)
 {
-    const auto value = platform::plist::parse(payload);
-    if (!value || value->typeId() != QMetaType::QVariantList)
+    // Peers write binary lists only; a text one is not read at all.
+    if (!payload.startsWith("bplist"))
         return std::nullopt;
-    const QVariantList list = value->toList();
-    for (const QVariant& entry : list)
+    const auto list = platform::plist::parseList(payload, kMaxEntries);
+    if (!list)
+        return std::nullopt;
+    for (const QVariant& entry : *list)
         if (entry.typeId() != QMetaType::QVariantMap)
             return std::nullopt;
-    return list;
+    return *list;
 }
 
 std::optional<QVariantMap> readDictionary(const QByteArray& payload)

@@ -59,8 +59,13 @@ QStringList candidateKeys(const QVariantMap& entry, const QString& base);
 // definition 4); nothing when it is not a non-negative whole number.
 std::optional<qint64> announcedTotal(const QVariantMap& entry);
 
+// The most videos a list from a peer may hold: as many as a download list
+// holds. A longer one is refused before its entries are read.
+inline constexpr int kMaxEntries = 10000;
+
 // Binary property list of an array of dictionaries, and back; nothing when
-// the payload is not such an array.
+// the payload is not such a binary list of at most kMaxEntries (see
+// platform::plist::parseList for how its size is bounded).
 QByteArray writeEntries(const QVariantList& entries);
 std::optional<QVariantList> readEntries(const QByteArray& payload);
 std::optional<QVariantMap> readDictionary(const QByteArray& payload);
