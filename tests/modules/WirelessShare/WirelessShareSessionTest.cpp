@@ -368,6 +368,35 @@ TEST_F(WirelessShareSessionTest, ABreakInTheSecondOfThreeKeepsTheFirstAndDeletes
     EXPECT_TRUE(QFileInfo::exists(ownPicture));
 }
 
+TEST_F(WirelessShareSessionTest, OnlyThePictureOfAnAcceptedVideoIsKeptAndOnlyWhenItArrives)
+{
+    const QVariantList entries{shareSessionEntry(81, 811, 4), shareSessionEntry(81, 812, 4)};
+    const auto pictureOf = [](const QVariant& entry) {
+        return msg::digestOf(entry.toMap().value(u"picUrl"_s).toString()) + u".jpg"_s;
+    };
+    ShareRawPeer raw(discovery);
+    connectRaw(raw);
+    raw.send(receiverID(), msg::TypeVideoInfo, msg::writeEntries(entries));
+    ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeVideoInfo).empty(); }));
+    // Pictures naming no offered video, then one of each offered video.
+    for (int i = 0; i < 200; ++i)
+        raw.send(receiverID(), msg::TypeThumbnail, msg::digestOf(QString::number(i)).toLatin1() + shareSessionJpeg());
+    for (const QVariant& entry : entries)
+        raw.send(receiverID(), msg::TypeThumbnail, pictureOf(entry).left(32).toLatin1() + shareSessionJpeg());
+    raw.send(receiverID(), msg::TypeDataChunk, shareSessionDigest(entries.at(0).toMap()) + "abcd");
+    ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeFileDone).empty(); }));
+    const auto pictures = [this] { return QDir(caches()).entryList({u"*.jpg"_s}, QDir::Files, QDir::Name); };
+    QStringList both{pictureOf(entries.at(0)), pictureOf(entries.at(1))};
+    both.sort();
+    EXPECT_EQ(pictures(), both);
+    EXPECT_EQ(receiverScreen.pictures.size(), 2);
+
+    // The share ends before the second video: its picture goes with it.
+    raw.session.disconnectFromAllPeers();
+    ASSERT_TRUE(runUntil([&] { return receiverScreen.disconnects == 1; }));
+    EXPECT_EQ(pictures(), QStringList{pictureOf(entries.at(0))});
+}
+
 // What a hostile sender tries; in every case no file of the receiver
 // changes and nothing is imported (but the one case that names a proper
 // file from its ids).

@@ -79,7 +79,8 @@ struct WirelessShareController::PeerShare {
     QVariantList outgoing;                                 // own entries queued for the peer
     std::map<QString, std::unique_ptr<QFile>> reading;     // video key -> source file
     std::vector<std::unique_ptr<Incoming>> incoming;       // accepted, not complete
-    QStringList madePictures;                              // pictures this share wrote
+    QSet<QString> madePictures;                            // pictures this share wrote
+    QSet<QString> awaitedPictures;                         // pictures of accepted videos, not yet written
 };
 
 namespace {
@@ -636,8 +637,11 @@ void WirelessShareController::didSendDownloadInfoWithData(const QByteArray& payl
         }
         if (m_delegate)
             m_delegate->didGetSharedVideoInfo(rewritten, peer);
-        for (auto& in : accepted)
+        for (auto& in : accepted) {
+            if (const QString picture = in->entry.value(u"picPath"_s).toString(); !picture.isEmpty())
+                state.awaitedPictures.insert(picture);
             state.incoming.push_back(std::move(in));
+        }
         send(peer, msg::TypeVideoInfo, payload);
         return;
     }
@@ -738,8 +742,14 @@ void WirelessShareController::didSendImageWithData(const QByteArray& payload, co
         return;
     }
     const QString caches = m_library->cachesFolder();
-    QDir().mkpath(caches);
     const QString path = wirelessShareJoin(caches, thumbnail->name + u".jpg"_s);
+    // One picture for each accepted video; any other is not stored.
+    PeerShare& state = stateOf(peer);
+    if (!state.awaitedPictures.remove(path)) {
+        qCWarning(lcShare) << "a thumbnail of no accepted video is dropped";
+        return;
+    }
+    QDir().mkpath(caches);
     const bool existed = QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(thumbnail->jpeg) != thumbnail->jpeg.size() || !file.commit()) {
@@ -747,7 +757,7 @@ void WirelessShareController::didSendImageWithData(const QByteArray& payload, co
         return;
     }
     if (!existed)
-        stateOf(peer).madePictures.append(path);
+        state.madePictures.insert(path);
     if (m_delegate)
         m_delegate->didGetImage(QImage::fromData(thumbnail->jpeg), thumbnail->name);
 }
