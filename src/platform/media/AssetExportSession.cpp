@@ -3,8 +3,10 @@
 #include "platform/foundation/Shutdown.h"
 #include "platform/foundation/WorkerThread.h"
 #include "platform/media/FfmpegFunctions.h"
+#include "platform/media/Logging.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <condition_variable>
@@ -198,10 +200,10 @@ void AssetExportSession::run()
         if (m_cancelled) {
             m_status = ExportStatus::Cancelled;
         } else if (!written) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_error = error;
-            }
+            std::lock_guard lock(m_mutex);
+            m_error = error;
+            qCWarning(lcMedia).noquote() << "joining" << m_clips.size() << "clips into"
+                                         << QFileInfo(m_outputPath).fileName() << "failed:" << error;
             m_status = ExportStatus::Failed;
         } else {
             m_status = ExportStatus::Completed;
