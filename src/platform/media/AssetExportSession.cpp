@@ -6,6 +6,7 @@
 #include "platform/media/Logging.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <condition_variable>
@@ -211,7 +212,8 @@ void AssetExportSession::run()
                 std::lock_guard lock(m_mutex);
                 m_error = error;
             }
-            qCWarning(lcMedia).noquote() << "export failed:" << error;
+            qCWarning(lcMedia).noquote() << "joining" << m_clips.size() << "clips into"
+                                         << QFileInfo(m_outputPath).fileName() << "failed:" << error;
             m_status = ExportStatus::Failed;
         } else {
             m_status = ExportStatus::Completed;

@@ -682,8 +682,10 @@ void WirelessShareController::didSendDownloadInfoWithData(const QByteArray& payl
 void WirelessShareController::didTransferDataForSenderWithData(const QByteArray& payload, const QString& peer)
 {
     const auto ack = msg::readDictionary(payload);
-    if (!ack)
+    if (!ack) {
+        qCWarning(lcShare) << "an unreadable receipt of the peer is dropped";
         return;
+    }
     const QString key = msg::videoKey(*ack, m_library->keyBase());
     sendOneChunkOfDataToPeer(peer, key);
     if (m_delegate)
@@ -726,8 +728,10 @@ void WirelessShareController::didGetDownloadListWithData(const QByteArray& packe
     if (m_shareState != ShareStateSender || packet.size() <= 4)
         return;
     const auto remote = msg::readEntries(packet.mid(4));
-    if (!remote)
+    if (!remote) {
+        qCWarning(lcShare) << "an unreadable download list of the peer is dropped";
         return;
+    }
     if (m_delegate)
         m_delegate->didGetRemoteDownloadList(getDifferentDownloadedList(*remote), true, peer);
 }
@@ -872,8 +876,10 @@ void WirelessShareController::receiveData(const QByteArray& packet, const QStrin
     if (peer.isEmpty() || peer != m_sharePeer)
         return;
     const auto type = msg::typeOf(packet);
-    if (!type)
+    if (!type) {
+        qCWarning(lcShare) << "a message of no known type from the peer is dropped";
         return;
+    }
     // The file's bytes of a chunk are not copied: only other messages take their payload apart.
     const auto message = *type == msg::TypeDataChunk ? std::optional<msg::Message>(msg::Message{*type, {}})
                                                       : msg::read(packet);
