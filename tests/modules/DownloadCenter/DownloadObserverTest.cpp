@@ -172,6 +172,8 @@ TEST_F(DownloadObserverTest, TheSilentSoundFollowsTheAudioSession)
     ASSERT_TRUE(testing_support::runUntil([&] { return keepAlive->appSoundPlayer()->isPreparedToPlay(); }, 10000));
     testing_support::runUntil([] { return false; }, 2200); // past its end twice
     EXPECT_EQ(finishes, 0);
+    // A sound output is open ("null" on a machine without a sound device).
+    EXPECT_FALSE(keepAlive->appSoundPlayer()->audioOutputName().isEmpty());
     EXPECT_EQ(keepAlive->appSoundPlayer()->playbackState(), platform::media::MoviePlaybackState::Playing);
     EXPECT_TRUE(session.isActive());
     EXPECT_EQ(session.category(), QString::fromLatin1(platform::media::AudioSessionCategoryPlayback));
