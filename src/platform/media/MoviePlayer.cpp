@@ -679,21 +679,15 @@ void MoviePlayer::handleEvent(const mpv_event& event)
         const QString description = QString::fromUtf8(libmpv().mpv_error_string(end->error));
         switch (end->reason) {
         case MPV_END_FILE_REASON_EOF:
-            finishAtEnd();
+            finishAtEnd("eof", QString());
             break;
         case MPV_END_FILE_REASON_ERROR:
-            if (end->error == MPV_ERROR_AO_INIT_FAILED || end->error == MPV_ERROR_VO_INIT_FAILED) {
-                // An output that does not open only drops its track: the
-                // rest plays on to the end, which libmpv then calls an error.
-                qCWarning(lcMedia).noquote()
-                    << QStringLiteral("%1 played without %2 (end reason error): %3")
-                           .arg(addressForLog(m_contentURL),
-                                end->error == MPV_ERROR_AO_INIT_FAILED ? QStringLiteral("sound") : QStringLiteral("picture"),
-                                description);
-                finishAtEnd();
-            } else {
+            // An output that does not open only drops its track: the rest
+            // plays on to the end, which libmpv then calls an error.
+            if (end->error == MPV_ERROR_AO_INIT_FAILED || end->error == MPV_ERROR_VO_INIT_FAILED)
+                finishAtEnd("error", description);
+            else
                 finishLoad(MovieFinishReason::PlaybackError, description, "error");
-            }
             break;
         case MPV_END_FILE_REASON_REDIRECT:
             // The address was a list: follow the entry that replaces it.
@@ -837,14 +831,21 @@ void MoviePlayer::setDuration(double duration)
 
 // Played to the end of what there was. The position told last can lie well
 // before it: libmpv has dropped the file by the time events drained late
-// would read the position again.
-void MoviePlayer::finishAtEnd()
+// would read the position again. `outputError` tells of an output that did
+// not open on the way.
+void MoviePlayer::finishAtEnd(const char* endReason, const QString& outputError)
 {
     m_lastPosition = std::max(m_lastPosition, playableDuration());
-    if (endedShortOfDuration())
-        finishLoad(MovieFinishReason::PlaybackError, QStringLiteral("the content ended before its duration"), "eof");
-    else
-        finishLoad(MovieFinishReason::PlaybackEnded, QString(), "eof");
+    if (endedShortOfDuration()) {
+        finishLoad(MovieFinishReason::PlaybackError,
+                   outputError.isEmpty() ? QStringLiteral("the content ended before its duration") : outputError,
+                   endReason);
+        return;
+    }
+    if (!outputError.isEmpty())
+        qCWarning(lcMedia).noquote() << QStringLiteral("%1 played to its end, but %2 (end reason %3)")
+                                            .arg(addressForLog(m_contentURL), outputError, QLatin1String(endReason));
+    finishLoad(MovieFinishReason::PlaybackEnded, QString(), endReason);
 }
 
 void MoviePlayer::finishLoad(MovieFinishReason reason, const QString& error, const char* endReason)

@@ -212,7 +212,7 @@ private:
     void setLoadState(int state);
     void setPlaybackState(MoviePlaybackState state);
     void updatePlaybackState();
-    void finishAtEnd();
+    void finishAtEnd(const char* endReason, const QString& outputError);
     // `endReason` names libmpv's end reason ("eof", "error", ...) for the log
     // of a failure; "none" when the player itself ended the load.
     void finishLoad(MovieFinishReason reason, const QString& error, const char* endReason);
