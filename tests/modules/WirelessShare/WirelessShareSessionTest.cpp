@@ -385,7 +385,7 @@ TEST_F(WirelessShareSessionTest, OnlyThePictureOfAnAcceptedVideoIsKeptAndOnlyWhe
         raw.send(receiverID(), msg::TypeThumbnail, pictureOf(entry).left(32).toLatin1() + shareSessionJpeg());
     raw.send(receiverID(), msg::TypeDataChunk, shareSessionDigest(entries.at(0).toMap()) + "abcd");
     ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeFileDone).empty(); }));
-    const auto pictures = [this] { return QDir(caches()).entryList({u"*.jpg"_s}, QDir::Files, QDir::Name); };
+    const auto pictures = [] { return QDir(caches()).entryList({u"*.jpg"_s}, QDir::Files, QDir::Name); };
     QStringList both{pictureOf(entries.at(0)), pictureOf(entries.at(1))};
     both.sort();
     EXPECT_EQ(pictures(), both);

@@ -347,7 +347,8 @@ void WebView::loadRequest(const WebRequest& request)
 
 void WebView::loadHTMLString(const QString& html, const QUrl& baseURL)
 {
-    m_request = WebRequest{baseURL};
+    m_request = WebRequest();
+    m_request.url = baseURL;
     d->timeout.invalidate();
     d->page->setHtml(html, baseURL);
 }
