@@ -4,7 +4,8 @@ the point sizes the views use. Whole-pixel canvas drawings."""
 import math
 from functools import partial
 
-from paint import Canvas
+import text
+from paint import Canvas, draw, polygon, rounded
 
 
 def ring(size, width, colour, gap_from, gap_to):
@@ -80,11 +81,16 @@ def close_button(size, colour):
 
 
 def hint():
-    c = Canvas(260, 90, (255, 255, 255, 235))
-    c.frame(0, 0, 260, 90, 3, (230, 90, 30, 255))
-    c.rect(20, 30, 220, 6, (230, 90, 30, 255))
-    c.rect(20, 50, 160, 6, (150, 152, 156, 255))
-    return c.picture()
+    """The first-run hint over the offline-cache button: it is centred on a
+    point left of and above the button, so a speech bubble with the
+    sentence points down to the right, where the button is."""
+    orange, ink = (230, 90, 30, 255), (70, 72, 76, 255)
+    bubble = [(rounded(0, 0, 222, 70, 10), orange), (rounded(3, 3, 219, 67, 8), (255, 255, 255, 240)),
+              (polygon([(170, 64), (206, 64), (236, 88)]), orange),
+              (polygon([(176, 66), (200, 66), (226, 84)]), (255, 255, 255, 240))]
+    picture = draw(260, 90, bubble)
+    return text.write(picture, [text.Text("离线缓存的视频都在这里", 16, 30, 16, orange, True),
+                                text.Text("没有网络也能随时观看", 16, 54, 14, ink)])
 
 
 def plain_frame(w, h, thickness, colour):
