@@ -91,8 +91,12 @@ def contest_entry(t):
                               ("RurodAvuvu-Bg-Highlight.png", (220, 221, 224, 255), (200, 201, 205, 255))):
         t[name] = partial(draw, 25, 47, [(rounded(0, 0, 25, 47, 6), (184, 186, 190, 255)),
                             (rounded(1, 1, 24, 46, 5), vertical(top, bottom, 47))])
-    t["RurodAvuvu-New.png"] = partial(draw, 28, 15, [(rounded(0, 0, 28, 15, 7), RED), (circle(8, 7.5, 2), WHITE),
-                                        (circle(14, 7.5, 2), WHITE), (circle(20, 7.5, 2), WHITE)])
+    t["RurodAvuvu-New.png"] = new_mark
+
+
+def new_mark():
+    """The contest entry's "new" mark: the word in a red pill."""
+    return text.write(draw(28, 15, [(rounded(0, 0, 28, 15, 7), RED)]), [text.Text("NEW", 14, 11, 9, WHITE, True, "centre")])
 
 
 def list_pictures(t):
