@@ -25,19 +25,18 @@ FOCUS_COUNT = 7
 
 PALETTE = [(32, 88, 160), (168, 58, 44), (38, 126, 74), (118, 68, 158), (196, 136, 34), (22, 118, 128),
            (92, 96, 104), (150, 40, 90), (60, 120, 40), (180, 90, 30), (40, 70, 130), (130, 40, 40)]
-KIND_WORD = {"film": "电影", "series": "剧集", "variety": "综艺"}
 WHITE = (255, 255, 255, 255)
 
 
 def catalogue():
-    """(aid, kind, title, description) of every album, in the file's order."""
+    """(aid, title) of every album, in the file's order."""
     albums = []
     with open(os.path.join(ROOT, CATALOGUE), encoding="utf-8") as f:
         for line in f:
             fields = line.rstrip("\n").split("\t")
             if line.startswith("#") or len(fields) != 14:
                 continue
-            albums.append((int(fields[0]), fields[1], fields[6], fields[13]))
+            albums.append((int(fields[0]), fields[6]))
     return albums
 
 
@@ -75,9 +74,9 @@ def scene(number, w, h):
     return colour
 
 
-def titled(picture, title, kind, top, size, margin, max_lines):
+def titled(picture, title, top, size, margin, max_lines):
     """The title in white, wrapped into the lines from `top` down, shrunk
-    until it fits; the kind of album in small letters under it."""
+    until it fits."""
     width = picture.width - 2 * margin
     while True:
         lines = text.wrap(title, size, width, True)
@@ -89,16 +88,13 @@ def titled(picture, title, kind, top, size, margin, max_lines):
     for line in lines:
         items.append(text.Text(line, margin, y, size, WHITE, True))
         y += size + 3
-    if kind and y + 11 <= picture.height:
-        items.append(text.Text(kind, margin, y + 9, 11, (230, 230, 230, 255)))
     return text.write(picture, items)
 
 
-def poster(aid, kind, title, horizontal):
+def poster(aid, title, horizontal):
     w, h = (172, 129) if horizontal else (120, 165)
     picture = shade(w, h, scene(aid, w, h))
-    return titled(picture, title, KIND_WORD.get(kind, ""), int(h * 0.64) + 3, 15 if horizontal else 14, 7,
-                  1 if horizontal else 2)
+    return titled(picture, title, int(h * 0.64) + 4, 15 if horizontal else 14, 7, 1 if horizontal else 2)
 
 
 def focus_picture(number):
@@ -110,9 +106,9 @@ def focus_picture(number):
 def other_pictures():
     t = {}
     albums = catalogue()
-    for aid, kind, title, _ in albums:
+    for aid, title in albums:
         for side, horizontal in (("h", True), ("v", False)):
-            t["%spictures/album/%d-%s.png" % (SERVICE_DATA, aid, side)] = partial(poster, aid, kind, title, horizontal)
+            t["%spictures/album/%d-%s.png" % (SERVICE_DATA, aid, side)] = partial(poster, aid, title, horizontal)
     for n in range(FOCUS_COUNT):
         t["%spictures/focus/%d.png" % (SERVICE_DATA, n)] = partial(focus_picture, n)
     return t
