@@ -170,8 +170,10 @@ std::vector<Video> videosOf(const Album& album)
             }
         return videos;
     }
+    // A film's one video carries the film's title; episodes are numbered.
     for (int i = 0; i < album.total; ++i)
-        videos.push_back({album.firstVid + i, i + 1, album.title + " " + std::to_string(i + 1), "2013-05-01"});
+        videos.push_back({album.firstVid + i, i + 1,
+                          album.type == 0 ? album.title : album.title + " " + std::to_string(i + 1), "2013-05-01"});
     return videos;
 }
 
