@@ -1,19 +1,21 @@
 """The sample service's posters: for every album of its catalogue
 (tools/sample-service/data/catalogue/albums.tsv) a wide and an upright
 poster with the album's title, and the wide pictures of the home page's
-focus items (the page writes their titles). Each album gets its own colours and scene from its number, so
+focus items (the page writes their titles) and the logos of the sites
+the search names as sources. Each album gets its own colours and scene from its number, so
 no two neighbours look alike:
 
   data/pictures/album/<aid>-h.png     172 x 129
   data/pictures/album/<aid>-v.png     120 x 165
   data/pictures/focus/<n>.png         798 x 330  (the focus list's items, in order)
+  data/pictures/site/<id>.png          70 x 22   (the search's source sites, with their names)
 """
 import math
 import os
 from functools import partial
 
 import text
-from paint import shade
+from paint import circle, draw, rounded, shade
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -22,6 +24,10 @@ CATALOGUE = SERVICE_DATA + "catalogue/albums.tsv"
 
 # The home page's focus list (routes/homepage.cpp) has seven items.
 FOCUS_COUNT = 7
+
+# The sites the search names as sources (kSearchSites of routes/search.cpp).
+SITES = [(1, "本站"), (11, "河流网"), (12, "桥梁视频"), (13, "灯塔"), (14, "云影"), (15, "松林"), (16, "石桥"),
+         (17, "帆影"), (18, "月台")]
 
 PALETTE = [(32, 88, 160), (168, 58, 44), (38, 126, 74), (118, 68, 158), (196, 136, 34), (22, 118, 128),
            (92, 96, 104), (150, 40, 90), (60, 120, 40), (180, 90, 30), (40, 70, 130), (130, 40, 40)]
@@ -103,6 +109,13 @@ def focus_picture(number):
     return shade(798, 330, scene(number * 11 + 5, 798, 330))
 
 
+def site_logo(number, name):
+    """A site's logo on its source button: a mark in the site's colour and its name."""
+    colour = PALETTE[number % len(PALETTE)] + (255,)
+    plate = draw(70, 22, [(rounded(2, 4, 16, 18, 3), colour), (circle(9, 11, 3), WHITE)])
+    return text.write(plate, [text.Text(name, 20, 16, 12, (70, 72, 76, 255))])
+
+
 def other_pictures():
     t = {}
     albums = catalogue()
@@ -111,6 +124,8 @@ def other_pictures():
             t["%spictures/album/%d-%s.png" % (SERVICE_DATA, aid, side)] = partial(poster, aid, title, horizontal)
     for n in range(FOCUS_COUNT):
         t["%spictures/focus/%d.png" % (SERVICE_DATA, n)] = partial(focus_picture, n)
+    for number, name in SITES:
+        t["%spictures/site/%d.png" % (SERVICE_DATA, number)] = partial(site_logo, number, name)
     return t
 
 

@@ -2,8 +2,9 @@
 // focus and sections, every channel's columns and album pages, rankings,
 // search, recommendations and related rows) name albums the service
 // answers whole: facts, posters that are pictures, episodes that play in
-// four definitions and comments. Every channel's filters are whole, and the
-// live channels play and list the programmes of the service's day.
+// four definitions and comments; the search's sites have logos. Every
+// channel's filters are whole, and the live channels play and list the
+// programmes of the service's day.
 #include "SampleService.h"
 #include "support/ScriptedHttpServer.h"
 
@@ -123,6 +124,11 @@ TEST_F(SampleCatalogue, EveryAlbumAnyPageNamesIsWholeWithPostersEpisodesAndComme
     for (const QString& key : keywords) {
         const QJsonObject exact = json("/search2/keyword/album.json?key=" + key).value("data").toObject();
         collect(exact.value("albums").toArray(), "search " + key);
+        // The logos of the sites that offer them.
+        for (const QJsonValue& album : exact.value("albums").toArray())
+            for (const QJsonValue& site : album.toObject().value("video_list").toArray())
+                if (site.toObject().contains("img"))
+                    listPictures.insert(site.toObject().value("img").toString());
         for (const QJsonValue& videosOfStar : exact.value("star").toObject().value("relate_videos").toObject())
             collect(videosOfStar.toArray(), "search star " + key);
         collect(videos("/search2/keyword/video.json?key=" + key + "&page=1&pageSize=50"), "search videos " + key);

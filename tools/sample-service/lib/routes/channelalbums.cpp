@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -129,18 +128,6 @@ SAMPLE_SERVICE_ROUTES(channelalbums)(httplib::Server& server, const sample::Cont
             body << (n ? ", " : "") << album(size_t(i));
         body << "]}}";
         res.set_content(body.str(), "application/json; charset=utf-8");
-    });
-    server.Get(R"(/pictures/album/(\d+)-(h|v)\.png)", [ctx](const httplib::Request& req, httplib::Response& res) {
-        res.set_header("Connection", "close");
-        std::ifstream file(ctx->dataDir + "/pictures/album/" + req.matches[1].str() + "-" + req.matches[2].str() + ".png",
-                           std::ios::binary);
-        std::ostringstream picture;
-        picture << file.rdbuf();
-        if (!file || picture.str().empty()) {
-            res.status = 404;
-            return;
-        }
-        res.set_content(picture.str(), "image/png");
     });
     server.Get(R"(/pictures/album/(\d+)-(h|v)\.bmp)", [](const httplib::Request& req, httplib::Response& res) {
         res.set_header("Connection", "close");

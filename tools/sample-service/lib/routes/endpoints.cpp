@@ -185,10 +185,6 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
         res.set_content(sample::search::outsidePlayInfo(std::atoi(req.matches[1].str().c_str()), ctx->baseUrl),
                         "application/json; charset=utf-8");
     });
-    server.Get(R"(/pictures/site/(\d+)\.bmp)", [](const httplib::Request& req, httplib::Response& res) {
-        res.set_header("Connection", "close");
-        res.set_content(sample::search::siteLogo(std::atoi(req.matches[1].str().c_str())), "image/bmp");
-    });
     server.Get(R"(/mobile_user/push/uploadtoken\.json)", [](const httplib::Request& req, httplib::Response& res) {
         record(req);
         res.set_header("Connection", "close");

@@ -237,16 +237,6 @@ SAMPLE_SERVICE_ROUTES(homepage)(httplib::Server& server, const sample::Context& 
         res.set_header("Connection", "close");
         res.set_content(homeFocusPicture(std::atoi(req.matches[1].str().c_str())), "image/bmp");
     });
-    // The focus items' wide pictures with their titles, drawn by scripts/pictures.
-    server.Get(R"(/pictures/focus/(\d+)\.png)", [ctx](const httplib::Request& req, httplib::Response& res) {
-        res.set_header("Connection", "close");
-        const std::string picture = homeReadFile(ctx->dataDir + "/pictures/focus/" + req.matches[1].str() + ".png");
-        if (picture.empty()) {
-            res.status = 404;
-            return;
-        }
-        res.set_content(picture, "image/png");
-    });
     server.Get(R"(/pictures/theme/(\d+)\.bmp)", [](const httplib::Request& req, httplib::Response& res) {
         res.set_header("Connection", "close");
         res.set_content(homeThemePicture(std::atoi(req.matches[1].str().c_str())), "image/bmp");

@@ -54,7 +54,7 @@ std::string searchSource(const std::string& baseUrl, const SearchSite& site, int
 {
     std::ostringstream out;
     out << "{\"id\": " << site.id << ", \"domain\": " << searchQuoted(site.domain) << ", \"name\": "
-        << searchQuoted(site.name) << ", \"img\": " << searchQuoted(baseUrl + "/pictures/site/" + std::to_string(site.id) + ".bmp")
+        << searchQuoted(site.name) << ", \"img\": " << searchQuoted(baseUrl + "/pictures/site/" + std::to_string(site.id) + ".png")
         << ", \"list\": [{\"vid\": " << vid << ", \"tv_name\": \"1\", \"url_html5\": "
         << searchQuoted(baseUrl + "/web/echo?site=" + site.domain) << "}]}";
     return out.str();
@@ -151,18 +151,6 @@ bool takeVideoSearchFailure()
         if (g_videoSearchFailures.compare_exchange_weak(left, left - 1))
             return true;
     return false;
-}
-
-std::string siteLogo(int siteId)
-{
-    const int hue = (siteId * 47) % 180;
-    return sample::pictures::bitmap(70, 22, [hue](int x, int y, uint8_t* rgb) {
-        const bool mark = x > 4 && x < 18 && y > 4 && y < 18;
-        const bool bar = x > 24 && x < 64 && y > 8 && y < 14;
-        rgb[0] = uint8_t(mark || bar ? 40 + hue : 250);
-        rgb[1] = uint8_t(mark || bar ? 200 - hue : 250);
-        rgb[2] = uint8_t(mark || bar ? 120 : 250);
-    });
 }
 
 } // namespace sample::search
