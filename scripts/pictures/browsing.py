@@ -29,6 +29,7 @@ pictures are their caps plus one pixel):
 """
 from functools import partial
 
+from header_bar import logo_picture
 from paint import circle, draw, full, polygon, rect, rounded, shade, vertical
 
 WHITE = (255, 255, 255, 255)
@@ -44,13 +45,7 @@ def strip_background(x, y):
 
 def logo():
     grey = (190, 192, 196, 255)
-    return draw(239, 60, [
-        (rounded(0, 6, 48, 54, 10), grey),
-        (polygon([(18, 18), (18, 42), (36, 30)]), WHITE),
-        (rounded(60, 14, 230, 24, 4), grey),
-        (rounded(60, 30, 190, 38, 4), grey),
-        (rounded(60, 44, 150, 50, 3), grey),
-    ])
+    return logo_picture(239, 60, grey, (176, 178, 182, 255))
 
 
 def default_poster():

@@ -1,10 +1,13 @@
 """The pictures of the cover flow, the overlay hint, the first-run guide
 page and the intro view. Plain 1x PNGs whose pixel sizes are
-the point sizes the views use. Whole-pixel canvas drawings."""
+the point sizes the views use. Whole-pixel canvas drawings; the hint's
+bubble is sampled shapes; the hint, the guide's card and its enter button
+carry their words."""
 import math
 from functools import partial
 
-from paint import Canvas
+import text
+from paint import Canvas, draw, polygon, rounded
 
 
 def ring(size, width, colour, gap_from, gap_to):
@@ -80,11 +83,31 @@ def close_button(size, colour):
 
 
 def hint():
-    c = Canvas(260, 90, (255, 255, 255, 235))
-    c.frame(0, 0, 260, 90, 3, (230, 90, 30, 255))
-    c.rect(20, 30, 220, 6, (230, 90, 30, 255))
-    c.rect(20, 50, 160, 6, (150, 152, 156, 255))
-    return c.picture()
+    """The first-run hint over the offline-cache button: it is centred on a
+    point left of and above the button, so a speech bubble with the
+    sentence points down to the right, where the button is."""
+    orange, ink = (230, 90, 30, 255), (70, 72, 76, 255)
+    bubble = [(rounded(0, 0, 222, 70, 10), orange), (rounded(3, 3, 219, 67, 8), (255, 255, 255, 240)),
+              (polygon([(170, 64), (206, 64), (236, 88)]), orange),
+              (polygon([(176, 66), (200, 66), (226, 84)]), (255, 255, 255, 240))]
+    picture = draw(260, 90, bubble)
+    return text.write(picture, [text.Text("离线缓存的视频都在这里", 16, 30, 16, orange, True),
+                                text.Text("没有网络也能随时观看", 16, 54, 14, ink)])
+
+
+def welcome_card():
+    """The first-run guide's card: a welcome with the product's name and what it offers."""
+    card = page(420, 260, (250, 250, 250), (220, 226, 235), (30, 30, 360, 20, (230, 90, 30, 255)))
+    ink, grey = (60, 62, 66, 255), (110, 112, 118, 255)
+    return text.write(card, [text.Text("欢迎使用Quma视频", 210, 110, 30, ink, True, "centre"),
+                             text.Text("电影、电视剧、综艺、动漫和直播，一个都不少", 210, 160, 17, grey, False, "centre"),
+                             text.Text("喜欢的视频缓存下来，没有网络也能看", 210, 192, 17, grey, False, "centre")])
+
+
+def enter_button():
+    """The guide's enter button, its words on it."""
+    button = page(111, 63, (240, 120, 50), (210, 80, 20))
+    return text.write(button, [text.Text("立即体验", 55, 38, 20, (255, 255, 255, 255), True, "centre")])
 
 
 def plain_frame(w, h, thickness, colour):
@@ -113,8 +136,8 @@ def pictures():
     # overlay hint and first-run guide
     t["Guide-Cache.png"] = hint
     t["guide3-1.png"] = partial(page, 1024, 748, (30, 60, 110), (10, 20, 40))
-    t["guide3-2.png"] = partial(page, 420, 260, (250, 250, 250), (220, 226, 235), (30, 30, 360, 20, (230, 90, 30, 255)))
-    t["guide3-3.png"] = partial(page, 111, 63, (240, 120, 50), (210, 80, 20))
+    t["guide3-2.png"] = welcome_card
+    t["guide3-3.png"] = enter_button
     t["guide1-1.png"] = partial(page, 1024, 748, (40, 70, 60), (15, 30, 25))
     t["guide1-2.png"] = partial(page, 400, 300, (235, 240, 236), (210, 220, 214))
     t["guide1-3.png"] = partial(ring, 160, 14, (230, 90, 30), 80, 100)

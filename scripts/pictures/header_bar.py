@@ -20,6 +20,7 @@ sizes in points the views use:
 """
 from functools import partial
 
+import text
 from paint import circle, draw, full, polygon, rect, ring, rounded, segment, vertical
 
 WHITE = (255, 255, 255, 255)
@@ -35,17 +36,26 @@ def bar_backgrounds(t):
                                          (rect(0, 54, 3, 55), (190, 180, 168, 255)), (rect(0, 55, 3, 56), WHITE)])
 
 
-def logo(t, name, w, h, badge, stripe):
+PRODUCT = "Quma视频"
+
+
+def logo_picture(w, h, badge, ink):
+    """The round badge with its play sign, and the product's name beside it
+    in the largest bold size that fits the rest of the width."""
     r = h * 0.42
     cx, cy = r + 2, h / 2
     play = polygon([(cx - r * 0.35, cy - r * 0.5), (cx - r * 0.35, cy + r * 0.5), (cx + r * 0.55, cy)])
-    shapes = [(circle(cx, cy, r), badge), (play, WHITE)]
-    # Three bars of different lengths stand for the name beside the badge.
-    x0 = cx + r + 10
-    for i, length in enumerate((0.95, 0.7, 0.45)):
-        y = h * (0.26 + 0.2 * i)
-        shapes.append((rounded(x0, y, x0 + (w - x0 - 4) * length, y + h * 0.11, h * 0.05), stripe))
-    t[name] = partial(draw, w, h, shapes)
+    picture = draw(w, h, [(circle(cx, cy, r), badge), (play, WHITE)])
+    x0 = round(cx + r + h * 0.2)
+    size = round(h * 0.6)
+    while size > 8 and text.measure(PRODUCT, size, True) > w - x0 - 2:
+        size -= 1
+    # The baseline a little below the middle centres the capitals and the Chinese characters.
+    return text.write(picture, [text.Text(PRODUCT, x0, round(cy + size * 0.36), size, ink, True)])
+
+
+def logo(t, name, w, h, badge, ink):
+    t[name] = partial(logo_picture, w, h, badge, ink)
 
 
 def icons(t):
@@ -81,13 +91,17 @@ def contest_entry(t):
                               ("RurodAvuvu-Bg-Highlight.png", (220, 221, 224, 255), (200, 201, 205, 255))):
         t[name] = partial(draw, 25, 47, [(rounded(0, 0, 25, 47, 6), (184, 186, 190, 255)),
                             (rounded(1, 1, 24, 46, 5), vertical(top, bottom, 47))])
-    t["RurodAvuvu-New.png"] = partial(draw, 28, 15, [(rounded(0, 0, 28, 15, 7), RED), (circle(8, 7.5, 2), WHITE),
-                                        (circle(14, 7.5, 2), WHITE), (circle(20, 7.5, 2), WHITE)])
+    t["RurodAvuvu-New.png"] = new_mark
+
+
+def new_mark():
+    """The contest entry's "new" mark: the word in a red pill."""
+    return text.write(draw(28, 15, [(rounded(0, 0, 28, 15, 7), RED)]), [text.Text("NEW", 14, 11, 9, WHITE, True, "centre")])
 
 
 def list_pictures(t):
     t["Bg.png"] = partial(draw, 4, 4, [(full(4, 4), (238, 239, 241, 255))])
-    logo(t, "Default-Logo.png", 120, 34, (190, 192, 196, 255), (204, 206, 210, 255))
+    logo(t, "Default-Logo.png", 120, 34, (190, 192, 196, 255), (178, 180, 184, 255))
     t["bottom-Mask.png"] = partial(draw, 4, 28, [(full(4, 28), lambda x, y: (238, 239, 241, round(255 * (y / 28) ** 1.5)))])
     arrow = polygon([(7, 0.5), (13, 0.5), (13, 18), (19.5, 18), (10, 29.5), (0.5, 18), (7, 18)])
     t["blueArrow.png"] = partial(draw, 20, 30, [(arrow, (96, 132, 178, 255))])

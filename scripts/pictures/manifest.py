@@ -29,6 +29,7 @@ import player_board
 import player_controls
 import player_side
 import posters
+import sample_posters
 import search_results
 import shell
 import tab_bar
@@ -40,7 +41,7 @@ import web
 import wireless_share
 
 ENTRIES = (account_page, adverts, browsing, channel_icons, contest, detail_page, detail_tools, download_page, downloads, episode_lists, guidance, header_bar, home, info_comments, login, personal_centre, play_history, player_board,
-           player_controls, player_side, posters, search_results, shell, tab_bar, uploads, user_centre, utility, views, web,
+           player_controls, player_side, posters, sample_posters, search_results, shell, tab_bar, uploads, user_centre, utility, views, web,
            wireless_share)
 RESOURCES = "resources/"
 

@@ -109,7 +109,7 @@ def menu(t):
 
 def logos_and_button(t):
     logo(t, "MyspaceAbout-Logo.png", 254, 63, RED, (90, 92, 96, 255))
-    logo(t, "Myspace-Logo.png", 237, 59, (170, 172, 176, 255), (190, 192, 196, 255))
+    logo(t, "Myspace-Logo.png", 237, 59, (170, 172, 176, 255), (160, 162, 166, 255))
     t["Myspace-BtnLogin.png"] = partial(draw, 127, 48, [
         (rounded(0, 0, 127, 48, 9), (160, 30, 26, 255)),
         (rounded(1, 1, 126, 47, 8), vertical((226, 76, 66, 255), (186, 40, 34, 255), 48))])

@@ -11,6 +11,8 @@ loading background. Flat shapes at 1x, in the sizes the views use:
 """
 from functools import partial
 
+import text
+from header_bar import PRODUCT
 from paint import circle, draw, polygon, rect, ring, rounded, star
 
 GREY = (150, 150, 150, 255)
@@ -22,6 +24,14 @@ DIM = (80, 80, 80, 255)
 def download(colour):
     return [(ring(21, 21, 19, 17), colour), (rect(19, 9, 23, 24), colour),
             (polygon([(12, 21), (30, 21), (21, 31)]), colour)]
+
+
+
+def loading_plate():
+    """The plate behind the player's loading spinner: a play sign over the product's name."""
+    plate = draw(160, 90, [(rounded(20, 10, 140, 80, 14), (45, 45, 45, 255)),
+                           (polygon([(69, 18), (93, 32), (69, 46)]), (90, 90, 90, 255))])
+    return text.write(plate, [text.Text(PRODUCT, 80, 68, 15, (120, 120, 120, 255), True, "centre")])
 
 
 def pictures():
@@ -49,7 +59,5 @@ def pictures():
         (polygon([(8, 14), (30, 30), (8, 46)]), WHITE), (polygon([(30, 14), (52, 30), (30, 46)]), WHITE)])
     t["QMVideoPlayerViewController_icon_fast_backword.png"] = partial(draw, 60, 60, [
         (polygon([(52, 14), (30, 30), (52, 46)]), WHITE), (polygon([(30, 14), (8, 30), (30, 46)]), WHITE)])
-    t["QMPlayerLoadingView_bg_iPad.png"] = partial(draw, 160, 90, [
-        (rounded(20, 10, 140, 80, 14), (45, 45, 45, 255)),
-        (polygon([(68, 27), (98, 45), (68, 63)]), (90, 90, 90, 255))])
+    t["QMPlayerLoadingView_bg_iPad.png"] = loading_plate
     return t

@@ -3,6 +3,7 @@ check boxes, separators and rank marks. Plain 1x PNGs; their sizes in pixels
 are the sizes in points the views use."""
 from functools import partial
 
+import text
 from paint import Canvas
 
 
@@ -52,15 +53,17 @@ def highlight(w, h):
     return c.picture()
 
 
-def corner(colour, w=45, h=46, mark=None):
+def corner(colour, w=45, h=46, word=None):
+    """A triangle over the poster's top left corner, with a short word in it."""
     c = Canvas(w, h)
     for y in range(h):
         for x in range(w):
             if x + y < 40:
                 c.put(x, y, colour + (235,))
-    if mark:
-        c.rect(7, 7, 12, 12, mark + (255,))
-    return c.picture()
+    picture = c.picture()
+    if word:
+        picture = text.write(picture, [text.Text(word, 12, 17, 10, (255, 255, 255, 255), True, "centre")])
+    return picture
 
 
 def checkbox(selected):
@@ -124,8 +127,8 @@ def pictures():
     t["video_highlight_horizontal.png"] = partial(highlight, 188, 145)
     t["video_highlight_vertical.png"] = partial(highlight, 136, 180)
     t["Post-Conner.png"] = partial(corner, (40, 130, 220))
-    t["Post-VipConner.png"] = partial(corner, (214, 164, 40), mark=(255, 236, 160))
-    t["Myspace-NewConner.png"] = partial(corner, (220, 50, 50), mark=(255, 255, 255))
+    t["Post-VipConner.png"] = partial(corner, (214, 164, 40), word="VIP")
+    t["Myspace-NewConner.png"] = partial(corner, (220, 50, 50), word="新")
     t["Checkbox2-Selected.png"] = partial(checkbox, True)
     t["Checkbox2-Normal.png"] = partial(checkbox, False)
     t["Home-TitleLine.png"] = partial(line, 5, 20, (230, 90, 30))

@@ -7,12 +7,13 @@
   Search－ArtistVideoList-Bg.png      60 x 80  (the light panel under a person's videos)
   Search－Btn-Source－Normal.png       84 x 34  (a site button)
   Search－Btn-Source－Selected.png     84 x 34  (the chosen site's button, blue rim)
-  Search-ThirdPartView-More-Btn.png   80 x 30  (three dots and a chevron: more sites)
+  Search-ThirdPartView-More-Btn.png   80 x 30  ("更多" and a chevron: more sites)
   DetailsPageTV-Time-Icon-drop-Normal.png    8 x 8 (a grey page dot)
   DetailsPageTV-Time-Icon-drop-Selected.png  8 x 8 (a blue page dot)
 """
 from functools import partial
 
+import text
 from paint import circle, draw, rect, rounded, segment
 
 GREY = (150, 152, 156, 255)
@@ -46,10 +47,11 @@ def source_button(rim, width=1):
 
 
 def more_button():
-    dots = [(circle(x, 15, 2.2), GREY) for x in (24, 32, 40)]
-    chevron = [(segment(50, 12, 55, 18, 2.2), GREY), (segment(55, 18, 60, 12, 2.2), GREY)]
-    return partial(draw, 80, 30, [(rounded(0, 0, 80, 30, 5), (205, 208, 213, 255)),
-                                  (rounded(1, 1, 79, 29, 4), (250, 250, 251, 255))] + dots + chevron)
+    """The button has no title of its own: the word and a chevron are its picture."""
+    chevron = [(segment(52, 12, 57, 18, 2.2), GREY), (segment(57, 18, 62, 12, 2.2), GREY)]
+    plate = draw(80, 30, [(rounded(0, 0, 80, 30, 5), (205, 208, 213, 255)),
+                          (rounded(1, 1, 79, 29, 4), (250, 250, 251, 255))] + chevron)
+    return text.write(plate, [text.Text("更多", 18, 20, 14, (110, 112, 116, 255))])
 
 
 def pictures():
@@ -62,7 +64,7 @@ def pictures():
                                                                     (rounded(1, 1, 59, 79, 5), (244, 245, 247, 255))])
     t["Search\uff0dBtn-Source\uff0dNormal.png"] = source_button((205, 208, 213, 255))
     t["Search\uff0dBtn-Source\uff0dSelected.png"] = source_button(BLUE, 2)
-    t["Search-ThirdPartView-More-Btn.png"] = more_button()
+    t["Search-ThirdPartView-More-Btn.png"] = more_button
     t["DetailsPageTV-Time-Icon-drop-Normal.png"] = partial(draw, 8, 8, [(circle(4, 4, 3.5), (185, 187, 191, 255))])
     t["DetailsPageTV-Time-Icon-drop-Selected.png"] = partial(draw, 8, 8, [(circle(4, 4, 3.5), BLUE)])
     return t

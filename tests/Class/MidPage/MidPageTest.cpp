@@ -281,7 +281,7 @@ TEST_F(MidPageTest, ASingleVideoOfAnAlbumAsksTheInformationFirstAndItsFiguresAft
     EXPECT_EQ(hits("/video/info/100101.json"), 1);
     EXPECT_EQ(hits("/set/info2/1001.json"), 1);
     ASSERT_TRUE(runUntil([&] { return hits("/set/info_new.json") == 1; }, 5000));
-    EXPECT_EQ(topPage()->headerTitle(), QStringLiteral("Ferry Lanterns 1"));
+    EXPECT_EQ(topPage()->headerTitle(), QStringLiteral("Ferry Lanterns"));
 }
 
 // The episode list's slot: a maker installed for it puts the list at the top

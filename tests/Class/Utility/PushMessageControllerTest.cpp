@@ -123,7 +123,7 @@ TEST_F(PushMessageControllerTest, LiveChannelTakesOnlyItsOwnAnswer)
     EXPECT_TRUE(pages->log.at(1).endsWith("cid=9002 type=36 source=")) << pages->log.at(1).toStdString();
     ASSERT_TRUE(controller->apnsLiveVideoItem());
     EXPECT_EQ(controller->apnsLiveVideoItem()->tvId, 11);
-    EXPECT_EQ(controller->apnsLiveVideoItem()->now, "Evening News");
+    EXPECT_EQ(controller->apnsLiveVideoItem()->now, "晚间新闻");
     EXPECT_EQ(controller->liveRequestID(), 0);
     EXPECT_TRUE(fedBack("601"));
     EXPECT_EQ(sample::endpoints::lastRequest("/LiveDetail.json").params.find("tvId")->second, "11");

@@ -85,10 +85,12 @@ TEST_F(ChannelData, FirstRunRefreshesFromTheBuiltInListToIconsColumnsAndFiltersA
     EXPECT_FALSE(manager().isFirstLoad());
     manager().waitUntilSaved();
 
+    // The service's list holds the channels of the built-in one.
     const ChannelList channels = manager().heldChannelList();
-    ASSERT_EQ(channels.size(), 3);
+    ASSERT_EQ(channels.size(), 7);
     EXPECT_EQ(channels[0]->channelID, "0");
     EXPECT_EQ(channels[1]->channelID, "100");
+    EXPECT_EQ(channels[6]->channelID, "9002");
     ASSERT_EQ(channels[1]->topicList.size(), 2);
     EXPECT_EQ(channels[1]->topicList[0]->topicLayout, "4");
     EXPECT_EQ(channels[1]->topicList[1]->topicLayout, "3");
@@ -100,19 +102,19 @@ TEST_F(ChannelData, FirstRunRefreshesFromTheBuiltInListToIconsColumnsAndFiltersA
     EXPECT_EQ(channels[1]->filterItems[0]->filterValue, "area");
     EXPECT_EQ(channels[1]->filterItems[1]->filterValue, "cat");
     EXPECT_EQ(channels[1]->recomFilterItems.size(), 12);
-    // Channel 101 has no filter address: one filter request in all.
-    EXPECT_EQ(hits("/mobile/category/list.json"), 1);
-    EXPECT_EQ(hits("/mobile/column/list.json"), 3);
+    // The home and live channels have no filter address: five filter requests in all.
+    EXPECT_EQ(hits("/mobile/category/list.json"), 5);
+    EXPECT_EQ(hits("/mobile/column/list.json"), 7);
 
     // First run: only the home channel's columns are announced, filters are not,
     // every newly downloaded icon is, and the list once at the end.
     EXPECT_EQ(posted[kNotificationChannelTopicInfoUpdate], std::vector<const void*>{channels[0].get()});
     EXPECT_EQ(count(kNotificaitonChannelFilterInfoUpdate), 0);
-    EXPECT_EQ(count(kNotificationChannelImageUpdate), 3);
+    EXPECT_EQ(count(kNotificationChannelImageUpdate), 7);
     EXPECT_EQ(count(kNotificationChannelBasicInfoUpdate), 1);
 
     const QVariantList saved = savedList();
-    ASSERT_EQ(saved.size(), 3);
+    ASSERT_EQ(saved.size(), 7);
     EXPECT_EQ(saved[1].toMap().value("cateCode"), QVariant("100"));
     EXPECT_EQ(saved[1].toMap().value("topics").toList().size(), 2);
     EXPECT_EQ(saved[1].toMap().value("sort").toMap().value("cateAlias"), QVariant("o"));
@@ -127,7 +129,7 @@ TEST_F(ChannelData, FirstRunRefreshesFromTheBuiltInListToIconsColumnsAndFiltersA
     EXPECT_EQ(posted[kNotificationChannelTopicInfoUpdate].back(), channels[1].get());
     EXPECT_EQ(posted[kNotificaitonChannelFilterInfoUpdate], std::vector<const void*>{channels[1].get()});
     EXPECT_EQ(channels[1]->filterItems.size(), 2);
-    EXPECT_EQ(hits("/mobile/column/list.json"), 4);
+    EXPECT_EQ(hits("/mobile/column/list.json"), 8);
 
     // A later refresh: icons answered as not modified announce nothing.
     manager().waitUntilSaved();

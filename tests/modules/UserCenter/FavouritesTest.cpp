@@ -243,8 +243,8 @@ TEST_F(FavouritesTest, ListedRecordsOfTheCatalogueCarryTitlesAndPictures)
     EXPECT_FALSE(episode->isCategoryItem);
     EXPECT_EQ(episode->albumTitle, QStringLiteral("渡口人家"));
     EXPECT_EQ(episode->videoTitle, QStringLiteral("渡口人家 1"));
-    EXPECT_TRUE(episode->pictureURL.endsWith("/pictures/album/600101-h.bmp")) << episode->pictureURL.toStdString();
-    EXPECT_TRUE(episode->verPictureURL.endsWith("/pictures/album/6001-v.bmp"));
+    EXPECT_TRUE(episode->pictureURL.endsWith("/pictures/album/6001-h.png")) << episode->pictureURL.toStdString();
+    EXPECT_TRUE(episode->verPictureURL.endsWith("/pictures/album/6001-v.png"));
     EXPECT_EQ(episode->currentTipNum, 12);
     EXPECT_EQ(episode->totalTipNum, 20);
     const auto tile = episode->convertToVideoAlbum();
@@ -254,7 +254,7 @@ TEST_F(FavouritesTest, ListedRecordsOfTheCatalogueCarryTitlesAndPictures)
 
     EXPECT_TRUE(series->isCategoryItem);
     EXPECT_EQ(series->albumTitle, QStringLiteral("Mossy Ford"));
-    EXPECT_TRUE(series->pictureURL.endsWith("/pictures/album/2001-h.bmp"));
+    EXPECT_TRUE(series->pictureURL.endsWith("/pictures/album/2001-h.png"));
     EXPECT_EQ(series->convertToVideoAlbum()->albumInfo->displayTitle(), QStringLiteral("Mossy Ford"));
 }
 
@@ -371,9 +371,9 @@ TEST_F(FavouritesTest, ASubscribedAlbumOfTheCatalogueIsListedWithItsTitleAndPict
     EXPECT_EQ(series->albumInfo->cid, 2);
     EXPECT_EQ(series->albumInfo->videoTotalCount, 100);
     EXPECT_EQ(series->albumInfo->displayTitle(), QStringLiteral("Mossy Ford"));
-    EXPECT_TRUE(series->albumInfo->bigHorImageUrl.endsWith("/pictures/album/2001-h.bmp"))
+    EXPECT_TRUE(series->albumInfo->bigHorImageUrl.endsWith("/pictures/album/2001-h.png"))
         << series->albumInfo->bigHorImageUrl.toStdString();
-    EXPECT_TRUE(series->albumInfo->bigVerImageUrl.endsWith("/pictures/album/2001-v.bmp"));
+    EXPECT_TRUE(series->albumInfo->bigVerImageUrl.endsWith("/pictures/album/2001-v.png"));
 }
 
 TEST_F(FavouritesTest, SubscriptionsListNewsAndIdLists)

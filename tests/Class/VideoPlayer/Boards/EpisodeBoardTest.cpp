@@ -53,7 +53,7 @@ TEST_F(EpisodeBoard, OpensAtThePlayingPageAndPagesUpAndDown)
     ASSERT_TRUE(marked);
     EXPECT_TRUE(marked->isMarked());
     EXPECT_EQ(marked->titleLabel()->text(), QStringLiteral("第45集"));
-    EXPECT_EQ(marked->posterURL(), base() + "/pictures/album/300145-h.bmp");
+    EXPECT_EQ(marked->posterURL(), base() + "/pictures/album/2002-h.png");
     ASSERT_TRUE(runUntil([&] { return showsPoster(cellAt(table, 14)); }));
 
     // Pulled past the top: the first page goes in above.

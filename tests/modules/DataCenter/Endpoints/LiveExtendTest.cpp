@@ -82,7 +82,7 @@ TEST_F(LiveEndpoints, ChannelsAndGuideFromTheService)
     EXPECT_EQ(news->stringTime, " 19:00");
     EXPECT_EQ(news->stringDate, "2013-05-06 19:00:00");
     EXPECT_EQ(news->intDate, 1367791200 + 13 * 3600); // the service's clock, whatever the device's zone
-    EXPECT_EQ(news->soon, "Weather");
+    EXPECT_EQ(news->soon, "天气预报");
     EXPECT_EQ(news->soonTime, "19:30");
 }
 

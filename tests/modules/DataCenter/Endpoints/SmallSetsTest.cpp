@@ -147,7 +147,10 @@ TEST_F(SmallSets, RankingsInFlightTogetherKeepTheirOwnVideoType)
         for (const auto& album : byType.value(type))
             EXPECT_EQ(album->cid(), type);
     }
-    const auto first = byType.value(1).first();
+    // Each type has a list of its own: the series of the day begin with "Mossy Ford".
+    EXPECT_EQ(byType.value(1).first()->aid, 5015);
+    EXPECT_EQ(byType.value(16).first()->aid, 5012);
+    const auto first = byType.value(2).first();
     EXPECT_EQ(first->aid, 2001);
     ASSERT_TRUE(first->albumInfo);
     EXPECT_EQ(first->albumInfo->videoTotalCount, 100);

@@ -139,7 +139,7 @@ TEST_F(Album, Figures)
     ASSERT_TRUE(runUntil([&] { return ok; }));
     EXPECT_EQ(figures.playCount, 20017);
     EXPECT_EQ(figures.commentCount, 300);
-    EXPECT_FLOAT_EQ(figures.score, 8.5f);
+    EXPECT_FLOAT_EQ(figures.score, 8.4f); // the catalogue's score of the album
     EXPECT_EQ(hits("/set/info_new.json"), 1);
 
     bool answeredAgain = false;

@@ -1,8 +1,11 @@
 // Albums of the open API: album information, pages of an album's videos,
 // variety-show months, one video's information and play information, and
-// the usage figures of albums. The catalogue is generated:
+// the usage figures of albums. The catalogue (data/catalogue/albums.tsv)
+// gives every album its kind, episodes and facts; a few albums behave in
+// ways the tests rely on:
 //   1001  a film (one video, vid 100101)
-//   1002  a film collection of three (vids 100201-100203)
+//   1002  a film collection of three (vids 100201-100203), answered in the
+//         wrapped form
 //   2001  a TV series of 100 episodes (vid 200100 + episode)
 //   7001  a variety show, four shows a month in 2012-11, 2012-12 and
 //         2013-01 to 2013-05 (aired on the 6th, 13th, 20th and 27th)
@@ -12,8 +15,9 @@
 //         with status 500 (vid 300300 + episode)
 //   6001  the service's own album the search finds for its keyword, a TV
 //         series still airing: 12 of its 20 episodes (vid 600100 + episode)
-// Play addresses point at the service's own media (routes/media.cpp); each
-// video's picture is a poster of the service's picture route.
+//   5000 and up: the channel shelf, films and series (vid aid * 100 + episode)
+// Play addresses point at the service's own media (routes/media.cpp); the
+// pictures are the album's posters of the service's picture route.
 // Answers have the service's shape {"status": 200, "data": ...}.
 #include "routes/albums.h"
 #include "routes/downloads.h"
@@ -23,6 +27,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -65,20 +70,63 @@ struct Album {
     bool variety;
     bool fee;
     int failFromPage; // 1-based page from which page requests fail; 0 never
+    std::string director, actors, year, area, categories, score, description;
 };
+
+std::vector<std::string> fieldsOf(const std::string& line)
+{
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', from)) {
+        fields.push_back(line.substr(from, tab - from));
+        from = tab + 1;
+    }
+    fields.push_back(line.substr(from));
+    return fields;
+}
+
+// The albums of the catalogue file, in its order; lines that are not whole
+// albums are left out.
+std::vector<Album> readCatalogue(const std::string& path)
+{
+    std::vector<Album> albums;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto f = fieldsOf(line);
+        if (f.size() != 14)
+            continue;
+        Album a;
+        try {
+            a.aid = std::stoi(f[0]);
+            a.cid = std::stoi(f[2]);
+            a.firstVid = std::stoi(f[4]);
+            a.total = std::stoi(f[5]);
+        } catch (...) {
+            continue;
+        }
+        a.type = f[1] == "film" ? 0 : 1;
+        a.variety = f[1] == "variety";
+        a.cateCode = f[3];
+        a.title = f[6];
+        a.fee = a.aid == 2003;
+        a.failFromPage = a.aid == 2004 ? 2 : 0;
+        a.director = f[7];
+        a.actors = f[8];
+        a.year = f[9];
+        a.area = f[10];
+        a.categories = f[11];
+        a.score = f[12];
+        a.description = f[13];
+        albums.push_back(std::move(a));
+    }
+    return albums;
+}
 
 const std::vector<Album>& catalogue()
 {
-    static const std::vector<Album> albums = {
-        {1001, 1, 0, "Ferry Lanterns", "100;101", 1, 100101, false, false, 0},
-        {1002, 1, 1, "The Lantern Trilogy", "100;102", 3, 100201, false, false, 0},
-        {2001, 2, 1, "Mossy Ford", "101;102", 100, 200101, false, false, 0},
-        {7001, 7, 1, "Saturday Stage", "106", 28, 0, true, false, 0},
-        {2002, 2, 1, "Harbour Watch", "101;103", 90, 300101, false, false, 0},
-        {2003, 2, 1, "Golden Hall", "101;104", 3, 300201, false, true, 0},
-        {2004, 2, 1, "Broken Bridge", "101;105", 90, 300301, false, false, 2},
-        {6001, 2, 1, "渡口人家", "101;102", 12, 600101, false, false, 0},
-    };
+    static const std::vector<Album> albums = readCatalogue(sample::SampleService::defaultDataDir() + "/catalogue/albums.tsv");
     return albums;
 }
 
@@ -122,8 +170,10 @@ std::vector<Video> videosOf(const Album& album)
             }
         return videos;
     }
+    // A film's one video carries the film's title; episodes are numbered.
     for (int i = 0; i < album.total; ++i)
-        videos.push_back({album.firstVid + i, i + 1, album.title + " " + std::to_string(i + 1), "2013-05-01"});
+        videos.push_back({album.firstVid + i, i + 1,
+                          album.type == 0 ? album.title : album.title + " " + std::to_string(i + 1), "2013-05-01"});
     return videos;
 }
 
@@ -147,7 +197,7 @@ std::string videoJson(const Album& album, const Video& v, const std::string& bas
         << ",\"url_nor\":" << quoted(stream + "/nor.m3u8") << ",\"url_high\":" << quoted(stream + "/high.m3u8")
         << ",\"url_super\":" << quoted(stream + "/super.m3u8") << ",\"url_ori\":" << quoted(stream + "/ori.m3u8")
         << ",\"fee\":" << (album.fee ? 1 : 0)
-        << ",\"video_big_pic\":" << quoted(base + "/pictures/album/" + std::to_string(v.vid) + "-h.bmp")
+        << ",\"video_big_pic\":" << quoted(posterUrl(base, album.aid, true))
         << ",\"downloadurl\":" << quoted(stream + "/whole.mp4") << ",\"vcount\":" << album.total << "}";
     return out.str();
 }
@@ -158,14 +208,14 @@ int plannedEpisodes(const Album& album)
     return album.aid == 6001 ? 20 : album.total;
 }
 
-std::string albumJson(const Album& album)
+std::string albumJson(const Album& album, const std::string& base)
 {
     std::ostringstream out;
     out << "{\"sid\":" << album.aid << ",\"cid\":" << album.cid << ",\"type\":" << album.type
         << ",\"albumTitle\":" << quoted(album.title) << ",\"tv_name\":" << quoted(album.title)
         << ",\"cateCode\":" << quoted(album.cateCode) << ",\"totalSet\":" << plannedEpisodes(album)
         << ",\"vcount\":" << album.total << ",\"update\":" << album.total << ",\"fee\":" << (album.fee ? 1 : 0)
-        << ",\"tv_score\":8.5,\"director\":\"Lin Bo\",\"main_actor\":\"Zhou Min\",\"tv_desc\":\"A sample album.\"";
+        << albumFacts(album.aid, base);
     if (album.type == 0)
         out << ",\"vid\":" << album.firstVid;
     if (album.variety) {
@@ -259,6 +309,39 @@ std::pair<int, int> catalogueAlbumNamed(const std::string& title)
     return {0, 0};
 }
 
+const std::vector<ShelfAlbum>& shelf()
+{
+    static const std::vector<ShelfAlbum> albums = [] {
+        std::vector<ShelfAlbum> out;
+        for (const Album& a : catalogue())
+            if (a.aid >= 5000 && a.aid < 6000)
+                out.push_back({a.aid, a.firstVid, a.cid, a.title,
+                               a.type == 0 ? std::string("高清") : "更新至" + std::to_string(a.total) + "集"});
+        return out;
+    }();
+    return albums;
+}
+
+std::string posterUrl(const std::string& baseUrl, int aid, bool horizontal)
+{
+    return baseUrl + "/pictures/album/" + std::to_string(aid) + (horizontal ? "-h.png" : "-v.png");
+}
+
+std::string albumFacts(int aid, const std::string& baseUrl)
+{
+    const Album* a = findAlbum(aid);
+    if (!a)
+        return {};
+    std::ostringstream out;
+    out << ",\"director\":" << quoted(a->director) << ",\"main_actor\":" << quoted(a->actors)
+        << ",\"actor\":" << quoted(a->actors) << ",\"tv_year\":" << a->year << ",\"area\":" << quoted(a->area)
+        << ",\"tv_cont_cats\":" << quoted(a->categories) << ",\"tv_score\":" << a->score
+        << ",\"tv_desc\":" << quoted(a->description) << ",\"tv_play_count\":\"" << a->aid * 1237 % 900000 + 10000 << "\""
+        << ",\"ver_big_pic\":" << quoted(posterUrl(baseUrl, a->aid, false))
+        << ",\"hor_big_pic\":" << quoted(posterUrl(baseUrl, a->aid, true));
+    return out.str();
+}
+
 std::optional<CatalogueEntry> catalogueEntry(long long aid, long long vid)
 {
     const Album* album = nullptr;
@@ -296,12 +379,12 @@ SAMPLE_SERVICE_ROUTES(albums)(httplib::Server& server, const sample::Context& co
 {
     const sample::Context* ctx = &context;
 
-    server.Get(R"(/set/info2/(-?\d+)\.json)", [](const httplib::Request& req, httplib::Response& res) {
+    server.Get(R"(/set/info2/(-?\d+)\.json)", [ctx](const httplib::Request& req, httplib::Response& res) {
         count(req);
         const Album* album = findAlbum(std::stoi(req.matches[1]));
         if (!album)
             return refuse(res, "no such album");
-        answer(res, albumJson(*album));
+        answer(res, albumJson(*album, ctx->baseUrl));
     });
 
     server.Get(R"(/set/list2/(-?\d+)\.json)", [ctx](const httplib::Request& req, httplib::Response& res) {
@@ -371,7 +454,7 @@ SAMPLE_SERVICE_ROUTES(albums)(httplib::Server& server, const sample::Context& co
                 continue;
             out << (first ? "" : ",") << "{\"cid\":" << album->cid << ",\"sid\":" << album->aid
                 << ",\"playCount\":" << album->aid * 10 + 7 << ",\"commentCount\":" << album->total * 3
-                << ",\"score\":8.5}";
+                << ",\"score\":" << album->score << "}";
             first = false;
         }
         out << "]}";

@@ -4,8 +4,12 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sample::albums {
+
+// The catalogue is read from data/catalogue/albums.tsv of the checkout the
+// service was built from.
 
 // Requests answered whose path equals `path` since the last reset.
 int requestCount(const std::string& path);
@@ -14,6 +18,25 @@ void resetRequestCounts();
 // The album of the catalogue with that title and its first video's id, as
 // {aid, vid}; {0, 0} when none has it.
 std::pair<int, int> catalogueAlbumNamed(const std::string& title);
+
+// An album of the channel shelf (catalogue albums 5000 and up, in order),
+// as the channel and home pages list it.
+struct ShelfAlbum {
+    int aid = 0;
+    int firstVid = 0;
+    int cid = 0;
+    std::string title;
+    std::string tip; // "高清" for a film, "更新至N集" for episodes
+};
+const std::vector<ShelfAlbum>& shelf();
+
+// The album's poster of the service's picture route, wide or upright.
+std::string posterUrl(const std::string& baseUrl, int aid, bool horizontal);
+
+// JSON members, each after a comma, with what the catalogue tells of the
+// album: director, actors, year, area, categories, score, description,
+// play count and its posters; empty for an album it does not hold.
+std::string albumFacts(int aid, const std::string& baseUrl);
 
 // What the catalogue says of an album, or of one of its videos, for the
 // user centre's records (favourites) that name them by id.

@@ -1,4 +1,5 @@
 #include "routes/channelalbums.h"
+#include "routes/albums.h"
 
 #include "SampleService.h"
 #include "routes/pictures.h"
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -22,16 +22,6 @@ int g_count = 0;
 int g_columnCount = 0;
 int g_failures = 0;
 constexpr int kColumnVideos = 9;
-
-std::vector<std::string> readTitles(const std::string& path)
-{
-    std::vector<std::string> titles;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            titles.push_back(line);
-    return titles;
-}
 
 // A 24-bit picture of a diagonal gradient in a colour chosen by the number,
 // with a light disc, as BMP.
@@ -91,34 +81,30 @@ SAMPLE_SERVICE_ROUTES(channelalbums)(httplib::Server& server, const sample::Cont
 {
     using namespace sample::channelalbums;
     const sample::Context* ctx = &context;
-    const auto titles = std::make_shared<std::vector<std::string>>(readTitles(context.dataDir + "/channel-albums/titles.txt"));
-    // One album of the list as JSON.
-    const auto album = [ctx, titles](int i, int cid) {
-        const int sid = 5000 + i;
-        const std::string pic = ctx->baseUrl + "/pictures/album/" + std::to_string(sid);
+    // One album of the shelf as JSON, with its facts and posters.
+    const auto album = [ctx](size_t i) {
+        const sample::albums::ShelfAlbum& a = sample::albums::shelf()[i];
         std::ostringstream out;
-        out << "{\"sid\": " << sid << ", \"vid\": " << 90000 + i << ", \"cid\": " << cid << ", \"album_name\": \""
-            << sample::pictures::jsonEscaped((*titles)[size_t(i)]) << "\", \"tv_name\": \"" << sample::pictures::jsonEscaped((*titles)[size_t(i)])
-            << "\", \"hor_big_pic\": \"" << pic << "-h.bmp\", \"ver_big_pic\": \"" << pic << "-v.bmp\", \"tip\": \""
-            << (i % 3 == 0 ? "高清" : "更新至" + std::to_string(i % 20 + 1) + "集") << "\"}";
+        out << "{\"sid\": " << a.aid << ", \"vid\": " << a.firstVid << ", \"cid\": " << a.cid << ", \"album_name\": \""
+            << sample::pictures::jsonEscaped(a.title) << "\", \"tv_name\": \"" << sample::pictures::jsonEscaped(a.title)
+            << "\", \"tip\": \"" << a.tip << "\"" << sample::albums::albumFacts(a.aid, ctx->baseUrl) << "}";
         return out.str();
     };
-    server.Get("/mobile/column/videos.json", [titles, album](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/mobile/column/videos.json", [album](const httplib::Request&, httplib::Response& res) {
         res.set_header("Connection", "close");
         {
             std::lock_guard lock(g_lock);
             ++g_columnCount;
         }
-        const int cid = std::max(1, std::atoi(req.get_param_value("cateCode").c_str()) % 100);
-        const int count = std::min(kColumnVideos, int(titles->size()));
+        const int count = std::min(kColumnVideos, int(sample::albums::shelf().size()));
         std::ostringstream body;
         body << "{\"status\": 200, \"data\": {\"count\": " << count << ", \"videos\": [";
         for (int i = 0; i < count; ++i)
-            body << (i ? ", " : "") << album(i, cid);
+            body << (i ? ", " : "") << album(size_t(i));
         body << "]}}";
         res.set_content(body.str(), "application/json; charset=utf-8");
     });
-    server.Get("/search2/album.json", [titles, album](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/search2/album.json", [album](const httplib::Request& req, httplib::Response& res) {
         res.set_header("Connection", "close");
         {
             std::lock_guard lock(g_lock);
@@ -133,15 +119,13 @@ SAMPLE_SERVICE_ROUTES(channelalbums)(httplib::Server& server, const sample::Cont
                 return;
             }
         }
-        const int total = int(titles->size());
+        const int total = int(sample::albums::shelf().size());
         const int page = std::max(1, std::atoi(req.get_param_value("page").c_str()));
         const int size = std::max(1, std::atoi(req.get_param_value("pageSize").c_str()));
-        const std::string code = req.get_param_value("cateCode");
-        const int cid = std::max(1, std::atoi(code.c_str()) % 100);
         std::ostringstream body;
         body << "{\"status\": 200, \"data\": {\"count\": " << total << ", \"videos\": [";
         for (int i = (page - 1) * size, n = 0; i < total && n < size; ++i, ++n)
-            body << (n ? ", " : "") << album(i, cid);
+            body << (n ? ", " : "") << album(size_t(i));
         body << "]}}";
         res.set_content(body.str(), "application/json; charset=utf-8");
     });

@@ -1,9 +1,11 @@
 #pragma once
 // The album search of a channel ("/search2/album.json"): every channel holds
-// the same 45 albums (titles from data/channel-albums/titles.txt), answered
-// page by page; each album's poster is a picture drawn by the service. The
-// videos of a column ("/mobile/column/videos.json") are the channel's first
-// nine albums.
+// the albums of the catalogue's shelf (routes/albums.h) with their facts,
+// answered page by page. The videos of a column ("/mobile/column/videos.json")
+// are the shelf's first nine albums. The posters ("/pictures/album/<aid>-h.png"
+// and "-v.png") are the pictures drawn with the album's title in
+// data/pictures/album; an address ending in ".bmp" answers a plain picture
+// drawn for any number.
 #include <map>
 #include <string>
 

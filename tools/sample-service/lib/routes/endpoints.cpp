@@ -3,7 +3,8 @@
 //   - "$SERVICE" in a fixture is the service's own address;
 //   - the comment posting answers status 1;
 //   - the comment list of album 4545 holds 45 comments and answers the page
-//     asked for by "start" and "size"; album 4500 has none;
+//     asked for by "start" and "size"; album 4500 has none; the catalogue's
+//     albums from 5000 on have a few generated ones;
 //   - the exact and the video search answer generated results for the
 //     keywords of routes/search.h (video searches can be made to fail);
 //     an outside video's play information is a web page of the service;
@@ -11,6 +12,7 @@
 //     too, or a message's link list (routes/pushdetails.h).
 // The play permission of the store is answered by the older route set.
 #include "routes/endpoints.h"
+#include "routes/albums.h"
 #include "routes/homepage.h"
 #include "routes/pushdetails.h"
 #include "routes/search.h"
@@ -42,20 +44,38 @@ void record(const httplib::Request& req)
     g_requests.push_back(std::move(r));
 }
 
-// The generated comment list of the albums above, or empty for the others.
+// Viewers' words for the comment lists of the catalogue's shelf and search
+// albums, a few for each album from these, chosen by its number.
+const char* const kCommentWords[] = {"画面太好看了，每一帧都能当壁纸。", "配乐很动人，听完还想再听一遍。",
+                                     "节奏慢慢的，适合周末窝在家里看。", "结局让我想了很久。",
+                                     "演员都很自然，像身边的人一样。", "第二遍看才发现好多细节。",
+                                     "推荐给家里人一起看，老少都喜欢。", "故事有点慢热，后面越来越好看。"};
+const char* const kCommentNames[] = {"江边看客", "晚风", "小石头", "追剧的猫", "渡口阿婆", "北窗", "半杯茶", "夜航船"};
+
+// The generated comment list of the albums above, or empty for the others
+// (the fixture answers them).
 std::string generatedComments(const httplib::Request& req)
 {
     const std::string aid = req.get_param_value("subobjid");
-    if (aid != "4545" && aid != "4500")
+    const int number = std::atoi(aid.c_str());
+    const bool catalogued = number >= 5000 && sample::albums::catalogueEntry(number, 0).has_value();
+    if (aid != "4545" && aid != "4500" && !catalogued)
         return {};
-    const int total = aid == "4545" ? 45 : 0;
+    const int total = aid == "4545" ? 45 : catalogued ? 6 + number % 7 : 0;
     const int start = std::max(0, std::atoi(req.get_param_value("start").c_str()));
     const int size = std::max(0, std::atoi(req.get_param_value("size").c_str()));
     std::ostringstream out;
     out << R"({"status": 1, "data": {"allCount": ")" << total << R"(", "list": [)";
-    for (int i = start; i < std::min(total, start + size); ++i)
-        out << (i == start ? "" : ",") << R"({"content": "Comment )" << i + 1
-            << R"(", "time": 1368142200000, "createTime": "today", "nickname": "viewer)" << i + 1 << R"("})";
+    for (int i = start; i < std::min(total, start + size); ++i) {
+        out << (i == start ? "" : ",");
+        if (catalogued)
+            out << R"({"content": ")" << kCommentWords[(number + i) % 8] << R"(", "time": )"
+                << 1368142200000LL - i * 5400000LL << R"(, "createTime": ")" << i + 1 << R"(小时前", "nickname": ")"
+                << kCommentNames[(number * 3 + i) % 8] << R"("})";
+        else
+            out << R"({"content": "Comment )" << i + 1 << R"(", "time": 1368142200000, "createTime": "today", "nickname": "viewer)"
+                << i + 1 << R"("})";
+    }
     out << "]}}";
     return out.str();
 }
@@ -113,7 +133,9 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
         {R"(/tv_live/live/LiveDetail\.json)", "live-guide.json"},
         {R"(/comment/reply/list\.do)", "comments.json"},
         {R"(/comment/user/entries\.-15-gbk-[0-9]+-[0-9]+-0-[0-9]+\.html)", "critics.json"},
-        {R"(/(movie|teleplay|animation)/top(50)?/views/(all|daily|weekly|monthly)\.json)", "rank.json"},
+        {R"(/movie/top(50)?/views/(all|daily|weekly|monthly)\.json)", "rank-movie.json"},
+        {R"(/teleplay/top(50)?/views/(all|daily|weekly|monthly)\.json)", "rank-teleplay.json"},
+        {R"(/animation/top(50)?/views/(all|daily|weekly|monthly)\.json)", "rank-animation.json"},
         {R"(/search2/recommend\.json)", "recommend.json"},
         {R"(/m/subject/api/list)", "themes.json"},
         {R"(/mobile/+api/(channel|jsp|videoAlbumList|tvhome|topics|listtopic|listtype|suggest)\.action)",
@@ -162,10 +184,6 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
         res.set_header("Connection", "close");
         res.set_content(sample::search::outsidePlayInfo(std::atoi(req.matches[1].str().c_str()), ctx->baseUrl),
                         "application/json; charset=utf-8");
-    });
-    server.Get(R"(/pictures/site/(\d+)\.bmp)", [](const httplib::Request& req, httplib::Response& res) {
-        res.set_header("Connection", "close");
-        res.set_content(sample::search::siteLogo(std::atoi(req.matches[1].str().c_str())), "image/bmp");
     });
     server.Get(R"(/mobile_user/push/uploadtoken\.json)", [](const httplib::Request& req, httplib::Response& res) {
         record(req);

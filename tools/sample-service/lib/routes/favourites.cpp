@@ -63,8 +63,6 @@ std::string favouriteJson(const Favourite& f, const std::string& baseUrl)
             out += ",\"albumTitle\":" + usercenter::jsonText(f.title);
         return out + ",\"cid\":2,\"totalSet\":20,\"vcount\":5,\"tv_score\":8.5}";
     }
-    const std::string picture = baseUrl + "/pictures/album/" + std::to_string(video ? entry->vid : entry->aid);
-    const std::string albumPicture = baseUrl + "/pictures/album/" + std::to_string(entry->aid);
     out += ",\"sid\":" + std::to_string(entry->aid) + ",\"vid\":" + std::to_string(video ? entry->vid : 0)
         + ",\"isVideo\":" + (video ? "true" : "false")
         + ",\"albumTitle\":" + usercenter::jsonText(f.title.empty() ? entry->albumTitle : f.title)
@@ -72,13 +70,10 @@ std::string favouriteJson(const Favourite& f, const std::string& baseUrl)
     if (video && entry->order > 0 && !entry->singleVideo)
         out += ",\"sub_title\":" + usercenter::jsonText("第" + std::to_string(entry->order) + "集")
             + ",\"tv_play_order\":\"" + std::to_string(entry->order) + "\"";
-    out += ",\"video_big_pic\":" + usercenter::jsonText(picture + "-h.bmp")
-        + ",\"hor_big_pic\":" + usercenter::jsonText(albumPicture + "-h.bmp")
-        + ",\"ver_big_pic\":" + usercenter::jsonText(albumPicture + "-v.bmp")
-        + ",\"cid\":" + std::to_string(entry->cid) + ",\"cateCode\":" + usercenter::jsonText(entry->cateCode)
+    out += ",\"video_big_pic\":" + usercenter::jsonText(albums::posterUrl(baseUrl, entry->aid, true))
+        + albums::albumFacts(entry->aid, baseUrl) + ",\"cid\":" + std::to_string(entry->cid) + ",\"cateCode\":" + usercenter::jsonText(entry->cateCode)
         + ",\"totalSet\":" + std::to_string(entry->plannedEpisodes) + ",\"vcount\":" + std::to_string(entry->episodes)
-        + ",\"tv_score\":8.5,\"director\":\"Lin Bo\",\"main_actor\":\"Zhou Min\",\"tv_desc\":\"A sample album.\""
-        + ",\"tv_year\":\"2013\",\"time_length\":\"2700\",\"vTV_IS_DOWNLOAD\":1,\"ipadNot\":0,\"vIP_LIMIT\":0"
+        + ",\"time_length\":\"2700\",\"vTV_IS_DOWNLOAD\":1,\"ipadNot\":0,\"vIP_LIMIT\":0"
         + ",\"fee\":" + (entry->fee ? "1" : "0");
     return out + "}";
 }

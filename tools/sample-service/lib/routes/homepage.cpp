@@ -97,16 +97,6 @@ std::string homeThemePicture(int number)
     });
 }
 
-std::vector<std::string> homeTitles(const std::string& path)
-{
-    std::vector<std::string> titles;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            titles.push_back(line);
-    return titles;
-}
-
 std::string homeReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -184,8 +174,6 @@ SAMPLE_SERVICE_ROUTES(homepage)(httplib::Server& server, const sample::Context& 
 {
     using namespace sample::homepage;
     const sample::Context* ctx = &context;
-    const auto titles =
-        std::make_shared<std::vector<std::string>>(homeTitles(context.dataDir + "/channel-albums/titles.txt"));
     server.Get("/mobile/home/focus.json", [ctx](const httplib::Request& req, httplib::Response& res) {
         {
             std::lock_guard lock(g_homeLock);
@@ -198,19 +186,27 @@ SAMPLE_SERVICE_ROUTES(homepage)(httplib::Server& server, const sample::Context& 
         for (int i = 0; i < size; ++i) {
             const HomeFocusItem& item = kHomeFocus[i];
             const int sid = 5000 + i;
-            body << (i ? ", " : "") << "{\"sid\": " << sid << ", \"vid\": " << 90000 + i << ", \"cid\": " << item.cid
-                 << ", \"album_name\": \"" << sample::pictures::jsonEscaped(item.title) << "\", \"tv_name\": \""
+            const bool promotion = *item.actionUrl != '\0';
+            // An album item is the shelf album of its place, with its facts.
+            const auto& shelf = sample::albums::shelf();
+            const bool album = !promotion && size_t(i) < shelf.size();
+            body << (i ? ", " : "") << "{\"sid\": " << sid << ", \"vid\": " << (album ? shelf[size_t(i)].firstVid : 90000 + i)
+                 << ", \"cid\": " << (album ? shelf[size_t(i)].cid : item.cid) << ", \"album_name\": \""
+                 << sample::pictures::jsonEscaped(item.title) << "\", \"tv_name\": \""
                  << sample::pictures::jsonEscaped(item.title) << "\", \"tv_desc\": \"" << sample::pictures::jsonEscaped(item.description)
-                 << "\", \"actionUrl\": \"" << sample::pictures::jsonEscaped(item.actionUrl) << "\", \"video_big_pic\": \""
-                 << ctx->baseUrl << "/pictures/focus/" << i << ".bmp\", \"ver_big_pic\": \"" << ctx->baseUrl
-                 << "/pictures/album/" << sid << "-v.bmp\"}";
+                 << "\", \"actionUrl\": \"" << sample::pictures::jsonEscaped(item.actionUrl) << "\""
+                 << (album ? sample::albums::albumFacts(sid, ctx->baseUrl) : std::string())
+                 << ", \"video_big_pic\": \"" << ctx->baseUrl << "/pictures/focus/" << i << ".png\"";
+            if (!album)
+                body << ", \"ver_big_pic\": \"" << sample::albums::posterUrl(ctx->baseUrl, sid, false) << "\"";
+            body << "}";
         }
         body << "]}}";
         homeJson(res, body.str());
     });
     // The videos of a topic section: as many of the channel albums as asked
     // for, starting at a place the column chooses.
-    server.Get("/mobile/home/topic.json", [ctx, titles](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/mobile/home/topic.json", [ctx](const httplib::Request& req, httplib::Response& res) {
         {
             std::lock_guard lock(g_homeLock);
             ++g_homeTopicCount;
@@ -218,21 +214,21 @@ SAMPLE_SERVICE_ROUTES(homepage)(httplib::Server& server, const sample::Context& 
         }
         const int size = std::clamp(std::atoi(req.get_param_value("pageSize").c_str()), 1, 12);
         const int start = (std::atoi(req.get_param_value("columnId").c_str()) * 7) % 20;
-        const int total = int(titles->size());
+        const auto& shelf = sample::albums::shelf();
+        const int total = int(shelf.size());
         std::ostringstream body;
         body << "{\"status\": 200, \"data\": {\"count\": " << size << ", \"videos\": [";
         for (int n = 0; n < size && total > 0; ++n) {
-            const int i = (start + n) % total;
-            // A title of the album catalogue stands for that album, so that
-            // its poster opens a detail page that plays.
-            const auto [catalogueAid, catalogueVid] = sample::albums::catalogueAlbumNamed((*titles)[size_t(i)]);
-            const int sid = catalogueAid ? catalogueAid : 5000 + i;
-            const int vid = catalogueAid ? catalogueVid : 90000 + i;
-            const std::string pic = ctx->baseUrl + "/pictures/album/" + std::to_string(5000 + i);
-            body << (n ? ", " : "") << "{\"sid\": " << sid << ", \"vid\": " << vid << ", \"cid\": " << 1 + i % 2
-                 << ", \"album_name\": \"" << sample::pictures::jsonEscaped((*titles)[size_t(i)]) << "\", \"tv_name\": \""
-                 << sample::pictures::jsonEscaped((*titles)[size_t(i)]) << "\", \"hor_big_pic\": \"" << pic
-                 << "-h.bmp\", \"ver_big_pic\": \"" << pic << "-v.bmp\", \"tip\": \"更新至" << i % 20 + 1 << "集\"}";
+            const sample::albums::ShelfAlbum& shelved = shelf[size_t((start + n) % total)];
+            // A title of the tests' albums stands for that album, so that its
+            // poster opens the detail page those tests know.
+            const auto [catalogueAid, catalogueVid] = sample::albums::catalogueAlbumNamed(shelved.title);
+            const int sid = catalogueAid ? catalogueAid : shelved.aid;
+            const int vid = catalogueAid ? catalogueVid : shelved.firstVid;
+            body << (n ? ", " : "") << "{\"sid\": " << sid << ", \"vid\": " << vid << ", \"cid\": " << shelved.cid
+                 << ", \"album_name\": \"" << sample::pictures::jsonEscaped(shelved.title) << "\", \"tv_name\": \""
+                 << sample::pictures::jsonEscaped(shelved.title) << "\", \"tip\": \"" << shelved.tip << "\""
+                 << sample::albums::albumFacts(sid, ctx->baseUrl) << "}";
         }
         body << "]}}";
         homeJson(res, body.str());

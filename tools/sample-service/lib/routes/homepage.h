@@ -1,8 +1,9 @@
 #pragma once
 // The home page of the sample service: the home channel's columns (a focus
 // column, a column the page leaves out, topic sections of both layouts),
-// the focus list with its wide pictures, the videos of the topic sections
-// (the posters of the channel albums), the theme strip with its pictures,
+// the focus list (the shelf's first albums and a promotion) with its wide
+// pictures, the videos of the topic sections (albums of the catalogue's
+// shelf, routes/albums.h), the theme strip with its pictures,
 // and a play history for the continue-watching reminder
 // ("/sample/home/history.json", records of data/homepage/history.json).
 #include <map>

@@ -1,5 +1,6 @@
 // Generated search answers (routes/search.h); served by the endpoint set.
 #include "routes/search.h"
+#include "routes/albums.h"
 #include "routes/pictures.h"
 
 #include <algorithm>
@@ -25,19 +26,14 @@ std::string searchQuoted(const std::string& text)
     return "\"" + sample::pictures::jsonEscaped(text) + "\"";
 }
 
-std::string searchPoster(const std::string& baseUrl, int sid)
-{
-    return baseUrl + "/pictures/album/" + std::to_string(sid);
-}
-
-// A poster tile's album of the person's videos or of the video search.
+// A poster tile's album of the person's videos or of the video search, with
+// what the catalogue tells of it.
 std::string searchTileAlbum(const std::string& baseUrl, int sid, const std::string& title, const std::string& tip)
 {
     std::ostringstream out;
     out << "{\"sid\": " << sid << ", \"vid\": " << sid * 10 + 1 << ", \"tv_name\": " << searchQuoted(title)
         << ", \"album_name\": " << searchQuoted(title) << ", \"type\": 1, \"tip\": " << searchQuoted(tip)
-        << ", \"ver_big_pic\": " << searchQuoted(searchPoster(baseUrl, sid) + "-v.bmp")
-        << ", \"hor_big_pic\": " << searchQuoted(searchPoster(baseUrl, sid) + "-h.bmp") << "}";
+        << sample::albums::albumFacts(sid, baseUrl) << "}";
     return out.str();
 }
 
@@ -58,22 +54,19 @@ std::string searchSource(const std::string& baseUrl, const SearchSite& site, int
 {
     std::ostringstream out;
     out << "{\"id\": " << site.id << ", \"domain\": " << searchQuoted(site.domain) << ", \"name\": "
-        << searchQuoted(site.name) << ", \"img\": " << searchQuoted(baseUrl + "/pictures/site/" + std::to_string(site.id) + ".bmp")
+        << searchQuoted(site.name) << ", \"img\": " << searchQuoted(baseUrl + "/pictures/site/" + std::to_string(site.id) + ".png")
         << ", \"list\": [{\"vid\": " << vid << ", \"tv_name\": \"1\", \"url_html5\": "
         << searchQuoted(baseUrl + "/web/echo?site=" + site.domain) << "}]}";
     return out.str();
 }
 
-std::string searchAlbum(const std::string& baseUrl, int sid, int cid, const std::string& title,
-                        const std::string& director, const std::string& actors, const std::string& tip,
-                        const std::string& description, const std::string& sources)
+// An album of the exact search: the catalogue's album with its sources.
+std::string searchAlbum(const std::string& baseUrl, int sid, const std::string& tip, const std::string& sources)
 {
+    const auto entry = sample::albums::catalogueEntry(sid, 0);
     std::ostringstream out;
-    out << "{\"sid\": " << sid << ", \"cid\": " << cid << ", \"type\": 1, \"tv_name\": " << searchQuoted(title)
-        << ", \"director\": " << searchQuoted(director) << ", \"tv_desc\": " << searchQuoted(description)
-        << ", \"ver_big_pic\": " << searchQuoted(searchPoster(baseUrl, sid) + "-v.bmp");
-    if (!actors.empty())
-        out << ", \"main_actor\": " << searchQuoted(actors);
+    out << "{\"sid\": " << sid << ", \"cid\": " << (entry ? entry->cid : 1) << ", \"type\": 1, \"tv_name\": "
+        << searchQuoted(entry ? entry->albumTitle : std::string()) << sample::albums::albumFacts(sid, baseUrl);
     if (!tip.empty())
         out << ", \"tip\": " << searchQuoted(tip);
     out << ", \"video_list\": [" << sources << "]}";
@@ -99,19 +92,13 @@ std::string exactAnswer(const std::multimap<std::string, std::string>& params, c
         outside += (i > 1 ? ", " : "") + searchSource(baseUrl, kSearchSites[i], 620000 + i);
     std::ostringstream out;
     out << R"({"status": 200, "data": {"star": {"name": "林秋", "birth": "1980-02-03", "image": )"
-        << searchQuoted(searchPoster(baseUrl, 6900) + "-v.bmp")
+        << searchQuoted(baseUrl + "/pictures/album/6900-v.bmp")
         << R"(, "nation": "中国", "professional": "演员", "desc": "舞台与银幕演员，出演多部以江河为题材的电影。",)"
         << R"( "relate_videos": {"movie": [)" << films.str() << R"(], "music": [)" << songs.str() << "]}}, \"albums\": ["
-        << searchAlbum(baseUrl, 6001, 2, "渡口人家", "陈远", "林秋 王河", "更新至12集", "江边小镇上一家人的故事。",
-                       searchSource(baseUrl, kSearchSites[0], 600101))
-        << ", "
-        << searchAlbum(baseUrl, 6002, 1, "渡口之夜", "赵明", "林秋 李青", "高清", "一夜之间，渡口上发生的事。", outside)
-        << ", "
-        << searchAlbum(baseUrl, 6003, 1, "远方的渡口", "孙青", "", "", "寻找远方的渡口。",
-                       searchSource(baseUrl, kSearchSites[1], 630001))
-        << ", "
-        << searchAlbum(baseUrl, 6004, 7, "渡口夜话", "周川", "林秋", "", "每周一期的访谈。",
-                       searchSource(baseUrl, kSearchSites[2], 640001))
+        << searchAlbum(baseUrl, 6001, "更新至12集", searchSource(baseUrl, kSearchSites[0], 600101)) << ", "
+        << searchAlbum(baseUrl, 6002, "高清", outside) << ", "
+        << searchAlbum(baseUrl, 6003, "", searchSource(baseUrl, kSearchSites[1], 630001)) << ", "
+        << searchAlbum(baseUrl, 6004, "", searchSource(baseUrl, kSearchSites[2], 640001))
         << "]}}";
     return out.str();
 }
@@ -164,18 +151,6 @@ bool takeVideoSearchFailure()
         if (g_videoSearchFailures.compare_exchange_weak(left, left - 1))
             return true;
     return false;
-}
-
-std::string siteLogo(int siteId)
-{
-    const int hue = (siteId * 47) % 180;
-    return sample::pictures::bitmap(70, 22, [hue](int x, int y, uint8_t* rgb) {
-        const bool mark = x > 4 && x < 18 && y > 4 && y < 18;
-        const bool bar = x > 24 && x < 64 && y > 8 && y < 14;
-        rgb[0] = uint8_t(mark || bar ? 40 + hue : 250);
-        rgb[1] = uint8_t(mark || bar ? 200 - hue : 250);
-        rgb[2] = uint8_t(mark || bar ? 120 : 250);
-    });
 }
 
 } // namespace sample::search

@@ -25,8 +25,6 @@ std::string videosAnswer(const std::multimap<std::string, std::string>& params, 
 std::string hintsAnswer(const std::multimap<std::string, std::string>& params);
 // The play information of an outside video: its web page on the service.
 std::string outsidePlayInfo(int vid, const std::string& baseUrl);
-// A site's logo, 70 x 22.
-std::string siteLogo(int siteId);
 // The next `count` video searches answer HTTP 500; taking one answers
 // whether this search is to fail.
 void failNextVideoSearches(int count);

@@ -144,12 +144,16 @@ SAMPLE_SERVICE_ROUTES(startup)(httplib::Server& server, const sample::Context& c
         if (!record(req, res))
             json(res, R"({"status": 200, "data": {"loadings": [{"id": 5, "type": 1, "status": 1, "url": "u", "begin_time": "b", "end_time": "e"}]}})");
     });
-    // Channels 0, 100 and 101; 101 has no filter address.
+    // The channels of the client's built-in list: home (0), films (100),
+    // series (101), variety (106), animation (115), news (122) and live TV
+    // (9002); all but the home and live channels have filters.
     server.Get("/mobile/channel/list.json", [ctx](const httplib::Request& req, httplib::Response& res) {
         if (record(req, res))
             return;
         json(res, "{\"status\": 200, \"data\": {\"cateCodes\": [" + channel(ctx->baseUrl, "0", "首页", "1", false) + ","
-                      + channel(ctx->baseUrl, "100", "电影", "2", true) + "," + channel(ctx->baseUrl, "101", "电视剧", "2", false)
+                      + channel(ctx->baseUrl, "100", "电影", "2", true) + "," + channel(ctx->baseUrl, "101", "电视剧", "2", true)
+                      + "," + channel(ctx->baseUrl, "106", "综艺", "1", true) + "," + channel(ctx->baseUrl, "115", "动漫", "2", true)
+                      + "," + channel(ctx->baseUrl, "122", "新闻", "1", true) + "," + channel(ctx->baseUrl, "9002", "直播", "1", false)
                       + "]}}");
     });
     server.Get("/mobile/column/list.json", [ctx](const httplib::Request& req, httplib::Response& res) {
@@ -165,8 +169,9 @@ SAMPLE_SERVICE_ROUTES(startup)(httplib::Server& server, const sample::Context& c
                       + "1\", \"columnType\": \"2\", \"video_url\": \"" + url + "\"}, {\"name\": \"热播\", \"layout\": \"5\", \"columnId\": \""
                       + code + "2\", \"columnType\": \"1\", \"video_url\": \"" + url + "\"}]}}");
     });
-    // Every channel sorts and filters by area; films also by genre and by
-    // more areas, the body rows its recommended filters stand for.
+    // Every channel sorts and filters by area; films and series also by
+    // genre and by more areas (the films' body rows are what its
+    // recommended filters stand for).
     server.Get("/mobile/category/list.json", [](const httplib::Request& req, httplib::Response& res) {
         if (record(req, res))
             return;
@@ -178,19 +183,41 @@ SAMPLE_SERVICE_ROUTES(startup)(httplib::Server& server, const sample::Context& c
              "searchKeys": ["0", "101", "102", "103", "104", "105", "106", "107", "108", "109"], "defaultKeys": "0"}]}})");
             return;
         }
+        if (req.get_param_value("cateCode") == "101") {
+            json(res, R"({"status": 200, "data": {"categorys": [
+            {"cateName": "排序", "cateAlias": "o", "cateValues": ["最新", "最热"], "searchKeys": ["1", "2"], "defaultKeys": "2"},
+            {"cateName": "地区", "cateAlias": "area", "cateValues": ["全部", "内地", "香港", "台湾", "海外"], "searchKeys": ["0", "5", "6", "8", "7"], "defaultKeys": "0"},
+            {"cateName": "类型", "cateAlias": "cat", "cateValues": ["全部", "剧情", "爱情", "悬疑", "古装", "家庭", "喜剧", "年代"],
+             "searchKeys": ["0", "201", "202", "203", "204", "205", "206", "207"], "defaultKeys": "0"}]}})");
+            return;
+        }
         json(res, R"({"status": 200, "data": {"categorys": [
             {"cateName": "排序", "cateAlias": "o", "cateValues": ["最新", "最热"], "searchKeys": ["1", "2"], "defaultKeys": "2"},
             {"cateName": "地区", "cateAlias": "area", "cateValues": ["全部", "内地"], "searchKeys": ["0", "5"], "defaultKeys": "0"}]}})");
     });
-    // Every channel gets one icon: a square over a transparent lower part,
+    // A channel's icon is its own picture of data/static/channelicon when it
+    // has one, else the common one: a square over a transparent lower part,
     // so the bar's title under it stays readable; a tiny stand-in if the
     // picture is missing.
-    std::string icon;
-    if (std::ifstream file(context.dataDir + "/static/channelicon@2x.png", std::ios::binary); file)
-        icon.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    const auto readIcon = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    std::string icon = readIcon(context.dataDir + "/static/channelicon@2x.png");
     if (icon.empty())
         icon.assign(reinterpret_cast<const char*>(kPng), sizeof(kPng));
-    server.Get(R"(/upload/clientapp/channelicon/(.*))", [icon](const httplib::Request& req, httplib::Response& res) {
+    auto icons = std::make_shared<std::map<std::string, std::string>>();
+    // Each in its normal ("_11") and highlighted ("_12") form; the plain
+    // name is the normal form.
+    for (const std::string code : {"c0", "c100", "c101", "c106", "c115", "c122", "c9002"})
+        for (const std::string form : {"_11", "_12"})
+            if (std::string picture = readIcon(context.dataDir + "/static/channelicon/" + code + form + ".png");
+                !picture.empty()) {
+                if (form == "_11")
+                    (*icons)[code + ".png"] = picture;
+                (*icons)[code + form + ".png"] = std::move(picture);
+            }
+    server.Get(R"(/upload/clientapp/channelicon/(.*))", [icon, icons](const httplib::Request& req, httplib::Response& res) {
         if (record(req, res))
             return;
         res.set_header("Last-Modified", kIconDate);
@@ -198,6 +225,11 @@ SAMPLE_SERVICE_ROUTES(startup)(httplib::Server& server, const sample::Context& c
             res.status = 304;
             return;
         }
-        res.set_content(icon, "image/png");
+        // The client asks for the "@2x" form of the address it was given.
+        std::string name = req.matches[1].str();
+        if (const size_t at = name.find("@2x."); at != std::string::npos)
+            name.erase(at, 3);
+        const auto own = icons->find(name);
+        res.set_content(own == icons->end() ? icon : own->second, "image/png");
     });
 }

@@ -71,9 +71,8 @@ std::string subscriptionJson(const Subscription& s, const std::string& baseUrl)
     if (!albumName.empty())
         out += ",\"albumName\":" + usercenter::jsonText(albumName);
     if (entry) {
-        const std::string picture = baseUrl + "/pictures/album/" + std::to_string(entry->aid);
-        out += ",\"imageUrl\":" + usercenter::jsonText(picture + "-h.bmp")
-            + ",\"imageVerUrl\":" + usercenter::jsonText(picture + "-v.bmp");
+        out += ",\"imageUrl\":" + usercenter::jsonText(albums::posterUrl(baseUrl, entry->aid, true))
+            + ",\"imageVerUrl\":" + usercenter::jsonText(albums::posterUrl(baseUrl, entry->aid, false));
     }
     return out + "}";
 }

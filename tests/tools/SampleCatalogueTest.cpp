@@ -1,0 +1,261 @@
+// The sample service as a new user meets it: every page's answers (home
+// focus and sections, every channel's columns and album pages, rankings,
+// search, recommendations and related rows) name albums the service
+// answers whole: facts, posters that are pictures, episodes that play in
+// four definitions and comments; the search's sites have logos. Every
+// channel's filters are whole, and the live channels play and list the
+// programmes of the service's day.
+#include "SampleService.h"
+#include "support/ScriptedHttpServer.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct CatalogueAnswer {
+    int status = 0;
+    QByteArray body;
+};
+
+class SampleCatalogue : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(service.start(0)); }
+    void TearDown() override { service.stop(); }
+
+    // GET of a path of the service, or of an address on it.
+    CatalogueAnswer get(QString target) const
+    {
+        const QString base = QString::fromStdString(service.baseUrl());
+        if (target.startsWith(base))
+            target = target.mid(base.size());
+        const std::string raw = testing_support::rawExchange(
+            uint16_t(service.port()),
+            "GET " + QUrl::toPercentEncoding(target, "/?&=:;,%").toStdString() + " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+        CatalogueAnswer answer;
+        const size_t head = raw.find("\r\n\r\n");
+        if (raw.size() < 12 || head == std::string::npos)
+            return answer;
+        answer.status = std::atoi(raw.c_str() + 9);
+        answer.body = QByteArray::fromStdString(raw.substr(head + 4));
+        return answer;
+    }
+    QJsonObject json(const QString& target) const
+    {
+        const CatalogueAnswer answer = get(target);
+        EXPECT_EQ(answer.status, 200) << target.toStdString();
+        return QJsonDocument::fromJson(answer.body).object();
+    }
+    QJsonArray videos(const QString& target) const
+    {
+        return json(target).value("data").toObject().value("videos").toArray();
+    }
+
+    // Remembers the albums of a list by number, with the title the list gave.
+    void collect(const QJsonArray& list, const QString& where)
+    {
+        for (const QJsonValue& v : list) {
+            const QJsonObject album = v.toObject();
+            if (!album.contains("sid") || !album.value("actionUrl").toString().isEmpty())
+                continue;
+            const int sid = album.value("sid").toInt();
+            named[sid].insert(album.value("tv_name").toString());
+            shownOn[sid].insert(where);
+            for (const char* key : {"ver_big_pic", "hor_big_pic"})
+                if (album.contains(key))
+                    listPictures.insert(album.value(key).toString());
+        }
+    }
+
+    bool isPicture(const QString& address) const
+    {
+        const CatalogueAnswer answer = get(address);
+        return answer.status == 200 && answer.body.startsWith("\x89PNG\r\n\x1a\n");
+    }
+
+    sample::SampleService service;
+    std::map<int, QSet<QString>> named;
+    std::map<int, QSet<QString>> shownOn;
+    QSet<QString> listPictures;
+};
+
+TEST_F(SampleCatalogue, EveryAlbumAnyPageNamesIsWholeWithPostersEpisodesAndComments)
+{
+    // Home: the focus list and the sections of the home channel's columns.
+    collect(videos("/mobile/home/focus.json?pageSize=7"), "focus");
+    const QJsonArray channels = json("/mobile/channel/list.json").value("data").toObject().value("cateCodes").toArray();
+    ASSERT_GE(channels.size(), 7);
+    for (const QJsonValue& c : channels) {
+        const QString code = c.toObject().value("cateCode").toString();
+        const QJsonArray columns =
+            json("/mobile/column/list.json?cateCode=" + code).value("data").toObject().value("columns").toArray();
+        for (const QJsonValue& column : columns) {
+            const QJsonObject o = column.toObject();
+            collect(videos(o.value("video_url").toString() + "cateCode=" + code + "&columnId="
+                           + o.value("columnId").toString() + "&pageSize=12"),
+                    "column " + code);
+        }
+        // Every page of the channel's albums.
+        for (int page = 1;; ++page) {
+            const QJsonObject data = json("/search2/album.json?cateCode=" + code + "&page=" + QString::number(page)
+                                          + "&pageSize=20")
+                                         .value("data")
+                                         .toObject();
+            collect(data.value("videos").toArray(), "channel " + code);
+            if (page * 20 >= data.value("count").toInt())
+                break;
+        }
+    }
+    // Rankings, search (the hot words and the service's own keyword), the
+    // detail page's recommendations and related row.
+    for (const char* type : {"movie/top", "teleplay/top", "animation/top50"})
+        collect(videos(QString("/%1/views/daily.json").arg(type)), "rank");
+    QStringList keywords{QString::fromUtf8("渡口")};
+    for (const QJsonValue& hot : json("/searcher/hot.json").value("data").toObject().value("hotList").toArray())
+        keywords << hot.toObject().value("tv_name").toString();
+    for (const QString& key : keywords) {
+        const QJsonObject exact = json("/search2/keyword/album.json?key=" + key).value("data").toObject();
+        collect(exact.value("albums").toArray(), "search " + key);
+        // The logos of the sites that offer them.
+        for (const QJsonValue& album : exact.value("albums").toArray())
+            for (const QJsonValue& site : album.toObject().value("video_list").toArray())
+                if (site.toObject().contains("img"))
+                    listPictures.insert(site.toObject().value("img").toString());
+        for (const QJsonValue& videosOfStar : exact.value("star").toObject().value("relate_videos").toObject())
+            collect(videosOfStar.toArray(), "search star " + key);
+        collect(videos("/search2/keyword/video.json?key=" + key + "&page=1&pageSize=50"), "search videos " + key);
+    }
+    collect(videos("/search2/recommend.json?cid=2"), "recommended");
+    collect(json("/mobile/api/channel.action").value("videos").toArray(), "related");
+    ASSERT_GE(named.size(), 100u);
+
+    for (const auto& [sid, titles] : named) {
+        SCOPED_TRACE("album " + std::to_string(sid) + " on " + shownOn[sid].values().join(", ").toStdString());
+        const QJsonObject info = json(QString("/set/info2/%1.json").arg(sid)).value("data").toObject();
+        ASSERT_EQ(info.value("sid").toInt(), sid);
+        // The name the pages show is the album's.
+        EXPECT_EQ(titles, QSet<QString>{info.value("albumTitle").toString()});
+        for (const char* fact : {"director", "main_actor", "area", "tv_cont_cats", "tv_desc"})
+            EXPECT_FALSE(info.value(fact).toString().trimmed().isEmpty()) << fact;
+        EXPECT_GT(info.value("tv_year").toInt(), 1900);
+        EXPECT_GT(info.value("tv_score").toDouble(), 0.0);
+        const int episodes = info.value("vcount").toInt();
+        EXPECT_GT(episodes, 0);
+        EXPECT_GE(info.value("totalSet").toInt(), episodes);
+        EXPECT_TRUE(isPicture(info.value("ver_big_pic").toString()));
+        EXPECT_TRUE(isPicture(info.value("hor_big_pic").toString()));
+
+        // Its episodes (a variety show's by month), the first one playable in every definition.
+        QJsonArray list;
+        if (info.contains("yms")) {
+            for (const QJsonValue& year : info.value("yms").toArray())
+                for (const QJsonValue& month : year.toObject().value("ms").toArray())
+                    for (const QJsonValue& v : json(QString("/search2/zongyi.json?sid=%1&year=%2&month=%3")
+                                                        .arg(sid)
+                                                        .arg(year.toObject().value("tv_year").toInt())
+                                                        .arg(month.toInt()))
+                                                   .value("data")
+                                                   .toObject()
+                                                   .value("videos")
+                                                   .toArray())
+                        list.append(v);
+        } else {
+            list = json(QString("/set/list2/%1.json?page=1&pagesize=%2").arg(sid).arg(episodes))
+                       .value("data")
+                       .toObject()
+                       .value("videos")
+                       .toArray();
+        }
+        ASSERT_EQ(list.size(), episodes);
+        QJsonObject first = list.first().toObject();
+        if (first.contains("map"))
+            first = first.value("map").toObject();
+        for (const char* definition : {"url_nor", "url_high", "url_super", "url_ori"}) {
+            const CatalogueAnswer playlist = get(first.value(definition).toString());
+            EXPECT_EQ(playlist.status, 200) << definition;
+            EXPECT_TRUE(playlist.body.startsWith("#EXTM3U")) << definition;
+        }
+        EXPECT_TRUE(isPicture(first.value("video_big_pic").toString()));
+
+        const QJsonObject comments =
+            json(QString("/comment/reply/list.do?subobjid=%1&start=0&size=10").arg(sid)).value("data").toObject();
+        EXPECT_FALSE(comments.value("list").toArray().isEmpty());
+    }
+    for (const QString& picture : std::as_const(listPictures))
+        EXPECT_TRUE(isPicture(picture)) << picture.toStdString();
+}
+
+TEST_F(SampleCatalogue, EveryChannelHasWholeFiltersAndItsOwnIcon)
+{
+    const QJsonArray channels = json("/mobile/channel/list.json").value("data").toObject().value("cateCodes").toArray();
+    QSet<QByteArray> icons;
+    for (const QJsonValue& c : channels) {
+        const QJsonObject channel = c.toObject();
+        const QString code = channel.value("cateCode").toString();
+        SCOPED_TRACE(code.toStdString());
+        const CatalogueAnswer icon = get(channel.value("icon").toString().replace(".png", "_11@2x.png"));
+        EXPECT_TRUE(icon.body.startsWith("\x89PNG"));
+        icons.insert(icon.body);
+        // The home and live pages have no filters; every other channel sorts and filters.
+        if (code == "0" || code == "9002") {
+            EXPECT_FALSE(channel.contains("cate_api"));
+            continue;
+        }
+        const QJsonArray rows = json(channel.value("cate_api").toString()).value("data").toObject().value("categorys").toArray();
+        ASSERT_GE(rows.size(), 2);
+        for (const QJsonValue& r : rows) {
+            const QJsonObject row = r.toObject();
+            EXPECT_FALSE(row.value("cateName").toString().isEmpty());
+            EXPECT_GE(row.value("cateValues").toArray().size(), 2);
+            EXPECT_EQ(row.value("cateValues").toArray().size(), row.value("searchKeys").toArray().size());
+        }
+    }
+    EXPECT_EQ(icons.size(), channels.size());
+}
+
+TEST_F(SampleCatalogue, LiveChannelsPlayAndListTheProgrammesOfTheServicesDay)
+{
+    const QJsonArray channels = json("/tv_live/live/liveBroadcast.json").value("data").toObject().value("list").toArray();
+    int shown = 0;
+    for (const QJsonValue& c : channels) {
+        const QJsonObject channel = c.toObject();
+        if (!channel.contains("tvId"))
+            continue;
+        ++shown;
+        SCOPED_TRACE(channel.value("name").toString().toStdString());
+        EXPECT_FALSE(channel.value("name").toString().isEmpty());
+        EXPECT_TRUE(isPicture(channel.value("icoBigPic").toString()));
+        EXPECT_TRUE(get(channel.value("lowerUrl").toString()).body.startsWith("#EXTM3U"));
+
+        const QJsonObject guide =
+            json(QString("/tv_live/live/LiveDetail.json?tvId=%1&idate=").arg(channel.value("tvId").toInt()))
+                .value("data")
+                .toObject();
+        // The service's clock, and programmes of its day: some over, one on now, some to come.
+        const QDateTime now = QDateTime::fromString(guide.value("time").toString(), "yyyy-MM-dd HH:mm:ss");
+        ASSERT_TRUE(now.isValid());
+        int before = 0, after = 0;
+        for (const QJsonValue& p : guide.value("menu").toArray()) {
+            if (!p.isObject())
+                continue;
+            const QJsonObject programme = p.toObject();
+            EXPECT_FALSE(programme.value("name").toString().isEmpty());
+            const QDateTime start = QDateTime::fromString(programme.value("startDate").toString().left(19), "yyyy-MM-dd HH:mm:ss");
+            EXPECT_EQ(start.date(), now.date());
+            (start <= now ? before : after) += 1;
+        }
+        EXPECT_GE(before, 1);
+        EXPECT_GE(after, 1);
+    }
+    EXPECT_GE(shown, 1);
+}
+
+} // namespace
