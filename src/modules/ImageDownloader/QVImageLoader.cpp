@@ -1,9 +1,12 @@
 #include "modules/ImageDownloader/QVImageLoader.h"
 
+#include "modules/ImageDownloader/Logging.h"
+#include "platform/foundation/LoggedAddress.h"
 #include "platform/foundation/MainThread.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 QVImageLoader::QVImageLoader(const QString& folderName, QVImageLoaderDelegate* delegate, bool needsMd5Encrypt,
                              bool allowResume)
@@ -246,6 +249,7 @@ void QVImageLoader::didLoadImageForURL(const QString& url, QImage image, QVImage
     if (image.isNull())
         image = imageWithURL(url);
     if (image.isNull()) {
+        qCWarning(lcImages).noquote() << "a loaded picture could not be read:" << platform::loggedAddress(QUrl(url));
         didLoadImageFailedForURL(url, target);
         return;
     }

@@ -8,6 +8,7 @@
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
 #include "modules/NimbHTTPRequest/NimbInputStream.h"
 #include "platform/foundation/HeldPosts.h"
+#include "platform/foundation/LoggedAddress.h"
 #include "platform/foundation/MainThread.h"
 #include "modules/NimbHTTPRequest/NimbRequestRunQueue.h"
 #include "platform/foundation/Shutdown.h"
@@ -384,9 +385,7 @@ void NimbHTTPRequest::main()
         m_requestMessage.httpVersionOne = m_settings.exchange.useHTTPVersionOne;
         m_haveRequestMessage = true;
         // Queries and user names may carry tokens: only the host and path are logged.
-        qCDebug(lcHttp).noquote() << m_requestMethod
-                                  << m_url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment)
-                                         .toString();
+        qCDebug(lcHttp).noquote() << m_requestMethod << platform::loggedAddress(m_url);
 
         if (main)
             main->buildRequestHeaders();
@@ -599,7 +598,7 @@ void NimbHTTPRequest::failWithError(const NimbError& theError)
         const NimbError* transport = theError.underlyingError();
         qCWarning(lcHttp).noquote()
             << "request failed:" << m_requestMethod
-            << m_url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString() << "status"
+            << platform::loggedAddress(m_url) << "status"
             << m_responseStatusCode.load() << "error" << theError.code()
             << (fileError ? QString() : theError.localizedDescription())
             << (transport && !fileError ? transport->localizedDescription() : QString());

@@ -1,15 +1,38 @@
 #include "platform/ui/OverlayPanel.h"
 
+#include "platform/foundation/Shutdown.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/OverlayWindow.h"
+
+#include <QPointer>
+
+#include <utility>
+#include <vector>
 
 namespace platform::ui {
 
 namespace {
 std::function<void(OverlayPanel*)> g_didShowHook;
 std::function<void(OverlayPanel*)> g_willDismissHook;
+
+// The overlay windows put on screen. Those still there when the program's
+// loops stop (a panel left open, or one whose closing fade can no longer
+// end: the clock's reset drops the animation's end) go with it, so that
+// nothing of a stopped client stays over a later client's screen (a later
+// test) or among its views.
+std::vector<QPointer<Window>>& overlayWindowsPresented()
+{
+    static std::vector<QPointer<Window>> windows;
+    static const auto reset = shutdown::addStep(shutdown::Services, "overlay windows", [] {
+        const std::vector<QPointer<Window>> left = std::exchange(windows, {});
+        for (const QPointer<Window>& window : left)
+            delete window.data();
+    });
+    (void)reset;
+    return windows;
+}
 } // namespace
 
 
@@ -105,6 +128,9 @@ void OverlayPanel::presentOverlay(bool dims)
     w->addSubview(backdrop);
     w->addSubview(this);
     m_window = w;
+    auto& presented = overlayWindowsPresented();
+    std::erase_if(presented, [](const QPointer<Window>& window) { return window.isNull(); });
+    presented.emplace_back(w);
     m_visible = true;
     rebuildButtons();
     w->showAbove();

@@ -6,6 +6,7 @@
 #include "platform/foundation/BackgroundTime.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/AssetExportSession.h"
+#include "support/LogCapture.h"
 #include "support/MediaClips.h"
 #include "support/TestEnvironment.h"
 
@@ -108,9 +109,15 @@ TEST_F(MP4BoxTest, NothingToJoinOrUnreadableSegmentsLeaveNoOutput)
     stale.close();
     const auto box = MP4Box::initWithVideoStatus();
     MP4BoxAnnouncements heard(box.get());
+    testing_support::LogCapture log;
     ASSERT_TRUE(box->mergeVideoWithFilePathArray(broken, output, true));
     ASSERT_TRUE(runUntil([&] { return heard.count > 0; }, 30000));
     EXPECT_EQ(box->exportStatus(), ExportStatus::Failed);
+    // The failed join is logged once, the output by its name alone.
+    const auto lines = log.lines(QtWarningMsg, QStringLiteral("nimb.media"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines.front().text.startsWith(QStringLiteral("joining 2 clips into broken.mp4 failed:")))
+        << lines.front().text.toStdString();
     EXPECT_TRUE(runUntil([&] { return !QFileInfo::exists(output); }));
     EXPECT_TRUE(QFileInfo::exists(broken)); // segments stay unless the join succeeded
 }

@@ -10,6 +10,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Image.h"
+#include "support/LogCapture.h"
 #include "support/MediaClips.h"
 #include "support/RepeatedReferenceList.h"
 #include "support/ScriptedHttpServer.h"
@@ -21,6 +22,8 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QtEndian>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using testing_support::runUntil;
@@ -440,7 +443,10 @@ TEST_F(WirelessShareSessionTest, AHostilePeerReachesNoOtherFile)
          false},
         {"chunk past the total", shareSessionEntry(53, 531, 4), chunk("abcdefgh"), false},
         {"oversized frame", shareSessionEntry(54, 541, 100000), chunk(QByteArray(80001, 'o')), false},
+        {"a message of no known type", shareSessionEntry(55, 551, 4),
+         [this](ShareRawPeer& raw, const QVariantMap&) { raw.send(receiverID(), 42, "abcd"); }, false},
     };
+    testing_support::LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto before = shareSessionSnapshot(home.path());
@@ -476,6 +482,12 @@ TEST_F(WirelessShareSessionTest, AHostilePeerReachesNoOtherFile)
             EXPECT_EQ(int(engine().getAllCompletedDownloadTasks().size()), tasksBefore);
         }
     }
+    // What was refused or dropped left a line saying so.
+    const auto refused = log.lines(QtWarningMsg, QStringLiteral("nimb.share"));
+    EXPECT_TRUE(std::any_of(refused.begin(), refused.end(),
+                            [](const auto& line) { return line.text.contains(QStringLiteral("no known type")); }));
+    EXPECT_TRUE(std::any_of(refused.begin(), refused.end(),
+                            [](const auto& line) { return line.text.contains(QStringLiteral("past the announced size")); }));
 }
 
 TEST_F(WirelessShareSessionTest, DataFromAPeerNotAcceptedIsDropped)

@@ -2,6 +2,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/LoggedAddress.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/LogCapture.h"
@@ -12,7 +13,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-
+#include <QFileInfo>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +218,30 @@ TEST(UserDefaults, ADamagedSettingsFileGivesOneWarningNamingItAndIsKeptAside)
     EXPECT_FALSE(unwritable.synchronize());
     EXPECT_EQ(log.lines(QtWarningMsg).size(), 2u);
     EXPECT_TRUE(log.lines(QtWarningMsg).back().text.contains("settings.plist"));
+
+    // A store that is there but cannot be read (here a folder in its place)
+    // reads as nothing, is left where it is, and is logged by its name.
+    const QString blocked = platform::folders::preferences() + "/blocked.plist";
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    platform::UserDefaults unreadable(blocked);
+    EXPECT_FALSE(unreadable.objectForKey("a").isValid());
+    ASSERT_EQ(log.lines(QtWarningMsg).size(), 3u);
+    EXPECT_TRUE(log.lines(QtWarningMsg).back().text.startsWith("could not read blocked.plist"));
+    EXPECT_FALSE(log.lines(QtWarningMsg).back().text.contains(home.path()));
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
+}
+
+TEST(LoggedAddress, KeepsNeitherQueriesNorUsersNorTheHomeFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://fan:pw@m.tv.example:8080/a/b.json?passport=fan%40tv.example&token=t#frag",
+         "http://m.tv.example:8080/a/b.json"},
+        {"https://m.tv.example/", "https://m.tv.example/"},
+        {"file:///home/fan/Library/Caches/page.html", "page.html"},
+        {"data:text/html;charset=UTF-8,%3Cp%3Esecret", "data:"},
+    };
+    for (const auto& [address, logged] : cases)
+        EXPECT_EQ(platform::loggedAddress(QUrl(QString::fromUtf8(address))), QString::fromUtf8(logged)) << address;
 }
 
 TEST(Bundle, InformationValuesExpandTheServiceBase)

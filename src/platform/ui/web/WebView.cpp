@@ -1,5 +1,6 @@
 #include "platform/ui/web/WebView.h"
 
+#include "platform/foundation/LoggedAddress.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Logging.h"
@@ -34,18 +35,6 @@ namespace {
 // engine knows them, so a navigation to one is put to the page (and so to
 // the delegate) instead of failing as an unknown scheme.
 const char* const kWebViewForeignSchemes[] = {"qva", "qumavideohd", "tel", "mailto", "sms", "itms", "itms-apps"};
-
-// An address as the log shows it: no query, user or fragment (they may
-// carry the user's identity), a local file by its name, a page given as
-// text by its scheme.
-QString webViewLoggedAddress(const QUrl& url)
-{
-    if (url.isLocalFile())
-        return url.fileName();
-    if (url.scheme() == QLatin1String("data"))
-        return QStringLiteral("data:");
-    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
-}
 
 // How a page's script tells the view of a clicked link of a foreign scheme:
 // a console line that begins with this mark, then "1" for the top frame or
@@ -210,7 +199,7 @@ WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
     // A load the engine failed (not one stopped or refused), with the engine's reason.
     connect(d->page, &QWebEnginePage::loadingChanged, this, [](const QWebEngineLoadingInfo& info) {
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-            qCWarning(lcUi).noquote() << "web page failed:" << webViewLoggedAddress(info.url()) << "status"
+            qCWarning(lcUi).noquote() << "web page failed:" << platform::loggedAddress(info.url()) << "status"
                                       << info.errorCode() << info.errorString();
     });
     connect(d->page, &QWebEnginePage::renderProcessTerminated, this,
@@ -304,7 +293,7 @@ void WebView::loadEnded(bool ok, const QString& error)
     const QString failure = d->timedOut ? QStringLiteral("The request timed out.") : ok ? QString() : error;
     // The engine's own failures are logged as it reports them (loadingChanged).
     if (d->timedOut)
-        qCWarning(lcUi).noquote() << "web page failed:" << webViewLoggedAddress(d->page->requestedUrl()) << failure;
+        qCWarning(lcUi).noquote() << "web page failed:" << platform::loggedAddress(d->page->requestedUrl()) << failure;
     WebViewDelegate* delegate = m_delegate.get();
     if (!delegate)
         return;

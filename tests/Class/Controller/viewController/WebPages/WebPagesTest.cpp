@@ -18,7 +18,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
-#include "platform/ui/TestingOverlays.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
 #include "support/ScreenPictures.h"
@@ -117,9 +116,6 @@ class WebPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // An alert another test left open (a refused address's) keeps a
-        // window of its own over the screen, which would cover this test's pictures.
-        uitest::closeOverlayPanels();
         ASSERT_TRUE(service.start());
         base = QString::fromStdString(service.baseUrl());
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
