@@ -2,6 +2,7 @@
 
 #include "modules/DownloadCenter/DownloadCenter/DownloadDataManager.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
+#include "modules/DownloadCenter/Logging.h"
 #include "modules/Utility/Classes/MP4Box/MP4Box.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/AssetExportSession.h"
@@ -43,7 +44,7 @@ void DownloadMerge::mergeSegmentedTask(DownloadManager& manager, const DownloadT
     const QString folder = task->relativeSegmentFolder();
     const QString output = task->relativeSavePathVideoFile();
     if (folder.isEmpty() || output.isEmpty()) {
-        qWarning("The export file path is nil!");
+        qCWarning(lcDownload) << "a merge was asked without an output path";
         return;
     }
     DownloadDataManager::makeDirectoryWithBase(base, folder, false);
@@ -71,7 +72,7 @@ void DownloadMerge::mp4boxStatusDidChanged(const platform::Notification& notific
     const auto* box = static_cast<const MP4Box*>(notification.object);
     const DownloadTaskPtr task = box ? box->userInfo.value<DownloadTaskPtr>() : nullptr;
     if (!task) {
-        qWarning("mp4boxStatusDidChanged::UserInfo is invalid!");
+        qCWarning(lcDownload) << "a merge report without its task or status was dropped";
         return;
     }
     if (!DownloadManager::hasInstance())

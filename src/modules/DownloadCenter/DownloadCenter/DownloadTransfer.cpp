@@ -5,6 +5,7 @@
 #include "modules/DownloadCenter/DownloadCenter/DownloadEngineNeighbours.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadMerge.h"
+#include "modules/DownloadCenter/Logging.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
 #include "modules/Utility/Classes/Additions/StringAdditions.h"
@@ -73,7 +74,7 @@ DownloadTaskPtr DownloadTransfer::taskOf(NimbHTTPRequest& request, const char* o
     // Every request of the engine carries its task; one without is not ours
     // to process.
     if (!task)
-        qWarning("%s:无效数据无法处理!", operation);
+        qCWarning(lcDownload) << operation << "was given data it cannot handle";
     return task;
 }
 
