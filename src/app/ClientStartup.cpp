@@ -61,6 +61,7 @@
 #include "modules/VideoPlayer/LogCenterTrackerSink.h"
 #include "modules/VideoPlayer/PlayerEngineAdapters.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/Shutdown.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkMonitor.h"
@@ -71,8 +72,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewControllerRegistry.h"
+#include "platform/ui/Screen.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QWidget>
+#include <QEvent>
 #include <QUrl>
 
 namespace {
@@ -592,6 +597,15 @@ void ClientStartup::start(const QStringList& arguments)
                 qCWarning(lcApp).noquote() << "could not write the screen picture" << png;
         });
     }
+    // $NIMB_CLOSE_WINDOW_AFTER: the program's window (the main screen's
+    // surface) is closed that many seconds after the start: its close event,
+    // as when the person closes it.
+    bool closes = false;
+    if (const double after = qEnvironmentVariable("NIMB_CLOSE_WINDOW_AFTER").toDouble(&closes); closes)
+        platform::Scheduler::shared().schedule(after, [] {
+            if (platform::ui::Screen* screen = platform::ui::Screen::mainScreen(); screen && screen->hasSurface())
+                screen->surface()->close();
+        });
 }
 
 void ClientStartup::stop()
@@ -601,10 +615,25 @@ void ClientStartup::stop()
     qCDebug(lcApp) << "stopping";
     m_delegate->joinCacheClearing();
     platform::UserDefaults::standard().synchronize();
-    m_pushController.reset();
-    // Loops and worker threads stop in their fixed order while the
-    // application and every static object still exist.
-    platform::shutdown::runAll(platform::shutdown::Network);
-    platform::Services::root().reset();
+    // The screens go first, while everything they reach as they go still
+    // exists (the notification centre, the services and singletons, the
+    // engines and the main thread's queue): the shared player screens with
+    // their players, then the window with every page's controller, and the
+    // push messages' controller.
+    QMVideoPlayerViewController::destroySharedControllers();
     m_delegate.reset();
+    m_pushController.reset();
+    // What they posted to the main thread runs, and the views they let go
+    // of with deleteLater are deleted.
+    platform::mainthread::drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    platform::mainthread::drain();
+    // Then the loops and worker threads stop in their fixed order, and last
+    // the singletons and the services root go, while the application and
+    // every static object still exist.
+    platform::shutdown::runAll();
+    // What goes with the services may start a loop again (a request
+    // cancelled, a player let go of): the loops stop once more, so that no
+    // thread of ours runs while the statics go after main returns.
+    platform::shutdown::runAll(platform::shutdown::Network);
 }

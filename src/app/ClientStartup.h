@@ -29,8 +29,10 @@ public:
     // the main loop runs, as when another application opens them.
     void start(const QStringList& arguments = {});
     // After the main loop: the delegate's cache clearing is joined, the user
-    // defaults written, the loops and worker threads stopped in their fixed
-    // order, the services root emptied and the delegate deleted.
+    // defaults written, the shared player screens and the delegate (its
+    // window and every page's controller) deleted, then every stage of the
+    // shutdown order run: the loops and worker threads stopped, the
+    // singletons and the services root emptied.
     void stop();
     bool isRunning() const { return m_delegate != nullptr; }
     // Whether start() reads the network state from the machine's interfaces

@@ -3,6 +3,7 @@
 // channels. What runs between the application object and its event loop is
 // ClientStartup (every service installed, the delegate, the launch).
 #include "ClientStartup.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/foundation/StopSignals.h"
 
 #include <QApplication>
@@ -21,5 +22,7 @@ int main(int argc, char** argv)
     client.start(QCoreApplication::arguments().mid(1));
     const int code = platform::stopsignals::requested() ? 0 : app.exec();
     client.stop();
+    // A player still being destroyed by then is not waited for.
+    platform::shutdown::endProcessIfWorkLeftBehind(code);
     return code;
 }

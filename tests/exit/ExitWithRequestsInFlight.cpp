@@ -154,13 +154,15 @@ int main(int argc, char** argv)
         return fail("a request ended before the exit");
 
     // As the client's main ends: its loops and worker threads stop in their
-    // order while the application and every static object still exist; the
-    // requests, the queue and the engine are let go of after that.
+    // order while the application and every static object still exist.
     platform::shutdown::runAll(platform::shutdown::Network);
     // The engine's workers were stopped with the queues, not left running
-    // their request while the statics go.
+    // their request while the singletons and the statics go.
     auto& engine = NetRequestManager::sharedManager();
     if (engine.getCurrentNetRequestCount() != 0 || engine.requestArrayCount() != 0)
         return fail("the request engine still runs its request after the shutdown order");
+    // Then the singletons and the services root go, the engine with them;
+    // the requests and the queue are let go of after that.
+    platform::shutdown::runAll();
     return 0;
 }

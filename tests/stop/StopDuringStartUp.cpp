@@ -6,79 +6,29 @@
 //   stop_during_start_up CLIENT [RUNS] [SEED]
 #include "SampleService.h"
 
+#include "ClientRuns.h"
+
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+using clientruns::Clock;
+using clientruns::catchesTerminate;
+using clientruns::describe;
+using clientruns::waitFor;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 pid_t spawnClient(const std::string& client, const std::vector<std::string>& extraEnvironment)
 {
-    std::vector<std::string> storage;
-    for (char** e = environ; *e; ++e)
-        storage.emplace_back(*e);
-    storage.insert(storage.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<char*> envp;
-    for (auto& entry : storage)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = client;
-    char* argv[] = {program.data(), nullptr};
-    pid_t child = -1;
-    if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-        return -1;
-    return child;
-}
-
-// Waits up to `limit` for the child; answers whether it ended, and its status.
-bool waitFor(pid_t child, std::chrono::milliseconds limit, int& status)
-{
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child)
-            return true;
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-// Whether the process catches SIGTERM now (its handler is installed), from
-// the "SigCgt" mask of /proc/<pid>/status. Loading the client's libraries
-// takes a while before main runs; a signal before that ends it by the
-// default action, with nothing started yet to stop.
-bool catchesTerminate(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("SigCgt:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1u;
-    return false;
-}
-
-std::string describe(int status)
-{
-    if (WIFEXITED(status))
-        return "exit status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return "ended by signal " + std::to_string(WTERMSIG(status));
-    return "status " + std::to_string(status);
+    return clientruns::spawnClient(client, {}, extraEnvironment);
 }
 
 } // namespace

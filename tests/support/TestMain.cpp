@@ -48,5 +48,6 @@ int main(int argc, char** argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new ShutdownAfterEachTest);
     const int result = RUN_ALL_TESTS();
     platform::shutdown::runAll();
+    platform::shutdown::endProcessIfWorkLeftBehind(result);
     return result;
 }

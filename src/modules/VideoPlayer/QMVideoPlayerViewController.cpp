@@ -99,7 +99,7 @@ QMVideoPlayerViewController* sharedOf(const QString& className)
     // The shared players stop with the other engines: at exit and after
     // each test.
     static const auto step = platform::shutdown::addStep(platform::shutdown::Engines, "shared movie players",
-                                                         [] { QMVideoPlayerViewController::resetSharedForTesting(); });
+                                                         [] { QMVideoPlayerViewController::destroySharedControllers(); });
     Q_UNUSED(step);
     QMVideoPlayerViewController* made = factory();
     s.instances.insert(className, made);
@@ -153,7 +153,7 @@ bool QMVideoPlayerViewController::isBeingShowed()
     return s_beingPresented ? true : s_willBePresented;
 }
 
-void QMVideoPlayerViewController::resetSharedForTesting()
+void QMVideoPlayerViewController::destroySharedControllers()
 {
     std::lock_guard<std::recursive_mutex> lock(sharedLock());
     for (const auto& instance : std::as_const(shared().instances))

@@ -105,8 +105,10 @@ public:
     // a caller that replaces a registration can put it back.
     static std::function<QMVideoPlayerViewController*()> sharedControllerFactory(const QString& className);
     static bool isBeingShowed();
-    // Drops the shared controllers and clears the class flags (tests).
-    static void resetSharedForTesting();
+    // Deletes the shared controllers (each with its player) and clears the
+    // class flags: at exit before the windows go, and with the Engines stage.
+    static void destroySharedControllers();
+    static void resetSharedForTesting() { destroySharedControllers(); }
     static bool beingPresented() { return s_beingPresented; }
     static bool willBePresented() { return s_willBePresented; }
     static void setWillBePresented(bool on) { s_willBePresented = on; }

@@ -64,8 +64,10 @@ NotificationCenter::~NotificationCenter() = default;
 
 NotificationCenter& NotificationCenter::defaultCenter()
 {
-    static NotificationCenter centre;
-    return centre;
+    // Lives for the whole process: an object destroyed with the statics at
+    // exit may still post or let go of its observers.
+    static auto* centre = new NotificationCenter;
+    return *centre;
 }
 
 ObserverToken NotificationCenter::addObserver(const QString& name, const void* sender, Handler handler)

@@ -1,6 +1,11 @@
 #include "platform/foundation/Shutdown.h"
 
+#include "platform/foundation/Logging.h"
+
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +26,9 @@ struct Registry {
     std::vector<Step> steps;
     StepId nextId = 1;
 };
+
+// Whether a step left work behind (see leaveBehind).
+std::atomic<bool> g_workLeftBehind{false};
 
 // Lives for the whole process: steps may still be run from the exit handler.
 Registry& registry()
@@ -62,6 +70,26 @@ void runAll(int lastStage)
     for (const Step& s : steps)
         if (s.stage <= lastStage)
             s.fn();
+}
+
+void leaveBehind(const char* what)
+{
+    g_workLeftBehind = true;
+    qCWarning(lcFoundation).noquote() << "left behind at shutdown:" << (what ? what : "work");
+}
+
+bool workLeftBehind()
+{
+    return g_workLeftBehind;
+}
+
+void endProcessIfWorkLeftBehind(int code)
+{
+    if (!g_workLeftBehind)
+        return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }
 
 } // namespace platform::shutdown

@@ -16,7 +16,7 @@ enum Stage {
     Engines = 100,    // players, proxies, statistics and other engines
     Queues = 200,     // operation queues and the queues of requests
     Network = 300,    // the HTTP client's request thread
-    Services = 400,   // singletons and shared services reset (tests only)
+    Services = 400,   // singletons and shared services reset
 };
 
 using StepId = int;
@@ -27,8 +27,18 @@ void removeStep(StepId id);
 // Runs every step in order; main thread only. The program's main runs it
 // before it returns (while the application and every static object still
 // exist), and the tests' main after each test and at the end.
-// `lastStage` ends the run early: the application stops its loops at exit
-// but leaves its services as they are.
+// `lastStage` ends the run early (after that stage).
 void runAll(int lastStage = Services);
+
+// A step that stops waiting for work it cannot end (a library call that may
+// take minutes) leaves that work behind on its thread and says so here,
+// naming it. Callable from any thread.
+void leaveBehind(const char* what);
+bool workLeftBehind();
+// The end of a program's main, after runAll: when work was left behind, the
+// process ends here at once with `code` (standard output and error flushed),
+// without destroying its static objects, which that work may still reach.
+// Otherwise it returns and main returns `code`.
+void endProcessIfWorkLeftBehind(int code);
 
 } // namespace platform::shutdown

@@ -15,10 +15,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <set>
+#include <vector>
 
 namespace platform::media {
 
@@ -67,10 +70,15 @@ double nowSeconds()
 // inside the library (a playlist that names itself keeps FFmpeg fetching it)
 // can take minutes to destroy; the main thread never waits for that while
 // the program runs. The thread ends at the Queues stage, after the players
-// of the Engines stage have handed over their handles: that step waits for
-// the handles still being destroyed, serving the main thread meanwhile.
+// of the Engines stage have handed over their handles: that step waits a
+// few seconds for the handles still being destroyed, serving the main thread
+// meanwhile. A thread still destroying one then is left behind with its work
+// (a player holds nothing of the user's): the process ends without waiting
+// for it, and the next handle destroyed gets a thread of its own.
 class MpvHandleReaper {
 public:
+    static constexpr auto kExitWait = std::chrono::seconds(3);
+
     static MpvHandleReaper& shared()
     {
         static auto* reaper = [] {
@@ -84,23 +92,56 @@ public:
     // Main thread.
     void destroy(mpv_handle* handle)
     {
-        ++m_pending;
-        m_thread.start(); // does nothing while it runs
-        m_thread.post([this, handle] {
+        if (!m_current.thread)
+            m_current = Destroyer::make();
+        ++*m_current.pending;
+        m_current.thread->start(); // does nothing while it runs
+        m_current.thread->post([pending = m_current.pending, handle] {
             libmpv().mpv_terminate_destroy(handle);
-            --m_pending;
+            --*pending;
         });
     }
 
 private:
+    // One thread and the count of handles handed to it and not yet destroyed.
+    struct Destroyer {
+        std::unique_ptr<WorkerThread> thread;
+        std::shared_ptr<std::atomic<int>> pending;
+
+        static Destroyer make()
+        {
+            return {std::make_unique<WorkerThread>("mpv-destroy"), std::make_shared<std::atomic<int>>(0)};
+        }
+        bool busy() const { return pending && *pending > 0; }
+    };
+
     void stop()
     {
-        mainthread::serveWhile([this] { return m_pending.load() > 0; }, "libmpv handles being destroyed");
-        m_thread.shutdown();
+        // Threads left behind by an earlier stop whose work has ended since are joined.
+        std::erase_if(m_leftBehind, [](Destroyer& left) {
+            if (left.busy())
+                return false;
+            left.thread->shutdown();
+            return true;
+        });
+        if (!m_current.thread)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + kExitWait;
+        mainthread::serveWhile(
+            [this, deadline] { return m_current.busy() && std::chrono::steady_clock::now() < deadline; },
+            "libmpv handles being destroyed");
+        if (m_current.busy()) {
+            shutdown::leaveBehind("a libmpv handle still being destroyed (mpv-destroy)");
+            m_leftBehind.push_back(std::move(m_current));
+            m_current = {};
+            return;
+        }
+        m_current.thread->shutdown();
     }
 
-    WorkerThread m_thread{"mpv-destroy"};
-    std::atomic<int> m_pending{0};
+    Destroyer m_current;
+    // Never destroyed while busy: the reaper lives for the process.
+    std::vector<Destroyer> m_leftBehind;
 };
 
 // The software render target of one player, shared with its view so that a

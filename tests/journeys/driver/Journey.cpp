@@ -11,6 +11,7 @@
 #include "modules/WirelessShare/WirelessShare/WirelessShareController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/Services.h"
 #include "platform/foundation/Shutdown.h"
@@ -132,6 +133,8 @@ void Journey::stop()
 {
     if (!isRunning())
         return;
+    auto& clock = platform::Scheduler::shared();
+    const double now = clock.now();
     d->client->stop();
     d->client.reset();
     // What a process that ended leaves behind: nothing. Work posted to the
@@ -140,9 +143,16 @@ void Journey::stop()
     platform::mainthread::drain();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     platform::mainthread::drain();
-    auto& clock = platform::Scheduler::shared();
-    const double now = clock.now();
+    // The client's exit dropped its singletons and services itself: in the
+    // program, what is still there now goes with the statics after main
+    // returns, and a notification it posts then would use what is gone.
+    QStringList postedLate;
+    platform::ObserverToken late = platform::NotificationCenter::defaultCenter().addObserver(
+        QString(), nullptr, [&postedLate](const platform::Notification& note) { postedLate << note.name; });
     platform::shutdown::runAll();
+    late.reset();
+    if (!postedLate.isEmpty())
+        ADD_FAILURE() << "posted after the client's exit was over: " << postedLate.join(u", ").toStdString();
     platform::ui::Application::shared().resetForTesting();
     // The shutdown order puts the clock back to real time.
     clock.useVirtualTime(now);

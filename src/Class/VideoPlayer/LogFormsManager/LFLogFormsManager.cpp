@@ -344,9 +344,6 @@ namespace {
 std::mutex g_sharedLock;
 std::unique_ptr<LFLogFormsManager>& sharedManager()
 {
-    // The notification centre is made first so that it outlives the shared
-    // manager, whose observation ends when it goes at exit.
-    platform::NotificationCenter::defaultCenter();
     static std::unique_ptr<LFLogFormsManager> manager;
     return manager;
 }

@@ -16,6 +16,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // Seconds since 1970 at which the last list was accepted.
@@ -36,6 +39,16 @@ public:
         }
     }
 };
+
+// Media caches of instances that are gone. The requests of an instance's
+// queue hold its cache by a plain pointer, as they hold every cache (caches
+// live for the process), and one still under way may read it when the
+// request thread runs again: so the cache stays. Main thread only.
+std::vector<std::unique_ptr<NimbDownloadCache>>& keptMediaCaches()
+{
+    static auto* kept = new std::vector<std::unique_ptr<NimbDownloadCache>>;
+    return *kept;
+}
 
 bool advertCacheOnWiFi()
 {
@@ -117,7 +130,9 @@ ASAdvertResourceCache::~ASAdvertResourceCache()
     m_networkObserver.reset();
     if (m_listRequest)
         m_listRequest->clearDelegatesAndCancel();
+    m_queue->cancelAllOperations();
     m_bindings.clear();
+    keptMediaCaches().push_back(std::move(m_resourceCache));
 }
 
 bool ASAdvertResourceCache::CacheListIsExpired() const

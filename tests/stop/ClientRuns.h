@@ -1,0 +1,30 @@
+#pragma once
+// Runs of the client executable for the tests that stop it from outside:
+// started with posix_spawn (not QProcess: these programs run no Qt), waited
+// for with a bound, their end described.
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace clientruns {
+
+using Clock = std::chrono::steady_clock;
+
+// Starts `client` with `arguments`, this process's environment and
+// `extraEnvironment` ("NAME=value") after it. Its standard output and error
+// go to `outputFile` when one is given. -1 when it could not start.
+pid_t spawnClient(const std::string& client, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& extraEnvironment, const std::string& outputFile = {});
+// Waits up to `limit` for the child; answers whether it ended, and its status.
+bool waitFor(pid_t child, std::chrono::milliseconds limit, int& status);
+// Whether the process catches SIGTERM now (its handler is installed), from
+// the "SigCgt" mask of /proc/<pid>/status. Loading the client's libraries
+// takes a while before main runs; a signal before that ends it by the
+// default action, with nothing started yet to stop.
+bool catchesTerminate(pid_t pid);
+// "exit status N", "ended by signal N".
+std::string describe(int status);
+
+} // namespace clientruns
