@@ -69,7 +69,7 @@ TEST(WirelessShareMessageTest, TheSpaceRuleAndTheWriteLimitUseOneSizeTheLargerOf
         const char* file;
         std::optional<qint64> total;
     };
-    for (const Case c : {Case{2, "1000", "3000000", 3000000}, Case{QVariant(), "3000000", "1000", 3000000},
+    for (const Case& c : {Case{2, "1000", "3000000", 3000000}, Case{QVariant(), "3000000", "1000", 3000000},
                          Case{1, nullptr, "3000000", 3000000}, Case{QVariant(), "1000", "x", 1000},
                          Case{2, "3000000", nullptr, std::nullopt}}) {
         QVariantMap entry;
