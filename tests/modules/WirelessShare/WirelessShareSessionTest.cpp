@@ -252,6 +252,33 @@ TEST_F(WirelessShareSessionTest, TheSenderReadsOnlyItsOwnQueuedFileWhateverTheEc
     EXPECT_EQ(senderScreen.sessionsDone, 1);
 }
 
+TEST_F(WirelessShareSessionTest, AcknowledgementsAheadOfWhatWasReadOnlyMoveTheCount)
+{
+    const QByteArray video(16 * 1024 * 1024, 'v');
+    senderLibrary->addVideo(22, 221, 4, video);
+    ShareRawPeer raw(discovery);
+    sender->connectToPeer(raw.session.peerID());
+    ASSERT_TRUE(runUntil([&] { return !raw.requests.isEmpty(); }));
+    ASSERT_TRUE(raw.session.acceptConnectionFromPeer(senderID()));
+    ASSERT_TRUE(runUntil([&] { return senderScreen.connected; }));
+    sender->shareVideos(sender->getDownloadedTaskArray(), raw.session.peerID());
+    ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeVideoInfo).empty(); }));
+    const QVariantMap entry = msg::readEntries(raw.ofType(msg::TypeVideoInfo).front())->first().toMap();
+    raw.send(senderID(), msg::TypeVideoInfo, msg::writeEntries({entry}));
+    ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeDataChunk).empty(); }));
+
+    // 200 acknowledgements at once, as from a receiver that does not read:
+    // the sender holds no more than a few MiB of the file for it.
+    QVariantMap ack = entry;
+    ack.insert(u"receivedVideoDataSize"_s, qlonglong(msg::kChunkDataLimit));
+    const QByteArray packet =
+        msg::make(msg::TypeDataChunk, *platform::plist::serialize(ack, platform::plist::Format::Binary));
+    for (int i = 0; i < 200; ++i)
+        sender->receiveData(packet, raw.session.peerID());
+    EXPECT_LE(sender->session()->bytesToWrite(raw.session.peerID()), 4 * 1024 * 1024 + msg::kChunkMessageLimit + 5);
+    EXPECT_EQ(senderScreen.sentReports, 200);
+}
+
 TEST_F(WirelessShareSessionTest, TheAcceptanceEchoesTheAnnouncementAndTheSpaceRuleCountsEveryVideo)
 {
     const QVariantList entries{shareSessionEntry(31, 311, 1000), shareSessionEntry(31, 312, 2000)};
