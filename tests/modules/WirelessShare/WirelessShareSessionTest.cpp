@@ -94,6 +94,19 @@ protected:
                 return task;
         return nullptr;
     }
+    // The sender connects to a raw peer, which accepts, and announces all
+    // its downloads to it; `entries` are those of the announcement.
+    void offerTo(ShareRawPeer& raw, QVariantList& entries)
+    {
+        sender->connectToPeer(raw.session.peerID());
+        ASSERT_TRUE(runUntil([&] { return !raw.requests.isEmpty(); }));
+        ASSERT_TRUE(raw.session.acceptConnectionFromPeer(senderID()));
+        ASSERT_TRUE(runUntil([&] { return senderScreen.connected; }));
+        sender->shareVideos(sender->getDownloadedTaskArray(), raw.session.peerID());
+        ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeVideoInfo).empty(); }));
+        entries = msg::readEntries(raw.ofType(msg::TypeVideoInfo).front()).value_or(QVariantList());
+        ASSERT_FALSE(entries.isEmpty());
+    }
     // The receiver already holds a finished video, so its list and folder are not empty.
     void holdVideo(qint64 aid, qint64 vid, int definition)
     {
@@ -218,14 +231,8 @@ TEST_F(WirelessShareSessionTest, TheSenderReadsOnlyItsOwnQueuedFileWhateverTheEc
     secret.close();
 
     ShareRawPeer raw(discovery);
-    sender->connectToPeer(raw.session.peerID());
-    ASSERT_TRUE(runUntil([&] { return !raw.requests.isEmpty(); }));
-    ASSERT_TRUE(raw.session.acceptConnectionFromPeer(senderID()));
-    ASSERT_TRUE(runUntil([&] { return senderScreen.connected; }));
-
-    sender->shareVideos(sender->getDownloadedTaskArray(), raw.session.peerID());
-    ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeVideoInfo).empty(); }));
-    auto entries = *msg::readEntries(raw.ofType(msg::TypeVideoInfo).front());
+    QVariantList entries;
+    ASSERT_NO_FATAL_FAILURE(offerTo(raw, entries));
     QVariantMap echoed = entries.first().toMap();
     echoed.insert(u"kVideoLocalPath_2_4"_s, secret.fileName());
     raw.send(senderID(), msg::TypeVideoInfo, msg::writeEntries({echoed}));
@@ -257,13 +264,9 @@ TEST_F(WirelessShareSessionTest, AcknowledgementsAheadOfWhatWasReadOnlyMoveTheCo
     const QByteArray video(16 * 1024 * 1024, 'v');
     senderLibrary->addVideo(22, 221, 4, video);
     ShareRawPeer raw(discovery);
-    sender->connectToPeer(raw.session.peerID());
-    ASSERT_TRUE(runUntil([&] { return !raw.requests.isEmpty(); }));
-    ASSERT_TRUE(raw.session.acceptConnectionFromPeer(senderID()));
-    ASSERT_TRUE(runUntil([&] { return senderScreen.connected; }));
-    sender->shareVideos(sender->getDownloadedTaskArray(), raw.session.peerID());
-    ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeVideoInfo).empty(); }));
-    const QVariantMap entry = msg::readEntries(raw.ofType(msg::TypeVideoInfo).front())->first().toMap();
+    QVariantList entries;
+    ASSERT_NO_FATAL_FAILURE(offerTo(raw, entries));
+    const QVariantMap entry = entries.first().toMap();
     raw.send(senderID(), msg::TypeVideoInfo, msg::writeEntries({entry}));
     ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeDataChunk).empty(); }));
 
@@ -412,7 +415,7 @@ TEST_F(WirelessShareSessionTest, OnlyThePictureOfAnAcceptedVideoIsKeptAndOnlyWhe
         raw.send(receiverID(), msg::TypeThumbnail, pictureOf(entry).left(32).toLatin1() + shareSessionJpeg());
     raw.send(receiverID(), msg::TypeDataChunk, shareSessionDigest(entries.at(0).toMap()) + "abcd");
     ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeFileDone).empty(); }));
-    const auto pictures = [this] { return QDir(caches()).entryList({u"*.jpg"_s}, QDir::Files, QDir::Name); };
+    const auto pictures = [] { return QDir(caches()).entryList({u"*.jpg"_s}, QDir::Files, QDir::Name); };
     QStringList both{pictureOf(entries.at(0)), pictureOf(entries.at(1))};
     both.sort();
     EXPECT_EQ(pictures(), both);
