@@ -732,8 +732,10 @@ void WirelessShareController::didGetDownloadListWithData(const QByteArray& packe
     if (m_shareState != ShareStateSender || packet.size() <= 4)
         return;
     const auto remote = msg::readEntries(packet.mid(4));
-    if (!remote)
+    if (!remote) {
+        qCWarning(lcShare) << "a peer's download list that is not a list of at most 10000 videos is dropped";
         return;
+    }
     if (m_delegate)
         m_delegate->didGetRemoteDownloadList(getDifferentDownloadedList(*remote), true, peer);
 }
