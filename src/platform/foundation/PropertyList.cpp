@@ -419,7 +419,8 @@ std::optional<QVariant> parse(const QByteArray& data)
 
 std::optional<QVariantList> parseList(const QByteArray& data, qsizetype maxItems)
 {
-    if (data.size() >= 8 && plist_is_binary(data.constData(), uint32_t(data.size()))) {
+    if (data.size() >= 8 && data.size() <= std::numeric_limits<int32_t>::max()
+        && plist_is_binary(data.constData(), uint32_t(data.size()))) {
         // Counted before anything is made: a small table can stand for a
         // great many values.
         BinaryObjectTable table(data);

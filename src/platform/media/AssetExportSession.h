@@ -72,6 +72,8 @@ public:
 
     // Starts the export on the export thread; `completion` runs there once
     // the export completed, failed or was cancelled. A second call does nothing.
+    // The export fails when a clip does not open, or when its packets end
+    // well before its duration (a file cut short): never a shorter film.
     void exportAsynchronously(std::function<void()> completion);
     // Ends the export under way, or the one not yet started, as cancelled.
     void cancelExport();

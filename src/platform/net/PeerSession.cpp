@@ -265,6 +265,12 @@ void PeerSession::disconnectPeerFromAllPeers(const QString& peerID)
         closeLink(link, link->connected);
 }
 
+qint64 PeerSession::bytesToWrite(const QString& peerID) const
+{
+    const Link* link = linkFor(peerID);
+    return link && link->connected && link->socket ? link->socket->bytesToWrite() : 0;
+}
+
 QStringList PeerSession::peersWithConnectionState(PeerState state) const
 {
     QStringList peers;

@@ -138,6 +138,9 @@ public:
     void denyConnectionFromPeer(const QString& peerID);
     // Sends one packet to each connected peer named; false when one is not connected.
     bool sendData(const QByteArray& packet, const QStringList& peers);
+    // The bytes given for a peer that still wait to go out (0 for a peer
+    // not connected): what a sender holds while the peer does not read.
+    qint64 bytesToWrite(const QString& peerID) const;
     void disconnectFromAllPeers();
     void disconnectPeerFromAllPeers(const QString& peerID);
 

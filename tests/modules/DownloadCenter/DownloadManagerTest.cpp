@@ -427,8 +427,9 @@ TEST_F(DownloadManagerTest, ADamagedListIsSetAsideAndNoVideoIsLost)
         // list, and nothing in the folder is removed.
         manager().loadTaskListAtLaunch();
         ASSERT_EQ(manager().getAllDownloadTasks().size(), c.tasksRead);
-        if (c.tasksRead > 0)
+        if (c.tasksRead > 0) {
             EXPECT_EQ(*manager().getAllDownloadTasks().first()->videoID, 1);
+        }
         EXPECT_EQ(DownloadDataManager::loadDownloadTasksInfo().size(), c.tasksRead);
         EXPECT_EQ(testing_support::readFile(list + u".damaged"_s), c.damage(stored));
         for (const QString& name : files)

@@ -86,6 +86,7 @@ public:
         gotList = true;
     }
     void willBeginDataTransferToPeer(const QString&, const QString& key) override { begun << key; }
+    void didSendBytes(quint64, quint64, const QString&, const QString&) override { ++sentReports; }
     void didGetSharedVideoInfo(const QVariantList& entries, const QString&) override { announced = entries; }
     void didGetImage(const QImage&, const QString& name) override { pictures << name; }
     void didDisconnectWithOnePeer(const QString&) override { ++disconnects; }
@@ -101,6 +102,7 @@ public:
     QVariantList offered;
     bool gotList = false;
     QStringList begun;
+    int sentReports = 0;
     QVariantList announced;
     QStringList pictures;
     int disconnects = 0;

@@ -97,6 +97,19 @@ protected:
                 return task;
         return nullptr;
     }
+    // The sender connects to a raw peer, which accepts, and announces all
+    // its downloads to it; `entries` are those of the announcement.
+    void offerTo(ShareRawPeer& raw, QVariantList& entries)
+    {
+        sender->connectToPeer(raw.session.peerID());
+        ASSERT_TRUE(runUntil([&] { return !raw.requests.isEmpty(); }));
+        ASSERT_TRUE(raw.session.acceptConnectionFromPeer(senderID()));
+        ASSERT_TRUE(runUntil([&] { return senderScreen.connected; }));
+        sender->shareVideos(sender->getDownloadedTaskArray(), raw.session.peerID());
+        ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeVideoInfo).empty(); }));
+        entries = msg::readEntries(raw.ofType(msg::TypeVideoInfo).front()).value_or(QVariantList());
+        ASSERT_FALSE(entries.isEmpty());
+    }
     // The receiver already holds a finished video, so its list and folder are not empty.
     void holdVideo(qint64 aid, qint64 vid, int definition)
     {
@@ -221,14 +234,8 @@ TEST_F(WirelessShareSessionTest, TheSenderReadsOnlyItsOwnQueuedFileWhateverTheEc
     secret.close();
 
     ShareRawPeer raw(discovery);
-    sender->connectToPeer(raw.session.peerID());
-    ASSERT_TRUE(runUntil([&] { return !raw.requests.isEmpty(); }));
-    ASSERT_TRUE(raw.session.acceptConnectionFromPeer(senderID()));
-    ASSERT_TRUE(runUntil([&] { return senderScreen.connected; }));
-
-    sender->shareVideos(sender->getDownloadedTaskArray(), raw.session.peerID());
-    ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeVideoInfo).empty(); }));
-    auto entries = *msg::readEntries(raw.ofType(msg::TypeVideoInfo).front());
+    QVariantList entries;
+    ASSERT_NO_FATAL_FAILURE(offerTo(raw, entries));
     QVariantMap echoed = entries.first().toMap();
     echoed.insert(u"kVideoLocalPath_2_4"_s, secret.fileName());
     raw.send(senderID(), msg::TypeVideoInfo, msg::writeEntries({echoed}));
@@ -253,6 +260,29 @@ TEST_F(WirelessShareSessionTest, TheSenderReadsOnlyItsOwnQueuedFileWhateverTheEc
     raw.send(senderID(), msg::TypeFileDone, msg::videoKey(echoed, senderLibrary->keyBase()).toUtf8());
     ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeSessionDone).empty(); }));
     EXPECT_EQ(senderScreen.sessionsDone, 1);
+}
+
+TEST_F(WirelessShareSessionTest, AcknowledgementsAheadOfWhatWasReadOnlyMoveTheCount)
+{
+    const QByteArray video(16 * 1024 * 1024, 'v');
+    senderLibrary->addVideo(22, 221, 4, video);
+    ShareRawPeer raw(discovery);
+    QVariantList entries;
+    ASSERT_NO_FATAL_FAILURE(offerTo(raw, entries));
+    const QVariantMap entry = entries.first().toMap();
+    raw.send(senderID(), msg::TypeVideoInfo, msg::writeEntries({entry}));
+    ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeDataChunk).empty(); }));
+
+    // 200 acknowledgements at once, as from a receiver that does not read:
+    // the sender holds no more than a few MiB of the file for it.
+    QVariantMap ack = entry;
+    ack.insert(u"receivedVideoDataSize"_s, qlonglong(msg::kChunkDataLimit));
+    const QByteArray packet =
+        msg::make(msg::TypeDataChunk, *platform::plist::serialize(ack, platform::plist::Format::Binary));
+    for (int i = 0; i < 200; ++i)
+        sender->receiveData(packet, raw.session.peerID());
+    EXPECT_LE(sender->session()->bytesToWrite(raw.session.peerID()), 4 * 1024 * 1024 + msg::kChunkMessageLimit + 5);
+    EXPECT_EQ(senderScreen.sentReports, 200);
 }
 
 TEST_F(WirelessShareSessionTest, TheAcceptanceEchoesTheAnnouncementAndTheSpaceRuleCountsEveryVideo)

@@ -61,6 +61,11 @@ QString WirelessShareLibrary::keyBase() const { return ConfigurationCenter::shar
 
 static_assert(msg::kMaxEntries == kDownloadManagerMaxTaskCount, "a peer's list holds at most a download list");
 
+// While this much of a share waits to go out to the peer, an acknowledgement
+// sends no further chunk: a receiver that acknowledges what it has not read
+// moves only the count, and the sender never holds a whole file.
+constexpr qint64 kShareOutgoingLimit = 4 * 1024 * 1024;
+
 // ------------------------------------------------------------ per-peer state
 
 // One video accepted from a peer and not yet complete.
@@ -687,7 +692,8 @@ void WirelessShareController::didTransferDataForSenderWithData(const QByteArray&
         return;
     }
     const QString key = msg::videoKey(*ack, m_library->keyBase());
-    sendOneChunkOfDataToPeer(peer, key);
+    if (m_session && m_session->bytesToWrite(peer) < kShareOutgoingLimit)
+        sendOneChunkOfDataToPeer(peer, key);
     if (m_delegate)
         m_delegate->didSendBytes(quint64(std::max<qint64>(0, ack->value(u"receivedVideoDataSize"_s).toLongLong())),
                                  quint64(msg::announcedTotal(*ack).value_or(0)), peer, key);
@@ -729,7 +735,7 @@ void WirelessShareController::didGetDownloadListWithData(const QByteArray& packe
         return;
     const auto remote = msg::readEntries(packet.mid(4));
     if (!remote) {
-        qCWarning(lcShare) << "an unreadable download list of the peer is dropped";
+        qCWarning(lcShare) << "a peer's download list that is not a list of at most 10000 videos is dropped";
         return;
     }
     if (m_delegate)
