@@ -12,6 +12,7 @@
 #include "AppLiveTV.h"
 #include "Class/Controller/viewController/ChannelSuggestionView.h"
 #include "Logging.h"
+#include "modules/Utility/Classes/Additions/URLAdditions.h"
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/Controller/Search/SearchBackgroundView.h"
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
@@ -559,13 +560,22 @@ void ClientStartup::start(const QStringList& arguments)
     auto& application = platform::ui::Application::shared();
     // Action addresses of the client's own scheme come back to the delegate.
     application.setOwnURLSchemes({QStringLiteral("qumavideohd")});
-    // Web addresses and mail open in the desktop's own programs.
-    application.setOpenURLHandler([](const QString& url) {
+    // Web addresses and mail open in the desktop's own programs. There is
+    // no application store here: its pages are not opened (who asked for
+    // one says so), nor are the tablet system's own addresses.
+    const auto opensOutside = [](const QString& url) {
         const QUrl u(url);
         const QString scheme = u.scheme();
-        if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto"))
+        if (scheme == QLatin1String("mailto"))
+            return true;
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
             return false;
-        return QDesktopServices::openUrl(u);
+        const QStringList stores = URLAdditions::urlTypeHosts().appStoreHosts;
+        return !stores.contains(u.host(), Qt::CaseInsensitive);
+    };
+    application.setOpenableURLCheck(opensOutside);
+    application.setOpenURLHandler([opensOutside](const QString& url) {
+        return opensOutside(url) && QDesktopServices::openUrl(QUrl(url));
     });
 
     // The first tab's page.

@@ -5,6 +5,7 @@
 #include "Class/UserGuidance/UGUserGuidanceViewController.h"
 #include "Class/View/CustomView/customVideoDownloadTipView.h"
 #include "Class/Utility/CommVideoUrlGenerator.h"
+#include "Class/Utility/UnavailablePages.h"
 #include "Class/Utility/userDefaultUtility.h"
 #include "Class/Utility/userScoreUtility.h"
 #include "modules/CarrierCooperation/CarrierCooperation/CarrierCooperationManager.h"
@@ -624,7 +625,8 @@ void QViPadAppDelegate::showAppStoreUpdateVC()
         enterItunesConnect();
         return;
     }
-    Application::shared().openStoreProduct(platform::Bundle::main().stringForInfoDictionaryKey(u"appid_iPad"_s));
+    if (!Application::shared().openStoreProduct(platform::Bundle::main().stringForInfoDictionaryKey(u"appid_iPad"_s)))
+        UnavailablePages::sayStoreIsMissing(u"新版本的下载页面"_s);
 }
 
 QString QViPadAppDelegate::storeItemIdentifierFromUrl(const QString& url)

@@ -7,6 +7,7 @@
 #include "AppPersonalCenter.h"
 #include "QViPadAppDelegate.h"
 #include "platform/foundation/Services.h"
+#include "Class/Utility/UnavailablePages.h"
 #include "Class/Utility/userDefaultUtility.h"
 #include "Class/View/CustomView/customVideoDownloadTipView.h"
 #include "modules/CarrierCooperation/CarrierCooperation/CarrierCooperationManager.h"
@@ -410,6 +411,15 @@ TEST_F(AppDelegateTest, TheForcedUpdatesTwoAnswers)
     press(a.imperativeUpdateAlertView(), 1);  // "不升级" ends the process
     EXPECT_EQ(exits, QList<int>({0}));
     EXPECT_EQ(opened.size(), 1);
+
+    // Where no store page opens, "升级" says so instead of doing nothing.
+    Application::shared().setOpenURLHandler([](const QString&) { return false; });
+    versionAnswer(2);
+    press(a.imperativeUpdateAlertView(), 0);
+    bool told = false;
+    for (AlertView* alert : uitest::findViews<AlertView>())
+        told = told || alert->message() == UnavailablePages::storeMissingText(utf8("新版本的下载页面"));
+    EXPECT_TRUE(told);
 }
 
 TEST_F(AppDelegateTest, OnACellularNetworkWithoutCellularPlaybackOnlyThatAlertShows)

@@ -238,6 +238,15 @@ void MidPageDetailsViewController::finishLoadVideoInfoWithSuccess(bool success)
     if (!success) {
         if (m_playWindowCtrl)
             m_playWindowCtrl->loadingDataErr();
+        // Nothing waits any longer: the information block shows that it has
+        // nothing, the episode list its network error, and the tool bar
+        // offers no download.
+        if (m_infoCommentPanelViewCtrl)
+            m_infoCommentPanelViewCtrl->reloadBasicInfoData();
+        if (m_videoListRcmdWndCtrl)
+            m_videoListRcmdWndCtrl->loadingDataErr();
+        if (m_operationBarCtrl)
+            m_operationBarCtrl->reloadDownloadBtState();
         return;
     }
     const VideoAlbumPtr album = videoAlbum();

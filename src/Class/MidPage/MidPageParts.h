@@ -69,6 +69,8 @@ public:
     platform::ui::ViewController* superViewCtrl() const { return m_superViewCtrl.data(); }
     virtual void setupViews() {}
     virtual void loadingViewShow(bool show) { Q_UNUSED(show); }
+    // The list's network-error view (with its retry) in place of the list.
+    virtual void networkErrShow(bool show) { Q_UNUSED(show); }
     virtual void refreshVideoList() {}
     virtual void judgeToResetVideoListView() {}
     // Loads and scrolls to the page of the album's playing video.

@@ -202,6 +202,12 @@ void MidPageToolBar::reloadDownloadBtState()
     const VideoAlbumPtr album = videoAlbum();
     if (!album)
         return;
+    // Nothing is known of an album whose information failed: nothing to download.
+    if (album->albumInfoLoadStatus() == VideoAlbumLoadStatusFailed
+        && album->singleVideoItemLoadStatus() != VideoAlbumLoadStatusLoaded) {
+        setDownloadState(ToolBarDownload::Unavailable);
+        return;
+    }
     if (getVideoListType() == MidPageVideoListTypeNone
         && DownloadManager::sharedInstance().getDownloadTaskByVideoID(album->currVid())) {
         setDownloadState(ToolBarDownload::TaskListed);

@@ -1,6 +1,7 @@
 #include "Class/MidPage/PlayWindowController.h"
 
 #include "Class/MidPage/MidPageSkeletonViewController.h"
+#include "Class/View/CustomNetWorkErrTipView.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
@@ -147,6 +148,9 @@ void PlayWindowController::startInlinePlayback(bool resume)
         return;
     view();
     m_playButton->setEnabled(true);
+    m_playButton->setHidden(false);
+    if (m_failureView)
+        m_failureView->removeAndDelete();
     if (m_videoPlayerBingShow)
         return;
     m_videoPlayerBingShow = true;
@@ -204,6 +208,16 @@ void PlayWindowController::loadingDataErr()
     removeLoadingCover();
     stopLoadingAnimation();
     m_playButton->setEnabled(false);
+    // Nothing can be played: the button would only sit over the logo.
+    m_playButton->setHidden(true);
+    if (!m_failureView) {
+        auto* failure = new CustomNetWorkErrTipView(Rect(0, 0, 300, 170), CustomNetWorkErrTipView::ConnectionFailureTip,
+                                                    QStringLiteral("抱歉，暂时无法获取该视频的信息"));
+        const Rect holder = m_playerHolder->bounds();
+        failure->setCenter(Point(holder.width() / 2, holder.height() / 2));
+        m_playerHolder->addSubview(failure);
+        m_failureView = failure;
+    }
 }
 
 void PlayWindowController::closePlayer()

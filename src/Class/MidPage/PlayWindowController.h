@@ -39,6 +39,8 @@ public:
     // Plays the video at (page, index) of the album.
     void playSelectedVideoWithIndexPath(const VideoIndexPath& path);
     void playVideo();
+    // The album's information could not be had: no cover, no spinner, the
+    // play button gone and the failure said in its place.
     void loadingDataErr();
     void closePlayer();
     void cancelLoadingData() override {}
@@ -50,6 +52,8 @@ public:
     platform::ui::View* loadingView() const { return m_loadingView.data(); }
     platform::ui::ImageView* indicator() const { return m_ind.data(); }
     platform::ui::ImageView* logoImageView() const { return m_logoImageView.data(); }
+    // The failure shown by loadingDataErr (none otherwise).
+    platform::ui::View* failureView() const { return m_failureView.data(); }
     bool videoPlayerBingShow() const { return m_videoPlayerBingShow; }
 
     static constexpr const char* kTmpSourceOfChosenEpisode = "1000060001";
@@ -63,6 +67,7 @@ private:
     QPointer<platform::ui::View> m_playerHolder;
     QPointer<platform::ui::Button> m_playButton;
     QPointer<platform::ui::View> m_loadingView;
+    QPointer<platform::ui::View> m_failureView;
     QPointer<platform::ui::ImageView> m_ind;
     QPointer<platform::ui::ImageView> m_boundsView;
     QPointer<platform::ui::ImageView> m_shadowView;

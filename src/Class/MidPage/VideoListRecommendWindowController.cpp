@@ -120,6 +120,12 @@ void VideoListRecommendWindowController::locateCurrentPageAndCurrentIndexWithVid
     m_videoListViewCtrl->locateCurrentPageAndCurrentIndexWithVideoAlbum(album);
 }
 
+void VideoListRecommendWindowController::loadingDataErr()
+{
+    if (m_videoListViewCtrl)
+        m_videoListViewCtrl->networkErrShow(true);
+}
+
 void VideoListRecommendWindowController::cancelLoadingData()
 {
     if (m_recVideosCtrl)

@@ -32,6 +32,9 @@ public:
     void reloadRemommendVideos();
     void reloadData() override;
     void refreshVideoList();
+    // The album's information could not be had: the episode list shows its
+    // network-error view instead of waiting.
+    void loadingDataErr();
     void locateCurrentPageAndCurrentIndexWithVideoAlbum(const VideoAlbumPtr& album);
     void cancelLoadingData() override;
 

@@ -171,6 +171,8 @@ void PostMediaViewController::photoLibrary(QObject*)
                        [](const QString& path) {
                            return platform::media::PhotoLibrary::urlForFileName(QFileInfo(path).fileName());
                        });
+    picker->setEmptyLibraryText(QStringLiteral("本地视频库里还没有视频。\n把视频文件放进\n%1\n之后就可以在这里选择上传。")
+                                    .arg(QDir::toNativeSeparators(platform::media::PhotoLibrary::defaultFolder())));
     picker->setDelegate(this, this);
     m_picker = picker;
     if (m_popOverCtrl)

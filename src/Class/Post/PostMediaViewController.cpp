@@ -551,7 +551,9 @@ int PostMediaViewController::numberOfRowsInSection(TableView*, int)
     if (shown.isEmpty()) {
         if (m_tableView)
             m_tableView->setHidden(true);
-        showPlaceholder(QString::fromUtf8("您还没有上传视频"), false);
+        // The uploading tab is empty once uploads end: that is not "no videos".
+        showPlaceholder(m_type == 1 ? QString::fromUtf8("没有正在上传的视频") : QString::fromUtf8("您还没有上传视频"),
+                        false);
         if (m_editeBtn)
             m_editeBtn->setEnabled(false);
         hideDeleteButton();
@@ -780,6 +782,11 @@ void PostMediaViewController::postMediaFinishNotification()
         }
     }
     m_deleteVideoArray.clear();
+    // With nothing left uploading, the finished video is shown where it now
+    // is, among all videos, instead of an empty uploading tab.
+    readUpdateArray();
+    if (m_type == 1 && m_updateArray.isEmpty() && m_segmentCtr)
+        m_segmentCtr->selectIndex(0);
     reloadPostMediaData();
     LogCenterUploadExtend::loggingUploadSuccess();
 }

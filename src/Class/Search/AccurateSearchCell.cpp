@@ -7,6 +7,7 @@
 #include "modules/DataCenter/DataCenter/DataCenter+SearchExtend.h"
 #include "modules/DataCenter/DataCenter/DataCenter.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
+#include "modules/Utility/Classes/Additions/FactText.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "platform/foundation/Services.h"
 #include "platform/ui/Fonts.h"
@@ -282,11 +283,6 @@ QString AccurateSearchCell::titlePrefixForCid(int cid)
     }
 }
 
-QString AccurateSearchCell::labelledLine(const QString& label, const QString& value)
-{
-    return value.isEmpty() ? label + QStringLiteral("无") : label + value;
-}
-
 void AccurateSearchCell::updataWithVideoAlbum(const VideoAlbumPtr& album, int type)
 {
     m_cellType = type;
@@ -347,14 +343,14 @@ void AccurateSearchCell::updataAccurateSearchCell()
     const int cid = m_videoAlbum->cid();
     loadTitleName(titlePrefixForCid(cid), info ? info->videoTitle : QString());
     const bool hosted = cid == 7 || cid == 8;
-    m_directorLabel->setText(labelledLine(hosted ? QStringLiteral("主持人：") : QStringLiteral("导演："),
+    m_directorLabel->setText(FactText::labelled(hosted ? QStringLiteral("主持人：") : QStringLiteral("导演："),
                                           info ? info->director : QString()));
     // A reused row shows nothing of the album it showed before on the
     // lines this album does not fill.
-    m_actorLabel->setText(cid != 7 ? labelledLine(QStringLiteral("主演："), info ? info->mainActor : QString())
+    m_actorLabel->setText(cid != 7 ? FactText::labelled(QStringLiteral("主演："), info ? info->mainActor : QString())
                                    : QString());
     const QString tip = info ? info->tip() : QString();
-    m_tipLabel->setText(tip.isNull() ? QString() : labelledLine(QString(), tip));
+    m_tipLabel->setText(FactText::labelled(QString(), tip));
     m_descripLabel->setText(info ? info->albumDescription : QString());
     if (!m_thirdPartView) {
         auto* row = new ThirdPartView(Rect(153, 148, 750, 45));
@@ -376,9 +372,9 @@ void AccurateSearchCell::updataArtistSearchCell()
     setCardHeight(240);
     loadPoster(accurateText(artist.photoUrl));
     m_titleLabel->setText(QStringLiteral("[明星] %1").arg(accurateText(artist.name)));
-    m_directorLabel->setText(labelledLine(QStringLiteral("职业："), accurateText(artist.profession)));
-    m_actorLabel->setText(labelledLine(QStringLiteral("国籍："), accurateText(artist.nationality)));
-    m_tipLabel->setText(labelledLine(QStringLiteral("生日："), accurateText(artist.birthDay)));
+    m_directorLabel->setText(FactText::labelled(QStringLiteral("职业："), accurateText(artist.profession)));
+    m_actorLabel->setText(FactText::labelled(QStringLiteral("国籍："), accurateText(artist.nationality)));
+    m_tipLabel->setText(FactText::labelled(QStringLiteral("生日："), accurateText(artist.birthDay)));
     m_descripLabel->setText(accurateText(artist.introduction));
 
     if (!m_artistVideoListView) {

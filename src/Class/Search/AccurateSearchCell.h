@@ -102,8 +102,6 @@ public:
 
     // Title prefix of a category ("[电影]" ...); empty for others.
     static QString titlePrefixForCid(int cid);
-    // "主演：" + value, or "主演：无" for none.
-    static QString labelledLine(const QString& label, const QString& value);
 
     void didSelectQualityWithIndex(int index) override;
     void setHighlighted(bool highlighted, bool animated = false) override;

@@ -1,5 +1,6 @@
 #include "Class/Utility/userScoreUtility.h"
 
+#include "Class/Utility/UnavailablePages.h"
 #include "Class/Utility/userDefaultUtility.h"
 
 #include "platform/foundation/Bundle.h"
@@ -98,5 +99,6 @@ QString userScoreUtility::reviewPageURL()
 
 void userScoreUtility::enterItunesUserScore()
 {
-    platform::ui::Application::shared().openURL(reviewPageURL());
+    if (!platform::ui::Application::shared().openURL(reviewPageURL()))
+        UnavailablePages::sayStoreIsMissing(QStringLiteral("评分页面"));
 }

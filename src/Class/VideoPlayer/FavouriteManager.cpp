@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kFavouriteForbiddenCategory = 9001;
 constexpr int kReturnNetworkError = -2;
-constexpr int kReturnValidationFailed = -8;
 constexpr int kUserCenterAuthorisationExpired = 4;
 
 std::shared_ptr<QMPlayerUserCenterRequests> userCenter()
@@ -107,12 +106,8 @@ void FavouriteManager::addFavouriteVideoWithVideoAlbum(const VideoAlbumPtr& albu
                 m->showReloginAlert();
                 return;
             }
-            const int code = response ? response->returnCode : 0;
-            if (code == kReturnValidationFailed) {
-                if (m->m_delegate)
-                    m->m_delegate->favouriteRequestNotSent();
-                return;
-            }
+            // A request the user centre refused to send (-8) failed as
+            // much as one the service refused: the user is told.
             const bool already = response && response->hasResponseDictionary()
                                  && Shortcuts::integerForKey(response->responseDictionary(), QStringLiteral("status")) == -1;
             if (m->m_delegate)
@@ -129,7 +124,7 @@ void FavouriteManager::disFavouriteVideo(const QString& favouriteID)
         return;
     }
     const auto self = platform::GuardedPtr<FavouriteManager>(this, guard().ref());
-    userCenter()->removeFavouriteRecord(this, {favouriteID}, [self](bool ok, const ResponseItemPtr& response, int error) {
+    userCenter()->removeFavouriteRecord(this, {favouriteID}, [self](bool ok, const ResponseItemPtr&, int error) {
         FavouriteManager* m = self.get();
         if (!m)
             return;
@@ -144,12 +139,7 @@ void FavouriteManager::disFavouriteVideo(const QString& favouriteID)
             m->showReloginAlert();
             return;
         }
-        const int code = response ? response->returnCode : 0;
-        if (code == kReturnValidationFailed) {
-            if (m->m_delegate)
-                m->m_delegate->favouriteRequestNotSent();
-            return;
-        }
+        // Refused before it was sent (-8) or by the service: the user is told.
         if (m->m_delegate)
             m->m_delegate->disFavouriteVideoFailed(FavouriteFailure::RequestFailed);
     });

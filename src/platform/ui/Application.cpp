@@ -213,7 +213,9 @@ bool Application::openURL(const QString& url)
 
 bool Application::canOpenURL(const QString& url) const
 {
-    return isOwnURL(url) || (!url.isEmpty() && bool(m_openURLHandler));
+    if (isOwnURL(url))
+        return true;
+    return !url.isEmpty() && m_openURLHandler && (!m_openableURLCheck || m_openableURLCheck(url));
 }
 
 // By the text's scheme: action addresses nest other addresses and need not
@@ -273,6 +275,7 @@ void Application::resetForTesting()
     m_receivingRemoteControlEvents = false;
     m_ignoring = 0;
     m_openURLHandler = nullptr;
+    m_openableURLCheck = nullptr;
     m_ownSchemes.clear();
     m_exitHandler = nullptr;
     m_pushRegistrations = 0;

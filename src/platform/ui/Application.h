@@ -115,6 +115,8 @@ public:
     // refused); one of the application's own schemes comes back to its
     // delegate as when another application opens it.
     void setOpenURLHandler(std::function<bool(const QString&)> handler) { m_openURLHandler = std::move(handler); }
+    // Which addresses the handler takes (none: every one); canOpenURL asks it.
+    void setOpenableURLCheck(std::function<bool(const QString&)> check) { m_openableURLCheck = std::move(check); }
     bool openURL(const QString& url);
     // The schemes the application answers itself ("qumavideohd", ...); none by default.
     void setOwnURLSchemes(const QStringList& schemes) { m_ownSchemes = schemes; }
@@ -195,6 +197,7 @@ private:
     int m_ignoring = 0;
     bool m_following = false;
     std::function<bool(const QString&)> m_openURLHandler;
+    std::function<bool(const QString&)> m_openableURLCheck;
     QStringList m_ownSchemes;
     std::function<void(int)> m_exitHandler;
     int m_pushRegistrations = 0;

@@ -164,9 +164,30 @@ void ImagePickerController::loadView()
     setView(table);
 }
 
-int ImagePickerController::numberOfRowsInSection(TableView*, int)
+int ImagePickerController::numberOfRowsInSection(TableView* table, int)
 {
-    return int((wantsPictures() ? pictures() : movies()).size());
+    const int count = int((wantsPictures() ? pictures() : movies()).size());
+    // An empty library says so instead of showing a blank list.
+    const bool sayEmpty = count == 0 && !m_emptyText.isEmpty();
+    if (sayEmpty && !m_emptyLabel && table) {
+        auto* label = new Label(table->bounds());
+        label->setTextAlignment(TextAlignment::Center);
+        label->setNumberOfLines(0);
+        label->setTextColor(QColor(90, 90, 90));
+        label->setBackgroundColor(Qt::white);
+        table->setBackgroundView(label);
+        m_emptyLabel = label;
+    }
+    if (m_emptyLabel) {
+        m_emptyLabel->setText(m_emptyText);
+        m_emptyLabel->setHidden(!sayEmpty);
+    }
+    return count;
+}
+
+QString ImagePickerController::shownEmptyText() const
+{
+    return m_emptyLabel && !m_emptyLabel->isHidden() ? m_emptyLabel->text() : QString();
 }
 
 TableViewCell* ImagePickerController::cellForRowAtIndexPath(TableView* table, const IndexPath& indexPath)

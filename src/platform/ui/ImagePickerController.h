@@ -14,12 +14,15 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WeakRef.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
 
 namespace platform::ui {
+
+class Label;
 
 inline constexpr const char* kImagePickerMediaURL = "UIImagePickerControllerMediaURL";
 inline constexpr const char* kImagePickerReferenceURL = "UIImagePickerControllerReferenceURL";
@@ -72,6 +75,12 @@ public:
     bool allowsEditing() const { return m_allowsEditing; }
     void setAllowsEditing(bool on) { m_allowsEditing = on; }
     void setDelegate(ImagePickerControllerDelegate* delegate, QObject* guard = nullptr) { m_delegate.set(delegate, guard); }
+    // What the picker says in place of the list while the library offers
+    // nothing (none: it shows the empty list).
+    QString emptyLibraryText() const { return m_emptyText; }
+    void setEmptyLibraryText(const QString& text) { m_emptyText = text; }
+    // The text shown now, empty while there is something to choose.
+    QString shownEmptyText() const;
     ImagePickerControllerDelegate* delegate() const { return m_delegate.get(); }
 
     // The movies offered (paths in file-name order).
@@ -103,6 +112,8 @@ private:
     std::function<QString(const QString&)> m_referenceURLOf;
     WeakRef<ImagePickerControllerDelegate> m_delegate;
     mutable QStringList m_listed;
+    QString m_emptyText;
+    QPointer<Label> m_emptyLabel;
 };
 
 } // namespace platform::ui

@@ -8,6 +8,7 @@
 
 #include "Class/PlayRecording/PRPlayRecordingViewController.h"
 #include "Class/PlayRecording/PRPlayRecordingViewManager.h"
+#include "modules/UserCenter/UserCenter/UserCenterHistoryManager.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/VideoPlayer/QMVideoPlayerViewController.h"
 #include "platform/ui/Testing.h"
@@ -101,6 +102,41 @@ TEST_F(PlayHistoryBoardTest, GroupsTheRecordsByDayOverThePage)
     EXPECT_EQ(board(), shown);
     EXPECT_EQ(manager().maskView()->subviews().size(), 1u);
     testing_support::saveScreenPicture(QStringLiteral("play-history-board"));
+}
+
+TEST_F(PlayHistoryBoardTest, RecordsTheServiceListsWithoutTitlesKeepTheTitlesThisClientKnew)
+{
+    login();
+    // The first page asked at login (empty) is in before anything is watched.
+    ASSERT_TRUE(runUntil([] { return sample::usercenter::receivedOn("/passport/his/list.json").size() == 1; }));
+    testing_support::runUntil([] { return false; }, 300);
+    auto& users = UserCenter::shareInstance();
+    // Watched here while logged in: the service records the video and the
+    // position only, and lists them back without a title or an album.
+    users.addHistoryRecord(localPlay(7, 70, 95, 300, QStringLiteral("今晚的新闻联播")));
+    users.addHistoryRecord(localPlay(8, 80, 40, 200, QStringLiteral("渡口之夜 第三集")));
+    ASSERT_TRUE(runUntil([] { return sample::history::records(kPlayHistoryViewer.toStdString()).size() == 2; }));
+    EXPECT_TRUE(sample::history::records(kPlayHistoryViewer.toStdString()).front().title.empty());
+    time.advance(301); // the list is due from the service again
+
+    PRPlayRecordingViewManager::showPlayRecordingBoard();
+    ASSERT_TRUE(boardListed(2));
+    EXPECT_EQ(sample::usercenter::receivedOn("/passport/his/list.json").size(), 2u);
+    const auto shown = rows();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0]->titleLabel()->text(), QStringLiteral("渡口之夜 第三集"));
+    EXPECT_EQ(shown[1]->titleLabel()->text(), QStringLiteral("今晚的新闻联播"));
+    EXPECT_EQ(shown[0]->recordingItem()->categoryID, 8);
+    testing_support::saveScreenPicture(QStringLiteral("play-history-board-titles"));
+
+    // The page replaced the account's local list: what a later launch
+    // shows from it keeps the titles too.
+    const auto local =
+        UserCenterHistoryManager::sharedInstance().getLocalHistoryListWithPage(1, 20, kPlayHistoryViewer);
+    ASSERT_EQ(local.size(), 2);
+    EXPECT_EQ(local[0]->videoTitle, QStringLiteral("渡口之夜 第三集"));
+    EXPECT_EQ(local[1]->videoTitle, QStringLiteral("今晚的新闻联播"));
+    EXPECT_EQ(local[1]->categoryID, 7);
 }
 
 TEST_F(PlayHistoryBoardTest, TwentyAtMostAndTheTwentiethDeletionSendsAtOnce)

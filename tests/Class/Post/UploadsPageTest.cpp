@@ -327,12 +327,32 @@ TEST_F(UploadsPage, ALibraryVideoIsPostedEndToEndAndItsTileMovesToDone)
     EXPECT_TRUE(sample::uploads::ended(vid));
     EXPECT_EQ(sample::uploads::joinedParts(vid), testing_support::readFile(library + "/holiday.mp4").toStdString());
     ASSERT_TRUE(testing_support::runUntil([&] { return !page->reloading() && !page->videoArray().isEmpty(); }, 10000));
-    page->didSelectQualityWithIndex(0);
+    // Nothing is left uploading: the page turns to all videos by itself.
+    EXPECT_EQ(page->type(), 0);
+    EXPECT_TRUE(page->noLoginVC()->view()->isHidden());
+    testing_support::saveScreenPicture(QStringLiteral("uploads-after-upload"));
     PostMediaView* tile = firstTile();
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->postItem()->vid.toStdString(), vid);
     EXPECT_EQ(tile->pictureName(), QStringLiteral("video_bg_frame_Horizontal.png"));
     EXPECT_EQ(tile->upDateInfo()->text(), QString::fromUtf8("通过审核"));
+}
+
+TEST_F(UploadsPage, AnEmptyLibrarySaysSoInThePickerAndAnEmptyUploadingTabSaysNothingIsUploading)
+{
+    makePage(user->passport);
+    page->showPostInfoView();
+    page->photoLibrary(page->postInfoView()->photoLibaryBtn());
+    ASSERT_TRUE(page->picker());
+    EXPECT_TRUE(page->picker()->movies().isEmpty());
+    page->picker()->view()->layoutIfNeeded();
+    EXPECT_TRUE(page->picker()->shownEmptyText().startsWith(QString::fromUtf8("本地视频库里还没有视频")));
+    testing_support::saveScreenPicture(QStringLiteral("uploads-empty-picker"));
+    page->hiddenPostInfoView(page->postInfoView()->closeBtn());
+
+    page->didSelectQualityWithIndex(1);
+    EXPECT_FALSE(page->noLoginVC()->view()->isHidden());
+    EXPECT_EQ(page->noLoginVC()->titleLabel()->text(), QString::fromUtf8("没有正在上传的视频"));
 }
 
 TEST_F(UploadsPage, ClosingTheFormDeletesThePickedFileAndTheCameraIsNotAvailable)

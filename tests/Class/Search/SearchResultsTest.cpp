@@ -344,7 +344,7 @@ TEST_F(SearchResultsTest, AReusedRowRewritesEveryLine)
     const Case cases[] = {{film, "[电影] 甲", "导演：导一", "主演：演一", "高清"},
                           {variety, "[综艺] 乙", "主持人：主一", "", ""},
                           {film, "[电影] 甲", "导演：导一", "主演：演一", "高清"},
-                          {emptyTip, "[电视剧] 丙", "导演：无", "主演：无", "无"}};
+                          {emptyTip, "[电视剧] 丙", "", "", ""}};
     for (const Case& c : cases) {
         cell.updataWithVideoAlbum(c.album, AccurateSearchCell::OutsideAlbum);
         EXPECT_EQ(cell.titleLabel()->text(), QString::fromUtf8(c.title));

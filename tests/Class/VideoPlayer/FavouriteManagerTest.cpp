@@ -58,7 +58,8 @@ TEST_F(Managers, FavouriteAnswersBecomeResultCodes)
                           Case{{false, -2, QVariant()}, "add failed request"},
                           Case{{false, 0, QVariantMap{{"status", -1}}}, "add failed already"},
                           Case{{false, -8, QVariant(), 4}, "add failed expired"},
-                          Case{{false, -8, QVariant(), 1}, ""}}) {
+                          // Refused before it was sent: a failure the user is told of.
+                          Case{{false, -8, QVariant(), 1}, "add failed request"}}) {
         neighbours.requests->addFavourite = c.reply;
         const QStringList calls = run([&] { favourites.addFavouriteVideoWithVideoAlbum(album); });
         EXPECT_EQ(calls.join(';'), c.call);

@@ -8,6 +8,7 @@
 #include "Class/View/CustomView/CustomTextField.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "platform/ui/Button.h"
 #include "support/TestEnvironment.h"
 #include "support/ScreenPictures.h"
@@ -98,6 +99,23 @@ TEST_F(HeaderBarTest, TheHomeBarsEntryFollowsTheSwitchAndOpensTheFeatureList)
     platform::NotificationCenter::defaultCenter().post(kNotificationGotRootControlData);
     EXPECT_FALSE(channel->voiceBtn());
     EXPECT_FALSE(bar(0)->voiceBtn());
+}
+
+TEST_F(HeaderBarTest, TheEntryWithoutAContestPageSaysSo)
+{
+    auto& config = ConfigurationCenter::sharedCenter();
+    config.load();
+    config.setShowRurodAvuvu(true);
+    config.setRurodAvuvuFeatureListWebUrl(QString());
+    _QVHeaderBar* home = bar(0);
+    ASSERT_TRUE(home->voiceBtn());
+    GrowlView::clearMessages();
+    home->voiceBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_TRUE(services->urls.isEmpty());
+    const auto toasts = GrowlView::growlViews();
+    ASSERT_FALSE(toasts.empty());
+    EXPECT_EQ(toasts.back()->message(), _QVHeaderBar::kNoContestPageText);
+    GrowlView::clearMessages();
 }
 
 TEST_F(HeaderBarTest, TheSearchInputBarHandsEditingToTheSearchOnTheNextPass)

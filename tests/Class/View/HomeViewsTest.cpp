@@ -160,8 +160,9 @@ TEST_F(HomeViewsTest, NewFocusListStartsAtTheFirstItemWithItsTexts)
     EXPECT_EQ(view->scrollView()->contentSize().width, 7 * kHomeViewsPage);
     EXPECT_EQ(view->pageControl()->numberOfPages(), 3);
     struct Texts { int index; bool twoLines; QString description; bool playHidden; };
-    for (const Texts& t : {Texts{0, false, QString::fromUtf8("无"), false}, Texts{1, true, "About two", false},
-                           Texts{2, false, QString::fromUtf8("无"), true}}) {
+    // A banner without a description shows none, not a lone "无".
+    for (const Texts& t : {Texts{0, false, QString(), false}, Texts{1, true, "About two", false},
+                           Texts{2, false, QString(), true}}) {
         SCOPED_TRACE(t.index);
         while (view->selectedIndex() != t.index) {
             view->autoScrollFrameNumber(1);

@@ -169,6 +169,13 @@ TEST_F(PosterKindsTest, ChannelLinesSubtitleAndScore)
         EXPECT_EQ(VideoPosterViewForChannel::getVideoLastScore(score), QString::fromUtf8(b));
     }
 
+    // A film without a score shows none rather than "0.0分".
+    film->updateVideoPosterView(makeAlbum({.title = "Unrated", .cid = 1, .score = 0.0f}));
+    EXPECT_TRUE(film->firstScoreLabel()->isHidden());
+    EXPECT_TRUE(film->lastScoreLabel()->isHidden());
+    film->updateVideoPosterView(makeAlbum({.title = "Film again", .cid = 1, .score = 7.0f}));
+    EXPECT_FALSE(film->firstScoreLabel()->isHidden());
+
     film->updateVideoPosterView(nullptr);
     EXPECT_TRUE(film->firstScoreLabel()->isHidden());
     EXPECT_TRUE(film->lastScoreLabel()->isHidden());

@@ -1,3 +1,4 @@
+#include "modules/Utility/Classes/Additions/FactText.h"
 #include "modules/Utility/Classes/Additions/StringAdditions.h"
 #include "modules/Utility/Classes/Additions/URLAdditions.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
@@ -154,4 +155,25 @@ TEST(URLTypes, SkipBackupDependsOnTheSystemVersion)
     EXPECT_FALSE(URLAdditions::urlShouldSkipBackup(QUrl::fromLocalFile(home.path() + "/missing"), true));
     EXPECT_FALSE(URLAdditions::urlShouldSkipBackup(QUrl("http://127.0.0.1/x"), true));
     facts.systemVersion = saved;
+}
+
+TEST(FactTexts, AFactWithoutAValueIsLeftOut)
+{
+    const struct {
+        const char* value;
+        const char* shown;
+    } cases[] = {
+        {"", ""}, {"  ", ""}, {"无", ""}, {"0", ""}, {"0.0", ""}, {"李青", "导演：李青"}, {"2010", "导演：2010"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FactText::labelled(QStringLiteral("导演："), QString::fromUtf8(c.value)), QString::fromUtf8(c.shown))
+            << c.value;
+    EXPECT_EQ(FactText::labelled(QStringLiteral("年代："), 0), QString());
+    EXPECT_EQ(FactText::labelled(QStringLiteral("年代："), 2010), QStringLiteral("年代：2010"));
+    EXPECT_EQ(FactText::joined({QStringLiteral("剧情"), QString(), QStringLiteral("无"), QStringLiteral("爱情")},
+                               QStringLiteral("，")),
+              QStringLiteral("剧情，爱情"));
+    EXPECT_EQ(FactText::joined({QStringLiteral("剧情"), QString()}, QStringLiteral("，")), QStringLiteral("剧情"));
+    EXPECT_EQ(FactText::score(0), QString());
+    EXPECT_EQ(FactText::score(8.46), QStringLiteral("8.5"));
 }

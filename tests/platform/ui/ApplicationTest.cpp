@@ -178,6 +178,11 @@ TEST_F(ApplicationTest, PushRegistrationStorePageAndProcessExit)
     EXPECT_TRUE(app.openStoreProduct("123"));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.front().endsWith("/app/id123"));
+    // Whether an address can be opened is the handler's check, when it has one.
+    EXPECT_TRUE(app.canOpenURL("prefs:root=NOTIFICATIONS_ID"));
+    app.setOpenableURLCheck([](const QString& url) { return url.startsWith("http"); });
+    EXPECT_FALSE(app.canOpenURL("prefs:root=NOTIFICATIONS_ID"));
+    EXPECT_TRUE(app.canOpenURL("http://127.0.0.1/"));
 
     QList<int> exits;
     app.setExitHandler([&](int status) { exits << status; });

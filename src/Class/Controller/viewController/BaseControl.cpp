@@ -601,8 +601,7 @@ void BaseControl::getNextPageVideo()
 
 void BaseControl::loggingVideoViewTouch(View* tile)
 {
-    auto* poster = dynamic_cast<VideoPosterView*>(tile);
-    const VideoAlbumPtr album = poster ? poster->videoAlbum() : nullptr;
+    const VideoAlbumPtr album = albumOfTappedTile(tile);
     const auto info = album ? album->albumInfo : nullptr;
     LogCenterChannelExtend::loggingChannelVideoSelectionWithChannelID(
         channelID(), QStringLiteral("1"), QString::number(info ? info->aid : 0), QString::number(info ? info->vid : 0));

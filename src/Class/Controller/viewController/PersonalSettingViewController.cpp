@@ -1,5 +1,6 @@
 #include "Class/Controller/viewController/PersonalSettingViewController.h"
 
+#include "Class/Utility/UnavailablePages.h"
 #include "Class/Utility/userDefaultUtility.h"
 #include "Class/View/CustomView/CustomLabel.h"
 #include "modules/DataCenter/DataCenter/DataCenter+PushExtend.h"
@@ -479,9 +480,10 @@ void PersonalSettingViewController::showNotificationAlert()
         alert = new CustomAlertViewController(QStringLiteral("通知提醒"), platform::localizedString(QStringLiteral("Jump to setting")),
                                               this, QStringLiteral("取消"), QStringLiteral("设置"));
     else
-        alert = new CustomAlertViewController(QStringLiteral("通知提醒"),
-                                              platform::localizedString(QStringLiteral("Please jump to setting")), this,
-                                              QStringLiteral("确定"), QString());
+        // Sending the user to settings that do not exist would leave him
+        // nowhere: the alert says what is missing instead.
+        alert = new CustomAlertViewController(QStringLiteral("通知提醒"), UnavailablePages::systemSettingsMissingText(),
+                                              this, QStringLiteral("确定"), QString());
     alert->setDelegate(this, this);
     alert->setUserInfo(kSettingJumpToSetting);
     m_alert = alert;
@@ -506,7 +508,8 @@ void PersonalSettingViewController::customAlertViewControllerClickedButtonAtInde
         return;
     const QString info = alert->userInfo().toString();
     if (info == kSettingJumpToSetting) {
-        Application::shared().openURL(kNotificationSettingsURL);
+        if (!Application::shared().openURL(kNotificationSettingsURL))
+            UnavailablePages::saySystemSettingsAreMissing();
         return;
     }
     if (info != kSettingClearImageCache)

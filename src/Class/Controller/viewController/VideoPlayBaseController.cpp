@@ -162,11 +162,11 @@ void VideoPlayBaseController::navigationControllerDidShowViewController(bool isM
 
 void VideoPlayBaseController::videoViewTouched(View* tile, const QString& enterSource)
 {
-    auto* poster = dynamic_cast<VideoPosterView*>(tile);
-    if (!poster)
+    // Poster tiles and rank rows alike.
+    const VideoAlbumPtr album = albumOfTappedTile(tile);
+    if (!album)
         return;
-    const VideoAlbumPtr album = poster->videoAlbum();
-    if (album && album->hasCopyRight())
+    if (album->hasCopyRight())
         enterMidPageWithVideoAlbum(album, true, enterSource);
     else
         playVideoWithVideoAlbum(album);

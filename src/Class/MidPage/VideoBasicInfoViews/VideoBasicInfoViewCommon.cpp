@@ -1,6 +1,7 @@
 #include "Class/MidPage/VideoBasicInfoViews/VideoBasicInfoViewCommon.h"
 
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoInfo.h"
+#include "modules/Utility/Classes/Additions/FactText.h"
 #include "modules/Utility/Classes/GrowlView/QVActivityIndicatorView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Image.h"
@@ -127,9 +128,13 @@ void VideoBasicInfoViewCommon::reloadDataWithVideoAlbum(const VideoAlbumPtr& alb
         showNoDataView(false);
         return;
     }
-    const bool loaded = album
-        && (album->albumInfoLoadStatus() == VideoAlbumLoadStatusLoaded
-            || album->singleVideoItemLoadStatus() == VideoAlbumLoadStatusLoaded);
+    // A failed load is as final as a finished one: the spinner stops and
+    // the block says that there is nothing to show.
+    const auto answered = [](int status) {
+        return status == VideoAlbumLoadStatusLoaded || status == VideoAlbumLoadStatusFailed;
+    };
+    const bool loaded =
+        album && (answered(album->albumInfoLoadStatus()) || answered(album->singleVideoItemLoadStatus()));
     if (!loaded) {
         showNoDataView(false);
         showLoadingView(true);
@@ -147,8 +152,7 @@ QStringList VideoBasicInfoViewCommon::getValidVideoInfoItems(const QStringList& 
         const QStringList parts = text.split(kInfoColon);
         if (parts.size() < 2)
             continue;
-        const QString value = parts.at(1);
-        if (value == kInfoNone || value == u"0" || value.isEmpty())
+        if (FactText::isAbsent(parts.at(1)))
             continue;
         texts << text;
     }

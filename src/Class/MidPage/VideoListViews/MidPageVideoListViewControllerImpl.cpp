@@ -147,6 +147,12 @@ void MidPageVideoListViewControllerImpl::loadingViewShow(bool show)
         m_listView->loadingViewShow(show);
 }
 
+void MidPageVideoListViewControllerImpl::networkErrShow(bool show)
+{
+    if (m_listView)
+        m_listView->networkErrShow(show);
+}
+
 void MidPageVideoListViewControllerImpl::refreshVideoList()
 {
     if (m_listView)

@@ -24,6 +24,7 @@ public:
     // Loads the page the list shows.
     void reloadData() override;
     void loadingViewShow(bool show) override;
+    void networkErrShow(bool show) override;
     void refreshVideoList() override;
     void locateCurrentPageAndCurrentIndexWithVideoAlbum(const VideoAlbumPtr& album) override;
 

@@ -54,7 +54,9 @@ void PRPlayRecordingItem::adapterWithHistoryItem(const HistoryItemPtr& record)
     deviceType = record->deviceType;
     categoryID = record->categoryID;
     videoPlayDuration = record->videoPlayDuration;
-    videoTitle = record->videoTitle;
+    // A row always names what was watched: the album's title when the
+    // record has none for the video.
+    videoTitle = record->videoTitle.isEmpty() ? record->albumTitle : record->videoTitle;
     videoID = record->videoID;
     videoDefinition = record->version;
     picUrlStr = record->tvHorBigPic;

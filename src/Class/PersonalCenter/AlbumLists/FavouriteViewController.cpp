@@ -189,7 +189,7 @@ void FavouriteViewController::onRequestFavouriteVideosFailed(const ResponseItemP
 {
     m_listRequest.reset();
     removeWaitingView();
-    showNetworkErrTip(QStringLiteral("网络不给力，获取收藏视频失败"));
+    showFailedLoad(QStringLiteral("网络不给力，获取收藏视频失败"));
 }
 
 void FavouriteViewController::configueListData()

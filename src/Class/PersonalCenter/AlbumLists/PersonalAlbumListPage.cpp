@@ -116,6 +116,21 @@ void PersonalAlbumListPage::hideGuide()
     m_noLoginVC->view()->setHidden(true);
 }
 
+void PersonalAlbumListPage::showFailedLoad(const QString& failure)
+{
+    showNetworkErrTip(failure);
+    if (!videoAlbums().isEmpty())
+        return;
+    setHeaderViewHidden(true);
+    m_noLoginVC->view()->setHidden(false);
+    if (m_noLoginVC->loginButton())
+        m_noLoginVC->loginButton()->setHidden(true);
+    if (m_noLoginVC->titleLabel())
+        m_noLoginVC->titleLabel()->setText(failure);
+    if (m_noLoginVC->textLabel())
+        m_noLoginVC->textLabel()->setText(QStringLiteral("请稍后再打开这一页重试"));
+}
+
 void PersonalAlbumListPage::addLogoView()
 {
     if (m_logoView || !m_tableView)

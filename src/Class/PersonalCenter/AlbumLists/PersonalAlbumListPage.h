@@ -82,6 +82,10 @@ protected:
     // login button as asked.
     void showGuide(bool withLoginButton, const char* titleKey, const char* textKey);
     void hideGuide();
+    // A list that could not be loaded: the tip with the failure, and, while
+    // the list shows nothing, the guide saying so instead of an empty page
+    // (never the guide's "nothing here yet").
+    void showFailedLoad(const QString& failure);
     void addLogoView();
     void removeLogoView();
     // The edit button's picture for edit mode or not.

@@ -243,12 +243,14 @@ void SubscribeAlbumViewController::requestSubscribedVideosFinished(
     const std::optional<QList<SubscribeItemPtr>>& albums, int totalCount, int errorCode)
 {
     removeWaitingView();
+    // A failed load is said as such, whatever failed: an empty-list guide
+    // would tell the user there are no subscriptions.
     if (errorCode == kListFailed) {
-        showNoSubscriptionsGuide();
+        showFailedLoad(QStringLiteral("获取订阅失败"));
         return;
     }
     if (errorCode != 0) {
-        showNetworkErrTip(QStringLiteral("网络不给力啊"));
+        showFailedLoad(QStringLiteral("网络不给力啊"));
         return;
     }
     const QList<SubscribeItemPtr> received = albums.value_or(QList<SubscribeItemPtr>());

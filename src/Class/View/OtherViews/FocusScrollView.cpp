@@ -5,6 +5,7 @@
 #include "modules/ImageDownloader/QVDownloadCache.h"
 #include "modules/ImageDownloader/QVImageLoader.h"
 #include "modules/LogCenter/LogCenter+Browsing.h"
+#include "modules/Utility/Classes/Additions/FactText.h"
 #include "modules/Utility/Classes/GrowlView/QVLoadingView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
@@ -649,9 +650,7 @@ void FocusScrollView::configueUIData()
     const QString title = info ? info->displayTitle() : QString();
     m_titleLabel->setBReLayout(title.size() > 9);
     m_titleLabel->setText(title);
-    QString description = info ? info->albumDescription : QString();
-    if (description.isEmpty())
-        description = QString::fromUtf8("无");
+    const QString description = FactText::labelled(QString(), info ? info->albumDescription : QString());
     m_descriptionLabel->setText(description);
     Rect d = m_descriptionLabel->frame();
     d.size.height =

@@ -8,6 +8,7 @@
 #include "modules/LogCenter/LogCenter+InitExtend.h"
 #include "modules/LogCenter/LogCenter+PersonalCenter.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/Utility/Classes/URLProtocol/CachingURLProtocol.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/UserDefaults.h"
@@ -322,6 +323,10 @@ void _QVHeaderBar::voiceBtnDidClick()
         if (!list.contains(QLatin1String(kClientScheme)))
             list = QLatin1String(kClientScheme) + list;
         platform::service<HeaderBarServices>()->openURL(list);
+    } else {
+        // The service named no contest page: the tap says so rather than
+        // doing nothing.
+        GrowlView::showMessage(kNoContestPageText, true);
     }
     if (m_voiceNewIcon) {
         m_voiceNewIcon->removeAndDelete();

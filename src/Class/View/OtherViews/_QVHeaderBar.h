@@ -96,6 +96,8 @@ public:
     platform::ui::Button* voiceBtn() const { return m_voiceBtn.data(); }
     platform::ui::ImageView* voiceIcon() const { return m_voiceIcon.data(); }
     platform::ui::View* voiceNewIcon() const { return m_voiceNewIcon.data(); }
+    // What a tap on the contest entry says while the service names no contest page.
+    inline static const QString kNoContestPageText = QStringLiteral("歌唱比赛暂未开放，敬请期待");
     bool bPersonalCenterShowing() const { return m_bPersonalCenterShowing; }
     bool bSearchFieldShow() const { return m_bSearchFieldShow; }
     platform::ui::ViewController* personalCenterController() const { return m_personalCenterController.data(); }

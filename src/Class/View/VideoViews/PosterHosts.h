@@ -18,9 +18,20 @@ class View;
 // depends on it.
 enum class PosterHostPageKind { Other, ListPage, HomePage };
 
+// A view that shows one album and passes taps on it to a
+// VideoPosterViewDelegate: the poster tiles and the rank rows.
+class VideoAlbumTile {
+public:
+    virtual ~VideoAlbumTile() = default;
+    virtual VideoAlbumPtr videoAlbum() const = 0;
+};
+
+// The album of a tapped view: the tile's, none for any other view.
+VideoAlbumPtr albumOfTappedTile(platform::ui::View* tile);
+
 // Receiver of taps on poster tiles and rank rows. The tile is passed as the
 // view that was tapped (a VideoPosterView or a RankVideoView); its album is
-// read from it.
+// read from it (albumOfTappedTile).
 class VideoPosterViewDelegate : public virtual platform::Guarded {
 public:
     // Whether the receiver adopts the tap protocol, and whether it answers

@@ -1,6 +1,7 @@
 #include "Class/View/VideoViews/RankVideoView.h"
 
 #include "Class/View/VideoViews/VideoPosterView.h"
+#include "modules/Utility/Classes/Additions/FactText.h"
 #include "platform/ui/Fonts.h"
 
 using namespace platform::ui;
@@ -10,10 +11,10 @@ const Rect kPoster(25, 31, 122, 166);
 const QString kRankEnterSource = QStringLiteral("1000020003");
 const QString kDefaultPoster = QStringLiteral("Default-PostVertical.png");
 
-// "<prefix><value>" for a present value; the bare prefix otherwise.
+// "<prefix><value>" for a present value; nothing otherwise.
 QString line(const char* prefix, const QString& value)
 {
-    return QString::fromUtf8(prefix) + value;
+    return FactText::labelled(QString::fromUtf8(prefix), value);
 }
 } // namespace
 
@@ -124,9 +125,11 @@ void RankVideoView::updateRankVideoViewInfo(const VideoAlbumPtr& album, int inde
     m_videoAlbum = album;
     const VideoAlbumInfo info = album->albumInfo ? *album->albumInfo : VideoAlbumInfo();
     videoTitleLabel()->setText(info.displayTitle());
-    yearLabel()->setText(QStringLiteral("年代：%1").arg(info.releaseYear));
+    yearLabel()->setText(FactText::labelled(QStringLiteral("年代："), info.releaseYear));
     areaLabel()->setText(line("地区：", info.area));
-    updateLabel()->setText(viewType == 1 ? QString() : QStringLiteral("更新：更新至%1集").arg(info.videoUpdateCount));
+    updateLabel()->setText(viewType == 1 || info.videoUpdateCount < 1
+                               ? QString()
+                               : QStringLiteral("更新：更新至%1集").arg(info.videoUpdateCount));
     commentLabel()->setText(info.subTitle);
     mainActorLabel()->setText(viewType == 16 ? QString() : line("主演：", info.mainActor));
     directorLabel()->setText(line("导演：", info.director));

@@ -13,7 +13,7 @@
 
 inline constexpr const char* kNSNotificationResetRankBackgroundImage = "kNSNotificationResetRankBackgroundImage";
 
-class RankVideoView : public platform::ui::View, public QVWebImageRequester {
+class RankVideoView : public platform::ui::View, public QVWebImageRequester, public VideoAlbumTile {
     Q_OBJECT
 public:
     explicit RankVideoView(const platform::ui::Rect& frame);
@@ -40,7 +40,7 @@ public:
     QVLabel* mainActorLabel() const { return m_labels[5]; }
     QVLabel* videoTypeLabel() const { return m_labels[6]; }
     QVLabel* updateLabel() const { return m_labels[7]; }
-    VideoAlbumPtr videoAlbum() const { return m_videoAlbum; }
+    VideoAlbumPtr videoAlbum() const override { return m_videoAlbum; }
     VideoPosterViewDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(VideoPosterViewDelegate* delegate) { m_delegate = delegate; }
 

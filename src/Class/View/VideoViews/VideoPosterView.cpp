@@ -280,3 +280,9 @@ void VideoPosterView::touchesEnded(const TouchSet& touches, const Event*)
     if (receiver && receiver->conformsToVideoPosterViewDelegate() && receiver->answersVideoViewTouched())
         receiver->videoViewTouched(this, m_enterSource);
 }
+
+VideoAlbumPtr albumOfTappedTile(View* tile)
+{
+    const auto* shown = dynamic_cast<const VideoAlbumTile*>(tile);
+    return shown ? shown->videoAlbum() : nullptr;
+}

@@ -19,7 +19,7 @@
 QVLabel* makePosterLabel(platform::ui::View* parent, const platform::ui::Rect& frame, const QFont& font,
                          const QColor& colour);
 
-class VideoPosterView : public platform::ui::View, public QVWebImageRequester {
+class VideoPosterView : public platform::ui::View, public QVWebImageRequester, public VideoAlbumTile {
     Q_OBJECT
 public:
     VideoPosterView(const platform::ui::Rect& frame, bool isVerticalMode);
@@ -63,7 +63,7 @@ public:
     platform::ui::ImageView* posterCornerImageView() const { return m_posterCornerImageView; }
     platform::ui::ImageView* highLightView() const { return m_highLightView; }
     QString imageUrl() const { return m_imageUrl; }
-    VideoAlbumPtr videoAlbum() const { return m_videoAlbum; }
+    VideoAlbumPtr videoAlbum() const override { return m_videoAlbum; }
     bool bVerticalMode() const { return m_bVerticalMode; }
     VideoPosterViewDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(VideoPosterViewDelegate* delegate) { m_delegate = delegate; }

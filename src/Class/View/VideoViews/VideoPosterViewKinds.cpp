@@ -1,6 +1,7 @@
 #include "Class/View/VideoViews/VideoPosterViewKinds.h"
 #include "modules/UserCenter/UserCenter/SubscribeItem.h"
 
+#include "modules/Utility/Classes/Additions/FactText.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/GestureRecognizer.h"
 
@@ -139,12 +140,12 @@ void VideoPosterViewForChannel::updateVideoPosterView(const VideoAlbumPtr& album
         return;
     }
     setVideoSubTitle(needsShowVideoSubTitle() ? getVideoSubTitle() : QString());
-    if (needsShowVideoScore()) {
-        const auto info = albumInfo();
-        setVideoScore(info ? info->score : 0);
-    } else {
+    // A score only when the album has one.
+    const auto info = albumInfo();
+    if (needsShowVideoScore() && info && !FactText::score(info->score).isEmpty())
+        setVideoScore(info->score);
+    else
         hideScore();
-    }
 }
 
 void VideoPosterViewForChannel::addVideoSubTitleLabel(const Rect& frame)

@@ -14,6 +14,7 @@
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <QHash>
 #include <QSet>
 #include <QUrl>
 
@@ -383,6 +384,42 @@ QVariant UserCenterHistoryManager::parseHistoryStatus(const QString& text)
     return 0;
 }
 
+void UserCenterHistoryManager::completeFromLocalList(const QList<HistoryItemPtr>& items, const QString& passport) const
+{
+    if (items.isEmpty())
+        return;
+    QVariantList list;
+    {
+        std::lock_guard lock(m_filesLock);
+        list = UserCenterFiles::readList(getUserPlayHistoryPlistWithPassport(passport));
+    }
+    QHash<int, HistoryItemPtr> byVideo;
+    for (const QVariant& entry : list) {
+        const HistoryItemPtr local = HistoryItem::initWithLocalRecordingInfo(entry.toMap());
+        if (local->videoID > 0 && !byVideo.contains(local->videoID))
+            byVideo.insert(local->videoID, local);
+    }
+    const auto fill = [](QString& field, const QString& known) {
+        if (field.isEmpty() && !known.isEmpty())
+            field = known;
+    };
+    for (const HistoryItemPtr& item : items) {
+        const HistoryItemPtr local = byVideo.value(item->videoID);
+        if (!local)
+            continue;
+        fill(item->videoTitle, local->videoTitle);
+        fill(item->albumTitle, local->albumTitle);
+        fill(item->tvPicture, local->tvPicture);
+        fill(item->tvHorBigPic, local->tvHorBigPic);
+        fill(item->tvVerBigPic, local->tvVerBigPic);
+        fill(item->tvBigPicture, local->tvBigPicture);
+        if (item->categoryID <= 0)
+            item->categoryID = local->categoryID;
+        if (item->videoType <= 0 && local->videoType > 0)
+            item->videoType = local->videoType;
+    }
+}
+
 QVariant UserCenterHistoryManager::parseHistoryList(const QString& text, const QString& passport)
 {
     const auto answer = UserCenterParser::attachedListText(text, QStringLiteral("videos"));
@@ -398,6 +435,7 @@ QVariant UserCenterHistoryManager::parseHistoryList(const QString& text, const Q
         playedHistoryListSyncWithAid(int(Shortcuts::integerForKey(record.toMap(), QStringLiteral("sid"))),
                                      VideoContinuePlayItem::initWithRemoteRecordingInfo(record));
     }
+    completeFromLocalList(items, passport);
     const QVariant page = attachment.value(QStringLiteral("page"));
     if (Shortcuts::isNumber(page) && Shortcuts::integerValue(page) == 1) {
         QVariantList records;

@@ -107,6 +107,11 @@ public:
 private:
     UserCenterHistoryManager();
     ~UserCenterHistoryManager() override;
+    // What the service's records leave out (titles, pictures, the album and
+    // its category) taken from the account's local entry of the same video,
+    // so that a page from the service, and the local list it replaces, keep
+    // what this client knew of each entry.
+    void completeFromLocalList(const QList<HistoryItemPtr>& items, const QString& passport) const;
 
     // Local lists, each under the file lock.
     void savePlayHistoryToFile(const QVariantMap& record, const QString& passport);

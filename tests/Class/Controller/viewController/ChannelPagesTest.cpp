@@ -7,6 +7,7 @@
 #include "Class/Controller/viewController/ChannelPageFixture.h"
 #include "Class/Controller/viewController/ChannelSuggestionView.h"
 #include "Class/Controller/viewController/HLayoutVideoViewController.h"
+#include "Class/Controller/viewController/PageServices.h"
 #include "Class/Controller/viewController/RankVideoViewController.h"
 #include "Class/Controller/viewController/STTabBarController.h"
 #include "Class/View/BaseView/ChannelCustomCellForRank.h"
@@ -324,8 +325,41 @@ TEST_F(ChannelPagesTest, ChannelPageWithItsSuggestionStrip)
     EXPECT_FALSE(testing_support::saveViewPicture("channel-strip", page->view()).isEmpty());
 }
 
+// Stands in for the detail page: records the albums it is opened with.
+struct RankPageDetailPage : MidPageSkeletonViewController {
+    explicit RankPageDetailPage(QStringList& log) : log(log) {}
+    void setBaseViewContrller(VideoPlayBaseController*) override {}
+    void setEnterPlayerSource(const QString& s) override { source = s; }
+    void openWithVideoAlbum(const VideoAlbumPtr& album, bool) override
+    {
+        log << QStringLiteral("%1 %2").arg(album->aid).arg(source);
+    }
+    void closeWithAnimation(bool) override {}
+    bool isTopViewController() const override { return false; }
+    QStringList& log;
+    QString source;
+};
+
+struct RankPageDetailPages : MidPageFactory {
+    std::shared_ptr<MidPageSkeletonViewController> makeMidPage() override
+    {
+        return std::make_shared<RankPageDetailPage>(opened);
+    }
+    QStringList opened;
+};
+
 class RankPageTest : public ChannelPagesTest {
 protected:
+    RankVideoView* rankRow(RankVideoViewController& rank, int row)
+    {
+        TableView* table = rank.tableView();
+        table->layoutIfNeeded();
+        for (TableViewCell* cell : table->visibleCells())
+            if (auto* rankCell = dynamic_cast<ChannelCustomCellForRank*>(cell);
+                rankCell && table->indexPathForCell(cell) && table->indexPathForCell(cell)->row == row)
+                return rankCell->videoPosterViews().front();
+        return nullptr;
+    }
     RankVideoViewController& openRank()
     {
         openPage("RankVideoViewController", STTabBarController::rankChannelItem(), -4);
@@ -409,6 +443,32 @@ TEST_F(RankPageTest, AnimationRowsLeaveTheActorsOutAndThePageIsDrawn)
     runUntil([] { return false; }, 800);
     time.advance(1);
     EXPECT_FALSE(testing_support::saveViewPicture("rank-page", rank.view()).isEmpty());
+}
+
+TEST_F(RankPageTest, ATappedRowOpensItsDetailPageAndRowsLeaveAbsentFactsOut)
+{
+    auto detailPages = std::make_shared<RankPageDetailPages>();
+    platform::Services::root().install<MidPageFactory>(detailPages);
+    RankVideoViewController& rank = openRank();
+    ASSERT_TRUE(loaded());
+    RankVideoView* first = rankRow(rank, 0);
+    ASSERT_TRUE(first && first->videoAlbum());
+    ASSERT_TRUE(uitest::tap(first, Point(500, 100)));
+    EXPECT_EQ(detailPages->opened, QStringList{"2001 1000020003"});
+
+    // The second album of the list names no director, actors, area or
+    // year, and its categories end in one that is no text.
+    RankVideoView* second = rankRow(rank, 1);
+    ASSERT_TRUE(second && second->videoAlbum());
+    EXPECT_EQ(second->videoTitleLabel()->getText(), "Mountain Road");
+    for (QVLabel* label : {second->directorLabel(), second->yearLabel(), second->areaLabel(), second->mainActorLabel(),
+                           second->updateLabel()})
+        EXPECT_TRUE(label->getText().isEmpty()) << label->getText().toStdString();
+    EXPECT_EQ(second->videoTypeLabel()->getText(), "类型：剧情");
+    EXPECT_EQ(first->videoTypeLabel()->getText(), "类型：剧情，爱情，家庭");
+    runUntil([] { return false; }, 500);
+    time.advance(1);
+    EXPECT_FALSE(testing_support::saveViewPicture("rank-page-absent-facts", rank.view()).isEmpty());
 }
 
 } // namespace

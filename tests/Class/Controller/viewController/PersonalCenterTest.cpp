@@ -8,8 +8,10 @@
 #include "Class/Controller/viewController/PersonalCenterStandInPage.h"
 #include "Class/Controller/viewController/PersonalSettingViewController.h"
 #include "Class/PersonalCenter/About/PersonalCenterAboutViewController.h"
+#include "Class/Utility/UnavailablePages.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -246,6 +248,18 @@ TEST_F(PersonalCenterTest, TheRatingButtonLogsAndOpensTheReviewPage)
     centre->gradeButton()->sendActionsForControlEvents(ControlEventTouchUpInside);
     EXPECT_EQ(logs, QStringList{QStringLiteral("12008")});
     ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(uitest::findViews<AlertView>().empty());
+
+    // Without a store to open the review page in, the tap says so.
+    Application::shared().setOpenURLHandler([](const QString&) { return false; });
+    centre->gradeButton()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    const auto alerts = uitest::findViews<AlertView>();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front()->message(), UnavailablePages::storeMissingText(QStringLiteral("评分页面")));
+    testing_support::saveScreenPicture(QStringLiteral("personal-centre-no-store"));
+    alerts.front()->dismissWithClickedButtonIndex(0, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(uitest::findViews<AlertView>().empty());
 }
 
 TEST_F(PersonalCenterTest, PicturesOfTheCentreWithItsSettingsAndAboutPages)

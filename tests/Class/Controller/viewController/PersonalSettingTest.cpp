@@ -7,6 +7,7 @@
 #include "Class/Controller/viewController/CustomAlertViewController.h"
 #include "Class/Controller/viewController/PersonalSettingViewController.h"
 #include "Class/Controller/viewController/PushHourSelectionViewController.h"
+#include "Class/Utility/UnavailablePages.h"
 #include "Class/Utility/userDefaultUtility.h"
 #include "Class/View/CustomPickerView.h"
 #include "SampleService.h"
@@ -14,6 +15,7 @@
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/net/NetworkMonitor.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -192,6 +194,30 @@ TEST_F(PersonalSettingTest, WithoutNetworkOrTokenThePushSwitchGoesBack)
     EXPECT_EQ(openPeriod(), nullptr);
     EXPECT_EQ(Application::shared().remoteNotificationRegistrationCount(), 1);
     EXPECT_EQ(Application::shared().enabledRemoteNotificationTypes(), 7);
+}
+
+TEST_F(PersonalSettingTest, ThePeriodWithoutNotificationsSaysThatThereAreNoSystemSettings)
+{
+    // No device token, and nothing here opens the system's settings.
+    userDefaultUtility::setDeviceToken(QStringLiteral(""));
+    CustomAlertViewController::resetForTesting();
+    EXPECT_EQ(openPeriod(), nullptr);
+    ASSERT_TRUE(page->shownAlert());
+    EXPECT_EQ(page->shownAlert()->message(), UnavailablePages::systemSettingsMissingText());
+
+    // Where the settings' address is offered but does not open, the tap on
+    // 设置 says so too.
+    CustomAlertViewController::resetForTesting();
+    Application::shared().setOpenURLHandler([](const QString&) { return false; });
+    EXPECT_EQ(openPeriod(), nullptr);
+    ASSERT_TRUE(page->shownAlert());
+    page->customAlertViewControllerClickedButtonAtIndex(page->shownAlert(), CustomAlertViewController::kConfirmButtonIndex);
+    const auto alerts = uitest::findViews<AlertView>();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back()->message(), UnavailablePages::systemSettingsMissingText());
+    alerts.back()->dismissWithClickedButtonIndex(0, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Application::shared().setOpenURLHandler(nullptr);
 }
 
 TEST_F(PersonalSettingTest, ThePeriodTexts)

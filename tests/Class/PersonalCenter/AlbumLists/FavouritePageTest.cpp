@@ -95,6 +95,29 @@ TEST_F(FavouritePageTest, AFirstPageThatHoldsEverythingHidesTheFooterAndNoneShow
     }
 }
 
+TEST_F(FavouritePageTest, ARefusedFirstPageSaysItFailedInsteadOfLeavingThePaneBlank)
+{
+    setFavouritesOfViewer(4);
+    login();
+    sample::usercenter::scriptNext("/passport/bookmark/list.json",
+                                   {200, R"({"status":200,"attachment":{"status":3,"msg":"参数错误"}})"});
+    auto* page = show(new FavouriteViewController());
+    ASSERT_TRUE(waitFor([&] { return !page->waitingView() && page->networkErrTipView(); }));
+    EXPECT_TRUE(page->videoAlbums().isEmpty());
+    // Once the tip has faded, the pane still says what happened.
+    EXPECT_FALSE(page->noLoginVC()->view()->isHidden());
+    EXPECT_EQ(page->noLoginVC()->titleLabel()->text(), QStringLiteral("网络不给力，获取收藏视频失败"));
+    EXPECT_FALSE(page->noLoginVC()->textLabel()->text().isEmpty());
+    EXPECT_TRUE(page->noLoginVC()->loginButton()->isHidden());
+    EXPECT_TRUE(page->headerView()->isHidden());
+    testing_support::saveViewPicture(QStringLiteral("favourites-failed"), page->view());
+
+    // The next refresh that succeeds shows the list again.
+    page->refreshData();
+    ASSERT_TRUE(waitFor([&] { return page->videoAlbums().size() == 4 && !page->waitingView(); }));
+    EXPECT_TRUE(page->noLoginVC()->view()->isHidden());
+}
+
 TEST_F(FavouritePageTest, ALongPressEditsTwoSelectedAreDeletedAndTheListIsLoadedAgain)
 {
     setFavouritesOfViewer(12);

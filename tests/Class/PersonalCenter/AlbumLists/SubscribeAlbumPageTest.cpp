@@ -157,20 +157,22 @@ TEST_F(SubscribeAlbumPageTest, UnsubscribingEveryAlbumShowsTheEmptyGuide)
     EXPECT_TRUE(sample::subscriptions::subscriptions(kAlbumListsViewer).empty());
 }
 
-TEST_F(SubscribeAlbumPageTest, ATimeOutShowsTheNetworkTipAndARefusedListTheEmptyGuide)
+TEST_F(SubscribeAlbumPageTest, ARefusedOrTimedOutListSaysItFailedAndNeverShowsTheEmptyGuide)
 {
     setSubscriptionsOfViewer(5);
     login();
     SubscribeAlbumViewController* page = openLoaded(5);
 
-    // A refused list: the guide for no subscriptions.
+    // A refused list: the failure, not the guide for no subscriptions.
     sample::usercenter::scriptNext("/passport/subscribe/list.json",
                                    {200, R"({"status":200,"attachment":{"status":3,"msg":"参数错误"}})"});
     page->refreshData();
     ASSERT_TRUE(waitFor([&] { return !page->waitingView(); }));
     EXPECT_FALSE(page->noLoginVC()->view()->isHidden());
-    EXPECT_EQ(page->noLoginVC()->titleLabel()->text(), QStringLiteral("您还没有订阅剧集"));
-    EXPECT_FALSE(page->networkErrTipView());
+    EXPECT_TRUE(page->noLoginVC()->loginButton()->isHidden());
+    EXPECT_EQ(page->noLoginVC()->titleLabel()->text(), QStringLiteral("获取订阅失败"));
+    EXPECT_TRUE(page->networkErrTipView());
+    testing_support::saveViewPicture(QStringLiteral("subscriptions-failed"), page->view());
 
     // The service stalls until the request times out: the tip, not the guide.
     testing_support::VirtualTime clock;
@@ -184,7 +186,8 @@ TEST_F(SubscribeAlbumPageTest, ATimeOutShowsTheNetworkTipAndARefusedListTheEmpty
     }
     ASSERT_FALSE(page->waitingView());
     ASSERT_TRUE(page->networkErrTipView());
-    EXPECT_TRUE(page->noLoginVC()->view()->isHidden());
+    EXPECT_FALSE(page->noLoginVC()->view()->isHidden());
+    EXPECT_EQ(page->noLoginVC()->titleLabel()->text(), QStringLiteral("网络不给力啊"));
     clock.advance(2.5);
     testing_support::runUntil([&] { return !page->networkErrTipView(); }, 1000);
     EXPECT_FALSE(page->networkErrTipView());

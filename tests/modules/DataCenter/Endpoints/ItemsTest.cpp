@@ -73,6 +73,9 @@ TEST(CategoryVideoDataAdapter, RankingEntriesAndOutsidePlayInformation)
     EXPECT_FALSE(dataFromRankVideoData(QVariantMap{{"sid", 1}})->contains("tv_cont_cats"));
     EXPECT_EQ(dataFromRankVideoData(QVariantMap{{"tv_cont_cats", QVariantList{"a", 1, "b"}}})->value("tv_cont_cats"),
               QStringLiteral("a，b"));
+    // A last element that is no text leaves no comma hanging.
+    EXPECT_EQ(dataFromRankVideoData(QVariantMap{{"tv_cont_cats", QVariantList{"a", "b", 5}}})->value("tv_cont_cats"),
+              QStringLiteral("a，b"));
     EXPECT_FALSE(dataFromRankVideoData(QVariant(3)));
 
     EXPECT_EQ(*dataFrom3rdPartVideoInfo(QVariantMap{{"id", 7}}), (QVariantMap{{"vid", 7}}));

@@ -1,5 +1,6 @@
 #include "modules/DataCenter/DataCenter/VideoAlbum/ArtistItem.h"
 
+#include "modules/Utility/Classes/Additions/FactText.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 
 #include <stdexcept>
@@ -134,16 +135,12 @@ std::optional<QVariantMap> dataFromRankVideoData(const QVariant& data)
             record.insert(QString::fromUtf8(to), entry.value(QString::fromUtf8(from)));
     const QVariant cats = entry.value(u"tv_cont_cats"_s);
     if (isArray(cats)) {
-        const QVariantList list = cats.toList();
-        QString joined;
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            if (!isString(list[i]))
-                continue;
-            joined += list[i].toString();
-            if (i + 1 < list.size())
-                joined += QChar(0xFF0C);
-        }
-        record.insert(u"tv_cont_cats"_s, joined);
+        // Only the texts, so no comma is left hanging after the last one.
+        QStringList texts;
+        for (const QVariant& element : cats.toList())
+            if (isString(element))
+                texts << element.toString();
+        record.insert(u"tv_cont_cats"_s, FactText::joined(texts, QString(QChar(0xFF0C))));
     }
     return record;
 }
