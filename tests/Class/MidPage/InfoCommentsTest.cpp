@@ -30,6 +30,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
 
@@ -46,8 +47,10 @@ public:
     QVariantList providerList() const override { return providers; }
     void reloadProviderList() override
     {
-        platform::NotificationCenter::defaultCenter().post(QStringLiteral("kNotificationDidUpdateBindList"));
+        if (answersProviderList)
+            platform::NotificationCenter::defaultCenter().post(QStringLiteral("kNotificationDidUpdateBindList"));
     }
+    bool answersProviderList = true;
     QString passportText;
     QVariantList providers;
     int logins = 0;
@@ -347,6 +350,47 @@ TEST_F(InfoCommentsTest, PostingSendsTheFormAndInsertsThePostedRowAtTheTop)
 
     runUntil([] { return false; }, 300);
     testing_support::saveViewPicture("info-comments-panel-posted", panel->view());
+}
+
+// The composer paints the whole of its area over the page (its comments and
+// the video stay out of it), whether the account's provider list has come
+// or is still on its way.
+TEST_F(InfoCommentsTest, TheComposerPaintsItsWholeAreaOverThePage)
+{
+    logIn();
+    for (const bool listComes : {true, false}) {
+        SCOPED_TRACE(listComes ? "provider list answered" : "provider list on its way");
+        shell->answersProviderList = listComes;
+        shell->providers = {infoCommentsProvider(1, "sina", true)};
+        panel.reset();
+        showPanel(album(4545, 2));
+        ASSERT_TRUE(runUntil([&] { return panel->videoCommentVC()->commentTableView()->commentArray().size() == 20; }));
+        panel->showPostCommentInfoView();
+        PostCommentInfoView* composer = panel->postCommentInfoView();
+        ASSERT_TRUE(composer);
+        ASSERT_TRUE(runUntil([&] { return panel->postCommentContainer()->alpha() == 1; }));
+        View* container = panel->postCommentContainer();
+        EXPECT_EQ(composer->frame().size, container->frame().size);
+        // What lies under the composer does not show through it: with a
+        // vivid sheet slipped under it, its area is drawn the same.
+        runUntil([] { return false; }, 700); // the fade in ends
+        const QImage before = Screen::mainScreen()->render();
+        auto* under = new View(Rect(0, 0, 1024, 768));
+        under->setBackgroundColor(QColor(255, 0, 255));
+        container->superview()->insertSubviewBelow(under, container);
+        const QImage after = Screen::mainScreen()->render();
+        under->removeAndDelete();
+        const Point origin = uitest::screenPointOf(container, Point(0, 0));
+        const Size size = container->bounds().size;
+        int through = 0;
+        // Inside the rounded corners.
+        for (int y = int(origin.y) + 12; y < int(origin.y + size.height) - 12; y += 2)
+            for (int x = int(origin.x) + 12; x < int(origin.x + size.width) - 12; x += 2)
+                through += before.pixel(x, y) != after.pixel(x, y);
+        EXPECT_EQ(through, 0);
+        testing_support::saveScreenPicture(listComes ? "comment-composer" : "comment-composer-list-pending");
+        panel->closePostCommentInfoView();
+    }
 }
 
 TEST_F(InfoCommentsTest, ComposerCountsCharactersAndGatesPosting)
