@@ -30,7 +30,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/TextView.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
 
@@ -371,23 +370,10 @@ TEST_F(InfoCommentsTest, TheComposerPaintsItsWholeAreaOverThePage)
         ASSERT_TRUE(runUntil([&] { return panel->postCommentContainer()->alpha() == 1; }));
         View* container = panel->postCommentContainer();
         EXPECT_EQ(composer->frame().size, container->frame().size);
-        // What lies under the composer does not show through it: with a
-        // vivid sheet slipped under it, its area is drawn the same.
+        // What lies under the composer does not show through it (inside its
+        // rounded corners).
         runUntil([] { return false; }, 700); // the fade in ends
-        const QImage before = Screen::mainScreen()->render();
-        auto* under = new View(Rect(0, 0, 1024, 768));
-        under->setBackgroundColor(QColor(255, 0, 255));
-        container->superview()->insertSubviewBelow(under, container);
-        const QImage after = Screen::mainScreen()->render();
-        under->removeAndDelete();
-        const Point origin = uitest::screenPointOf(container, Point(0, 0));
-        const Size size = container->bounds().size;
-        int through = 0;
-        // Inside the rounded corners.
-        for (int y = int(origin.y) + 12; y < int(origin.y + size.height) - 12; y += 2)
-            for (int x = int(origin.x) + 12; x < int(origin.x + size.width) - 12; x += 2)
-                through += before.pixel(x, y) != after.pixel(x, y);
-        EXPECT_EQ(through, 0);
+        EXPECT_EQ(testing_support::pixelsShowingThrough(container, 12), 0);
         testing_support::saveScreenPicture(listComes ? "comment-composer" : "comment-composer-list-pending");
         panel->closePostCommentInfoView();
     }

@@ -326,6 +326,13 @@ TEST_F(TabletScreen, TheFullScreenPlayerShowsItsOwnPanelAndNavigationBarAndThePa
     for (int x = 100; x < 900; x += 8)
         lit += qGray(picture.pixel(x, 300)) > 40;
     EXPECT_GT(lit, 10); // the frame shows between the bar and the panel
+
+    // The episode list slides in down the right edge; the panel hides what
+    // of it runs under the panel.
+    ASSERT_TRUE(uitest::tap(list));
+    runUntil([] { return false; }, 600); // the slide ends
+    EXPECT_EQ(testing_support::pixelsShowingThrough(panel), 0);
+    testing_support::saveScreenPicture("tablet-episode-list");
 }
 
 // The full-screen player with the advert system of the sample service: its
@@ -378,4 +385,12 @@ TEST_F(TabletScreen, TheAdvertSystemPlaysItsPreRollAndShowsThePausePicture)
     runUntil([] { return false; }, 500); // the fades end
     EXPECT_TRUE(uitest::isShown(player->pauseAdvertView()->view()));
     EXPECT_FALSE(testing_support::saveScreenPicture("tablet-pause-advert").isEmpty());
+
+    // One tap on its close button takes the pause picture away; the video stays paused.
+    auto* shown = dynamic_cast<ASAdvertPictureView*>(player->pauseAdvertView());
+    QPointer<View> picture = shown->view();
+    ASSERT_TRUE(shown->closeBtn());
+    ASSERT_TRUE(uitest::tap(shown->closeBtn()));
+    EXPECT_TRUE(runUntil([&] { return !picture || !uitest::isShown(picture); }, 2000));
+    EXPECT_EQ(movieState(), 2);
 }
