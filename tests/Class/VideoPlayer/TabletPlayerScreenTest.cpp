@@ -10,6 +10,7 @@
 
 #include "Class/VideoPlayer/Boards/QMVPControllerNavigationBar.h"
 #include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
+#include "Class/VideoPlayer/QMPlayerLoadingView_iPad.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertManagerImpl.h"
@@ -22,6 +23,7 @@
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -393,4 +395,43 @@ TEST_F(TabletScreen, TheAdvertSystemPlaysItsPreRollAndShowsThePausePicture)
     ASSERT_TRUE(uitest::tap(shown->closeBtn()));
     EXPECT_TRUE(runUntil([&] { return !picture || !uitest::isShown(picture); }, 2000));
     EXPECT_EQ(movieState(), 2);
+}
+
+// The inline player while its video loads: the gesture picture lies on the
+// loading picture under the control bar, which hides it whole (the picture
+// "tablet-inline-loading").
+TEST_F(TabletScreen, TheInlineGesturePictureStaysUnderTheControlBar)
+{
+    auto& services = platform::Services::root();
+    services.install<QMPlayerUserCenterRequests>(nullptr);
+    services.install<ASAdvertManager>(nullptr);
+    services.install<QMPlayerAdvertFactory>(nullptr);
+    services.install<QMPlayerControlPanelFactory>(nullptr);
+    services.install<QMPlayerBoardsFactory>(nullptr);
+    auto* host = new View(Rect(100, 100, 640, 360));
+    page->view()->addSubview(host);
+    QMVideoPlayerHostView::setParentViewController(host, page.get());
+    Entry::showInlineVideoPlayerViewControllerWithVideoAlbum(host, VideoAlbum::videoAlbumWithAid(2002), QVariantMap());
+    View* guide = nullptr;
+    View* bar = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        auto* shown = dynamic_cast<QMPlayerLoadingViewInterface*>(player->loadingView);
+        View* loading = shown ? shown->view() : nullptr;
+        guide = loading && loading->superview() ? loading->viewWithTag(QMPlayerLoadingView_iPad::GuideTag) : nullptr;
+        bar = player->controlPanel() ? player->controlPanel()->view() : nullptr;
+        return guide && bar && uitest::isShown(bar);
+    }, 10000));
+    runUntil([] { return false; }, 400); // the overlay's fade ends
+    testing_support::saveScreenPicture("tablet-inline-loading");
+    // Hiding the gesture picture changes nothing of the bar.
+    const QImage with = Screen::mainScreen()->render();
+    guide->setHidden(true);
+    const QImage without = Screen::mainScreen()->render();
+    guide->setHidden(false);
+    const Point origin = uitest::screenPointOf(bar, Point(0, 0));
+    int marked = 0;
+    for (int y = int(origin.y); y < int(origin.y + bar->bounds().height()); ++y)
+        for (int x = int(origin.x); x < int(origin.x + bar->bounds().width()); ++x)
+            marked += with.pixel(x, y) != without.pixel(x, y);
+    EXPECT_EQ(marked, 0);
 }
