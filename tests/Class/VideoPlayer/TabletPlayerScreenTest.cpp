@@ -87,6 +87,17 @@ protected:
         const auto toasts = GrowlView::growlViews();
         return toasts.empty() ? QString() : toasts.back()->message();
     }
+    // The screen's own panel, loading view and boards, and no adverts: the
+    // neighbours' defaults. Only the shell stays a double.
+    static void useOwnPanelAndBoards()
+    {
+        auto& services = platform::Services::root();
+        services.install<QMPlayerUserCenterRequests>(nullptr);
+        services.install<ASAdvertManager>(nullptr);
+        services.install<QMPlayerAdvertFactory>(nullptr);
+        services.install<QMPlayerControlPanelFactory>(nullptr);
+        services.install<QMPlayerBoardsFactory>(nullptr);
+    }
     // 1 playing, 2 paused (0 without a movie player).
     int movieState() const { return player->videoPlayer() ? player->videoPlayer()->getPlayaerPlaybackState() : 0; }
     FakeControlPanel* panel() const { return static_cast<FakeControlPanel*>(player->controlPanel()); }
@@ -264,14 +275,7 @@ TEST_F(TabletScreen, TheFullScreenTabletPlayerShowsItsPanelsOverThePlayingFrame)
 // navigation bar over a paused frame to the picture "tablet-plugged".
 TEST_F(TabletScreen, TheFullScreenPlayerShowsItsOwnPanelAndNavigationBarAndThePanelPausesAndResumes)
 {
-    // The screen's own panel, loading view and boards: the neighbours' defaults.
-    // Only the shell stays a double.
-    auto& services = platform::Services::root();
-    services.install<QMPlayerUserCenterRequests>(nullptr);
-    services.install<ASAdvertManager>(nullptr);
-    services.install<QMPlayerAdvertFactory>(nullptr);
-    services.install<QMPlayerControlPanelFactory>(nullptr);
-    services.install<QMPlayerBoardsFactory>(nullptr);
+    useOwnPanelAndBoards();
     platform::media::MoviePlayer::setOutputs({true, false});
     Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
     ASSERT_TRUE(runUntil(
@@ -402,12 +406,7 @@ TEST_F(TabletScreen, TheAdvertSystemPlaysItsPreRollAndShowsThePausePicture)
 // "tablet-inline-loading").
 TEST_F(TabletScreen, TheInlineGesturePictureStaysUnderTheControlBar)
 {
-    auto& services = platform::Services::root();
-    services.install<QMPlayerUserCenterRequests>(nullptr);
-    services.install<ASAdvertManager>(nullptr);
-    services.install<QMPlayerAdvertFactory>(nullptr);
-    services.install<QMPlayerControlPanelFactory>(nullptr);
-    services.install<QMPlayerBoardsFactory>(nullptr);
+    useOwnPanelAndBoards();
     auto* host = new View(Rect(100, 100, 640, 360));
     page->view()->addSubview(host);
     QMVideoPlayerHostView::setParentViewController(host, page.get());
