@@ -503,7 +503,10 @@ TEST_F(InfoCommentsTest, BannerShowsAboveTheListAndItsCloseGivesTheRoomBack)
     const double height = list->frame().height();
     auto* banner = dynamic_cast<ASAdvertPictureView*>(panel->bannerView());
     ASSERT_TRUE(banner && banner->closeBtn());
-    banner->closeBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    // One tap, pressed and released a moment apart, closes it.
+    uitest::press(banner->closeBtn());
+    runUntil([] { return false; }, 120);
+    uitest::release(banner->closeBtn());
     ASSERT_TRUE(runUntil([&] { return !panel->bannerView(); }));
     EXPECT_EQ(list->frame().y(), 0);
     EXPECT_EQ(list->frame().height(), height + 40);

@@ -396,7 +396,10 @@ TEST_F(TabletScreen, TheAdvertSystemPlaysItsPreRollAndShowsThePausePicture)
     auto* shown = dynamic_cast<ASAdvertPictureView*>(player->pauseAdvertView());
     QPointer<View> picture = shown->view();
     ASSERT_TRUE(shown->closeBtn());
-    ASSERT_TRUE(uitest::tap(shown->closeBtn()));
+    // Pressed and released a moment apart, as a finger or a mouse does.
+    uitest::press(shown->closeBtn());
+    runUntil([] { return false; }, 120);
+    uitest::release(shown->closeBtn());
     EXPECT_TRUE(runUntil([&] { return !picture || !uitest::isShown(picture); }, 2000));
     EXPECT_EQ(movieState(), 2);
 }
