@@ -32,6 +32,8 @@
 #include <QImage>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 using namespace platform::ui;
 using namespace tablet_test;
 
@@ -86,6 +88,17 @@ protected:
     {
         const auto toasts = GrowlView::growlViews();
         return toasts.empty() ? QString() : toasts.back()->message();
+    }
+    // Whether `view` is drawn over `other`: the first of its ancestors (or
+    // itself) beside `other` comes after it among their superview's subviews.
+    static bool stackedAbove(View* view, View* other)
+    {
+        for (View* v = view; v && v->superview(); v = v->superview())
+            if (v->superview() == other->superview()) {
+                const std::vector<View*> order = v->superview()->subviews();
+                return std::find(order.begin(), order.end(), v) > std::find(order.begin(), order.end(), other);
+            }
+        return false;
     }
     // The screen's own panel, loading view and boards, and no adverts: the
     // neighbours' defaults. Only the shell stays a double.
@@ -404,36 +417,43 @@ TEST_F(TabletScreen, TheAdvertSystemPlaysItsPreRollAndShowsThePausePicture)
     EXPECT_EQ(movieState(), 2);
 }
 
-// The inline player while its video loads: the gesture picture lies on the
-// loading picture under the control bar, which hides it whole (the picture
-// "tablet-inline-loading").
+// The inline player while its video loads and plays: the gesture picture
+// lies on the loading picture under the control bar, which hides what lies
+// under it whole (the picture "tablet-inline-playing").
 TEST_F(TabletScreen, TheInlineGesturePictureStaysUnderTheControlBar)
 {
     useOwnPanelAndBoards();
+    platform::media::MoviePlayer::setOutputs({true, false});
     auto* host = new View(Rect(100, 100, 640, 360));
     page->view()->addSubview(host);
     QMVideoPlayerHostView::setParentViewController(host, page.get());
     Entry::showInlineVideoPlayerViewControllerWithVideoAlbum(host, VideoAlbum::videoAlbumWithAid(2002), QVariantMap());
+    // While the video loads, the loading view with its gesture picture is
+    // never stacked over the overlay that holds the bar.
     View* guide = nullptr;
-    View* bar = nullptr;
-    ASSERT_TRUE(runUntil([&] {
+    bool guideSeen = false;
+    bool guideOverBar = false;
+    const auto findGuide = [&] {
         auto* shown = dynamic_cast<QMPlayerLoadingViewInterface*>(player->loadingView);
-        View* loading = shown ? shown->view() : nullptr;
-        guide = loading && loading->superview() ? loading->viewWithTag(QMPlayerLoadingView_iPad::GuideTag) : nullptr;
-        bar = player->controlPanel() ? player->controlPanel()->view() : nullptr;
-        return guide && bar && uitest::isShown(bar);
+        View* loading = shown && shown->view()->superview() ? shown->view() : nullptr;
+        guide = loading ? loading->viewWithTag(QMPlayerLoadingView_iPad::GuideTag) : nullptr;
+        if (guide && player->overlay()) {
+            guideSeen = true;
+            guideOverBar = guideOverBar || stackedAbove(loading, player->overlay());
+        }
+    };
+    ASSERT_TRUE(runUntil([&] {
+        findGuide();
+        return playingVid() != 0;
     }, 10000));
-    runUntil([] { return false; }, 400); // the overlay's fade ends
-    testing_support::saveScreenPicture("tablet-inline-loading");
-    // Hiding the gesture picture changes nothing of the bar.
-    const QImage with = Screen::mainScreen()->render();
-    guide->setHidden(true);
-    const QImage without = Screen::mainScreen()->render();
-    guide->setHidden(false);
-    const Point origin = uitest::screenPointOf(bar, Point(0, 0));
-    int marked = 0;
-    for (int y = int(origin.y); y < int(origin.y + bar->bounds().height()); ++y)
-        for (int x = int(origin.x); x < int(origin.x + bar->bounds().width()); ++x)
-            marked += with.pixel(x, y) != without.pixel(x, y);
-    EXPECT_EQ(marked, 0);
+    EXPECT_TRUE(guideSeen);
+    EXPECT_FALSE(guideOverBar);
+    // The bar paints the whole of its area, so that nothing under it (the
+    // gesture picture of the next load) shows through.
+    player->showOverlayView(true);
+    runUntil([] { return false; }, 600); // the overlay's fade ends
+    View* bar = player->controlPanel() ? player->controlPanel()->view() : nullptr;
+    ASSERT_TRUE(bar && uitest::isShown(bar));
+    EXPECT_EQ(testing_support::pixelsShowingThrough(bar), 0);
+    testing_support::saveScreenPicture("tablet-inline-playing");
 }
