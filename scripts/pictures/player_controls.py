@@ -104,9 +104,11 @@ def screen_mode(t, name, colour, shrink):
 def pictures():
     t = {}
     # Panel and progress bar.
-    t["PlayerFullScreen-bg01.png"] = partial(draw, 1024, 142, [(rect(0, 0, 1024, 142), vgradient((10, 11, 13, 90), (10, 11, 13, 235), 60)),
-                                                  (rect(0, 32, 1024, 33), (70, 72, 78, 200))])
-    t["PlayerInLine-bg01.png"] = partial(draw, 4, 62, [(rect(0, 0, 4, 62), vgradient((30, 31, 35, 200), (10, 10, 12, 235), 62))])
+    # The full-screen panel is opaque: what the overlay holds under it (the
+    # episode and related lists run down to the screen's bottom) stays hidden.
+    t["PlayerFullScreen-bg01.png"] = partial(draw, 1024, 142, [(rect(0, 0, 1024, 142), vgradient((24, 25, 28, 255), (10, 11, 13, 255), 60)),
+                                                  (rect(0, 32, 1024, 33), (58, 60, 66, 255))])
+    t["PlayerInLine-bg01.png"] = partial(draw, 4, 62, [(rect(0, 0, 4, 62), vgradient((30, 31, 35, 255), (10, 10, 12, 255), 62))])
     t["PlayerFullScreen-ProgressBarBg-Bg.png"] = partial(draw, 12, 32, [(rect(0, 0, 12, 32), (14, 15, 17, 235)),
                                                             (rect(0, 31, 12, 32), (60, 62, 68, 255))])
     t["PlayerFullScreen-Progress-Bg.png"] = partial(draw, 12, 6, [(rounded(0, 0, 12, 6, 3), (62, 64, 70, 255))])

@@ -1,5 +1,7 @@
 """The pictures of the tablet player's side panel, its toasts and its
-loading background. Flat shapes at 1x, in the sizes the views use:
+loading background. Flat shapes at 1x, in the sizes the views use; the
+column's icons end 4 points above their pictures' bottom edge, where the
+row's label begins:
 
   PlayerFullScreen-bg-left.png                    84 x 392 (stretched column)
   PlayerFullScreen-Btn-Download-Normal/Highlighted/Disable.png   42 x 42
@@ -22,8 +24,8 @@ DIM = (80, 80, 80, 255)
 
 
 def download(colour):
-    return [(ring(21, 21, 19, 17), colour), (rect(19, 9, 23, 24), colour),
-            (polygon([(12, 21), (30, 21), (21, 31)]), colour)]
+    return [(ring(21, 19, 17, 15), colour), (rect(19, 8, 23, 21), colour),
+            (polygon([(13, 19), (29, 19), (21, 28)]), colour)]
 
 
 
@@ -43,11 +45,11 @@ def pictures():
     t["PlayerFullScreen-Btn-Download-Disable.png"] = partial(draw, 42, 42, download(DIM))
     t["PlayerFullScreen-Btn-Favourite.png"] = partial(draw, 42, 42, [(star(21, 22, 19, 8), GREY), (star(21, 22, 15, 6), (0, 0, 0, 0))])
     t["PlayerFullScreen-Btn-Favourited.png"] = partial(draw, 42, 42, [(star(21, 22, 19, 8), RED)])
-    t["PlayerFullScreen-Btn-Subscribe.png"] = partial(draw, 42, 42, [(ring(21, 21, 19, 17), GREY), (rect(19, 10, 23, 32), GREY),
-                                                        (rect(10, 19, 32, 23), GREY)])
-    t["PlayerFullScreen-Btn-Subscribed.png"] = partial(draw, 42, 42, [(circle(21, 21, 19), RED),
-                                                         (polygon([(10, 21), (13, 18), (19, 24), (30, 12), (33, 15),
-                                                                   (19, 30)]), WHITE)])
+    t["PlayerFullScreen-Btn-Subscribe.png"] = partial(draw, 42, 42, [(ring(21, 19, 17, 15), GREY), (rect(19, 9, 23, 29), GREY),
+                                                        (rect(11, 17, 31, 21), GREY)])
+    t["PlayerFullScreen-Btn-Subscribed.png"] = partial(draw, 42, 42, [(circle(21, 19, 17), RED),
+                                                         (polygon([(11, 19), (14, 16), (19, 21), (29, 11), (32, 14),
+                                                                   (19, 27)]), WHITE)])
     t["PlayerFullScreen-Btn-Share-Normal.png"] = partial(draw, 42, 42, [
         (polygon([(11, 20), (29, 10), (31, 13), (13, 23)]), GREY),
         (polygon([(13, 19), (31, 29), (29, 32), (11, 22)]), GREY),

@@ -9,7 +9,11 @@ the stretchable ones keep their caps plain so that they stretch cleanly:
   alertview_ok_button.png               61 x 43  (cap 30)
   downloadTip_bg.png                   180 x 130
   downloadTip.png                       44 x 44
-  Login-Bg.png                         101 x 71  (caps 50 / 35)
+  Login-Bg.png                         201 x 201 (caps 50 / 35 on the login
+                                       panel, 100 / 100 on the comment composer:
+                                       a plain middle under either); light
+                                       and opaque, for the dark grey texts
+                                       the panels write on it
 """
 import math
 from functools import partial
@@ -73,5 +77,5 @@ def pictures():
     t["alertview_ok_button.png"] = partial(shade, 61, 43, panel(61, 43, 8, (70, 150, 240), (40, 110, 200), 1.0), rounded_values=True)
     t["downloadTip_bg.png"] = partial(shade, 180, 130, panel(180, 130, 12, (20, 20, 20), (20, 20, 20), 0.8), rounded_values=True)
     t["downloadTip.png"] = partial(shade, 44, 44, tick, rounded_values=True)
-    t["Login-Bg.png"] = partial(shade, 101, 71, panel(101, 71, 9, (50, 54, 62), (34, 36, 42), 0.97, (110, 116, 126)), rounded_values=True)
+    t["Login-Bg.png"] = partial(shade, 201, 201, panel(201, 201, 9, (248, 248, 249), (236, 237, 240), 1.0, (190, 192, 198)), rounded_values=True)
     return t

@@ -1,7 +1,9 @@
 #pragma once
 // savePicture() for a screen or a view of the UI kit (header only: the tests
 // that render screens link the kit; the support library does not).
+#include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
+#include "platform/ui/View.h"
 #include "support/Pictures.h"
 
 namespace testing_support {
@@ -20,6 +22,31 @@ inline QString saveViewPicture(const QString& name, platform::ui::View* view, do
     return savePicture(name, [view, scale](const QString& path) {
         return platform::ui::uitest::renderToPng(view, path, scale);
     });
+}
+
+// How many pixels of the view's area on the screen (less `inset` points at
+// each edge, every `step`-th pixel each way) change when a vivid sheet is
+// slipped under it: none for a view that paints the whole of its area.
+inline int pixelsShowingThrough(platform::ui::View* view, double inset = 0, int step = 2)
+{
+    using namespace platform::ui;
+    View* parent = view ? view->superview() : nullptr;
+    if (!parent)
+        return -1;
+    Screen* screen = Screen::mainScreen();
+    const QImage before = screen->render();
+    auto* under = new View(parent->bounds());
+    under->setBackgroundColor(QColor(255, 0, 255));
+    parent->insertSubviewBelow(under, view);
+    const QImage after = screen->render();
+    under->removeAndDelete();
+    const Point origin = uitest::screenPointOf(view, Point(0, 0));
+    const Size size = view->bounds().size;
+    int through = 0;
+    for (int y = int(origin.y + inset); y < int(origin.y + size.height - inset); y += step)
+        for (int x = int(origin.x + inset); x < int(origin.x + size.width - inset); x += step)
+            through += before.pixel(x, y) != after.pixel(x, y);
+    return through;
 }
 
 } // namespace testing_support

@@ -53,7 +53,12 @@ public:
     static constexpr int kTitleFieldTag = 101;
     static constexpr int kPasswordFieldTag = 102;
     static constexpr platform::ui::Rect kRestFrame{225, 80, 600, 490};
-    static constexpr platform::ui::Rect kRaisedFrame{250, -150, 524, 568};
+    // While a field is edited the sheet rises towards the top of the screen,
+    // as far as its top edge and no further: raised higher, its buttons
+    // (立即上传 among them) would sit above the screen until editing ends. It
+    // keeps its width, so that nothing of it is cut, and is tall enough for
+    // the password row.
+    static constexpr platform::ui::Rect kRaisedFrame{225, 0, 600, 568};
 
     PostMediaInfoView(const platform::ui::Rect& frame, const QString& passport);
 

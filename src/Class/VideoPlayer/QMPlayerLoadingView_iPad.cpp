@@ -62,7 +62,14 @@ void QMPlayerLoadingView_iPad::showLoadingView(QMPlayerLoadingKind kind, bool ac
     if (!parent)
         return;
     setFrame(parent->bounds());
-    parent->addSubview(this);
+    // The loading view covers the player's picture, never its controls: in
+    // the view that also holds the overlay (no movie player yet) it goes
+    // under the overlay, so that the gesture picture stays below the bar.
+    View* overlay = videoPlayerVC()->overlay();
+    if (overlay && overlay->superview() == parent)
+        parent->insertSubviewBelow(this, overlay);
+    else
+        parent->addSubview(this);
     setNeedsLayout();
     layoutIfNeeded();
 }

@@ -46,8 +46,10 @@ public:
     QVariantList providerList() const override { return providers; }
     void reloadProviderList() override
     {
-        platform::NotificationCenter::defaultCenter().post(QStringLiteral("kNotificationDidUpdateBindList"));
+        if (answersProviderList)
+            platform::NotificationCenter::defaultCenter().post(QStringLiteral("kNotificationDidUpdateBindList"));
     }
+    bool answersProviderList = true;
     QString passportText;
     QVariantList providers;
     int logins = 0;
@@ -349,6 +351,34 @@ TEST_F(InfoCommentsTest, PostingSendsTheFormAndInsertsThePostedRowAtTheTop)
     testing_support::saveViewPicture("info-comments-panel-posted", panel->view());
 }
 
+// The composer paints the whole of its area over the page (its comments and
+// the video stay out of it), whether the account's provider list has come
+// or is still on its way.
+TEST_F(InfoCommentsTest, TheComposerPaintsItsWholeAreaOverThePage)
+{
+    logIn();
+    for (const bool listComes : {true, false}) {
+        SCOPED_TRACE(listComes ? "provider list answered" : "provider list on its way");
+        shell->answersProviderList = listComes;
+        shell->providers = {infoCommentsProvider(1, "sina", true)};
+        panel.reset();
+        showPanel(album(4545, 2));
+        ASSERT_TRUE(runUntil([&] { return panel->videoCommentVC()->commentTableView()->commentArray().size() == 20; }));
+        panel->showPostCommentInfoView();
+        PostCommentInfoView* composer = panel->postCommentInfoView();
+        ASSERT_TRUE(composer);
+        ASSERT_TRUE(runUntil([&] { return panel->postCommentContainer()->alpha() == 1; }));
+        View* container = panel->postCommentContainer();
+        EXPECT_EQ(composer->frame().size, container->frame().size);
+        // What lies under the composer does not show through it (inside its
+        // rounded corners).
+        runUntil([] { return false; }, 700); // the fade in ends
+        EXPECT_EQ(testing_support::pixelsShowingThrough(container, 12), 0);
+        testing_support::saveScreenPicture(listComes ? "comment-composer" : "comment-composer-list-pending");
+        panel->closePostCommentInfoView();
+    }
+}
+
 TEST_F(InfoCommentsTest, ComposerCountsCharactersAndGatesPosting)
 {
     logIn();
@@ -473,7 +503,10 @@ TEST_F(InfoCommentsTest, BannerShowsAboveTheListAndItsCloseGivesTheRoomBack)
     const double height = list->frame().height();
     auto* banner = dynamic_cast<ASAdvertPictureView*>(panel->bannerView());
     ASSERT_TRUE(banner && banner->closeBtn());
-    banner->closeBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    // One tap, pressed and released a moment apart, closes it.
+    uitest::press(banner->closeBtn());
+    runUntil([] { return false; }, 120);
+    uitest::release(banner->closeBtn());
     ASSERT_TRUE(runUntil([&] { return !panel->bannerView(); }));
     EXPECT_EQ(list->frame().y(), 0);
     EXPECT_EQ(list->frame().height(), height + 40);

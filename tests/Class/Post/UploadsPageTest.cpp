@@ -12,6 +12,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/ProgressView.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/TextField.h"
 
 #include <QFileInfo>
 
@@ -353,6 +355,32 @@ TEST_F(UploadsPage, AnEmptyLibrarySaysSoInThePickerAndAnEmptyUploadingTabSaysNot
     page->didSelectQualityWithIndex(1);
     EXPECT_FALSE(page->noLoginVC()->view()->isHidden());
     EXPECT_EQ(page->noLoginVC()->titleLabel()->text(), QString::fromUtf8("没有正在上传的视频"));
+}
+
+// A title typed after picking the video: the sheet stays whole on the screen
+// while the field is edited, so that a tap on 立即上传 posts it there and then.
+TEST_F(UploadsPage, TheFormStaysOnTheScreenWhileItsTitleIsTypedAndPostsOnOneTap)
+{
+    ASSERT_TRUE(testing_support::makeMp4({2.0, QStringLiteral("96x64"), false}, library + QStringLiteral("/title.mp4")));
+    makePage(user->passport);
+    page->showPostInfoView();
+    PostMediaInfoView* form = page->postInfoView();
+    page->photoLibrary(form->photoLibaryBtn());
+    ASSERT_TRUE(page->picker() && page->picker()->pickMovieAtIndex(0));
+    ASSERT_TRUE(uitest::tap(form->titleField()));
+    ASSERT_TRUE(form->titleField()->isFirstResponder());
+    form->titleField()->insertText(QString::fromUtf8("海边"));
+    const Point topLeft = uitest::screenPointOf(form, Point(0, 0));
+    const Point bottomRight = uitest::screenPointOf(form, Point(form->bounds().width(), form->bounds().height()));
+    EXPECT_GE(topLeft.x, 0);
+    EXPECT_GE(topLeft.y, 0);
+    EXPECT_LE(bottomRight.x, 1024);
+    EXPECT_LE(bottomRight.y, 768);
+    testing_support::saveScreenPicture(QStringLiteral("uploads-form-title-typed"));
+    ASSERT_TRUE(form->titleField()->isFirstResponder());
+    ASSERT_TRUE(uitest::tap(form->postBtn()));
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaFormRequestFinish));
+    EXPECT_EQ(page->type(), 1);
 }
 
 TEST_F(UploadsPage, ClosingTheFormDeletesThePickedFileAndTheCameraIsNotAvailable)

@@ -3,13 +3,19 @@
 // because these tests set positions and durations exactly.
 #include "TabletPlayerDoubles.h"
 
+#include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/VideoPlayer/PlayerDoubles.h"
 #include "modules/VideoPlayer/PlayerScreenDoubles.h"
 #include "platform/net/NetworkMonitor.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/UiTestSupport.h"
+#include "support/ScreenPictures.h"
+
+#include <QImage>
 
 using namespace platform::ui;
 using namespace player_screen_test;
@@ -50,8 +56,8 @@ protected:
         page.reset();
         UiTest::TearDown();
     }
-    // Presents a 600 s video full screen and lets it play at 100 s.
-    void presentPlaying(double duration = 600, double position = 100)
+    // Presents the video full screen; its movie player is loading it.
+    void presentLoading()
     {
         request = std::make_shared<AlbumRequest>(&log);
         request->item = itemWithAddress(1001, QStringLiteral("http://127.0.0.1:1/clip.m3u8"));
@@ -59,6 +65,13 @@ protected:
         request->dataFinished();
         time.advance(0.5);
         ASSERT_TRUE(movie);
+    }
+    // Presents a 600 s video full screen and lets it play at 100 s.
+    void presentPlaying(double duration = 600, double position = 100)
+    {
+        presentLoading();
+        if (!movie)
+            return;
         movie->prepared = true;
         movie->length = duration;
         movie->position = position;
@@ -274,4 +287,66 @@ TEST_F(TabletControls, TheDownloadButtonFollowsADefinitionChangeAndLocalPlaysLoc
     for (int row : {1, 2, 3})
         EXPECT_FALSE(local.getButtonAccordingToBtnTag(100000 + row)->isEnabled()) << row;
     EXPECT_TRUE(neighbours.requests->asked.filter(QStringLiteral("status")).isEmpty());
+}
+
+// Every row's picture, in each state it can show, ends above its label, so
+// that no name of the side panel is drawn over its icon.
+TEST_F(TabletControls, TheSidePanelsIconsEndAboveTheirLabels)
+{
+    QMPlayerSettingAdditionFunctionalityView column(VideoAlbum::videoAlbumWithAid(7, 1001, 2), false);
+    const std::vector<View*> parts = column.getButtonAccordingToBtnTag(100000)->superview()->subviews();
+    for (int row = 0; row < QMPlayerSettingAdditionFunctionalityView::RowCount; ++row) {
+        Button* button = column.getButtonAccordingToBtnTag(100000 + row);
+        ASSERT_TRUE(button);
+        // The label of a row is the one across the row's bottom.
+        const Label* label = nullptr;
+        for (View* part : parts)
+            if (auto* l = qobject_cast<Label*>(part); l && l->frame().minY() > button->frame().minY()
+                                                       && (!label || l->frame().minY() < label->frame().minY()))
+                label = l;
+        ASSERT_TRUE(label) << row;
+        for (unsigned state : {ControlStateNormal, ControlStateHighlighted, ControlStateSelected, ControlStateDisabled}) {
+            const QImage pixels = button->imageForState(state).pixels().convertToFormat(QImage::Format_ARGB32);
+            int lowest = -1;
+            for (int y = 0; y < pixels.height(); ++y)
+                for (int x = 0; x < pixels.width(); ++x)
+                    if (qAlpha(pixels.pixel(x, y)) > 0)
+                        lowest = y;
+            // The picture stands centred in its button.
+            const double bottom = button->frame().center().y - pixels.height() / 2.0 + lowest + 1;
+            EXPECT_LE(bottom, label->frame().minY()) << label->text().toStdString() << " state " << state;
+        }
+    }
+    testing_support::saveViewPicture(QStringLiteral("player-side-panel"), &column, 2);
+}
+
+// A video that fails, before it was ready or while it played, leaves the
+// screen's own panel offering play (a retry), never pause.
+TEST_F(TabletControls, AFailedVideoShowsThePlayIconNotThePauseIcon)
+{
+    platform::Services::root().install<QMPlayerControlPanelFactory>(nullptr);
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "while playing" : "before it was ready");
+        prepared ? presentPlaying() : presentLoading();
+        ASSERT_TRUE(movie);
+        player->playerPlaybackDidFailed(movie);
+        time.advance(0.5);
+        ASSERT_TRUE(player->controlPanel());
+        auto* panel = qobject_cast<QMPlayerControlPanel_iPad*>(player->controlPanel()->view());
+        ASSERT_TRUE(panel);
+        panel->layoutIfNeeded();
+        ASSERT_TRUE(panel->playBtn());
+        EXPECT_EQ(panel->getUserPlaybackState(), 2);
+        EXPECT_EQ(panel->playBtn()->imageForState(ControlStateNormal).name(),
+                  QStringLiteral("PlayerFullScreen-Btn-Play-Normal.png"));
+        bool closed = false;
+        player->dismissPlayerViewControllerWithCompletion([&] { closed = true; });
+        time.advance(2);
+        ASSERT_TRUE(closed);
+        // A fresh screen for the next case, as SetUp makes it.
+        QMVideoPlayerViewController::resetSharedForTesting();
+        movie = nullptr;
+        player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
+        player->setMoviePlayerFactory(fakeMoviePlayers(&log, &movie));
+    }
 }

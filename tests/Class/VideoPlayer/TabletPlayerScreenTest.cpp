@@ -10,6 +10,7 @@
 
 #include "Class/VideoPlayer/Boards/QMVPControllerNavigationBar.h"
 #include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
+#include "Class/VideoPlayer/QMPlayerLoadingView_iPad.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertManagerImpl.h"
@@ -22,6 +23,7 @@
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -29,6 +31,8 @@
 
 #include <QImage>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 using namespace platform::ui;
 using namespace tablet_test;
@@ -84,6 +88,28 @@ protected:
     {
         const auto toasts = GrowlView::growlViews();
         return toasts.empty() ? QString() : toasts.back()->message();
+    }
+    // Whether `view` is drawn over `other`: the first of its ancestors (or
+    // itself) beside `other` comes after it among their superview's subviews.
+    static bool stackedAbove(View* view, View* other)
+    {
+        for (View* v = view; v && v->superview(); v = v->superview())
+            if (v->superview() == other->superview()) {
+                const std::vector<View*> order = v->superview()->subviews();
+                return std::find(order.begin(), order.end(), v) > std::find(order.begin(), order.end(), other);
+            }
+        return false;
+    }
+    // The screen's own panel, loading view and boards, and no adverts: the
+    // neighbours' defaults. Only the shell stays a double.
+    static void useOwnPanelAndBoards()
+    {
+        auto& services = platform::Services::root();
+        services.install<QMPlayerUserCenterRequests>(nullptr);
+        services.install<ASAdvertManager>(nullptr);
+        services.install<QMPlayerAdvertFactory>(nullptr);
+        services.install<QMPlayerControlPanelFactory>(nullptr);
+        services.install<QMPlayerBoardsFactory>(nullptr);
     }
     // 1 playing, 2 paused (0 without a movie player).
     int movieState() const { return player->videoPlayer() ? player->videoPlayer()->getPlayaerPlaybackState() : 0; }
@@ -262,14 +288,7 @@ TEST_F(TabletScreen, TheFullScreenTabletPlayerShowsItsPanelsOverThePlayingFrame)
 // navigation bar over a paused frame to the picture "tablet-plugged".
 TEST_F(TabletScreen, TheFullScreenPlayerShowsItsOwnPanelAndNavigationBarAndThePanelPausesAndResumes)
 {
-    // The screen's own panel, loading view and boards: the neighbours' defaults.
-    // Only the shell stays a double.
-    auto& services = platform::Services::root();
-    services.install<QMPlayerUserCenterRequests>(nullptr);
-    services.install<ASAdvertManager>(nullptr);
-    services.install<QMPlayerAdvertFactory>(nullptr);
-    services.install<QMPlayerControlPanelFactory>(nullptr);
-    services.install<QMPlayerBoardsFactory>(nullptr);
+    useOwnPanelAndBoards();
     platform::media::MoviePlayer::setOutputs({true, false});
     Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
     ASSERT_TRUE(runUntil(
@@ -326,6 +345,13 @@ TEST_F(TabletScreen, TheFullScreenPlayerShowsItsOwnPanelAndNavigationBarAndThePa
     for (int x = 100; x < 900; x += 8)
         lit += qGray(picture.pixel(x, 300)) > 40;
     EXPECT_GT(lit, 10); // the frame shows between the bar and the panel
+
+    // The episode list slides in down the right edge; the panel hides what
+    // of it runs under the panel.
+    ASSERT_TRUE(uitest::tap(list));
+    runUntil([] { return false; }, 600); // the slide ends
+    EXPECT_EQ(testing_support::pixelsShowingThrough(panel), 0);
+    testing_support::saveScreenPicture("tablet-episode-list");
 }
 
 // The full-screen player with the advert system of the sample service: its
@@ -378,4 +404,56 @@ TEST_F(TabletScreen, TheAdvertSystemPlaysItsPreRollAndShowsThePausePicture)
     runUntil([] { return false; }, 500); // the fades end
     EXPECT_TRUE(uitest::isShown(player->pauseAdvertView()->view()));
     EXPECT_FALSE(testing_support::saveScreenPicture("tablet-pause-advert").isEmpty());
+
+    // One tap on its close button takes the pause picture away; the video stays paused.
+    auto* shown = dynamic_cast<ASAdvertPictureView*>(player->pauseAdvertView());
+    QPointer<View> picture = shown->view();
+    ASSERT_TRUE(shown->closeBtn());
+    // Pressed and released a moment apart, as a finger or a mouse does.
+    uitest::press(shown->closeBtn());
+    runUntil([] { return false; }, 120);
+    uitest::release(shown->closeBtn());
+    EXPECT_TRUE(runUntil([&] { return !picture || !uitest::isShown(picture); }, 2000));
+    EXPECT_EQ(movieState(), 2);
+}
+
+// The inline player while its video loads and plays: the gesture picture
+// lies on the loading picture under the control bar, which hides what lies
+// under it whole (the picture "tablet-inline-playing").
+TEST_F(TabletScreen, TheInlineGesturePictureStaysUnderTheControlBar)
+{
+    useOwnPanelAndBoards();
+    platform::media::MoviePlayer::setOutputs({true, false});
+    auto* host = new View(Rect(100, 100, 640, 360));
+    page->view()->addSubview(host);
+    QMVideoPlayerHostView::setParentViewController(host, page.get());
+    Entry::showInlineVideoPlayerViewControllerWithVideoAlbum(host, VideoAlbum::videoAlbumWithAid(2002), QVariantMap());
+    // While the video loads, the loading view with its gesture picture is
+    // never stacked over the overlay that holds the bar.
+    View* guide = nullptr;
+    bool guideSeen = false;
+    bool guideOverBar = false;
+    const auto findGuide = [&] {
+        auto* shown = dynamic_cast<QMPlayerLoadingViewInterface*>(player->loadingView);
+        View* loading = shown && shown->view()->superview() ? shown->view() : nullptr;
+        guide = loading ? loading->viewWithTag(QMPlayerLoadingView_iPad::GuideTag) : nullptr;
+        if (guide && player->overlay()) {
+            guideSeen = true;
+            guideOverBar = guideOverBar || stackedAbove(loading, player->overlay());
+        }
+    };
+    ASSERT_TRUE(runUntil([&] {
+        findGuide();
+        return playingVid() != 0;
+    }, 10000));
+    EXPECT_TRUE(guideSeen);
+    EXPECT_FALSE(guideOverBar);
+    // The bar paints the whole of its area, so that nothing under it (the
+    // gesture picture of the next load) shows through.
+    player->showOverlayView(true);
+    runUntil([] { return false; }, 600); // the overlay's fade ends
+    View* bar = player->controlPanel() ? player->controlPanel()->view() : nullptr;
+    ASSERT_TRUE(bar && uitest::isShown(bar));
+    EXPECT_EQ(testing_support::pixelsShowingThrough(bar), 0);
+    testing_support::saveScreenPicture("tablet-inline-playing");
 }

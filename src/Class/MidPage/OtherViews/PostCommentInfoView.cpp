@@ -99,6 +99,10 @@ PostCommentInfoView::PostCommentInfoView(const Rect& frame) : View(frame)
     const UserInterfacePtr user = UserCenter::shareInstance().getCurrentUser();
     m_providerItem = user ? user->providerItem() : nullptr;
     loadProviderView();
+    // The composer is shown over the detail page at once: its background is
+    // there from the start, sized again when the provider list arrives.
+    if (!viewWithTag(kBackgroundTag))
+        loadCustomBackgroundView();
     auto& center = platform::NotificationCenter::defaultCenter();
     m_bindObserver = center.addObserver(QString::fromLatin1(kNotificationBindThirdParty), nullptr,
                                         [this](const platform::Notification& n) {

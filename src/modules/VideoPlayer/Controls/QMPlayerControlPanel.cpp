@@ -29,6 +29,7 @@ QMPlayerControlPanel::QMPlayerControlPanel(QMVideoPlayerViewController* controll
     on(QMVideoPlayerPlaybackStateDidChangeNotification, [](auto* p) { p->playerPlaybackStateDidChanged(); });
     on(QMPlayerVideoManagerNotificationNameVideoSeriesUpdateFinished, [](auto* p) { p->updatePreAndNxtBtnState(); });
     on(QMVideoPlayerVideoItemDefinitionDidChangeNotification, [](auto* p) { p->videoDefinitionDidChange(); });
+    on(QMVideoPlayerVideoItemPlaybackDidFailedNotfication, [](auto* p) { p->playerPlaybackDidFail(); });
 }
 
 QMPlayerControlPanel::~QMPlayerControlPanel()
@@ -136,6 +137,12 @@ void QMPlayerControlPanel::playerPlaybackStateDidChanged()
     updatePlayBtnState();
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(QMPlayerControlPanelPlaybackStateDidChange),
                                                        this);
+}
+
+void QMPlayerControlPanel::playerPlaybackDidFail()
+{
+    m_userPlaybackState = 2;
+    updatePlayBtnState();
 }
 
 void QMPlayerControlPanel::updatePlayBtnState()

@@ -65,6 +65,9 @@ public:
     virtual bool isControlPanelActivating() const;
     virtual void videoDefinitionDidChange();
     void playerPlaybackStateDidChanged();
+    // A video that failed plays nothing: the button offers play (which tries
+    // it again), never pause.
+    void playerPlaybackDidFail();
     void updatePlayBtnState();
     void updatePreAndNxtBtnState();
     void playerProgressBarDidChangePlaybackTime(QMPlayerProgressBar* bar) override;
