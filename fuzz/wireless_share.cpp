@@ -4,10 +4,12 @@
 // read (NIMB_FUZZ_TIMING=1 prints what each took).
 //
 // An input starting with 0xFF (never a message type) stands for an
-// announcement of many entries, as a frame of up to 16 MiB holds them:
-// bytes 1-3 give the count (little-endian, at most 300,000), the rest the
-// entry (a property-list dictionary, else the text of its "downloadUrl"),
-// repeated with a video id of its own.
+// announcement of many entries: bytes 1-3 give the count (little-endian, at
+// most twice the bound of a peer's list; writing more takes the library
+// longer than the fuzzer waits, and a frame of a quarter million entries is
+// a test of the share's own), the rest the entry (a property-list
+// dictionary, else the text of its "downloadUrl"), repeated with a video id
+// of its own.
 #include "modules/WirelessShare/WirelessShare/WirelessShareMessage.h"
 
 #include <cstddef>
@@ -20,7 +22,7 @@ namespace {
 
 namespace msg = WirelessShareMessage;
 
-constexpr int kManyEntriesLimit = 300000;
+constexpr int kManyEntriesLimit = 2 * msg::kMaxEntries;
 constexpr qint64 kFrameReadLimitMs = 1000;
 
 // The processor time of this thread: what reading costs, whatever else
