@@ -1,26 +1,38 @@
 // The wireless share's reader of a peer's messages: the envelope, the lists
 // of videos with their keys, sizes and file names, chunks, thumbnails and
-// status answers. No frame may take more than a second to read.
+// status answers. No frame may take more than a second of processor time to
+// read (NIMB_FUZZ_TIMING=1 prints what each took).
 //
 // An input starting with 0xFF (never a message type) stands for an
-// announcement of many entries, as a frame of up to 16 MiB holds them:
-// bytes 1-3 give the count (little-endian, at most 300,000), the rest the
-// entry (a property-list dictionary, else the text of its "downloadUrl"),
-// repeated with a video id of its own.
+// announcement of many entries: bytes 1-3 give the count (little-endian, at
+// most twice the bound of a peer's list; writing more takes the library
+// longer than the fuzzer waits, and a frame of a quarter million entries is
+// a test of the share's own), the rest the entry (a property-list
+// dictionary, else the text of its "downloadUrl"), repeated with a video id
+// of its own.
 #include "modules/WirelessShare/WirelessShare/WirelessShareMessage.h"
-
-#include <QElapsedTimer>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
 namespace msg = WirelessShareMessage;
 
-constexpr int kManyEntriesLimit = 300000;
+constexpr int kManyEntriesLimit = 2 * msg::kMaxEntries;
 constexpr qint64 kFrameReadLimitMs = 1000;
+
+// The processor time of this thread: what reading costs, whatever else
+// the machine is doing.
+qint64 threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 void readFrame(const QByteArray& packet)
 {
@@ -73,10 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray packet = size >= 4 && data[0] == 0xFF
         ? manyEntriesFrame(data, size)
         : QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = threadMilliseconds();
     readFrame(packet);
-    if (clock.elapsed() > kFrameReadLimitMs)
+    const qint64 spent = threadMilliseconds() - start;
+    if (std::getenv("NIMB_FUZZ_TIMING"))
+        std::fprintf(stderr, "frame read in %lld ms\n", static_cast<long long>(spent));
+    if (spent > kFrameReadLimitMs)
         std::abort();
     return 0;
 }

@@ -118,11 +118,12 @@ public:
             && m_objects <= (m_end - m_table) / quint64(m_offsetSize) && m_top < m_objects;
     }
 
-    // The items of the top object when it is an array.
-    std::optional<quint64> topArrayItems() const
+    // The items of the top object when it is a container of `kind` (0xA an
+    // array, 0xD a dictionary).
+    std::optional<quint64> topItems(int kind) const
     {
         const auto top = m_valid ? containerAt(m_top) : std::nullopt;
-        if (!top || top->kind != 0xA)
+        if (!top || top->kind != kind)
             return std::nullopt;
         return top->items;
     }
@@ -229,24 +230,23 @@ QVariant toVariant(plist_t node, int depth)
         plist_get_real_val(node, &v);
         return v;
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+        // Read in place: a copy for each text of a long list adds up.
+        uint64_t len = 0;
+        const char* s = plist_get_string_ptr(node, &len);
+        return s ? QString::fromUtf8(s, qsizetype(len)) : QString();
+    }
     case PLIST_KEY: {
         char* s = nullptr;
-        if (plist_get_node_type(node) == PLIST_STRING)
-            plist_get_string_val(node, &s);
-        else
-            plist_get_key_val(node, &s);
+        plist_get_key_val(node, &s);
         QString out = s ? QString::fromUtf8(s) : QString();
         std::free(s);
         return out;
     }
     case PLIST_DATA: {
-        char* bytes = nullptr;
         uint64_t len = 0;
-        plist_get_data_val(node, &bytes, &len);
-        QByteArray out(bytes, qsizetype(len));
-        std::free(bytes);
-        return out;
+        const char* bytes = plist_get_data_ptr(node, &len);
+        return QByteArray(bytes, bytes ? qsizetype(len) : 0);
     }
     case PLIST_DATE: {
         int32_t sec = 0, usec = 0;
@@ -417,26 +417,48 @@ std::optional<QVariant> parse(const QByteArray& data)
     return v;
 }
 
+namespace {
+
+// Whether data that is not a binary list, or a binary list whose top object
+// is a container of `kind` with at most `maxItems` items and `maxValues`
+// values in all, counted before anything is made: a small table can stand
+// for a great many values.
+bool binaryWithinBounds(const QByteArray& data, int kind, quint64 maxItems, quint64 maxValues)
+{
+    if (data.size() < 8 || data.size() > std::numeric_limits<int32_t>::max()
+        || !plist_is_binary(data.constData(), uint32_t(data.size())))
+        return true;
+    BinaryObjectTable table(data);
+    const auto items = table.topItems(kind);
+    if (!items || *items > maxItems)
+        return false;
+    const auto values = table.valuesWithin(maxValues);
+    return values && *values <= maxValues;
+}
+
+} // namespace
+
 std::optional<QVariantList> parseList(const QByteArray& data, qsizetype maxItems)
 {
-    if (data.size() >= 8 && data.size() <= std::numeric_limits<int32_t>::max()
-        && plist_is_binary(data.constData(), uint32_t(data.size()))) {
-        // Counted before anything is made: a small table can stand for a
-        // great many values.
-        BinaryObjectTable table(data);
-        const auto items = table.topArrayItems();
-        if (!items || *items > quint64(maxItems))
-            return std::nullopt;
-        const quint64 budget = quint64(std::max<qsizetype>(maxItems, 1)) * kValuesPerListItem;
-        const auto values = table.valuesWithin(budget);
-        if (!values || *values > budget)
-            return std::nullopt;
-    }
+    const quint64 items = quint64(std::max<qsizetype>(maxItems, 0));
+    if (!binaryWithinBounds(data, 0xA, items, std::max<quint64>(items, 1) * kValuesPerListItem))
+        return std::nullopt;
     const NodePtr root = parseTree(data);
     const auto node = static_cast<plist_t>(root.get());
-    if (!node || plist_get_node_type(node) != PLIST_ARRAY || qsizetype(plist_array_get_size(node)) > maxItems)
+    if (!node || plist_get_node_type(node) != PLIST_ARRAY || plist_array_get_size(node) > items)
         return std::nullopt;
     return toVariant(node, 0).toList();
+}
+
+std::optional<QVariantMap> parseDictionary(const QByteArray& data, quint64 maxValues)
+{
+    if (!binaryWithinBounds(data, 0xD, maxValues, maxValues))
+        return std::nullopt;
+    const NodePtr root = parseTree(data);
+    const auto node = static_cast<plist_t>(root.get());
+    if (!node || plist_get_node_type(node) != PLIST_DICT)
+        return std::nullopt;
+    return toVariant(node, 0).toMap();
 }
 
 std::optional<QByteArray> serialize(const QVariant& value, Format format)

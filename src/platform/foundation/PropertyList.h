@@ -25,6 +25,9 @@ enum class Format { Xml, Binary };
 // allowed item; an XML list is bounded once it has been read.
 inline constexpr quint64 kValuesPerListItem = 64;
 [[nodiscard]] std::optional<QVariantList> parseList(const QByteArray& data, qsizetype maxItems);
+// The same for a dictionary of at most `maxValues` values in all (its keys,
+// its values and everything in them).
+[[nodiscard]] std::optional<QVariantMap> parseDictionary(const QByteArray& data, quint64 maxValues);
 // Nothing when the value holds something a property list cannot hold.
 [[nodiscard]] std::optional<QByteArray> serialize(const QVariant& value, Format format = Format::Xml);
 

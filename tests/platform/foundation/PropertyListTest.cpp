@@ -140,6 +140,13 @@ TEST(PropertyList, LongListsReadInTimeLinearInTheirLengthAndAreBoundedBeforeRead
     clock.restart();
     EXPECT_FALSE(plist::parseList(testing_support::repeatedReferenceList(200, 3), 10000));
     EXPECT_LT(clock.elapsed(), 1000);
+
+    // A dictionary is bounded by all its values: the top, three keys and three values.
+    const QVariantMap three{{"a", 1}, {"b", "two"}, {"c", QVariantList{}}};
+    const auto binary = *plist::serialize(three, plist::Format::Binary);
+    EXPECT_EQ(plist::parseDictionary(binary, 7), three);
+    EXPECT_FALSE(plist::parseDictionary(binary, 6));
+    EXPECT_FALSE(plist::parseDictionary(*data, 1000000));
 }
 
 TEST(PropertyList, AFailedWriteLeavesTheOldFileIntact)

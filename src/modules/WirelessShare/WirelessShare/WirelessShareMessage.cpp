@@ -173,10 +173,10 @@ std::optional<QVariantList> readEntries(const QByteArray& payload)
 
 std::optional<QVariantMap> readDictionary(const QByteArray& payload)
 {
-    const auto value = platform::plist::parse(payload);
-    if (!value || value->typeId() != QMetaType::QVariantMap)
+    // One video's entry at the most, as a binary list.
+    if (!payload.startsWith("bplist"))
         return std::nullopt;
-    return value->toMap();
+    return platform::plist::parseDictionary(payload, platform::plist::kValuesPerListItem);
 }
 
 bool hasRoomFor(const QVariantList& entries, qint64 freeSpace)

@@ -70,6 +70,7 @@ inline constexpr int kMaxEntries = 10000;
 // platform::plist::parseList for how its size is bounded).
 QByteArray writeEntries(const QVariantList& entries);
 std::optional<QVariantList> readEntries(const QByteArray& payload);
+// A binary dictionary of one video's size at the most (an acknowledgement).
 std::optional<QVariantMap> readDictionary(const QByteArray& payload);
 
 // The receiver's space rule: the free space minus the announced sizes
