@@ -51,7 +51,7 @@ std::vector<std::string> environmentWith(const QStringList& additions)
 
 } // namespace
 
-bool runProgram(const QString& program, const QStringList& arguments, int timeoutMs, const ChildSetup& setup)
+pid_t startProgram(const QString& program, const QStringList& arguments, const ChildSetup& setup)
 {
     std::vector<std::string> argStorage;
     argStorage.push_back(program.toStdString());
@@ -64,13 +64,31 @@ bool runProgram(const QString& program, const QStringList& arguments, int timeou
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     const std::string outputPath = setup.standardOutputFile.toStdString();
-    if (!outputPath.empty())
+    if (!outputPath.empty()) {
         ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
                                            O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (setup.errorsWithOutput)
+            ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
+    if (setup.passFd >= 0 && setup.passedAs >= 0)
+        ::posix_spawn_file_actions_adddup2(&actions, setup.passFd, setup.passedAs);
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    if (setup.ownProcessGroup) {
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        ::posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
+    ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    return spawned == 0 ? child : 0;
+}
+
+bool runProgram(const QString& program, const QStringList& arguments, int timeoutMs, const ChildSetup& setup)
+{
+    const pid_t child = startProgram(program, arguments, setup);
+    if (child == 0)
         return false;
 
     // Waits on a descriptor of the child that turns readable when it ends.
