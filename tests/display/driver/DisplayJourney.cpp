@@ -186,6 +186,24 @@ bool DisplayJourney::headerDimmed(const QImage& screen)
     return !screen.isNull() && qGray(screen.pixel(600, 45)) < 200;
 }
 
+bool DisplayJourney::homeHeaderShown(const QImage& screen)
+{
+    if (screen.isNull() || headerDimmed(screen))
+        return false;
+    const QColor button = screen.pixelColor(1010, 30);
+    return button.red() > 180 && button.green() < 90 && button.blue() < 90;
+}
+
+int DisplayJourney::darkPixels(const QImage& screen, const QRect& area)
+{
+    int dark = 0;
+    const QRect inside = area & screen.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            dark += qGray(screen.pixel(x, y)) < 64;
+    return dark;
+}
+
 void DisplayJourney::tap(QPoint point)
 {
     m_display.tap(clientArea().topLeft() + point);
@@ -227,6 +245,14 @@ bool DisplayJourney::waitForLog(const QString& pattern, double seconds)
     if (!found)
         ADD_FAILURE() << "no log line /" << pattern.toStdString() << "/ within " << seconds << " s"
                       << (m_client.running() ? "" : " (the client ended)");
+    return found;
+}
+
+bool DisplayJourney::waitForRequest(const QString& pattern, double seconds)
+{
+    const bool found = displayWaitUntil([&] { return !serviceRequests(pattern).isEmpty(); }, seconds);
+    if (!found)
+        ADD_FAILURE() << "no request /" << pattern.toStdString() << "/ within " << seconds << " s";
     return found;
 }
 

@@ -58,6 +58,11 @@ public:
     // Whether the page is dimmed (a hint or a panel over it): the header's
     // empty middle is light unless something lies over it.
     static bool headerDimmed(const QImage& screen);
+    // Whether the home page's header bar shows undimmed (its red 空间
+    // button, its light middle).
+    static bool homeHeaderShown(const QImage& screen);
+    // How many pixels of the area are near black (text drawn there).
+    static int darkPixels(const QImage& screen, const QRect& area);
 
     // --- input, in the client's screen points ---
     void tap(QPoint point);
@@ -71,6 +76,9 @@ public:
     bool waitForLog(const QString& pattern, double seconds = 20);
     // The page of that class appeared (the UI kit's "appeared <class>").
     bool waitForAppeared(const QString& controllerClass, double seconds = 20);
+    // A request the service answered whose line ("GET /path?query 200")
+    // matches `pattern`, among all so far.
+    bool waitForRequest(const QString& pattern, double seconds = 20);
     // A picture of the client's screen that satisfies `test`.
     bool waitForScreen(const std::function<bool(const QImage&)>& test, double seconds = 10);
     // The screen the same in two pictures `quietMs` apart (animations over).
