@@ -1,0 +1,82 @@
+// A detail page on a real display, opened by its action address: the first
+// episode plays inline, the comment composer comes (after a login), the
+// share panel covers the page whole, and a tap on the second episode plays
+// it. EpisodesDisplay.cpp follows the episodes' own ends and full screen.
+#include "driver/DisplayJourney.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDetailAddress = QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2");
+
+// The sample clip's colour bars in the inline player: its yellow bar.
+bool watchInlineVideoShown(const QImage& screen)
+{
+    const QRgb bar = screen.pixel(700, 200);
+    return qRed(bar) > 200 && qGreen(bar) > 200 && qBlue(bar) < 80;
+}
+
+// The detail page's header bar, undimmed: light middle, red download button.
+bool watchDetailHeaderShown(const QImage& screen)
+{
+    const QRgb download = screen.pixel(1010, 30);
+    return qGray(screen.pixel(600, 45)) > 200 && qRed(download) > 180 && qGreen(download) < 90;
+}
+
+} // namespace
+
+TEST(WatchDisplay, TwoEpisodesTheComposerAndTheSharePanel)
+{
+    display::DisplayJourney journey(QStringLiteral("WatchDisplay"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient({kDetailAddress}));
+    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
+
+    // The first episode starts inline. It has played its four seconds by
+    // the time the guidance is read: what the screen shows of it is the step.
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 200101 "), 30));
+    journey.waitForStill();
+    journey.step(QStringLiteral("episode-1"));
+
+    // The comment field asks for a login first, then the composer comes.
+    journey.tap(QPoint(150, 315));
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return display::DisplayJourney::darkPixels(s, QRect(215, 45, 600, 40)) > 0 && qGray(s.pixel(260, 400)) > 200; }, 10));
+    journey.waitForStill();
+    journey.type(QStringLiteral("viewer@example.com"));
+    journey.tap(QPoint(508, 222));
+    journey.type(QStringLiteral("p&ss#w0rd=+%"));
+    journey.tap(QPoint(420, 308)); // 登录
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$")));
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return s.pixel(500, 300) == qRgb(255, 255, 255); }, 10));
+    journey.waitForStill();
+    journey.step(QStringLiteral("comment-composer"));
+    journey.tap(QPoint(240, 165)); // 取消
+    ASSERT_TRUE(journey.waitForScreen(watchDetailHeaderShown));
+    journey.waitForStill();
+
+    // The share panel: the page dimmed all round it, its title bar clear.
+    journey.tap(QPoint(911, 45));
+    const auto sharePanelShown = [](const QImage& s) {
+        return display::DisplayJourney::darkPixels(s, QRect(480, 230, 60, 30)) > 50 && qGray(s.pixel(700, 300)) > 240;
+    };
+    ASSERT_TRUE(journey.waitForScreen(sharePanelShown));
+    journey.waitForStill();
+    journey.step(QStringLiteral("share-panel"));
+    const QImage shared = journey.screen();
+    EXPECT_EQ(display::DisplayJourney::darkPixels(shared, QRect(345, 205, 120, 65)), 0)
+        << "something dark over the panel's title bar";
+    // Light parts of the page behind the panel: each dimmed.
+    for (const QPoint at : {QPoint(100, 600), QPoint(600, 45), QPoint(150, 520), QPoint(331, 620), QPoint(900, 690)})
+        EXPECT_LT(qGray(shared.pixel(at)), 215) << "undimmed at " << at.x() << ',' << at.y();
+    journey.tap(QPoint(281, 247)); // 取消
+    ASSERT_TRUE(journey.waitForScreen(watchDetailHeaderShown));
+
+    // The second episode from the list.
+    journey.tap(QPoint(377, 568));
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 200102 "), 30));
+    // Its pre-roll adverts come first; the page plays video again either way.
+    ASSERT_TRUE(journey.waitForScreen(watchInlineVideoShown, 20));
+    journey.step(QStringLiteral("episode-2"));
+}
