@@ -4,7 +4,7 @@
 // and what the overlay asks of the application (the delegate's provider
 // list and its cannot-connect alert, the shared player, the agreement's web
 // view). The player screen's way to the overlay is AppPlayerShell's.
-// Installed by main.cpp. Main thread only.
+// Installed by installServices() (ClientStartup.cpp). Main thread only.
 #include "AppNeighbours.h"
 #include "Class/Controller/viewController/QVLoginViewController.h"
 #include "Class/VideoPlayer/QMPlayerTabletNeighbours.h"

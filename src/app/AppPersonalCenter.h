@@ -4,7 +4,7 @@
 // store pages, cache clearing, current popover), the pages of its rows that
 // live in other libraries (the web page of the feedback and app-centre
 // rows), and the centre itself for the delegate and the action assistant.
-// Installed by main.cpp. Main thread only.
+// Installed by installServices() (ClientStartup.cpp). Main thread only.
 #include "AppNeighbours.h"
 #include "Class/RurodAvuvu/CVRurodAvuvuViewController.h"
 #include "Class/Controller/viewController/PersonalCenterViewController.h"

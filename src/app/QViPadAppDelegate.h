@@ -292,7 +292,8 @@ private:
 // its offline state, whether the shared player is on screen, the question
 // which subscriptions were updated, and the personal centre (dropped when
 // the bar is rebuilt, opened on a row; AppPersonalCenter.cpp). Without a
-// delegate the answers are the neutral ones. Installed by main.cpp.
+// delegate the answers are the neutral ones. Installed by installServices()
+// (ClientStartup.cpp).
 class AppTabBarNeighbours : public STTabBarNeighbours {
 public:
     AppTabBarNeighbours();

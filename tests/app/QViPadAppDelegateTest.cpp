@@ -118,8 +118,8 @@ struct Neighbours : CrashReporter,
     void pausePlayer() override { log << "player.pause"; }
     bool isOpendByWeiXin(const QString& source) const override { return source == "com.example.messaging"; }
 
-    // Installs itself in every slot the delegate uses, as main.cpp installs
-    // the real services.
+    // Installs itself in every slot the delegate uses, as installServices()
+    // (ClientStartup.cpp) installs the real services.
     static void install(const std::shared_ptr<Neighbours>& self)
     {
         auto& root = platform::Services::root();

@@ -714,7 +714,7 @@ void PostMediaViewController::deleteMediaRequestFinish(const PostMediaItemPtr& i
 void PostMediaViewController::deleteMediaRequestFailed(const PostMediaItemPtr& item)
 {
     // The video is still at the service: its local file and record stay.
-    qCInfo(lcUploadsPage) << "a delete was not confirmed by the upload service; the record is kept";
+    qCWarning(lcUploadsPage) << "a delete was not confirmed by the upload service; the record is kept";
     const bool last = m_pendingDeletes.isEmpty();
     finishDeleteAnswer(item);
     if (last)

@@ -591,8 +591,19 @@ void NimbHTTPRequest::failWithError(const NimbError& theError)
     }
 
     m_error = theError;
-    qCDebug(lcHttp).noquote() << "failed:" << m_url.host() << "error" << theError.code()
-                              << "status" << m_responseStatusCode.load();
+    if (theError.code() != NimbRequestCancelledErrorType) {
+        // Queries and user names may carry tokens, the texts of file errors
+        // name paths in the home folder: those go without.
+        const bool fileError =
+            theError.code() == NimbFileManagementError || theError.code() == NimbInternalErrorWhileBuildingRequestType;
+        const NimbError* transport = theError.underlyingError();
+        qCWarning(lcHttp).noquote()
+            << "request failed:" << m_requestMethod
+            << m_url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString() << "status"
+            << m_responseStatusCode.load() << "error" << theError.code()
+            << (fileError ? QString() : theError.localizedDescription())
+            << (transport && !fileError ? transport->localizedDescription() : QString());
+    }
     auto reporter = weak_from_this().lock();
     if (!reporter)
         return; // going away: nobody is left to tell

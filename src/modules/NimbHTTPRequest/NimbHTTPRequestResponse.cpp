@@ -352,7 +352,7 @@ bool NimbHTTPRequest::exceedsDownloadLimit(qint64 more) const
         return false;
     // A resumed download appends to the part it has on disk.
     const bool resumed = m_settings.handling.allowResumeForFileDownloads
-        && m_responseHeaders.contains(QStringLiteral("Content-Range"));
+        && NimbResponseChecks::contentRangeStart(m_responseHeaders) == quint64(m_partialDownloadSize.load());
     const qint64 held = resumed ? qint64(m_partialDownloadSize.load()) : 0;
     return held + qint64(m_totalBytesRead.load()) + more > limit;
 }
@@ -436,12 +436,22 @@ void NimbHTTPRequest::handleBytesAvailable()
                 m_settings.handling.temporaryFileDownloadPath = uniqueTemporaryPath();
             } else if (m_settings.handling.allowResumeForFileDownloads
                        && m_requestMessage.headers.contains(QStringLiteral("Range"))) {
-                if (m_responseHeaders.contains(QStringLiteral("Content-Range"))) {
+                // Only an answer that continues the partial file is added to
+                // it; one from the start (or the whole body) replaces it, and
+                // any other part would corrupt it.
+                const auto start = NimbResponseChecks::contentRangeStart(m_responseHeaders);
+                const bool ranged = m_responseHeaders.contains(QStringLiteral("Content-Range"));
+                if (ranged && start == quint64(m_partialDownloadSize.load())) {
                     append = true;
-                } else {
-                    // The server sent the whole body: start the file again.
+                } else if (!ranged || start == 0u) {
                     incrementDownloadSizeBy(-qint64(m_partialDownloadSize.load()));
                     m_partialDownloadSize = 0;
+                } else {
+                    qCWarning(lcHttp) << "a resumed download was answered with a part that does not continue it";
+                    failWithError(NimbError::make(
+                        NimbRequestFailedErrorType,
+                        QStringLiteral("The answer's range does not continue the partially downloaded file")));
+                    return;
                 }
             }
             m_fileDownloadOutputStream = std::make_unique<QFile>(m_settings.handling.temporaryFileDownloadPath);

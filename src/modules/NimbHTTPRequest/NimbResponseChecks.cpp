@@ -47,6 +47,26 @@ ContentLength contentLength(const platform::net::HttpHeaderFields& headers)
     return result;
 }
 
+std::optional<quint64> contentRangeStart(const platform::net::HttpHeaderFields& headers)
+{
+    const QString field = headers.value(QStringLiteral("Content-Range")).trimmed();
+    if (!field.startsWith(QLatin1String("bytes "), Qt::CaseInsensitive))
+        return std::nullopt;
+    const QStringView range = QStringView(field).mid(6).trimmed();
+    const qsizetype dash = range.indexOf(QLatin1Char('-'));
+    const qsizetype slash = range.indexOf(QLatin1Char('/'));
+    if (dash <= 0 || slash <= dash + 1)
+        return std::nullopt;
+    const QStringView first = range.left(dash);
+    const QStringView last = range.mid(dash + 1, slash - dash - 1);
+    if (!isDecimal(first) || !isDecimal(last))
+        return std::nullopt;
+    const quint64 start = first.toULongLong(nullptr, 10);
+    if (last.toULongLong(nullptr, 10) < start)
+        return std::nullopt;
+    return start;
+}
+
 qint64 maximumBodySize()
 {
     return g_maximumBodySize.load();

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class NimbDataDecompressor;
 
 namespace NimbResponseChecks {
@@ -21,6 +23,11 @@ struct ContentLength {
 // Every Content-Length field (repeated fields arrive joined with ", "): each
 // value decimal digits only, all of them equal.
 ContentLength contentLength(const platform::net::HttpHeaderFields& headers);
+
+// The first byte of the part an answer holds, from "Content-Range: bytes
+// <first>-<last>/<total or *>"; nothing when the field is missing or not of
+// that form.
+std::optional<quint64> contentRangeStart(const platform::net::HttpHeaderFields& headers);
 
 // The most bytes an answer body may take in memory, and the most a
 // compressed body may inflate to. Generous by default; settable for the

@@ -27,8 +27,12 @@ bool writeFileAtomically(const QString& path, const QByteArray& data)
 std::optional<QByteArray> readWholeFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // A missing file is an empty store; one that is there and cannot be read is a fault.
+        if (file.exists())
+            qCWarning(lcFoundation).noquote() << "could not read" << QFileInfo(path).fileName() << file.errorString();
         return std::nullopt;
+    }
     return file.readAll();
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace platform::plist {
 
@@ -94,6 +95,119 @@ bool binaryHoldsNulText(const QByteArray& data)
     return false;
 }
 
+// The object table of a binary list, read without making any value: what
+// is at the top, and how many values the library would make of it (a
+// container's items are references to other objects, and one object
+// referenced many times is made as many times).
+class BinaryObjectTable {
+public:
+    explicit BinaryObjectTable(const QByteArray& data)
+        : m_bytes(reinterpret_cast<const uchar*>(data.constData())), m_size(quint64(data.size()))
+    {
+        constexpr quint64 kHeader = 8, kTrailer = 32;
+        if (m_size < kHeader + kTrailer)
+            return;
+        const uchar* trailer = m_bytes + m_size - kTrailer;
+        m_offsetSize = trailer[6];
+        m_refSize = trailer[7];
+        m_objects = readBigEndian(trailer + 8, 8);
+        m_top = readBigEndian(trailer + 16, 8);
+        m_table = readBigEndian(trailer + 24, 8);
+        m_end = m_size - kTrailer;
+        m_valid = m_offsetSize >= 1 && m_offsetSize <= 8 && m_refSize >= 1 && m_refSize <= 8 && m_table < m_end
+            && m_objects <= (m_end - m_table) / quint64(m_offsetSize) && m_top < m_objects;
+    }
+
+    // The items of the top object when it is an array.
+    std::optional<quint64> topArrayItems() const
+    {
+        const auto top = m_valid ? containerAt(m_top) : std::nullopt;
+        if (!top || top->kind != 0xA)
+            return std::nullopt;
+        return top->items;
+    }
+
+    // The values made of the top object, or more than `budget` once the
+    // count passes it; nothing for a table the library would refuse.
+    std::optional<quint64> valuesWithin(quint64 budget)
+    {
+        if (!m_valid)
+            return std::nullopt;
+        m_budget = budget;
+        m_memo.assign(size_t(m_objects), kUnknown);
+        return valuesOf(m_top, 0);
+    }
+
+private:
+    static constexpr quint64 kUnknown = ~quint64(0);
+    static constexpr quint64 kVisiting = ~quint64(0) - 1;
+
+    struct Container {
+        int kind = 0;        // 0xA array, 0xC set, 0xD dictionary; 0 for any other object
+        quint64 items = 0;   // entries (a dictionary has twice as many references)
+        quint64 refs = 0;    // where its references start
+    };
+
+    std::optional<Container> containerAt(quint64 object) const
+    {
+        const quint64 at = readBigEndian(m_bytes + m_table + object * quint64(m_offsetSize), m_offsetSize);
+        if (at >= m_end)
+            return std::nullopt;
+        const uchar marker = m_bytes[at];
+        Container c{marker >> 4, quint64(marker & 0x0F), at + 1};
+        if (c.kind != 0xA && c.kind != 0xC && c.kind != 0xD)
+            return Container{};
+        if (c.items == 0x0F) {
+            // The count follows as an integer object: 0x1n, then 2^n bytes.
+            if (c.refs >= m_end || (m_bytes[c.refs] & 0xF0) != 0x10)
+                return std::nullopt;
+            const int lengthBytes = 1 << (m_bytes[c.refs] & 0x0F);
+            if (lengthBytes > 8 || c.refs + 1 + quint64(lengthBytes) > m_end)
+                return std::nullopt;
+            c.items = readBigEndian(m_bytes + c.refs + 1, lengthBytes);
+            c.refs += 1 + quint64(lengthBytes);
+        }
+        const quint64 references = c.kind == 0xD ? c.items * 2 : c.items;
+        if (c.items > m_end || references > (m_end - c.refs) / quint64(m_refSize))
+            return std::nullopt;
+        return c;
+    }
+
+    std::optional<quint64> valuesOf(quint64 object, int depth)
+    {
+        if (object >= m_objects || depth > 512 || m_memo[size_t(object)] == kVisiting)
+            return std::nullopt; // a container inside itself, or deeper than values are read
+        if (m_memo[size_t(object)] != kUnknown)
+            return m_memo[size_t(object)];
+        const auto c = containerAt(object);
+        if (!c)
+            return std::nullopt;
+        const quint64 references = c->kind == 0xD ? c->items * 2 : c->items;
+        m_memo[size_t(object)] = kVisiting;
+        quint64 total = 1;
+        for (quint64 i = 0; i < references && total <= m_budget; ++i) {
+            const auto child = valuesOf(readBigEndian(m_bytes + c->refs + i * quint64(m_refSize), m_refSize), depth + 1);
+            if (!child)
+                return std::nullopt;
+            total += std::min(*child, m_budget + 1);
+        }
+        m_memo[size_t(object)] = total;
+        return total;
+    }
+
+    const uchar* m_bytes;
+    quint64 m_size;
+    bool m_valid = false;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    quint64 m_objects = 0;
+    quint64 m_top = 0;
+    quint64 m_table = 0;
+    quint64 m_end = 0;
+    quint64 m_budget = 0;
+    std::vector<quint64> m_memo;
+};
+
 QVariant toVariant(plist_t node, int depth)
 {
     if (!node || depth > 512)
@@ -148,11 +262,20 @@ QVariant toVariant(plist_t node, int depth)
         return uid;
     }
     case PLIST_ARRAY: {
+        // Walked with the library's iterator: reaching an item by its index
+        // walks the array from its start each time.
         QVariantList list;
-        uint32_t n = plist_array_get_size(node);
-        list.reserve(qsizetype(n));
-        for (uint32_t i = 0; i < n; ++i)
-            list.append(toVariant(plist_array_get_item(node, i), depth + 1));
+        list.reserve(qsizetype(plist_array_get_size(node)));
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, it, &item);
+            if (!item)
+                break;
+            list.append(toVariant(item, depth + 1));
+        }
+        std::free(it);
         return list;
     }
     case PLIST_DICT: {
@@ -261,31 +384,58 @@ plist_t fromVariant(const QVariant& value, bool& ok)
     }
 }
 
-} // namespace
-
-std::optional<QVariant> parse(const QByteArray& data)
+// The library's tree of the data; none when it is not a property list.
+NodePtr parseTree(const QByteArray& data)
 {
     if (data.isEmpty() || data.size() > std::numeric_limits<int32_t>::max())
-        return std::nullopt;
+        return nullptr;
     plist_t root = nullptr;
     if (plist_is_binary(data.constData(), uint32_t(data.size()))) {
         if (binaryHoldsNulText(data))
-            return std::nullopt;
+            return nullptr;
         plist_from_bin(data.constData(), uint32_t(data.size()), &root);
     } else {
         // Only a complete document is accepted: a file cut short loses its
         // closing tag even where the parser would take the rest.
         if (!data.contains("<plist") || !data.trimmed().endsWith("</plist>") || xmlHoldsNul(data))
-            return std::nullopt;
+            return nullptr;
         plist_from_xml(data.constData(), uint32_t(data.size()), &root);
     }
+    return NodePtr(root);
+}
+
+} // namespace
+
+std::optional<QVariant> parse(const QByteArray& data)
+{
+    const NodePtr root = parseTree(data);
     if (!root)
         return std::nullopt;
-    NodePtr holder(root);
-    QVariant v = toVariant(root, 0);
+    QVariant v = toVariant(static_cast<plist_t>(root.get()), 0);
     if (!v.isValid())
         return std::nullopt;
     return v;
+}
+
+std::optional<QVariantList> parseList(const QByteArray& data, qsizetype maxItems)
+{
+    if (data.size() >= 8 && plist_is_binary(data.constData(), uint32_t(data.size()))) {
+        // Counted before anything is made: a small table can stand for a
+        // great many values.
+        BinaryObjectTable table(data);
+        const auto items = table.topArrayItems();
+        if (!items || *items > quint64(maxItems))
+            return std::nullopt;
+        const quint64 budget = quint64(std::max<qsizetype>(maxItems, 1)) * kValuesPerListItem;
+        const auto values = table.valuesWithin(budget);
+        if (!values || *values > budget)
+            return std::nullopt;
+    }
+    const NodePtr root = parseTree(data);
+    const auto node = static_cast<plist_t>(root.get());
+    if (!node || plist_get_node_type(node) != PLIST_ARRAY || qsizetype(plist_array_get_size(node)) > maxItems)
+        return std::nullopt;
+    return toVariant(node, 0).toList();
 }
 
 std::optional<QByteArray> serialize(const QVariant& value, Format format)

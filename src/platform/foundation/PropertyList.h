@@ -18,6 +18,13 @@ enum class Format { Xml, Binary };
 
 // Parses XML or binary data; nothing when the data is not a property list.
 [[nodiscard]] std::optional<QVariant> parse(const QByteArray& data);
+// The same for data that must hold a list of at most `maxItems` items:
+// nothing for anything else. A binary list is measured from its object
+// table before any value is made, and refused when it holds more items or
+// more than kValuesPerListItem values (items and everything in them) per
+// allowed item; an XML list is bounded once it has been read.
+inline constexpr quint64 kValuesPerListItem = 64;
+[[nodiscard]] std::optional<QVariantList> parseList(const QByteArray& data, qsizetype maxItems);
 // Nothing when the value holds something a property list cannot hold.
 [[nodiscard]] std::optional<QByteArray> serialize(const QVariant& value, Format format = Format::Xml);
 

@@ -3,8 +3,10 @@
 #include "platform/foundation/Shutdown.h"
 #include "platform/foundation/WorkerThread.h"
 #include "platform/media/FfmpegFunctions.h"
+#include "platform/media/Logging.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <condition_variable>
@@ -51,6 +53,14 @@ AssetExportInput openAssetExportInput(const QString& path)
 bool isCopiedStreamType(AVMediaType type)
 {
     return type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO;
+}
+
+// How far a clip's packets may end before the duration its header states
+// (in microseconds): the last frame or audio packet may stop a little
+// early; a file cut short stops well before.
+int64_t allowedClipShortfall(int64_t statedMicroseconds)
+{
+    return std::max<int64_t>(500000, statedMicroseconds / 10);
 }
 
 QString avErrorText(int code)
@@ -202,6 +212,8 @@ void AssetExportSession::run()
                 std::lock_guard lock(m_mutex);
                 m_error = error;
             }
+            qCWarning(lcMedia).noquote() << "joining" << m_clips.size() << "clips into"
+                                         << QFileInfo(m_outputPath).fileName() << "failed:" << error;
             m_status = ExportStatus::Failed;
         } else {
             m_status = ExportStatus::Completed;
@@ -220,13 +232,11 @@ bool AssetExportSession::write(QString& error)
         error = QStringLiteral("nothing to export");
         return false;
     }
-    AssetExportInput first;
-    for (const auto& clip : m_clips) {
-        if ((first = openAssetExportInput(clip.path)))
-            break;
-    }
+    // Every clip must open: one left out would make a shorter film that
+    // looks whole.
+    AssetExportInput first = openAssetExportInput(m_clips.front().path);
     if (!first) {
-        error = QStringLiteral("no clip can be opened");
+        error = QStringLiteral("clip 1 of %1 cannot be opened").arg(m_clips.size());
         return false;
     }
     const QByteArray encodedPath = QFile::encodeName(path);
@@ -267,17 +277,20 @@ bool AssetExportSession::write(QString& error)
     std::unique_ptr<AVPacket, AssetExportPacketFree> packet(ffmpeg().av_packet_alloc());
     std::vector<int64_t> lastDts(types.size(), std::numeric_limits<int64_t>::min());
     int64_t offsetMicroseconds = 0;
-    for (const auto& clip : m_clips) {
+    for (size_t c = 0; c < m_clips.size(); ++c) {
+        const auto& clip = m_clips[c];
         if (m_cancelled)
             return false;
+        const AssetExportInput input = openAssetExportInput(clip.path);
+        if (!input) {
+            error = QStringLiteral("clip %1 of %2 cannot be opened").arg(c + 1).arg(m_clips.size());
+            return false;
+        }
         const int64_t cut = clip.duration.isValid()
             ? ffmpeg().av_rescale_q(clip.duration.value, AVRational{1, clip.duration.timescale}, AV_TIME_BASE_Q)
             : 0;
         if (cut <= 0)
             continue;
-        const AssetExportInput input = openAssetExportInput(clip.path);
-        if (!input)
-            continue; // a clip that does not open adds nothing
         // Each input track goes to the output track of its kind, in order.
         std::vector<int> target(input->nb_streams, -1);
         std::vector<bool> taken(types.size(), false);
@@ -290,6 +303,7 @@ bool AssetExportSession::write(QString& error)
                 }
             }
         }
+        int64_t reached = 0; // where the clip's packets end, in microseconds
         while (ffmpeg().av_read_frame(input.get(), packet.get()) >= 0) {
             if (m_cancelled) {
                 ffmpeg().av_packet_unref(packet.get());
@@ -306,6 +320,9 @@ bool AssetExportSession::write(QString& error)
             const AVRational outBase = output->streams[k]->time_base;
             if (packet->pts == AV_NOPTS_VALUE)
                 packet->pts = packet->dts;
+            if (packet->pts != AV_NOPTS_VALUE)
+                reached = std::max(reached, ffmpeg().av_rescale_q(packet->pts + std::max<int64_t>(packet->duration, 0),
+                                                                  inBase, AV_TIME_BASE_Q));
             if (packet->pts == AV_NOPTS_VALUE || ffmpeg().av_rescale_q(packet->pts, inBase, AV_TIME_BASE_Q) >= cut) {
                 ffmpeg().av_packet_unref(packet.get());
                 continue;
@@ -329,6 +346,14 @@ bool AssetExportSession::write(QString& error)
                 error = avErrorText(code);
                 return false;
             }
+        }
+        if (cut - reached > allowedClipShortfall(cut)) {
+            error = QStringLiteral("clip %1 of %2 ends at %3 s of %4 s")
+                        .arg(c + 1)
+                        .arg(m_clips.size())
+                        .arg(double(reached) / AV_TIME_BASE)
+                        .arg(double(cut) / AV_TIME_BASE);
+            return false;
         }
         offsetMicroseconds += cut;
     }

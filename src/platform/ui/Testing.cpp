@@ -1,13 +1,16 @@
 #include "platform/ui/Testing.h"
+#include "platform/ui/TestingOverlays.h"
 
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/OverlayPanel.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 #include <QImage>
+#include <QPointer>
 
 #include <functional>
 
@@ -147,6 +150,16 @@ bool isShown(const View* view)
         if (v->isHidden() || v->alpha() <= 0.01)
             return false;
     return true;
+}
+
+void closeOverlayPanels(Screen* screen)
+{
+    std::vector<QPointer<Window>> windows;
+    for (OverlayPanel* panel : findViews<OverlayPanel>(screen))
+        if (Window* window = panel->window())
+            windows.emplace_back(window);
+    for (const QPointer<Window>& window : windows)
+        delete window.data();
 }
 
 View* findViewWithTag(int tag, Screen* screen)

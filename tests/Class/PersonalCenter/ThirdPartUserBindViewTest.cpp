@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
+#include "platform/ui/TestingOverlays.h"
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
 
@@ -23,6 +24,9 @@ class ThirdPartUserBindViewTest : public UserCenterAccountFixture {
 protected:
     void SetUp() override
     {
+        // An alert another test closed by its button is still fading out on
+        // that test's clock: its window would be found among this test's views.
+        uitest::closeOverlayPanels();
         UserCenterAccountFixture::SetUp();
         platform::Services::root().install<PersonalCenterShell>(shell);
         shell->fetch = false;

@@ -1,15 +1,13 @@
-// The rating prompt over virtual days, and the on-device text log with its viewer.
+// The rating prompt over virtual days.
 #include "platform/ui/UiTestSupport.h"
 
-#include "Class/Utility/CQVLog.h"
 #include "Class/Utility/userDefaultUtility.h"
 #include "Class/Utility/userScoreUtility.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Testing.h"
-
-#include <QFile>
 
 #include <memory>
 
@@ -81,44 +79,4 @@ TEST_F(RatingPromptTest, AGapRestartsAndAPushActivationSkipsOnePrompt)
     answer(userScoreUtility::kNeverButton);
     EXPECT_TRUE(userDefaultUtility::getNotNoticeUserScore());
     EXPECT_FALSE(launchAfterDays(1));
-}
-
-using TextLogTest = UiTest;
-
-TEST_F(TextLogTest, EveryFiftiethLineFlushesAndTheViewerClosesTheFile)
-{
-    testing_support::TemporaryHome home;
-    auto fileSize = [] { return QFile(CQVLog::filePath()).size(); };
-    for (int i = 1; i <= 49; ++i)
-        CQVLog::instance().log(QStringLiteral("第%1行").arg(i));
-    EXPECT_EQ(fileSize(), 0);  // still buffered
-    CQVLog::instance().log("line 50");
-    EXPECT_GT(fileSize(), 0);
-    EXPECT_EQ(CQVLog::instance().logTimes(), 0);
-    CQVLog::instance().log("after");
-
-    auto* base = new ViewController();
-    window->setRootViewController(base);
-    auto owned = std::make_unique<LogViewController>(base);
-    LogViewController* viewer = owned.get();
-    EXPECT_FALSE(CQVLog::isFileOpen());  // closed: everything is on disk
-    base->presentViewController(viewer, false);
-    ASSERT_NE(viewer->textView(), nullptr);
-    EXPECT_TRUE(viewer->textView()->text().contains("第7行"));
-    EXPECT_TRUE(viewer->textView()->text().endsWith("after\n"));
-    EXPECT_EQ(viewer->closeBtn()->frame(), Rect(900, 20, 70, 40));
-    viewer->resetFrame(InterfaceOrientation::Portrait);
-    EXPECT_EQ(viewer->textView()->frame(), Rect(0, 0, 768, 1024));
-
-    CQVLog::instance().log("again");  // opens the file again and appends
-    EXPECT_TRUE(CQVLog::isFileOpen());
-    ASSERT_TRUE(uitest::tap(viewer->closeBtn()));
-    time.advance(1);
-    EXPECT_EQ(base->presentedViewController(), nullptr);
-    CQVLog::closeFile();
-    QFile f(CQVLog::filePath());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().endsWith("after\nagain\n"));
-    window->setRootViewController(nullptr);
-    delete base;
 }

@@ -258,6 +258,22 @@ TEST_F(FilterPanelTest, AscendButtonFoldsAndFlipsItsArrow)
     EXPECT_TRUE(recommended()->sortBtnArray()[2]->isEnabled());
 }
 
+// A head panel with nothing to fold shows no ascend button: it would flip
+// its arrow, disable the recommended row and open nothing.
+TEST_F(FilterPanelTest, AHeadPanelWithoutABodyPanelShowsNoAscendButton)
+{
+    categorySortGrpView alone(Rect(0, 0, 1024, 55));
+    alone.setViewType(0);
+    alone.setCategorySortGrpTitles(rows({{"最新", "最热"}, {"x"}}));
+    ASSERT_NE(alone.ascendButton(), nullptr);
+    EXPECT_TRUE(alone.ascendButton()->isHidden());
+    EXPECT_FALSE(head->ascendButton()->isHidden());
+    alone.setBodySortGrpView(body);
+    EXPECT_FALSE(alone.ascendButton()->isHidden());
+    head->setBodySortGrpView(nullptr);
+    EXPECT_TRUE(head->ascendButton()->isHidden());
+}
+
 TEST(FilterPanel, TheSwipeRecognizerGoesWithThePanel)
 {
     QPointer<SwipeGestureRecognizer> swipe;

@@ -6,6 +6,7 @@
 
 #include "modules/VideoPlayer/QMPlayerServices.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LocalNotificationCenter.h"
 #include "support/Files.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -385,6 +388,61 @@ TEST_F(DownloadManagerTest, EveryStatusChangeReachesTheDelegateAndThePlayer)
     manager().removeDownloadTasks(manager().getAllDownloadTasks());
     EXPECT_TRUE(manager().getAllDownloadTasks().isEmpty());
     EXPECT_TRUE(DownloadDataManager::loadDownloadTasksInfo().isEmpty());
+}
+
+TEST_F(DownloadManagerTest, ADamagedListIsSetAsideAndNoVideoIsLost)
+{
+    struct Case {
+        const char* name;
+        std::function<QByteArray(const QByteArray&)> damage;
+        int tasksRead;
+    };
+    const Case cases[] = {
+        {"garbage", [](const QByteArray&) { return QByteArray("\x01\x02 not a list <plist"); }, 0},
+        {"cut in half", [](const QByteArray& list) { return list.left(list.size() / 2); }, 1},
+        {"empty", [](const QByteArray&) { return QByteArray(); }, 0},
+        {"dictionary at root",
+         [](const QByteArray&) { return *platform::plist::serialize(QVariantMap{{u"a"_s, 1}}); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        auto first = makeTask(1, 1);
+        first->downloadState = DownloadTaskStateFinished;
+        auto second = makeTask(1, 2);
+        second->downloadState = DownloadTaskStateFinished;
+        auto partial = makeTask(1, 3, 3);
+        partial->runningState = DownloadTaskRunningStateTransfer;
+        ASSERT_TRUE(DownloadDataManager::saveDownloadTasksInfo({first, second, partial}));
+        const QString list = DownloadDataManager::downloadTaskInfoSavingPath();
+        const QByteArray stored = testing_support::readFile(list);
+        testing_support::writeFile(list, c.damage(stored));
+        const QStringList files{u"1_1.mp4"_s, u"1_2.mp4"_s, u"1_3/0.mp4"_s};
+        for (const QString& name : files) {
+            QDir().mkpath(QFileInfo(folder() + u'/' + name).absolutePath());
+            testing_support::writeFile(folder() + u'/' + name, QByteArray(10, 'x'));
+        }
+
+        // The damaged list is kept aside, what could be read of it is the
+        // list, and nothing in the folder is removed.
+        manager().loadTaskListAtLaunch();
+        ASSERT_EQ(manager().getAllDownloadTasks().size(), c.tasksRead);
+        if (c.tasksRead > 0)
+            EXPECT_EQ(*manager().getAllDownloadTasks().first()->videoID, 1);
+        EXPECT_EQ(DownloadDataManager::loadDownloadTasksInfo().size(), c.tasksRead);
+        EXPECT_EQ(testing_support::readFile(list + u".damaged"_s), c.damage(stored));
+        for (const QString& name : files)
+            EXPECT_TRUE(QFileInfo::exists(folder() + u'/' + name)) << name.toStdString();
+
+        // Later launches clean again, but finished videos of lost tasks and
+        // the list set aside stay.
+        testing_support::writeFile(folder() + u"/stray.txt"_s, "x");
+        manager().loadTaskListAtLaunch();
+        EXPECT_FALSE(QFileInfo::exists(folder() + u"/stray.txt"_s));
+        EXPECT_TRUE(QFileInfo::exists(list + u".damaged"_s));
+        EXPECT_TRUE(QFileInfo::exists(folder() + u"/1_1.mp4"_s));
+        EXPECT_TRUE(QFileInfo::exists(folder() + u"/1_2.mp4"_s));
+    }
 }
 
 TEST_F(DownloadManagerTest, LaunchReadsTheListCleansTheFolderAndPausesEveryTask)

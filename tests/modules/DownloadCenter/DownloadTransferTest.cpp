@@ -13,6 +13,7 @@
 #include "platform/media/AssetExportSession.h"
 #include "platform/media/MoviePlayer.h"
 #include "routes/downloads.h"
+#include "support/Files.h"
 #include "support/MediaClips.h"
 
 #include "SampleService.h"
@@ -324,6 +325,46 @@ TEST_F(DownloadTransferTest, JoinFailuresEndWithCodeSixAndACancelledJoinFailsWit
         EXPECT_EQ(task->errorCode, DownloadTaskErrorNone);
         EXPECT_EQ(task->totalSize, quint64(QFileInfo(folder() + u"/5_6.mp4"_s).size()));
         EXPECT_FALSE(QFileInfo::exists(segments));
+    }
+}
+
+TEST_F(DownloadTransferTest, ABrokenSegmentFailsTheJoinAndKeepsTheSegments)
+{
+    const QString clip = home.path() + u"/clip.mp4"_s;
+    ASSERT_TRUE(testing_support::makeMp4({2.0, u"160x120"_s, false}, clip));
+    const QByteArray movie = testing_support::readFile(clip);
+    struct Case {
+        const char* name;
+        QByteArray middleSegment;
+    };
+    const Case cases[] = {
+        {"not a movie", QByteArray("no movie")},
+        {"cut short", movie.left(movie.size() / 2)},
+    };
+    qint64 video = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto task = makeTask(3, ++video, 3);
+        task->runningState = DownloadTaskRunningStateMerge;
+        const QString segments = folder() + u"/3_%1"_s.arg(video);
+        QDir().mkpath(segments);
+        for (int i = 0; i < 3; ++i)
+            testing_support::writeFile(segments + u'/' + DownloadTask::segmentFileNameAtIndex(i),
+                                       i == 1 ? c.middleSegment : movie);
+        manager().addDownloadTasks({task});
+        manager().startDownloadTask(task);
+        ASSERT_TRUE(waitForState(task, DownloadTaskStateFailed));
+        // The join ran again once, then failed for good; every segment is
+        // still there and no joined file is.
+        EXPECT_EQ(task->errorCode, DownloadTaskErrorDataMissing);
+        EXPECT_EQ(task->remainMergeRetryTimes, 0);
+        EXPECT_FALSE(QFileInfo::exists(folder() + u"/3_%1.mp4"_s.arg(video)));
+        EXPECT_EQ(QDir(segments).entryList(QDir::Files).size(), 3);
+        EXPECT_EQ(testing_support::readFile(segments + u"/1.mp4"_s), c.middleSegment);
+        const auto stored = DownloadDataManager::loadDownloadTasksInfo();
+        EXPECT_TRUE(std::none_of(stored.begin(), stored.end(), [](const DownloadTaskPtr& t) {
+            return t->downloadState == DownloadTaskStateFinished;
+        }));
     }
 }
 

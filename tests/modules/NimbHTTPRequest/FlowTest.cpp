@@ -141,6 +141,52 @@ TEST(NimbHTTPRequestRange, FreshAndResumedDownloadsSendRangeAndAppendOrRewrite)
     }
 }
 
+TEST(NimbHTTPRequestRange, AResumeAnsweredFromAnotherOffsetRewritesOrFailsButNeverGrows)
+{
+    // 1000 bytes on disk, "Range: bytes=1000-" asked of a 4000-byte file.
+    ScriptedHttpServer server;
+    QTemporaryDir dir;
+    const QByteArray head(1000, 'h');
+    const QByteArray whole(4000, 'w');
+    struct Case {
+        const char* range;
+        qsizetype from;
+        bool succeeds;
+    };
+    for (const Case c : {Case{"bytes 0-3999/4000", 0, true}, Case{"bytes 500-3999/4000", 500, false},
+                         Case{"bytes 2000-3999/4000", 2000, false}, Case{"bytes x-3999/4000", 0, false}}) {
+        SCOPED_TRACE(c.range);
+        const QString temp = dir.filePath("segment.part");
+        const QString destination = dir.filePath("segment");
+        QFile::remove(destination);
+        ASSERT_TRUE(writeFile(temp, head));
+        // The same answer every time, as an origin that ignores the offset
+        // would give it: each try starts from the same file.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ScriptedResponse r;
+            r.status = 206;
+            r.headers = {{"Content-Range", c.range}};
+            r.body = whole.mid(c.from).toStdString();
+            server.enqueue(r);
+            auto resumed = NimbHTTPRequest::requestWithURL(qurl(server.url("/segment")));
+            resumed->setAllowResumeForFileDownloads(true);
+            resumed->setShouldPlusRangeInRequestHeader(true);
+            resumed->setTemporaryFileDownloadPath(temp);
+            resumed->setDownloadDestinationPath(destination);
+            resumed->startSynchronous();
+            if (c.succeeds) {
+                EXPECT_FALSE(resumed->error().isValid());
+                EXPECT_EQ(readFile(destination), whole);
+                break;
+            }
+            EXPECT_TRUE(resumed->error().isValid());
+            EXPECT_EQ(server.requests().back().header("Range"), "bytes=1000-");
+            EXPECT_EQ(readFile(temp), head);
+            EXPECT_FALSE(QFile::exists(destination));
+        }
+    }
+}
+
 TEST(NimbHTTPRequestRedirect, FollowsAsGetOrKeepsThePostAndStopsAfterFive)
 {
     ScriptedHttpServer server;

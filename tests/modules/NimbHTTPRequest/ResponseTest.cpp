@@ -1,6 +1,7 @@
 #include "RequestTestSupport.h"
 #include "modules/NimbHTTPRequest/NimbDataCompressor.h"
 #include "support/Files.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QTemporaryDir>
@@ -116,7 +117,9 @@ TEST(NimbHTTPRequest, ErrorStatusAndTruncatedBodyFailWithCode12KeepingTheStatus)
     rangeShort.body = bodyOf(4000);
     server.enqueue(rangeShort);
 
-    for (const char* path : {"/404", "/cut", "/range"}) {
+    // Each failure is logged once, with the address but never its query.
+    testing_support::LogCapture log;
+    for (const char* path : {"/404?passport=fan%40tv.example&token=secret", "/cut", "/range"}) {
         SCOPED_TRACE(path);
         RecordingDelegate d;
         auto request = NimbHTTPRequest::requestWithURL(qurl(server.url(path)));
@@ -135,6 +138,17 @@ TEST(NimbHTTPRequest, ErrorStatusAndTruncatedBodyFailWithCode12KeepingTheStatus)
     again->startSynchronous();
     EXPECT_EQ(again->responseStatusCode(), 404);
     EXPECT_EQ(again->error().code(), 12);
+
+    const auto lines = log.lines(QtWarningMsg, QStringLiteral("nimb.http"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[0].text.startsWith(
+        QString::fromStdString("request failed: GET " + server.url("/404") + " status 404 error 12 A connection failure")))
+        << lines[0].text.toStdString();
+    EXPECT_TRUE(lines[1].text.contains(QStringLiteral("/cut status 200 error 12"))) << lines[1].text.toStdString();
+    for (const auto& line : lines) {
+        EXPECT_FALSE(line.text.contains(QStringLiteral("secret")));
+        EXPECT_FALSE(line.text.contains(QStringLiteral("fan")));
+    }
 }
 
 TEST(NimbHTTPRequest, ConnectionRefusedFailsWithCode1AndTheStreamErrorUnderneath)

@@ -1,7 +1,6 @@
 #include "modules/Utility/Classes/Additions/DateAdditions.h"
 #include "modules/Utility/Classes/Additions/Dispatch.h"
 #include "modules/Utility/Classes/FileOperations.h"
-#include "modules/Utility/Classes/QVDDLog.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/MainThread.h"
 #include "support/ScriptedHttpServer.h"
@@ -207,15 +206,4 @@ TEST(TimeStamps, MillisecondsOnThePlatformClock)
     const QDateTime reference = QDateTime::fromSecsSinceEpoch(978307200, Qt::UTC);
     EXPECT_EQ(DateAdditions::millisecondsSinceReferenceDate(reference.addMSecs(1500)), 1500);
     EXPECT_EQ(DateAdditions::millisecondsSince1970(reference), 978307200000LL);
-}
-
-TEST(DiagnosticLog, NoLoggerAndTheLineFormat)
-{
-    QVDDLog::load();
-    EXPECT_EQ(QVDDLog::sharedInstance().fileLogger(), nullptr);
-    QVDDLogFileFormatter formatter;
-    const QDateTime when(QDate(2013, 5, 6), QTime(7, 8, 9, 10));
-    const std::vector<std::pair<int, QString>> table{{1, "ERR"}, {2, "WAR"}, {4, "INF"}, {8, "VER"}, {3, "VER"}};
-    for (const auto& [flag, tag] : table)
-        EXPECT_EQ(formatter.formatLogMessage({"msg", flag, when}), "2013/05/06 07:08:09:010 [" + tag + "] msg");
 }

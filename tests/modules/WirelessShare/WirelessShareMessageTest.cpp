@@ -59,6 +59,34 @@ TEST(WirelessShareMessageTest, TheSpaceRuleSumsEveryAnnouncedVideoAndKeeps500MiB
                                  std::numeric_limits<qint64>::max()));
 }
 
+TEST(WirelessShareMessageTest, TheSpaceRuleAndTheWriteLimitUseOneSizeTheLargerOfTheTwoAnnounced)
+{
+    // What the rule counts is what the receiver lets the peer write: an
+    // entry announcing 1,000 and 3,000,000 bytes counts 3,000,000.
+    struct Case {
+        QVariant quality;
+        const char* tv;
+        const char* file;
+        std::optional<qint64> total;
+    };
+    for (const Case c : {Case{2, "1000", "3000000", 3000000}, Case{QVariant(), "3000000", "1000", 3000000},
+                         Case{1, nullptr, "3000000", 3000000}, Case{QVariant(), "1000", "x", 1000},
+                         Case{2, "3000000", nullptr, std::nullopt}}) {
+        QVariantMap entry;
+        if (c.quality.isValid())
+            entry.insert(u"downloadQuality"_s, c.quality);
+        if (c.tv)
+            entry.insert(u"tvFileLen10"_s, QString::fromLatin1(c.tv));
+        if (c.file)
+            entry.insert(u"fileSize"_s, QString::fromLatin1(c.file));
+        SCOPED_TRACE(QVariant(entry).toString().toStdString() + std::to_string(c.quality.toInt()));
+        EXPECT_EQ(msg::announcedTotal(entry), c.total);
+        const qint64 reserve = msg::kReservedFreeSpace;
+        EXPECT_EQ(msg::hasRoomFor({entry}, reserve + 1048576), c.total && *c.total < 1048576);
+        EXPECT_EQ(msg::hasRoomFor({entry}, reserve + 3000001), c.total.has_value());
+    }
+}
+
 TEST(WirelessShareMessageTest, ReceivedFilesAreNamedFromNumericIdsOnly)
 {
     struct Case {

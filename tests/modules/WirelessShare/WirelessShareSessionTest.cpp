@@ -11,10 +11,12 @@
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Image.h"
 #include "support/MediaClips.h"
+#include "support/RepeatedReferenceList.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTcpSocket>
@@ -278,6 +280,49 @@ TEST_F(WirelessShareSessionTest, TheAcceptanceEchoesTheAnnouncementAndTheSpaceRu
     }
 }
 
+TEST_F(WirelessShareSessionTest, AnAnnouncementOfMoreVideosThanAListHoldsIsRefusedAtOnce)
+{
+    const auto announcementOf = [](int count) {
+        QVariantList entries;
+        entries.reserve(count);
+        for (int i = 0; i < count; ++i)
+            entries.append(shareSessionEntry(71, 100000 + i, 10));
+        return msg::writeEntries(entries);
+    };
+    struct Case {
+        const char* name;
+        QByteArray announcement;
+        int accepted;
+    };
+    const Case cases[] = {
+        {"as many as a list holds", announcementOf(msg::kMaxEntries), msg::kMaxEntries},
+        {"one more", announcementOf(msg::kMaxEntries + 1), 0},
+        {"250,000 entries", testing_support::repeatedReferenceList(250000), 0},
+        {"100 entries of a million values", testing_support::repeatedReferenceList(100, 3), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        receiverScreen.announced.clear();
+        ShareRawPeer raw(discovery);
+        connectRaw(raw);
+        // Read on the main thread as the session hands it over; one over the
+        // bound is refused before its entries are looked at.
+        QElapsedTimer clock;
+        clock.start();
+        receiver->receiveData(msg::make(msg::TypeVideoInfo, c.announcement), raw.session.peerID());
+        if (c.accepted > 0) {
+            EXPECT_EQ(receiverScreen.announced.size(), c.accepted);
+            ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeVideoInfo).empty(); }));
+            raw.session.disconnectFromAllPeers();
+        } else {
+            EXPECT_LT(clock.elapsed(), 1000);
+            EXPECT_TRUE(receiverScreen.announced.isEmpty());
+            ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeCancel).empty() && raw.disconnected; }));
+        }
+        ASSERT_TRUE(runUntil([&] { return receiver->shareState() == 0 && !receiver->isPeerConnected(raw.session.peerID()); }));
+    }
+}
+
 TEST_F(WirelessShareSessionTest, ABreakInTheSecondOfThreeKeepsTheFirstAndDeletesOnlyWhatTheShareMade)
 {
     holdVideo(40, 400, 4);
@@ -321,6 +366,35 @@ TEST_F(WirelessShareSessionTest, ABreakInTheSecondOfThreeKeepsTheFirstAndDeletes
     // picture was there before the share and stays.
     EXPECT_EQ(after, expected);
     EXPECT_TRUE(QFileInfo::exists(ownPicture));
+}
+
+TEST_F(WirelessShareSessionTest, OnlyThePictureOfAnAcceptedVideoIsKeptAndOnlyWhenItArrives)
+{
+    const QVariantList entries{shareSessionEntry(81, 811, 4), shareSessionEntry(81, 812, 4)};
+    const auto pictureOf = [](const QVariant& entry) {
+        return msg::digestOf(entry.toMap().value(u"picUrl"_s).toString()) + u".jpg"_s;
+    };
+    ShareRawPeer raw(discovery);
+    connectRaw(raw);
+    raw.send(receiverID(), msg::TypeVideoInfo, msg::writeEntries(entries));
+    ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeVideoInfo).empty(); }));
+    // Pictures naming no offered video, then one of each offered video.
+    for (int i = 0; i < 200; ++i)
+        raw.send(receiverID(), msg::TypeThumbnail, msg::digestOf(QString::number(i)).toLatin1() + shareSessionJpeg());
+    for (const QVariant& entry : entries)
+        raw.send(receiverID(), msg::TypeThumbnail, pictureOf(entry).left(32).toLatin1() + shareSessionJpeg());
+    raw.send(receiverID(), msg::TypeDataChunk, shareSessionDigest(entries.at(0).toMap()) + "abcd");
+    ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeFileDone).empty(); }));
+    const auto pictures = [this] { return QDir(caches()).entryList({u"*.jpg"_s}, QDir::Files, QDir::Name); };
+    QStringList both{pictureOf(entries.at(0)), pictureOf(entries.at(1))};
+    both.sort();
+    EXPECT_EQ(pictures(), both);
+    EXPECT_EQ(receiverScreen.pictures.size(), 2);
+
+    // The share ends before the second video: its picture goes with it.
+    raw.session.disconnectFromAllPeers();
+    ASSERT_TRUE(runUntil([&] { return receiverScreen.disconnects == 1; }));
+    EXPECT_EQ(pictures(), QStringList{pictureOf(entries.at(0))});
 }
 
 // What a hostile sender tries; in every case no file of the receiver

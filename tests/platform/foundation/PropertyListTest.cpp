@@ -5,10 +5,12 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/LogCapture.h"
+#include "support/RepeatedReferenceList.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 
@@ -102,6 +104,40 @@ TEST(PropertyList, DamagedOrTruncatedFilesReadAsAbsent)
     ASSERT_TRUE(platform::writeFileAtomically(path, "not a property list at all"));
     EXPECT_FALSE(plist::readFile(path));
     EXPECT_FALSE(plist::readFile(home.path() + "/missing.plist"));
+}
+
+TEST(PropertyList, LongListsReadInTimeLinearInTheirLengthAndAreBoundedBeforeReading)
+{
+    // 60,000 entries: reading an array item by index walks it from the
+    // start each time, which took seconds here.
+    QVariantList entries;
+    for (int i = 0; i < 60000; ++i)
+        entries.append(QVariantMap{{"n", i}});
+    const auto data = plist::serialize(entries, plist::Format::Binary);
+    ASSERT_TRUE(data);
+    QElapsedTimer clock;
+    clock.start();
+    const auto back = plist::parse(*data);
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(back);
+    const QVariantList list = back->toList();
+    ASSERT_EQ(list.size(), 60000);
+    EXPECT_EQ(list.last().toMap().value("n").toLongLong(), 59999);
+
+    EXPECT_EQ(plist::parseList(*data, 60000)->size(), 60000);
+    EXPECT_FALSE(plist::parseList(*data, 59999));
+    EXPECT_FALSE(plist::parseList(*plist::serialize(QVariantMap{{"a", 1}}), 10));
+    EXPECT_FALSE(plist::parseList("not a list", 10));
+
+    // A binary list of 3 arrays of 3 dictionaries is 13 values; one that is
+    // small on disk but stands for 8 million is refused before any is made.
+    const auto nested = plist::parseList(testing_support::repeatedReferenceList(3, 2), 3);
+    ASSERT_TRUE(nested);
+    ASSERT_EQ(nested->size(), 3);
+    EXPECT_EQ(nested->at(2).toList().size(), 3);
+    clock.restart();
+    EXPECT_FALSE(plist::parseList(testing_support::repeatedReferenceList(200, 3), 10000));
+    EXPECT_LT(clock.elapsed(), 1000);
 }
 
 TEST(PropertyList, AFailedWriteLeavesTheOldFileIntact)

@@ -157,9 +157,52 @@ void repairSaved(std::optional<TabBarOrder> (*load)(), void (*save)(const std::o
 }
 } // namespace
 
+// The bar shows the More icon exactly when box icons are built, that is with
+// more than five channels. A list that shrinks to five or fewer would leave a
+// More icon that opens nothing and channels that no icon reaches: those
+// channels come onto the bar, in front of rank, and More goes. A list that
+// grows past five gives the bar its More icon back, so the new channels that
+// go to the box can be reached.
+static void matchMoreToTheBox(const ChannelList& channels)
+{
+    if (channels.isEmpty())
+        return;
+    TabBarOrder bar = customItemDef::getOnTabBarItems().value_or(TabBarOrder());
+    if (bar.isEmpty())
+        return;
+    const auto insertAt = [&bar] {
+        const qsizetype rank = bar.indexOf(STTabBarController::kRankCode);
+        if (rank >= 0)
+            return rank;
+        const qsizetype downloads = bar.indexOf(STTabBarController::kDownloadCode);
+        return downloads >= 0 ? downloads : bar.size();
+    };
+    if (channels.size() > 5) {
+        if (bar.contains(STTabBarController::kMoreCode))
+            return;
+        bar.insert(insertAt(), STTabBarController::kMoreCode);
+        customItemDef::saveOnTabBarItems(bar);
+        return;
+    }
+    TabBarOrder box = customItemDef::getOutsideTabBarItems().value_or(TabBarOrder());
+    bool changed = bar.removeAll(STTabBarController::kMoreCode) > 0;
+    for (int code : STTabBarController::getAllChannelCateCode(channels)) {
+        if (bar.contains(code))
+            continue;
+        bar.insert(insertAt(), code);
+        box.removeAll(code);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    customItemDef::saveOnTabBarItems(bar);
+    customItemDef::saveOutsideTabBarItems(box);
+}
+
 void STTabBarController::updateOnTabBarItems(const ChannelList& channels)
 {
     repairSaved(customItemDef::getOnTabBarItems, customItemDef::saveOnTabBarItems, channels, true);
+    matchMoreToTheBox(channels);
 }
 
 void STTabBarController::removeNonExistOutsideTabBarItems(const ChannelList& channels)

@@ -231,7 +231,7 @@ void UserBindView::unBindProviderRequestFinished(const platform::Notification& n
     if (response->returnCode == 0)
         reloadBindList();
     else
-        qCInfo(lcPersonalCenter) << "an unbind was refused; the row stays as it was";
+        qCWarning(lcPersonalCenter) << "an unbind was refused; the row stays as it was";
 }
 
 void UserBindView::reloadBindList()

@@ -222,7 +222,15 @@ void categorySortGrpView::createAscendButton(double y)
     button->setImageEdgeInsets(EdgeInsets(0, 0, 0, -(2 * button->titleLabel()->frame().width() + 2)));
     button->setTag(kAscendButtonTag);
     button->addTarget(this, &categorySortGrpView::ascendButtonClicked, ControlEventTouchUpInside);
+    button->setHidden(!m_body);
     addSubview(button);
+}
+
+void categorySortGrpView::setBodySortGrpView(categorySortGrpView* body)
+{
+    m_body = body;
+    if (Button* b = ascendButton())
+        b->setHidden(!body);
 }
 
 void categorySortGrpView::setAscendBtnEnable(bool enabled)

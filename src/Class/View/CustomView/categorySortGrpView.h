@@ -109,7 +109,9 @@ public:
     bool move() const { return m_move; }
     void setMove(bool on) { m_move = on; }
     categorySortGrpView* bodySortGrpView() const { return m_body.get(); }
-    void setBodySortGrpView(categorySortGrpView* body) { m_body = body; }
+    // The ascend button shows only on a head panel that has a body panel to
+    // fold: without one it would flip its arrow and open nothing.
+    void setBodySortGrpView(categorySortGrpView* body);
     categorySortGrpView* headSortGrpView() const { return m_head.get(); }
     void setHeadSortGrpView(categorySortGrpView* head) { m_head = head; }
     int viewType() const { return m_viewType; }

@@ -1,8 +1,8 @@
 #pragma once
 // The entry of action addresses into the client, a slot of the services
 // root (platform/foundation/Services.h). Its default is the real action
-// manager (ActionManager) with no target pages registered; main.cpp installs
-// one with the client's targets. Main thread only.
+// manager (ActionManager) with no target pages registered; the client's
+// installServices() (app/ClientStartup.cpp) installs one with its targets. Main thread only.
 #include <QString>
 
 #include <memory>

@@ -5,6 +5,7 @@
 #include "modules/Utility/Classes/Additions/AppInfoAdditions.h"
 #include "modules/Utility/Classes/Additions/URLAdditions.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Scheduler.h"
@@ -14,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVersionNumber>
 
@@ -195,6 +197,25 @@ void downloadStoreFillHandsetTask(DownloadTask& task, const QVariantMap& info)
     task.storedRelativeSavePathVideoCache = downloadStoreSafeName(downloadStoreText(info, "Downlod_Temp_FileName"));
 }
 
+// The whole entries of an XML list cut short: the list is written as an
+// array of dictionaries, each closed at the first level of indentation, so
+// what stands before the last such close is a list of whole entries.
+std::optional<QVariant> downloadStoreWholeEntriesOfCutList(const QByteArray& data)
+{
+    static const QByteArray kEntryEnd = QByteArrayLiteral("\n\t</dict>");
+    const qsizetype end = data.lastIndexOf(kEntryEnd);
+    if (end < 0 || !data.left(end).contains("<plist") || !data.left(end).contains("<array>"))
+        return std::nullopt;
+    return platform::plist::parse(data.left(end + kEntryEnd.size()) + QByteArrayLiteral("\n</array>\n</plist>\n"));
+}
+
+// "<album>_<video>.mp4": the name this engine gives a finished video.
+bool downloadStoreIsFinishedVideoName(const QString& name)
+{
+    static const QRegularExpression pattern(u"^[0-9]+_[0-9]+\\.%1$"_s.arg(QLatin1String(DownloadFileExtension)));
+    return pattern.match(name).hasMatch();
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ folders
@@ -267,26 +288,42 @@ bool DownloadDataManager::saveDownloadTasksInfo(const DownloadTaskList& tasks)
     return platform::plist::writeFileOrWarn(lcDownload(), downloadTaskInfoSavingPath(), entries);
 }
 
-DownloadTaskList DownloadDataManager::loadDownloadTasksInfo()
+DownloadDataManager::TaskListRead DownloadDataManager::readDownloadTasksInfo()
 {
-    DownloadTaskList tasks;
+    TaskListRead read;
     const QString path = downloadTaskInfoSavingPath();
-    const auto stored = path.isEmpty() ? std::nullopt : platform::plist::readFile(path);
-    if (!stored || stored->typeId() != QMetaType::QVariantList)
-        return tasks;
-    for (const QVariant& entry : stored->toList()) {
+    const auto data = path.isEmpty() ? std::nullopt : platform::readWholeFile(path);
+    if (!data)
+        return read;
+    auto stored = platform::plist::parse(*data);
+    if (!stored || stored->typeId() != QMetaType::QVariantList) {
+        read.whole = false;
+        stored = downloadStoreWholeEntriesOfCutList(*data);
+    }
+    const QVariantList entries =
+        stored && stored->typeId() == QMetaType::QVariantList ? stored->toList() : QVariantList();
+    for (const QVariant& entry : entries) {
         auto task = DownloadTask::taskFromDictionary(entry);
         if (!task) {
-            qCWarning(lcDownload) << "an unreadable download task was left out";
+            read.whole = false;
             continue;
         }
         if (task->downloadState == DownloadTaskStateMerging)
             task->downloadState = DownloadTaskStatePaused;
-        tasks.append(task);
+        read.tasks.append(task);
         task->requestAlbumDetail();
     }
-    qCDebug(lcDownload) << "download tasks read:" << tasks.size();
-    return tasks;
+    if (!read.whole) {
+        // Kept for study and so that the cleaning spares the files of lost
+        // tasks; the readable part becomes the list.
+        qCWarning(lcDownload) << "the download list was damaged; tasks read from it:" << read.tasks.size()
+                              << "of" << entries.size() << "entries";
+        platform::setDamagedFileAside(path);
+        if (!read.tasks.isEmpty())
+            saveDownloadTasksInfo(read.tasks);
+    }
+    qCDebug(lcDownload) << "download tasks read:" << read.tasks.size();
+    return read;
 }
 
 // ------------------------------------------------------------------ older data
@@ -435,7 +472,7 @@ void DownloadDataManager::upgradeDownloadTasksSaveInfo()
 
 QSet<QString> DownloadDataManager::namesToKeep(const DownloadTaskList& tasks)
 {
-    QSet<QString> keep{QLatin1String(DownloadTaskInfoFileName)};
+    QSet<QString> keep{QLatin1String(DownloadTaskInfoFileName), QLatin1String(DownloadTaskInfoDamagedFileName)};
     auto add = [&keep](const QString& relative) {
         if (DownloadTask::isSafeRelativePath(relative))
             keep.insert(downloadStoreFirstComponent(relative));
@@ -463,10 +500,14 @@ void DownloadDataManager::deleteInvalidFilesAgainstTaskList(const DownloadTaskLi
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     const QSet<QString> keep = namesToKeep(tasks);
+    const bool tasksMayBeLost = QFileInfo::exists(folder + u'/' + QLatin1String(DownloadTaskInfoDamagedFileName));
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-        if (!keep.contains(entry.fileName()))
-            downloadStoreRemove(entry.filePath());
+        if (keep.contains(entry.fileName()))
+            continue;
+        if (tasksMayBeLost && entry.isFile() && downloadStoreIsFinishedVideoName(entry.fileName()))
+            continue;
+        downloadStoreRemove(entry.filePath());
     }
 }

@@ -13,6 +13,8 @@
 
 inline constexpr const char* DownloadStoreSubPath = "download";
 inline constexpr const char* DownloadTaskInfoFileName = "Download_Task.plist";
+// Where a list that could not be read whole is kept.
+inline constexpr const char* DownloadTaskInfoDamagedFileName = "Download_Task.plist.damaged";
 
 class DownloadDataManager {
 public:
@@ -31,9 +33,19 @@ public:
     static QString downloadTaskInfoSavingPath();
     // Writes every task's dictionary in list order; false leaves the old file.
     static bool saveDownloadTasksInfo(const DownloadTaskList& tasks);
-    // The stored tasks; a task stored as merging comes back paused. Missing
-    // or damaged file: no tasks.
-    static DownloadTaskList loadDownloadTasksInfo();
+    // What reading the list found.
+    struct TaskListRead {
+        DownloadTaskList tasks;
+        // False when the list was damaged: it is set aside, what could be
+        // read of it (whole entries of a list cut short, the readable entries
+        // of a list) is in tasks and written back as the list. The folder may
+        // then hold files of tasks that were lost, so it is not cleaned.
+        bool whole = true;
+    };
+    // The stored tasks; a task stored as merging comes back paused. A missing
+    // file is a whole, empty list.
+    static TaskListRead readDownloadTasksInfo();
+    static DownloadTaskList loadDownloadTasksInfo() { return readDownloadTasksInfo().tasks; }
 
     // ------------------------------------------------------------ older data
     // Moves the folder between the two bases on systems "5.0" and "5.0.1",
@@ -56,6 +68,8 @@ public:
     // ------------------------------------------------------------ cleaning
     // The top-level names of the download folder that the tasks still need.
     static QSet<QString> namesToKeep(const DownloadTaskList& tasks);
-    // Removes every other entry at the top of the download folder.
+    // Removes every other entry at the top of the download folder. A list
+    // set aside is kept, and while one is there so is every finished video
+    // named as this engine names them, since its task may have been lost.
     static void deleteInvalidFilesAgainstTaskList(const DownloadTaskList& tasks);
 };

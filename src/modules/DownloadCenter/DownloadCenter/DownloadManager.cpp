@@ -94,8 +94,10 @@ void DownloadManager::loadTaskListAtLaunch()
     if (auto* d = m_delegate.get())
         d->downloadManagerWillUpgradeTaskInfo(*this);
     DownloadDataManager::upgradeDownloadTasksSaveInfo();
-    m_downloadTasks = DownloadDataManager::loadDownloadTasksInfo();
-    DownloadDataManager::deleteInvalidFilesAgainstTaskList(m_downloadTasks);
+    const auto read = DownloadDataManager::readDownloadTasksInfo();
+    m_downloadTasks = read.tasks;
+    if (read.whole)
+        DownloadDataManager::deleteInvalidFilesAgainstTaskList(m_downloadTasks);
     for (const auto& task : std::as_const(m_downloadTasks)) {
         if (task->downloadState == DownloadTaskStateWaiting || task->downloadState == DownloadTaskStateDownloading)
             task->pause();

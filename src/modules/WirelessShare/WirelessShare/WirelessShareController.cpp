@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QSet>
 #include <QSaveFile>
@@ -58,6 +59,8 @@ qint64 WirelessShareLibrary::freeSpace() const { return FileOperations::freeSpac
 
 QString WirelessShareLibrary::keyBase() const { return ConfigurationCenter::sharedCenter().urlBase_yule(); }
 
+static_assert(msg::kMaxEntries == kDownloadManagerMaxTaskCount, "a peer's list holds at most a download list");
+
 // ------------------------------------------------------------ per-peer state
 
 // One video accepted from a peer and not yet complete.
@@ -76,7 +79,8 @@ struct WirelessShareController::PeerShare {
     QVariantList outgoing;                                 // own entries queued for the peer
     std::map<QString, std::unique_ptr<QFile>> reading;     // video key -> source file
     std::vector<std::unique_ptr<Incoming>> incoming;       // accepted, not complete
-    QStringList madePictures;                              // pictures this share wrote
+    QSet<QString> madePictures;                            // pictures this share wrote
+    QSet<QString> awaitedPictures;                         // pictures of accepted videos, not yet written
 };
 
 namespace {
@@ -576,15 +580,15 @@ void WirelessShareController::didSendDownloadInfoWithData(const QByteArray& payl
             return;
         const auto entries = msg::readEntries(payload);
         if (!entries) {
-            refusePeer(peer, "an announcement that is not a list of videos");
+            refusePeer(peer, "an announcement that is not a list of at most 10000 videos");
             return;
         }
         PeerShare& state = stateOf(peer);
         const QString folder = m_library->downloadFolder();
         const QString caches = m_library->cachesFolder();
-        QStringList names;
+        QSet<QString> names;
         for (const auto& in : state.incoming)
-            names << QFileInfo(in->finalPath).fileName();
+            names.insert(QFileInfo(in->finalPath).fileName());
         std::vector<std::unique_ptr<Incoming>> accepted;
         QVariantList rewritten;
         for (const QVariant& value : *entries) {
@@ -598,7 +602,7 @@ void WirelessShareController::didSendDownloadInfoWithData(const QByteArray& payl
                 refusePeer(peer, "an announced video without ids, size or key, or with a name in use");
                 return;
             }
-            names << *name;
+            names.insert(*name);
             // This device's own paths: the video by its ids, the picture by
             // the digest of its address; no other path of the peer is kept.
             const QString videoPath = wirelessShareJoin(folder, *name);
@@ -633,8 +637,11 @@ void WirelessShareController::didSendDownloadInfoWithData(const QByteArray& payl
         }
         if (m_delegate)
             m_delegate->didGetSharedVideoInfo(rewritten, peer);
-        for (auto& in : accepted)
+        for (auto& in : accepted) {
+            if (const QString picture = in->entry.value(u"picPath"_s).toString(); !picture.isEmpty())
+                state.awaitedPictures.insert(picture);
             state.incoming.push_back(std::move(in));
+        }
         send(peer, msg::TypeVideoInfo, payload);
         return;
     }
@@ -654,14 +661,17 @@ void WirelessShareController::didSendDownloadInfoWithData(const QByteArray& payl
     // Each echoed entry stands for the own queued entry of the same key;
     // the peer's copy of a path is never read.
     const QString base = m_library->keyBase();
+    QHash<QString, QVariantMap> ownByKey;
+    for (const QVariant& own : state.outgoing) {
+        const QString key = msg::videoKey(own.toMap(), base);
+        if (!ownByKey.contains(key))
+            ownByKey.insert(key, own.toMap());
+    }
     for (const QVariant& value : *echoed) {
-        const QString key = msg::videoKey(value.toMap(), base);
-        for (const QVariant& own : state.outgoing) {
-            if (msg::videoKey(own.toMap(), base) == key) {
-                sendImageWithVideo(own.toMap(), peer);
-                break;
-            }
-        }
+        // The first queued entry of a key, as a walk of the queue finds it.
+        const auto own = ownByKey.constFind(msg::videoKey(value.toMap(), base));
+        if (own != ownByKey.constEnd())
+            sendImageWithVideo(*own, peer);
     }
     const QVariantMap first = state.outgoing.first().toMap();
     if (m_delegate)
@@ -672,8 +682,10 @@ void WirelessShareController::didSendDownloadInfoWithData(const QByteArray& payl
 void WirelessShareController::didTransferDataForSenderWithData(const QByteArray& payload, const QString& peer)
 {
     const auto ack = msg::readDictionary(payload);
-    if (!ack)
+    if (!ack) {
+        qCWarning(lcShare) << "an unreadable receipt of the peer is dropped";
         return;
+    }
     const QString key = msg::videoKey(*ack, m_library->keyBase());
     sendOneChunkOfDataToPeer(peer, key);
     if (m_delegate)
@@ -716,8 +728,10 @@ void WirelessShareController::didGetDownloadListWithData(const QByteArray& packe
     if (m_shareState != ShareStateSender || packet.size() <= 4)
         return;
     const auto remote = msg::readEntries(packet.mid(4));
-    if (!remote)
+    if (!remote) {
+        qCWarning(lcShare) << "an unreadable download list of the peer is dropped";
         return;
+    }
     if (m_delegate)
         m_delegate->didGetRemoteDownloadList(getDifferentDownloadedList(*remote), true, peer);
 }
@@ -732,8 +746,14 @@ void WirelessShareController::didSendImageWithData(const QByteArray& payload, co
         return;
     }
     const QString caches = m_library->cachesFolder();
-    QDir().mkpath(caches);
     const QString path = wirelessShareJoin(caches, thumbnail->name + u".jpg"_s);
+    // One picture for each accepted video; any other is not stored.
+    PeerShare& state = stateOf(peer);
+    if (!state.awaitedPictures.remove(path)) {
+        qCWarning(lcShare) << "a thumbnail of no accepted video is dropped";
+        return;
+    }
+    QDir().mkpath(caches);
     const bool existed = QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(thumbnail->jpeg) != thumbnail->jpeg.size() || !file.commit()) {
@@ -741,7 +761,7 @@ void WirelessShareController::didSendImageWithData(const QByteArray& payload, co
         return;
     }
     if (!existed)
-        stateOf(peer).madePictures.append(path);
+        state.madePictures.insert(path);
     if (m_delegate)
         m_delegate->didGetImage(QImage::fromData(thumbnail->jpeg), thumbnail->name);
 }
@@ -856,8 +876,10 @@ void WirelessShareController::receiveData(const QByteArray& packet, const QStrin
     if (peer.isEmpty() || peer != m_sharePeer)
         return;
     const auto type = msg::typeOf(packet);
-    if (!type)
+    if (!type) {
+        qCWarning(lcShare) << "a message of no known type from the peer is dropped";
         return;
+    }
     // The file's bytes of a chunk are not copied: only other messages take their payload apart.
     const auto message = *type == msg::TypeDataChunk ? std::optional<msg::Message>(msg::Message{*type, {}})
                                                       : msg::read(packet);

@@ -144,7 +144,12 @@ QStringList candidateKeys(const QVariantMap& entry, const QString& base)
 
 std::optional<qint64> announcedTotal(const QVariantMap& entry)
 {
-    return shareMessageWholeNumber(entry.value(effectiveDefinition(entry) == 4 ? u"tvFileLen10"_s : u"fileSize"_s));
+    const bool tv = effectiveDefinition(entry) == 4;
+    const auto own = shareMessageWholeNumber(entry.value(tv ? u"tvFileLen10"_s : u"fileSize"_s));
+    if (!own)
+        return std::nullopt;
+    const auto other = shareMessageWholeNumber(entry.value(tv ? u"fileSize"_s : u"tvFileLen10"_s));
+    return other ? std::max(*own, *other) : *own;
 }
 
 QByteArray writeEntries(const QVariantList& entries)
@@ -154,14 +159,16 @@ QByteArray writeEntries(const QVariantList& entries)
 
 std::optional<QVariantList> readEntries(const QByteArray& payload)
 {
-    const auto value = platform::plist::parse(payload);
-    if (!value || value->typeId() != QMetaType::QVariantList)
+    // Peers write binary lists only; a text one is not read at all.
+    if (!payload.startsWith("bplist"))
         return std::nullopt;
-    const QVariantList list = value->toList();
-    for (const QVariant& entry : list)
+    const auto list = platform::plist::parseList(payload, kMaxEntries);
+    if (!list)
+        return std::nullopt;
+    for (const QVariant& entry : *list)
         if (entry.typeId() != QMetaType::QVariantMap)
             return std::nullopt;
-    return list;
+    return *list;
 }
 
 std::optional<QVariantMap> readDictionary(const QByteArray& payload)
@@ -178,7 +185,7 @@ bool hasRoomFor(const QVariantList& entries, qint64 freeSpace)
         return false;
     qint64 total = 0;
     for (const QVariant& entry : entries) {
-        const auto size = shareMessageWholeNumber(entry.toMap().value(u"tvFileLen10"_s));
+        const auto size = announcedTotal(entry.toMap());
         if (!size || *size > std::numeric_limits<qint64>::max() - total)
             return false;
         total += *size;

@@ -55,19 +55,26 @@ int effectiveDefinition(const QVariantMap& entry);
 QString videoKey(const QVariantMap& entry, const QString& base);
 // The three keys an entry could have in any definition.
 QStringList candidateKeys(const QVariantMap& entry, const QString& base);
-// The announced size of the entry's file ("fileSize", or "tvFileLen10" for
-// definition 4); nothing when it is not a non-negative whole number.
+// The announced size of the entry's file: its "fileSize", or "tvFileLen10"
+// for definition 4, nothing when that is not a non-negative whole number;
+// the larger of the two when both are, since the space rule and the limit
+// of what is written must use one size.
 std::optional<qint64> announcedTotal(const QVariantMap& entry);
 
+// The most videos a list from a peer may hold: as many as a download list
+// holds. A longer one is refused before its entries are read.
+inline constexpr int kMaxEntries = 10000;
+
 // Binary property list of an array of dictionaries, and back; nothing when
-// the payload is not such an array.
+// the payload is not such a binary list of at most kMaxEntries (see
+// platform::plist::parseList for how its size is bounded).
 QByteArray writeEntries(const QVariantList& entries);
 std::optional<QVariantList> readEntries(const QByteArray& payload);
 std::optional<QVariantMap> readDictionary(const QByteArray& payload);
 
-// The receiver's space rule: the free space minus the sizes of all
-// announced videos is greater than 500 MiB. An entry without a readable
-// size refuses the announcement.
+// The receiver's space rule: the free space minus the announced sizes
+// (announcedTotal) of all videos is greater than 500 MiB. An entry without
+// a readable size refuses the announcement.
 bool hasRoomFor(const QVariantList& entries, qint64 freeSpace);
 
 // The file a received video is written to: "<album id>_<video id>.mp4"

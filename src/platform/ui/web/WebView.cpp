@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Logging.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -11,8 +12,11 @@
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -30,6 +34,54 @@ namespace {
 // engine knows them, so a navigation to one is put to the page (and so to
 // the delegate) instead of failing as an unknown scheme.
 const char* const kWebViewForeignSchemes[] = {"qva", "qumavideohd", "tel", "mailto", "sms", "itms", "itms-apps"};
+
+// An address as the log shows it: no query, user or fragment (they may
+// carry the user's identity), a local file by its name, a page given as
+// text by its scheme.
+QString webViewLoggedAddress(const QUrl& url)
+{
+    if (url.isLocalFile())
+        return url.fileName();
+    if (url.scheme() == QLatin1String("data"))
+        return QStringLiteral("data:");
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+}
+
+// How a page's script tells the view of a clicked link of a foreign scheme:
+// a console line that begins with this mark, then "1" for the top frame or
+// "0" for another, then the link's address as the page wrote it.
+constexpr QLatin1String kWebViewForeignLinkMark("\x01nimb-link\x01");
+
+// The engine hands navigations over as parsed addresses, and parsing loses
+// parts of nested action addresses ("qumavideohd://qva://..." comes as
+// "qumavideohd://qva//..."). This script, in a world of its own in every
+// frame, takes a plain click on a link of a foreign scheme (one the page
+// has not handled itself) from the engine and tells the view the link's
+// text instead. Such a link is never loaded, so nothing else changes.
+QString webViewForeignLinkScript()
+{
+    QStringList schemes;
+    for (const char* name : kWebViewForeignSchemes)
+        schemes << QString::fromLatin1(name);
+    return QStringLiteral(R"((function () {
+    var schemes = /^(%1):/i;
+    var tell = console.log.bind(console);
+    window.addEventListener('click', function (event) {
+        if (event.defaultPrevented || event.button !== 0 || event.ctrlKey || event.shiftKey || event.metaKey
+            || event.altKey || !event.target || !event.target.closest)
+            return;
+        var link = event.target.closest('a[href]');
+        if (!link)
+            return;
+        var text = link.getAttribute('href').trim();
+        if (!schemes.test(text))
+            return;
+        event.preventDefault();
+        tell('%2' + (window.top === window ? '1' : '0') + text);
+    }, false);
+})();)")
+        .arg(schemes.join(QLatin1Char('|')), kWebViewForeignLinkMark);
+}
 
 // Runs before main (so before the application object), in every program
 // that links the web view: the engine wants the shared GL contexts set and
@@ -69,6 +121,13 @@ QWebEngineProfile* webViewSharedProfile()
         auto* handler = new WebViewForeignSchemeHandler(profile);
         for (const char* name : kWebViewForeignSchemes)
             profile->installUrlSchemeHandler(name, handler);
+        QWebEngineScript links;
+        links.setName(QStringLiteral("foreign-links"));
+        links.setSourceCode(webViewForeignLinkScript());
+        links.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        links.setWorldId(QWebEngineScript::ApplicationWorld);
+        links.setRunsOnSubFrames(true);
+        profile->scripts()->insert(links);
     }
     return profile;
 }
@@ -105,6 +164,21 @@ struct WebView::Engine {
         {
             return m_owner && m_owner->shouldStart(url, webViewNavigationType(type), isMainFrame);
         }
+        void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                      const QString& source) override
+        {
+            if (!message.startsWith(kWebViewForeignLinkMark)) {
+                QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+                return;
+            }
+            // Told after this call returns: the delegate may end the view.
+            const QString link = message.mid(kWebViewForeignLinkMark.size());
+            if (m_owner)
+                QMetaObject::invokeMethod(m_owner, [owner = m_owner, link] {
+                    if (owner)
+                        owner->foreignLinkClicked(link);
+                }, Qt::QueuedConnection);
+        }
 
     private:
         QPointer<WebView> m_owner;
@@ -134,8 +208,15 @@ WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
     connect(d->page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         loadEnded(ok, ok ? QString() : QStringLiteral("The page could not be loaded."));
     });
+    // A load the engine failed (not one stopped or refused), with the engine's reason.
+    connect(d->page, &QWebEnginePage::loadingChanged, this, [](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            qCWarning(lcUi).noquote() << "web page failed:" << webViewLoggedAddress(info.url()) << "status"
+                                      << info.errorCode() << info.errorString();
+    });
     connect(d->page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                qCWarning(lcUi) << "a web page's process ended, status" << int(status) << "code" << code;
                 if (d->loading)
                     loadEnded(false, QStringLiteral("The page's process ended."));
             });
@@ -167,10 +248,21 @@ void WebView::setDelegate(WebViewDelegate* delegate, platform::GuardRef guard)
     m_delegate.set(delegate, std::move(guard));
 }
 
-bool WebView::shouldStart(const QUrl& url, WebNavigationType type, bool mainFrame)
+void WebView::foreignLinkClicked(const QString& link)
+{
+    // "1" or "0" for the frame, then the link as written.
+    const QString text = link.mid(1);
+    const QUrl url(text);
+    if (!url.isValid() || !webViewIsForeignScheme(url.scheme()))
+        return;
+    shouldStart(url, WebNavigationType::LinkClicked, link.startsWith(QLatin1Char('1')), text);
+}
+
+bool WebView::shouldStart(const QUrl& url, WebNavigationType type, bool mainFrame, const QString& text)
 {
     WebRequest request;
     request.url = url;
+    request.text = text;
     request.mainFrame = mainFrame;
     if (url == m_request.url) {
         request.cachePolicy = m_request.cachePolicy;
@@ -184,11 +276,11 @@ bool WebView::shouldStart(const QUrl& url, WebNavigationType type, bool mainFram
     if (webViewIsForeignScheme(url.scheme())) {
         // Without a delegate, the client's own addresses go to the
         // application; the others are handed to the system.
-        const QString text = url.toString(QUrl::FullyEncoded);
-        if (Application::shared().isOwnURL(text))
-            Application::shared().deliverURL(text);
+        const QString address = request.urlText();
+        if (Application::shared().isOwnURL(address))
+            Application::shared().deliverURL(address);
         else
-            Application::shared().openURL(text);
+            Application::shared().openURL(address);
         return false;
     }
     return true;
@@ -213,15 +305,17 @@ void WebView::loadEnded(bool ok, const QString& error)
     d->loading = false;
     d->timeout.invalidate();
     setNeedsDisplay();
+    const QString failure = d->timedOut ? QStringLiteral("The request timed out.") : ok ? QString() : error;
+    // The engine's own failures are logged as it reports them (loadingChanged).
+    if (d->timedOut)
+        qCWarning(lcUi).noquote() << "web page failed:" << webViewLoggedAddress(d->page->requestedUrl()) << failure;
     WebViewDelegate* delegate = m_delegate.get();
     if (!delegate)
         return;
-    if (d->timedOut)
-        delegate->webViewDidFailLoad(this, QStringLiteral("The request timed out."));
-    else if (ok)
+    if (failure.isEmpty())
         delegate->webViewDidFinishLoad(this);
     else
-        delegate->webViewDidFailLoad(this, error);
+        delegate->webViewDidFailLoad(this, failure);
 }
 
 void WebView::startTimeout(double seconds)

@@ -44,8 +44,12 @@ struct WebRequest {
     // Seconds; 0 or less: no time-out of our own.
     double timeoutInterval = 60;
     bool mainFrame = true;
+    // The address as the page wrote it, where the view knows it (a link of
+    // another scheme than the web's): parsing an address into a QUrl loses
+    // parts of it (the empty port of "qumavideohd://qva://action.cmd" goes).
+    QString text;
     // The address exactly as the page or the caller gave it.
-    QString urlText() const { return url.toString(QUrl::FullyEncoded); }
+    QString urlText() const { return text.isEmpty() ? url.toString(QUrl::FullyEncoded) : text; }
 };
 
 class WebViewDelegate {
@@ -113,7 +117,8 @@ protected:
 private:
     struct Engine;
     friend struct Engine;
-    bool shouldStart(const QUrl& url, WebNavigationType type, bool mainFrame);
+    bool shouldStart(const QUrl& url, WebNavigationType type, bool mainFrame, const QString& text = QString());
+    void foreignLinkClicked(const QString& text);
     void loadStarted();
     void loadEnded(bool ok, const QString& error);
     void placeEngine();

@@ -11,6 +11,9 @@
 #include "Class/Controller/viewController/STTabBarController.h"
 #include "Class/View/BaseView/ChannelCustomCellForRank.h"
 #include "Class/View/CustomView/CustomPageControl.h"
+#include "Class/View/CustomView/categorySortGrpView.h"
+#include "Class/View/CustomView/categorySortView/categorySortView.h"
+#include "platform/ui/Button.h"
 #include "Class/View/QVLabel/QVLabel.h"
 #include "SampleService.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
@@ -178,6 +181,30 @@ TEST_F(ChannelPagesTest, AChannelWithoutFiltersAsksForThemOnEveryAppearanceUntil
     page->beginAppearanceTransition(true, false);
     page->endAppearanceTransition();
     EXPECT_FALSE(manager.isUpdating());
+}
+
+// A channel with recommended titles but no order names and no body filters:
+// its head panel keeps an empty order row, which draws no empty box, and has
+// no fold button, which would open nothing.
+TEST_F(ChannelPagesTest, AChannelWithOnlyRecommendedTitlesShowsNoEmptyBoxAndNoFoldButton)
+{
+    auto channel = plainChannel("101");
+    for (const char* name : {"喜剧", "动作"}) {
+        auto recom = std::make_shared<ChannelFilterItem>();
+        recom->subFilterNames = {QString::fromUtf8(name)};
+        channel->recomFilterItems.append(recom);
+    }
+    openPage("VLayoutVideoViewController", channel, 101);
+    ASSERT_TRUE(loaded());
+    categorySortGrpView* head = page->sortHeadGrpView();
+    ASSERT_TRUE(head);
+    EXPECT_FALSE(page->sortGrpView());
+    ASSERT_EQ(head->arrCategoryView().size(), 2u);
+    EXPECT_FALSE(head->arrCategoryView()[0]->viewWithTag(categorySortView::kBackgroundTag));
+    EXPECT_TRUE(head->arrCategoryView()[1]->viewWithTag(categorySortView::kBackgroundTag));
+    ASSERT_TRUE(head->ascendButton());
+    EXPECT_TRUE(head->ascendButton()->isHidden());
+    closePage();
 }
 
 TEST_F(ChannelPagesTest, StripPagesStatesAndTaps)

@@ -6,12 +6,16 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
 #include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -383,6 +387,95 @@ TEST_F(TabBarTest, AChangedChannelListIsRepairedAtTheNextTap)
     for (int code : {2, 3, 4, 11})
         EXPECT_EQ(pageCode(tabs.getCurrSelectedIndex(code)), code) << code;
     EXPECT_EQ(tabs.currChannelCateCode(), 4);
+}
+
+// A boxed channel tapped while a new list waits: the bar is rebuilt under the
+// finger. A list of five channels or fewer builds no box, so its channels all
+// come onto the bar and More goes (it would open nothing); a list that grows
+// past five brings More back with the new channels in its box. A tapped
+// channel that is still listed stays the page shown, under More.
+TEST_F(TabBarTest, MoreStaysOnTheBarExactlyWhileThereIsABoxToOpen)
+{
+    setChannels(makeChannels(7));
+    Bar& tabs = openBar();
+    ASSERT_EQ(codesOf(tabs.outViewArray()), (TabBarOrder{5, 6}));
+    auto tapBoxed = [&](int code) {
+        ASSERT_TRUE(uitest::tap(tabs.getCustomMoreImgView()));
+        settle();
+        ASSERT_TRUE(boxIcon(code));
+        ASSERT_TRUE(uitest::tap(boxIcon(code)));
+        settle();
+    };
+
+    setChannels(makeChannels(3));
+    ChannelDataManager::sharedInstance().postChannelBasicInfoUpdateNotification();
+    tapBoxed(6);
+    EXPECT_EQ(codesOf(tabs.inViewArray()), (TabBarOrder{0, 1, 2, Bar::kRankCode, Bar::kDownloadCode}));
+    EXPECT_FALSE(tabs.getCustomMoreImgView());
+    EXPECT_EQ(tabs.selectedIndex(), 0);
+    EXPECT_TRUE(barIcon(0)->isDragViewDidSelect());
+
+    setChannels(makeChannels(9));
+    ChannelDataManager::sharedInstance().postChannelBasicInfoUpdateNotification();
+    ASSERT_TRUE(uitest::tap(barIcon(2)));
+    settle();
+    EXPECT_EQ(codesOf(tabs.inViewArray()),
+              (TabBarOrder{0, 1, 2, Bar::kMoreCode, Bar::kRankCode, Bar::kDownloadCode}));
+    EXPECT_EQ(codesOf(tabs.outViewArray()), (TabBarOrder{3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(tabs.currChannelCateCode(), 2);
+
+    setChannels(makeChannels(10));
+    ChannelDataManager::sharedInstance().postChannelBasicInfoUpdateNotification();
+    tapBoxed(7);
+    EXPECT_EQ(tabs.currChannelCateCode(), 7);
+    EXPECT_EQ(pageCode(tabs.selectedIndex()), 7);
+    EXPECT_TRUE(tabs.getCustomMoreImgView()->isDragViewDidSelect());
+    EXPECT_FALSE(barIcon(0)->isDragViewDidSelect());
+    EXPECT_EQ(tabs.customBgImgView()->frame(), tabs.getCustomMoreImgView()->frame());
+    // More opens its box at every tap.
+    ASSERT_TRUE(uitest::tap(tabs.getCustomMoreImgView()));
+    settle();
+    EXPECT_TRUE(tabs.getTTView());
+}
+
+// The screen paints only what changes. A tap that rebuilds the bar moves the
+// selected background and every icon in animations; the pixels left on the
+// screen at every step are those of painting it whole (no stale strip of the
+// background where it passed).
+TEST_F(TabBarTest, ARebuildOnATapLeavesNoStalePixelsOnTheScreen)
+{
+    setChannels(makeChannels(7));
+    Bar& tabs = openBar();
+    QWidget* surface = Screen::mainScreen()->surface();
+    auto shown = [surface] {
+        return surface->windowHandle()->screen()->grabWindow(surface->winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+    };
+    auto whole = [] { return Screen::mainScreen()->render(1.0).convertToFormat(QImage::Format_RGB32); };
+    auto paint = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    paint();
+    setChannels(makeChannels(3));
+    ChannelDataManager::sharedInstance().postChannelBasicInfoUpdateNotification();
+    ASSERT_TRUE(uitest::tap(barIcon(1)));
+    for (int step = 0; step < 30; ++step) {
+        time.advance(0.025);
+        paint();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    paint();
+    ASSERT_EQ(tabs.currChannelCateCode(), 1);
+    const QImage bar = whole().copy(0, 700, 1024, 68);
+    const QImage onScreen = shown().copy(0, 700, 1024, 68);
+    if (bar != onScreen) {
+        testing_support::savePicture("tab-bar-rebuilt-shown", [&](const QString& path) { return onScreen.save(path); });
+        testing_support::savePicture("tab-bar-rebuilt-whole", [&](const QString& path) { return bar.save(path); });
+    }
+    EXPECT_TRUE(bar == onScreen) << "the bar on screen differs from the bar painted whole";
 }
 
 // The first tap after a new channel list may be on the downloads icon: the

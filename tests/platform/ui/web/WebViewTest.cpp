@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/web/WebView.h"
+#include "support/LogCapture.h"
 #include "support/Pictures.h"
 
 #include <QApplication>
@@ -227,6 +228,13 @@ TEST_F(WebViewTest, ActionAndSystemAddressesGoToTheDelegateOrTheApplication)
     click(QStringLiteral("tel"));
     ASSERT_TRUE(runUntil([&] { return recorder.askedFor(QStringLiteral("tel:10086")); }));
     EXPECT_EQ(web->title(), QStringLiteral("Sample activity"));
+    // A link holding an action address keeps its text whole (a parsed
+    // address drops the colon of "qva:").
+    click(QStringLiteral("own"));
+    ASSERT_TRUE(runUntil([&] { return recorder.askedFor(QStringLiteral("qumavideohd:")); }));
+    EXPECT_EQ(recorder.asked.back().url, QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=1"));
+    EXPECT_EQ(recorder.asked.back().type, WebNavigationType::LinkClicked);
+    EXPECT_TRUE(recorder.asked.back().mainFrame);
 
     // Without a delegate: the client's own scheme reaches the application
     // delegate, other schemes the application's outside opener.
@@ -242,6 +250,9 @@ TEST_F(WebViewTest, ActionAndSystemAddressesGoToTheDelegateOrTheApplication)
     web->evaluateJavaScript(QStringLiteral("location.href='qumavideohd://action.cmd?action=1.1'"), {});
     ASSERT_TRUE(runUntil([&] { return !opened.delivered.empty(); }));
     EXPECT_EQ(opened.delivered.front(), QStringLiteral("qumavideohd://action.cmd?action=1.1"));
+    click(QStringLiteral("own"));
+    ASSERT_TRUE(runUntil([&] { return opened.delivered.size() == 2; }));
+    EXPECT_EQ(opened.delivered.back(), QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=1"));
     click(QStringLiteral("mail"));
     ASSERT_TRUE(runUntil([&] { return !outside.empty(); }));
     EXPECT_EQ(outside.front(), QStringLiteral("mailto:help@example.invalid"));
@@ -251,6 +262,7 @@ TEST_F(WebViewTest, ActionAndSystemAddressesGoToTheDelegateOrTheApplication)
 
 TEST_F(WebViewTest, ATimeOutEndsTheLoadAsAFailure)
 {
+    testing_support::LogCapture log;
     load(QStringLiteral("/web/slow?ms=1500"), 0.5);
     ASSERT_TRUE(runUntil([&] { return recorder.started > 0; }));
     time.advance(0.6);
@@ -259,6 +271,10 @@ TEST_F(WebViewTest, ATimeOutEndsTheLoadAsAFailure)
     ASSERT_EQ(recorder.failures.size(), 1u);
     EXPECT_EQ(recorder.failures.front(), QStringLiteral("The request timed out."));
     EXPECT_FALSE(web->isLoading());
+    // Logged once, by its address without the query.
+    const auto lines = log.lines(QtWarningMsg, QStringLiteral("nimb.ui"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.front().text, QStringLiteral("web page failed: %1/web/slow The request timed out.").arg(base));
 }
 
 TEST_F(WebViewTest, HtmlTextResolvesAgainstItsBaseAndFilesLoad)

@@ -129,7 +129,10 @@ void categorySortView::setSortTitles(const QVariantList& titles)
     const Rect b = bounds();
     if (m_viewType == 0 || m_viewType == 2 || m_viewType == 3) {
         removeBackgroundImage();
-        addBackgroundImageView(isOrderRow() ? b : Rect(0, 2, b.width(), b.height() - 6));
+        // An order row without titles (a channel that only has recommended
+        // titles keeps one) draws no empty segment box.
+        if (!(isOrderRow() && titles.isEmpty()))
+            addBackgroundImageView(isOrderRow() ? b : Rect(0, 2, b.width(), b.height() - 6));
     }
     if (m_bNeedBotoomView) {
         removeBottomImage();

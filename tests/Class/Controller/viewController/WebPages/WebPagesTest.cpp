@@ -18,6 +18,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
+#include "platform/ui/TestingOverlays.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
 #include "support/ScreenPictures.h"
@@ -116,6 +117,9 @@ class WebPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // An alert another test left open (a refused address's) keeps a
+        // window of its own over the screen, which would cover this test's pictures.
+        uitest::closeOverlayPanels();
         ASSERT_TRUE(service.start());
         base = QString::fromStdString(service.baseUrl());
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
@@ -235,6 +239,10 @@ TEST_F(WebPagesTest, ActionLinksOfServicePagesGoToTheApplicationAndAreNotLoaded)
     ASSERT_TRUE(runUntil([&] { return !opened.urls.empty(); }));
     EXPECT_EQ(opened.urls.front(), QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=1"));
     EXPECT_EQ(page.webView()->title(), QStringLiteral("Sample activity"));
+    // A link that holds the client's scheme already reaches it as written.
+    click(page.webView(), QStringLiteral("own"));
+    ASSERT_TRUE(runUntil([&] { return opened.urls.size() == 2; }));
+    EXPECT_EQ(opened.urls.back(), QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=1"));
 
     // The same link on an outside page does nothing.
     opened.urls.clear();
