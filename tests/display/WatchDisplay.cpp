@@ -68,7 +68,8 @@ TEST(WatchDisplay, TwoEpisodesTheComposerAndTheSharePanel)
     EXPECT_EQ(display::DisplayJourney::darkPixels(shared, QRect(345, 205, 120, 65)), 0)
         << "something dark over the panel's title bar";
     // Light parts of the page behind the panel: each dimmed.
-    for (const QPoint at : {QPoint(100, 600), QPoint(600, 45), QPoint(150, 520), QPoint(331, 620), QPoint(900, 690)})
+    for (const QPoint at : {QPoint(250, 150), QPoint(100, 600), QPoint(600, 45), QPoint(150, 520), QPoint(331, 620),
+                            QPoint(900, 690)})
         EXPECT_LT(qGray(shared.pixel(at)), 215) << "undimmed at " << at.x() << ',' << at.y();
     journey.tap(QPoint(281, 247)); // 取消
     ASSERT_TRUE(journey.waitForScreen(watchDetailHeaderShown));

@@ -44,6 +44,14 @@ QString readDisplayNumber(int fd, int timeoutMs)
     return QString::fromLatin1(line.trimmed());
 }
 
+// A window can go between listing the tree and asking about it (a menu, a
+// page's engine): Xlib's own handler would end the test program for that.
+// The call then fails, and its answer is left out.
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 void pause(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -84,6 +92,7 @@ bool VirtualDisplay::start(QSize size, const QString& logFile)
         return false;
     }
     m_name = QLatin1Char(':') + number;
+    XSetErrorHandler(ignoreXErrors);
     m_display = XOpenDisplay(m_name.toLatin1().constData());
     if (!m_display) {
         m_error = QStringLiteral("cannot connect to the display %1").arg(m_name);
