@@ -1,7 +1,7 @@
 // Offline: two episodes of a series are downloaded in two definitions from
 // the detail page's download sheet; the download page shows them coming in
-// and done; with the network gone, one of them plays from its joined file
-// in the player.
+// and done; with the network and the service gone, the first plays from its
+// joined file in the player, to its end, and the second follows from its own.
 #include "driver/Journey.h"
 #include "DownloadSteps.h"
 
@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(OfflineJourney, TwoEpisodesInTwoDefinitionsComeInAndOnePlaysWithTheNetworkGone)
+TEST(OfflineJourney, TwoEpisodesInTwoDefinitionsComeInAndPlayOneAfterTheOtherWithTheNetworkGone)
 {
     journeys::Journey journey(u"Offline"_s);
     // The files come slowly enough for the page to show them coming.
@@ -89,4 +89,28 @@ TEST(OfflineJourney, TwoEpisodesInTwoDefinitionsComeInAndOnePlaysWithTheNetworkG
     EXPECT_EQ(QFileInfo(player->videoPlayer()->contentURL().toLocalFile()).canonicalFilePath(),
               QFileInfo(file).canonicalFilePath());
     journey.picture(u"playing-offline"_s);
+
+    // Played to its end, the episode gives way to the second one, which
+    // plays from its own file, from its start.
+    const auto playingSecond = [&] {
+        const QMPlayerVideoItemPtr item = player->currentPlayerVideoItem();
+        return item && item->vid == journeys::kSeriesFirstVid + 1 && player->videoPlayer()
+            && player->isPlayerPreloadDidFinished() && player->currentPlaybackTime() > 0;
+    };
+    if (!journey.waitUntil(playingSecond, 60)) {
+        const QMPlayerVideoItemPtr item = player->currentPlayerVideoItem();
+        journey.picture(u"second-not-started"_s);
+        FAIL() << "the second episode did not follow: playing " << (item ? item->vid : -1) << " at "
+               << player->currentPlaybackTime() << " s";
+    }
+    EXPECT_LT(player->currentPlaybackTime(), 1.5) << "the second episode did not start from its beginning";
+    EXPECT_TRUE(player->isLocaPlay());
+    const DownloadTaskList& tasks = DownloadManager::sharedInstance().getAllDownloadTasks();
+    const auto secondTask = std::find_if(tasks.begin(), tasks.end(), [](const DownloadTaskPtr& task) {
+        return task->videoID == journeys::kSeriesFirstVid + 1;
+    });
+    ASSERT_NE(secondTask, tasks.end());
+    EXPECT_EQ(QFileInfo(player->videoPlayer()->contentURL().toLocalFile()).canonicalFilePath(),
+              QFileInfo((*secondTask)->savePathVideoFile()).canonicalFilePath());
+    journey.picture(u"second-episode-offline"_s);
 }

@@ -1,7 +1,7 @@
 // Watch: a person opens a poster of the home page; the detail page plays the
-// sample video inline; it goes full screen, the definition is switched, and
-// at its end the next episode starts. After a restart, the play record is in
-// the play history.
+// sample video inline, with sound wanted; it goes full screen, the definition
+// is switched, and at its end the next episode starts. After a restart, the
+// play record is in the play history.
 #include "driver/Journey.h"
 
 #include "Class/Controller/viewController/HomeViewController.h"
@@ -16,6 +16,8 @@
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "QViPadAppDelegate.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
+#include "modules/VideoPlayer/QMPlayerServices.h"
+#include "platform/foundation/Services.h"
 #include "platform/ui/TableView.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +108,15 @@ TEST(WatchJourney, APosterPlaysInlineFullScreenInAnotherDefinitionIntoTheNextEpi
                       << player->currentPlaybackTime() << " s";
     }
     ASSERT_TRUE(nextStarted);
+    // The first episode's position is kept as played to its end, so that it
+    // starts from the beginning next time.
+    const auto records = platform::service<QMPlayerPlayHistoryStore>()->getLocalHistoryByAid(2001);
+    ASSERT_TRUE(records.has_value());
+    const auto firstRecord = std::find_if(records->begin(), records->end(), [](const QVariant& record) {
+        return record.toMap().value(QStringLiteral("video playId")).toInt() == 200101;
+    });
+    ASSERT_NE(firstRecord, records->end());
+    EXPECT_TRUE(firstRecord->toMap().value(QStringLiteral("video play ended")).toBool());
     journey.pass(0.5);
     journey.picture(QStringLiteral("next-episode"));
 

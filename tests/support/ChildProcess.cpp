@@ -49,9 +49,8 @@ std::vector<std::string> environmentWith(const QStringList& additions)
     return entries;
 }
 
-} // namespace
-
-pid_t startProgram(const QString& program, const QStringList& arguments, const ChildSetup& setup)
+// Starts the child; its process id, or -1 when it could not start.
+pid_t spawnChild(const QString& program, const QStringList& arguments, const ChildSetup& setup)
 {
     std::vector<std::string> argStorage;
     argStorage.push_back(program.toStdString());
@@ -82,16 +81,13 @@ pid_t startProgram(const QString& program, const QStringList& arguments, const C
     const int spawned = ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
     ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? child : 0;
+    return spawned == 0 ? child : -1;
 }
 
-bool runProgram(const QString& program, const QStringList& arguments, int timeoutMs, const ChildSetup& setup)
+// Waits up to `timeoutMs` for the child to end, on a descriptor of it that
+// turns readable when it does; true when it ended.
+bool waitForEnd(pid_t child, int timeoutMs)
 {
-    const pid_t child = startProgram(program, arguments, setup);
-    if (child == 0)
-        return false;
-
-    // Waits on a descriptor of the child that turns readable when it ends.
     const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
     bool ended = false;
     if (pidFd >= 0) {
@@ -110,12 +106,61 @@ bool runProgram(const QString& program, const QStringList& arguments, int timeou
         }
         ::close(pidFd);
     }
-    if (!ended)
-        ::kill(child, SIGKILL);
+    return ended;
+}
+
+int reap(pid_t child)
+{
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    return status;
+}
+
+} // namespace
+
+pid_t startProgram(const QString& program, const QStringList& arguments, const ChildSetup& setup)
+{
+    const pid_t child = spawnChild(program, arguments, setup);
+    return child > 0 ? child : 0;
+}
+
+bool runProgram(const QString& program, const QStringList& arguments, int timeoutMs, const ChildSetup& setup)
+{
+    const pid_t child = spawnChild(program, arguments, setup);
+    if (child < 0)
+        return false;
+    const bool ended = waitForEnd(child, timeoutMs);
+    if (!ended)
+        ::kill(child, SIGKILL);
+    const int status = reap(child);
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+BackgroundProgram::BackgroundProgram(const QString& program, const QStringList& arguments, const ChildSetup& setup)
+    : m_pid(spawnChild(program, arguments, setup))
+{
+}
+
+BackgroundProgram::~BackgroundProgram()
+{
+    if (m_pid <= 0 || m_reaped)
+        return;
+    ::kill(pid_t(m_pid), SIGTERM);
+    if (!waitForEnd(pid_t(m_pid), 5000))
+        ::kill(pid_t(m_pid), SIGKILL);
+    reap(pid_t(m_pid));
+}
+
+bool BackgroundProgram::running()
+{
+    if (m_pid <= 0 || m_reaped)
+        return false;
+    int status = 0;
+    if (::waitpid(pid_t(m_pid), &status, WNOHANG) != pid_t(m_pid))
+        return true;
+    m_reaped = true;
+    return false;
 }
 
 } // namespace testing_support

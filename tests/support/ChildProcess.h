@@ -43,4 +43,24 @@ pid_t startProgram(const QString& program, const QStringList& arguments, const C
 bool runProgram(const QString& program, const QStringList& arguments, int timeoutMs,
                 const ChildSetup& setup = {});
 
+// A program that runs beside the test (a server of the test's own) while
+// the object lives; then ended (SIGTERM, SIGKILL after five seconds) and
+// reaped.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const QString& program, const QStringList& arguments, const ChildSetup& setup = {});
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    // Whether it started at all (the program was found and executed).
+    bool started() const { return m_pid > 0; }
+    // Whether it started and has not ended since.
+    bool running();
+
+private:
+    long long m_pid = -1;
+    bool m_reaped = false;
+};
+
 } // namespace testing_support

@@ -5,6 +5,7 @@
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/Shutdown.h"
 #include "platform/foundation/WorkerThread.h"
+#include "platform/media/Logging.h"
 #include "platform/media/MpvFunctions.h"
 #include "platform/ui/View.h"
 
@@ -48,6 +49,13 @@ std::set<MoviePlayer*>& livePlayers()
 {
     static std::set<MoviePlayer*> players;
     return players;
+}
+
+// An address as the log may show it: no query or user part, which can hold
+// signed parameters or credentials.
+QString addressForLog(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toDisplayString();
 }
 
 double nowSeconds()
@@ -232,7 +240,14 @@ MoviePlayer::MoviePlayer(const QUrl& contentURL) : d(std::make_unique<Impl>())
     const MoviePlayerOutputs outputs = configuredOutputs();
     d->videoOutput = outputs.video;
     d->setOption("vo", outputs.video ? "libmpv" : "null");
-    d->setOption("ao", outputs.audio ? "auto" : "null");
+    if (outputs.audio) {
+        // libmpv's own probing finds the machine's sound (PipeWire, PulseAudio,
+        // ALSA, ...); where none opens, the content plays on without sound
+        // rather than ending with an error.
+        d->setOption("audio-fallback-to-null", "yes");
+    } else {
+        d->setOption("ao", "null");
+    }
     if (!outputs.video)
         d->setOption("vid", "auto");
     d->setOption("idle", "yes");
@@ -400,7 +415,7 @@ void MoviePlayer::startLoading()
 
 void MoviePlayer::failToOpen()
 {
-    finishLoad(MovieFinishReason::PlaybackError, QStringLiteral("timed out opening the content"));
+    finishLoad(MovieFinishReason::PlaybackError, QStringLiteral("timed out opening the content"), "none");
     // Asked without waiting: the library may be stuck inside the load.
     const char* args[] = {"stop", nullptr};
     libmpv().mpv_command_async(d->mpv, 0, args);
@@ -541,6 +556,24 @@ double MoviePlayer::playableDuration() const
     return m_duration > 0 ? std::min(m_cacheTime, m_duration) : m_cacheTime;
 }
 
+QString MoviePlayer::audioOutputName() const
+{
+    char* name = nullptr;
+    if (libmpv().mpv_get_property(d->mpv, "current-ao", MPV_FORMAT_STRING, &name) < 0 || !name)
+        return {};
+    const QString result = QString::fromUtf8(name);
+    libmpv().mpv_free(name);
+    return result;
+}
+
+double MoviePlayer::audioPosition() const
+{
+    double position = 0;
+    if (!m_fileLoaded || libmpv().mpv_get_property(d->mpv, "audio-pts", MPV_FORMAT_DOUBLE, &position) < 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return position;
+}
+
 void MoviePlayer::setScalingMode(MovieScalingMode mode)
 {
     m_owner.check("MoviePlayer::setScalingMode");
@@ -643,26 +676,26 @@ void MoviePlayer::handleEvent(const mpv_event& event)
             d->eventsEntry = -1;
         if (!current)
             return; // an older generation's end: never reported
+        const QString description = QString::fromUtf8(libmpv().mpv_error_string(end->error));
         switch (end->reason) {
         case MPV_END_FILE_REASON_EOF:
-            // Played to the end of what there was. The position told last
-            // can lie well before it: libmpv has dropped the file by the
-            // time events drained late would read the position again.
-            m_lastPosition = std::max(m_lastPosition, playableDuration());
-            if (endedShortOfDuration())
-                finishLoad(MovieFinishReason::PlaybackError, QStringLiteral("the content ended before its duration"));
-            else
-                finishLoad(MovieFinishReason::PlaybackEnded, QString());
+            finishAtEnd("eof", QString());
             break;
         case MPV_END_FILE_REASON_ERROR:
-            finishLoad(MovieFinishReason::PlaybackError, QString::fromUtf8(libmpv().mpv_error_string(end->error)));
+            // An output that does not open only drops its track: the rest
+            // plays on to the end, which libmpv then calls an error.
+            if (end->error == MPV_ERROR_AO_INIT_FAILED || end->error == MPV_ERROR_VO_INIT_FAILED)
+                finishAtEnd("error", description);
+            else
+                finishLoad(MovieFinishReason::PlaybackError, description, "error");
             break;
         case MPV_END_FILE_REASON_REDIRECT:
             // The address was a list: follow the entry that replaces it.
             d->adoptNextEntry = true;
             break;
         default:
-            finishLoad(MovieFinishReason::PlaybackError, QStringLiteral("stopped"));
+            finishLoad(MovieFinishReason::PlaybackError, QStringLiteral("stopped"),
+                       end->reason == MPV_END_FILE_REASON_QUIT ? "quit" : "stop");
             break;
         }
         return;
@@ -796,8 +829,30 @@ void MoviePlayer::setDuration(double duration)
         post(MoviePlayerDurationAvailableNotification);
 }
 
-void MoviePlayer::finishLoad(MovieFinishReason reason, const QString& error)
+// Played to the end of what there was. The position told last can lie well
+// before it: libmpv has dropped the file by the time events drained late
+// would read the position again. `outputError` tells of an output that did
+// not open on the way.
+void MoviePlayer::finishAtEnd(const char* endReason, const QString& outputError)
 {
+    m_lastPosition = std::max(m_lastPosition, playableDuration());
+    if (endedShortOfDuration()) {
+        finishLoad(MovieFinishReason::PlaybackError,
+                   outputError.isEmpty() ? QStringLiteral("the content ended before its duration") : outputError,
+                   endReason);
+        return;
+    }
+    if (!outputError.isEmpty())
+        qCWarning(lcMedia).noquote() << QStringLiteral("%1 played to its end, but %2 (end reason %3)")
+                                            .arg(addressForLog(m_contentURL), outputError, QLatin1String(endReason));
+    finishLoad(MovieFinishReason::PlaybackEnded, QString(), endReason);
+}
+
+void MoviePlayer::finishLoad(MovieFinishReason reason, const QString& error, const char* endReason)
+{
+    if (reason == MovieFinishReason::PlaybackError)
+        qCWarning(lcMedia).noquote() << QStringLiteral("%1 failed (end reason %2): %3")
+                                            .arg(addressForLog(m_contentURL), QLatin1String(endReason), error);
     endGeneration();
     m_wantsPlay = false;
     QVariantMap info{{MoviePlayerPlaybackDidFinishReasonUserInfoKey, int(reason)}};

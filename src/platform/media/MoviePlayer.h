@@ -111,6 +111,8 @@ struct MovieAccessLog {
 // Where the player sends its pictures and sound. By default a player shows
 // video in its view through libmpv's software renderer and plays sound,
 // except on Qt's offscreen and minimal platforms, where both are off (tests).
+// Sound goes to the first output libmpv's probing opens; a machine with none
+// plays the content without sound, to its normal end.
 struct MoviePlayerOutputs {
     bool video = true;
     bool audio = true;
@@ -160,6 +162,10 @@ public:
     QSize naturalSize() const;
     // How far the content is buffered from the start, never past the duration.
     double playableDuration() const;
+    // The sound output libmpv opened ("pulse", "alsa", "null", ...), empty
+    // while none is open; and how far the sound has played, NaN without sound.
+    QString audioOutputName() const;
+    double audioPosition() const;
 
     int loadState() const { return m_loadState; }
     MoviePlaybackState playbackState() const { return m_playbackState; }
@@ -206,7 +212,10 @@ private:
     void setLoadState(int state);
     void setPlaybackState(MoviePlaybackState state);
     void updatePlaybackState();
-    void finishLoad(MovieFinishReason reason, const QString& error);
+    void finishAtEnd(const char* endReason, const QString& outputError);
+    // `endReason` names libmpv's end reason ("eof", "error", ...) for the log
+    // of a failure; "none" when the player itself ended the load.
+    void finishLoad(MovieFinishReason reason, const QString& error, const char* endReason);
     void failToOpen();
     bool endedShortOfDuration() const;
     void setDuration(double duration);

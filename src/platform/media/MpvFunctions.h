@@ -12,6 +12,7 @@ namespace platform::media {
     X(mpv_command_string)                                                                                              \
     X(mpv_create)                                                                                                      \
     X(mpv_error_string)                                                                                                \
+    X(mpv_free)                                                                                                        \
     X(mpv_free_node_contents)                                                                                          \
     X(mpv_get_property)                                                                                                \
     X(mpv_initialize)                                                                                                  \

@@ -111,8 +111,9 @@ void Journey::start(const QStringList& arguments)
     // The sample service on 127.0.0.1 is reachable whatever the machine's
     // interfaces say; a journey that goes offline says so itself.
     platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
-    // Video frames are drawn, so that the pictures show what plays; no sound.
-    platform::media::MoviePlayer::setOutputs({true, false});
+    // Video frames are drawn, so that the pictures show what plays; sound is
+    // wanted as on a device (a machine without a sound device plays silently).
+    platform::media::MoviePlayer::setOutputs({true, true});
     d->client = std::make_unique<ClientStartup>();
     d->client->setReadsSystemNetwork(false);
     d->client->start(arguments);

@@ -5,6 +5,7 @@
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertPlayerViewController.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/media/MoviePlayer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -58,6 +59,7 @@ protected:
     void TearDown() override
     {
         player.reset();
+        platform::media::MoviePlayer::setOutputs(platform::media::MoviePlayerOutputs::defaults());
         delete window;
         AdvertFixture::TearDown();
     }
@@ -93,6 +95,9 @@ protected:
 
 TEST_F(AdvertPlayer, PlaysTheAdvertsInOrderWithTheCountdownAndReportsEachOne)
 {
+    // Sound wanted, as in the client: the adverts have sound, and a machine
+    // without a sound device plays them silently to their ends.
+    platform::media::MoviePlayer::setOutputs({false, true});
     testing_support::VirtualTime time;
     const ASAdvertItemList adverts = fetchPreRoll();
     ASSERT_EQ(adverts.size(), 3);

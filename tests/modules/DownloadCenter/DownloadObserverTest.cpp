@@ -157,11 +157,24 @@ TEST_F(DownloadObserverTest, BackgroundTimeIsAskedOnceAndGivenBackAfterTheSuspen
 
 TEST_F(DownloadObserverTest, TheSilentSoundFollowsTheAudioSession)
 {
+    // Sound wanted here, as on a device: on a machine without a sound device
+    // the one-second silence still plays, round and round, without an end.
+    platform::media::MoviePlayer::setOutputs({false, true});
     auto& session = platform::media::AudioSession::sharedInstance();
     ASSERT_TRUE(keepAlive->activePreventSuspending());
     ASSERT_NE(keepAlive->appSoundPlayer(), nullptr);
     EXPECT_EQ(keepAlive->appSoundPlayer()->repeatMode(), platform::media::MovieRepeatMode::One);
     EXPECT_TRUE(keepAlive->playing());
+    int finishes = 0;
+    const platform::ObserverToken finish = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::media::MoviePlayerPlaybackDidFinishNotification, keepAlive->appSoundPlayer(),
+        [&](const platform::Notification&) { ++finishes; });
+    ASSERT_TRUE(testing_support::runUntil([&] { return keepAlive->appSoundPlayer()->isPreparedToPlay(); }, 10000));
+    testing_support::runUntil([] { return false; }, 2200); // past its end twice
+    EXPECT_EQ(finishes, 0);
+    // A sound output is open ("null" on a machine without a sound device).
+    EXPECT_FALSE(keepAlive->appSoundPlayer()->audioOutputName().isEmpty());
+    EXPECT_EQ(keepAlive->appSoundPlayer()->playbackState(), platform::media::MoviePlaybackState::Playing);
     EXPECT_TRUE(session.isActive());
     EXPECT_EQ(session.category(), QString::fromLatin1(platform::media::AudioSessionCategoryPlayback));
 

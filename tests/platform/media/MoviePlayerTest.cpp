@@ -6,6 +6,7 @@
 #include "platform/media/MoviePlayer.h"
 #include "platform/net/LocalHttpServer.h"
 #include "platform/ui/View.h"
+#include "support/LogCapture.h"
 #include "support/MediaClips.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestEnvironment.h"
@@ -86,8 +87,13 @@ TEST_F(MoviePlayerTest, PlaysToTheEndAndReportsPreparedSmoothThenEnded)
             lower.target = "/clip.mp4";
         return testing_support::serveFile(MediaClips::shared().folder, lower);
     });
+    // Sound wanted as well: the clips have a tone. A machine without a sound
+    // device (a test machine) plays them without sound, to the same end.
+    for (const bool sound : {false, true})
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (sound ? ", sound wanted" : ", no sound"));
+        MoviePlayer::setOutputs({false, sound});
+        testing_support::LogCapture logged;
         MoviePlayer player;
         NotificationLog log(&player);
         player.setCurrentPlaybackRate(4.0); // no outputs: nothing to keep real time with
@@ -109,6 +115,7 @@ TEST_F(MoviePlayerTest, PlaysToTheEndAndReportsPreparedSmoothThenEnded)
         EXPECT_EQ(access.events[0].uri, c.address(*this).toString());
         EXPECT_GT(access.events[0].durationWatched, 0.2);
         EXPECT_TRUE(access.events[0].playbackStartDate.isValid());
+        EXPECT_TRUE(logged.lines(QtWarningMsg, QStringLiteral("nimb.media")).empty());
     }
 }
 
@@ -139,10 +146,19 @@ TEST_F(MoviePlayerTest, MissingContentFinishesWithAnError)
     QVariantMap info;
     ObserverToken finish = NotificationCenter::defaultCenter().addObserver(
         MoviePlayerPlaybackDidFinishNotification, &player, [&](const Notification& note) { info = note.userInfo; });
-    player.setContentURL(served(QStringLiteral("/missing.m3u8")));
+    testing_support::LogCapture logged;
+    player.setContentURL(served(QStringLiteral("/missing.m3u8?signature=s3cret")));
     ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 15000));
     EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackError)});
-    EXPECT_FALSE(info.value(MoviePlayerPlaybackDidFinishErrorUserInfoKey).toString().isEmpty());
+    const QString error = info.value(MoviePlayerPlaybackDidFinishErrorUserInfoKey).toString();
+    EXPECT_FALSE(error.isEmpty());
+    // Logged once, with libmpv's end reason and its text, without the query.
+    const auto lines = logged.lines(QtWarningMsg, QStringLiteral("nimb.media"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].text.contains(QStringLiteral("/missing.m3u8"))) << lines[0].text.toStdString();
+    EXPECT_TRUE(lines[0].text.contains(QStringLiteral("end reason error"))) << lines[0].text.toStdString();
+    EXPECT_TRUE(lines[0].text.contains(error)) << lines[0].text.toStdString();
+    EXPECT_FALSE(lines[0].text.contains(QStringLiteral("s3cret"))) << lines[0].text.toStdString();
     EXPECT_EQ(log.indexOf(MoviePlayerIsPreparedToPlayDidChangeNotification), -1);
     EXPECT_TRUE(std::isnan(player.currentPlaybackTime()));
 }
