@@ -315,7 +315,8 @@ void DisplayJourney::step(const QString& stepName, const QStringList& shownFailu
     // is a widget shown outside the window's tree.
     const auto all = m_display.mappedTopLevels();
     const auto own = clientWindows();
-    EXPECT_TRUE(m_client.running()) << "the client ended";
+    EXPECT_TRUE(m_client.running()) << "the client ended: status " << m_client.exitStatus() << ", signal "
+                                    << m_client.endingSignal();
     EXPECT_EQ(own.size(), 1u) << "client windows mapped at step " << stepName.toStdString();
     if (all.size() != 1)
         for (const TopLevelWindow& w : all)

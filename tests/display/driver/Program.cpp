@@ -33,6 +33,7 @@ bool Program::reap(bool wait)
     if (r == 0)
         return false;
     m_exitStatus = r > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m_signal = r > 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     m_pid = 0;
     return true;
 }

@@ -27,6 +27,8 @@ public:
     // Its exit status once it ended by itself (-1 while running, or when a
     // signal ended it).
     int exitStatus() const { return m_exitStatus; }
+    // The signal that ended it (0: none, or still running).
+    int endingSignal() const { return m_signal; }
     // Asks it to end (SIGTERM) and waits up to `timeoutMs`, then kills it.
     // True when it ended by itself within the bound.
     bool stop(int timeoutMs = 10000);
@@ -36,6 +38,7 @@ private:
 
     pid_t m_pid = 0;
     int m_exitStatus = -1;
+    int m_signal = 0;
 };
 
 } // namespace display
