@@ -63,11 +63,23 @@ pid_t spawnChild(const QString& program, const QStringList& arguments, const Chi
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     const std::string outputPath = setup.standardOutputFile.toStdString();
-    if (!outputPath.empty())
+    if (!outputPath.empty()) {
         ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
                                            O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (setup.errorsWithOutput)
+            ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
+    if (setup.passFd >= 0 && setup.passedAs >= 0)
+        ::posix_spawn_file_actions_adddup2(&actions, setup.passFd, setup.passedAs);
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    if (setup.ownProcessGroup) {
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        ::posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
+    ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? child : -1;
 }
@@ -106,6 +118,12 @@ int reap(pid_t child)
 }
 
 } // namespace
+
+pid_t startProgram(const QString& program, const QStringList& arguments, const ChildSetup& setup)
+{
+    const pid_t child = spawnChild(program, arguments, setup);
+    return child > 0 ? child : 0;
+}
 
 bool runProgram(const QString& program, const QStringList& arguments, int timeoutMs, const ChildSetup& setup)
 {

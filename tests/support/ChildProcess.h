@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 namespace testing_support {
 
 // What a child gets besides its arguments.
@@ -21,7 +23,19 @@ struct ChildSetup {
     // Where its standard output goes (created or truncated); empty: this
     // process's standard output.
     QString standardOutputFile;
+    // Standard error into the same file as standard output.
+    bool errorsWithOutput = false;
+    // A descriptor of this process handed to the child as descriptor
+    // `passedAs` (-1: none).
+    int passFd = -1;
+    int passedAs = -1;
+    // A process group of its own: a Ctrl-C of the terminal reaches the test
+    // alone, which then ends the child in its own order.
+    bool ownProcessGroup = false;
 };
+
+// Starts the program without waiting for it. Answers its process id, 0 when it could not be started; the caller reaps it.
+pid_t startProgram(const QString& program, const QStringList& arguments, const ChildSetup& setup = {});
 
 // True when the program ran and exited with 0 within `timeoutMs`; a child
 // still running then is killed and reaped. `program` is looked up on PATH

@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Logging.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -88,6 +89,7 @@ void AlertView::show()
         addSubview(m_messageLabel);
     }
     presentOverlay(true);
+    qCDebug(lcUi).noquote() << "alert shown:" << title();
     if (!m_fields.empty())
         m_fields.front()->becomeFirstResponder();
     // A small bounce in, as the tablet's alerts do.

@@ -252,7 +252,19 @@ Screen::Screen(Size size, QString name, bool main)
 {
 }
 
-Screen::~Screen() = default;
+Screen::~Screen()
+{
+    // Widgets that sit on this surface (a page's engine) are their web
+    // views', not the surface's: they move to the main screen's, where the
+    // views place them again.
+    if (m_surface && !m_main && registry().main && registry().main != this) {
+        QWidget* mainSurface = registry().main->surface();
+        const QObjectList children = m_surface->children();
+        for (QObject* child : children)
+            if (auto* widget = qobject_cast<QWidget*>(child))
+                widget->setParent(mainSurface);
+    }
+}
 
 Screen* Screen::mainScreen()
 {

@@ -1,6 +1,7 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Logging.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -204,6 +205,9 @@ void ViewController::endAppearanceTransition()
     QPointer<ViewController> self(this);
     if (m_appearance == Appearance::Appearing) {
         m_appearance = Appearance::Appeared;
+        // Which page came, for anyone reading the log (and the journeys
+        // that follow the client from outside).
+        qCDebug(lcUi).noquote() << "appeared" << metaObject()->className();
         viewDidAppear(m_appearAnimated);
     } else if (m_appearance == Appearance::Disappearing) {
         m_appearance = Appearance::Disappeared;

@@ -160,6 +160,23 @@ static void install(httplib::Server& server, Context& context)
         installer(server, context);
 }
 
+void SampleService::setRequestLog(std::function<void(const std::string& line)> log)
+{
+    if (!log) {
+        d->server.set_logger(nullptr);
+        return;
+    }
+    d->server.set_logger([log = std::move(log)](const httplib::Request& req, const httplib::Response& res) {
+        std::string line = req.method + ' ' + req.path;
+        std::string query;
+        for (const auto& [name, value] : req.params)
+            query += (query.empty() ? "" : "&") + name + '=' + value;
+        if (!query.empty())
+            line += '?' + query;
+        log(line + ' ' + std::to_string(res.status));
+    });
+}
+
 bool SampleService::start(int port)
 {
     d->port = bindServer(d->server, port);

@@ -38,6 +38,10 @@ public:
     SampleService(const SampleService&) = delete;
     SampleService& operator=(const SampleService&) = delete;
 
+    // Each answered request as one line, "<method> <path>[?<query>] <status>",
+    // handed to `log` on the connection's thread (calls may come from several
+    // threads at once). Set before start().
+    void setRequestLog(std::function<void(const std::string& line)> log);
     // Listens on 127.0.0.1 (port 0 picks a free port) in a thread of its own.
     bool start(int port = 0);
     // Listens on the calling thread until stop(); answers false when binding fails.

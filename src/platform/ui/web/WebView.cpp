@@ -173,7 +173,10 @@ struct WebView::Engine {
         QPointer<WebView> m_owner;
     };
 
-    std::unique_ptr<QWebEngineView> view;
+    // A child of a screen's surface, never a window of its own (see
+    // placeEngine). Deleted with the web view, or before it with the surface
+    // it sits on when that goes first (at the program's end).
+    QPointer<QWebEngineView> view;
     Page* page = nullptr; // owned by the view
     RepeatingTimer timeout;
     QTimer placement;     // follows the view's place on screen
@@ -185,13 +188,11 @@ struct WebView::Engine {
 
 WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
 {
-    d->view = std::make_unique<QWebEngineView>();
-    d->view->setAttribute(Qt::WA_DontShowOnScreen);
+    d->view = new QWebEngineView();
     d->page = new Engine::Page(webViewSharedProfile(), this);
-    d->page->setParent(d->view.get());
+    d->page->setParent(d->view);
     d->view->setPage(d->page);
     d->view->resize(qMax(1, int(frame.width())), qMax(1, int(frame.height())));
-    d->view->show();
     connect(d->page, &QWebEnginePage::loadStarted, this, [this] { loadStarted(); });
     connect(d->page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         loadEnded(ok, ok ? QString() : QStringLiteral("The page could not be loaded."));
@@ -209,18 +210,21 @@ WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
                     loadEnded(false, QStringLiteral("The page's process ended."));
             });
     // A repaint of the view's place once the engine has drawn something new.
-    connect(d->view.get(), &QWebEngineView::loadProgress, this, [this](int) { setNeedsDisplay(); });
+    connect(d->view, &QWebEngineView::loadProgress, this, [this](int) { setNeedsDisplay(); });
     d->placement.setInterval(200);
     connect(&d->placement, &QTimer::timeout, this, [this] { placeEngine(); });
+    placeEngine();
 }
 
 WebView::~WebView()
 {
     d->timeout.invalidate();
     d->placement.stop();
-    d->page->disconnect(this);
-    d->view->disconnect(this);
-    d->view.reset();
+    if (QWebEngineView* engine = d->view.data()) {
+        d->page->disconnect(this);
+        engine->disconnect(this);
+        delete engine;
+    }
 }
 
 void WebView::setDelegate(WebViewDelegate* delegate, QObject* guard)
@@ -430,7 +434,7 @@ void WebView::setScrollEnabled(bool on)
 
 QImage WebView::pagePicture() const
 {
-    return d->view->grab().toImage();
+    return d->view ? d->view->grab().toImage() : QImage();
 }
 
 void WebView::drawRect(QPainter& painter, const Rect& rect)
@@ -461,12 +465,19 @@ void WebView::boundsSizeChanged(Size oldSize)
     placeEngine();
 }
 
-// The engine's widget goes onto the surface of the view's screen, over the
-// view, while the view and all its superviews are shown; otherwise it stays
-// off screen at the view's size (pages still load and draw there).
+// The engine's widget is always a child of a screen's surface, so nothing
+// of a page ever shows as a window of its own (a top-level widget, even one
+// marked not to show, gets mapped on a real display by the engine and stays
+// over everything there). While the view and all its superviews are shown
+// in a window it sits over the view's place on that screen's surface;
+// otherwise it waits on the surface beside its visible area, out of sight
+// and out of reach of touches, where pages still load (and draw once the
+// surface is shown).
 void WebView::placeEngine()
 {
-    QWebEngineView* engine = d->view.get();
+    QWebEngineView* engine = d->view.data();
+    if (!engine)
+        return;
     const int width = qMax(1, int(bounds().width()));
     const int height = qMax(1, int(bounds().height()));
     bool shown = window() != nullptr;
@@ -474,29 +485,27 @@ void WebView::placeEngine()
         shown = !v->isHidden() && v->alpha() > 0.01;
     Window* win = window();
     Screen* screen = win ? win->screen() : nullptr;
-    if (shown && screen && screen->hasSurface()) {
+    if (screen && !screen->hasSurface())
+        screen = nullptr;
+    shown = shown && screen;
+    QWidget* host = screen ? screen->surface() : Screen::mainScreen()->surface();
+    if (engine->parentWidget() != host)
+        engine->setParent(host);
+    QRect target(-width - 64, -height - 64, width, height);
+    if (shown) {
         const Rect inWindow = convertRectToView(bounds(), nullptr);
         const Rect onScreen(inWindow.x() + win->frame().x(), inWindow.y() + win->frame().y(), inWindow.width(),
                             inWindow.height());
-        QWidget* surface = screen->surface();
-        if (engine->parentWidget() != surface) {
-            engine->setParent(surface);
-            engine->setAttribute(Qt::WA_DontShowOnScreen, false);
-        }
-        const QRect target = screen->surfaceRect(onScreen);
-        if (engine->geometry() != target)
-            engine->setGeometry(target);
-        if (!engine->isVisible())
-            engine->show();
-        return;
+        target = screen->surfaceRect(onScreen);
     }
-    if (engine->parentWidget()) {
-        engine->setParent(nullptr);
-        engine->setAttribute(Qt::WA_DontShowOnScreen);
+    const bool moved = engine->geometry() != target;
+    if (moved)
+        engine->setGeometry(target);
+    if (!engine->isVisibleTo(host))
         engine->show();
-    }
-    if (engine->size() != QSize(width, height))
-        engine->resize(width, height);
+    // Over the surface's other children (another page's engine) where it shows.
+    if (shown && moved)
+        engine->raise();
 }
 
 } // namespace platform::ui

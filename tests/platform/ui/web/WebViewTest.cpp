@@ -5,11 +5,14 @@
 #include "../UiTestSupport.h"
 #include "SampleService.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/web/WebView.h"
 #include "support/LogCapture.h"
 #include "support/Pictures.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QWidget>
 
 #include <vector>
 
@@ -134,6 +137,57 @@ TEST_F(WebViewTest, LoadsAPageAsksFirstAndKnowsItsTitleAndHistory)
     EXPECT_FALSE(testing_support::savePicture(QStringLiteral("web-view"), [&page](const QString& path) {
         return page.save(path, "PNG");
     }).isEmpty());
+}
+
+// The engine's widget of a web view, wherever it sits.
+QWidget* webViewEngineWidget()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (QLatin1String(w->metaObject()->className()) == QLatin1String("QWebEngineView"))
+            return w;
+    return nullptr;
+}
+
+// On a real display a widget without a parent is a window of its own, over
+// everything: the page's engine is always a child of the screen's surface,
+// over the view's place while the view shows, out of the surface's area
+// (out of sight and reach) before it is in a window, while it is hidden and
+// after it has left.
+TEST_F(WebViewTest, ThePageIsNeverAWindowOfItsOwnAndShowsOnlyWhereTheViewShows)
+{
+    web->removeFromSuperview();
+    delete web;
+    web = new WebView(Rect(100, 50, 570, 400));
+    web->setDelegate(&recorder);
+    QWidget* surface = Screen::mainScreen()->surface();
+    const auto engineOnlyIn = [&](const QRect& expected) {
+        QWidget* engine = webViewEngineWidget();
+        return engine && !engine->isWindow() && engine->parentWidget() == surface
+            && (expected.isNull() ? !engine->geometry().intersects(surface->rect()) : engine->geometry() == expected);
+    };
+    const auto onlySurfacesAreWindows = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!w->isHidden() && w != Screen::mainScreen()->surface())
+                return false;
+        return true;
+    };
+    const QRect place = Screen::mainScreen()->surfaceRect(Rect(100, 50, 570, 400));
+
+    load(QStringLiteral("/static/web/page.html"));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(engineOnlyIn({})) << "before it is in a window";
+    EXPECT_TRUE(onlySurfacesAreWindows());
+
+    window->addSubview(web);
+    EXPECT_TRUE(engineOnlyIn(place)) << "in the window";
+    web->setHidden(true);
+    time.advance(0.3);
+    ASSERT_TRUE(runUntil([&] { return engineOnlyIn({}); })) << "hidden";
+    web->setHidden(false);
+    ASSERT_TRUE(runUntil([&] { return engineOnlyIn(place); })) << "shown again";
+    web->removeFromSuperview();
+    EXPECT_TRUE(engineOnlyIn({})) << "after it left";
+    EXPECT_TRUE(onlySurfacesAreWindows());
 }
 
 TEST_F(WebViewTest, RefusedNavigationsLoadNothing)

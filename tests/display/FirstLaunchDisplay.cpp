@@ -1,0 +1,48 @@
+// A new user's first minutes on a real display: the update question, the
+// home page under its guidance, then the pages one reaches from the home
+// page's bars.
+#include "driver/DisplayJourney.h"
+
+#include <gtest/gtest.h>
+
+TEST(FirstLaunchDisplay, TheUpdateQuestionTheHomePageAndItsBars)
+{
+    display::DisplayJourney journey(QStringLiteral("FirstLaunchDisplay"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+    journey.step(QStringLiteral("home"));
+
+    // A channel of the tab bar, then one of its filters.
+    journey.tap(QPoint(224, 740)); // 电影
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")));
+    journey.waitForStill();
+    journey.step(QStringLiteral("films"));
+    journey.tap(QPoint(310, 97)); // 喜剧
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cat=101&")));
+    journey.waitForStill();
+    journey.step(QStringLiteral("films-comedy"));
+
+    // Search from the header bar: typed, sent with the return key.
+    journey.tap(QPoint(743, 47)); // 搜索
+    journey.waitForStill();
+    journey.step(QStringLiteral("search"));
+    journey.type(QStringLiteral("Mossy"));
+    journey.key("Return");
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/keyword/video\\.json\\S*[?&]key=Mossy&")));
+    journey.waitForStill();
+    journey.step(QStringLiteral("search-results"));
+    journey.tap(QPoint(65, 47)); // 取消
+    journey.waitForStill();
+
+    // The download page and the personal centre from the bars.
+    journey.tap(QPoint(977, 740)); // 离线缓存
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("DownloadViewController")));
+    journey.waitForStill();
+    journey.step(QStringLiteral("downloads"));
+    journey.tap(QPoint(970, 45)); // 空间
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")));
+    journey.waitForStill();
+    journey.step(QStringLiteral("personal-centre"));
+}

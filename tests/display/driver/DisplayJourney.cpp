@@ -1,0 +1,344 @@
+#include "driver/DisplayJourney.h"
+
+#include "support/Pictures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace display {
+
+namespace {
+
+// The tablet's screen: the display is its size, so the client's window
+// fills it at one pixel a point.
+constexpr QSize kScreenSize(1024, 768);
+
+QStringList displayReadLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // The last piece is a line still being written (or empty).
+    lines.removeLast();
+    return lines;
+}
+
+// A line of the client's log that reports a failure: its type is put first
+// (QT_MESSAGE_PATTERN below).
+bool displayIsFailureLine(const QString& line)
+{
+    return line.startsWith(QLatin1String("warning ")) || line.startsWith(QLatin1String("critical "))
+        || line.startsWith(QLatin1String("fatal "));
+}
+
+// Failures every journey meets that come from the sample service's data,
+// not from the client: its answers name pictures at addresses that do not
+// answer (a host "img", 127.0.0.1 without the service's port, an address
+// "u"). The screens show those pictures' placeholders, or nothing where a
+// picture is only decoration.
+const char* const kSampleDataFailures[] = {
+    "^warning nimb\\.http: request failed: HEAD http://img/",
+    "^warning nimb\\.http: request failed: HEAD http://127\\.0\\.0\\.1/voc\\.png ",
+    "^warning nimb\\.http: request failed: HEAD u ",
+};
+
+bool displayWaitUntil(const std::function<bool()>& condition, double seconds, int pollMs = 50)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (condition())
+            return true;
+        if (clock.elapsed() > seconds * 1000)
+            return false;
+        QThread::msleep(pollMs);
+    }
+}
+
+} // namespace
+
+DisplayJourney::DisplayJourney(const QString& name) : m_name(name)
+{
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return;
+    }
+    if (!m_display.start(kScreenSize, m_dir.filePath(QStringLiteral("xvfb.log")))) {
+        m_error = m_display.error();
+        return;
+    }
+    testing_support::ChildSetup service;
+    service.standardOutputFile = m_dir.filePath(QStringLiteral("service.out"));
+    service.errorsWithOutput = true;
+    if (!m_service.start(QStringLiteral(NIMB_SAMPLE_SERVICE_PROGRAM),
+                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--request-log"),
+                          m_dir.filePath(QStringLiteral("requests.log"))},
+                         service)) {
+        m_error = QStringLiteral("the sample service could not be started");
+        return;
+    }
+    static const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"));
+    displayWaitUntil([&] {
+        for (const QString& line : displayReadLines(service.standardOutputFile))
+            if (const auto match = listening.match(line); match.hasMatch())
+                m_serviceUrl = QStringLiteral("http://127.0.0.1:") + match.captured(1);
+        return !m_serviceUrl.isEmpty() || !m_service.running();
+    }, 20);
+    if (m_serviceUrl.isEmpty())
+        m_error = QStringLiteral("the sample service did not listen (see %1)").arg(service.standardOutputFile);
+}
+
+DisplayJourney::~DisplayJourney()
+{
+    // A failed journey keeps its logs (the client's, the service's requests).
+    if (::testing::Test::HasFailure()) {
+        m_dir.setAutoRemove(false);
+        std::cerr << "the journey's logs are kept in " << m_dir.path().toStdString() << '\n';
+    }
+    m_client.stop(10000);
+    m_service.stop(10000);
+}
+
+bool DisplayJourney::startClient(const QStringList& arguments)
+{
+    if (!ready())
+        return false;
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(home);
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    testing_support::ChildSetup client;
+    client.standardOutputFile = m_dir.filePath(QStringLiteral("client.log"));
+    client.errorsWithOutput = true;
+    client.environment = {
+        QStringLiteral("DISPLAY=") + m_display.name(),
+        QStringLiteral("QT_QPA_PLATFORM=xcb"),
+        QStringLiteral("NIMB_HOME=") + home,
+        QStringLiteral("NIMB_SERVICE_URL=") + m_serviceUrl,
+        QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
+        // Every category of the client on, each line led by its type so
+        // that failures can be told from the rest.
+        QStringLiteral("QT_LOGGING_RULES=nimb.*=true"),
+        QStringLiteral("QT_MESSAGE_PATTERN=%{type} %{category}: %{message}"),
+    };
+    if (!m_client.start(QStringLiteral(NIMB_CLIENT_PROGRAM), arguments, client)) {
+        ADD_FAILURE() << "the client could not be started";
+        return false;
+    }
+    const bool shown = displayWaitUntil([&] { return !clientWindows().empty() || !m_client.running(); }, 30)
+        && m_client.running();
+    if (!shown)
+        ADD_FAILURE() << "the client's window was not mapped; its log:\n"
+                      << clientLog().join(QLatin1Char('\n')).toStdString();
+    return shown;
+}
+
+bool DisplayJourney::stopClient()
+{
+    const bool ended = m_client.stop(20000);
+    return ended && m_client.exitStatus() == 0;
+}
+
+std::vector<TopLevelWindow> DisplayJourney::clientWindows() const
+{
+    std::vector<TopLevelWindow> windows;
+    for (const TopLevelWindow& w : m_display.mappedTopLevels())
+        if (m_client.pid() > 0 && w.pid == m_client.pid())
+            windows.push_back(w);
+    return windows;
+}
+
+QRect DisplayJourney::clientArea() const
+{
+    const auto windows = clientWindows();
+    // The largest of them is the client's screen.
+    QRect area;
+    for (const TopLevelWindow& w : windows)
+        if (w.geometry.width() * w.geometry.height() > area.width() * area.height())
+            area = w.geometry;
+    return area;
+}
+
+bool DisplayJourney::passFirstLaunch()
+{
+    // The home page comes first, the question over it.
+    if (!waitForAppeared(QStringLiteral("HomeViewController"), 30)
+        || !waitForLog(QStringLiteral("alert shown: 提示"), 30))
+        return false;
+    waitForStill();
+    step(QStringLiteral("update-alert"));
+    tap(QPoint(578, 417)); // 3天内不再提醒
+    // The guidance comes over the home page once; each tap on it turns to
+    // the next hint until none is left.
+    if (!waitForScreen(headerDimmed, 10)) {
+        ADD_FAILURE() << "no guidance over the home page";
+        return false;
+    }
+    for (int taps = 0; taps < 10; ++taps) {
+        waitForStill();
+        if (!headerDimmed(screen()))
+            return true;
+        tap(QPoint(600, 45));
+    }
+    ADD_FAILURE() << "a hint stays over the home page";
+    return false;
+}
+
+bool DisplayJourney::headerDimmed(const QImage& screen)
+{
+    return !screen.isNull() && qGray(screen.pixel(600, 45)) < 200;
+}
+
+bool DisplayJourney::homeHeaderShown(const QImage& screen)
+{
+    if (screen.isNull() || headerDimmed(screen))
+        return false;
+    const QColor button = screen.pixelColor(1010, 30);
+    return button.red() > 180 && button.green() < 90 && button.blue() < 90;
+}
+
+int DisplayJourney::darkPixels(const QImage& screen, const QRect& area)
+{
+    int dark = 0;
+    const QRect inside = area & screen.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            dark += qGray(screen.pixel(x, y)) < 64;
+    return dark;
+}
+
+void DisplayJourney::tap(QPoint point)
+{
+    m_display.tap(clientArea().topLeft() + point);
+}
+
+void DisplayJourney::drag(QPoint from, QPoint to, int steps, int milliseconds)
+{
+    const QPoint origin = clientArea().topLeft();
+    m_display.drag(origin + from, origin + to, steps, milliseconds);
+}
+
+QStringList DisplayJourney::clientLog() const
+{
+    return displayReadLines(m_dir.filePath(QStringLiteral("client.log")));
+}
+
+QStringList DisplayJourney::logLines(const QString& pattern) const
+{
+    return clientLog().filter(QRegularExpression(pattern));
+}
+
+QStringList DisplayJourney::serviceRequests(const QString& pattern) const
+{
+    return displayReadLines(m_dir.filePath(QStringLiteral("requests.log"))).filter(QRegularExpression(pattern));
+}
+
+bool DisplayJourney::waitForLog(const QString& pattern, double seconds)
+{
+    const QRegularExpression wanted(pattern);
+    const bool found = displayWaitUntil([&] {
+        const QStringList lines = clientLog();
+        for (int i = m_waitedLines; i < lines.size(); ++i)
+            if (wanted.match(lines[i]).hasMatch()) {
+                m_waitedLines = i + 1;
+                return true;
+            }
+        return !m_client.running();
+    }, seconds) && m_client.running();
+    if (!found)
+        ADD_FAILURE() << "no log line /" << pattern.toStdString() << "/ within " << seconds << " s"
+                      << (m_client.running() ? "" : " (the client ended)");
+    return found;
+}
+
+bool DisplayJourney::waitForRequest(const QString& pattern, double seconds)
+{
+    const bool found = displayWaitUntil([&] { return !serviceRequests(pattern).isEmpty(); }, seconds);
+    if (!found)
+        ADD_FAILURE() << "no request /" << pattern.toStdString() << "/ within " << seconds << " s";
+    return found;
+}
+
+bool DisplayJourney::waitForAppeared(const QString& controllerClass, double seconds)
+{
+    return waitForLog(QStringLiteral("^debug nimb\\.ui: appeared %1$").arg(controllerClass), seconds);
+}
+
+QImage DisplayJourney::screen() const
+{
+    const QRect area = clientArea();
+    const QImage whole = m_display.picture();
+    return area.isEmpty() ? whole : whole.copy(area);
+}
+
+bool DisplayJourney::waitForScreen(const std::function<bool(const QImage&)>& test, double seconds)
+{
+    return displayWaitUntil([&] { return test(screen()); }, seconds, 100);
+}
+
+bool DisplayJourney::waitForStill(double seconds, int quietMs)
+{
+    QImage last = screen();
+    return displayWaitUntil([&] {
+        QThread::msleep(quietMs);
+        QImage now = screen();
+        const bool same = now == last;
+        last = std::move(now);
+        return same;
+    }, seconds, 0);
+}
+
+void DisplayJourney::pass(double seconds)
+{
+    QThread::msleep(static_cast<unsigned long>(seconds * 1000));
+}
+
+void DisplayJourney::step(const QString& stepName, const QStringList& shownFailures)
+{
+    SCOPED_TRACE(stepName.toStdString());
+    ++m_steps;
+    const QImage whole = m_display.picture();
+    const QString pictureName = QStringLiteral("%1-%2-%3").arg(m_name).arg(m_steps, 2, 10, QLatin1Char('0')).arg(stepName);
+    if (testing_support::savePicture(pictureName, [&](const QString& path) { return whole.save(path, "PNG"); })
+            .isEmpty())
+        ADD_FAILURE() << "could not write the picture " << pictureName.toStdString();
+
+    // One window: the client's screen. Anything else mapped on the display
+    // is a widget shown outside the window's tree.
+    const auto all = m_display.mappedTopLevels();
+    const auto own = clientWindows();
+    EXPECT_TRUE(m_client.running()) << "the client ended: status " << m_client.exitStatus() << ", signal "
+                                    << m_client.endingSignal();
+    EXPECT_EQ(own.size(), 1u) << "client windows mapped at step " << stepName.toStdString();
+    if (all.size() != 1)
+        for (const TopLevelWindow& w : all)
+            ADD_FAILURE() << "mapped window " << w.id << " (" << w.name.toStdString() << ", pid " << w.pid << ") at "
+                          << w.geometry.x() << ',' << w.geometry.y() << ' ' << w.geometry.width() << 'x'
+                          << w.geometry.height();
+
+    const QStringList lines = clientLog();
+    QList<QRegularExpression> shown;
+    for (const char* pattern : kSampleDataFailures)
+        shown.append(QRegularExpression(QString::fromLatin1(pattern)));
+    for (const QString& pattern : shownFailures)
+        shown.append(QRegularExpression(pattern));
+    for (int i = m_checkedLines; i < lines.size(); ++i) {
+        if (!displayIsFailureLine(lines[i]))
+            continue;
+        const bool isShown = std::any_of(shown.begin(), shown.end(),
+                                         [&](const QRegularExpression& p) { return p.match(lines[i]).hasMatch(); });
+        if (!isShown)
+            ADD_FAILURE() << "a failure in the log that the screen does not show: " << lines[i].toStdString();
+    }
+    m_checkedLines = int(lines.size());
+}
+
+} // namespace display

@@ -1,0 +1,120 @@
+#pragma once
+// The display journeys' driver: the real client program and the sample
+// service, each a process of its own, the client shown on a virtual X
+// display of its own and driven by real pointer and key events.
+//
+//     display::DisplayJourney journey("Upload");  // display, service, a fresh home
+//     ASSERT_TRUE(journey.startClient());         // tablet-video-client on it
+//     ASSERT_TRUE(journey.waitForAppeared("HomeViewController"));
+//     journey.tap({830, 30});                      // in the client's screen points
+//     journey.step("home");                        // the checks of every step
+//
+// Every step checks what a person would see go wrong: exactly one window
+// of the client is mapped on the display (no stray top-level window of a
+// web page or a native widget), and the client's log (its categories on)
+// holds no failure since the last step that the step does not name as one
+// the screen shows. Each step's picture of the screen goes to
+// <NIMB_PICTURE_DIR>/<name>-<NN>-<step>.png.
+//
+// Waits are for conditions: a line in the client's log (the UI kit logs each
+// page that appears, by its class), a request the service answered, or a
+// picture of the screen. Each has a bound in real seconds.
+#include "driver/Program.h"
+#include "driver/VirtualDisplay.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace display {
+
+class DisplayJourney {
+public:
+    explicit DisplayJourney(const QString& name);
+    ~DisplayJourney();
+    DisplayJourney(const DisplayJourney&) = delete;
+    DisplayJourney& operator=(const DisplayJourney&) = delete;
+
+    // Whether the display and the service run; error() says why not.
+    bool ready() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+
+    // Starts the client in a fresh home with these arguments (action
+    // addresses) and waits until its window is mapped.
+    bool startClient(const QStringList& arguments = {});
+    // Asks the client to end (SIGTERM) as at a log-out; true when it ended
+    // by itself with status 0.
+    bool stopClient();
+
+    // A new user's first minute: the update question answered "later"
+    // (its picture a step), the home page, and the guidance hints over it
+    // tapped away. False (with a failure) when one of them did not come.
+    bool passFirstLaunch();
+    // Whether the page is dimmed (a hint or a panel over it): the header's
+    // empty middle is light unless something lies over it.
+    static bool headerDimmed(const QImage& screen);
+    // Whether the home page's header bar shows undimmed (its red 空间
+    // button, its light middle).
+    static bool homeHeaderShown(const QImage& screen);
+    // How many pixels of the area are near black (text drawn there).
+    static int darkPixels(const QImage& screen, const QRect& area);
+
+    // --- input, in the client's screen points ---
+    void tap(QPoint point);
+    void drag(QPoint from, QPoint to, int steps = 12, int milliseconds = 300);
+    void type(const QString& text) { m_display.type(text); }
+    void key(const char* keysymName) { m_display.key(keysymName); }
+
+    // --- waits ---
+    // A line of the client's log matching `pattern`, after the line the
+    // last successful wait matched.
+    bool waitForLog(const QString& pattern, double seconds = 20);
+    // The page of that class appeared (the UI kit's "appeared <class>").
+    bool waitForAppeared(const QString& controllerClass, double seconds = 20);
+    // A request the service answered whose line ("GET /path?query 200")
+    // matches `pattern`, among all so far.
+    bool waitForRequest(const QString& pattern, double seconds = 20);
+    // A picture of the client's screen that satisfies `test`.
+    bool waitForScreen(const std::function<bool(const QImage&)>& test, double seconds = 10);
+    // The screen the same in two pictures `quietMs` apart (animations over).
+    bool waitForStill(double seconds = 10, int quietMs = 400);
+    // Lets real time pass (for what only a clock decides, such as a video
+    // playing on); prefer the waits above.
+    void pass(double seconds);
+
+    // The client's screen now (its window's area of the display).
+    QImage screen() const;
+    // The service's answered requests so far whose line matches `pattern`.
+    QStringList serviceRequests(const QString& pattern) const;
+    // The client's log lines so far that match `pattern`.
+    QStringList logLines(const QString& pattern) const;
+
+    // The checks of a step (see above) and its picture. `shownFailures`:
+    // patterns of failure lines that this step's screen shows the user.
+    void step(const QString& stepName, const QStringList& shownFailures = {});
+    // The client's mapped top-level windows (a step's first check).
+    std::vector<TopLevelWindow> clientWindows() const;
+
+private:
+    QStringList clientLog() const;
+    QRect clientArea() const;
+
+    QString m_name;
+    QString m_error;
+    QTemporaryDir m_dir;
+    VirtualDisplay m_display;
+    Program m_service;
+    Program m_client;
+    QString m_serviceUrl;
+    int m_steps = 0;
+    // Client log lines consumed by waitForLog and checked by step().
+    int m_waitedLines = 0;
+    int m_checkedLines = 0;
+};
+
+} // namespace display

@@ -1,0 +1,74 @@
+#pragma once
+// A virtual X display for one journey: an Xvfb server on a display number
+// the server picks itself (-displayfd), so journeys in parallel and other
+// programs' displays never collide, and a connection to it that reads the
+// window tree, takes pictures of the screen and sends real input through
+// the XTest extension (the server's own pointer and keyboard, as from
+// a person's devices).
+#include "driver/Program.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <sys/types.h>
+
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace display {
+
+// A mapped window that is a direct child of the root window (there is no
+// window manager, so every top-level window of a program is one).
+struct TopLevelWindow {
+    unsigned long id = 0;
+    QRect geometry;
+    // The process that made it, from its _NET_WM_PID (0 when it has none).
+    pid_t pid = 0;
+    QString name;
+};
+
+class VirtualDisplay {
+public:
+    VirtualDisplay() = default;
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // Starts the server with one screen of `size` and connects to it. False
+    // (with the reason in error()) when either failed.
+    bool start(QSize size, const QString& logFile);
+    QString error() const { return m_error; }
+    // ":<number>", for the DISPLAY of the programs shown on it.
+    QString name() const { return m_name; }
+
+    // The mapped top-level windows, bottom to top.
+    std::vector<TopLevelWindow> mappedTopLevels() const;
+    // The screen's pixels as shown now.
+    QImage picture() const;
+
+    // A finger's tap: the pointer moves to the point, the button goes down
+    // and up.
+    void tap(QPoint point);
+    // A drag from one point to another in `steps` moves, the button held,
+    // over about `milliseconds`.
+    void drag(QPoint from, QPoint to, int steps = 12, int milliseconds = 300);
+    // Types the text key by key; characters without a key of the keyboard's
+    // map are put on a spare key for the time of their press.
+    void type(const QString& text);
+    // One key by its X name ("Return", "BackSpace", "Escape").
+    void key(const char* keysymName);
+
+private:
+    void pressKeysym(unsigned long keysym);
+    void sync() const;
+
+    Program m_server;
+    Display* m_display = nullptr;
+    QString m_name;
+    QString m_error;
+};
+
+} // namespace display
