@@ -5,11 +5,12 @@
 // endless animation painted nowhere schedules nothing until drawn again; the
 // pixels left on the surface after painting only what changed are those of
 // painting it all, also when a paint comes late on the real clock and a
-// view moving in an animation is then hidden, removed or sent elsewhere. Pictures drawn at another size are scaled once and give
-// the pixels that scaling at every paint gives; a drawing kept as pixels
-// (an alert's panel) gives the pixels of drawing it in place; labels draw
-// their text anew after a change, and text drawn from its kept glyphs gives
-// the pixels of drawing it anew.
+// view moving in an animation is then hidden, removed or sent elsewhere.
+// Pictures drawn at another size are scaled once and give the pixels that
+// scaling at every paint gives; a drawing kept as pixels (an alert's panel)
+// gives the pixels of drawing it in place; labels draw their text anew after
+// a change, and text drawn from its kept glyphs gives the pixels of drawing
+// it anew.
 #include "UiTestSupport.h"
 
 #include "platform/ui/ActivityIndicatorView.h"
