@@ -232,8 +232,8 @@ TEST_F(ScreenPaintTest, AViewChangedInFlightAfterALatePaintLeavesNoPixelsWhereTh
     const Change changes[] = {
         {"hidden", [](View* v) { v->setHidden(true); }},
         {"removed", [](View* v) { v->removeFromSuperview(); }},
-        {"sent back by a new animation",
-         [](View* v) { View::animate(0.2, [v] { v->setCenter(Point(120, 300)); }); }},
+        {"sent on by a new animation",
+         [](View* v) { View::animate(0.2, [v] { v->setCenter(Point(1000, 300)); }); }},
     };
     platform::Scheduler::shared().useRealTime();
     for (const Change& change : changes) {
