@@ -76,6 +76,10 @@ struct Animator {
     std::vector<std::shared_ptr<Running>> running;
     bool enabled = true;
     RepeatingTimer frameTimer;
+    // The clock's time of the frame being shown: views are painted as they
+    // stand at this time, the time their areas were marked at, so that a
+    // paint that comes later than its frame's marks draws nothing outside them.
+    double frameTime = 0;
     int key = 0;  // owner key of the animator's scheduled calls
 
     static Animator& shared()
@@ -158,12 +162,14 @@ void startFrameTimerIfNeeded()
     Animator& a = Animator::shared();
     if (a.frameTimer.isValid() || a.running.empty())
         return;
+    a.frameTime = Scheduler::shared().now();
     a.frameTimer.start(1.0 / 60, [] {
         Animator& an = Animator::shared();
         if (an.running.empty()) {
             an.frameTimer.invalidate();
             return;
         }
+        an.frameTime = Scheduler::shared().now();
         for (auto& r : an.running)
             for (auto& t : r->block.tracks)
                 if (t.view)
@@ -298,15 +304,19 @@ QVariant AnimationState::presentation(const View* view, int property, const QVar
 {
     if (Scheduler::shared().isVirtual())
         return model;
-    return animatedValue(view, property, model);
+    return animatedValue(view, property, model, Animator::shared().frameTime);
 }
 
 QVariant AnimationState::animatedValue(const View* view, int property, const QVariant& model)
 {
+    return animatedValue(view, property, model, Scheduler::shared().now());
+}
+
+QVariant AnimationState::animatedValue(const View* view, int property, const QVariant& model, double now)
+{
     if (view->m_animatedTracks == 0)
         return model;
     Animator& a = Animator::shared();
-    const double now = Scheduler::shared().now();
     for (auto it = a.running.rbegin(); it != a.running.rend(); ++it) {
         const Running& r = **it;
         for (const Track& t : r.block.tracks) {

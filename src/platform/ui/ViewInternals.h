@@ -21,10 +21,14 @@ struct AnimationState {
     // Records a change of an animatable property inside an open animation block.
     static void noteChange(View* view, int property, const QVariant& from);
     // The on-screen value of the property; `model` when nothing animates it.
+    // Animations stand still between frames: the value is that of the frame
+    // whose areas were marked last, however late the paint comes.
     static QVariant presentation(const View* view, int property, const QVariant& model);
     // The value the running animations give at the clock's now, also on the
     // test clock (where presentation() answers the model value at once).
     static QVariant animatedValue(const View* view, int property, const QVariant& model);
+    // The value the running animations give at the clock's time `now`.
+    static QVariant animatedValue(const View* view, int property, const QVariant& model, double now);
     static void removeAll(View* view, bool viewGoing);
     static bool isRunning(const View* view);
     // Whether an animation block is open (changes made now animate).

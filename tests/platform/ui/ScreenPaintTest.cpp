@@ -4,11 +4,13 @@
 // and a dimmed alert, what comes into view (its drawn pixels move); an
 // endless animation painted nowhere schedules nothing until drawn again; the
 // pixels left on the surface after painting only what changed are those of
-// painting it all. Pictures drawn at another size are scaled once and give
-// the pixels that scaling at every paint gives; a drawing kept as pixels
-// (an alert's panel) gives the pixels of drawing it in place; labels draw
-// their text anew after a change, and text drawn from its kept glyphs gives
-// the pixels of drawing it anew.
+// painting it all, also when a paint comes late on the real clock and a
+// view moving in an animation is then hidden, removed or sent elsewhere.
+// Pictures drawn at another size are scaled once and give the pixels that
+// scaling at every paint gives; a drawing kept as pixels (an alert's panel)
+// gives the pixels of drawing it in place; labels draw their text anew after
+// a change, and text drawn from its kept glyphs gives the pixels of drawing
+// it anew.
 #include "UiTestSupport.h"
 
 #include "platform/ui/ActivityIndicatorView.h"
@@ -31,6 +33,7 @@
 #include <QPixmap>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -214,6 +217,43 @@ TEST_F(ScreenPaintTest, AnAnimationPaintsOnlyItsOwnRectangleAndStopsPaintingWhen
     time.advance(3);
     settle();
     EXPECT_TRUE(log.regions.empty());
+}
+
+// On the real clock a paint comes some time after the frame that marked
+// its areas (a busy loop, a slow display). A view hidden, removed or sent
+// on by a new animation after such a paint is marked where that paint drew
+// it, and the surface holds the pixels of a whole paint when it all ends.
+TEST_F(ScreenPaintTest, AViewChangedInFlightAfterALatePaintLeavesNoPixelsWhereThatPaintDrewIt)
+{
+    struct Change {
+        const char* name;
+        std::function<void(View*)> apply;
+    };
+    const Change changes[] = {
+        {"hidden", [](View* v) { v->setHidden(true); }},
+        {"removed", [](View* v) { v->removeFromSuperview(); }},
+        {"sent on by a new animation",
+         [](View* v) { View::animate(0.2, [v] { v->setCenter(Point(1000, 300)); }); }},
+    };
+    platform::Scheduler::shared().useRealTime();
+    for (const Change& change : changes) {
+        auto* moving = new View(Rect(100, 280, 40, 40));
+        moving->setBackgroundColor(Qt::blue);
+        window->addSubview(moving);
+        settle();
+        View::animate(0.6, [moving] { moving->setCenter(Point(900, 300)); });
+        testing_support::runUntil([] { return false; }, 150);
+        settle();
+        // The frame shown is painted; the change comes well after it.
+        QThread::msleep(60);
+        change.apply(moving);
+        testing_support::runUntil([] { return false; }, 700);
+        settle();
+        EXPECT_EQ(shown(), whole()) << change.name;
+        delete moving;
+        settle();
+    }
+    platform::Scheduler::shared().useVirtualTime();
 }
 
 TEST_F(ScreenPaintTest, AnEndlessAnimationPaintedNowhereSchedulesNothingAndGoesOnFromTheClockWhenDrawnAgain)
