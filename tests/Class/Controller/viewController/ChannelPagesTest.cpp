@@ -18,6 +18,8 @@
 #include "Class/View/QVLabel/QVLabel.h"
 #include "SampleService.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/VideoAlbum/ArtistItem.h"
+#include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
 #include "modules/DataCenter/DataManager/ChannelDataManager.h"
 #include "modules/ImageDownloader/QVWebImageCache.h"
 #include "modules/NimbHTTPRequest/NimbDownloadCache.h"
@@ -456,10 +458,19 @@ TEST_F(RankPageTest, ATappedRowOpensItsDetailPageAndRowsLeaveAbsentFactsOut)
     ASSERT_TRUE(uitest::tap(first, Point(500, 100)));
     EXPECT_EQ(detailPages->opened, QStringList{"2001 1000020003"});
 
-    // The second album of the list names no director, actors, area or
-    // year, and its categories end in one that is no text.
+    // An album that names no director, actors, area or year, and whose
+    // categories end in one that is no text, read as the page reads the
+    // service's entries.
     RankVideoView* second = rankRow(rank, 1);
     ASSERT_TRUE(second && second->videoAlbum());
+    const QVariantMap entry{{"sid", 2002}, {"tv_name", "Mountain Road"}, {"director", QString::fromUtf8("无")},
+                            {"tv_year", 0}, {"tv_set_now", 0}, {"tv_cont_cats", QVariantList{QString::fromUtf8("剧情"), 5}}};
+    auto record = CategoryVideoDataAdapter::dataFromRankVideoData(entry);
+    ASSERT_TRUE(record);
+    record->insert("cid", 2);
+    const VideoAlbumPtr bare = VideoAlbum::videoAlbumWithAlbumInfoJSONDictionary(*record);
+    ASSERT_TRUE(bare);
+    second->updateRankVideoViewInfo(bare, 1, 0);
     EXPECT_EQ(second->videoTitleLabel()->getText(), "Mountain Road");
     for (QVLabel* label : {second->directorLabel(), second->yearLabel(), second->areaLabel(), second->mainActorLabel(),
                            second->updateLabel()})
