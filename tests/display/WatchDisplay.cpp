@@ -44,10 +44,10 @@ TEST(WatchDisplay, EpisodesTheComposerAndTheSharePanel)
     journey.step(QStringLiteral("episode-1"));
 
     // The comment field asks for a login first, then the composer comes.
-    journey.tap(QPoint(150, 315));
-    // The login panel: dark around its light fields.
+    journey.tap(QPoint(150, 390));
+    // The login panel: light over the video, the page dimmed around it.
     const auto loginPanelShown = [](const QImage& s) {
-        return qGray(s.pixel(212, 300)) < 70 && qGray(s.pixel(240, 120)) < 70 && qGray(s.pixel(260, 400)) > 200;
+        return qGray(s.pixel(240, 120)) > 230 && qGray(s.pixel(700, 250)) > 230 && qGray(s.pixel(150, 650)) < 225;
     };
     ASSERT_TRUE(journey.waitForScreen(loginPanelShown, 10));
     journey.waitForStill();

@@ -282,9 +282,13 @@ MoviePlayer::MoviePlayer(const QUrl& contentURL) : d(std::make_unique<Impl>())
     d->videoOutput = outputs.video;
     d->setOption("vo", outputs.video ? "libmpv" : "null");
     if (outputs.audio) {
-        // libmpv's own probing finds the machine's sound (PipeWire, PulseAudio,
-        // ALSA, ...); where none opens, the content plays on without sound
-        // rather than ending with an error.
+        // The machine's sound server or card, tried in turn (a PipeWire
+        // desktop answers as PulseAudio); where none opens, the content plays
+        // on without sound rather than ending with an error. libmpv's own
+        // probing would go on to its SDL output, whose audio state is shared
+        // by the whole process: two players probing it at once deadlocked
+        // (one joining SDL's device thread while the other held it) or crashed.
+        d->setOption("ao", "pulse,alsa");
         d->setOption("audio-fallback-to-null", "yes");
     } else {
         d->setOption("ao", "null");
