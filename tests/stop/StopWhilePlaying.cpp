@@ -11,13 +11,17 @@
 // Memory given back is filled with a pattern (MALLOC_PERTURB_), so that an
 // object used after the exit tore it down ends the run by a crash instead
 // of going unnoticed. Runs go in parallel, a few at a time, each in a home
-// of its own; the longest go first.
-//   stop_while_playing CLIENT [PARALLEL] [SEED]
+// of its own; the longest go first. With "xvfb" the clients show on a
+// virtual X display of the program's own (Xvfb, on a display number the
+// server picks) instead of Qt's offscreen platform.
+//   stop_while_playing CLIENT [PARALLEL] [SEED|-] [xvfb]
 #include "SampleService.h"
 
 #include "ClientRuns.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -95,6 +99,55 @@ std::vector<double> moments(int count, std::mt19937& random)
     return at;
 }
 
+// An Xvfb server that picks its own display number and tells it through a
+// pipe (-displayfd); stopped when the program ends.
+class VirtualDisplay {
+public:
+    bool start()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return false;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                ::dup2(quiet, STDOUT_FILENO);
+                ::dup2(quiet, STDERR_FILENO);
+            }
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        if (m_pid < 0) {
+            ::close(fds[0]);
+            return false;
+        }
+        char buffer[32] = {};
+        const ssize_t got = ::read(fds[0], buffer, sizeof buffer - 1);
+        ::close(fds[0]);
+        if (got <= 0)
+            return false;
+        m_name = ":" + std::to_string(std::atoi(buffer));
+        return true;
+    }
+    ~VirtualDisplay()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,8 +158,15 @@ int main(int argc, char** argv)
     }
     const std::string client = argv[1];
     const int parallel = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
-    const unsigned seed = argc > 3 ? unsigned(std::strtoul(argv[3], nullptr, 10)) : std::random_device{}();
-    std::printf("seed %u, %d at a time\n", seed, parallel);
+    const bool seeded = argc > 3 && std::string(argv[3]) != "-";
+    const unsigned seed = seeded ? unsigned(std::strtoul(argv[3], nullptr, 10)) : std::random_device{}();
+    const bool onDisplay = argc > 4 && std::string(argv[4]) == "xvfb";
+    std::printf("seed %u, %d at a time%s\n", seed, parallel, onDisplay ? ", on a virtual X display" : "");
+    VirtualDisplay display;
+    if (onDisplay && !display.start()) {
+        std::fprintf(stderr, "the virtual X display (Xvfb) could not start\n");
+        return 1;
+    }
     std::mt19937 random(seed);
 
     sample::SampleService service;
@@ -138,12 +198,14 @@ int main(int argc, char** argv)
             char at[32];
             std::snprintf(at, sizeof at, "%.2f", run.atSeconds);
             std::vector<std::string> environment = {
-                "QT_QPA_PLATFORM=offscreen",
+                onDisplay ? "QT_QPA_PLATFORM=xcb" : "QT_QPA_PLATFORM=offscreen",
                 "NIMB_SERVICE_URL=" + service.baseUrl(),
                 "NIMB_PUBLIC_IP_URL=" + service.baseUrl() + "/ip",
                 "NIMB_HOME=" + run.home,
                 "MALLOC_PERTURB_=165",
             };
+            if (onDisplay)
+                environment.push_back("DISPLAY=" + display.name());
             if (run.ending == Ending::CloseWindow)
                 environment.push_back(std::string("NIMB_CLOSE_WINDOW_AFTER=") + at);
             run.pid = clientruns::spawnClient(client, {kDetailPageAddress}, environment,
