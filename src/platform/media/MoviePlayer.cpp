@@ -1,5 +1,6 @@
 #include "platform/media/MoviePlayer.h"
 
+#include "platform/foundation/LoggedAddress.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
@@ -52,13 +53,6 @@ std::set<MoviePlayer*>& livePlayers()
 {
     static std::set<MoviePlayer*> players;
     return players;
-}
-
-// An address as the log may show it: no query or user part, which can hold
-// signed parameters or credentials.
-QString addressForLog(const QUrl& url)
-{
-    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toDisplayString();
 }
 
 double nowSeconds()
@@ -889,7 +883,7 @@ void MoviePlayer::finishAtEnd(const char* endReason, const QString& outputError)
     }
     if (!outputError.isEmpty())
         qCWarning(lcMedia).noquote() << QStringLiteral("%1 played to its end, but %2 (end reason %3)")
-                                            .arg(addressForLog(m_contentURL), outputError, QLatin1String(endReason));
+                                            .arg(platform::loggedAddress(m_contentURL), outputError, QLatin1String(endReason));
     finishLoad(MovieFinishReason::PlaybackEnded, QString(), endReason);
 }
 
@@ -897,7 +891,7 @@ void MoviePlayer::finishLoad(MovieFinishReason reason, const QString& error, con
 {
     if (reason == MovieFinishReason::PlaybackError)
         qCWarning(lcMedia).noquote() << QStringLiteral("%1 failed (end reason %2): %3")
-                                            .arg(addressForLog(m_contentURL), QLatin1String(endReason), error);
+                                            .arg(platform::loggedAddress(m_contentURL), QLatin1String(endReason), error);
     endGeneration();
     m_wantsPlay = false;
     QVariantMap info{{MoviePlayerPlaybackDidFinishReasonUserInfoKey, int(reason)}};
