@@ -2,6 +2,7 @@
 
 #include "modules/LogCenter/LogCenter+Player.h"
 #include "modules/VideoPlayer/QMMoviePlayerControl.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
@@ -63,6 +64,11 @@ void QMAirplayControl::willMoveToSuperview(View* newSuperview)
     setClipsToBounds(true);
     setBackgroundColor(Qt::transparent);
     layoutAirplayButton();
+    // The route view tells its route state once it is shown, a turn of the
+    // loop later, as the system's did: a panel that laid itself out shown
+    // then slides away while no route exists.
+    if (m_originAirplayBtn)
+        platform::mainthread::async(this, [this] { routeButtonAlphaDidChange(); });
 }
 
 void QMAirplayControl::layoutAirplayButton()

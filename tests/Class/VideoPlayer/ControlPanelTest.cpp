@@ -16,6 +16,7 @@
 #include "modules/VideoPlayer/PlayerScreenDoubles.h"
 #include "modules/VideoPlayer/Controls/QMHighlightView.h"
 #include "modules/VideoPlayer/Controls/QMPlayerControlsSupport.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Testing.h"
@@ -192,6 +193,23 @@ TEST_F(Controls, TheWidgetSetFollowsThePlayerType)
             EXPECT_EQ(p->playerTypeLabel()->frame(), Rect(30, 30, 34, 24));
         }
     }
+}
+
+// The inline player's AirPlay panel lays itself out shown, then slides out
+// of the view once the route view has told that no route exists (always,
+// on this platform): no button that does nothing is left on the video.
+TEST_F(Controls, TheInlineAirPlayPanelSlidesAwayWhileNoRouteExists)
+{
+    auto* view = new QMAirPlayView(Rect(0, 0, 66, 52));
+    page->view()->addSubview(view);
+    ASSERT_TRUE(view->contentView());
+    ASSERT_TRUE(view->airPlayControl());
+    EXPECT_FALSE(view->airPlayControl()->enabled());
+    EXPECT_EQ(view->contentView()->frame().origin, Point(0, 0));
+    platform::mainthread::drain();
+    time.advance(0.5);
+    EXPECT_EQ(view->contentView()->frame().origin, Point(66, 0));
+    delete view;
 }
 
 TEST_F(Controls, TheHeadIsSkippedWithAPromptAndTheTailEndsTheVideoOnce)
