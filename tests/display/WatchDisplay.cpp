@@ -1,10 +1,14 @@
 // A detail page on a real display, opened by its action address: the first
 // episode plays inline, the comment composer comes (after a login), the
 // share panel covers the page whole, and a tap on another episode plays it.
+// The player goes full screen from its control bar and back by its back
+// button, its episode list and its progress slider worked while paused.
 // EpisodesDisplay.cpp follows the episodes' own ends.
 #include "driver/DisplayJourney.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -22,6 +26,34 @@ bool watchDetailHeaderShown(const QImage& screen)
 {
     const QRgb download = screen.pixel(1010, 30);
     return qGray(screen.pixel(600, 45)) > 200 && qRed(download) > 180 && qGreen(download) < 90;
+}
+
+// The full-screen player: its dark title bar over the top, its dark
+// control panel over the bottom.
+bool watchFullScreenShown(const QImage& screen)
+{
+    return qGray(screen.pixel(600, 45)) < 60 && qGray(screen.pixel(300, 740)) < 60;
+}
+
+// The x of a progress slider's red thumb on the row `y` (-1: none there).
+int watchSliderThumb(const QImage& screen, int y)
+{
+    for (int x = 0; x < 940; ++x) {
+        const QRgb pixel = screen.pixel(x, y);
+        if (qRed(pixel) > 180 && qGreen(pixel) < 90 && qBlue(pixel) < 90)
+            return x;
+    }
+    return -1;
+}
+
+// How many pixels of the area differ between two pictures of the screen.
+int watchChangedPixels(const QImage& before, const QImage& after, const QRect& area)
+{
+    int changed = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            changed += before.pixel(x, y) != after.pixel(x, y);
+    return changed;
 }
 
 } // namespace
@@ -91,41 +123,89 @@ TEST(WatchDisplay, EpisodesTheComposerAndTheSharePanel)
     journey.step(QStringLiteral("episode-2"));
 }
 
-// Disabled: the full-screen button sits on the player's control bar, which
-// hides itself after a moment and comes back with a tap on the video; the
-// journey cannot yet tell from outside whether the bar shows, so while
-// episodes follow each other its taps land on a shown or a hidden bar by
-// chance. It wants a log line of the bar's showing to wait for.
-TEST(WatchDisplay, DISABLED_FullScreenAndBack)
+TEST(WatchDisplay, FullScreenAndBack)
 {
     display::DisplayJourney journey(QStringLiteral("FullScreenDisplay"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     ASSERT_TRUE(journey.startClient({kDetailAddress}));
     ASSERT_TRUE(journey.passFirstLaunch());
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
-    // Full screen from the control bar, and back by the player's back
-    // button (a first tap brings the controls back when they went). Logged
-    // in, no advert comes between.
-    const QString fullScreen = QStringLiteral("appeared QMVideoPlayerViewController_iPad$");
-    for (int taps = 0; taps < 4 && journey.logLines(fullScreen).isEmpty(); ++taps) {
-        // A tap on the video shows the controls or hides them; the button
-        // is there after one of two such taps.
-        journey.tap(QPoint(658, 250));
-        journey.pass(0.3);
+
+    // The player's control bar shows from an episode's start (after its
+    // pre-roll advert) to its end, or until it hides itself: a tap on it
+    // right after it came lands on it, and not on the next advert.
+    const QString barLines = QStringLiteral("nimb\\.player: control bar (shown|hidden) ");
+    const auto waitForBarShown = [&](double seconds) {
+        const qsizetype before = journey.logLines(barLines).size();
+        return journey.waitForScreen([&](const QImage&) {
+            const QStringList lines = journey.logLines(barLines);
+            return lines.size() > before && lines.last().contains(QLatin1String(" shown "));
+        }, seconds);
+    };
+    bool fullScreen = false;
+    for (int tries = 0; tries < 3 && !fullScreen; ++tries) {
+        if (!waitForBarShown(20))
+            continue;
         journey.tap(QPoint(988, 446));
-        journey.waitForScreen([&](const QImage&) { return !journey.logLines(fullScreen).isEmpty(); }, 1.5);
+        fullScreen = journey.waitForAppeared(QStringLiteral("QMVideoPlayerViewController_iPad"), 3);
     }
-    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("QMVideoPlayerViewController_iPad")));
-    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return qGray(s.pixel(600, 45)) < 60; }));
-    journey.waitForStill();
+    ASSERT_TRUE(fullScreen) << "the full-screen button of the control bar did not take the player full screen";
+    // Paused from its control bar (which then stays), so that no episode
+    // follows and the pictures below hold still.
+    ASSERT_TRUE(waitForBarShown(10));
+    journey.tap(QPoint(512, 716));
+    ASSERT_TRUE(journey.waitForStill(10, 1000)) << "the video did not pause";
+    ASSERT_TRUE(watchFullScreenShown(journey.screen()));
     journey.step(QStringLiteral("full-screen"));
-    bool inlineAgain = false;
-    for (int taps = 0; taps < 4 && !inlineAgain; ++taps) {
-        journey.tap(QPoint(50, 45));
-        inlineAgain = journey.waitForScreen(watchDetailHeaderShown, 2);
-    }
-    ASSERT_TRUE(inlineAgain) << "the detail page did not come back from full screen";
+
+    // The episode list slides in down the right edge; the control panel
+    // covers what of it runs below the video.
+    const QImage withoutList = journey.screen();
+    journey.tap(QPoint(970, 45)); // 剧集
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("QMVPVideoListViewController")));
+    journey.waitForStill();
+    journey.step(QStringLiteral("episode-list"));
+    const QImage withList = journey.screen();
+    const QRect listColumn(880, 100, 144, 500);
+    const QRect panelUnderList(880, 630, 144, 138);
+    EXPECT_GT(watchChangedPixels(withoutList, withList, listColumn), 1000) << "the episode list did not show";
+    EXPECT_EQ(watchChangedPixels(withoutList, withList, panelUnderList), 0)
+        << "the episode list shows under the control panel";
+    journey.tap(QPoint(970, 45));
+    // Closed, it leaves the paused picture as it was: the parts of the video
+    // it uncovered on its way out are drawn from the same frame as the rest.
+    EXPECT_TRUE(journey.waitForScreen(
+        [&](const QImage& s) { return watchChangedPixels(withoutList, s, listColumn) == 0; }))
+        << watchChangedPixels(withoutList, journey.screen(), listColumn)
+        << " pixels of the paused picture changed where the episode list was";
+
+    // The progress slider's thumb dragged while the video is paused: the
+    // time callout follows it over the still picture, whose parts it
+    // uncovers on the way are drawn as they were. The finger rests at the
+    // end, so that no seek has changed the frame yet.
+    const int thumb = watchSliderThumb(journey.screen(), 640);
+    ASSERT_GE(thumb, 0) << "no thumb on the progress slider";
+    const int to = thumb < 450 ? 700 : 150;
+    const QImage beforeSeek = journey.screen();
+    journey.dragAndHold(QPoint(thumb, 640), QPoint(to, 640), 12, 600);
+    journey.waitForStill();
+    journey.step(QStringLiteral("seek-dragging"));
+    const QImage dragging = journey.screen();
+    journey.release();
+    // The callout's rows along the way, short of where it rests (centred on
+    // the thumb, about 100 points wide).
+    const int sweptFrom = to > thumb ? thumb - 50 : to + 60;
+    const int sweptTo = to > thumb ? to - 60 : thumb + 50;
+    const QRect sweptRows(qMax(0, sweptFrom), 572, sweptTo - qMax(0, sweptFrom), 50);
+    EXPECT_EQ(watchChangedPixels(beforeSeek, dragging, sweptRows), 0)
+        << "the paused picture was left torn where the time callout passed";
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) { return std::abs(watchSliderThumb(s, 640) - to) < 20; }));
+    journey.waitForStill();
+    journey.step(QStringLiteral("seeked-paused"));
+
+    // Back by the player's back button.
+    journey.tap(QPoint(50, 45));
+    ASSERT_TRUE(journey.waitForScreen(watchDetailHeaderShown)) << "the detail page did not come back from full screen";
     journey.waitForStill();
     journey.step(QStringLiteral("inline-again"));
-
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Runs of the client executable for the tests that stop it from outside:
-// started with posix_spawn (not QProcess: these programs run no Qt), waited
-// for with a bound, their end described.
+// started with posix_spawn (not QProcess: these programs run no Qt event
+// loop), waited for with a bound, their end described.
 #include <sys/types.h>
 
 #include <chrono>

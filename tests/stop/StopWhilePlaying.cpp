@@ -18,8 +18,8 @@
 #include "SampleService.h"
 
 #include "ClientRuns.h"
+#include "driver/VirtualDisplay.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -99,55 +99,6 @@ std::vector<double> moments(int count, std::mt19937& random)
     return at;
 }
 
-// An Xvfb server that picks its own display number and tells it through a
-// pipe (-displayfd); stopped when the program ends.
-class VirtualDisplay {
-public:
-    bool start()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return false;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(fds[0]);
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            if (quiet >= 0) {
-                ::dup2(quiet, STDOUT_FILENO);
-                ::dup2(quiet, STDERR_FILENO);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        if (m_pid < 0) {
-            ::close(fds[0]);
-            return false;
-        }
-        char buffer[32] = {};
-        const ssize_t got = ::read(fds[0], buffer, sizeof buffer - 1);
-        ::close(fds[0]);
-        if (got <= 0)
-            return false;
-        m_name = ":" + std::to_string(std::atoi(buffer));
-        return true;
-    }
-    ~VirtualDisplay()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return m_name; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,9 +113,12 @@ int main(int argc, char** argv)
     const unsigned seed = seeded ? unsigned(std::strtoul(argv[3], nullptr, 10)) : std::random_device{}();
     const bool onDisplay = argc > 4 && std::string(argv[4]) == "xvfb";
     std::printf("seed %u, %d at a time%s\n", seed, parallel, onDisplay ? ", on a virtual X display" : "");
-    VirtualDisplay display;
-    if (onDisplay && !display.start()) {
-        std::fprintf(stderr, "the virtual X display (Xvfb) could not start\n");
+    char root[] = "/tmp/stop-while-playing-XXXXXX";
+    if (!::mkdtemp(root))
+        return 1;
+    display::VirtualDisplay display;
+    if (onDisplay && !display.start(QSize(1024, 768), QString::fromLocal8Bit(root) + QStringLiteral("/xvfb.txt"))) {
+        std::fprintf(stderr, "%s\n", qPrintable(display.error()));
         return 1;
     }
     std::mt19937 random(seed);
@@ -174,9 +128,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the sample service could not listen\n");
         return 1;
     }
-    char root[] = "/tmp/stop-while-playing-XXXXXX";
-    if (!::mkdtemp(root))
-        return 1;
 
     std::vector<Run> runs;
     for (double at : moments(10, random))
@@ -205,7 +156,7 @@ int main(int argc, char** argv)
                 "MALLOC_PERTURB_=165",
             };
             if (onDisplay)
-                environment.push_back("DISPLAY=" + display.name());
+                environment.push_back("DISPLAY=" + display.name().toStdString());
             if (run.ending == Ending::CloseWindow)
                 environment.push_back(std::string("NIMB_CLOSE_WINDOW_AFTER=") + at);
             run.pid = clientruns::spawnClient(client, {kDetailPageAddress}, environment,

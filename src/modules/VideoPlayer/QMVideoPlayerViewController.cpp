@@ -3,6 +3,7 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
+#include "modules/VideoPlayer/Logging.h"
 #include "modules/VideoPlayer/QMPlayerServices.h"
 #include "modules/VideoPlayer/QMVideoPlayer.h"
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
@@ -1326,15 +1327,24 @@ void QMVideoPlayerViewController::showOverlayView(bool show, std::function<void(
         overlay->setHidden(false);
     if (m_viewMode == 1)
         Application::shared().setStatusBarHidden(!show, true);
+    const platform::GuardRef alive = guard().ref();
     View::animate(
         duration, 0, platform::ui::AnimationOptionLayoutSubviews,
         [overlay, target] {
             if (overlay)
                 overlay->setAlpha(target);
         },
-        [overlay, show, completion](bool) {
-            if (overlay)
+        [alive, this, overlay, show, target, completion](bool) {
+            // A later call took the fade over (its own end sets the bar's
+            // state): hiding the bar here would hide one being shown again.
+            if (overlay && overlay->alpha() == target) {
                 overlay->setHidden(!show);
+                if (alive.alive() && show != m_overlayShown) {
+                    m_overlayShown = show;
+                    qCDebug(lcPlayer).noquote() << (show ? "control bar shown" : "control bar hidden")
+                                                << metaObject()->className();
+                }
+            }
             if (completion)
                 completion();
         });

@@ -340,6 +340,9 @@ private:
     bool m_supportAirPlay = true;
     bool m_asynchronousPresentVideoPlayer = true;
     QPointer<platform::ui::View> m_overlay;
+    // Whether the overlay's control bar showed at the end of its last fade
+    // (its changes are logged).
+    bool m_overlayShown = false;
     bool m_supportHDMI = false;
     QMMoviePlayerFactory m_moviePlayerFactory;
     std::unique_ptr<QMMusicAlbumSlideshow> m_musicAlbumVC;

@@ -156,11 +156,41 @@ public:
     void drawRect(QPainter& painter, const ui::Rect& rect) override
     {
         ui::View::drawRect(painter, rect);
-        mpv_render_context* context = m_bridge ? m_bridge->context : nullptr;
         const int width = int(bounds().size.width);
         const int height = int(bounds().size.height);
-        if (!context || width <= 0 || height <= 0)
+        if (width <= 0 || height <= 0)
             return;
+        // A paint of a part of the view (a control moving or fading over it)
+        // draws the frame rendered last. Rendered anew for each such part,
+        // the parts came out unlike the rest of the picture (black while a
+        // seek had no frame to give), and a paused video kept them: a torn
+        // picture. The whole frame is rendered when libmpv has a new one.
+        const bool sized = m_frame.width() == width && m_frame.height() == height;
+        if (!m_bridge || !m_bridge->context) {
+            m_frame = QImage();
+        } else if (m_renderDue || !sized) {
+            m_renderDue = false;
+            if (!render(width, height))
+                m_frame = QImage();
+        }
+        if (!m_frame.isNull())
+            painter.drawImage(QPointF(0, 0), m_frame);
+    }
+
+    // libmpv has a new frame: it is rendered at the next paint, which covers the whole view.
+    void frameReady()
+    {
+        m_renderDue = true;
+        setNeedsDisplay();
+    }
+
+private:
+    // Renders libmpv's current frame into m_frame; false when there is none to render.
+    bool render(int width, int height)
+    {
+        mpv_render_context* context = m_bridge ? m_bridge->context : nullptr;
+        if (!context)
+            return false;
         // Lines aligned to 64 bytes, as the software renderer prefers.
         const int stride = ((width * 4) + 63) / 64 * 64;
         if (m_frame.width() != width || m_frame.height() != height)
@@ -180,7 +210,7 @@ public:
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         if (libmpv().mpv_render_context_render(context, params) < 0)
-            return;
+            return false;
         // The renderer leaves the padding byte 0; Qt reads it as the alpha of
         // RGBX pixels, so it is set opaque or the picture would not show.
         for (int y = 0; y < height; ++y) {
@@ -189,15 +219,13 @@ public:
             for (int x = 0; x < width; ++x)
                 line[x * 4 + 3] = 0xFF;
         }
-        painter.drawImage(QPointF(0, 0), m_frame);
+        return true;
     }
 
-    void frameReady() { setNeedsDisplay(); }
-
-private:
     std::shared_ptr<RenderBridge> m_bridge;
     QImage m_frame;
     std::vector<unsigned char> m_buffer;
+    bool m_renderDue = true;
 };
 
 } // namespace

@@ -233,6 +233,13 @@ void commitBlock(Block block)
                 if (it->rawView == t.rawView && it->property == t.property) {
                     if (it->view)
                         AnimationState::adjustTrackCount(it->view, -1);
+                    // Where the older animation drew the view last is painted
+                    // again by the new one's first frame: a view moved on
+                    // before it arrived (a callout following a dragged thumb)
+                    // would leave its picture there until something else
+                    // painted the place (never, over a paused video).
+                    if (!it->shown.isNull())
+                        t.shown = t.shown.isNull() ? it->shown : t.shown.united(it->shown);
                     it = tr.erase(it);
                 } else {
                     ++it;

@@ -226,6 +226,12 @@ void DisplayJourney::drag(QPoint from, QPoint to, int steps, int milliseconds)
     m_display.drag(origin + from, origin + to, steps, milliseconds);
 }
 
+void DisplayJourney::dragAndHold(QPoint from, QPoint to, int steps, int milliseconds)
+{
+    const QPoint origin = clientArea().topLeft();
+    m_display.dragAndHold(origin + from, origin + to, steps, milliseconds);
+}
+
 QStringList DisplayJourney::clientLog() const
 {
     return displayReadLines(m_dir.filePath(QStringLiteral("client.log")));

@@ -67,6 +67,9 @@ public:
     // --- input, in the client's screen points ---
     void tap(QPoint point);
     void drag(QPoint from, QPoint to, int steps = 12, int milliseconds = 300);
+    // A drag whose finger stays down at its end, until release().
+    void dragAndHold(QPoint from, QPoint to, int steps = 12, int milliseconds = 300);
+    void release() { m_display.release(); }
     void type(const QString& text) { m_display.type(text); }
     void key(const char* keysymName) { m_display.key(keysymName); }
 

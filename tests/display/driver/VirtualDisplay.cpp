@@ -182,6 +182,12 @@ void VirtualDisplay::tap(QPoint point)
 
 void VirtualDisplay::drag(QPoint from, QPoint to, int steps, int milliseconds)
 {
+    dragAndHold(from, to, steps, milliseconds);
+    release();
+}
+
+void VirtualDisplay::dragAndHold(QPoint from, QPoint to, int steps, int milliseconds)
+{
     steps = qMax(1, steps);
     XTestFakeMotionEvent(m_display, -1, from.x(), from.y(), CurrentTime);
     XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
@@ -192,6 +198,10 @@ void VirtualDisplay::drag(QPoint from, QPoint to, int steps, int milliseconds)
         XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
         sync();
     }
+}
+
+void VirtualDisplay::release()
+{
     XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
     sync();
 }

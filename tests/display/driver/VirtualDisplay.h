@@ -55,6 +55,10 @@ public:
     // A drag from one point to another in `steps` moves, the button held,
     // over about `milliseconds`.
     void drag(QPoint from, QPoint to, int steps = 12, int milliseconds = 300);
+    // The same drag with the button still held at its end (a finger that
+    // rests on the screen), until release().
+    void dragAndHold(QPoint from, QPoint to, int steps = 12, int milliseconds = 300);
+    void release();
     // Types the text key by key; characters without a key of the keyboard's
     // map are put on a spare key for the time of their press.
     void type(const QString& text);
