@@ -8,6 +8,8 @@
 //   - the exact and the video search answer generated results for the
 //     keywords of routes/search.h (video searches can be made to fail);
 //     an outside video's play information is a web page of the service;
+//   - a live channel's guide is "live-guide-<tvId>.json" when there is
+//     one, else "live-guide.json";
 //   - the push endpoint answers {"status": 200}, the feedback endpoint
 //     too, or a message's link list (routes/pushdetails.h).
 // The play permission of the store is answered by the older route set.
@@ -88,6 +90,17 @@ std::string readFixture(const std::string& path)
     return out.str();
 }
 
+// The guide of a live channel that has one of its own
+// ("live-guide-<tvId>.json"); empty for any other request.
+std::string ownGuideOf(const httplib::Request& req, const std::string& folder)
+{
+    const std::string tvId = req.get_param_value("tvId");
+    if (!req.path.ends_with("/LiveDetail.json") || tvId.empty() || tvId.size() > 9
+        || !std::all_of(tvId.begin(), tvId.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    return folder + "live-guide-" + tvId + ".json";
+}
+
 } // namespace
 
 ReceivedRequest lastRequest(const std::string& pathSuffix)
@@ -146,7 +159,7 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
     for (const auto& [pattern, file] : fixtures) {
         const std::string path = folder + file;
         const bool themes = std::string(file) == "themes.json";
-        server.Get(pattern, [path, themes, ctx](const httplib::Request& req, httplib::Response& res) {
+        server.Get(pattern, [path, folder, themes, ctx](const httplib::Request& req, httplib::Response& res) {
             record(req);
             // Closed after the answer, so that a stopping service never waits for idle connections.
             res.set_header("Connection", "close");
@@ -173,7 +186,9 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
                 return;
             }
             // "$SERVICE" in a fixture stands for the service's own address.
-            std::string body = readFixture(path);
+            std::string body = readFixture(sample::endpoints::ownGuideOf(req, folder));
+            if (body.empty())
+                body = readFixture(path);
             for (size_t at = body.find("$SERVICE"); at != std::string::npos; at = body.find("$SERVICE", at))
                 body.replace(at, 8, ctx->baseUrl);
             res.set_content(body, "application/json; charset=utf-8");
