@@ -130,7 +130,7 @@ TEST_F(VideoDetailEndpoints, CommentsAndCriticsFromTheService)
     EXPECT_EQ(first->comment, "Lovely episode");
     EXPECT_EQ(first->numberTime, "2013-05-09"); // 23:30 UTC
     EXPECT_EQ(first->name, "reader");
-    EXPECT_EQ(first->avatar, "http://img/a.jpg");
+    EXPECT_EQ(first->avatar, QString::fromStdString(service.baseUrl()) + "/static/avatar.png");
     EXPECT_EQ(receivedOn("/comment/reply/list.do").value("subobjid"), "2001");
 
     Answers critics(kNotificationGotVideoCritics);
