@@ -1,6 +1,7 @@
 // The live page reached as a user reaches it, through the tab bar's More
 // box and its 直播 entry: the first channel plays inline under the page's
-// header with its programmes below, and a tapped channel plays in its place.
+// header with its programmes below, and a tapped channel plays in its place
+// and goes on playing.
 #include "driver/DisplayJourney.h"
 
 #include <gtest/gtest.h>
@@ -52,4 +53,10 @@ TEST(LiveDisplay, TheMoreBoxOpensTheLivePageWhoseChannelsPlay)
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 12 "), 30));
     EXPECT_TRUE(journey.waitForScreen(liveVideoShown, 20)) << "the second channel's video did not show";
     journey.step(QStringLiteral("second-channel"));
+
+    // Live, it goes on past the clip's four seconds (and the pre-roll adverts).
+    const auto segmentsPlayed = [&] { return journey.serviceRequests(QStringLiteral("^GET /videos/12/\\w+\\.ts ")).size(); };
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return segmentsPlayed() >= 12 && liveVideoShown(s); }, 45))
+        << segmentsPlayed() << " segments of the second channel";
+    journey.step(QStringLiteral("second-channel-later"));
 }

@@ -60,14 +60,14 @@ TEST_F(LiveEndpoints, ChannelsAndGuideFromTheService)
     const QString base = QString::fromStdString(service.baseUrl());
     const auto one = channels[0].value<LiveVideoItemPtr>();
     EXPECT_EQ(one->tvId, 11);
-    EXPECT_EQ(one->m3u8Url, base + "/videos/11/high.m3u8");
-    EXPECT_EQ(one->liveLowUrl, base + "/videos/11/nor.m3u8");
+    EXPECT_EQ(one->m3u8Url, base + "/live/11/high.m3u8");
+    EXPECT_EQ(one->liveLowUrl, base + "/live/11/nor.m3u8");
     EXPECT_FALSE(one->ipLimit);
     EXPECT_EQ(one->action, 0);
     EXPECT_EQ(one->nowTime, "19:00");
     const auto two = channels[1].value<LiveVideoItemPtr>();
     EXPECT_EQ(two->tvId, 12);
-    EXPECT_EQ(two->m3u8Url, base + "/videos/12/high.m3u8");
+    EXPECT_EQ(two->m3u8Url, base + "/live/12/high.m3u8");
 
     Answers guides(kNotificationGotLiveTVInfo);
     ASSERT_NE(requestLiveTVInfoForLiveAppWithCount(dc(), 50, 1, 11, QString()), 0);
