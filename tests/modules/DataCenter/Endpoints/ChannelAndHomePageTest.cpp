@@ -150,14 +150,14 @@ TEST_F(ChannelAndHomePage, AnswersFromTheService)
     EXPECT_EQ(receivedOn("/subject/api/list").value("pageSize"), "12");
     const QVariantMap result = strip->responseDictionary();
     const QString base = QString::fromStdString(service.baseUrl());
-    EXPECT_EQ(result.value(kNotificationThemeInfoDicKeyThemesWebUrl).toString(), base + "/static/web/page.html");
+    EXPECT_EQ(result.value(kNotificationThemeInfoDicKeyThemesWebUrl).toString(), base + "/static/web/themes.html");
     const QVariantList list2 = result.value(kNotificationThemeInfoDicKeyThemesList).toList();
     ASSERT_EQ(list2.size(), 2);
     const auto spring = list2[0].value<ThemeItemPtr>();
     EXPECT_EQ(spring->themeId, "12");
     EXPECT_EQ(spring->title, "Spring");
     EXPECT_EQ(spring->imageUrl, base + "/pictures/theme/1.bmp");
-    EXPECT_EQ(spring->webUrl, base + "/static/web/second.html");
+    EXPECT_EQ(spring->webUrl, base + "/static/web/theme.html?theme=12");
     EXPECT_EQ(spring->createTime, Q_INT64_C(1368142200000));
     const auto other = list2[1].value<ThemeItemPtr>();
     EXPECT_EQ(other->themeId, "13");
