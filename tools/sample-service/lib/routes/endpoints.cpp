@@ -56,7 +56,7 @@ const char* const kCommentNames[] = {"江边看客", "晚风", "小石头", "追
 
 // The generated comment list of the albums above, or empty for the others
 // (the fixture answers them).
-std::string generatedComments(const httplib::Request& req)
+std::string generatedComments(const httplib::Request& req, const std::string& baseUrl)
 {
     const std::string aid = req.get_param_value("subobjid");
     const int number = std::atoi(aid.c_str());
@@ -73,7 +73,7 @@ std::string generatedComments(const httplib::Request& req)
         if (catalogued)
             out << R"({"content": ")" << kCommentWords[(number + i) % 8] << R"(", "time": )"
                 << 1368142200000LL - i * 5400000LL << R"(, "createTime": ")" << i + 1 << R"(小时前", "nickname": ")"
-                << kCommentNames[(number * 3 + i) % 8] << R"("})";
+                << kCommentNames[(number * 3 + i) % 8] << R"(", "smallphoto": ")" << baseUrl << R"(/static/avatar.png"})";
         else
             out << R"({"content": "Comment )" << i + 1 << R"(", "time": 1368142200000, "createTime": "today", "nickname": "viewer)"
                 << i + 1 << R"("})";
@@ -164,7 +164,7 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
             // Closed after the answer, so that a stopping service never waits for idle connections.
             res.set_header("Connection", "close");
             // A page of nine themes is the home page's strip, with pictures of the service.
-            if (const std::string comments = sample::endpoints::generatedComments(req); !comments.empty()) {
+            if (const std::string comments = sample::endpoints::generatedComments(req, ctx->baseUrl); !comments.empty()) {
                 res.set_content(comments, "application/json; charset=utf-8");
                 return;
             }
