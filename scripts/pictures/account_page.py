@@ -9,6 +9,7 @@ points the views use:
   UserInfo-BottomBg.png           40 x 40   (caps 20; rounded below, a line on top)
   UserInfo-BtnBg-Cancel.png       41 x 60   (caps 20)
   default_head.png               120 x 120
+  tools/sample-service/data/static/avatar.png  120 x 120 (the same head in blue)
   UserInfo-HeadFrame.png         132 x 132
   MySpace-UserInfo-Vip.png        44 x 44
   Account-Icon-Email/Time.png     22 x 22
@@ -79,11 +80,16 @@ def panels(t):
         (rounded(1, 1, 40, 59, 9), vertical((250, 250, 251, 255), (226, 227, 230, 255), 60))])
 
 
-def avatar(t):
-    t["default_head.png"] = partial(draw, 120, 120, [
-        (rect(0, 0, 120, 120), (220, 222, 226, 255)),
+def head(background):
+    """A head and shoulders in white on a square of the colour, 120 x 120."""
+    return partial(draw, 120, 120, [
+        (rect(0, 0, 120, 120), background),
         (circle(60, 46, 22), (250, 250, 251, 255)),
         (lambda x, y: y > 74 and (x - 60) ** 2 / 1600 + (y - 118) ** 2 / 1500 <= 1, (250, 250, 251, 255))])
+
+
+def avatar(t):
+    t["default_head.png"] = head((220, 222, 226, 255))
     t["UserInfo-HeadFrame.png"] = partial(draw, 132, 132, [
         (rounded(0, 0, 132, 132, 10), (206, 208, 212, 255)), (rounded(2, 2, 130, 130, 8), WHITE),
         (rect(6, 6, 126, 126), CLEAR)])
@@ -122,6 +128,11 @@ def fields(t):
     t["UserInfo-HeadAmend-Bg.png"] = partial(draw, 150, 100, [
         (rounded(0, 0, 150, 100, 8), EDGE), (rounded(1, 1, 149, 99, 7), WHITE),
         (rect(10, 49, 140, 50), (230, 231, 234, 255))])
+
+
+def other_pictures():
+    """The sample service's picture of its users (accounts, commenters, critics)."""
+    return {"tools/sample-service/data/static/avatar.png": head((70, 130, 180, 255))}
 
 
 def pictures():

@@ -10,7 +10,8 @@ sizes in points the views use:
   Icon-Search/History/User-Normal.png    18 x 18
   HomepageTopbar-Bg-User.png             35 x 53  (caps 17 and 26)
   Back.png                               64 x 34
-  RurodAvuvu.png                         40 x 40
+  RurodAvuvu.png                         40 x 40  (also the sample service's
+                                                   static/contest-entry.png)
   RurodAvuvu-Bg(-Highlight).png          25 x 47  (caps 12 and 23)
   RurodAvuvu-New.png                     28 x 15
   Bg.png                                  4 x 4   (stretched over the page)
@@ -79,14 +80,19 @@ def back_button(t):
                               (inner, vertical((252, 252, 252, 255), (222, 224, 227, 255), 34))] + chevron)
 
 
-def contest_entry(t):
+def microphone():
+    """The singing-contest entry's sign, 40 x 40: a red microphone on a stand."""
     mic = [(rounded(15, 5, 25, 24, 5), RED), (ring(20, 17, 9, 7.2), (110, 110, 110, 255)),
            (rect(10, 9, 30, 17), (0, 0, 0, 0)), (rect(19, 26, 21, 32), (110, 110, 110, 255)),
            (rounded(14, 32, 26, 34, 1), (110, 110, 110, 255))]
     # The ring's upper half is cut away again by the clear band, so draw the
     # head last.
     mic.append((rounded(15, 5, 25, 24, 5), RED))
-    t["RurodAvuvu.png"] = partial(draw, 40, 40, mic)
+    return draw(40, 40, mic)
+
+
+def contest_entry(t):
+    t["RurodAvuvu.png"] = microphone
     for name, top, bottom in (("RurodAvuvu-Bg.png", (252, 252, 252, 255), (228, 229, 232, 255)),
                               ("RurodAvuvu-Bg-Highlight.png", (220, 221, 224, 255), (200, 201, 205, 255))):
         t[name] = partial(draw, 25, 47, [(rounded(0, 0, 25, 47, 6), (184, 186, 190, 255)),
@@ -105,6 +111,11 @@ def list_pictures(t):
     t["bottom-Mask.png"] = partial(draw, 4, 28, [(full(4, 28), lambda x, y: (238, 239, 241, round(255 * (y / 28) ** 1.5)))])
     arrow = polygon([(7, 0.5), (13, 0.5), (13, 18), (19.5, 18), (10, 29.5), (0.5, 18), (7, 18)])
     t["blueArrow.png"] = partial(draw, 20, 30, [(arrow, (96, 132, 178, 255))])
+
+
+def other_pictures():
+    """The entry's icon as the sample service names it in its switches."""
+    return {"tools/sample-service/data/static/contest-entry.png": microphone}
 
 
 def pictures():

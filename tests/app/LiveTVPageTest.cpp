@@ -13,6 +13,7 @@
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "Class/View/CustomView/MidPageDownloadQualitySelectionView.h"
 #include "modules/DataCenter/DataCenter/DataCenter+LiveExtend.h"
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Application.h"
@@ -24,6 +25,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 
 namespace {
@@ -166,10 +168,53 @@ TEST_F(LiveTVPageTest, TheFirstChannelPlaysInlineAndItsProgrammesFollowTheServic
     ASSERT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed() && !page->channelTableView(); }, 8000));
 }
 
+// A channel the service keeps for its web page (mobile-limited under the
+// service's play mode) with no page to open fails in the player ("暂无内容")
+// and leaves the player with the web-only bit in its type: the other
+// channels still switch in place, and leaving the page still tears it down.
+TEST_F(LiveTVPageTest, AChannelThatFailsLeavesTheOthersPlayableAndThePlayerToThePage)
+{
+    // The sample service's play mode for such videos, given back however the test ends.
+    auto& config = ConfigurationCenter::sharedCenter();
+    const auto playMode = qScopeGuard([&config, before = config.limitVideoPlayMode()] {
+        config.setLimitVideoPlayMode(before);
+    });
+    config.setLimitVideoPlayMode(3);
+    ASSERT_TRUE(runUntil([&] { return QMVideoPlayerViewController::isBeingShowed() && playingVid() == 11; }, 8000));
+    const LiveVideoItemPtr webOnly = page->liveVideoArray().at(1);
+    webOnly->action = 3;
+    webOnly->webUrl.clear();
+    int failures = 0;
+    auto failed = platform::NotificationCenter::defaultCenter().addObserver(
+        QMVideoPlayerVideoItemPlaybackDidFailedNotfication, nullptr, [&](const platform::Notification&) { ++failures; });
+    const auto tapChannel = [&](int row) {
+        runUntil([] { return false; }, 1100); // the list takes taps again a second after the last
+        page->didSelectRowAtIndexPath(page->channelTableView(), platform::ui::IndexPath{0, row});
+    };
+
+    tapChannel(1);
+    ASSERT_TRUE(runUntil([&] { return failures == 1; }, 8000));
+    EXPECT_EQ(playingVid(), 12);
+    EXPECT_EQ(player->videoPlayerType(), QMPlayerTypeLive | QMPlayerTypeInline | QMPlayerTypeWebOnly);
+
+    tapChannel(0);
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 11; }, 8000));
+    EXPECT_EQ(player->videoPlayerType(), 12);
+    EXPECT_EQ(player->containerView(), page->livePlayerView());
+
+    tapChannel(1);
+    ASSERT_TRUE(runUntil([&] { return failures == 2; }, 8000));
+    page->beginAppearanceTransition(false, false);
+    page->endAppearanceTransition();
+    EXPECT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000));
+}
+
 TEST_F(LiveTVPageTest, ARegionLimitedChannelStopsWhenTheServiceSaysTheAddressIsNotItsOwn)
 {
     ASSERT_TRUE(programmesShown());
-    ASSERT_TRUE(page->programListView()->videoItem()->ipLimit);
+    // The sample channels play everywhere: the shown one is made region-limited.
+    ASSERT_TRUE(page->programListView()->videoItem());
+    page->programListView()->videoItem()->ipLimit = true;
     EXPECT_EQ(page->isNativeIp(), 1);
     EXPECT_EQ(livePlayer->stops, 0);
 

@@ -233,7 +233,19 @@ TEST_F(SampleCatalogue, LiveChannelsPlayAndListTheProgrammesOfTheServicesDay)
         SCOPED_TRACE(channel.value("name").toString().toStdString());
         EXPECT_FALSE(channel.value("name").toString().isEmpty());
         EXPECT_TRUE(isPicture(channel.value("icoBigPic").toString()));
-        EXPECT_TRUE(get(channel.value("lowerUrl").toString()).body.startsWith("#EXTM3U"));
+        // Both streams live: a playlist without an end whose every segment answers.
+        for (const char* stream : {"liveUrl", "lowerUrl"}) {
+            const QByteArray playlist = get(channel.value(stream).toString()).body;
+            EXPECT_TRUE(playlist.startsWith("#EXTM3U")) << stream;
+            EXPECT_FALSE(playlist.contains("#EXT-X-ENDLIST")) << stream;
+            int segments = 0;
+            for (const QByteArray& line : playlist.split('\n'))
+                if (line.startsWith('/')) {
+                    ++segments;
+                    EXPECT_EQ(get(QString::fromLatin1(line)).status, 200) << line.toStdString();
+                }
+            EXPECT_GE(segments, 3) << stream;
+        }
 
         const QJsonObject guide =
             json(QString("/tv_live/live/LiveDetail.json?tvId=%1&idate=").arg(channel.value("tvId").toInt()))

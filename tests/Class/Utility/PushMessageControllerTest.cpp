@@ -124,6 +124,8 @@ TEST_F(PushMessageControllerTest, LiveChannelTakesOnlyItsOwnAnswer)
     ASSERT_TRUE(controller->apnsLiveVideoItem());
     EXPECT_EQ(controller->apnsLiveVideoItem()->tvId, 11);
     EXPECT_EQ(controller->apnsLiveVideoItem()->now, "晚间新闻");
+    // The channel of the answer comes with its stream, so the player has something to play.
+    EXPECT_EQ(controller->apnsLiveVideoItem()->m3u8Url, QString::fromStdString(service.baseUrl()) + "/live/11/high.m3u8");
     EXPECT_EQ(controller->liveRequestID(), 0);
     EXPECT_TRUE(fedBack("601"));
     EXPECT_EQ(sample::endpoints::lastRequest("/LiveDetail.json").params.find("tvId")->second, "11");

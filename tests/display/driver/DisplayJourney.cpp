@@ -38,17 +38,6 @@ bool displayIsFailureLine(const QString& line)
         || line.startsWith(QLatin1String("fatal "));
 }
 
-// Failures every journey meets that come from the sample service's data,
-// not from the client: its answers name pictures at addresses that do not
-// answer (a host "img", 127.0.0.1 without the service's port, an address
-// "u"). The screens show those pictures' placeholders, or nothing where a
-// picture is only decoration.
-const char* const kSampleDataFailures[] = {
-    "^warning nimb\\.http: request failed: HEAD http://img/",
-    "^warning nimb\\.http: request failed: HEAD http://127\\.0\\.0\\.1/voc\\.png ",
-    "^warning nimb\\.http: request failed: HEAD u ",
-};
-
 bool displayWaitUntil(const std::function<bool()>& condition, double seconds, int pollMs = 50)
 {
     QElapsedTimer clock;
@@ -332,8 +321,6 @@ void DisplayJourney::step(const QString& stepName, const QStringList& shownFailu
 
     const QStringList lines = clientLog();
     QList<QRegularExpression> shown;
-    for (const char* pattern : kSampleDataFailures)
-        shown.append(QRegularExpression(QString::fromLatin1(pattern)));
     for (const QString& pattern : shownFailures)
         shown.append(QRegularExpression(pattern));
     for (int i = m_checkedLines; i < lines.size(); ++i) {

@@ -15,6 +15,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -152,10 +153,14 @@ TEST_F(Startup, SwitchAnswerIsAppliedFieldByFieldPostedAndCached)
     EXPECT_TRUE(config().globalSearchIncludingUgc());
     EXPECT_EQ(carrierPosts, 1);
 
-    const QVariantMap expected{{"showThemes", 1},
-                               {"showRurodAvuvu", 1},
-                               {"rurodAvuvuIconUrl", "http://127.0.0.1/voc.png"},
-                               {"rurodAvuvuFeatureListWebUrl", "http://127.0.0.1/voc"}};
+    const QString base = QString::fromStdString(service.baseUrl());
+    const QString contestPages = QString::fromUtf8(QUrl::toPercentEncoding(base + "/static/web/contest-intro.html")) + ","
+        + QString::fromUtf8(QUrl::toPercentEncoding(base + "/static/web/contest-panel.html"));
+    const QVariantMap expected{
+        {"showThemes", 1},
+        {"showRurodAvuvu", 1},
+        {"rurodAvuvuIconUrl", base + "/static/contest-entry.png"},
+        {"rurodAvuvuFeatureListWebUrl", "qva://action.cmd?action=1.20&urls=" + contestPages + "&ex3=Quma%E6%AD%8C%E4%BC%9A"}};
     EXPECT_EQ(*report, expected);
 
     // The cache file keeps the answer, with the local-server switch off.

@@ -80,7 +80,7 @@ TEST_F(UserCenterLoginTest, APasswordLoginStoresTheAccountAndBroadcastsBeforeThe
     EXPECT_EQ(stored.value("passport"), "viewer@example.com");
     EXPECT_EQ(stored.value("password"), kViewerPassword);
     EXPECT_EQ(stored.value("nickname"), "观众");
-    EXPECT_EQ(stored.value("profileImage"), "http://127.0.0.1/avatar.png");
+    EXPECT_EQ(stored.value("profileImage"), QString::fromStdString(service.baseUrl()) + "/static/avatar.png");
     EXPECT_EQ(stored.value("requestToken"), "tok-viewer-1");
     EXPECT_EQ(stored.value("score"), "120");
     EXPECT_EQ(stored.value("loginTpye").toInt(), 1);

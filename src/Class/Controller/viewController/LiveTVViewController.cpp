@@ -41,6 +41,15 @@ QList<LiveVideoItemPtr> liveChannelsOf(const QVariantList& list)
     return out;
 }
 
+// Whether the shared player runs a live channel inline: its type holds the
+// live (4) and inline (8) bits. A channel the service reserves for its web
+// page adds the web-only bit and stays this page's live player all the same.
+bool isLiveInlinePlayer(const LiveTVPlayer& player)
+{
+    constexpr int kLiveInline = 12;
+    return (player.videoPlayerType() & kLiveInline) == kLiveInline;
+}
+
 LiveProgramList liveProgramsOf(const QVariantList& list)
 {
     LiveProgramList out;
@@ -160,7 +169,7 @@ void LiveTVViewController::viewWillDisappear(bool animated)
     cancelAllRequests();
     BaseControl::viewWillDisappear(animated);
     const auto player = platform::service<LiveTVPlayer>();
-    if (player->videoPlayerType() == 12) {
+    if (isLiveInlinePlayer(*player)) {
         if (player->viewMode() == 0)
             if (View* shown = player->playerView())
                 shown->removeFromSuperview();
@@ -431,7 +440,7 @@ void LiveTVViewController::playLiveVideo(const LiveVideoItemPtr& channel)
     if (!channel)
         return;
     const auto player = platform::service<LiveTVPlayer>();
-    if (player->isBeingShowed() && player->videoPlayerType() == 12)
+    if (player->isBeingShowed() && isLiveInlinePlayer(*player))
         player->playLiveVideo(channel);
     else
         createLiveVideoPlayer();
@@ -456,7 +465,7 @@ bool LiveTVViewController::shouldReloadView() const
 View* LiveTVViewController::getVideoPlayerView() const
 {
     const auto player = platform::service<LiveTVPlayer>();
-    return player->videoPlayerType() == 12 ? player->playerView() : nullptr;
+    return isLiveInlinePlayer(*player) ? player->playerView() : nullptr;
 }
 
 void LiveTVViewController::didSelectQualityWithIndex(int index)

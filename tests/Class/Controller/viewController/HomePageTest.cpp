@@ -285,7 +285,7 @@ TEST_F(HomePageTest, FirstAppearanceAsksForThemesThenSectionsThenFocusWithTheirS
         sizes.insert(path + " " + params.at("columnId") + " " + params.at("pageSize"));
     EXPECT_EQ(sizes, (std::set<std::string>{"/mobile/home/focus.json 01 7", "/mobile/home/topic.json 03 10",
                                                  "/mobile/home/topic.json 04 12", "/mobile/home/topic.json 05 10"}));
-    EXPECT_EQ(shell->themeList, QString::fromStdString(service.baseUrl() + "/web/page.html"));
+    EXPECT_EQ(shell->themeList, QString::fromStdString(service.baseUrl() + "/static/web/themes.html"));
 }
 
 TEST_F(HomePageTest, SectionsTheirRowsAndHeights)
@@ -406,14 +406,14 @@ TEST_F(HomePageTest, ThemeTapAndThemeListOpenActionAddresses)
     EXPECT_TRUE(opened.isEmpty());
     uitest::tap(poster, Point(150, 90));
     ASSERT_EQ(opened.size(), 1);
-    const QString web = QString::fromStdString(service.baseUrl() + "/web/page.html?theme=41");
+    const QString web = QString::fromStdString(service.baseUrl() + "/static/web/theme.html?theme=41");
     EXPECT_EQ(opened[0], "qumavideohd://qva://action.cmd?action=1.18&urls=" + URLEncodeExtended::encodedUTF8String(web)
                              + "&open=1&ex1=1&ex3=" + URLEncodeExtended::encodedUTF8String(QString::fromUtf8("经典重温"))
                              + "&more=1");
     strip->titleButtonClicked();
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[1], "qumavideohd://qva://action.cmd?action=1.18&urls="
-                             + URLEncodeExtended::encodedUTF8String(QString::fromStdString(service.baseUrl() + "/web/page.html"))
+                             + URLEncodeExtended::encodedUTF8String(QString::fromStdString(service.baseUrl() + "/static/web/themes.html"))
                              + "&open=1&ex1=0&ex3=" + URLEncodeExtended::encodedUTF8String(QString::fromUtf8("精彩专题")));
 }
 

@@ -149,14 +149,15 @@ TEST_F(ChannelAndHomePage, AnswersFromTheService)
     ASSERT_TRUE(strip);
     EXPECT_EQ(receivedOn("/subject/api/list").value("pageSize"), "12");
     const QVariantMap result = strip->responseDictionary();
-    EXPECT_EQ(result.value(kNotificationThemeInfoDicKeyThemesWebUrl).toString(), "http://m/subject/list.html");
+    const QString base = QString::fromStdString(service.baseUrl());
+    EXPECT_EQ(result.value(kNotificationThemeInfoDicKeyThemesWebUrl).toString(), base + "/static/web/themes.html");
     const QVariantList list2 = result.value(kNotificationThemeInfoDicKeyThemesList).toList();
     ASSERT_EQ(list2.size(), 2);
     const auto spring = list2[0].value<ThemeItemPtr>();
     EXPECT_EQ(spring->themeId, "12");
     EXPECT_EQ(spring->title, "Spring");
-    EXPECT_EQ(spring->imageUrl, "http://img/s.jpg");
-    EXPECT_EQ(spring->webUrl, "http://m/s/12");
+    EXPECT_EQ(spring->imageUrl, base + "/pictures/theme/1.bmp");
+    EXPECT_EQ(spring->webUrl, base + "/static/web/theme.html?theme=12");
     EXPECT_EQ(spring->createTime, Q_INT64_C(1368142200000));
     const auto other = list2[1].value<ThemeItemPtr>();
     EXPECT_EQ(other->themeId, "13");

@@ -1,5 +1,6 @@
 // Live TV: addresses of the four endpoints, the channel list and guide
-// parses of the fixture answers, programme times and programme status.
+// parses of the sample service's answers and of uneven ones, programme
+// times and programme status.
 #include "EndpointTestSupport.h"
 #include "modules/DataCenter/DataCenter/DataCenter+LiveExtend.h"
 
@@ -56,18 +57,17 @@ TEST_F(LiveEndpoints, ChannelsAndGuideFromTheService)
     EXPECT_EQ(list->responseDictionary().value("count").toInt(), 2);
     const QVariantList channels = list->responseDictionary().value("list").toList();
     ASSERT_EQ(channels.size(), 2);
+    const QString base = QString::fromStdString(service.baseUrl());
     const auto one = channels[0].value<LiveVideoItemPtr>();
     EXPECT_EQ(one->tvId, 11);
-    const QString base = QString::fromStdString(service.baseUrl());
-    EXPECT_EQ(one->m3u8Url, base + "/videos/11/nor.m3u8"); // the blank high address is passed over
-    EXPECT_TRUE(one->webUrl.isNull());                   // a number is no address
-    EXPECT_TRUE(one->ipLimit);
-    EXPECT_EQ(one->action, 3);
+    EXPECT_EQ(one->m3u8Url, base + "/live/11/high.m3u8");
+    EXPECT_EQ(one->liveLowUrl, base + "/live/11/nor.m3u8");
+    EXPECT_FALSE(one->ipLimit);
+    EXPECT_EQ(one->action, 0);
     EXPECT_EQ(one->nowTime, "19:00");
     const auto two = channels[1].value<LiveVideoItemPtr>();
-    EXPECT_EQ(two->m3u8Url, base + "/videos/12/high.m3u8");
-    EXPECT_EQ(two->webUrl, "http://web/two");
-    EXPECT_FALSE(two->ipLimit);
+    EXPECT_EQ(two->tvId, 12);
+    EXPECT_EQ(two->m3u8Url, base + "/live/12/high.m3u8");
 
     Answers guides(kNotificationGotLiveTVInfo);
     ASSERT_NE(requestLiveTVInfoForLiveAppWithCount(dc(), 50, 1, 11, QString()), 0);
@@ -82,8 +82,50 @@ TEST_F(LiveEndpoints, ChannelsAndGuideFromTheService)
     EXPECT_EQ(news->stringTime, " 19:00");
     EXPECT_EQ(news->stringDate, "2013-05-06 19:00:00");
     EXPECT_EQ(news->intDate, 1367791200 + 13 * 3600); // the service's clock, whatever the device's zone
-    EXPECT_EQ(news->soon, "天气预报");
-    EXPECT_EQ(news->soonTime, "19:30");
+    EXPECT_EQ(news->soon, "夜间新闻");
+    EXPECT_EQ(news->soonTime, "23:00");
+
+    // Each channel has its own programmes.
+    ASSERT_NE(requestLiveTVInfoWithCount(dc(), 100, 1, 12, QString()), 0);
+    ASSERT_TRUE(runUntil([&] { return guides.list.size() == 2; }));
+    const auto films = guides.list.at(1);
+    ASSERT_TRUE(films);
+    const QVariantList filmMenu = films->responseDictionary().value("menu").toList();
+    ASSERT_EQ(filmMenu.size(), 4);
+    EXPECT_EQ(filmMenu[0].value<LiveProgramItemPtr>()->tvId, 12);
+}
+
+// Entries the parses pass over or read leniently, as a service may write them.
+TEST(LiveParses, ChannelsAndProgrammesAsTheServiceMayWriteThem)
+{
+    DataParser parser;
+    const QVariantList channels = parseLiveTVListData(parser, R"({"status": 200, "data": {"count": 2, "list": [
+        {"tvId": 11, "liveUrl": "  \n", "lowerUrl": "http://127.0.0.1:9/11/nor.m3u8", "ipLimit": 1, "action": 3,
+         "webUrl": [{"webUrl": 42}]},
+        "skipped",
+        {"tvId": 12, "liveUrl": "http://127.0.0.1:9/12/high.m3u8", "webUrl": [{"webUrl": "http://127.0.0.1:9/two"}]}]}})")
+                                      .toMap()
+                                      .value("list")
+                                      .toList();
+    ASSERT_EQ(channels.size(), 2);
+    const auto one = channels[0].value<LiveVideoItemPtr>();
+    EXPECT_EQ(one->m3u8Url, "http://127.0.0.1:9/11/nor.m3u8"); // the blank high address is passed over
+    EXPECT_TRUE(one->webUrl.isNull());                        // a number is no address
+    EXPECT_TRUE(one->ipLimit);
+    EXPECT_EQ(one->action, 3);
+    const auto two = channels[1].value<LiveVideoItemPtr>();
+    EXPECT_EQ(two->m3u8Url, "http://127.0.0.1:9/12/high.m3u8");
+    EXPECT_EQ(two->webUrl, "http://127.0.0.1:9/two");
+    EXPECT_FALSE(two->ipLimit);
+
+    const QVariantList menu = parseLiveTVInfoData(parser, R"({"status": 200, "data": {"time": "2013-05-06 19:30:00",
+        "menu": [{"id": 1, "name": "a", "startDate": "2013-05-06 06:00:00.0"}, "skipped",
+                 {"id": 2, "name": "b", "startDate": "2013-05-06 19:00:00.0"}]}})")
+                                  .toMap()
+                                  .value("menu")
+                                  .toList();
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_EQ(menu[1].value<LiveProgramItemPtr>()->programId, 2);
 }
 
 TEST(LiveParses, StatusOfProgrammesAndWrongAnswers)

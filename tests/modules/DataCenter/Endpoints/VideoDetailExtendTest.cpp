@@ -123,25 +123,25 @@ TEST_F(VideoDetailEndpoints, CommentsAndCriticsFromTheService)
     const auto answer = comments.first();
     ASSERT_TRUE(answer);
     const QVariantMap result = answer->responseDictionary();
-    EXPECT_EQ(result.value("count").toInt(), 57);
+    EXPECT_EQ(result.value("count").toInt(), 2);
     const QVariantList list = result.value("list").toList();
-    ASSERT_EQ(list.size(), 2);
+    ASSERT_EQ(list.size(), 2); // the entry that is no comment passed over
     const auto first = list.first().value<CommentItemPtr>();
-    EXPECT_EQ(first->comment, "Lovely episode");
+    EXPECT_EQ(first->comment, QStringLiteral("这一集的渡口拍得真美。"));
     EXPECT_EQ(first->numberTime, "2013-05-09"); // 23:30 UTC
-    EXPECT_EQ(first->name, "reader");
-    EXPECT_EQ(first->avatar, "http://img/a.jpg");
+    EXPECT_EQ(first->name, QStringLiteral("河边读者"));
+    EXPECT_EQ(first->avatar, QString::fromStdString(service.baseUrl()) + "/static/avatar.png");
     EXPECT_EQ(receivedOn("/comment/reply/list.do").value("subobjid"), "2001");
 
     Answers critics(kNotificationGotVideoCritics);
     ASSERT_NE(requestVideoCriticsWithAid(dc(), 2001, 1, 10), 0);
     const auto review = critics.first();
     ASSERT_TRUE(review);
-    EXPECT_EQ(review->responseDictionary().value("count").toInt(), 2);
+    EXPECT_EQ(review->responseDictionary().value("count").toInt(), 1);
     const auto item = review->responseDictionary().value("list").toList().first().value<CommentItemPtr>();
     EXPECT_EQ(item->numberTime, "2013-05-09");
-    EXPECT_EQ(item->name, "critic");
-    EXPECT_EQ(item->time, "yesterday");
+    EXPECT_EQ(item->name, QStringLiteral("影评人周舟"));
+    EXPECT_EQ(item->time, QStringLiteral("昨天"));
 }
 
 TEST(VideoDetailParses, OnlyStatusOneCounts)

@@ -8,6 +8,8 @@
 //   - the exact and the video search answer generated results for the
 //     keywords of routes/search.h (video searches can be made to fail);
 //     an outside video's play information is a web page of the service;
+//   - a live channel's guide is "live-guide-<tvId>.json" when there is
+//     one, else "live-guide.json";
 //   - the push endpoint answers {"status": 200}, the feedback endpoint
 //     too, or a message's link list (routes/pushdetails.h).
 // The play permission of the store is answered by the older route set.
@@ -54,7 +56,7 @@ const char* const kCommentNames[] = {"江边看客", "晚风", "小石头", "追
 
 // The generated comment list of the albums above, or empty for the others
 // (the fixture answers them).
-std::string generatedComments(const httplib::Request& req)
+std::string generatedComments(const httplib::Request& req, const std::string& baseUrl)
 {
     const std::string aid = req.get_param_value("subobjid");
     const int number = std::atoi(aid.c_str());
@@ -71,7 +73,7 @@ std::string generatedComments(const httplib::Request& req)
         if (catalogued)
             out << R"({"content": ")" << kCommentWords[(number + i) % 8] << R"(", "time": )"
                 << 1368142200000LL - i * 5400000LL << R"(, "createTime": ")" << i + 1 << R"(小时前", "nickname": ")"
-                << kCommentNames[(number * 3 + i) % 8] << R"("})";
+                << kCommentNames[(number * 3 + i) % 8] << R"(", "smallphoto": ")" << baseUrl << R"(/static/avatar.png"})";
         else
             out << R"({"content": "Comment )" << i + 1 << R"(", "time": 1368142200000, "createTime": "today", "nickname": "viewer)"
                 << i + 1 << R"("})";
@@ -86,6 +88,17 @@ std::string readFixture(const std::string& path)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// The guide of a live channel that has one of its own
+// ("live-guide-<tvId>.json"); empty for any other request.
+std::string ownGuideOf(const httplib::Request& req, const std::string& folder)
+{
+    const std::string tvId = req.get_param_value("tvId");
+    if (!req.path.ends_with("/LiveDetail.json") || tvId.empty() || tvId.size() > 9
+        || !std::all_of(tvId.begin(), tvId.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    return folder + "live-guide-" + tvId + ".json";
 }
 
 } // namespace
@@ -146,12 +159,12 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
     for (const auto& [pattern, file] : fixtures) {
         const std::string path = folder + file;
         const bool themes = std::string(file) == "themes.json";
-        server.Get(pattern, [path, themes, ctx](const httplib::Request& req, httplib::Response& res) {
+        server.Get(pattern, [path, folder, themes, ctx](const httplib::Request& req, httplib::Response& res) {
             record(req);
             // Closed after the answer, so that a stopping service never waits for idle connections.
             res.set_header("Connection", "close");
             // A page of nine themes is the home page's strip, with pictures of the service.
-            if (const std::string comments = sample::endpoints::generatedComments(req); !comments.empty()) {
+            if (const std::string comments = sample::endpoints::generatedComments(req, ctx->baseUrl); !comments.empty()) {
                 res.set_content(comments, "application/json; charset=utf-8");
                 return;
             }
@@ -173,7 +186,9 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
                 return;
             }
             // "$SERVICE" in a fixture stands for the service's own address.
-            std::string body = readFixture(path);
+            std::string body = readFixture(sample::endpoints::ownGuideOf(req, folder));
+            if (body.empty())
+                body = readFixture(path);
             for (size_t at = body.find("$SERVICE"); at != std::string::npos; at = body.find("$SERVICE", at))
                 body.replace(at, 8, ctx->baseUrl);
             res.set_content(body, "application/json; charset=utf-8");

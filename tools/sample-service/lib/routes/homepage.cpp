@@ -133,11 +133,11 @@ std::string homeColumns(const std::string& baseUrl)
 std::string homeThemes(const std::string& baseUrl)
 {
     std::ostringstream out;
-    out << "{\"subjectListH5Adress\": \"" << baseUrl << "/web/page.html\", \"subjectListData\": [";
+    out << "{\"subjectListH5Adress\": \"" << baseUrl << "/static/web/themes.html\", \"subjectListData\": [";
     for (int i = 0; i < 9; ++i)
         out << (i ? ", " : "") << "{\"id\": " << 40 + i << ", \"name\": \"" << kHomeThemeTitles[i]
             << "\", \"entryImgUrl\": \"" << baseUrl << "/pictures/theme/" << i << ".bmp\", \"entryAddressUrl\": \""
-            << baseUrl << "/web/page.html?theme=" << 40 + i << "\", \"createTime\": 1765584000000}";
+            << baseUrl << "/static/web/theme.html?theme=" << 40 + i << "\", \"createTime\": 1765584000000}";
     out << "]}";
     return out.str();
 }

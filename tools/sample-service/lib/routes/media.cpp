@@ -5,6 +5,8 @@
 //   GET /videos/<vid>/<nor|high|super|ori>.m3u8   the playlist of a definition
 //   GET /videos/<vid>/<definition><n>.ts          its segments
 //   GET /videos/<vid>/whole.mp4                   the MP4 file
+//   GET /live/<tvId>/<definition>.m3u8            a live channel: the clip's
+//       segments over and over, a window of them that moves on with the clock
 //
 // $NIMB_SAMPLE_MEDIA names another media folder.
 #include "routes/media.h"
@@ -13,6 +15,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -43,6 +46,24 @@ std::string contentTypeOf(const std::string& name)
     return "video/mp4";
 }
 
+// The live playlist of a channel at the given second: a window of the
+// clip's one-second segments that starts one segment later every second,
+// the clip starting again after its last segment (a discontinuity).
+std::string livePlaylist(const std::string& tvId, const std::string& definition, long long second)
+{
+    constexpr int kClipSegments = 4;
+    constexpr int kWindow = 6;
+    std::ostringstream out;
+    out << "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:" << second
+        << "\n#EXT-X-DISCONTINUITY-SEQUENCE:" << (second + kClipSegments - 1) / kClipSegments << "\n";
+    for (long long n = second; n < second + kWindow; ++n) {
+        if (n % kClipSegments == 0 && n != second)
+            out << "#EXT-X-DISCONTINUITY\n";
+        out << "#EXTINF:1.000000,\n/videos/" << tvId << "/" << definition << n % kClipSegments << ".ts\n";
+    }
+    return out.str();
+}
+
 } // namespace
 
 SAMPLE_SERVICE_ROUTES(media)(httplib::Server& server, const sample::Context&)
@@ -62,4 +83,10 @@ SAMPLE_SERVICE_ROUTES(media)(httplib::Server& server, const sample::Context&)
                    body << in.rdbuf();
                    res.set_content(body.str(), contentTypeOf(name));
                });
+    server.Get(R"(/live/(\d{1,9})/(nor|high|super|ori)\.m3u8)", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Connection", "close");
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        res.set_content(livePlaylist(req.matches[1], req.matches[2], std::chrono::duration_cast<std::chrono::seconds>(now).count()),
+                        contentTypeOf(".m3u8"));
+    });
 }

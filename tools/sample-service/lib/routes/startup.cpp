@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -45,7 +46,31 @@ void json(httplib::Response& res, const std::string& body)
     res.set_content(body, "application/json; charset=utf-8");
 }
 
-const char* kSwitches = R"({"status": 200, "data": {
+// Every byte but letters, digits and "-._~" as %XX, for a value inside an address.
+std::string percentEncoded(const std::string& text)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The switches; the singing-contest entry's icon is a picture of the
+// service, and its list opens the contest page (action 1.20) on the
+// service's introduction and control-panel pages.
+std::string switchesAnswer(const std::string& base)
+{
+    const std::string contest = "qva://action.cmd?action=1.20&urls=" + percentEncoded(base + "/static/web/contest-intro.html")
+        + "," + percentEncoded(base + "/static/web/contest-panel.html") + "&ex3=" + percentEncoded("Quma歌会");
+    return R"({"status": 200, "data": {
   "videoPlayModes": {"limitPlayMode": 7},
   "advertises": {"advertises": 1},
   "inAppHttpserver": {"playViaLocalserver": true},
@@ -59,9 +84,11 @@ const char* kSwitches = R"({"status": 200, "data": {
   "doorChains": {"doorChain": 3600},
   "uploadDatas": {"uploadDataTime": 120},
   "specialTopic": {"topicCtrl": 1},
-  "vocRockCtrl": {"vocRock": 1, "iconURLforPad": "http://127.0.0.1/voc.png", "listUrlCtrlforPad": "http://127.0.0.1/voc"},
+  "vocRockCtrl": {"vocRock": 1, "iconURLforPad": ")"
+        + base + R"(/static/contest-entry.png", "listUrlCtrlforPad": ")" + contest + R"("},
   "globalSoCtrl": {"all": 2, "ds": "film", "ugc": 1}
 }})";
+}
 
 // A 1 x 1 PNG.
 const unsigned char kPng[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
@@ -124,9 +151,9 @@ using namespace sample::startup;
 SAMPLE_SERVICE_ROUTES(startup)(httplib::Server& server, const sample::Context& context)
 {
     const sample::Context* ctx = &context;
-    server.Get("/mobile/control/switch.json", [](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/mobile/control/switch.json", [ctx](const httplib::Request& req, httplib::Response& res) {
         if (!record(req, res))
-            json(res, kSwitches);
+            json(res, switchesAnswer(ctx->baseUrl));
     });
     server.Get("/mobile_user/device/clientconf.json", [](const httplib::Request& req, httplib::Response& res) {
         if (!record(req, res))
@@ -140,9 +167,12 @@ SAMPLE_SERVICE_ROUTES(startup)(httplib::Server& server, const sample::Context& c
         if (!record(req, res))
             json(res, R"({"status": 200, "data": {}})");
     });
-    server.Get("/mobile/loading/list.json", [](const httplib::Request& req, httplib::Response& res) {
+    // The loading page of the launches to come: the start-up advert's
+    // picture, half the page's size.
+    server.Get("/mobile/loading/list.json", [ctx](const httplib::Request& req, httplib::Response& res) {
         if (!record(req, res))
-            json(res, R"({"status": 200, "data": {"loadings": [{"id": 5, "type": 1, "status": 1, "url": "u", "begin_time": "b", "end_time": "e"}]}})");
+            json(res, R"({"status": 200, "data": {"loadings": [{"id": 5, "type": 1, "status": 1, "url": ")" + ctx->baseUrl
+                          + R"(/adverts/media/open.png", "begin_time": "2013-05-01 00:00:00", "end_time": "2099-12-31 23:59:59"}]}})");
     });
     // The channels of the client's built-in list: home (0), films (100),
     // series (101), variety (106), animation (115), news (122) and live TV

@@ -54,12 +54,13 @@ std::string jsonText(const std::string& text)
     return out + "\"";
 }
 
-std::string accountJson(const Account& a)
+std::string accountJson(const Account& a, const httplib::Request& req)
 {
+    const std::string avatar = "http://" + req.get_header_value("Host") + "/static/avatar.png";
     const bool numeric = !a.uid.empty() && a.uid.find_first_not_of("0123456789") == std::string::npos;
     return std::string(R"({"status":200,"attachment":{"status":0,"uid":)") + (numeric ? a.uid : jsonText(a.uid))
         + ",\"passport\":" + jsonText(a.passport) + ",\"nickname\":" + jsonText(a.nickname)
-        + ",\"smallimg\":\"http://127.0.0.1/avatar.png\",\"mobile\":\"\",\"email\":" + jsonText(a.passport)
+        + ",\"smallimg\":" + jsonText(avatar) + ",\"mobile\":\"\",\"email\":" + jsonText(a.passport)
         + ",\"birthday\":\"1990-01-01\",\"token\":" + jsonText(a.token) + ",\"isVip\":" + (a.vip ? "1" : "0")
         + ",\"vipexpire\":" + jsonText(a.vipExpire) + R"(,"jifen":"120","dengji":"3","gender":1,"utype":)"
         + std::to_string(a.utype) + "}}";
@@ -165,7 +166,7 @@ std::string answerLogin(const httplib::Request& req)
         return refusal(2, "用户不存在");
     if (req.get_param_value("pwd") != md5Hex(account->password))
         return refusal(3, "密码错误");
-    return accountJson(*account);
+    return accountJson(*account, req);
 }
 
 std::string answerTokenLogin(const httplib::Request& req)
@@ -175,7 +176,7 @@ std::string answerTokenLogin(const httplib::Request& req)
     const auto account = findAccount(req.get_param_value("passport"));
     if (!account || req.get_param_value("token") != account->token)
         return refusal(4, "token无效");
-    return accountJson(*account);
+    return accountJson(*account, req);
 }
 
 } // namespace

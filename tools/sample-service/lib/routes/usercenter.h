@@ -67,8 +67,9 @@ std::optional<std::string> checkSignature(const httplib::Request& req);
 std::optional<Account> findAccount(const std::string& passport);
 // Changes the stored account of the passport; false when there is none.
 bool changeAccount(const std::string& passport, const std::function<void(Account&)>& change);
-// An accepted answer holding the account in the service's keys.
-std::string accountJson(const Account& account);
+// An accepted answer holding the account in the service's keys; its
+// picture is the service's avatar at the address the request reached.
+std::string accountJson(const Account& account, const httplib::Request& req);
 // A refused answer: the code in the attachment's "status" and its "msg".
 std::string refusal(int code, const std::string& message);
 // The text as a JSON string.

@@ -272,7 +272,7 @@ std::string answerSignUp(const httplib::Request& req)
     account.token = "tok-" + account.uid;
     account.nickname = passport.substr(0, passport.find('@'));
     addAccount(account);
-    return accountJson(account);
+    return accountJson(account, req);
 }
 
 std::string answerProviders(const httplib::Request& req)
@@ -467,7 +467,7 @@ void answerLoginCallback(const httplib::Request& req, httplib::Response& res)
         const Account account = providerAccount(*provider);
         if (!findAccount(account.passport))
             addAccount(account);
-        body = accountJson(account);
+        body = accountJson(account, req);
     }
     res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><pre>" + htmlEscaped(body)
                         + "</pre></body></html>",

@@ -1,0 +1,62 @@
+// The live page reached as a user reaches it, through the tab bar's More
+// box and its 直播 entry: the first channel plays inline under the page's
+// header with its programmes below, and a tapped channel plays in its place
+// and goes on playing.
+#include "driver/DisplayJourney.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The More box open over the tab bar: its red 直播 icon.
+bool liveEntryShown(const QImage& screen)
+{
+    int red = 0;
+    for (int y = 655; y < 682; ++y)
+        for (int x = 786; x < 814; ++x) {
+            const QRgb p = screen.pixel(x, y);
+            red += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
+        }
+    return red > 100;
+}
+
+// The sample clip's colour bars in the live page's player (its pre-roll
+// advert shows them too): the yellow bar.
+bool liveVideoShown(const QImage& screen)
+{
+    const QRgb bar = screen.pixel(675, 200);
+    return qRed(bar) > 200 && qGreen(bar) > 200 && qBlue(bar) < 80;
+}
+
+} // namespace
+
+TEST(LiveDisplay, TheMoreBoxOpensTheLivePageWhoseChannelsPlay)
+{
+    display::DisplayJourney journey(QStringLiteral("LiveDisplay"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+
+    journey.tap(QPoint(684, 740)); // 更多
+    ASSERT_TRUE(journey.waitForScreen(liveEntryShown));
+    journey.waitForStill();
+    journey.step(QStringLiteral("more-box"));
+
+    journey.tap(QPoint(800, 680)); // 直播
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("LiveTVViewController")));
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 11 "), 30));
+    EXPECT_TRUE(journey.waitForScreen(liveVideoShown, 20)) << "the first channel's video did not show";
+    journey.step(QStringLiteral("first-channel"));
+
+    journey.pass(2); // the channel list takes taps again a second after its selection
+    journey.tap(QPoint(150, 177)); // Quma影视台
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 12 "), 30));
+    EXPECT_TRUE(journey.waitForScreen(liveVideoShown, 20)) << "the second channel's video did not show";
+    journey.step(QStringLiteral("second-channel"));
+
+    // Live, it goes on past the clip's four seconds (and the pre-roll adverts).
+    const auto segmentsPlayed = [&] { return journey.serviceRequests(QStringLiteral("^GET /videos/12/\\w+\\.ts ")).size(); };
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return segmentsPlayed() >= 12 && liveVideoShown(s); }, 45))
+        << segmentsPlayed() << " segments of the second channel";
+    journey.step(QStringLiteral("second-channel-later"));
+}
