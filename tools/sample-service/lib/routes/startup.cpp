@@ -174,13 +174,14 @@ SAMPLE_SERVICE_ROUTES(startup)(httplib::Server& server, const sample::Context& c
             json(res, R"({"status": 200, "data": {"loadings": [{"id": 5, "type": 1, "status": 1, "url": ")" + ctx->baseUrl
                           + R"(/adverts/media/open.png", "begin_time": "2013-05-01 00:00:00", "end_time": "2099-12-31 23:59:59"}]}})");
     });
-    // The channels of the client's built-in list: home (0), films (100),
-    // series (101), variety (106), animation (115), news (122) and live TV
-    // (9002); all but the home and live channels have filters.
+    // The channels of the client's built-in list, named as it names them:
+    // home (0), films (100), series (101), variety (106), animation (115),
+    // news (122) and live TV (9002); all but the home and live channels have
+    // filters.
     server.Get("/mobile/channel/list.json", [ctx](const httplib::Request& req, httplib::Response& res) {
         if (record(req, res))
             return;
-        json(res, "{\"status\": 200, \"data\": {\"cateCodes\": [" + channel(ctx->baseUrl, "0", "首页", "1", false) + ","
+        json(res, "{\"status\": 200, \"data\": {\"cateCodes\": [" + channel(ctx->baseUrl, "0", "推荐", "1", false) + ","
                       + channel(ctx->baseUrl, "100", "电影", "2", true) + "," + channel(ctx->baseUrl, "101", "电视剧", "2", true)
                       + "," + channel(ctx->baseUrl, "106", "综艺", "1", true) + "," + channel(ctx->baseUrl, "115", "动漫", "2", true)
                       + "," + channel(ctx->baseUrl, "122", "新闻", "1", true) + "," + channel(ctx->baseUrl, "9002", "直播", "1", false)
