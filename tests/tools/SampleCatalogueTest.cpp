@@ -3,8 +3,9 @@
 // search, recommendations and related rows) name albums the service
 // answers whole: facts, posters that are pictures, episodes that play in
 // four definitions and comments; the search's sites have logos. Every
-// channel's filters are whole, and the live channels play and list the
-// programmes of the service's day.
+// channel's filters are whole, each channel lists its own kind of album and
+// its filters narrow the list to the albums that match, and the live
+// channels play and list the programmes of the service's day.
 #include "SampleService.h"
 #include "support/ScriptedHttpServer.h"
 
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -219,6 +221,74 @@ TEST_F(SampleCatalogue, EveryChannelHasWholeFiltersAndItsOwnIcon)
         }
     }
     EXPECT_EQ(icons.size(), channels.size());
+}
+
+TEST_F(SampleCatalogue, EachChannelListsItsOwnKindAndEachFilterNarrowsToMatchingAlbums)
+{
+    // A channel's albums, all of them on one page, or one page of them.
+    const auto listed = [this](const QString& query, int page = 1, int size = 200) {
+        QList<int> sids;
+        for (const QJsonValue& v : videos(QString("/search2/album.json?%1&page=%2&pageSize=%3").arg(query).arg(page).arg(size)))
+            sids << v.toObject().value("sid").toInt();
+        return sids;
+    };
+    struct Case {
+        const char* channel;
+        int cid; // the kind of album the channel lists
+        const char* filter;
+        // The album's facts as the catalogue gives them, matched to the filter.
+        std::function<bool(const QJsonObject&)> matches;
+    };
+    const auto area = [](const char* name) {
+        return [name](const QJsonObject& info) { return info.value("area").toString() == QString::fromUtf8(name); };
+    };
+    const auto category = [](const char* name) {
+        return [name](const QJsonObject& info) {
+            return info.value("tv_cont_cats").toString().split(QString::fromUtf8("，")).contains(QString::fromUtf8(name));
+        };
+    };
+    const auto any = [](const QJsonObject&) { return true; };
+    const Case cases[] = {
+        {"100", 1, "", any},
+        {"101", 2, "", any},
+        {"106", 7, "", any},
+        {"115", 16, "", any},
+        {"122", 25, "", any},
+        {"100", 1, "cat=101", category("喜剧")},
+        {"100", 1, "cat=102", category("动作")},
+        {"100", 1, "area=6", area("香港")},
+        {"100", 1, "area=7",
+         [](const QJsonObject& info) {
+             return !QStringList{QString::fromUtf8("内地"), QString::fromUtf8("香港"), QString::fromUtf8("台湾")}.contains(
+                 info.value("area").toString());
+         }},
+        {"100", 1, "area=5&cat=108", [&](const QJsonObject& info) { return area("内地")(info) && category("家庭")(info); }},
+        {"100", 1, "year=2013", [](const QJsonObject& info) { return info.value("tv_year").toInt() == 2013; }},
+        {"101", 2, "cat=204", category("古装")},
+        {"101", 2, "area=8", area("台湾")},
+        {"115", 16, "area=5", area("内地")},
+    };
+    for (const Case& c : cases) {
+        const QString channel = QString("cateCode=%1").arg(c.channel);
+        const QString query = *c.filter ? channel + "&" + c.filter : channel;
+        SCOPED_TRACE(query.toStdString());
+        const QList<int> sids = listed(query);
+        ASSERT_FALSE(sids.isEmpty());
+        EXPECT_EQ(json("/search2/album.json?" + query + "&page=1&pageSize=1").value("data").toObject().value("count").toInt(),
+                  sids.size());
+        // A filter leaves out some of the channel's albums.
+        if (*c.filter)
+            EXPECT_LT(sids.size(), listed(channel).size());
+        for (const int sid : sids) {
+            const QJsonObject info = json(QString("/set/info2/%1.json").arg(sid)).value("data").toObject();
+            EXPECT_EQ(info.value("cid").toInt(), c.cid) << sid;
+            EXPECT_TRUE(c.matches(info)) << sid;
+        }
+    }
+    // The films come page by page as the client asks for them, more than one page of 30.
+    const QList<int> films = listed("cateCode=100");
+    EXPECT_GT(films.size(), 30);
+    EXPECT_EQ(listed("cateCode=100", 1, 30) + listed("cateCode=100", 2, 30), films);
 }
 
 TEST_F(SampleCatalogue, LiveChannelsPlayAndListTheProgrammesOfTheServicesDay)

@@ -1,5 +1,5 @@
-// The paged poster list against the sample service (45 albums in every
-// channel, nine in a column): loading page by page, the drag that loads the
+// The paged poster list against the sample service (its films channel: 32
+// films from the mainland, 3 from Hong Kong, 38 in all; nine in a column): loading page by page, the drag that loads the
 // next page, failures and cancels giving the page back, filters reloading
 // page 1 and moving the list, the suggestion strip, pull to refresh, the
 // tab bar's channel pages and the header bar, the recommended filters of the
@@ -37,6 +37,11 @@ using namespace platform::ui;
 using testing_support::runUntil;
 
 namespace {
+
+// The sample service's films of the films channel, by its area filter.
+constexpr size_t kMainlandFilms = 32;
+constexpr size_t kHongKongFilms = 3;
+constexpr size_t kFilms = 38;
 
 QString utf8(const char* text)
 {
@@ -157,7 +162,7 @@ TEST_F(BaseControlTest, LoadsPageByPageWithTheDragPastTheEnd)
     openPage();
     ASSERT_TRUE(loaded(30));
     EXPECT_EQ(page->currentPageNum(), 1u);
-    EXPECT_EQ(page->videoTotalCount(), 45u);
+    EXPECT_EQ(page->videoTotalCount(), kMainlandFilms);
     EXPECT_EQ(footer(), utf8(kFooterDragText));
     EXPECT_FALSE(page->footerButton()->isHidden());
     EXPECT_EQ(page->getRowCount(), 5);
@@ -179,7 +184,7 @@ TEST_F(BaseControlTest, LoadsPageByPageWithTheDragPastTheEnd)
     EXPECT_EQ(page->currentPageNum(), 2u);
     EXPECT_EQ(footer(), utf8("正在加载第2页"));
     EXPECT_NE(page->videoListRequestId(), 0);
-    ASSERT_TRUE(loaded(45));
+    ASSERT_TRUE(loaded(kMainlandFilms));
     EXPECT_EQ(sent("page"), "2");
     EXPECT_EQ(sent("cateCode"), "100");
     EXPECT_EQ(sent("o"), "2");
@@ -187,9 +192,9 @@ TEST_F(BaseControlTest, LoadsPageByPageWithTheDragPastTheEnd)
     EXPECT_EQ(sent("area"), "5");
     EXPECT_EQ(footer(), utf8(kFooterLastPageText));
     EXPECT_FALSE(page->bHasMoreVideos());
-    EXPECT_EQ(page->getRowCount(), 8);
-    // The last row holds the three albums left over.
-    EXPECT_EQ(page->getVideosAtIndexPath(IndexPath{0, 7}, 6).size(), 3);
+    EXPECT_EQ(page->getRowCount(), 6);
+    // The last row holds the two albums left over.
+    EXPECT_EQ(page->getVideosAtIndexPath(IndexPath{0, 5}, 6).size(), 2);
 
     // With no more pages a drag sends nothing.
     dragPastEnd(120);
@@ -227,7 +232,7 @@ TEST_F(BaseControlTest, AFailedNextPageGivesThePageBackAndShowsTheTip)
 
     // The same page is offered again and loads.
     dragPastEnd(100);
-    ASSERT_TRUE(loaded(45));
+    ASSERT_TRUE(loaded(kMainlandFilms));
     EXPECT_EQ(sent("page"), "2");
 }
 
@@ -253,16 +258,16 @@ TEST_F(BaseControlTest, AFilterChoiceReloadsTheFirstPage)
     openPage();
     ASSERT_TRUE(loaded(30));
     dragPastEnd(100);
-    ASSERT_TRUE(loaded(45));
+    ASSERT_TRUE(loaded(kMainlandFilms));
     ASSERT_TRUE(page->sortGrpView());
     // Tapping the focused choice again does nothing after a good load.
     page->categorySortGrpViewSelected(page->sortGrpView(), 0, 1, 1, false);
-    EXPECT_EQ(page->videoAlbums().size(), 45);
+    EXPECT_EQ(page->videoAlbums().size(), kMainlandFilms);
 
     page->categorySortGrpViewSelected(page->sortGrpView(), 0, 2, 1, false);
     EXPECT_TRUE(page->videoAlbums().isEmpty());
     EXPECT_EQ(page->currentPageNum(), 1u);
-    ASSERT_TRUE(loaded(30));
+    ASSERT_TRUE(loaded(kHongKongFilms));
     EXPECT_EQ(sent("page"), "1");
     EXPECT_EQ(sent("area"), "6");
     EXPECT_EQ(page->indexArray(), std::vector<int>{2});
@@ -300,7 +305,7 @@ TEST_F(BaseControlTest, AfterMemoryPressureOffScreenTheListReloadsFromPageOne)
     openPage();
     ASSERT_TRUE(loaded(30));
     dragPastEnd(100);
-    ASSERT_TRUE(loaded(45));
+    ASSERT_TRUE(loaded(kMainlandFilms));
     // Another page covers this one; memory runs short.
     auto* cover = new ViewController();
     nav->pushViewController(cover, false);
@@ -479,22 +484,28 @@ TEST_F(BaseControlTest, TheServicesRecommendedFiltersPickBodyFiltersAndReloadPag
         std::vector<int> indexes;
         const char* area;
         const char* cat;
+        size_t films; // the service's films that match
     };
-    for (const Pick& pick : {Pick{"喜剧", {0, 1}, "0", "101"}, Pick{"内地", {1, 0}, "5", "0"},
-                             Pick{"悬疑", {0, 5}, "0", "105"}, Pick{"全部", {0, 0}, "0", "0"}}) {
+    size_t listed = kFilms;
+    for (const Pick& pick : {Pick{"喜剧", {0, 1}, "0", "101", 6}, Pick{"内地", {1, 0}, "5", "0", kMainlandFilms},
+                             Pick{"悬疑", {0, 5}, "0", "105", 5}, Pick{"全部", {0, 0}, "0", "0", kFilms}}) {
         SCOPED_TRACE(pick.title);
         Button* button = recommendedButton(head, utf8(pick.title));
         ASSERT_TRUE(button);
-        dragPastEnd(100);
-        ASSERT_TRUE(loaded(45));
-        EXPECT_EQ(page->currentPageNum(), 2u);
+        // The second page of the choice before, where it has one.
+        if (listed > 30) {
+            dragPastEnd(100);
+            ASSERT_TRUE(loaded(listed));
+            EXPECT_EQ(page->currentPageNum(), 2u);
+        }
         // Back at the top, where the filters are.
         TableView* table = page->tableView();
         table->setContentOffset(Point(0, -table->contentInset().top));
         table->layoutIfNeeded();
         ASSERT_TRUE(uitest::tap(button));
         EXPECT_EQ(page->currentPageNum(), 1u);
-        ASSERT_TRUE(loaded(30));
+        ASSERT_TRUE(loaded(std::min<size_t>(30, pick.films)));
+        listed = pick.films;
         EXPECT_EQ(sent("page"), "1");
         EXPECT_EQ(page->indexArray(), pick.indexes);
         for (size_t row = 0; row < pick.indexes.size(); ++row)
@@ -564,7 +575,7 @@ TEST_F(BaseControlTest, HeadRowsFollowWhatTheChannelHas)
         EXPECT_EQ(head->arrCategoryView()[1]->filterType(), 1);
         page->tableView()->layoutIfNeeded();
         ASSERT_TRUE(uitest::tap(recommendedButton(head, utf8("香港"))));
-        ASSERT_TRUE(loaded(30));
+        ASSERT_TRUE(loaded(kHongKongFilms));
         EXPECT_EQ(sent("area"), "6");
         EXPECT_EQ(page->indexArray(), std::vector<int>{2});
     }
@@ -688,7 +699,7 @@ TEST_F(BaseControlTest, PullingTheChannelPageDownReloadsTheFirstPage)
     openPage(dynamic_cast<BaseControl*>(registry::createController("HLayoutVideoViewController")));
     ASSERT_TRUE(loaded(30));
     dragPastEnd(100);
-    ASSERT_TRUE(loaded(45));
+    ASSERT_TRUE(loaded(kMainlandFilms));
     RefreshTableHeaderView* header = page->refreshHeaderView();
     ASSERT_TRUE(header);
     EXPECT_EQ(header->frame().y(), -40);
@@ -713,8 +724,8 @@ TEST_F(BaseControlTest, PullingTheChannelPageDownReloadsTheFirstPage)
     page->scrollViewDidEndDragging(table, false);
     EXPECT_EQ(sample::channelalbums::searchCount(), 2);
 
-    // With another page offered the release reloads page 1.
-    page->categorySortGrpViewSelected(page->sortGrpView(), 0, 2, 1, false);
+    // With another page offered (all the films) the release reloads page 1.
+    page->categorySortGrpViewSelected(page->sortGrpView(), 0, 0, 1, false);
     ASSERT_TRUE(loaded(30));
     table->setContentOffset(Point(0, -70));
     page->scrollViewDidScroll(table);

@@ -15,7 +15,8 @@
 //         with status 500 (vid 300300 + episode)
 //   6001  the service's own album the search finds for its keyword, a TV
 //         series still airing: 12 of its 20 episodes (vid 600100 + episode)
-//   5000 and up: the channel shelf, films and series (vid aid * 100 + episode)
+//   5000 and up: the channel shelf, films, series, variety shows and news
+//         (vid aid * 100 + episode, or + show for a variety show)
 // Play addresses point at the service's own media (routes/media.cpp); the
 // pictures are the album's posters of the service's picture route.
 // Answers have the service's shape {"status": 200, "data": ...}.
@@ -27,6 +28,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -165,7 +167,8 @@ std::vector<Video> videosOf(const Album& album)
             for (int k = 0; k < kShowsPerMonth; ++k) {
                 char date[16];
                 std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, kShowDays[k]);
-                const int vid = 700000 + (year - 2000) * 1000 + month * 10 + k + 1;
+                // The first show numbers itself by its date; the others count from their first video.
+                const int vid = album.firstVid ? album.firstVid + order : 700000 + (year - 2000) * 1000 + month * 10 + k + 1;
                 videos.push_back({vid, ++order, album.title + " " + date, date});
             }
         return videos;
@@ -316,7 +319,9 @@ const std::vector<ShelfAlbum>& shelf()
         for (const Album& a : catalogue())
             if (a.aid >= 5000 && a.aid < 6000)
                 out.push_back({a.aid, a.firstVid, a.cid, a.title,
-                               a.type == 0 ? std::string("高清") : "更新至" + std::to_string(a.total) + "集"});
+                               a.type == 0 ? std::string("高清") : "更新至" + std::to_string(a.total) + "集",
+                               a.cateCode.substr(0, a.cateCode.find(';')), std::atoi(a.year.c_str()), a.area,
+                               a.categories, std::atof(a.score.c_str())});
         return out;
     }();
     return albums;

@@ -27,6 +27,11 @@ struct ShelfAlbum {
     int cid = 0;
     std::string title;
     std::string tip; // "高清" for a film, "更新至N集" for episodes
+    std::string channel; // the cateCode of the channel that lists it
+    int year = 0;
+    std::string area;
+    std::string categories; // as the catalogue words them, "剧情，家庭"
+    double score = 0;
 };
 const std::vector<ShelfAlbum>& shelf();
 

@@ -1,8 +1,8 @@
 #pragma once
-// The album search of a channel ("/search2/album.json"): every channel holds
-// the albums of the catalogue's shelf (routes/albums.h) with their facts,
-// answered page by page. The videos of a column ("/mobile/column/videos.json")
-// are the shelf's first nine albums. The posters ("/pictures/album/<aid>-h.png"
+// The album search of a channel ("/search2/album.json"): a channel holds the
+// albums of the catalogue's shelf (routes/albums.h) it lists, narrowed by the
+// filters of its rows, with their facts, answered page by page. The videos
+// of a column ("/mobile/column/videos.json") are its channel's first nine. The posters ("/pictures/album/<aid>-h.png"
 // and "-v.png") are the pictures drawn with the album's title in
 // data/pictures/album; an address ending in ".bmp" answers a plain picture
 // drawn for any number.

@@ -46,8 +46,13 @@ const HomeFocusItem kHomeFocus[] = {
     {"冬日专场", "", 1, "qumavideohd://qva://action.cmd?action=1.18&urls=http%3A%2F%2F127.0.0.1%2Fweb%2Fpage.html"},
     {"Orchard Road", "果园路上的邻居们。", 2, ""},
     {"Tides of Spring", "春潮来时，渔村迎来了一位外乡人。", 16, ""},
-    {"Mossy Ford", "", 8, ""},
+    {"Willow Crossing", "柳树渡头的摆渡人家，三十年里送走又接回了一个个离乡的孩子。", 2, ""},
 };
+
+// The shelf's place whose poster the home's sections give to the tests'
+// series of a hundred episodes.
+constexpr int kMossyFordsPlace = 5006;
+constexpr const char* kMossyFord = "Mossy Ford";
 
 const char* const kHomeThemeTitles[] = {"冬季片单", "经典重温", "动画精选", "纪录时光", "周末影院",
                                         "热剧速递", "城市故事", "音乐现场", "亲子时间"};
@@ -221,13 +226,15 @@ SAMPLE_SERVICE_ROUTES(homepage)(httplib::Server& server, const sample::Context& 
         for (int n = 0; n < size && total > 0; ++n) {
             const sample::albums::ShelfAlbum& shelved = shelf[size_t((start + n) % total)];
             // A title of the tests' albums stands for that album, so that its
-            // poster opens the detail page those tests know.
-            const auto [catalogueAid, catalogueVid] = sample::albums::catalogueAlbumNamed(shelved.title);
+            // poster opens the detail page those tests know; the place of the
+            // series "Willow Crossing" shows the tests' series "Mossy Ford".
+            const std::string title = shelved.aid == kMossyFordsPlace ? kMossyFord : shelved.title;
+            const auto [catalogueAid, catalogueVid] = sample::albums::catalogueAlbumNamed(title);
             const int sid = catalogueAid ? catalogueAid : shelved.aid;
             const int vid = catalogueAid ? catalogueVid : shelved.firstVid;
             body << (n ? ", " : "") << "{\"sid\": " << sid << ", \"vid\": " << vid << ", \"cid\": " << shelved.cid
-                 << ", \"album_name\": \"" << sample::pictures::jsonEscaped(shelved.title) << "\", \"tv_name\": \""
-                 << sample::pictures::jsonEscaped(shelved.title) << "\", \"tip\": \"" << shelved.tip << "\""
+                 << ", \"album_name\": \"" << sample::pictures::jsonEscaped(title) << "\", \"tv_name\": \""
+                 << sample::pictures::jsonEscaped(title) << "\", \"tip\": \"" << shelved.tip << "\""
                  << sample::albums::albumFacts(sid, ctx->baseUrl) << "}";
         }
         body << "]}}";
