@@ -23,6 +23,11 @@ TEST(FirstLaunchDisplay, TheUpdateQuestionTheHomePageAndItsBars)
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cat=101&")));
     journey.waitForStill();
     journey.step(QStringLiteral("films-comedy"));
+    // Another channel lists its own albums.
+    journey.tap(QPoint(569, 740)); // 动漫
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=115")));
+    journey.waitForStill();
+    journey.step(QStringLiteral("animation"));
 
     // Search from the header bar: typed, sent with the return key.
     journey.tap(QPoint(743, 47)); // 搜索
