@@ -180,6 +180,11 @@ struct WebView::Engine {
     Page* page = nullptr; // owned by the view
     RepeatingTimer timeout;
     QTimer placement;     // follows the view's place on screen
+    // Follows what the screen draws over the view: placed again after each
+    // paint of the screen the view is on (once for any number of paints).
+    QPointer<Screen> watchedScreen;
+    QMetaObject::Connection painted;
+    bool placeQueued = false;
     bool loading = false;
     bool timedOut = false;
     bool endTold = false; // a time-out told the end before the engine did
@@ -220,6 +225,7 @@ WebView::~WebView()
 {
     d->timeout.invalidate();
     d->placement.stop();
+    QObject::disconnect(d->painted);
     if (QWebEngineView* engine = d->view.data()) {
         d->page->disconnect(this);
         engine->disconnect(this);
@@ -473,8 +479,15 @@ void WebView::boundsSizeChanged(Size oldSize)
 // otherwise it waits on the surface beside its visible area, out of sight
 // and out of reach of touches, where pages still load (and draw once the
 // surface is shown).
+//
+// A child widget draws above all its parent paints, so where the screen
+// draws something over the view (a button on the page, an alert and its
+// dimming, the status bar) the widget is masked out: the surface shows
+// the page's picture there with what lies over it, and touches there reach
+// the screen. Covered whole, the widget waits out of sight.
 void WebView::placeEngine()
 {
+    d->placeQueued = false;
     QWebEngineView* engine = d->view.data();
     if (!engine)
         return;
@@ -488,24 +501,59 @@ void WebView::placeEngine()
     if (screen && !screen->hasSurface())
         screen = nullptr;
     shown = shown && screen;
+    watchScreen(screen);
     QWidget* host = screen ? screen->surface() : Screen::mainScreen()->surface();
     if (engine->parentWidget() != host)
         engine->setParent(host);
     QRect target(-width - 64, -height - 64, width, height);
+    QRegion open(QRect(0, 0, width, height));
     if (shown) {
         const Rect inWindow = convertRectToView(bounds(), nullptr);
         const Rect onScreen(inWindow.x() + win->frame().x(), inWindow.y() + win->frame().y(), inWindow.width(),
                             inWindow.height());
         target = screen->surfaceRect(onScreen);
+        open = QRegion(QRect(QPoint(0, 0), target.size()));
+        std::vector<Rect> above;
+        if (screen->areasDrawnOver(this, above))
+            for (const Rect& r : above)
+                open -= screen->surfaceRect(r).translated(-target.topLeft());
+        if (open.isEmpty()) {
+            shown = false;
+            target = QRect(-target.width() - 64, -target.height() - 64, target.width(), target.height());
+            open = QRegion(QRect(QPoint(0, 0), target.size()));
+        }
     }
     const bool moved = engine->geometry() != target;
     if (moved)
         engine->setGeometry(target);
+    // An empty mask is none: the widget is masked only where it is covered in part.
+    if (open == QRegion(QRect(QPoint(0, 0), target.size()))) {
+        if (!engine->mask().isEmpty())
+            engine->clearMask();
+    } else if (engine->mask() != open) {
+        engine->setMask(open);
+    }
     if (!engine->isVisibleTo(host))
         engine->show();
     // Over the surface's other children (another page's engine) where it shows.
     if (shown && moved)
         engine->raise();
+}
+
+void WebView::watchScreen(Screen* screen)
+{
+    if (d->watchedScreen == screen)
+        return;
+    QObject::disconnect(d->painted);
+    d->watchedScreen = screen;
+    if (!screen)
+        return;
+    d->painted = connect(screen, &Screen::painted, this, [this] {
+        if (d->placeQueued)
+            return;
+        d->placeQueued = true;
+        QMetaObject::invokeMethod(this, [this] { placeEngine(); }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace platform::ui

@@ -27,6 +27,7 @@
 
 namespace platform::ui {
 
+class Screen;
 class WebView;
 
 enum class WebCachePolicy {
@@ -122,6 +123,7 @@ private:
     void loadStarted();
     void loadEnded(bool ok, const QString& error);
     void placeEngine();
+    void watchScreen(Screen* screen);
     void startTimeout(double seconds);
 
     std::unique_ptr<Engine> d;
