@@ -825,7 +825,15 @@ bool Screen::areasDrawnOver(const View* view, std::vector<Rect>& above) const
 {
     if (!view || paintingScreen(const_cast<View*>(view)) != this)
         return false;
-    return drawnAbove(view, paintedRectOnScreen(view), above, true);
+    const Rect area = paintedRectOnScreen(view);
+    // Turned, scaled or in a transition on the way to its window, the view
+    // shows only as the surface draws it.
+    for (const View* v = view; v; v = v->superview())
+        if (!v->presentationTransform().isIdentity() || v->m_transition) {
+            above.push_back(area);
+            return true;
+        }
+    return drawnAbove(view, area, above, true);
 }
 
 bool Screen::moveDrawnPixels(View* scrollView, Point delta)

@@ -94,7 +94,8 @@ public:
     // which draws above all the surface paints): the areas of the view's
     // place on this screen (points) that the screen draws above the view -
     // views after it, overlays, windows above with their dimming layers, the
-    // status bar. False when the view is not shown on this screen.
+    // status bar; all of it while the view is turned, scaled or in a
+    // transition. False when the view is not shown on this screen.
     bool areasDrawnOver(const View* view, std::vector<Rect>& above) const;
 
     ~Screen() override;
