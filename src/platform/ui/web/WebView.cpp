@@ -26,6 +26,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace platform::ui {
 
 namespace {
@@ -98,10 +100,13 @@ public:
 };
 
 // The one profile of the process: in memory only (no disk cache, no cookies
-// kept), made on first use, gone with the application object.
-QWebEngineProfile* webViewSharedProfile()
+// kept), made on first use (`made` says whether by this call), gone with
+// the application object.
+QWebEngineProfile* webViewSharedProfile(bool* made = nullptr)
 {
     static QPointer<QWebEngineProfile> profile;
+    if (made)
+        *made = !profile;
     if (!profile) {
         Q_UNUSED(webViewEngineReady);
         profile = new QWebEngineProfile(QCoreApplication::instance());
@@ -119,6 +124,15 @@ QWebEngineProfile* webViewSharedProfile()
         profile->scripts()->insert(links);
     }
     return profile;
+}
+
+// A page without a view, loading nothing, while the engine starts ahead of
+// the first web view: it starts a page's process too. Gone once loaded.
+void webViewStartPageProcess(QWebEngineProfile* profile)
+{
+    auto* page = new QWebEnginePage(profile, profile);
+    QObject::connect(page, &QWebEnginePage::loadFinished, page, &QObject::deleteLater);
+    page->setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
 WebNavigationType webViewNavigationType(QWebEnginePage::NavigationType type)
@@ -190,6 +204,35 @@ struct WebView::Engine {
     bool endTold = false; // a time-out told the end before the engine did
     QString pendingError;
 };
+
+void WebView::prepareEngine()
+{
+    bool made = false;
+    QWebEngineProfile* profile = webViewSharedProfile(&made);
+    if (!made)
+        return;
+    qCDebug(lcUi) << "web engine started ahead of the first page";
+    webViewStartPageProcess(profile);
+}
+
+void WebView::prepareEngineWhenQuiet(double seconds)
+{
+    Screen* screen = Screen::mainScreen();
+    // Restarted by every paint of the screen: it ends a quiet while after the last.
+    auto* quiet = new QTimer(screen);
+    quiet->setSingleShot(true);
+    quiet->setInterval(int(seconds * 1000));
+    connect(screen, &Screen::painted, quiet, qOverload<>(&QTimer::start));
+    connect(quiet, &QTimer::timeout, quiet, [quiet, screen] {
+        const auto windows = screen->windows();
+        if (std::any_of(windows.begin(), windows.end(), [](Window* w) { return w->activeTouchCount() > 0; })) {
+            quiet->start();
+            return;
+        }
+        prepareEngine();
+        quiet->deleteLater();
+    });
+}
 
 WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
 {

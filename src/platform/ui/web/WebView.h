@@ -72,6 +72,14 @@ public:
     explicit WebView(const Rect& frame = Rect());
     ~WebView() override;
 
+    // Starts the web engine ahead of the first web view (at a quiet moment:
+    // it holds the main thread a moment), so that the first page does not
+    // hold the screen still while the engine starts. Once per process.
+    static void prepareEngine();
+    // Prepares the engine once the main screen has painted and then stayed
+    // still, with no touch under way, for `seconds`.
+    static void prepareEngineWhenQuiet(double seconds = 0.5);
+
     // Not owned; with a guard, a delegate whose guard is gone is not called.
     void setDelegate(WebViewDelegate* delegate, QObject* guard = nullptr);
     void setDelegate(WebViewDelegate* delegate, platform::GuardRef guard);
