@@ -10,8 +10,10 @@
 // application's open-URL entry and nothing is loaded.
 //
 // The engine's own widget sits on the screen's surface over the view's
-// place while the view is visible in a window; drawing the view paints a
-// picture of the page, so pictures of the screen show it too.
+// place while the view is visible in a window, except where the screen
+// draws over the view (views after it, alerts, the status bar): there, and
+// wherever the view is not live, drawing the view paints a picture of the
+// page, so what lies over it shows and pictures of the screen show it too.
 //
 // Every web view of the process shares one private (in-memory) profile.
 // Main thread only.
