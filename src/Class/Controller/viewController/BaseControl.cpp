@@ -1433,6 +1433,11 @@ void BaseControl::swipeCategorySortGrpView(categorySortGrpView* panel, Size offs
     Q_UNUSED(panel);
     translateView(m_tableView, offset);
     adjustWaitDataViewFrameWithOffset(offset, true);
+    // The folded body panel leaves the filter header as the button folds it:
+    // the header as high as the head panel again, its container clipped to
+    // it. A header left high would go on drawing the body panel over the
+    // list's first row, and the taps there would reach the posters under it.
+    startFilterAnimationWithScrollToRightSection(false);
     if (offset.height > 0)
         LogCenterChannelExtend::loggingChannelCategoryExpansionWithChannelID(channelID(), true);
 }

@@ -627,7 +627,7 @@ TEST_F(BaseControlTest, SuggestionsStandAboveTheListAndAreLoadedAgainAfterHalfAn
     EXPECT_EQ(actions->calls, QStringList{"qumavideohd://action.cmd?x=1 t"});
 }
 
-TEST_F(BaseControlTest, OpeningTheFilterPanelGrowsTheHeaderAndASwipeMovesTheList)
+TEST_F(BaseControlTest, OpeningTheFilterPanelGrowsTheHeaderAndASwipeFoldsItAndMovesTheList)
 {
     openPage();
     ASSERT_TRUE(loaded(30));
@@ -651,7 +651,8 @@ TEST_F(BaseControlTest, OpeningTheFilterPanelGrowsTheHeaderAndASwipeMovesTheList
     const Rect head = page->sortHeadGrpView()->frame();
     EXPECT_EQ(page->filtersView()->frame().height(), head.y() + head.height());
 
-    // A swipe moves the list by the panel's offset; the waiting view follows.
+    // A swipe (as a new load makes) moves the list by the panel's offset,
+    // the waiting view following, and folds the header as the button does.
     page->sortHeadGrpView()->ascendButtonClicked(nullptr);
     time.advance(0.4);
     const Rect before = table->frame();
@@ -659,6 +660,9 @@ TEST_F(BaseControlTest, OpeningTheFilterPanelGrowsTheHeaderAndASwipeMovesTheList
     time.advance(0.6);
     EXPECT_EQ(table->frame(), Rect(before.x(), before.y() + 1, before.width(), before.height() - 1));
     EXPECT_EQ(page->waitDataView()->frame(), table->frame());
+    EXPECT_EQ(page->heightForHeaderInSection(table, 0), 50);
+    EXPECT_EQ(page->filtersView()->frame().height(), head.y() + head.height());
+    EXPECT_EQ(table->rectForHeaderInSection(0).height(), 50);
 }
 
 TEST_F(BaseControlTest, TheLogoStandsAboveTheListAndTheMaskAtTheBottom)
