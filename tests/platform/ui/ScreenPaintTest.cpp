@@ -256,6 +256,25 @@ TEST_F(ScreenPaintTest, AViewChangedInFlightAfterALatePaintLeavesNoPixelsWhereTh
     platform::Scheduler::shared().useVirtualTime();
 }
 
+// A paint may also come before an animation's first frame: it draws the view
+// where it stood. A page sliding away leaves no strip of itself there.
+TEST_F(ScreenPaintTest, AViewPaintedBeforeItsAnimationsFirstFrameLeavesNoPixelsWhereItStood)
+{
+    platform::Scheduler::shared().useRealTime();
+    auto* page = new View(Rect(0, 100, 1024, 500));
+    page->setBackgroundColor(Qt::red);
+    window->addSubview(page);
+    settle();
+    View::animate(0.3, [page] { page->setFrame(Rect(1024, 100, 1024, 500)); });
+    settle();
+    testing_support::runUntil([] { return false; }, 500);
+    settle();
+    EXPECT_EQ(shown(), whole());
+    delete page;
+    settle();
+    platform::Scheduler::shared().useVirtualTime();
+}
+
 TEST_F(ScreenPaintTest, AnEndlessAnimationPaintedNowhereSchedulesNothingAndGoesOnFromTheClockWhenDrawnAgain)
 {
     // Three pictures of one colour each, a tenth of a second apiece.
