@@ -1,7 +1,10 @@
-// A channel page's filters on a real display: the head panel's 更多分类
+// A channel page on a real display. Its filters: the head panel's 更多分类
 // opens the body panel over the list, a filter tapped there loads the list
 // again, and once the panel is closed (by its arrow, or by a new load on
 // coming back to the channel) the posters under it show and take the taps.
+// Its list, scrolled far down into its second page: a new order, or a
+// return from another channel, loads it again from its first page, and the
+// screen shows its posters.
 #include "driver/DisplayJourney.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 namespace {
 
 const QPoint kFilms(224, 740);
+const QPoint kNewest(55, 97);
 const QPoint kSeries(339, 740);
 const QPoint kMoreFilters(965, 95);
 // 内地 in the body panel's area row; the first poster's top when it is shut.
@@ -31,6 +35,13 @@ int channelVividPixels(const QImage& screen, const QRect& area)
 bool channelPostersShown(const QImage& screen)
 {
     return channelVividPixels(screen, kPanelArea) > kPanelArea.width() * kPanelArea.height() / 2;
+}
+
+// Posters over most of the list's area (not an empty stretch past its end).
+bool channelListShown(const QImage& screen)
+{
+    const QRect list(20, 130, 1000, 560);
+    return channelVividPixels(screen, list) > list.width() * list.height() / 4;
 }
 
 bool channelBodyPanelShown(const QImage& screen)
@@ -112,4 +123,64 @@ TEST(ChannelDisplay, TheFilterPanelOpensTakesItsTapsAndLeavesThePostersWhenShut)
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
     journey.waitForStill();
     journey.step(QStringLiteral("first-poster"));
+}
+
+TEST(ChannelDisplay, AListFarDownLoadedAgainShowsItsPosters)
+{
+    display::DisplayJourney journey(QStringLiteral("ChannelListDisplay"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+    const auto loads = [&](const QString& query) {
+        return journey.serviceRequests(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=100&\\S*") + query)
+            .size();
+    };
+    const QString firstPage = QStringLiteral("[?&]page=1&");
+    const QString secondPage = QStringLiteral("[?&]page=2&");
+    // Down to the end of the list, a pull past it for the next page, and
+    // down to the end of that.
+    const auto intoTheSecondPage = [&] {
+        const auto secondPages = loads(secondPage);
+        QImage last;
+        for (int drags = 0; drags < 8 && journey.screen() != last; ++drags) {
+            last = journey.screen();
+            journey.drag(QPoint(500, 650), QPoint(500, 150), 12, 250);
+            journey.waitForStill();
+        }
+        journey.drag(QPoint(500, 650), QPoint(500, 250), 20, 800);
+        if (!journey.waitForScreen([&](const QImage&) { return loads(secondPage) > secondPages; }))
+            return false;
+        for (int drags = 0; drags < 3; ++drags) {
+            journey.drag(QPoint(500, 650), QPoint(500, 150), 12, 250);
+            journey.waitForStill();
+        }
+        return true;
+    };
+
+    journey.tap(kFilms);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=100&")));
+    ASSERT_TRUE(journey.waitForScreen(channelListShown));
+    journey.waitForStill();
+
+    // The order row tapped far down: the list loads from its first page.
+    ASSERT_TRUE(intoTheSecondPage());
+    journey.step(QStringLiteral("films-second-page"));
+    auto firstPages = loads(firstPage);
+    journey.tap(kNewest);
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return loads(firstPage) > firstPages; }));
+    journey.waitForStill();
+    journey.step(QStringLiteral("films-ordered"));
+    EXPECT_TRUE(channelListShown(journey.screen())) << "no posters after a new order";
+
+    // Away to another channel and back, far down: the same.
+    ASSERT_TRUE(intoTheSecondPage());
+    journey.tap(kSeries);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=101&")));
+    journey.waitForStill();
+    firstPages = loads(firstPage);
+    journey.tap(kFilms);
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return loads(firstPage) > firstPages; }));
+    journey.waitForStill();
+    journey.step(QStringLiteral("films-again"));
+    EXPECT_TRUE(channelListShown(journey.screen())) << "no posters after coming back to the channel";
 }
