@@ -162,14 +162,18 @@ TEST(ChannelDisplay, AListFarDownLoadedAgainShowsItsPosters)
     ASSERT_TRUE(journey.waitForScreen(channelListShown));
     journey.waitForStill();
 
-    // The order row tapped far down: the list loads from its first page.
+    // The newest first, chosen far down: the list loads from its first
+    // page in that order (the channel's topics, which came meanwhile, left
+    // the page its order filter).
     ASSERT_TRUE(intoTheSecondPage());
     journey.step(QStringLiteral("films-second-page"));
-    auto firstPages = loads(firstPage);
+    const QString newestFirstPage = QStringLiteral("[?&]o=1&page=1&");
+    const auto newestLoads = loads(newestFirstPage);
     journey.tap(kNewest);
-    ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return loads(firstPage) > firstPages; }));
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return loads(newestFirstPage) > newestLoads; }))
+        << "the newest first were not asked for";
     journey.waitForStill();
-    journey.step(QStringLiteral("films-ordered"));
+    journey.step(QStringLiteral("films-newest"));
     EXPECT_TRUE(channelListShown(journey.screen())) << "no posters after a new order";
 
     // Away to another channel and back, far down: the same.
@@ -177,7 +181,7 @@ TEST(ChannelDisplay, AListFarDownLoadedAgainShowsItsPosters)
     journey.tap(kSeries);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=101&")));
     journey.waitForStill();
-    firstPages = loads(firstPage);
+    const auto firstPages = loads(firstPage);
     journey.tap(kFilms);
     ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return loads(firstPage) > firstPages; }));
     journey.waitForStill();

@@ -277,6 +277,19 @@ TEST_F(BaseControlTest, AFilterChoiceReloadsTheFirstPage)
     page->categorySortGrpViewSelected(page->sortHeadGrpView(), 0, 2, 1, false);
     ASSERT_TRUE(loaded(30));
     EXPECT_EQ(sent("o"), "3");
+
+    // The channel's topics may arrive on an item without its filters yet:
+    // the order row and the filters go on choosing.
+    const ChannelItemPtr topicsOnly = movieChannel();
+    topicsOnly->sortFilterItem = nullptr;
+    topicsOnly->filterItems.clear();
+    platform::NotificationCenter::defaultCenter().post(kNotificationChannelTopicInfoUpdate, topicsOnly.get());
+    page->categorySortGrpViewSelected(page->sortHeadGrpView(), 0, 0, 2, false);
+    ASSERT_TRUE(loaded(30));
+    EXPECT_EQ(sent("o"), "1");
+    page->categorySortGrpViewSelected(page->sortGrpView(), 0, 1, 0, false);
+    ASSERT_TRUE(loaded(30));
+    EXPECT_EQ(sent("area"), "5");
 }
 
 TEST_F(BaseControlTest, AFailedFirstPageLeavesOneRowAndTheFocusedChoiceReloads)
