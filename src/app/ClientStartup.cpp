@@ -52,6 +52,7 @@
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertPictureView.h"
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertResourceCache.h"
 #include "modules/AdvertSystem/AdvertSystem/Web/ASAdvertWebPoster.h"
+#include "platform/ui/web/WebView.h"
 #include "modules/DownloadCenter/DownloadCenter/AppStateManager.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadEngineStages.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
@@ -587,6 +588,10 @@ void ClientStartup::start(const QStringList& arguments)
 
     application.followSystemState();
     application.launch();
+    // The engine takes a moment of the main thread to start: better while
+    // the screen is still than when the first web page opens.
+    if (m_preparesWebEngine)
+        platform::ui::WebView::prepareEngineWhenQuiet();
     // The advert media cache asks for its daily list of media to keep.
     ASAdvertResourceCache::shareInstance();
     // Addresses given as arguments are opened, once the main loop runs, as

@@ -38,10 +38,15 @@ public:
     // Whether start() reads the network state from the machine's interfaces
     // (yes by default); a caller that sets the state itself says no.
     void setReadsSystemNetwork(bool reads) { m_readsSystemNetwork = reads; }
+    // Whether start() has the web engine started at the first quiet moment
+    // after the first screen shows (the program does; no by default, so a
+    // test starts the engine only when it shows a web page).
+    void setPreparesWebEngine(bool prepares) { m_preparesWebEngine = prepares; }
     QViPadAppDelegate* delegate() const { return m_delegate.get(); }
 
 private:
     std::unique_ptr<PushMessageController> m_pushController;
     std::unique_ptr<QViPadAppDelegate> m_delegate;
     bool m_readsSystemNetwork = true;
+    bool m_preparesWebEngine = false;
 };

@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     platform::stopsignals::quitApplicationOnStop();
 
     ClientStartup client;
+    client.setPreparesWebEngine(true);
     client.start(QCoreApplication::arguments().mid(1));
     const int code = platform::stopsignals::requested() ? 0 : app.exec();
     client.stop();

@@ -1,6 +1,6 @@
 // A new user's first minutes on a real display: the update question, the
-// home page under its guidance, then the pages one reaches from the home
-// page's bars.
+// home page under its guidance, the personal centre in and out, then the
+// pages one reaches from the home page's bars.
 #include "driver/DisplayJourney.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,20 @@ TEST(FirstLaunchDisplay, TheUpdateQuestionTheHomePageAndItsBars)
     ASSERT_TRUE(journey.startClient());
     ASSERT_TRUE(journey.passFirstLaunch());
     journey.step(QStringLiteral("home"));
+
+    // The personal centre slides in from the right and out again: the home
+    // page's left edge, where the centre stood when it began to slide away,
+    // shows the home page again (its plain margin, down to the tab bar).
+    const QRect leftEdge(0, 20, 8, 680);
+    const QImage homeEdge = journey.screen().copy(leftEdge);
+    journey.tap(QPoint(970, 45)); // 空间
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")));
+    journey.waitForStill();
+    journey.tap(QPoint(50, 45)); // back
+    ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::homeHeaderShown));
+    journey.waitForStill();
+    journey.step(QStringLiteral("home-after-personal-centre"));
+    EXPECT_TRUE(journey.screen().copy(leftEdge) == homeEdge) << "a strip of the personal centre stays at the left edge";
 
     // A channel of the tab bar, then one of its filters.
     journey.tap(QPoint(224, 740)); // 电影

@@ -27,6 +27,11 @@ TEST(UploadDisplay, LoginTheUploadSheetAndItsAgreement)
     ASSERT_TRUE(journey.startClient());
     ASSERT_TRUE(journey.passFirstLaunch());
 
+    // The web engine starts while the home page stands still, not when the
+    // first web page (the upload sheet's) opens.
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage&) {
+        return !journey.logLines(QStringLiteral("^debug nimb\\.ui: web engine started ahead ")).isEmpty();
+    }, 10)) << "the web engine was not started ahead";
     journey.tap(QPoint(970, 45)); // 空间
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")));
     journey.tap(QPoint(120, 288)); // 上传
@@ -47,8 +52,8 @@ TEST(UploadDisplay, LoginTheUploadSheetAndItsAgreement)
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$")));
     // Logged in from the uploads page, the upload sheet comes.
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /upload/videinfo\\.jhtml")));
-    // The sheet's first web page starts the web engine, which holds the
-    // screen still for a moment: the sheet is waited for, not stillness.
+    // The sheet's first web page still holds the screen a moment as the
+    // engine first draws: the sheet is waited for, not stillness.
     // A window over it hides it: the step's count of windows says so.
     EXPECT_TRUE(journey.waitForScreen(uploadSheetShown, 20));
     journey.waitForStill();

@@ -1,12 +1,43 @@
 #pragma once
-// savePicture() for a screen or a view of the UI kit (header only: the tests
-// that render screens link the kit; the support library does not).
+// savePicture() for a screen or a view of the UI kit, and the pixels a
+// screen's surface holds (header only: the tests that render screens link
+// the kit; the support library does not).
 #include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/View.h"
 #include "support/Pictures.h"
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
 namespace testing_support {
+
+// Runs what is posted, the surface's paints included.
+inline void paintPosted()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The pixels the main screen's surface holds now: what its paints of the
+// changed areas left there.
+inline QImage surfacePixels()
+{
+    QWidget* surface = platform::ui::Screen::mainScreen()->surface();
+    return surface->windowHandle()->screen()->grabWindow(surface->winId()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+// The main screen drawn whole now: what surfacePixels() must equal.
+inline QImage wholeScreenPixels()
+{
+    return platform::ui::Screen::mainScreen()->render(1.0).convertToFormat(QImage::Format_RGB32);
+}
 
 // The whole screen (the main one unless given) as the picture `name`.
 inline QString saveScreenPicture(const QString& name, platform::ui::Screen* screen = nullptr)

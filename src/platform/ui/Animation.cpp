@@ -254,10 +254,17 @@ void commitBlock(Block block)
     run->start = sched.now() + run->block.delay;
     const double cycles = run->block.repeatCount > 0 ? run->block.repeatCount : 1;
     run->total = run->block.duration * cycles * (run->block.autoreverse ? 2 : 1);
-    for (auto& t : run->block.tracks)
-        if (t.view)
-            AnimationState::adjustTrackCount(t.view, +1);
     a.running.push_back(run);
+    // Each view is shown where it stands before the animation until the
+    // first frame: a paint that comes before that frame draws it there, so
+    // the first frame must paint that area again as well as the new one. A
+    // view sliding away would otherwise leave its first step's strip on
+    // the screen.
+    for (auto& t : run->block.tracks)
+        if (t.view) {
+            AnimationState::adjustTrackCount(t.view, +1);
+            requestScreenUpdate(t.view, &t.shown);
+        }
     std::weak_ptr<Running> weak = run;
     if (run->block.willStart) {
         run->startTimer = sched.schedule(run->block.delay, [weak] {

@@ -171,6 +171,7 @@ protected:
                 painter.restore();
             }
         }
+        Q_EMIT m_screen->painted();
     }
 
     // Qt's raster engine hands a drawing over many scan lines to its worker
@@ -743,12 +744,12 @@ bool Screen::backdropIsOneColour(const View* scrollView, const Rect& area)
     }
 }
 
-bool Screen::drawnAbove(const View* scrollView, const Rect& area, std::vector<Rect>& above) const
+bool Screen::drawnAbove(const View* scrollView, const Rect& area, std::vector<Rect>& above, bool wholeLayers) const
 {
     // What a view and its subviews draw over the area: all it paints, or
     // only the parts its own drawing reaches (a frame picture's edges), and
-    // nothing of one colour laid over all of the area (a dimming layer
-    // looks the same over moved pixels as over painted ones).
+    // unless asked nothing of one colour laid over all of the area (a
+    // dimming layer looks the same over moved pixels as over painted ones).
     std::function<void(const View*)> addDrawn = [&](const View* view) {
         if (view->isHidden() || view->presentationAlpha() <= 0)
             return;
@@ -770,7 +771,7 @@ bool Screen::drawnAbove(const View* scrollView, const Rect& area, std::vector<Re
         const auto* picture = qobject_cast<const ImageView*>(view);
         if (own == View::OwnDrawing::OneColour || own == View::OwnDrawing::OneOpaqueColour) {
             const Rect drawn = boundsRectOnScreen(view, view->presentationBounds());
-            if (!drawn.contains(area))
+            if (wholeLayers || !drawn.contains(area))
                 above.push_back(drawn);
         } else if (own != View::OwnDrawing::Nothing) {
             const std::optional<std::vector<Rect>> parts =
@@ -818,6 +819,21 @@ bool Screen::drawnAbove(const View* scrollView, const Rect& area, std::vector<Re
                                [&](const Rect& r) { return !screenOverlaps(screenWithMargin(r), area); }),
                 above.end());
     return true;
+}
+
+bool Screen::areasDrawnOver(const View* view, std::vector<Rect>& above) const
+{
+    if (!view || paintingScreen(const_cast<View*>(view)) != this)
+        return false;
+    const Rect area = paintedRectOnScreen(view);
+    // Turned, scaled or in a transition on the way to its window, the view
+    // shows only as the surface draws it.
+    for (const View* v = view; v; v = v->superview())
+        if (!v->presentationTransform().isIdentity() || v->m_transition) {
+            above.push_back(area);
+            return true;
+        }
+    return drawnAbove(view, area, above, true);
 }
 
 bool Screen::moveDrawnPixels(View* scrollView, Point delta)

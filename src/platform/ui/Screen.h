@@ -90,7 +90,19 @@ public:
     // False when they cannot be moved exactly.
     static bool moveDrawnPixels(View* scrollView, Point delta);
 
+    // For widgets that sit on the surface over a view (a web page's engine,
+    // which draws above all the surface paints): the areas of the view's
+    // place on this screen (points) that the screen draws above the view -
+    // views after it, overlays, windows above with their dimming layers, the
+    // status bar; all of it while the view is turned, scaled or in a
+    // transition. False when the view is not shown on this screen.
+    bool areasDrawnOver(const View* view, std::vector<Rect>& above) const;
+
     ~Screen() override;
+
+Q_SIGNALS:
+    // The surface has painted (what is drawn above a view may have changed).
+    void painted();
 
 private:
     Screen(Size size, QString name, bool main);
@@ -111,7 +123,10 @@ private:
     // What is drawn above a scroll view's content on the screen, within the
     // area: views after it, overlays and borders of it and its ancestors,
     // windows above, the status bar. False when that cannot be told.
-    bool drawnAbove(const View* scrollView, const Rect& area, std::vector<Rect>& above) const;
+    // Layers of one colour over all of the area count only with
+    // `wholeLayers` (moved pixels look the same under them).
+    bool drawnAbove(const View* scrollView, const Rect& area, std::vector<Rect>& above,
+                    bool wholeLayers = false) const;
     friend class ScreenSurface;
 
     Size m_mode;

@@ -47,13 +47,29 @@ void ScrollView::setContentSize(Size size)
     if (m_contentSize == size)
         return;
     m_contentSize = size;
+    restWithinContent();
     setNeedsLayout();
 }
 
 void ScrollView::setContentInset(const EdgeInsets& insets)
 {
     m_contentInset = insets;
+    restWithinContent();
     setNeedsLayout();
+}
+
+void ScrollView::restWithinContent()
+{
+    // A finger on the content or a motion under way comes to rest by itself.
+    if (m_tracking || m_dragging || m_decelerating || m_animatingOffset)
+        return;
+    // Content that became shorter than the offset reached would leave the
+    // view showing nothing: it rests at the content's end instead.
+    const Point off = contentOffset();
+    const Point hi = maximumContentOffset();
+    const Point rest(std::min(off.x, hi.x), std::min(off.y, hi.y));
+    if (!(rest == off))
+        setContentOffset(rest);
 }
 
 void ScrollView::setScrollEnabled(bool on)

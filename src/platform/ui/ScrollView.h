@@ -110,6 +110,9 @@ private:
     bool panShouldBegin() const;
     void animateOffset(Point target, double duration, bool decelerating);
     void stopOffsetAnimation();
+    // Moves an offset at rest back to the content's end when the content or
+    // its insets shrank below it.
+    void restWithinContent();
     Point clamped(Point p) const;
     Point rubberBanded(Point p) const;
     // The offset on whole pixels of the screen, along the axes where it

@@ -34,9 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPaintEvent>
-#include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -235,23 +233,15 @@ TEST_F(HomeViewsTest, ACarouselStepMovesThePicturesDrawnPixelsAndLeavesThoseOfAW
     QWidget* surface = Screen::mainScreen()->surface();
     HomeViewsPaintLog log;
     surface->installEventFilter(&log);
-    const auto settle = [] {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    };
-    const auto shown = [surface] {
-        return surface->windowHandle()->screen()->grabWindow(surface->winId()).toImage().convertToFormat(
-            QImage::Format_RGB32);
-    };
-    const auto whole = [] { return Screen::mainScreen()->render(1.0).convertToFormat(QImage::Format_RGB32); };
+    using testing_support::paintPosted;
+    const auto shown = testing_support::surfacePixels;
+    const auto whole = testing_support::wholeScreenPixels;
     // The stretched pictures come from their kept copies from the second
     // drawing on: all of it once more from those.
-    settle();
+    paintPosted();
     whole();
     Screen::mainScreen()->update();
-    settle();
+    paintPosted();
     ASSERT_EQ(shown(), whole());
 
     // Round the items and over the wrap.
@@ -262,7 +252,7 @@ TEST_F(HomeViewsTest, ACarouselStepMovesThePicturesDrawnPixelsAndLeavesThoseOfAW
         while (view->isAnimating() && frames < 40) {
             log.pixels = 0;
             time.advance(1.0 / 60);
-            settle();
+            paintPosted();
             ++frames;
             ASSERT_EQ(shown(), whole()) << "step " << step << ", frame " << frames;
             // The strip's pixels move: what comes into view, the panel over
@@ -283,19 +273,14 @@ TEST_F(HomeViewsTest, OnlyTheSpinnerOfThePageInViewKeepsItsTimer)
 {
     Screen::mainScreen()->surface();
     FocusScrollView* view = carousel(5);
-    const auto settle = [] {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    };
+    using testing_support::paintPosted;
     // No picture comes: every page keeps its spinner. The one in view spins;
     // those on pages out of view rest after a tick, and the page a step
     // brings in spins.
     for (int step = 0; step < 2; ++step) {
         for (int i = 0; i < 3; ++i) {
             time.advance(0.1);
-            settle();
+            paintPosted();
         }
         const double x = view->scrollView()->contentOffset().x;
         int spinning = 0;
@@ -311,7 +296,7 @@ TEST_F(HomeViewsTest, OnlyTheSpinnerOfThePageInViewKeepsItsTimer)
         view->autoScrollFrameNumber(1);
         for (int frames = 0; view->isAnimating() && frames < 60; ++frames) {
             time.advance(1.0 / 60);
-            settle();
+            paintPosted();
         }
     }
 }

@@ -12,6 +12,7 @@
 // a change, and text drawn from its kept glyphs gives the pixels of drawing
 // it anew.
 #include "UiTestSupport.h"
+#include "support/ScreenPictures.h"
 
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
@@ -32,10 +33,8 @@
 #include <QPointer>
 #include <QPixmap>
 #include <QRandomGenerator>
-#include <QScreen>
 #include <QThread>
 #include <QWidget>
-#include <QWindow>
 
 #include <cmath>
 #include <functional>
@@ -94,21 +93,9 @@ protected:
         surface->removeEventFilter(&log);
         UiTest::TearDown();
     }
-    // Runs what is posted, paints included.
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
-    // The pixels the surface holds now.
-    QImage shown() const
-    {
-        return surface->windowHandle()->screen()->grabWindow(surface->winId()).toImage().convertToFormat(
-            QImage::Format_RGB32);
-    }
-    QImage whole() const { return Screen::mainScreen()->render(1.0).convertToFormat(QImage::Format_RGB32); }
+    static void settle() { testing_support::paintPosted(); }
+    static QImage shown() { return testing_support::surfacePixels(); }
+    static QImage whole() { return testing_support::wholeScreenPixels(); }
     // How many pixels the logged paints covered.
     long long paintedPixels() const
     {
@@ -253,6 +240,25 @@ TEST_F(ScreenPaintTest, AViewChangedInFlightAfterALatePaintLeavesNoPixelsWhereTh
         delete moving;
         settle();
     }
+    platform::Scheduler::shared().useVirtualTime();
+}
+
+// A paint may also come before an animation's first frame: it draws the view
+// where it stood. A page sliding away leaves no strip of itself there.
+TEST_F(ScreenPaintTest, AViewPaintedBeforeItsAnimationsFirstFrameLeavesNoPixelsWhereItStood)
+{
+    platform::Scheduler::shared().useRealTime();
+    auto* page = new View(Rect(0, 100, 1024, 500));
+    page->setBackgroundColor(Qt::red);
+    window->addSubview(page);
+    settle();
+    View::animate(0.3, [page] { page->setFrame(Rect(1024, 100, 1024, 500)); });
+    settle();
+    testing_support::runUntil([] { return false; }, 500);
+    settle();
+    EXPECT_EQ(shown(), whole());
+    delete page;
+    settle();
     platform::Scheduler::shared().useVirtualTime();
 }
 

@@ -100,6 +100,32 @@ TEST_F(TableViewTest, ScrollingAThousandRowsReusesABoundedNumberOfCells)
     EXPECT_EQ(table->contentOffset().y, table->maximumContentOffset().y);
 }
 
+// A list emptied or reloaded shorter while it stood far down shows its rows,
+// not the empty space past its new end.
+TEST_F(TableViewTest, AListReloadedShorterThanItsOffsetRestsAtItsNewEnd)
+{
+    Rows rows(1000);
+    auto* table = new TableView(Rect(0, 20, 1024, 748));
+    table->setDataSource(&rows, &rows);
+    table->setDelegate(&rows, &rows);
+    window->addSubview(table);
+    table->scrollToRowAtIndexPath(IndexPath{0, 999}, TableViewScrollPosition::Bottom, false);
+    ASSERT_GT(table->contentOffset().y, 40000);
+
+    rows.rows = 30;
+    table->reloadData();
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->contentOffset().y, table->maximumContentOffset().y);
+    EXPECT_TRUE(visibleRows(table).count(29));
+    EXPECT_TRUE(visibleRows(table).count(20));
+
+    rows.rows = 3;
+    table->reloadData();
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->contentOffset().y, 0);
+    EXPECT_EQ(visibleRows(table), (std::set<int>{0, 1, 2}));
+}
+
 TEST_F(TableViewTest, ATapSelectsTheRowUnderItAndADragDoesNot)
 {
     Rows rows(50);

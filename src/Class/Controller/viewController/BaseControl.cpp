@@ -1433,6 +1433,11 @@ void BaseControl::swipeCategorySortGrpView(categorySortGrpView* panel, Size offs
     Q_UNUSED(panel);
     translateView(m_tableView, offset);
     adjustWaitDataViewFrameWithOffset(offset, true);
+    // The folded body panel leaves the filter header as the button folds it:
+    // the header as high as the head panel again, its container clipped to
+    // it. A header left high would go on drawing the body panel over the
+    // list's first row, and the taps there would reach the posters under it.
+    startFilterAnimationWithScrollToRightSection(false);
     if (offset.height > 0)
         LogCenterChannelExtend::loggingChannelCategoryExpansionWithChannelID(channelID(), true);
 }
@@ -1563,9 +1568,17 @@ void BaseControl::channelTopicListDidUpdate(const ChannelItem* channel)
     if (!channel || !channelItem() || channel->channelID != channelID())
         return;
     // The notification carries the channel manager's item; the page keeps
-    // the shared item that stands for it.
-    if (channel != channelItem().get())
-        setChannelItem(channel->copy());
+    // the shared item that stands for it. That item may not have its
+    // filters yet (topics come before filters): the page keeps the order
+    // and filters it knows, which its order row and list go on using.
+    if (channel != channelItem().get()) {
+        const ChannelItemPtr updated = channel->copy();
+        if (!updated->sortFilterItem)
+            updated->sortFilterItem = channelItem()->sortFilterItem;
+        if (updated->filterItems.isEmpty())
+            updated->filterItems = channelItem()->filterItems;
+        setChannelItem(updated);
+    }
     loadTopicSuggestionVideos();
 }
 

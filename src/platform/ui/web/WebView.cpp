@@ -26,6 +26,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace platform::ui {
 
 namespace {
@@ -98,10 +100,13 @@ public:
 };
 
 // The one profile of the process: in memory only (no disk cache, no cookies
-// kept), made on first use, gone with the application object.
-QWebEngineProfile* webViewSharedProfile()
+// kept), made on first use (`made` says whether by this call), gone with
+// the application object.
+QWebEngineProfile* webViewSharedProfile(bool* made = nullptr)
 {
     static QPointer<QWebEngineProfile> profile;
+    if (made)
+        *made = !profile;
     if (!profile) {
         Q_UNUSED(webViewEngineReady);
         profile = new QWebEngineProfile(QCoreApplication::instance());
@@ -119,6 +124,15 @@ QWebEngineProfile* webViewSharedProfile()
         profile->scripts()->insert(links);
     }
     return profile;
+}
+
+// A page without a view, loading nothing, while the engine starts ahead of
+// the first web view: it starts a page's process too. Gone once loaded.
+void webViewStartPageProcess(QWebEngineProfile* profile)
+{
+    auto* page = new QWebEnginePage(profile, profile);
+    QObject::connect(page, &QWebEnginePage::loadFinished, page, &QObject::deleteLater);
+    page->setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
 WebNavigationType webViewNavigationType(QWebEnginePage::NavigationType type)
@@ -180,11 +194,45 @@ struct WebView::Engine {
     Page* page = nullptr; // owned by the view
     RepeatingTimer timeout;
     QTimer placement;     // follows the view's place on screen
+    // Follows what the screen draws over the view: placed again after each
+    // paint of the screen the view is on (once for any number of paints).
+    QPointer<Screen> watchedScreen;
+    QMetaObject::Connection painted;
+    bool placeQueued = false;
     bool loading = false;
     bool timedOut = false;
     bool endTold = false; // a time-out told the end before the engine did
     QString pendingError;
 };
+
+void WebView::prepareEngine()
+{
+    bool made = false;
+    QWebEngineProfile* profile = webViewSharedProfile(&made);
+    if (!made)
+        return;
+    qCDebug(lcUi) << "web engine started ahead of the first page";
+    webViewStartPageProcess(profile);
+}
+
+void WebView::prepareEngineWhenQuiet(double seconds)
+{
+    Screen* screen = Screen::mainScreen();
+    // Restarted by every paint of the screen: it ends a quiet while after the last.
+    auto* quiet = new QTimer(screen);
+    quiet->setSingleShot(true);
+    quiet->setInterval(int(seconds * 1000));
+    connect(screen, &Screen::painted, quiet, qOverload<>(&QTimer::start));
+    connect(quiet, &QTimer::timeout, quiet, [quiet, screen] {
+        const auto windows = screen->windows();
+        if (std::any_of(windows.begin(), windows.end(), [](Window* w) { return w->activeTouchCount() > 0; })) {
+            quiet->start();
+            return;
+        }
+        prepareEngine();
+        quiet->deleteLater();
+    });
+}
 
 WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
 {
@@ -220,6 +268,7 @@ WebView::~WebView()
 {
     d->timeout.invalidate();
     d->placement.stop();
+    QObject::disconnect(d->painted);
     if (QWebEngineView* engine = d->view.data()) {
         d->page->disconnect(this);
         engine->disconnect(this);
@@ -473,8 +522,15 @@ void WebView::boundsSizeChanged(Size oldSize)
 // otherwise it waits on the surface beside its visible area, out of sight
 // and out of reach of touches, where pages still load (and draw once the
 // surface is shown).
+//
+// A child widget draws above all its parent paints, so where the screen
+// draws something over the view (a button on the page, an alert and its
+// dimming, the status bar) the widget is masked out: the surface shows
+// the page's picture there with what lies over it, and touches there reach
+// the screen. Covered whole, the widget waits out of sight.
 void WebView::placeEngine()
 {
+    d->placeQueued = false;
     QWebEngineView* engine = d->view.data();
     if (!engine)
         return;
@@ -488,24 +544,59 @@ void WebView::placeEngine()
     if (screen && !screen->hasSurface())
         screen = nullptr;
     shown = shown && screen;
+    watchScreen(screen);
     QWidget* host = screen ? screen->surface() : Screen::mainScreen()->surface();
     if (engine->parentWidget() != host)
         engine->setParent(host);
     QRect target(-width - 64, -height - 64, width, height);
+    QRegion open(QRect(0, 0, width, height));
     if (shown) {
         const Rect inWindow = convertRectToView(bounds(), nullptr);
         const Rect onScreen(inWindow.x() + win->frame().x(), inWindow.y() + win->frame().y(), inWindow.width(),
                             inWindow.height());
         target = screen->surfaceRect(onScreen);
+        open = QRegion(QRect(QPoint(0, 0), target.size()));
+        std::vector<Rect> above;
+        if (screen->areasDrawnOver(this, above))
+            for (const Rect& r : above)
+                open -= screen->surfaceRect(r).translated(-target.topLeft());
+        if (open.isEmpty()) {
+            shown = false;
+            target = QRect(-target.width() - 64, -target.height() - 64, target.width(), target.height());
+            open = QRegion(QRect(QPoint(0, 0), target.size()));
+        }
     }
     const bool moved = engine->geometry() != target;
     if (moved)
         engine->setGeometry(target);
+    // An empty mask is none: the widget is masked only where it is covered in part.
+    if (open == QRegion(QRect(QPoint(0, 0), target.size()))) {
+        if (!engine->mask().isEmpty())
+            engine->clearMask();
+    } else if (engine->mask() != open) {
+        engine->setMask(open);
+    }
     if (!engine->isVisibleTo(host))
         engine->show();
     // Over the surface's other children (another page's engine) where it shows.
     if (shown && moved)
         engine->raise();
+}
+
+void WebView::watchScreen(Screen* screen)
+{
+    if (d->watchedScreen == screen)
+        return;
+    QObject::disconnect(d->painted);
+    d->watchedScreen = screen;
+    if (!screen)
+        return;
+    d->painted = connect(screen, &Screen::painted, this, [this] {
+        if (d->placeQueued)
+            return;
+        d->placeQueued = true;
+        QMetaObject::invokeMethod(this, [this] { placeEngine(); }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace platform::ui

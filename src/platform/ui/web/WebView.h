@@ -10,8 +10,10 @@
 // application's open-URL entry and nothing is loaded.
 //
 // The engine's own widget sits on the screen's surface over the view's
-// place while the view is visible in a window; drawing the view paints a
-// picture of the page, so pictures of the screen show it too.
+// place while the view is visible in a window, except where the screen
+// draws over the view (views after it, alerts, the status bar): there, and
+// wherever the view is not live, drawing the view paints a picture of the
+// page, so what lies over it shows and pictures of the screen show it too.
 //
 // Every web view of the process shares one private (in-memory) profile.
 // Main thread only.
@@ -27,6 +29,7 @@
 
 namespace platform::ui {
 
+class Screen;
 class WebView;
 
 enum class WebCachePolicy {
@@ -70,6 +73,14 @@ class WebView : public View {
 public:
     explicit WebView(const Rect& frame = Rect());
     ~WebView() override;
+
+    // Starts the web engine ahead of the first web view (at a quiet moment:
+    // it holds the main thread a moment), so that the first page does not
+    // hold the screen still while the engine starts. Once per process.
+    static void prepareEngine();
+    // Prepares the engine once the main screen has painted and then stayed
+    // still, with no touch under way, for `seconds`.
+    static void prepareEngineWhenQuiet(double seconds = 0.5);
 
     // Not owned; with a guard, a delegate whose guard is gone is not called.
     void setDelegate(WebViewDelegate* delegate, QObject* guard = nullptr);
@@ -122,6 +133,7 @@ private:
     void loadStarted();
     void loadEnded(bool ok, const QString& error);
     void placeEngine();
+    void watchScreen(Screen* screen);
     void startTimeout(double seconds);
 
     std::unique_ptr<Engine> d;

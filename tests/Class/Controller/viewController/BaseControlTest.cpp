@@ -282,6 +282,19 @@ TEST_F(BaseControlTest, AFilterChoiceReloadsTheFirstPage)
     page->categorySortGrpViewSelected(page->sortHeadGrpView(), 0, 2, 1, false);
     ASSERT_TRUE(loaded(30));
     EXPECT_EQ(sent("o"), "3");
+
+    // The channel's topics may arrive on an item without its filters yet:
+    // the order row and the filters go on choosing.
+    const ChannelItemPtr topicsOnly = movieChannel();
+    topicsOnly->sortFilterItem = nullptr;
+    topicsOnly->filterItems.clear();
+    platform::NotificationCenter::defaultCenter().post(kNotificationChannelTopicInfoUpdate, topicsOnly.get());
+    page->categorySortGrpViewSelected(page->sortHeadGrpView(), 0, 0, 2, false);
+    ASSERT_TRUE(loaded(30));
+    EXPECT_EQ(sent("o"), "1");
+    page->categorySortGrpViewSelected(page->sortGrpView(), 0, 1, 0, false);
+    ASSERT_TRUE(loaded(30));
+    EXPECT_EQ(sent("area"), "5");
 }
 
 TEST_F(BaseControlTest, AFailedFirstPageLeavesOneRowAndTheFocusedChoiceReloads)
@@ -638,7 +651,7 @@ TEST_F(BaseControlTest, SuggestionsStandAboveTheListAndAreLoadedAgainAfterHalfAn
     EXPECT_EQ(actions->calls, QStringList{"qumavideohd://action.cmd?x=1 t"});
 }
 
-TEST_F(BaseControlTest, OpeningTheFilterPanelGrowsTheHeaderAndASwipeMovesTheList)
+TEST_F(BaseControlTest, OpeningTheFilterPanelGrowsTheHeaderAndASwipeFoldsItAndMovesTheList)
 {
     openPage();
     ASSERT_TRUE(loaded(30));
@@ -662,7 +675,8 @@ TEST_F(BaseControlTest, OpeningTheFilterPanelGrowsTheHeaderAndASwipeMovesTheList
     const Rect head = page->sortHeadGrpView()->frame();
     EXPECT_EQ(page->filtersView()->frame().height(), head.y() + head.height());
 
-    // A swipe moves the list by the panel's offset; the waiting view follows.
+    // A swipe (as a new load makes) moves the list by the panel's offset,
+    // the waiting view following, and folds the header as the button does.
     page->sortHeadGrpView()->ascendButtonClicked(nullptr);
     time.advance(0.4);
     const Rect before = table->frame();
@@ -670,6 +684,9 @@ TEST_F(BaseControlTest, OpeningTheFilterPanelGrowsTheHeaderAndASwipeMovesTheList
     time.advance(0.6);
     EXPECT_EQ(table->frame(), Rect(before.x(), before.y() + 1, before.width(), before.height() - 1));
     EXPECT_EQ(page->waitDataView()->frame(), table->frame());
+    EXPECT_EQ(page->heightForHeaderInSection(table, 0), 50);
+    EXPECT_EQ(page->filtersView()->frame().height(), head.y() + head.height());
+    EXPECT_EQ(table->rectForHeaderInSection(0).height(), 50);
 }
 
 TEST_F(BaseControlTest, TheLogoStandsAboveTheListAndTheMaskAtTheBottom)

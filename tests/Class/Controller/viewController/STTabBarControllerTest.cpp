@@ -13,9 +13,6 @@
 #include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
-#include <QScreen>
-#include <QWidget>
-#include <QWindow>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -446,31 +443,20 @@ TEST_F(TabBarTest, ARebuildOnATapLeavesNoStalePixelsOnTheScreen)
 {
     setChannels(makeChannels(7));
     Bar& tabs = openBar();
-    QWidget* surface = Screen::mainScreen()->surface();
-    auto shown = [surface] {
-        return surface->windowHandle()->screen()->grabWindow(surface->winId()).toImage().convertToFormat(
-            QImage::Format_RGB32);
-    };
-    auto whole = [] { return Screen::mainScreen()->render(1.0).convertToFormat(QImage::Format_RGB32); };
-    auto paint = [] {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    };
-    paint();
+    using testing_support::paintPosted;
+    paintPosted();
     setChannels(makeChannels(3));
     ChannelDataManager::sharedInstance().postChannelBasicInfoUpdateNotification();
     ASSERT_TRUE(uitest::tap(barIcon(1)));
     for (int step = 0; step < 30; ++step) {
         time.advance(0.025);
-        paint();
+        paintPosted();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    paint();
+    paintPosted();
     ASSERT_EQ(tabs.currChannelCateCode(), 1);
-    const QImage bar = whole().copy(0, 700, 1024, 68);
-    const QImage onScreen = shown().copy(0, 700, 1024, 68);
+    const QImage bar = testing_support::wholeScreenPixels().copy(0, 700, 1024, 68);
+    const QImage onScreen = testing_support::surfacePixels().copy(0, 700, 1024, 68);
     if (bar != onScreen) {
         testing_support::savePicture("tab-bar-rebuilt-shown", [&](const QString& path) { return onScreen.save(path); });
         testing_support::savePicture("tab-bar-rebuilt-whole", [&](const QString& path) { return bar.save(path); });

@@ -4,6 +4,7 @@
 // page's picture.
 #include "../UiTestSupport.h"
 #include "SampleService.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/web/WebView.h"
@@ -188,6 +189,48 @@ TEST_F(WebViewTest, ThePageIsNeverAWindowOfItsOwnAndShowsOnlyWhereTheViewShows)
     web->removeFromSuperview();
     EXPECT_TRUE(engineOnlyIn({})) << "after it left";
     EXPECT_TRUE(onlySurfacesAreWindows());
+}
+
+// The engine's widget draws above all the surface paints: where the screen
+// draws over the page (a view laid on it, an alert with its dimming) the
+// widget is masked out, and covered whole it waits out of sight, so what
+// lies over the page shows and takes the touches there.
+TEST_F(WebViewTest, WhatTheScreenDrawsOverThePageIsLeftToTheScreen)
+{
+    web->setFrame(Rect(100, 50, 570, 400));
+    load(QStringLiteral("/static/web/page.html"));
+    ASSERT_TRUE(waitForEnd());
+    QWidget* engine = webViewEngineWidget();
+    ASSERT_TRUE(engine);
+    Screen* screen = Screen::mainScreen();
+    const QRect place = screen->surfaceRect(Rect(100, 50, 570, 400));
+    ASSERT_TRUE(runUntil([&] { return engine->geometry() == place; }));
+    EXPECT_TRUE(engine->mask().isEmpty()) << "nothing over the page";
+
+    // A button on the page's corner.
+    auto* button = new View(Rect(640, 20, 60, 60));
+    button->setBackgroundColor(Qt::red);
+    window->addSubview(button);
+    const QRect corner = screen->surfaceRect(Rect(640, 50, 30, 30)).translated(-place.topLeft());
+    ASSERT_TRUE(runUntil([&] { return !engine->mask().isEmpty(); }));
+    EXPECT_EQ(engine->geometry(), place);
+    EXPECT_FALSE(engine->mask().intersects(corner)) << "the engine over the button";
+    EXPECT_TRUE(engine->mask().contains(QPoint(10, 10)));
+    EXPECT_TRUE(engine->mask().contains(QRect(0, 100, place.width(), place.height() - 100)));
+
+    // An alert over all of it.
+    auto* alert = new AlertView(QStringLiteral("提示"), QStringLiteral("Over the page"), nullptr, nullptr,
+                                QStringLiteral("OK"));
+    alert->show();
+    time.advance(1);
+    ASSERT_TRUE(runUntil([&] { return !engine->geometry().intersects(screen->surface()->rect()); }))
+        << "the engine over the alert";
+    alert->dismissWithClickedButtonIndex(0, false);
+    time.advance(1);
+    button->removeFromSuperview();
+    delete button;
+    ASSERT_TRUE(runUntil([&] { return engine->geometry() == place && engine->mask().isEmpty(); }))
+        << "the page not live again";
 }
 
 TEST_F(WebViewTest, RefusedNavigationsLoadNothing)

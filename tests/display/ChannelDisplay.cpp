@@ -1,0 +1,190 @@
+// A channel page on a real display. Its filters: the head panel's 更多分类
+// opens the body panel over the list, a filter tapped there loads the list
+// again, and once the panel is closed (by its arrow, or by a new load on
+// coming back to the channel) the posters under it show and take the taps.
+// Its list, scrolled far down into its second page: a new order, or a
+// return from another channel, loads it again from its first page, and the
+// screen shows its posters.
+#include "driver/DisplayJourney.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QPoint kFilms(224, 740);
+const QPoint kNewest(55, 97);
+const QPoint kSeries(339, 740);
+const QPoint kMoreFilters(965, 95);
+// 内地 in the body panel's area row; the first poster's top when it is shut.
+const QPoint kMainland(145, 152);
+// The part of the list the open body panel covers: the first row's posters.
+const QRect kPanelArea(20, 135, 1000, 60);
+// The head panel's 更多分类 button with its arrow.
+const QRect kMoreFiltersButton(925, 80, 95, 32);
+
+// Posters are vivid pictures; the panel is light grey with a few words.
+int channelVividPixels(const QImage& screen, const QRect& area)
+{
+    int vivid = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            vivid += QColor(screen.pixel(x, y)).hsvSaturation() > 90;
+    return vivid;
+}
+
+bool channelPostersShown(const QImage& screen)
+{
+    return channelVividPixels(screen, kPanelArea) > kPanelArea.width() * kPanelArea.height() / 2;
+}
+
+// Posters over most of the list's area (not an empty stretch past its end).
+bool channelListShown(const QImage& screen)
+{
+    const QRect list(20, 130, 1000, 560);
+    return channelVividPixels(screen, list) > list.width() * list.height() / 4;
+}
+
+bool channelBodyPanelShown(const QImage& screen)
+{
+    return channelVividPixels(screen, kPanelArea) < kPanelArea.width() * kPanelArea.height() / 20;
+}
+
+// Whether the screen shows `part` at `area`, or up to two points lower: each
+// new load that shuts the body panel moves the list a point down.
+bool channelShowsAt(const QImage& screen, const QImage& part, const QRect& area)
+{
+    for (int dy = 0; dy <= 2; ++dy)
+        if (screen.copy(area.translated(0, dy)) == part)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(ChannelDisplay, TheFilterPanelOpensTakesItsTapsAndLeavesThePostersWhenShut)
+{
+    display::DisplayJourney journey(QStringLiteral("ChannelDisplay"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+    const auto detailPages = [&] { return journey.logLines(QStringLiteral("appeared MidPageDetailsViewController$")).size(); };
+
+    journey.tap(kFilms);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")));
+    ASSERT_TRUE(journey.waitForScreen(channelPostersShown));
+    journey.waitForStill();
+    journey.step(QStringLiteral("films"));
+    const QImage shutButton = journey.screen().copy(kMoreFiltersButton);
+
+    // Open: the body panel covers the first posters and takes the tap on 内地.
+    journey.tap(kMoreFilters);
+    ASSERT_TRUE(journey.waitForScreen(channelBodyPanelShown));
+    journey.waitForStill();
+    journey.step(QStringLiteral("films-more-filters"));
+    journey.tap(kMainland);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]area=5&")));
+    journey.waitForStill();
+    journey.step(QStringLiteral("films-mainland"));
+    EXPECT_TRUE(channelBodyPanelShown(journey.screen()));
+    EXPECT_EQ(detailPages(), 0) << "the tap on 内地 opened the poster under the panel";
+
+    // Shut by its arrow: the posters show again where the panel was.
+    journey.tap(kMoreFilters);
+    EXPECT_TRUE(journey.waitForScreen(channelPostersShown));
+    journey.waitForStill();
+    journey.step(QStringLiteral("films-shut"));
+    EXPECT_TRUE(channelShowsAt(journey.screen(), shutButton, kMoreFiltersButton)) << "the arrow does not say shut";
+
+    // Open, then away to another channel and back: the new load shuts the
+    // panel, and the list shows whole under its shut arrow.
+    journey.tap(kMoreFilters);
+    ASSERT_TRUE(journey.waitForScreen(channelBodyPanelShown));
+    journey.waitForStill();
+    journey.tap(kSeries);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=101&")));
+    journey.waitForStill();
+    journey.step(QStringLiteral("series"));
+    const auto filmLoads = [&] {
+        return journey.serviceRequests(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=100&")).size();
+    };
+    const auto loadsBefore = filmLoads();
+    journey.tap(kFilms);
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return filmLoads() > loadsBefore; }));
+    journey.waitForStill();
+    journey.step(QStringLiteral("films-again"));
+    const QImage again = journey.screen();
+    EXPECT_TRUE(channelShowsAt(again, shutButton, kMoreFiltersButton)) << "the arrow does not say shut";
+    EXPECT_TRUE(channelPostersShown(again)) << "the body panel is still drawn over the list";
+
+    // What shows there takes the tap: the first poster opens its page.
+    ASSERT_EQ(detailPages(), 0);
+    journey.tap(kMainland);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
+    journey.waitForStill();
+    journey.step(QStringLiteral("first-poster"));
+}
+
+TEST(ChannelDisplay, AListFarDownLoadedAgainShowsItsPosters)
+{
+    display::DisplayJourney journey(QStringLiteral("ChannelListDisplay"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+    const auto loads = [&](const QString& query) {
+        return journey.serviceRequests(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=100&\\S*") + query)
+            .size();
+    };
+    const QString firstPage = QStringLiteral("[?&]page=1&");
+    const QString secondPage = QStringLiteral("[?&]page=2&");
+    // Down to the end of the list, a pull past it for the next page, and
+    // down to the end of that.
+    const auto intoTheSecondPage = [&] {
+        const auto secondPages = loads(secondPage);
+        QImage last;
+        for (int drags = 0; drags < 8 && journey.screen() != last; ++drags) {
+            last = journey.screen();
+            journey.drag(QPoint(500, 650), QPoint(500, 150), 12, 250);
+            journey.waitForStill();
+        }
+        journey.drag(QPoint(500, 650), QPoint(500, 250), 20, 800);
+        if (!journey.waitForScreen([&](const QImage&) { return loads(secondPage) > secondPages; }))
+            return false;
+        for (int drags = 0; drags < 3; ++drags) {
+            journey.drag(QPoint(500, 650), QPoint(500, 150), 12, 250);
+            journey.waitForStill();
+        }
+        return true;
+    };
+
+    journey.tap(kFilms);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=100&")));
+    ASSERT_TRUE(journey.waitForScreen(channelListShown));
+    journey.waitForStill();
+
+    // The newest first, chosen far down: the list loads from its first
+    // page in that order (the channel's topics, which came meanwhile, left
+    // the page its order filter).
+    ASSERT_TRUE(intoTheSecondPage());
+    journey.step(QStringLiteral("films-second-page"));
+    const QString newestFirstPage = QStringLiteral("[?&]o=1&page=1&");
+    const auto newestLoads = loads(newestFirstPage);
+    journey.tap(kNewest);
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return loads(newestFirstPage) > newestLoads; }))
+        << "the newest first were not asked for";
+    journey.waitForStill();
+    journey.step(QStringLiteral("films-newest"));
+    EXPECT_TRUE(channelListShown(journey.screen())) << "no posters after a new order";
+
+    // Away to another channel and back, far down: the same.
+    ASSERT_TRUE(intoTheSecondPage());
+    journey.tap(kSeries);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=101&")));
+    journey.waitForStill();
+    const auto firstPages = loads(firstPage);
+    journey.tap(kFilms);
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return loads(firstPage) > firstPages; }));
+    journey.waitForStill();
+    journey.step(QStringLiteral("films-again"));
+    EXPECT_TRUE(channelListShown(journey.screen())) << "no posters after coming back to the channel";
+}
