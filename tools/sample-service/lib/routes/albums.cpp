@@ -312,14 +312,30 @@ std::pair<int, int> catalogueAlbumNamed(const std::string& title)
     return {0, 0};
 }
 
+namespace {
+
+// What a poster's corner says of the album: "高清" for a film, "更新至N集"
+// for episodes.
+std::string tipOf(const Album& album)
+{
+    return album.type == 0 ? std::string("高清") : "更新至" + std::to_string(album.total) + "集";
+}
+
+} // namespace
+
+std::string catalogueTip(int aid)
+{
+    const Album* album = findAlbum(aid);
+    return album ? tipOf(*album) : std::string();
+}
+
 const std::vector<ShelfAlbum>& shelf()
 {
     static const std::vector<ShelfAlbum> albums = [] {
         std::vector<ShelfAlbum> out;
         for (const Album& a : catalogue())
             if (a.aid >= 5000 && a.aid < 6000)
-                out.push_back({a.aid, a.firstVid, a.cid, a.title,
-                               a.type == 0 ? std::string("高清") : "更新至" + std::to_string(a.total) + "集",
+                out.push_back({a.aid, a.firstVid, a.cid, a.title, tipOf(a),
                                a.cateCode.substr(0, a.cateCode.find(';')), std::atoi(a.year.c_str()), a.area,
                                a.categories, std::atof(a.score.c_str())});
         return out;

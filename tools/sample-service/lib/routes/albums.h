@@ -19,6 +19,10 @@ void resetRequestCounts();
 // {aid, vid}; {0, 0} when none has it.
 std::pair<int, int> catalogueAlbumNamed(const std::string& title);
 
+// What a poster's corner says of the catalogue's album `aid` ("高清" for a
+// film, "更新至N集" for episodes); empty for an album it does not hold.
+std::string catalogueTip(int aid);
+
 // An album of the channel shelf (catalogue albums 5000 and up, in order),
 // as the channel and home pages list it.
 struct ShelfAlbum {

@@ -233,10 +233,8 @@ SAMPLE_SERVICE_ROUTES(homepage)(httplib::Server& server, const sample::Context& 
             const int sid = catalogueAid ? catalogueAid : shelved.aid;
             const int vid = catalogueAid ? catalogueVid : shelved.firstVid;
             // The tip is the album's whose poster this is: its own episodes.
-            std::string tip = shelved.tip;
-            if (catalogueAid && catalogueAid != shelved.aid)
-                if (const auto entry = sample::albums::catalogueEntry(catalogueAid, 0))
-                    tip = entry->singleVideo ? std::string("高清") : "更新至" + std::to_string(entry->episodes) + "集";
+            const std::string tip =
+                catalogueAid && catalogueAid != shelved.aid ? sample::albums::catalogueTip(catalogueAid) : shelved.tip;
             body << (n ? ", " : "") << "{\"sid\": " << sid << ", \"vid\": " << vid << ", \"cid\": " << shelved.cid
                  << ", \"album_name\": \"" << sample::pictures::jsonEscaped(title) << "\", \"tv_name\": \""
                  << sample::pictures::jsonEscaped(title) << "\", \"tip\": \"" << tip << "\""
