@@ -548,7 +548,9 @@ void WebView::placeEngine()
     QWidget* host = screen ? screen->surface() : Screen::mainScreen()->surface();
     if (engine->parentWidget() != host)
         engine->setParent(host);
-    QRect target(-width - 64, -height - 64, width, height);
+    // Beside the surface's visible area, above and to the left of it.
+    const auto outOfSight = [](QSize size) { return QRect(QPoint(-size.width() - 64, -size.height() - 64), size); };
+    QRect target = outOfSight(QSize(width, height));
     QRegion open(QRect(0, 0, width, height));
     if (shown) {
         const Rect inWindow = convertRectToView(bounds(), nullptr);
@@ -562,7 +564,7 @@ void WebView::placeEngine()
                 open -= screen->surfaceRect(r).translated(-target.topLeft());
         if (open.isEmpty()) {
             shown = false;
-            target = QRect(-target.width() - 64, -target.height() - 64, target.width(), target.height());
+            target = outOfSight(target.size());
             open = QRegion(QRect(QPoint(0, 0), target.size()));
         }
     }
