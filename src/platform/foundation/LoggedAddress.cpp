@@ -8,8 +8,9 @@ QString loggedAddress(const QUrl& url)
 {
     if (url.isLocalFile())
         return url.fileName();
-    if (url.scheme() == QLatin1String("data"))
-        return QStringLiteral("data:");
+    // A page or a script given as text: its text is no address.
+    if (url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("javascript"))
+        return url.scheme() + QLatin1Char(':');
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
 }
 

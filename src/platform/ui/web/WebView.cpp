@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
@@ -38,10 +39,23 @@ namespace {
 // the delegate) instead of failing as an unknown scheme.
 const char* const kWebViewForeignSchemes[] = {"qva", "qumavideohd", "tel", "mailto", "sms", "itms", "itms-apps"};
 
-// How a page's script tells the view of a clicked link of a foreign scheme:
-// a console line that begins with this mark, then "1" for the top frame or
-// "0" for another, then the link's address as the page wrote it.
-constexpr QLatin1String kWebViewForeignLinkMark("\x01nimb-link\x01");
+// How the profile's own script tells the view of a clicked link of a
+// foreign scheme: a console line that begins with this mark, then "1" for
+// the top frame or "0" for another, then the link's address as the page
+// wrote it. Any script of a page (a third party's frame too) can write to
+// the console, so the mark holds a random token made once per process and
+// given only to the profile's script, which runs in a world of its own that
+// no page can read: a page cannot write a line the view takes for a link.
+const QString& webViewForeignLinkMark()
+{
+    static const QString mark = [] {
+        QString token;
+        for (int i = 0; i < 4; ++i)
+            token += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
+        return QStringLiteral("\x01nimb-link-%1\x01").arg(token);
+    }();
+    return mark;
+}
 
 // The engine hands navigations over as parsed addresses, and parsing loses
 // parts of nested action addresses ("qumavideohd://qva://..." comes as
@@ -71,7 +85,7 @@ QString webViewForeignLinkScript()
         tell('%2' + (window.top === window ? '1' : '0') + text);
     }, false);
 })();)")
-        .arg(schemes.join(QLatin1Char('|')), kWebViewForeignLinkMark);
+        .arg(schemes.join(QLatin1Char('|')), webViewForeignLinkMark());
 }
 
 // Runs before main (so before the application object), in every program
@@ -170,12 +184,13 @@ struct WebView::Engine {
         void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                       const QString& source) override
         {
-            if (!message.startsWith(kWebViewForeignLinkMark)) {
+            const QString& mark = webViewForeignLinkMark();
+            if (!message.startsWith(mark)) {
                 QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
                 return;
             }
             // Told after this call returns: the delegate may end the view.
-            const QString link = message.mid(kWebViewForeignLinkMark.size());
+            const QString link = message.mid(mark.size());
             if (m_owner)
                 QMetaObject::invokeMethod(m_owner, [owner = m_owner, link] {
                     if (owner)
@@ -371,11 +386,40 @@ void WebView::startTimeout(double seconds)
     }, false);
 }
 
-void WebView::loadRequest(const WebRequest& request)
+bool WebView::isWebPageAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+            || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0);
+}
+
+bool WebView::loadRequest(const WebRequest& request)
 {
     m_request = request;
     if (!request.url.isValid() || request.url.isEmpty())
-        return;
+        return false;
+    // Addresses come from the service's answers: a local file, a page given
+    // as text or a script must not open in the client's view.
+    if (!isWebPageAddress(request.url)) {
+        qCWarning(lcUi).noquote() << "web page refused, not a web address:" << platform::loggedAddress(request.url);
+        d->timeout.invalidate();
+        // Told later, as the engine tells a failure: the delegate may end the view.
+        QMetaObject::invokeMethod(this, [self = QPointer<WebView>(this)] {
+            if (!self)
+                return;
+            if (WebViewDelegate* delegate = self->m_delegate.get())
+                delegate->webViewDidFailLoad(self, QStringLiteral("The address is not a web page's."));
+        }, Qt::QueuedConnection);
+        return false;
+    }
+    load(request);
+    return true;
+}
+
+void WebView::load(const WebRequest& request)
+{
+    m_request = request;
     startTimeout(request.timeoutInterval);
     QWebEngineHttpRequest load(request.url);
     // A load that must not be answered from a cached copy asks the way a
@@ -400,7 +444,7 @@ void WebView::loadFile(const QString& path)
     WebRequest request;
     request.url = QUrl::fromLocalFile(path);
     request.timeoutInterval = 0;
-    loadRequest(request);
+    load(request);
 }
 
 void WebView::stopLoading()

@@ -87,9 +87,16 @@ public:
     void setDelegate(WebViewDelegate* delegate, platform::GuardRef guard);
     WebViewDelegate* delegate() const { return m_delegate.get(); }
 
-    void loadRequest(const WebRequest& request);
+    // Whether loadRequest opens the address: a web page's ("http" or
+    // "https", with a host).
+    static bool isWebPageAddress(const QUrl& url);
+    // Loads a web page. Any other address (a local file, a "data:" page, a
+    // "javascript:" script, another scheme) is refused: logged, nothing
+    // loaded, the delegate told of a failed load; false then, as for an
+    // empty or invalid address.
+    bool loadRequest(const WebRequest& request);
     void loadHTMLString(const QString& html, const QUrl& baseURL);
-    // A local file, shown from its file address.
+    // A local file the client itself chose, shown from its file address.
     void loadFile(const QString& path);
     void stopLoading();
     void reload();
@@ -132,6 +139,7 @@ private:
     void foreignLinkClicked(const QString& text);
     void loadStarted();
     void loadEnded(bool ok, const QString& error);
+    void load(const WebRequest& request);
     void placeEngine();
     void watchScreen(Screen* screen);
     void startTimeout(double seconds);

@@ -72,6 +72,12 @@ TEST_F(AdvertWebPoster, ThePageLoadsInThePanelAndCallsLeaveOnlyWhenTheUserAgrees
     EXPECT_EQ(poster->closeButton()->center(), Point(907, 129));
     EXPECT_FALSE(poster->loadAdvertPoster(QString()));
     EXPECT_FALSE(poster->loadAdvertPoster(QStringLiteral("not an address")));
+    // Only a web page opens in the panel.
+    for (const char* address : {"file:///etc/hostname", "data:text/html,<script>document.title='ran'</script>",
+                                "javascript:document.title='ran'"}) {
+        EXPECT_FALSE(poster->loadAdvertPoster(QString::fromUtf8(address))) << address;
+        EXPECT_TRUE(poster->webView()->url().isEmpty()) << address;
+    }
     ASSERT_TRUE(poster->loadAdvertPoster(page));
     ASSERT_TRUE(runUntil([&] { return poster->webView()->title() == QStringLiteral("Advert"); }, 15000));
     ASSERT_TRUE(runUntil([&] { return poster->spinner()->isHidden() && poster->logo()->isHidden(); }));

@@ -303,6 +303,65 @@ TEST_F(WebViewTest, ActionAndSystemAddressesGoToTheDelegateOrTheApplication)
     Application::shared().setDelegate(nullptr);
 }
 
+// Addresses come from the service's answers: only a web page opens. A local
+// file, a page or a script given as text and other schemes are refused
+// before the engine sees them, each logged once (without its text) and told
+// to the delegate as a failed load; the page shown stays as it was.
+TEST_F(WebViewTest, OnlyWebPagesOpenFromAnAddress)
+{
+    load(QStringLiteral("/static/web/page.html"));
+    ASSERT_TRUE(waitForEnd());
+    const std::pair<const char*, const char*> refused[] = {
+        {"file:///etc/hostname", "hostname"},
+        {"data:text/html,<title>Data</title><script>document.title='ran'</script>", "data:"},
+        {"javascript:document.title='ran'", "javascript:"},
+        {"JavaScript:document.title='ran'", "javascript:"},
+        {"ftp://127.0.0.1/page.html", "ftp://127.0.0.1/page.html"},
+        {"qva://action.cmd?action=1.1", "qva://action.cmd"},
+        {"http:page.html", "http:page.html"},
+    };
+    int failures = 0;
+    for (const auto& [address, logged] : refused) {
+        testing_support::LogCapture log;
+        WebRequest request;
+        request.url = QUrl(QString::fromUtf8(address));
+        EXPECT_FALSE(web->loadRequest(request)) << address;
+        ASSERT_TRUE(runUntil([&] { return int(recorder.failures.size()) > failures; })) << address;
+        ++failures;
+        EXPECT_EQ(recorder.failures.back(), QStringLiteral("The address is not a web page's.")) << address;
+        const auto lines = log.lines(QtWarningMsg, QStringLiteral("nimb.ui"));
+        ASSERT_EQ(lines.size(), 1u) << address;
+        EXPECT_EQ(lines.front().text, QStringLiteral("web page refused, not a web address: ") + QString::fromUtf8(logged));
+    }
+    // Nothing of them ran or loaded.
+    QString title;
+    web->documentTitle([&](const QString& t) { title = t; });
+    ASSERT_TRUE(runUntil([&] { return !title.isEmpty(); }));
+    EXPECT_EQ(title, QStringLiteral("Sample activity"));
+    EXPECT_EQ(web->url().toString(), base + QStringLiteral("/static/web/page.html"));
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_TRUE(WebView::isWebPageAddress(QUrl(QStringLiteral("HTTPS://m.tv.example/a"))));
+}
+
+// Any script of a page can write to the console: a line written as the
+// view's own script writes a clicked link (the old fixed mark, or a guess)
+// is no click.
+TEST_F(WebViewTest, APageCannotPassItsConsoleLinesOffAsClickedLinks)
+{
+    web->loadHTMLString(QStringLiteral("<html><head><title>Forger</title><script>"
+                                       "console.log('\\x01nimb-link\\x01' + '1qva://action.cmd?action=1.1&sid=forged');"
+                                       "console.log('\\x01nimb-link-0\\x01' + '1qva://action.cmd?action=1.1&sid=guessed');"
+                                       "</script></head><body>"
+                                       "<a id='action' href='qva://action.cmd?action=1.1&sid=clicked'>x</a>"
+                                       "</body></html>"),
+                        QUrl(base + QStringLiteral("/")));
+    ASSERT_TRUE(waitForEnd());
+    click(QStringLiteral("action"));
+    ASSERT_TRUE(runUntil([&] { return recorder.askedFor(QStringLiteral("sid=clicked")); }));
+    EXPECT_FALSE(recorder.askedFor(QStringLiteral("sid=forged")));
+    EXPECT_FALSE(recorder.askedFor(QStringLiteral("sid=guessed")));
+}
+
 TEST_F(WebViewTest, ATimeOutEndsTheLoadAsAFailure)
 {
     testing_support::LogCapture log;

@@ -128,7 +128,7 @@ class ASAdvertWebPosterView {
 public:
     virtual ~ASAdvertWebPosterView() = default;
     virtual platform::ui::View* view() = 0;
-    // NO for an empty or malformed address.
+    // NO for an empty or malformed address, or one that is not a web page's.
     virtual bool loadAdvertPoster(const QString& address) = 0;
     virtual void onClose() = 0;
     std::function<void(ASAdvertWebPosterView*)> closed;

@@ -146,8 +146,8 @@ bool ASAdvertWebPoster::loadAdvertPoster(const QString& address)
         return false;
     WebRequest request;
     request.url = url;
-    m_webView->loadRequest(request);
-    return true;
+    // Only a web page opens in the panel.
+    return m_webView->loadRequest(request);
 }
 
 void ASAdvertWebPoster::onClose()

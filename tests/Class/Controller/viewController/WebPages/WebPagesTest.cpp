@@ -19,6 +19,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 #include "support/ScreenPictures.h"
 
@@ -268,6 +269,30 @@ TEST_F(WebPagesTest, TheOwnerMayRefuseNavigationsAndOnlyHttpOpens)
     ASSERT_TRUE(runUntil([&] { return veto.asked.size() >= 2; }));
     runUntil([] { return false; }, 500);
     EXPECT_EQ(page->webView()->title(), QStringLiteral("Sample activity"));
+}
+
+// The promotion's page, a push message's page and the home page's activity
+// all open their address in this page: only a web page's opens, whatever
+// the service's answer holds.
+TEST_F(WebPagesTest, AnAddressOfAnotherSchemeOpensNothing)
+{
+    const std::pair<const char*, const char*> refused[] = {
+        {"file:///etc/hostname", "hostname"},
+        {"data:text/html,<script>document.title='ran'</script>", "data:"},
+        {"javascript:document.title='ran'", "javascript:"},
+    };
+    for (const auto& [address, logged] : refused) {
+        testing_support::LogCapture log;
+        WebViewController page(QString::fromUtf8(address), QString(), false);
+        show(&page);
+        ASSERT_TRUE(page.webView()) << address;
+        EXPECT_TRUE(page.webView()->url().isEmpty()) << address;
+        const auto lines = log.lines(QtWarningMsg);
+        ASSERT_EQ(lines.size(), 1u) << address;
+        EXPECT_EQ(lines.front().text, QStringLiteral("web page refused, not a web address: ") + QString::fromUtf8(logged));
+        ASSERT_TRUE(runUntil([&] { return page.waitingView() == nullptr; })) << address;
+        window->setRootViewController(nullptr);
+    }
 }
 
 TEST_F(WebPagesTest, ActivityPageHandsSystemLinksToTheSystem)
