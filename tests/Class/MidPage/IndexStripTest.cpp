@@ -10,6 +10,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
 
+#include <algorithm>
+#include <limits>
+
 using namespace platform::ui;
 
 namespace {
@@ -144,6 +147,54 @@ TEST_F(IndexStripTest, AMonthButtonGainsItsYearWhenSelectedAndTheButtonsAfterItS
     time.advance(0.5);
     EXPECT_EQ(strip->btnTitles(), QStringList({"13年5月", "4月", "13年3月", "12年12月"}));
     EXPECT_EQ(strip->sectionBtnsArray()[2]->frame().x(), 160);
+}
+
+// The episode count comes from the service. The strip offers at most
+// kMostButtons pages, makes only the buttons in or near view, and no
+// button's tag is the year mark's (at 1,173,000 episodes button 39,100 was,
+// and the strip deleted that button while adding it).
+TEST_F(IndexStripTest, AnyEpisodeCountMakesABoundedStripOfButtonsNearView)
+{
+    constexpr int most = MidPageIndexSelectionView::kMostButtons;
+    const auto made = [](MidPageIndexSelectionView* strip) {
+        std::vector<int> indexes;
+        for (View* v : strip->sectionsScrollView()->subviews())
+            if (auto* button = qobject_cast<Button*>(v)) {
+                EXPECT_NE(button->tag(), MidPageIndexSelectionView::kYearMarkTag);
+                indexes.push_back(button->tag() - MidPageIndexSelectionView::kFirstButtonTag);
+            }
+        return indexes;
+    };
+    for (const int total : {1'173'000, 1'200'000, std::numeric_limits<int>::max()}) {
+        IndexStripMarks owner;
+        auto* numbers = makeList<MidPageVideoListSeriesView>(200, owner);
+        numbers->setVideoTotalCount(total, int((qint64(total) + 29) / 30), 30);
+        MidPageIndexSelectionView* strip = numbers->indexSelectionView();
+        ASSERT_TRUE(strip) << total;
+        EXPECT_EQ(strip->btnCount(), most) << total;
+        ASSERT_EQ(strip->btnTitles().size(), most) << total;
+        EXPECT_EQ(strip->btnTitles().back(), QStringLiteral("149971-150000"));
+        // Three strip widths of 96-point buttons at most: the visible one and one on each side.
+        const int near = 3 * 672 / 96 + 2;
+        EXPECT_LE(made(strip).size(), size_t(near)) << total;
+        EXPECT_EQ(numbers->seriesScrollView()->contentSize().width, numbers->seriesScrollView()->frame().width() * most);
+
+        // The last page: its button is made and scrolled into view, the first ones let go.
+        strip->selectSectionWithIndex(most - 1);
+        time.advance(0.5);
+        EXPECT_EQ(owner.pages, std::vector<int>({most - 1})) << total;
+        EXPECT_EQ(strip->sectionsScrollView()->contentOffset().x, 96.0 * most - 672);
+        const std::vector<int> after = made(strip);
+        EXPECT_LE(after.size(), size_t(near));
+        EXPECT_NE(std::find(after.begin(), after.end(), most - 1), after.end());
+        EXPECT_EQ(std::find(after.begin(), after.end(), 0), after.end());
+        EXPECT_EQ(strip->sectionBtnsArray()[0], nullptr);
+        // Swiping back a page reaches the button before it.
+        strip->swipeRightGesture();
+        time.advance(0.5);
+        EXPECT_EQ(strip->currentSectitonIndex(), most - 2);
+        numbers->removeAndDelete();
+    }
 }
 
 TEST_F(IndexStripTest, AYearMonthListWithoutMonthsHasOneButton)

@@ -6,6 +6,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace platform::ui;
@@ -20,8 +21,8 @@ MidPageIndexSelectionView::~MidPageIndexSelectionView()
 
 void MidPageIndexSelectionView::reloadDataWithBtnCount(int count, const QStringList& titles)
 {
-    m_btnCount = count;
-    m_btnTitles = titles;
+    m_btnCount = std::clamp(count, 0, kMostButtons);
+    m_btnTitles = titles.mid(0, kMostButtons);
     cleareBtns();
     setupViews();
     addSectionsBtns();
@@ -92,65 +93,105 @@ std::vector<double> MidPageIndexSelectionView::buttonWidths() const
 void MidPageIndexSelectionView::cleareBtns()
 {
     for (Button* button : m_sectionBtnsArray)
-        button->removeAndDelete();
+        if (button)
+            button->removeAndDelete();
     m_sectionBtnsArray.clear();
+    m_buttonLefts.clear();
+    m_buttonWidths.clear();
 }
 
 void MidPageIndexSelectionView::addSectionsBtns()
 {
-    const std::vector<double> widths = buttonWidths();
-    double x = 0;
-    for (int i = 0; i < m_btnCount; ++i) {
-        const double width = widths[size_t(i)];
-        const double left = m_listType == 2 ? x : (getSectionBtWidth_normal() + getSectionBtCap()) * i;
-        auto* button = new Button(Rect(left, getSectionBtTopCap(), width, kButtonHeight));
-        button->setTitle(getBtnTitlesByIndex(i));
-        button->setBackgroundColor(Qt::transparent);
-        button->titleLabel()->setTextAlignment(TextAlignment::Center);
-        button->titleLabel()->setFont(platform::ui::fonts::systemFont(17));
-        button->setExclusiveTouch(true);
-        button->setTitleColor(i == 0 ? getTextColor_selected() : getTextColor_normal());
-        button->setTag(kFirstButtonTag + i);
-        button->addTarget(this, &MidPageIndexSelectionView::didClickSectionBt, ControlEventTouchUpInside);
-        markYear(button, m_listType == 2 && width == getSectionBtWidth_selected());
-        m_sectionsScrollView->addSubview(button);
-        m_sectionBtnsArray.push_back(button);
-        x += std::trunc(width);
-    }
-    double total = 0;
-    for (double w : widths)
-        total += w;
-    m_sectionsScrollView->setContentSize(Size(total, m_sectionsScrollView->bounds().height()));
+    m_colouredIndex = 0;
+    m_sectionBtnsArray.assign(size_t(m_btnCount), nullptr);
+    placeButtons();
     m_sectionsScrollView->setContentOffset(Point(0, 0));
+    makeButtonsNearView();
     if (Button* first = buttonAt(0))
         m_triImageView->setFrame(getTriImageViewRectWithButton(first));
+}
+
+Button* MidPageIndexSelectionView::makeButton(int index)
+{
+    const size_t i = size_t(index);
+    auto* button = new Button(Rect(m_buttonLefts[i], getSectionBtTopCap(), m_buttonWidths[i], kButtonHeight));
+    button->setTitle(getBtnTitlesByIndex(index));
+    button->setBackgroundColor(Qt::transparent);
+    button->titleLabel()->setTextAlignment(TextAlignment::Center);
+    button->titleLabel()->setFont(platform::ui::fonts::systemFont(17));
+    button->setExclusiveTouch(true);
+    button->setTitleColor(index == m_colouredIndex ? getTextColor_selected() : getTextColor_normal());
+    button->setTag(kFirstButtonTag + index);
+    button->addTarget(this, &MidPageIndexSelectionView::didClickSectionBt, ControlEventTouchUpInside);
+    markYear(button, m_listType == 2 && m_buttonWidths[i] == getSectionBtWidth_selected());
+    m_sectionsScrollView->addSubview(button);
+    // The selected line stays over the buttons.
     m_sectionsScrollView->bringSubviewToFront(m_triImageView);
+    m_sectionBtnsArray[i] = button;
+    return button;
+}
+
+void MidPageIndexSelectionView::makeButtonsNearView()
+{
+    if (!m_sectionsScrollView || m_buttonLefts.empty())
+        return;
+    const double width = m_sectionsScrollView->frame().width();
+    const double offset = m_sectionsScrollView->contentOffset().x;
+    // The buttons that reach into the strip's width before the visible part, through one width after it.
+    const auto firstAfter = std::upper_bound(m_buttonLefts.begin(), m_buttonLefts.end(), offset - width);
+    const int first = std::max(0, int(firstAfter - m_buttonLefts.begin()) - 1);
+    const int end = int(std::lower_bound(m_buttonLefts.begin(), m_buttonLefts.end(), offset + 2 * width)
+                        - m_buttonLefts.begin());
+    for (int i = 0; i < int(m_sectionBtnsArray.size()); ++i) {
+        Button*& button = m_sectionBtnsArray[size_t(i)];
+        if (i >= first && i < end) {
+            if (!button)
+                makeButton(i);
+        } else if (button) {
+            button->removeAndDelete();
+            button = nullptr;
+        }
+    }
+}
+
+void MidPageIndexSelectionView::placeButtons()
+{
+    m_buttonWidths = buttonWidths();
+    m_buttonLefts.assign(m_buttonWidths.size(), 0);
+    double x = 0;
+    double total = 0;
+    for (size_t i = 0; i < m_buttonWidths.size(); ++i) {
+        m_buttonLefts[i] = m_listType == 2 ? x : (getSectionBtWidth_normal() + getSectionBtCap()) * double(i);
+        x += std::trunc(m_buttonWidths[i]);
+        total += m_buttonWidths[i];
+    }
+    for (size_t i = 0; i < m_sectionBtnsArray.size() && i < m_buttonWidths.size(); ++i) {
+        Button* button = m_sectionBtnsArray[i];
+        if (!button)
+            continue;
+        Rect f = button->frame();
+        f.origin.x = m_buttonLefts[i];
+        f.size.width = m_buttonWidths[i];
+        button->setFrame(f);
+        markYear(button, m_listType == 2 && m_buttonWidths[i] == getSectionBtWidth_selected());
+    }
+    m_sectionsScrollView->setContentSize(Size(total, m_sectionsScrollView->bounds().height()));
 }
 
 void MidPageIndexSelectionView::adjustSectionBtnsFrame()
 {
     if (m_listType != 2)
         return;
-    const std::vector<double> widths = buttonWidths();
-    double x = 0;
-    double total = 0;
-    for (size_t i = 0; i < m_sectionBtnsArray.size() && i < widths.size(); ++i) {
-        Button* button = m_sectionBtnsArray[i];
-        Rect f = button->frame();
-        f.origin.x = x;
-        f.size.width = widths[i];
-        button->setFrame(f);
-        markYear(button, widths[i] == getSectionBtWidth_selected());
-        x += std::trunc(widths[i]);
-        total += widths[i];
-    }
-    m_sectionsScrollView->setContentSize(Size(total, m_sectionsScrollView->bounds().height()));
+    placeButtons();
+    makeButtonsNearView();
 }
 
 void MidPageIndexSelectionView::markYear(Button* button, bool wide)
 {
     // The year mark follows the title: only wide buttons (showing a year) carry it.
-    View* mark = button->viewWithTag(kYearMarkTag);
+    const auto& parts = button->subviews();
+    const auto found = std::find_if(parts.begin(), parts.end(), [](View* v) { return v->tag() == kYearMarkTag; });
+    View* mark = found == parts.end() ? nullptr : *found;
     if (wide && !mark) {
         auto* yearMark = new ImageView(Rect(4, 5, 12, 18));
         yearMark->setImage(Image::named(QStringLiteral("DetailsPage-YearLine.png")));
@@ -182,12 +223,16 @@ void MidPageIndexSelectionView::adjustTriViews()
 void MidPageIndexSelectionView::scrollViewDidScroll(ScrollView* scrollView)
 {
     Q_UNUSED(scrollView);
+    makeButtonsNearView();
     adjustTriViews();
 }
 
-Button* MidPageIndexSelectionView::buttonAt(int index) const
+Button* MidPageIndexSelectionView::buttonAt(int index)
 {
-    return index >= 0 && index < int(m_sectionBtnsArray.size()) ? m_sectionBtnsArray[size_t(index)] : nullptr;
+    if (index < 0 || index >= int(m_sectionBtnsArray.size()) || index >= int(m_buttonLefts.size()))
+        return nullptr;
+    Button* button = m_sectionBtnsArray[size_t(index)];
+    return button ? button : makeButton(index);
 }
 
 QString MidPageIndexSelectionView::getBtnTitlesByIndex(int index) const
@@ -199,8 +244,9 @@ void MidPageIndexSelectionView::setTitleOfButton(int index, const QString& title
 {
     if (index >= 0 && index < m_btnTitles.size())
         m_btnTitles[index] = title;
-    if (Button* button = buttonAt(index))
-        button->setTitle(title);
+    if (index >= 0 && index < int(m_sectionBtnsArray.size()))
+        if (Button* button = m_sectionBtnsArray[size_t(index)])
+            button->setTitle(title);
 }
 
 Rect MidPageIndexSelectionView::getTriImageViewRectWithButton(Button* button) const
@@ -212,10 +258,11 @@ Rect MidPageIndexSelectionView::getTriImageViewRectWithButton(Button* button) co
 
 void MidPageIndexSelectionView::recolour(int oldIndex, int newIndex)
 {
-    if (Button* old = buttonAt(oldIndex))
-        old->setTitleColor(getTextColor_normal());
-    if (Button* now = buttonAt(newIndex))
-        now->setTitleColor(getTextColor_selected());
+    m_colouredIndex = newIndex;
+    for (int index : {oldIndex, newIndex})
+        if (index >= 0 && index < int(m_sectionBtnsArray.size()))
+            if (Button* button = m_sectionBtnsArray[size_t(index)])
+                button->setTitleColor(index == newIndex ? getTextColor_selected() : getTextColor_normal());
 }
 
 void MidPageIndexSelectionView::selectSectionWithIndex(int index)
@@ -269,11 +316,14 @@ void MidPageIndexSelectionView::swipeRightGesture()
 
 void MidPageIndexSelectionView::startDetailTriAnimationWithBtn(Button* button)
 {
+    if (!button)
+        return;
+    const int index = button->tag() - kFirstButtonTag;
     if (m_isFirstLoad)
         m_isFirstLoad = false;
     else
-        adjustSectionBtnsFrame();
-    QPointer<Button> target(button);
+        adjustSectionBtnsFrame(); // may let go of a button out of view, this one too
+    QPointer<Button> target(buttonAt(index));
     QPointer<MidPageIndexSelectionView> self(this);
     View::animate(0.3, [self, target] {
         if (!self || !target)

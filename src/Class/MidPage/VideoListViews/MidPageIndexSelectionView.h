@@ -5,7 +5,11 @@
 // ends that light up while more buttons lie beyond, and the panel behind the
 // whole list. A touch on a button tells the delegate the new page. Every
 // position and picture comes from a geometry hook, so that the download
-// sheet's strip changes only those. Main thread only.
+// sheet's strip changes only those.
+//
+// The number of pages comes from the service: the strip holds at most
+// kMostButtons, and makes only the buttons in or near view (one strip's
+// width on each side), as the strip scrolls. Main thread only.
 #include "platform/foundation/Guard.h"
 #include "platform/ui/ScrollView.h"
 
@@ -33,11 +37,14 @@ public:
     static constexpr int kFirstButtonTag = 1900;
     static constexpr double kButtonHeight = 26;
     static constexpr int kYearMarkTag = 41000;
+    // Far above any album's pages (150,000 episodes at 30 a page).
+    static constexpr int kMostButtons = 5000;
+    static_assert(kFirstButtonTag + kMostButtons < kYearMarkTag, "a button's tag is never the year mark's");
 
     explicit MidPageIndexSelectionView(const platform::ui::Rect& frame);
     ~MidPageIndexSelectionView() override;
 
-    // Rebuilds the buttons with the titles and selects the first.
+    // Rebuilds the buttons with the titles (at most kMostButtons) and selects the first.
     void reloadDataWithBtnCount(int count, const QStringList& titles);
     // The panel's height: under poster rows (YES) or under number buttons.
     void setIsListView(bool isListView);
@@ -59,6 +66,7 @@ public:
     int btnCount() const { return m_btnCount; }
     int currentSectitonIndex() const { return m_currentSectitonIndex; }
     const QStringList& btnTitles() const { return m_btnTitles; }
+    // One place for each button; null where the button lies out of view and is not made.
     const std::vector<platform::ui::Button*>& sectionBtnsArray() const { return m_sectionBtnsArray; }
     platform::ui::ScrollView* sectionsScrollView() const { return m_sectionsScrollView; }
     platform::ui::ImageView* triImageView() const { return m_triImageView; }
@@ -98,13 +106,18 @@ private:
     void setupViews();
     void cleareBtns();
     void addSectionsBtns();
+    // Makes the buttons in or near view and lets go of the others.
+    void makeButtonsNearView();
+    platform::ui::Button* makeButton(int index);
+    void placeButtons();
     void adjustTriViews();
     void adjustSectionBtnsFrame();
     void markYear(platform::ui::Button* button, bool wide);
     void startDetailTriAnimationWithBtn(platform::ui::Button* button);
     // Widths of the buttons for the titles now shown.
     std::vector<double> buttonWidths() const;
-    platform::ui::Button* buttonAt(int index) const;
+    // The button of a page, made if it was not.
+    platform::ui::Button* buttonAt(int index);
     void recolour(int oldIndex, int newIndex);
 
     bool m_isFirstLoad = true;
@@ -115,6 +128,11 @@ private:
     platform::ui::ImageView* m_leftTriImageView = nullptr;
     int m_listType = 0;
     std::vector<platform::ui::Button*> m_sectionBtnsArray;
+    // Each button's left edge and width in the strip.
+    std::vector<double> m_buttonLefts;
+    std::vector<double> m_buttonWidths;
+    // The button drawn in the selected colour.
+    int m_colouredIndex = 0;
     double m_selectionViewWidth = 0;
     QStringList m_btnTitles;
     int m_currentSectitonIndex = -1;

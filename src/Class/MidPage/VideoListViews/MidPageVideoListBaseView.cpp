@@ -71,6 +71,8 @@ void MidPageVideoListBaseView::setListType(int type)
 bool MidPageVideoListBaseView::setVideoTotalCount(int total, int totalPage, int countPerPage)
 {
     Q_UNUSED(total);
+    // The counts come from the service: the list shows no more pages than its strip holds.
+    totalPage = std::min(totalPage, MidPageIndexSelectionView::kMostButtons);
     if (totalPage == m_pageCount)
         return false;
     m_pageCount = totalPage;
@@ -83,10 +85,12 @@ QStringList MidPageVideoListBaseView::getSelectionTitlesWithTotalCount(int total
     QStringList titles;
     if (countPerPage <= 0 || total <= 0)
         return titles;
-    const int count = (total + countPerPage - 1) / countPerPage;
+    // At most the strip's buttons, whatever the service counts.
+    const int count = int(std::min<qint64>((qint64(total) + countPerPage - 1) / countPerPage,
+                                           MidPageIndexSelectionView::kMostButtons));
     for (int k = 0; k < count; ++k) {
-        const int first = k * countPerPage + 1;
-        const int last = std::min(first + countPerPage - 1, total);
+        const qint64 first = qint64(k) * countPerPage + 1;
+        const qint64 last = std::min<qint64>(first + countPerPage - 1, total);
         titles << (first == last ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last));
     }
     return titles;
@@ -491,6 +495,7 @@ QStringList MidPageVideoListBaseView::getBtTitles() const
 
 bool MidPageVideoListBaseView::setMonthTotals(int totalPage, int countPerPage)
 {
+    totalPage = std::min(totalPage, MidPageIndexSelectionView::kMostButtons);
     if (totalPage == m_pageCount)
         return false;
     m_pageCount = totalPage;

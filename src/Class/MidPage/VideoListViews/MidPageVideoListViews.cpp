@@ -116,7 +116,9 @@ bool MidPageVideoListSeriesView::setVideoTotalCount(int total, int totalPage, in
 {
     if (!MidPageVideoListBaseView::setVideoTotalCount(total, totalPage, countPerPage))
         return false;
-    const int pages = countPerPage > 0 ? (total + countPerPage - 1) / countPerPage : 0;
+    const int pages = countPerPage > 0 && total > 0
+        ? int(std::min<qint64>((qint64(total) + countPerPage - 1) / countPerPage, MidPageIndexSelectionView::kMostButtons))
+        : 0;
     if (m_indexSelectionView && m_indexSelectionView->btnCount() != pages && pages != 1)
         discardIndexSelectionView();
     setupIndexSelectionView();
