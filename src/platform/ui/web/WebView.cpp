@@ -208,12 +208,15 @@ struct WebView::Engine {
     QPointer<QWebEngineView> view;
     Page* page = nullptr; // owned by the view
     RepeatingTimer timeout;
-    QTimer placement;     // follows the view's place on screen
-    // Follows what the screen draws over the view: placed again after each
-    // paint of the screen the view is on (once for any number of paints).
+    // Follows the view's place and what the screen draws over it: placed
+    // again after each paint of the screen the view is on (once for any
+    // number of paints). A move, a change of what shows and anything drawn
+    // over the view all paint the screen there.
     QPointer<Screen> watchedScreen;
     QMetaObject::Connection painted;
     bool placeQueued = false;
+    // The widget shows the whole view: the surface need not draw the page under it.
+    bool live = false;
     bool loading = false;
     bool timedOut = false;
     bool endTold = false; // a time-out told the end before the engine did
@@ -274,15 +277,12 @@ WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
             });
     // A repaint of the view's place once the engine has drawn something new.
     connect(d->view, &QWebEngineView::loadProgress, this, [this](int) { setNeedsDisplay(); });
-    d->placement.setInterval(200);
-    connect(&d->placement, &QTimer::timeout, this, [this] { placeEngine(); });
     placeEngine();
 }
 
 WebView::~WebView()
 {
     d->timeout.invalidate();
-    d->placement.stop();
     QObject::disconnect(d->painted);
     if (QWebEngineView* engine = d->view.data()) {
         d->page->disconnect(this);
@@ -533,20 +533,25 @@ QImage WebView::pagePicture() const
 void WebView::drawRect(QPainter& painter, const Rect& rect)
 {
     View::drawRect(painter, rect);
+    // Under the live widget the surface's paint never shows: the page's
+    // picture is taken only where it does (the widget out of sight or
+    // masked, the view turned or scaled) and for pictures of the screen.
+    if (d->live && drawsOnSurface(painter))
+        return;
     const QImage picture = pagePicture();
     if (!picture.isNull())
         painter.drawImage(QRectF(0, 0, bounds().width(), bounds().height()), picture);
-    // Drawn means shown: the engine's widget follows.
-    if (!d->placement.isActive() && window())
-        QTimer::singleShot(0, this, [this] { placeEngine(); });
+}
+
+bool WebView::drawsOnSurface(const QPainter& painter) const
+{
+    Window* win = window();
+    Screen* screen = win ? win->screen() : nullptr;
+    return screen && screen->hasSurface() && painter.device() == static_cast<QPaintDevice*>(screen->surface());
 }
 
 void WebView::didMoveToWindow()
 {
-    if (window())
-        d->placement.start();
-    else
-        d->placement.stop();
     placeEngine();
 }
 
@@ -616,12 +621,20 @@ void WebView::placeEngine()
     if (moved)
         engine->setGeometry(target);
     // An empty mask is none: the widget is masked only where it is covered in part.
-    if (open == QRegion(QRect(QPoint(0, 0), target.size()))) {
+    const bool whole = open == QRegion(QRect(QPoint(0, 0), target.size()));
+    bool masked = false;
+    if (whole) {
         if (!engine->mask().isEmpty())
             engine->clearMask();
     } else if (engine->mask() != open) {
         engine->setMask(open);
+        masked = true;
     }
+    // Where the widget no longer shows the page, the surface draws its picture.
+    const bool live = shown && whole;
+    if ((d->live && !live) || masked)
+        setNeedsDisplay();
+    d->live = live;
     if (!engine->isVisibleTo(host))
         engine->show();
     // Over the surface's other children (another page's engine) where it shows.

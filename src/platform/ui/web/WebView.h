@@ -123,8 +123,10 @@ public:
     void setScrollEnabled(bool on);
 
     // A picture of the page as the engine shows it now, at the view's size
-    // (null before the engine has shown anything).
-    QImage pagePicture() const;
+    // (null before the engine has shown anything). Drawing the view on the
+    // screen's surface takes one only where the engine's widget does not
+    // show the page itself.
+    virtual QImage pagePicture() const;
 
     void drawRect(QPainter& painter, const Rect& rect) override;
     void didMoveToWindow() override;
@@ -141,6 +143,8 @@ private:
     void loadEnded(bool ok, const QString& error);
     void load(const WebRequest& request);
     void placeEngine();
+    // Whether the painter paints the surface of the view's screen (not a picture).
+    bool drawsOnSurface(const QPainter& painter) const;
     void watchScreen(Screen* screen);
     void startTimeout(double seconds);
 

@@ -10,6 +10,7 @@
 #include "platform/ui/web/WebView.h"
 #include "support/LogCapture.h"
 #include "support/Pictures.h"
+#include "support/ScreenPictures.h"
 
 #include <QApplication>
 #include <QImage>
@@ -231,6 +232,63 @@ TEST_F(WebViewTest, WhatTheScreenDrawsOverThePageIsLeftToTheScreen)
     delete button;
     ASSERT_TRUE(runUntil([&] { return engine->geometry() == place && engine->mask().isEmpty(); }))
         << "the page not live again";
+}
+
+// Counts the pictures of the page the view takes.
+class WebViewCountingPictures : public WebView {
+public:
+    using WebView::WebView;
+    QImage pagePicture() const override
+    {
+        ++taken;
+        return WebView::pagePicture();
+    }
+    mutable int taken = 0;
+};
+
+// The engine's widget shows a live page itself: the surface's paints under
+// it take no picture of the page. Where the screen draws over part of the
+// page the surface shows the page's picture there, and pictures of the
+// screen always show the page.
+TEST_F(WebViewTest, ThePagesPictureIsTakenOnlyWhereTheSurfaceShowsIt)
+{
+    web->removeFromSuperview();
+    delete web;
+    auto* counted = new WebViewCountingPictures(Rect(100, 50, 570, 400));
+    web = counted;
+    web->setDelegate(&recorder);
+    window->addSubview(web);
+    load(QStringLiteral("/static/web/page.html"));
+    ASSERT_TRUE(waitForEnd());
+    QWidget* engine = webViewEngineWidget();
+    ASSERT_TRUE(engine);
+    Screen* screen = Screen::mainScreen();
+    const QRect place = screen->surfaceRect(Rect(100, 50, 570, 400));
+    ASSERT_TRUE(runUntil([&] { return engine->geometry() == place && engine->mask().isEmpty(); }));
+    testing_support::paintPosted();
+
+    counted->taken = 0;
+    for (int i = 0; i < 3; ++i) {
+        web->setNeedsDisplay();
+        testing_support::paintPosted();
+    }
+    EXPECT_EQ(counted->taken, 0) << "pictures taken under the live page";
+    ASSERT_TRUE(runUntil([&] {
+        const QImage shown = screen->render();
+        return QColor(shown.pixel(110, 60)) == QColor(0xd6, 0x02, 0x01);
+    })) << "the page in a picture of the screen";
+
+    // A view over the page's corner: the widget is masked there, and the surface draws the page's picture.
+    auto* corner = new View(Rect(640, 20, 60, 60));
+    corner->setBackgroundColor(Qt::red);
+    window->addSubview(corner);
+    ASSERT_TRUE(runUntil([&] { return !engine->mask().isEmpty(); }));
+    counted->taken = 0;
+    web->setNeedsDisplay();
+    testing_support::paintPosted();
+    EXPECT_GT(counted->taken, 0) << "the surface shows the page beside the view over it";
+    corner->removeFromSuperview();
+    delete corner;
 }
 
 TEST_F(WebViewTest, RefusedNavigationsLoadNothing)
