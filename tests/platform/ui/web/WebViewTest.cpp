@@ -64,6 +64,18 @@ public:
     std::vector<QString> delivered;
 };
 
+// Counts the pictures of the page the view takes.
+class WebViewCountingPictures : public WebView {
+public:
+    using WebView::WebView;
+    QImage pagePicture() const override
+    {
+        ++taken;
+        return WebView::pagePicture();
+    }
+    mutable int taken = 0;
+};
+
 class WebViewTest : public UiTest {
 protected:
     void SetUp() override
@@ -71,7 +83,8 @@ protected:
         UiTest::SetUp();
         ASSERT_TRUE(service.start());
         base = QString::fromStdString(service.baseUrl());
-        web = new WebView(Rect(0, 0, 800, 500));
+        counted = new WebViewCountingPictures(Rect(0, 0, 800, 500));
+        web = counted;
         web->setDelegate(&recorder);
         window->addSubview(web);
     }
@@ -100,6 +113,7 @@ protected:
     sample::SampleService service;
     QString base;
     WebView* web = nullptr;
+    WebViewCountingPictures* counted = nullptr;
     WebViewRecorder recorder;
 };
 
@@ -159,6 +173,7 @@ TEST_F(WebViewTest, ThePageIsNeverAWindowOfItsOwnAndShowsOnlyWhereTheViewShows)
 {
     web->removeFromSuperview();
     delete web;
+    counted = nullptr;
     web = new WebView(Rect(100, 50, 570, 400));
     web->setDelegate(&recorder);
     QWidget* surface = Screen::mainScreen()->surface();
@@ -195,7 +210,9 @@ TEST_F(WebViewTest, ThePageIsNeverAWindowOfItsOwnAndShowsOnlyWhereTheViewShows)
 // The engine's widget draws above all the surface paints: where the screen
 // draws over the page (a view laid on it, an alert with its dimming) the
 // widget is masked out, and covered whole it waits out of sight, so what
-// lies over the page shows and takes the touches there.
+// lies over the page shows and takes the touches there. The surface takes
+// the page's picture only where it shows it: under the live widget its
+// paints never do, but pictures of the screen always show the page.
 TEST_F(WebViewTest, WhatTheScreenDrawsOverThePageIsLeftToTheScreen)
 {
     web->setFrame(Rect(100, 50, 570, 400));
@@ -207,13 +224,26 @@ TEST_F(WebViewTest, WhatTheScreenDrawsOverThePageIsLeftToTheScreen)
     const QRect place = screen->surfaceRect(Rect(100, 50, 570, 400));
     ASSERT_TRUE(runUntil([&] { return engine->geometry() == place; }));
     EXPECT_TRUE(engine->mask().isEmpty()) << "nothing over the page";
+    testing_support::paintPosted();
+    counted->taken = 0;
+    for (int i = 0; i < 3; ++i) {
+        web->setNeedsDisplay();
+        testing_support::paintPosted();
+    }
+    EXPECT_EQ(counted->taken, 0) << "pictures taken under the live page";
+    ASSERT_TRUE(runUntil([&] { return QColor(screen->render().pixel(110, 60)) == QColor(0xd6, 0x02, 0x01); }))
+        << "the page in a picture of the screen";
 
-    // A button on the page's corner.
+    // A button on the page's corner: the surface draws the page's picture beside it.
     auto* button = new View(Rect(640, 20, 60, 60));
     button->setBackgroundColor(Qt::red);
     window->addSubview(button);
     const QRect corner = screen->surfaceRect(Rect(640, 50, 30, 30)).translated(-place.topLeft());
     ASSERT_TRUE(runUntil([&] { return !engine->mask().isEmpty(); }));
+    counted->taken = 0;
+    web->setNeedsDisplay();
+    testing_support::paintPosted();
+    EXPECT_GT(counted->taken, 0) << "the page beside what lies over it";
     EXPECT_EQ(engine->geometry(), place);
     EXPECT_FALSE(engine->mask().intersects(corner)) << "the engine over the button";
     EXPECT_TRUE(engine->mask().contains(QPoint(10, 10)));
@@ -232,63 +262,6 @@ TEST_F(WebViewTest, WhatTheScreenDrawsOverThePageIsLeftToTheScreen)
     delete button;
     ASSERT_TRUE(runUntil([&] { return engine->geometry() == place && engine->mask().isEmpty(); }))
         << "the page not live again";
-}
-
-// Counts the pictures of the page the view takes.
-class WebViewCountingPictures : public WebView {
-public:
-    using WebView::WebView;
-    QImage pagePicture() const override
-    {
-        ++taken;
-        return WebView::pagePicture();
-    }
-    mutable int taken = 0;
-};
-
-// The engine's widget shows a live page itself: the surface's paints under
-// it take no picture of the page. Where the screen draws over part of the
-// page the surface shows the page's picture there, and pictures of the
-// screen always show the page.
-TEST_F(WebViewTest, ThePagesPictureIsTakenOnlyWhereTheSurfaceShowsIt)
-{
-    web->removeFromSuperview();
-    delete web;
-    auto* counted = new WebViewCountingPictures(Rect(100, 50, 570, 400));
-    web = counted;
-    web->setDelegate(&recorder);
-    window->addSubview(web);
-    load(QStringLiteral("/static/web/page.html"));
-    ASSERT_TRUE(waitForEnd());
-    QWidget* engine = webViewEngineWidget();
-    ASSERT_TRUE(engine);
-    Screen* screen = Screen::mainScreen();
-    const QRect place = screen->surfaceRect(Rect(100, 50, 570, 400));
-    ASSERT_TRUE(runUntil([&] { return engine->geometry() == place && engine->mask().isEmpty(); }));
-    testing_support::paintPosted();
-
-    counted->taken = 0;
-    for (int i = 0; i < 3; ++i) {
-        web->setNeedsDisplay();
-        testing_support::paintPosted();
-    }
-    EXPECT_EQ(counted->taken, 0) << "pictures taken under the live page";
-    ASSERT_TRUE(runUntil([&] {
-        const QImage shown = screen->render();
-        return QColor(shown.pixel(110, 60)) == QColor(0xd6, 0x02, 0x01);
-    })) << "the page in a picture of the screen";
-
-    // A view over the page's corner: the widget is masked there, and the surface draws the page's picture.
-    auto* corner = new View(Rect(640, 20, 60, 60));
-    corner->setBackgroundColor(Qt::red);
-    window->addSubview(corner);
-    ASSERT_TRUE(runUntil([&] { return !engine->mask().isEmpty(); }));
-    counted->taken = 0;
-    web->setNeedsDisplay();
-    testing_support::paintPosted();
-    EXPECT_GT(counted->taken, 0) << "the surface shows the page beside the view over it";
-    corner->removeFromSuperview();
-    delete corner;
 }
 
 TEST_F(WebViewTest, RefusedNavigationsLoadNothing)
