@@ -9,6 +9,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
+#include "support/ScreenPictures.h"
 
 #include <algorithm>
 #include <limits>
@@ -189,6 +190,8 @@ TEST_F(IndexStripTest, AnyEpisodeCountMakesABoundedStripOfButtonsNearView)
         EXPECT_NE(std::find(after.begin(), after.end(), most - 1), after.end());
         EXPECT_EQ(std::find(after.begin(), after.end(), 0), after.end());
         EXPECT_EQ(strip->sectionBtnsArray()[0], nullptr);
+        if (total == 1'173'000)
+            EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("episode-strip-last-page"), strip).isEmpty());
         // Swiping back a page reaches the button before it.
         strip->swipeRightGesture();
         time.advance(0.5);
