@@ -590,10 +590,11 @@ void WebView::placeEngine()
         shown = !v->isHidden() && v->alpha() > 0.01;
     Window* win = window();
     Screen* screen = win ? win->screen() : nullptr;
+    // Watched before its surface is made too: the surface's first paint places the widget.
+    watchScreen(screen);
     if (screen && !screen->hasSurface())
         screen = nullptr;
     shown = shown && screen;
-    watchScreen(screen);
     QWidget* host = screen ? screen->surface() : Screen::mainScreen()->surface();
     if (engine->parentWidget() != host)
         engine->setParent(host);
