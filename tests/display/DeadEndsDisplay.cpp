@@ -116,8 +116,12 @@ TEST(DeadEndsDisplay, ASearchResultOfAnAlbumWithoutSiteVideosOpensItsAlbum)
     ASSERT_TRUE(journey.passFirstLaunch());
 
     journey.tap(kSearch);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hot\\.json")));
     journey.waitForStill();
+    // The field, to be sure the words go into it.
+    journey.tap(QPoint(820, 47));
     journey.type(QStringLiteral("Lantern"));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hint\\.json\\S*key=L")));
     journey.key("Return");
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/keyword/album\\.json\\S*key=Lantern")));
     journey.waitForStill(10, 800);
