@@ -643,7 +643,8 @@ bool QViPadAppDelegate::showAppStoreConnectWithiTunesUrl(const QString& url)
 {
     if (systemBelow6())
         return false;
-    Application::shared().openStoreProduct(storeItemIdentifierFromUrl(url));
+    if (!Application::shared().openStoreProduct(storeItemIdentifierFromUrl(url)))
+        UnavailablePages::sayStoreIsMissing(u"这个应用的下载页面"_s);
     return true;
 }
 

@@ -422,6 +422,22 @@ TEST_F(AppDelegateTest, TheForcedUpdatesTwoAnswers)
     EXPECT_TRUE(told);
 }
 
+TEST_F(AppDelegateTest, AStoreLinkOfAPageOpensTheItemsStorePageOrSaysThereIsNone)
+{
+    QViPadAppDelegate& a = launch();
+    EXPECT_TRUE(a.showAppStoreConnectWithiTunesUrl(utf8("https://apps.example.com/app/id100000011?mt=8")));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.front(), Application::storeProductAddress(utf8("100000011")));
+
+    // Where no store page opens, the user is told so instead of nothing happening.
+    Application::shared().setOpenURLHandler([](const QString&) { return false; });
+    EXPECT_TRUE(a.showAppStoreConnectWithiTunesUrl(utf8("https://apps.example.com/app/id100000011")));
+    bool told = false;
+    for (AlertView* alert : uitest::findViews<AlertView>())
+        told = told || alert->message() == UnavailablePages::storeMissingText(utf8("这个应用的下载页面"));
+    EXPECT_TRUE(told);
+}
+
 TEST_F(AppDelegateTest, OnACellularNetworkWithoutCellularPlaybackOnlyThatAlertShows)
 {
     QViPadAppDelegate& a = launch();

@@ -1,6 +1,7 @@
 #include "Class/Search/SearchResViewController.h"
 
 #include "Class/Controller/Search/SearchKeywordState.h"
+#include "Class/Search/Logging.h"
 #include "Class/Controller/viewController/HomePageServices.h"
 #include "Class/Controller/viewController/STTabBarController.h"
 #include "Class/Search/AccurateSearchCell.h"
@@ -532,12 +533,12 @@ void SearchResViewController::videoViewTouched(View* tile, const QString&)
         QString::number(generalResultPosition(album)), QVariant(), m_keyword);
 }
 
-void SearchResViewController::openOutsideSiteAlbum(const std::shared_ptr<SearchVideoAlbum>& album)
+bool SearchResViewController::openOutsideSiteAlbum(const std::shared_ptr<SearchVideoAlbum>& album)
 {
     const SearchVideoSourcePtr source = album->selectedVideoSource();
     if (!source || !source->searchVideoItems || source->searchVideoItems->isEmpty()
         || !source->searchVideoItems->first())
-        return;
+        return false;
     const QString vid = QString::number(source->searchVideoItems->first()->vid);
     SearchResultLogging::logChosenResult({.order = QStringLiteral("1"),
                                           .key = trimmedKeyword(),
@@ -555,6 +556,7 @@ void SearchResViewController::openOutsideSiteAlbum(const std::shared_ptr<SearchV
     m_got3rdPartPlayInfoRequestID = SearchExtend::request3rdPartVideoPlayInfoByVideoId(dc, vid);
     GrowlView::showMessage(QStringLiteral("以下视频由%1提供").arg(source->nameEN), QString(), nullptr, Point(0, 0), 2.0,
                            true);
+    return true;
 }
 
 // ------------------------------------------------------------ table
@@ -648,14 +650,19 @@ void SearchResViewController::didSelectRowAtIndexPath(TableView*, const IndexPat
     if (albumRow < 0 || albumRow >= m_accurateVideosArray.size())
         return;
     const auto album = m_accurateVideosArray.at(albumRow);
-    if (album->isFromQUMA()) {
-        enterMidPageWithVideoAlbum(album);
-        LogCenterSearchExtend::loggingSearchClickSearchReasultWithAid(
-            SearchResultLogging::aidText(album), SearchResultLogging::vidText(album), QString::number(albumRow + 1),
-            QVariant(), QStringLiteral("1"), QVariant(), QVariant(), m_keyword);
-    } else {
-        openOutsideSiteAlbum(album);
+    if (!album->isFromQUMA() && openOutsideSiteAlbum(album))
+        return;
+    // The service's own album, and one whose sites offer no video to play
+    // (without sites, or none the answer named): its detail page, where the
+    // service tells what it has of it.
+    if (album->aid <= 0) {
+        qCWarning(lcSearch) << "a result without an album and without a site's video to play";
+        return;
     }
+    enterMidPageWithVideoAlbum(album);
+    LogCenterSearchExtend::loggingSearchClickSearchReasultWithAid(
+        SearchResultLogging::aidText(album), SearchResultLogging::vidText(album), QString::number(albumRow + 1),
+        QVariant(), QStringLiteral("1"), QVariant(), QVariant(), m_keyword);
 }
 
 // ------------------------------------------------------------ the opening

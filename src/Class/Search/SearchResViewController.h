@@ -130,7 +130,9 @@ private:
     void showNetworkNotice(bool show);
     void sendAmbiguouseSearchRequest(int feeType, int orderType);
     void cancelSearchRequests();
-    void openOutsideSiteAlbum(const std::shared_ptr<SearchVideoAlbum>& album);
+    // Asks for the play address of the chosen site's first video; false
+    // when that site offers no video (nothing asked).
+    bool openOutsideSiteAlbum(const std::shared_ptr<SearchVideoAlbum>& album);
     void openWebPlayAddress(const QString& address);
     QString trimmedKeyword() const;
     // The 1-based place of the album in the general results by its video id; 1 when absent.

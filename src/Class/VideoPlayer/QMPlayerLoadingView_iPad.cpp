@@ -8,6 +8,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace platform::ui;
@@ -19,6 +20,17 @@ constexpr unsigned kAllMargins = AutoresizingFlexibleLeftMargin | AutoresizingFl
 double roundUp(double v)
 {
     return std::ceil(v);
+}
+
+// The contest screen's tip line: at 380 points, or, in a player not that
+// tall (the contest page's), above the control panel's place at its foot,
+// so that the words can be read.
+constexpr double kContestTipLine = 380;
+constexpr double kContestTipRoomBelow = 90;
+
+double contestTipLine(double height)
+{
+    return std::max(0.0, std::min(kContestTipLine, height - kContestTipRoomBelow));
 }
 } // namespace
 
@@ -276,9 +288,10 @@ void QMPlayerLoadingView_iPad::layoutRurodAvuvuLoading()
     logo->setOrigin(Point(0, 0));
     Label* label = layoutTipLabel();
     setTip(label, m_tipText);
-    label->setCenter(Point(roundUp(bounds().size.width / 2), 380));
+    const double line = contestTipLine(bounds().size.height);
+    label->setCenter(Point(roundUp(bounds().size.width / 2), line));
     if (m_activityIndicator)
-        placeTipWithSpinner(label, 380);
+        placeTipWithSpinner(label, line);
 }
 
 void QMPlayerLoadingView_iPad::layoutReplayLoadingView()

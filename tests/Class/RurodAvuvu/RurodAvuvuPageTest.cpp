@@ -10,6 +10,7 @@
 #include "Class/VideoPlayer/Contest/CVSingerItem.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "SampleService.h"
+#include "modules/DataCenter/SampleServiceFixture.h"
 #include "modules/ActionCenter/ActionCenter/ActionAssistance.h"
 #include "modules/ActionCenter/ActionCenter/ActionManager.h"
 #include "modules/ActionParser/ActionParser/ActionUrlParsUtility.h"
@@ -94,6 +95,7 @@ protected:
     {
         ASSERT_TRUE(service.start());
         base = QString::fromStdString(service.baseUrl());
+        serviceBase.emplace(base);
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         platform::Services::root().install<WebPageServices>(hosts);
         Application::shared().resetForTesting();
@@ -136,6 +138,23 @@ protected:
         front->top = nullptr;
         page.reset();
     }
+    // The text a pane shows now.
+    static QString pageText(WebView* pane)
+    {
+        QString text;
+        bool done = false;
+        pane->evaluateJavaScript(QStringLiteral("document.body.innerText"), [&](const QString& result) {
+            text = result;
+            done = true;
+        });
+        runUntil([&] { return done; }, 10000);
+        return text;
+    }
+    void click(const QString& id)
+    {
+        page->voiceControlPanelWebView()->evaluateJavaScript(
+            QStringLiteral("document.getElementById('%1').click()").arg(id), {});
+    }
     bool panelShows(const QString& query)
     {
         return runUntil([&] {
@@ -153,6 +172,7 @@ protected:
     std::shared_ptr<ActionManager> manager;
     Front* front = nullptr;
     std::unique_ptr<CVRurodAvuvuViewController> page;
+    std::optional<ServiceBaseOverride> serviceBase;
 };
 
 TEST_F(RurodAvuvuTest, ThePanesLoadTheContestsPagesAndTheScreenShowsThem)
@@ -163,12 +183,15 @@ TEST_F(RurodAvuvuTest, ThePanesLoadTheContestsPagesAndTheScreenShowsThem)
     EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("好声音"));
     EXPECT_TRUE(page->replayButton()->isHidden());
     EXPECT_FALSE(page->voiceItroducWebView()->isScrollEnabled());
-    // No contestant yet: the panel is told nothing.
+    // No contestant yet: the panel is told nothing, and offers to start.
     EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=&vid=&sid=");
     ASSERT_TRUE(panelShows("?plat=1&want=&vid=&sid="));
-    ASSERT_TRUE(runUntil([&] {
-        return page->voiceItroducWebView()->title() == "Contest introduction";
-    }, 15000));
+    const QString panel = pageText(page->voiceControlPanelWebView());
+    EXPECT_TRUE(panel.contains(QStringLiteral("开始"))) << panel.toStdString();
+    EXPECT_FALSE(panel.contains(QStringLiteral("Current"))) << panel.toStdString();
+    ASSERT_TRUE(runUntil([&] { return page->voiceItroducWebView()->title() == QStringLiteral("歌会介绍"); }, 15000));
+    // The introduction lists the contestants the service holds.
+    EXPECT_TRUE(pageText(page->voiceItroducWebView()).contains(QStringLiteral("许拾《灯笼街》 211票")));
     runUntil([] { return false; }, 500);
     EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page")).isEmpty());
 
@@ -179,75 +202,129 @@ TEST_F(RurodAvuvuTest, ThePanesLoadTheContestsPagesAndTheScreenShowsThem)
     EXPECT_TRUE(single.buttomHTMLUrl().isEmpty());
 }
 
-TEST_F(RurodAvuvuTest, TheNextSongTellsThePanelTheContestantsNumbersNotTheTextsReceived)
+TEST_F(RurodAvuvuTest, TheNextSongPlaysTheContestantAndTellsThePanelTheirNumbersNotTheTextsReceived)
 {
     open();
     // The texts as an outside address could carry them: only their integers reach the panel.
-    manager->handleUrl(QStringLiteral("qumavideohd://qva://action.cmd?action=2.2&sid=7001%23x&cid=24&cateCode=200"
-                                      "&vid=70011%26want%3Dy&ex1=%E5%A4%8F%E5%A4%9C&ex2=%E5%B0%8F%E6%9E%97"),
+    manager->handleUrl(QStringLiteral("qumavideohd://qva://action.cmd?action=2.2&sid=7100%23x&cid=24&cateCode=121"
+                                      "&vid=710003%26want%3Dy&ex1=%E7%81%AF%E7%AC%BC%E8%A1%97&ex2=%E8%AE%B8%E6%8B%BE"),
                        ActionOrigin::ServicePage);
     ASSERT_TRUE(page->singerItem());
-    EXPECT_EQ(page->singerItem()->vid, 70011);
-    EXPECT_EQ(page->singerItem()->singerName, QStringLiteral("小林"));
-    EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=n&vid=70011&sid=7001");
-    ASSERT_TRUE(panelShows("?plat=1&want=n&vid=70011&sid=7001"));
+    EXPECT_EQ(page->singerItem()->vid, 710003);
+    EXPECT_EQ(page->singerItem()->singerName, QStringLiteral("许拾"));
+    EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=n&vid=710003&sid=7100");
+    ASSERT_TRUE(panelShows("?plat=1&want=n&vid=710003&sid=7100"));
+    EXPECT_TRUE(pageText(page->voiceControlPanelWebView()).contains(QStringLiteral("许拾《灯笼街》")));
     // The contestant's song plays in the shared player, inline in the page, in the contest mode.
     ASSERT_TRUE(runUntil([] { return CVRurodAvuvuViewController::isRurodAvuvuPlayerShowing(); }, 5000));
     QMVideoPlayerViewController_iPad* player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
     EXPECT_TRUE(player->isVideoPlayerType(QMPlayerTypeInline));
     EXPECT_TRUE(player->view()->isDescendantOfView(page->playerContainerView()));
+    ASSERT_TRUE(runUntil([&] {
+        const auto item = player->currentPlayerVideoItem();
+        return item && item->vid == 710003 && player->currentPlayerPlayState() == 1;
+    }, 20000)) << "the contestant's song did not play";
     runUntil([] { return false; }, 1500);
     EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page-playing")).isEmpty());
 
     // A missing or bad vid alerts and keeps the contestant.
     for (const char* vid : {"", "0", "abc"}) {
-        page->onNextSongWithSid("7002", "24", "200", QString::fromUtf8(vid), {}, {}, {});
-        EXPECT_EQ(page->singerItem()->vid, 70011) << vid;
+        page->onNextSongWithSid("7100", "24", "121", QString::fromUtf8(vid), {}, {}, {});
+        EXPECT_EQ(page->singerItem()->vid, 710003) << vid;
     }
-    EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=n&vid=70011&sid=7001");
+    EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=n&vid=710003&sid=7100");
+}
+
+TEST_F(RurodAvuvuTest, AContestantWhoseSongCannotBeLoadedIsSaidSoInThePlayer)
+{
+    open();
+    // The service has no video 719999.
+    page->onNextSongWithSid("7100", "24", "121", "719999", QStringLiteral("夜航"), QStringLiteral("无名"), {});
+    View* failure = nullptr;
+    // The player asks again after a moment of its clock (virtual here) before it gives up.
+    ASSERT_TRUE(runUntil([&] {
+        time.advance(0.05);
+        failure = uitest::findViewWithText(QStringLiteral("视频加载失败"));
+        return failure && !failure->isHidden();
+    }, 20000)) << "no message that the song could not be loaded";
+    // The message lies inside the player, where it can be read.
+    const Rect player = page->playerContainerView()->convertRectToView(page->playerContainerView()->bounds(), nullptr);
+    const Rect message = failure->convertRectToView(failure->bounds(), nullptr);
+    EXPECT_TRUE(player.contains(message)) << "message at " << message.y() << ".." << message.maxY()
+                                          << ", player " << player.y() << ".." << player.maxY();
+    runUntil([] { return false; }, 500);
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page-unplayable")).isEmpty());
 }
 
 TEST_F(RurodAvuvuTest, AVoteCountsOnlyForTheCurrentContestantAndSurvivesTheNextOpening)
 {
     open();
-    page->onNextSongWithSid("7001", "24", "200", "70011", QStringLiteral("夏夜"), QStringLiteral("小林"), {});
+    page->onNextSongWithSid("7100", "24", "121", "710001", QStringLiteral("夏夜"), QStringLiteral("林小满"), {});
     manager->handleUrl(QStringLiteral("qumavideohd://qva://action.cmd?action=2.3&vid=5&ex1=99"),
                        ActionOrigin::ServicePage);
     EXPECT_FALSE(page->singerItem()->beenHaveWanted);
-    manager->handleUrl(QStringLiteral("qumavideohd://qva://action.cmd?action=2.3&vid=70011&ex1=128"),
+    manager->handleUrl(QStringLiteral("qumavideohd://qva://action.cmd?action=2.3&vid=710001&ex1=129"),
                        ActionOrigin::ServicePage);
     EXPECT_TRUE(page->singerItem()->beenHaveWanted);
-    EXPECT_EQ(page->singerItem()->wantNum, 128);
+    EXPECT_EQ(page->singerItem()->wantNum, 129);
 
     // Leaving keeps the contestant; the next page starts with them, voted for.
     close();
     EXPECT_EQ(platform::UserDefaults::standard().dictionaryForKey("CVSingerItem").value("h").toBool(), true);
     open();
     ASSERT_TRUE(page->singerItem());
-    EXPECT_EQ(page->singerItem()->vid, 70011);
-    EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=y&vid=70011&sid=7001");
+    EXPECT_EQ(page->singerItem()->vid, 710001);
+    EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=y&vid=710001&sid=7100");
+    // The panel shows the vote as given, and offers no second one.
+    ASSERT_TRUE(panelShows("?plat=1&want=y&vid=710001&sid=7100"));
+    EXPECT_TRUE(pageText(page->voiceControlPanelWebView()).contains(QStringLiteral("已投票")));
 }
 
-TEST_F(RurodAvuvuTest, ThePanelsActionLinksGoToTheApplicationOnlyFromTheServicesPages)
+TEST_F(RurodAvuvuTest, ThePanelsLinksStartTheContestAndCountAVoteOnTheService)
 {
     open();
     ASSERT_TRUE(panelShows("?plat=1&want=&vid=&sid="));
-    page->voiceControlPanelWebView()->evaluateJavaScript(QStringLiteral("document.getElementById('vote').click()"), {});
+    // 开始: the first contestant, as an action address for the application.
+    click(QStringLiteral("next"));
     ASSERT_TRUE(runUntil([&] { return !opened.urls.isEmpty(); }, 10000));
     // The engine hands it over in the older "qva//" form, which the action layer reads alike.
     ASSERT_EQ(opened.urls.size(), 1);
-    EXPECT_EQ(ActionUrlParsUtility::convert2NewActionUrl(opened.urls.front(), QStringLiteral("qumavideohd")),
-              QStringLiteral("qumavideohd://qva://action.cmd?action=2.3&vid=70011&ex1=128"));
-    // The panel stays where it was.
-    EXPECT_EQ(page->voiceControlPanelWebView()->title(), "?plat=1&want=&vid=&sid=");
+    const QString start = ActionUrlParsUtility::convert2NewActionUrl(opened.urls.front(), QStringLiteral("qumavideohd"));
+    EXPECT_EQ(start, QStringLiteral("qumavideohd://qva://action.cmd?action=2.2&sid=7100&cid=24&cateCode=121&vid=710001"
+                                    "&ex1=%E5%A4%8F%E5%A4%9C&ex2=%E6%9E%97%E5%B0%8F%E6%BB%A1"));
+    manager->handleUrl(start, ActionOrigin::ServicePage);
+    ASSERT_TRUE(page->singerItem());
+    EXPECT_EQ(page->singerItem()->songName, QStringLiteral("夏夜"));
+    ASSERT_TRUE(panelShows("?plat=1&want=n&vid=710001&sid=7100"));
+
+    // I Want U: the service counts the vote, the application gets the new count.
+    opened.urls.clear();
+    click(QStringLiteral("vote"));
+    ASSERT_TRUE(runUntil([&] { return !opened.urls.isEmpty(); }, 10000));
+    const QString vote = ActionUrlParsUtility::convert2NewActionUrl(opened.urls.front(), QStringLiteral("qumavideohd"));
+    EXPECT_EQ(vote, QStringLiteral("qumavideohd://qva://action.cmd?action=2.3&vid=710001&ex1=129"));
+    manager->handleUrl(vote, ActionOrigin::ServicePage);
+    EXPECT_TRUE(page->singerItem()->beenHaveWanted);
+    EXPECT_EQ(page->singerItem()->wantNum, 129);
+    ASSERT_TRUE(runUntil([&] { return pageText(page->voiceControlPanelWebView()).contains(QStringLiteral("已有 129 人")); },
+                         10000))
+        << pageText(page->voiceControlPanelWebView()).toStdString();
+    // A second tap is no second vote.
+    opened.urls.clear();
+    click(QStringLiteral("vote"));
+    runUntil([] { return false; }, 1000);
+    EXPECT_TRUE(opened.urls.isEmpty());
+    page->voiceItroducWebView()->reload();
+    ASSERT_TRUE(runUntil([&] { return pageText(page->voiceItroducWebView()).contains(QStringLiteral("林小满《夏夜》 129票")); },
+                         15000));
 
     // The same page on a host that is not the service's: the link is refused and goes nowhere.
     hosts->hosts = {QStringLiteral("service.invalid")};
     opened.urls.clear();
-    page->voiceControlPanelWebView()->evaluateJavaScript(QStringLiteral("document.getElementById('next').click()"), {});
+    click(QStringLiteral("next"));
     runUntil([] { return false; }, 1500);
     EXPECT_TRUE(opened.urls.isEmpty());
-    EXPECT_EQ(page->voiceControlPanelWebView()->title(), "?plat=1&want=&vid=&sid=");
+    EXPECT_EQ(page->voiceControlPanelWebView()->title(), "?plat=1&want=n&vid=710001&sid=7100");
 }
 
 TEST(CVSingerDetailBoardTest, TitleAndCountLines)

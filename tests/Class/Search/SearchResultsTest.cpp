@@ -327,6 +327,35 @@ TEST_F(SearchResultsTest, AnOutsideSiteOpensItsPlayAddressInAWebPage)
     EXPECT_EQ(detailPages->opened, QStringList{"6001 1000080001"});
 }
 
+TEST_F(SearchResultsTest, AnAlbumWhoseSitesOfferNoVideoOpensItsDetailPageOnATap)
+{
+    // Any other keyword finds the service's fixed answer: a person, then
+    // "Mossy Ford", whose one site names no video the client can read, and
+    // "The Lantern Trilogy" without sites.
+    ASSERT_TRUE(search(QStringLiteral("Lantern")));
+    TableView* table = page->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 3);
+    const struct {
+        int row;
+        const char* title;
+        const char* opened;
+    } rows[] = {{1, "[电视剧] Mossy Ford", "2001 1000080001"}, {2, "[电影] The Lantern Trilogy", "1002 1000080001"}};
+    for (const auto& r : rows) {
+        detailPages->opened.clear();
+        table->scrollToRowAtIndexPath({0, r.row}, TableViewScrollPosition::Top, false);
+        table->layoutIfNeeded();
+        auto* cell = dynamic_cast<AccurateSearchCell*>(table->cellForRowAtIndexPath({0, r.row}));
+        ASSERT_TRUE(cell) << r.row;
+        EXPECT_EQ(cell->titleLabel()->text(), QString::fromUtf8(r.title));
+        // A tap on the row's description, as a finger would.
+        ASSERT_TRUE(uitest::tap(cell->descripLabel())) << r.row;
+        EXPECT_EQ(detailPages->opened, QStringList{QString::fromUtf8(r.opened)}) << r.title;
+        EXPECT_FALSE(page->outsideSitePage());
+    }
+    // The opening is counted as a search result's click.
+    EXPECT_EQ(searchRecords(SearchLogItem::TypeChooseResult).size(), 2u);
+}
+
 TEST_F(SearchResultsTest, AReusedRowRewritesEveryLine)
 {
     AccurateSearchCell cell(QStringLiteral("accurateSearchCell"));

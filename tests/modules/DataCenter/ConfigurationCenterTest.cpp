@@ -70,6 +70,9 @@ TEST_F(Configuration, IdentityAndCommonQueryFromTheBundle)
     EXPECT_EQ(center().poid(), "1");
     EXPECT_EQ(center().partnerID(), "1000");
     EXPECT_TRUE(center().urlBase().startsWith(bundle.serviceBase()));
+    // The configured base ends in a slash; joined to "/path" it must not
+    // make an empty segment.
+    EXPECT_EQ(center().urlBase(), bundle.serviceBase() + "/mobile");
     EXPECT_TRUE(center().dmUrlPlaying().endsWith("/mvv.gif?"));
     EXPECT_TRUE(center().subscribeUrlBase().endsWith("/user/a/subscribe"));
 

@@ -340,6 +340,10 @@ TEST_F(Startup, DebugOverridesFollowTheMasterSwitch)
 
     defaults.setBool(true, "Debug_MasterSwitch");
     EXPECT_EQ(c.urlBase(), "http://127.0.0.1:1/test");
+    // A typed base may end in slashes: the paths joined to it do not double them.
+    defaults.setObject(QString("http://127.0.0.1:1/test//"), "Debug_TestServerUrl");
+    EXPECT_EQ(c.urlBase(), "http://127.0.0.1:1/test");
+    defaults.setObject(QString("http://127.0.0.1:1/test"), "Debug_TestServerUrl");
     EXPECT_FALSE(c.isShowBannerAdvert());
     EXPECT_FALSE(c.isShowPauseAdvert());
     EXPECT_FALSE(c.isShowVideoAdvert());

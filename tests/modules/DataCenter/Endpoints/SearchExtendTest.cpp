@@ -82,7 +82,7 @@ TEST_F(SearchEndpoints, AddressesAndRefusals)
     UserInputRequestItem suggestion;
     suggestion.userInput = "x&wd=y";
     ASSERT_TRUE(validateSearchSuggestionRequest(dc(), suggestion));
-    EXPECT_EQ(pathOf(suggestion.finalUrl), "/mobile//api/suggest.action");
+    EXPECT_EQ(pathOf(suggestion.finalUrl), "/mobile/api/suggest.action");
     EXPECT_EQ(queryOf(suggestion.finalUrl), (QMap<QString, QString>{{"wd", "x&wd=y"}}));
     usePhone();
     ASSERT_TRUE(validateSearchSuggestionRequest(dc(), suggestion));

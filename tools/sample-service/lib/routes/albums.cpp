@@ -9,6 +9,8 @@
 //   2001  a TV series of 100 episodes (vid 200100 + episode)
 //   7001  a variety show, four shows a month in 2012-11, 2012-12 and
 //         2013-01 to 2013-05 (aired on the 6th, 13th, 20th and 27th)
+//   7100  the singing contest's songs, one a contestant (vids 710001-710006,
+//         routes/contest.cpp)
 //   2002  a TV series of 90 episodes, three pages of 30 (vid 300100 + episode)
 //   2003  a fee (member) series of 3 episodes (vid 300200 + episode)
 //   2004  a TV series of 90 episodes whose pages from the second on fail

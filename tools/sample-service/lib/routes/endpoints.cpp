@@ -151,7 +151,7 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
         {R"(/animation/top(50)?/views/(all|daily|weekly|monthly)\.json)", "rank-animation.json"},
         {R"(/search2/recommend\.json)", "recommend.json"},
         {R"(/m/subject/api/list)", "themes.json"},
-        {R"(/mobile/+api/(channel|jsp|videoAlbumList|tvhome|topics|listtopic|listtype|suggest)\.action)",
+        {R"(/mobile/api/(channel|jsp|videoAlbumList|tvhome|topics|listtopic|listtype|suggest)\.action)",
          "channel.json"},
         {R"(/yule/+client/(tv|tvnews)/[a-z]+\.action)", "channel.json"},
     };

@@ -5,7 +5,6 @@
 //   GET /mobile/stat/video/, /mobile/expire/record.action,
 //       /mobile/stat/upgradeAction/index.html, /mobile/random/randomUrl.action
 //   GET /stat/usage                                                     usage reporter
-// The mobile base may be joined with a doubled slash ("/mobile//stat/...").
 #include "routes/statistics.h"
 
 #include "SampleService.h"
@@ -95,7 +94,7 @@ SAMPLE_SERVICE_ROUTES(statistics)(httplib::Server& server, const sample::Context
     using sample::statistics::answer;
     for (const char* pattern :
          {R"(/stat/(mvv|mc|s)\.gif)", R"(/stat/caton/video/?)", R"(/score/active\.json)",
-          R"(/stat/(odd|even)/dov\.do)", R"(/mobile/+stat/video/?)", R"(/mobile/+expire/record\.action)",
-          R"(/mobile/+stat/upgradeAction/index\.html)", R"(/mobile/+random/randomUrl\.action)", R"(/stat/usage)"})
+          R"(/stat/(odd|even)/dov\.do)", R"(/mobile/stat/video/?)", R"(/mobile/expire/record\.action)",
+          R"(/mobile/stat/upgradeAction/index\.html)", R"(/mobile/random/randomUrl\.action)", R"(/stat/usage)"})
         server.Get(pattern, answer);
 }

@@ -1,8 +1,9 @@
 // Web pages for the client's web views: the fixed pages are files under
 // data/static/web; these routes answer what a file cannot: the address the
 // page was asked with, a redirect, a page that answers late, and the
-// personal centre's feedback and app-centre pages on the mobile web paths
-// (each with a telephone link and a store link).
+// personal centre's feedback page (a form and the service's telephone
+// number) and app-centre page (featured applications and the full list of
+// recommended ones, each with its store page) on the mobile web paths.
 #include "SampleService.h"
 
 #include <httplib.h>
@@ -25,6 +26,83 @@ static std::string webRoutesEscapeHtml(const std::string& text)
         }
     }
     return out;
+}
+
+// The personal centre's pages share one look: a light page with a red
+// title line, its links as buttons.
+std::string webRoutesPage(const std::string& title, const std::string& body)
+{
+    return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" + title
+           + "</title><style>"
+             "body { margin: 0; padding: 8px 36px 24px 36px; font-family: sans-serif; color: #333; }"
+             "h2 { margin: 18px 0 8px 0; font-size: 26px; color: #c40000; }"
+             "h3 { margin: 22px 0 8px 0; font-size: 18px; color: #555; }"
+             "p { font-size: 16px; line-height: 1.6; margin: 8px 0; }"
+             "textarea { width: 100%; height: 110px; box-sizing: border-box; font-size: 16px; padding: 8px; }"
+             "input { width: 100%; box-sizing: border-box; font-size: 16px; padding: 8px; margin: 10px 0; }"
+             "button, a.button { display: inline-block; padding: 10px 26px; border: 0; border-radius: 6px; font-size: 17px;"
+             " background: #c40000; color: white; text-decoration: none; }"
+             "a.line { display: inline-block; padding: 8px 0; font-size: 18px; color: #1a5fb4; }"
+             ".app { display: flex; align-items: center; gap: 16px; padding: 12px 0; border-bottom: 1px solid #e4e4e4; }"
+             ".icon { width: 56px; height: 56px; border-radius: 12px; color: white; font-size: 26px; line-height: 56px;"
+             " text-align: center; flex: none; }"
+             ".about { flex: 1; } .about b { font-size: 18px; } .about span { display: block; color: #777; font-size: 15px; }"
+             "</style></head><body>"
+           + body + "</body></html>";
+}
+
+struct WebRoutesApp {
+    const char* sign; // the word on its icon
+    const char* name;
+    const char* about;
+    const char* colour;
+    int storeId;
+};
+
+constexpr WebRoutesApp kWebRoutesApps[] = {
+    {"视", "Quma视频 手机版", "随身看剧，离线下载，和平板同步播放记录。", "#c40000", 100000002},
+    {"直", "Quma直播", "几十个电视频道，随时随地看直播。", "#2b6cb0", 100000003},
+    {"天", "江河天气", "逐小时天气和出行提醒。", "#2f855a", 100000011},
+    {"读", "灯塔阅读", "小说、漫画和有声书。", "#b7791f", 100000012},
+    {"图", "渡口地图", "离线地图与步行导航。", "#6b46c1", 100000013},
+    {"相", "帆影相册", "照片自动整理，家人共享相册。", "#dd6b20", 100000014},
+};
+
+std::string webRoutesAppRow(const WebRoutesApp& app)
+{
+    return "<div class=\"app\"><div class=\"icon\" style=\"background: " + std::string(app.colour) + "\">"
+           + app.sign + "</div><div class=\"about\"><b>" + app.name
+           + "</b><span>" + app.about + "</span></div><a class=\"button\" href=\"https://apps.example.com/app/id"
+           + std::to_string(app.storeId) + "\">下载</a></div>";
+}
+
+std::string webRoutesFeedback(const std::string& query)
+{
+    return "<h2>意见反馈</h2><p>用得不顺手、找不到想看的节目，都可以告诉我们，每条反馈都有人看。</p>"
+           "<form method=\"post\" action=\"send?" + query + "\">"
+           "<textarea name=\"content\" placeholder=\"请写下你遇到的问题或建议\"></textarea>"
+           "<input name=\"contact\" placeholder=\"联系方式（选填）：邮箱或电话\">"
+           "<button type=\"submit\">提交反馈</button></form>"
+           "<h3>其他联系方式</h3>"
+           "<p><a class=\"line\" id=\"tel\" href=\"tel:4000000000\">客服电话 400-000-0000</a>（每天 9:00–21:00）</p>"
+           "<p><a class=\"line\" id=\"mail\" href=\"mailto:feedback@example.com\">客服邮箱 feedback@example.com</a></p>";
+}
+
+std::string webRoutesApps()
+{
+    std::string featured;
+    for (int i = 0; i < 2; ++i)
+        featured += webRoutesAppRow(kWebRoutesApps[i]);
+    return "<h2>应用推荐</h2><p>Quma出品的应用，和我们挑选的好应用。</p>" + featured
+           + "<p><a class=\"line\" id=\"apps\" href=\"list.shtml\">推荐应用 ›</a> 更多好应用</p>";
+}
+
+std::string webRoutesAppList()
+{
+    std::string rows;
+    for (const WebRoutesApp& app : kWebRoutesApps)
+        rows += webRoutesAppRow(app);
+    return "<h2>推荐应用</h2>" + rows + "<p><a class=\"line\" id=\"back\" href=\"javascript:history.back()\">‹ 返回</a></p>";
 }
 
 SAMPLE_SERVICE_ROUTES(web)(httplib::Server& server, const sample::Context&)
@@ -64,15 +142,24 @@ SAMPLE_SERVICE_ROUTES(web)(httplib::Server& server, const sample::Context&)
     });
     // The personal centre's pages, titled with the query they were asked with.
     server.Get(R"(/mobile/(feedback|rec)-ipad/index\.shtml)", [](const httplib::Request& req, httplib::Response& res) {
-        const bool feedback = req.matches[1] == "feedback";
         const auto mark = req.target.find('?');
         const std::string query = webRoutesEscapeHtml(mark == std::string::npos ? "" : req.target.substr(mark + 1));
-        res.set_content(std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + query +
-                            "</title></head><body style=\"font-family: sans-serif\"><h2>" +
-                            (feedback ? "意见反馈" : "应用推荐") +
-                            "</h2><p><a id=\"tel\" href=\"tel:4000000000\">客服电话</a></p>"
-                            "<p><a id=\"store\" href=\"https://apps.example.com/app/id100000009\">推荐应用</a></p>"
-                            "</body></html>",
+        const bool feedback = req.matches[1] == "feedback";
+        res.set_content(webRoutesPage(query, feedback ? webRoutesFeedback(query) : webRoutesApps()),
+                        "text/html; charset=utf-8");
+    });
+    // The full list of recommended applications, each with its store page.
+    server.Get("/mobile/rec-ipad/list.shtml", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(webRoutesPage("推荐应用", webRoutesAppList()), "text/html; charset=utf-8");
+    });
+    // A feedback sent from the feedback page.
+    server.Post("/mobile/feedback-ipad/send", [](const httplib::Request& req, httplib::Response& res) {
+        const bool written = !req.get_param_value("content").empty();
+        res.set_content(webRoutesPage(written ? "反馈已收到" : "反馈没有内容",
+                                      written ? "<h2>谢谢你的反馈</h2><p>我们会认真看每一条反馈，需要时会按你留下的联系方式回复。</p>"
+                                                "<p><a href=\"javascript:history.back()\">返回</a></p>"
+                                              : "<h2>还没有写下反馈</h2><p>请写下你遇到的问题或建议再提交。</p>"
+                                                "<p><a href=\"javascript:history.back()\">返回</a></p>"),
                         "text/html; charset=utf-8");
     });
 }

@@ -2,7 +2,9 @@
 
 #include "Class/Controller/viewController/WebPages/WebWaitingPanel.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/Utility/Classes/Additions/LeavingQuestion.h"
 #include "modules/Utility/Classes/Additions/URLAdditions.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Image.h"
@@ -172,6 +174,12 @@ bool PersonalCenterWebViewController::webViewShouldStart(WebView* webView, const
     if (!URLAdditions::isAppURL(request.url))
         return true;
     webView->stopLoading();
+    // A page must not start a call, a message or a mail unasked.
+    if (LeavingQuestion::leavesForAnotherProgram(request.url)) {
+        if (!m_leavingQuestion || !m_leavingQuestion->isVisible())
+            m_leavingQuestion = LeavingQuestion::ask(request.url);
+        return false;
+    }
     const QString address = request.urlText();
     if (!platform::service<PersonalCenterShell>()->showAppStoreConnectWithiTunesUrl(address))
         Application::shared().openURL(address);

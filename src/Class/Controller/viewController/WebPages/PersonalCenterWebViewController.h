@@ -3,10 +3,12 @@
 // the personal centre hands it the feedback or the app-centre address each
 // time their row is chosen. It shows a waiting panel while a page loads, an
 // offline placeholder in place of the web view when there is no network,
-// and passes store, mail, telephone and message links on to the shell
-// (the store page) or the system instead of loading them. The web view is
+// and loads neither store nor mail, telephone and message links: a store
+// link goes to the shell (the store page), the others to the system once
+// the user has agreed to leave the client. The web view is
 // made when the page appears and dropped when it disappears. Main thread only.
 #include "Class/PersonalCenter/PersonalCenterShell.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/web/WebView.h"
 #include "platform/ui/ImageView.h"
@@ -44,6 +46,8 @@ public:
     platform::ui::ImageView* waitingView() const { return m_waitingView.data(); }
     platform::ui::ImageView* topLogoView() const { return m_topLogoView.data(); }
     bool portraitSupported() const { return m_portraitSupported; }
+    // The question about leaving the client for an address, while it is shown.
+    platform::ui::AlertView* leavingQuestion() const { return m_leavingQuestion.data(); }
 
     void addWaitingView(const QString& text);
     void removeWaitingView();
@@ -64,4 +68,5 @@ private:
     QPointer<platform::ui::ImageView> m_waitingView;
     QPointer<platform::ui::View> m_logoView;
     QPointer<platform::ui::ImageView> m_topLogoView;
+    QPointer<platform::ui::AlertView> m_leavingQuestion;
 };

@@ -1,5 +1,6 @@
 #include "modules/AdvertSystem/AdvertSystem/Web/ASAdvertWebPoster.h"
 
+#include "modules/Utility/Classes/Additions/LeavingQuestion.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "modules/Utility/Classes/GrowlView/QVActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
@@ -21,20 +22,6 @@ public:
         if (superview() && moved)
             moved();
     }
-};
-
-// Answers the question about leaving the client: button 1 opens the address.
-class AdvertWebPosterQuestion : public AlertViewDelegate {
-public:
-    explicit AdvertWebPosterQuestion(QUrl address) : m_address(std::move(address)) {}
-    void alertViewDidDismissWithButtonIndex(AlertView*, int index) override
-    {
-        if (index == 1)
-            Application::shared().openURL(m_address.toString(QUrl::FullyEncoded));
-    }
-
-private:
-    QUrl m_address;
 };
 
 } // namespace
@@ -160,8 +147,7 @@ bool ASAdvertWebPoster::webViewShouldStart(WebView*, const WebRequest& request, 
 {
     if (!UrlComponents::isAppUrlString(request.urlText()))
         return true;
-    const QString scheme = request.url.scheme().toLower();
-    if (scheme == QLatin1String("tel") || scheme == QLatin1String("sms") || scheme == QLatin1String("mailto")) {
+    if (LeavingQuestion::leavesForAnotherProgram(request.url)) {
         // A page must not start a call, a message or a mail unasked: the
         // address leaves the client only once the user agrees.
         askToOpenOutside(request.url);
@@ -176,14 +162,7 @@ void ASAdvertWebPoster::askToOpenOutside(const QUrl& address)
 {
     if (m_question && m_question->isVisible())
         return;
-    auto answer = std::make_shared<AdvertWebPosterQuestion>(address);
-    auto* question = new AlertView(QStringLiteral("提示"), QStringLiteral("即将离开本应用，打开 %1，是否继续？")
-                                                            .arg(address.toString(QUrl::FullyEncoded)),
-                                   answer.get(), nullptr, QStringLiteral("取消"), {QStringLiteral("打开")});
-    // The answer lives as long as the question.
-    QObject::connect(question, &QObject::destroyed, [answer] {});
-    m_question = question;
-    question->show();
+    m_question = LeavingQuestion::ask(address);
 }
 
 void ASAdvertWebPoster::webViewDidStartLoad(WebView*)

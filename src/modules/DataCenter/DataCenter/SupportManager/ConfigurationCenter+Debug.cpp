@@ -122,17 +122,29 @@ QString overrideOr(bool applies, const char* key, const QString& production)
     return value.isEmpty() ? production : value;
 }
 
+// A base that paths are joined to as "%@/path": without the slashes it may
+// end in (the configured mobile base does), so that no address gets an
+// empty segment ("/mobile//stat/video/").
+QString joinableBase(const QString& base)
+{
+    qsizetype end = base.size();
+    while (end > 0 && base.at(end - 1) == QLatin1Char('/'))
+        --end;
+    return base.left(end);
+}
+
 } // namespace
 
 QString ConfigurationCenter::urlBase() const
 {
-    return overrideOr(debugMasterOn() && flag("Debug_TestServerSwitch"), "Debug_TestServerUrl", get(m_urlBase));
+    return joinableBase(
+        overrideOr(debugMasterOn() && flag("Debug_TestServerSwitch"), "Debug_TestServerUrl", get(m_urlBase)));
 }
 
 QString ConfigurationCenter::urlBase_yule() const
 {
-    return overrideOr(debugMasterOn() && flag("Debug_TestServerYuleSwitch"), "Debug_TestServerYuleUrl",
-                      get(m_urlBase_yule));
+    return joinableBase(overrideOr(debugMasterOn() && flag("Debug_TestServerYuleSwitch"), "Debug_TestServerYuleUrl",
+                                   get(m_urlBase_yule)));
 }
 
 QString ConfigurationCenter::subscribeUrlBase() const

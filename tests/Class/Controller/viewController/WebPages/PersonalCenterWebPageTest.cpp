@@ -1,13 +1,15 @@
 // The personal centre's web page against the sample service's feedback
-// page: the offline placeholder and the load once the network is back
-// (with its waiting panel), a telephone link handed to the system and a
-// store link to the shell, neither loaded; a new web view after leaving.
+// and apps pages: the offline placeholder and the load once the network is
+// back (with its waiting panel), a telephone link handed to the system once
+// the user agrees to leave, the apps page's list whose store links go to
+// the shell, none of them loaded; a new web view after leaving.
 #include "Class/Controller/viewController/WebPages/PersonalCenterWebViewController.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 #include "SampleService.h"
 #include "modules/Utility/Classes/Additions/URLAdditions.h"
 #include "platform/foundation/Services.h"
 #include "platform/net/NetworkMonitor.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
@@ -73,6 +75,18 @@ protected:
         return runUntil([&] { return page->webView() && page->webView()->title() == title && !page->waitingView(); },
                         15000);
     }
+    // The text the page shows now.
+    static QString text(WebView* web)
+    {
+        QString shown;
+        bool done = false;
+        web->evaluateJavaScript(QStringLiteral("document.body.innerText"), [&](const QString& result) {
+            shown = result;
+            done = true;
+        });
+        runUntil([&] { return done; }, 10000);
+        return shown;
+    }
     static void click(WebView* web, const QString& id)
     {
         web->evaluateJavaScript(QStringLiteral("document.getElementById('%1').click()").arg(id), {});
@@ -115,29 +129,42 @@ TEST_F(PersonalCenterWebPageTest, OfflineShowsThePlaceholderAndOnlineLoadsThePag
     EXPECT_EQ(page->webView()->request().timeoutInterval, 15);
 }
 
-TEST_F(PersonalCenterWebPageTest, TelephoneAndStoreLinksArePassedOnAndNotLoaded)
+TEST_F(PersonalCenterWebPageTest, ATelephoneLinkAsksBeforeLeavingAndNothingIsLoaded)
 {
     page->myViewWillAppear();
     page->loadWebViewWithUrlString(feedback());
     const QString title = QStringLiteral("uid=u1&sysver=6.1&sver=3.6&pu=iPad&plat=1");
     ASSERT_TRUE(loaded(title));
+    EXPECT_TRUE(text(page->webView()).contains(QStringLiteral("意见反馈")));
 
-    // The shell declines a telephone link: the system gets it.
-    shell->acceptsStore = false;
+    // The telephone link: first the question, nothing opened yet.
     click(page->webView(), QStringLiteral("tel"));
-    ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));
+    ASSERT_TRUE(runUntil([&] { return page->leavingQuestion() && page->leavingQuestion()->isVisible(); }));
+    EXPECT_TRUE(uitest::findViewWithText(QStringLiteral("即将离开本应用，打开 tel:4000000000，是否继续？")));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("personal-centre-web-telephone")).isEmpty());
+    // 取消 leaves it there.
+    page->leavingQuestion()->dismissWithClickedButtonIndex(0, false);
+    EXPECT_TRUE(opened.isEmpty());
+    // 打开 hands it to the system; the store never hears of it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    click(page->webView(), QStringLiteral("tel"));
+    ASSERT_TRUE(runUntil([&] { return page->leavingQuestion() && page->leavingQuestion()->isVisible(); }));
+    page->leavingQuestion()->dismissWithClickedButtonIndex(1, false);
     EXPECT_EQ(opened, QStringList{QStringLiteral("tel:4000000000")});
-    EXPECT_EQ(shell->store, QStringList{QStringLiteral("tel:4000000000")});
+    EXPECT_TRUE(shell->store.isEmpty());
 
-    // A store link opens the store page through the shell.
-    shell->acceptsStore = true;
-    click(page->webView(), QStringLiteral("store"));
-    ASSERT_TRUE(runUntil([&] { return shell->store.size() == 2; }));
-    EXPECT_EQ(shell->store.last(), QStringLiteral("https://apps.example.com/app/id100000009"));
-    EXPECT_EQ(opened.size(), 1);
+    // Where nothing can open it, the user is told so, with the number.
+    Application::shared().setOpenURLHandler([](const QString&) { return false; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    click(page->webView(), QStringLiteral("tel"));
+    ASSERT_TRUE(runUntil([&] { return page->leavingQuestion() && page->leavingQuestion()->isVisible(); }));
+    page->leavingQuestion()->dismissWithClickedButtonIndex(1, false);
+    ASSERT_TRUE(runUntil([] {
+        return uitest::findViewWithText(QStringLiteral("这台设备上没有能打开“tel:4000000000”的程序。")) != nullptr;
+    }));
     runUntil([] { return false; }, 300);
     EXPECT_EQ(page->webView()->title(), title);
-    EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("personal-centre-web-feedback"), page->view()).isEmpty());
 
     // Leaving drops the web view; the next appearance makes a new one.
     QPointer<WebView> first = page->webView();
@@ -147,6 +174,32 @@ TEST_F(PersonalCenterWebPageTest, TelephoneAndStoreLinksArePassedOnAndNotLoaded)
     ASSERT_TRUE(page->webView());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first);
+}
+
+TEST_F(PersonalCenterWebPageTest, TheAppsPageOpensTheListWhoseStoreLinksGoToTheShell)
+{
+    page->myViewWillAppear();
+    page->loadWebViewWithUrlString(base + QStringLiteral("/mobile/rec-ipad/index.shtml?uid=u1&sysver=6.1&sver=3.6&plat=1#3.6"));
+    ASSERT_TRUE(loaded(QStringLiteral("uid=u1&sysver=6.1&sver=3.6&plat=1")));
+    const QString apps = text(page->webView());
+    EXPECT_TRUE(apps.contains(QStringLiteral("应用推荐"))) << apps.toStdString();
+    EXPECT_FALSE(apps.contains(QStringLiteral("意见反馈")));
+
+    // 推荐应用 opens the list.
+    click(page->webView(), QStringLiteral("apps"));
+    ASSERT_TRUE(runUntil([&] { return page->webView()->title() == QStringLiteral("推荐应用"); }, 15000));
+    EXPECT_TRUE(text(page->webView()).contains(QStringLiteral("帆影相册")));
+    runUntil([] { return false; }, 500);
+    EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("personal-centre-web-app-list"), page->view()).isEmpty());
+
+    // An application's 下载 goes to the shell's store page, and is not loaded.
+    page->webView()->evaluateJavaScript(QStringLiteral("document.querySelector('a.button').click()"), {});
+    ASSERT_TRUE(runUntil([&] { return !shell->store.isEmpty(); }));
+    EXPECT_EQ(shell->store, QStringList{QStringLiteral("https://apps.example.com/app/id100000002")});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(page->leavingQuestion());
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(page->webView()->title(), QStringLiteral("推荐应用"));
 }
 
 } // namespace

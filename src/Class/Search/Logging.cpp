@@ -1,0 +1,3 @@
+#include "Class/Search/Logging.h"
+
+Q_LOGGING_CATEGORY(lcSearch, "nimb.search", QtWarningMsg)
