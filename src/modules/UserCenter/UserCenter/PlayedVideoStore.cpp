@@ -171,18 +171,43 @@ void PlayedVideoStore::insertTabletRecord(QVariantMap& file, int aid, const QVar
     file.insert(key, album);
 }
 
+void PlayedVideoStore::insertPositionRecord(QVariantMap& file, int aid, const VideoContinuePlayItem& item)
+{
+    insertTabletRecord(file, aid, playedTabletRecord(item, item.playOrder < 1 ? 1 : item.playOrder, false),
+                       item.playId);
+}
+
 void PlayedVideoStore::savePosition(int aid, int playOrder, float seconds, int quality, bool ended, int vid)
 {
-    if (aid < 1)
-        return;
     VideoContinuePlayItem item;
     item.playId = vid;
+    item.playOrder = playOrder;
     item.playTime = seconds;
     item.playVideoQuality = quality;
     item.isPlayEnd = ended;
+    savePositions({{aid, item}});
+}
+
+void PlayedVideoStore::savePositions(const QList<AlbumPosition>& positions)
+{
+    QList<AlbumPosition> stored;
+    stored.reserve(positions.size());
+    for (const AlbumPosition& position : positions)
+        if (position.aid >= 1)
+            stored << position;
+    saveEach(stored, &PlayedVideoStore::insertPositionRecord);
+}
+
+void PlayedVideoStore::saveEach(const QList<AlbumPosition>& positions,
+                                void (PlayedVideoStore::*insert)(QVariantMap&, int, const VideoContinuePlayItem&))
+{
+    if (positions.isEmpty())
+        return;
+    // One read and one write of the file for all of them, whatever their number.
     std::lock_guard lock(m_lock);
     QVariantMap file = readLocked();
-    insertTabletRecord(file, aid, playedTabletRecord(item, playOrder < 1 ? 1 : playOrder, false), vid);
+    for (const AlbumPosition& position : positions)
+        (this->*insert)(file, position.aid, position.item);
     writeLocked(file);
 }
 
@@ -203,9 +228,17 @@ void PlayedVideoStore::saveItemWithTitle(int aid, const VideoContinuePlayItem& i
 
 void PlayedVideoStore::savePhonePosition(int aid, const VideoContinuePlayItem& item)
 {
+    savePhonePositions({{aid, item}});
+}
+
+void PlayedVideoStore::savePhonePositions(const QList<AlbumPosition>& positions)
+{
+    saveEach(positions, &PlayedVideoStore::insertPhoneRecord);
+}
+
+void PlayedVideoStore::insertPhoneRecord(QVariantMap& file, int aid, const VideoContinuePlayItem& item)
+{
     const QString key = QString::number(aid);
-    std::lock_guard lock(m_lock);
-    QVariantMap file = readLocked();
     QVariantMap entry;
     QVariantList list;
     if (Shortcuts::isDictionary(file.value(key))) {
@@ -233,7 +266,6 @@ void PlayedVideoStore::savePhonePosition(int aid, const VideoContinuePlayItem& i
     list << record;
     entry.insert(kPlayedHistoryList, list);
     file.insert(key, entry);
-    writeLocked(file);
 }
 
 std::optional<QVariantList> PlayedVideoStore::positionRecords(int aid) const
