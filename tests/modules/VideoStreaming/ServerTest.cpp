@@ -228,11 +228,24 @@ std::string headWithFields(size_t fields, size_t valueLength)
 }
 
 struct AnsweringServer {
-    AnsweringServer()
+    explicit AnsweringServer(std::chrono::milliseconds headDeadline = IAHTTPServer::kRequestHeadDeadline)
     {
         server.get("/answered", [](const httplib::Request&, httplib::Response& res) { res.set_content("yes", "text/plain"); });
+        server.setRequestHeadDeadline(headDeadline);
+        started = server.start();
+    }
+    // A client connected that has sent the start of a head that never ends.
+    int slowClient() const
+    {
+        const int fd = connectToServer(server);
+        if (fd >= 0 && !sendText(fd, "GET /answered HTTP/1.1\r\nX-Slow: ")) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
     }
     IAHTTPServer server;
+    bool started = false;
 };
 
 } // namespace
@@ -243,7 +256,7 @@ struct AnsweringServer {
 TEST(IAHTTPServer, RequestHeadsAreBoundedInSizeAndInFields)
 {
     AnsweringServer answering;
-    ASSERT_TRUE(answering.server.start());
+    ASSERT_TRUE(answering.started);
     struct Case {
         const char* name;
         std::string head;
@@ -284,12 +297,10 @@ TEST(IAHTTPServer, RequestHeadsAreBoundedInSizeAndInFields)
 // the silences between the bytes.
 TEST(IAHTTPServer, AHeadTrickledAByteAtATimeEndsAtItsDeadline)
 {
-    AnsweringServer answering;
-    answering.server.setRequestHeadDeadline(std::chrono::milliseconds(1000));
-    ASSERT_TRUE(answering.server.start());
-    const int fd = connectToServer(answering.server);
+    AnsweringServer answering(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(answering.started);
+    const int fd = answering.slowClient();
     ASSERT_GE(fd, 0);
-    ASSERT_TRUE(sendText(fd, "GET /answered HTTP/1.1\r\nX-Slow: "));
     // A byte each tenth of a second, until the server ends the connection
     // (or for 30 s, five times the library's own time-out for one read).
     bool ended = false;
@@ -304,14 +315,12 @@ TEST(IAHTTPServer, AHeadTrickledAByteAtATimeEndsAtItsDeadline)
 // connection threads, leave a complete request answered.
 TEST(IAHTTPServer, ClientsThatNeverFinishARequestLeaveThreadsForCompleteOnes)
 {
-    AnsweringServer answering;
-    answering.server.setRequestHeadDeadline(std::chrono::minutes(5));
-    ASSERT_TRUE(answering.server.start());
+    AnsweringServer answering(std::chrono::minutes(5));
+    ASSERT_TRUE(answering.started);
     std::vector<int> slow;
     for (int i = 0; i < IAHTTPServer::kConnectionThreads + 8; ++i) {
-        slow.push_back(connectToServer(answering.server));
+        slow.push_back(answering.slowClient());
         ASSERT_GE(slow.back(), 0);
-        ASSERT_TRUE(sendText(slow.back(), "GET /answered HTTP/1.1\r\nX-Slow: "));
     }
     std::atomic<bool> trickling{true};
     std::thread trickler([&] {
