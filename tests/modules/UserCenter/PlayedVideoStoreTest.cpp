@@ -219,10 +219,12 @@ TEST_F(PlayedVideoStoreTest, TheUserCentresLayoutsFollowTheDevice)
 
 TEST_F(PlayedVideoStoreTest, APageOfHistoryIsStoredWithOneReadAndOneWriteAsRecordByRecord)
 {
-    // 300 records over 120 albums (more than the file keeps), some videos twice.
+    // 300 records over 120 albums (more than the file keeps, so albums of
+    // the page itself go and come again), some videos twice, some stored
+    // already (album n of the file holds video n).
     QJsonArray videos;
     for (int i = 0; i < 300; ++i)
-        videos.append(QJsonObject{{"sid", 1 + i % 120}, {"vid", 1000 + i % 250}, {"t", 10 + i},
+        videos.append(QJsonObject{{"sid", 1 + i % 120}, {"vid", i % 7 == 0 ? 1 + i % 120 : 1000 + i % 250}, {"t", 10 + i},
                                   {"status", i % 3 == 0 ? 2 : 1}, {"version", 1 + i % 4}, {"channel", 1 + i % 30},
                                   {"title", QStringLiteral("第%1集").arg(i)}});
     const QJsonObject attachment{{"status", 0}, {"count", 300}, {"page", 2}, {"videos", videos}};

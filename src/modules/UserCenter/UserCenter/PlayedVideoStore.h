@@ -45,7 +45,8 @@ public:
 
     // A page of positions, stored as savePosition (the item's order, time,
     // definition, end and video id) or savePhonePosition would store them
-    // one after another, with one read and one write of the file.
+    // one after another, with one read and one write of the file; the
+    // tablet layout's in time linear in the page and the file.
     struct AlbumPosition {
         int aid = 0;
         VideoContinuePlayItem item;
@@ -73,10 +74,7 @@ private:
     QVariantMap readLocked() const;
     void writeLocked(const QVariantMap& file);
     void insertTabletRecord(QVariantMap& file, int aid, const QVariantMap& record, int vid);
-    void insertPositionRecord(QVariantMap& file, int aid, const VideoContinuePlayItem& item);
     void insertPhoneRecord(QVariantMap& file, int aid, const VideoContinuePlayItem& item);
-    void saveEach(const QList<AlbumPosition>& positions,
-                  void (PlayedVideoStore::*insert)(QVariantMap&, int, const VideoContinuePlayItem&));
 
     mutable std::recursive_mutex m_lock;
 };
