@@ -285,10 +285,10 @@ void ScriptedHttpServer::serve(int fd)
             if (lower(k) == "content-length")
                 hasLength = true;
         }
-        const bool closeAfter = r.noContentLength || r.cutBodyAfter >= 0;
+        const bool closeAfter = r.noContentLength || r.endless || r.cutBodyAfter >= 0;
         if (r.chunked)
             out << "Transfer-Encoding: chunked\r\n";
-        else if (!hasLength && !r.noContentLength)
+        else if (!hasLength && !r.noContentLength && !r.endless)
             out << "Content-Length: " << r.body.size() << "\r\n";
         if (closeAfter)
             out << "Connection: close\r\n";
@@ -297,6 +297,12 @@ void ScriptedHttpServer::serve(int fd)
         if (!sendAll(fd, head2.data(), head2.size()))
             break;
 
+        if (r.endless) {
+            const std::string block(64 * 1024, 'x');
+            while (!m_stopping && sendAll(fd, block.data(), block.size())) {
+            }
+            break;
+        }
         // A HEAD answer carries the headers of the body but never the body.
         std::string body = req.method == "HEAD" ? std::string() : r.body;
         if (r.cutBodyAfter >= 0 && size_t(r.cutBodyAfter) < body.size())

@@ -39,6 +39,7 @@ struct ScriptedResponse {
     bool noContentLength = false; // no length: the body ends when the connection closes
     int bytesPerSecond = 0;       // trickle the body at this rate when positive
     std::string raw = {};         // when set: these bytes as the whole answer, then close
+    bool endless = false;         // no length, then body bytes for as long as the client takes them
 };
 
 class ScriptedHttpServer {

@@ -163,6 +163,7 @@ void QVImageLoader::startDownload(const QString& url, bool hasRequester, QVImage
         static_cast<NimbHeadersSelector>(&QVImageLoader::requestDidReceiveResponse));
     if (m_downloadCache)
         request->setDownloadDestinationPath(m_downloadCache->filePathWithURL(url));
+    request->setMaximumDownloadSize(kLargestPicture);
     request->setAllowResumeForFileDownloads(m_allowResume);
     if (m_allowResume && m_downloadCache) {
         request->setTemporaryFileDownloadPath(temporaryPathwithURL(url));

@@ -31,6 +31,10 @@ public:
 
 class QVImageLoader : public NimbNetworkQueueDelegate {
 public:
+    // The largest picture downloaded, far above any poster or icon: an
+    // answer past it fails and leaves nothing on disk.
+    static constexpr qint64 kLargestPicture = qint64(16) << 20;
+
     // A loader for the folder (in Caches) with MD5 file names or not, and
     // resumable downloads (kept in the sibling folder "<folder>-temp").
     QVImageLoader(const QString& folderName, QVImageLoaderDelegate* delegate, bool needsMd5Encrypt, bool allowResume);

@@ -162,6 +162,7 @@ NimbHTTPRequest::Ptr CDNDataLoadingTaskMgr::makePlaylistRequest(const QString& p
     NimbHTTPRequest::Ptr request = std::make_shared<PlaylistRequest>(escapedURL(m_m3u8URL));
     request->setDownloadDestinationPath(m_m3u8NetPath);
     request->setTemporaryFileDownloadPath(QStringLiteral("%1/tmp%2.m3u8").arg(m_localVideoFilePath).arg(m_videoId));
+    request->setMaximumDownloadSize(kLargestPlaylist);
     request->setIsPACFileRequest(true);
     std::weak_ptr<CDNDataLoadingTaskMgr> weakSelf = weak_from_this();
     std::weak_ptr<NimbHTTPRequest> weakRequest = request;

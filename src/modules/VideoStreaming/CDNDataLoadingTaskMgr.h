@@ -49,6 +49,10 @@ class CDNDataLoadingTaskMgr : public QVPlayingVideoSource,
 public:
     using Ptr = std::shared_ptr<CDNDataLoadingTaskMgr>;
 
+    // The largest playlist downloaded: hours of short segments come to a
+    // few MiB. An answer past it fails, and nothing of it stays on disk.
+    static constexpr qint64 kLargestPlaylist = qint64(8) << 20;
+
     // `savePath` is the stream cache folder; the task keeps its files in
     // "<vid>/<quality>" inside it, so definitions of one video never share
     // files. `worker` runs the rewrite (a queue of width 1; null: a queue of

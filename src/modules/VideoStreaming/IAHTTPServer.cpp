@@ -2,6 +2,7 @@
 #include "modules/VideoStreaming/Logging.h"
 
 #include "platform/foundation/OperationQueue.h"
+#include "platform/net/BoundedRequestServer.h"
 #include "platform/net/LocalHttpServer.h"
 #include "platform/net/NetworkMonitor.h"
 
@@ -82,11 +83,16 @@ bool IAHTTPServer::start(QString* error)
 {
     if (isRunning())
         return true;
-    auto server = std::make_unique<httplib::Server>();
+    platform::net::RequestHeadLimits limits;
+    limits.deadline = m_requestHeadDeadline;
+    limits.maxWaiting = kWaitingConnections;
+    auto server = std::make_unique<platform::net::BoundedRequestServer>(limits);
     server->new_task_queue = [threads = m_connectionThreads.get()] { return new ConnectionQueue(*threads); };
     // An idle kept-alive connection holds a pool thread and delays stop:
     // the player reconnects cheaply over the loopback.
     server->set_keep_alive_timeout(1);
+    // The player asks with GET alone: a request body has no use here.
+    server->set_payload_max_length(64 * 1024);
     server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         routeRequest(request);
         return httplib::Server::HandlerResponse::Unhandled;
@@ -139,6 +145,8 @@ void IAHTTPServer::stop()
         m_ipAddress = QString();
     }
     if (m_server) {
+        // Nothing of a request that is not in yet holds the stop.
+        m_server->dropWaitingConnections();
         m_loop.reset();
         m_server.reset();
         m_port = 0;

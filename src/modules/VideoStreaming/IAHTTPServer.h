@@ -19,6 +19,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,8 +34,9 @@ struct Response;
 namespace platform {
 class OperationQueue;
 namespace net {
+class BoundedRequestServer;
 class ServerLoop;
-}
+} // namespace net
 } // namespace platform
 
 class IAHTTPServer;
@@ -94,6 +96,16 @@ public:
     // that a start (one per video played) makes no threads before the
     // first answer.
     static constexpr int kConnectionThreads = 16;
+    // A request's head (its line and header fields) is at most 32 KiB with
+    // at most 100 fields (else 431), and must be in within the deadline of
+    // the wait for it (else the connection closes). At most this many
+    // connections wait for a head at once (one more ends the oldest wait),
+    // so that clients that never finish a request leave the other threads
+    // to requests that are complete.
+    static constexpr int kWaitingConnections = kConnectionThreads / 2;
+    static constexpr std::chrono::milliseconds kRequestHeadDeadline{5000};
+    // The deadline of the runs started from now on.
+    void setRequestHeadDeadline(std::chrono::milliseconds deadline) { m_requestHeadDeadline = deadline; }
 
 private:
     struct Route {
@@ -103,7 +115,8 @@ private:
     void routeRequest(const httplib::Request& request);
 
     std::vector<Route> m_routes;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<platform::net::BoundedRequestServer> m_server;
+    std::chrono::milliseconds m_requestHeadDeadline = kRequestHeadDeadline;
     // Runs m_server's loop; goes before m_server does.
     std::unique_ptr<platform::net::ServerLoop> m_loop;
     // The connection threads, for the server's whole life.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::plist {
@@ -135,12 +136,11 @@ public:
         if (!m_valid)
             return std::nullopt;
         m_budget = budget;
-        m_memo.assign(size_t(m_objects), kUnknown);
+        m_memo.clear();
         return valuesOf(m_top, 0);
     }
 
 private:
-    static constexpr quint64 kUnknown = ~quint64(0);
     static constexpr quint64 kVisiting = ~quint64(0) - 1;
 
     struct Container {
@@ -176,15 +176,22 @@ private:
 
     std::optional<quint64> valuesOf(quint64 object, int depth)
     {
-        if (object >= m_objects || depth > 512 || m_memo[size_t(object)] == kVisiting)
-            return std::nullopt; // a container inside itself, or deeper than values are read
-        if (m_memo[size_t(object)] != kUnknown)
-            return m_memo[size_t(object)];
+        if (object >= m_objects || depth > 512)
+            return std::nullopt;
+        if (const auto known = m_memo.find(object); known != m_memo.end()) {
+            if (known->second == kVisiting)
+                return std::nullopt; // a container inside itself
+            return known->second;
+        }
+        // Each object looked at makes at least one value: past the budget's
+        // count of them the list is too great, whatever the table claims.
+        if (m_memo.size() > m_budget)
+            return m_budget + 1;
         const auto c = containerAt(object);
         if (!c)
             return std::nullopt;
         const quint64 references = c->kind == 0xD ? c->items * 2 : c->items;
-        m_memo[size_t(object)] = kVisiting;
+        m_memo.emplace(object, kVisiting);
         quint64 total = 1;
         for (quint64 i = 0; i < references && total <= m_budget; ++i) {
             const auto child = valuesOf(readBigEndian(m_bytes + c->refs + i * quint64(m_refSize), m_refSize), depth + 1);
@@ -192,7 +199,7 @@ private:
                 return std::nullopt;
             total += std::min(*child, m_budget + 1);
         }
-        m_memo[size_t(object)] = total;
+        m_memo[object] = total;
         return total;
     }
 
@@ -206,7 +213,9 @@ private:
     quint64 m_table = 0;
     quint64 m_end = 0;
     quint64 m_budget = 0;
-    std::vector<quint64> m_memo;
+    // The values of the objects looked at so far: no more entries than the
+    // budget, however many objects the table claims.
+    std::unordered_map<quint64, quint64> m_memo;
 };
 
 QVariant toVariant(plist_t node, int depth)

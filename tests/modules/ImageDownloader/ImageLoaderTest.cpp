@@ -66,6 +66,8 @@ struct QVImageLoaderTest : ::testing::Test {
             r.headers = {{"Content-Type", "image/png"}};
             if (req.target.find("missing") != std::string::npos)
                 r.status = 404;
+            else if (req.target.find("endless") != std::string::npos)
+                r.endless = true;
             else if (req.target.find("text") != std::string::npos)
                 r.body = "not a picture";
             else
@@ -146,6 +148,36 @@ TEST_F(QVImageLoaderTest, OneDownloadPerURLIntoTheFolderWithATemporarySibling)
     loader.loadImageWithURL(QString::fromStdString(server.url("/img/text2.png")), &deaf);
     ASSERT_TRUE(testing_support::runUntil([&] { return loader.pendingRequestCount() == 0; }));
     EXPECT_EQ(deaf.heard(), 0);
+}
+
+TEST_F(QVImageLoaderTest, APictureThatNeverEndsFailsAtItsLargestSizeAndLeavesNothingOnDisk)
+{
+    const QString caches = platform::folders::caches();
+    for (const bool resumable : {false, true}) {
+        SCOPED_TRACE(resumable ? "resumable" : "not resumable");
+        const QString folder = resumable ? QStringLiteral("endlessResumable") : QStringLiteral("endlessWhole");
+        Requester delegate;
+        QVImageLoader loader(folder, &delegate, false, resumable);
+        const QString url = QString::fromStdString(server.url("/img/endless.png"));
+        Requester requester;
+        loader.loadImageWithURL(url, &requester);
+        // Heard, or past twice the limit on disk: a download that goes on.
+        const auto written = [&] {
+            qint64 total = 0;
+            for (const QString& where : {caches + u'/' + folder + QStringLiteral("-temp"), platform::folders::tmp()})
+                for (const QFileInfo& file : QDir(where).entryInfoList(QDir::Files | QDir::Hidden))
+                    total += file.size();
+            return total;
+        };
+        ASSERT_TRUE(testing_support::runUntil(
+            [&] { return requester.heard() > 0 || written() > 2 * QVImageLoader::kLargestPicture; }, 60000));
+        EXPECT_EQ(requester.failed, QStringList{url});
+        // The answer is cut where the limit falls: the server's connection goes.
+        ASSERT_TRUE(testing_support::runUntil([&] { return server.openConnectionCount() == 0; }));
+        for (const QString& where : {caches + u'/' + folder, caches + u'/' + folder + QStringLiteral("-temp"),
+                                     platform::folders::tmp()})
+            EXPECT_EQ(QDir(where).entryList(QDir::Files | QDir::Hidden), QStringList()) << where.toStdString();
+    }
 }
 
 TEST_F(QVImageLoaderTest, ACancelledRequesterHearsNothing)

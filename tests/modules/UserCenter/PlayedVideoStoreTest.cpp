@@ -6,14 +6,65 @@
 #include "platform/foundation/PropertyList.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimeZone>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <thread>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Counts the reads and the writes of one file of a folder, as the kernel
+// reports them: a read is an opening closed without writing, a write a
+// closing after writing or a whole file renamed into its place.
+class PlayedFileAccesses {
+public:
+    explicit PlayedFileAccesses(const QString& path)
+        : m_name(QFileInfo(path).fileName().toLocal8Bit()), m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        m_watching = m_fd >= 0
+            && inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                                 IN_CLOSE_NOWRITE | IN_CLOSE_WRITE | IN_MOVED_TO) >= 0;
+    }
+    ~PlayedFileAccesses()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool watching() const { return m_watching; }
+    // Reads and writes since the last call.
+    std::pair<int, int> take()
+    {
+        int reads = 0, writes = 0;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && m_name == event->name) {
+                    reads += (event->mask & IN_CLOSE_NOWRITE) ? 1 : 0;
+                    writes += (event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) ? 1 : 0;
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return {reads, writes};
+    }
+
+private:
+    QByteArray m_name;
+    int m_fd;
+    bool m_watching = false;
+};
 
 class PlayedVideoStoreTest : public ::testing::Test {
 protected:
@@ -164,6 +215,44 @@ TEST_F(PlayedVideoStoreTest, TheUserCentresLayoutsFollowTheDevice)
     const auto onlyDate = history.getPlayHistoryByAid(9);
     ASSERT_TRUE(onlyDate);
     EXPECT_TRUE(onlyDate->isEmpty());
+}
+
+TEST_F(PlayedVideoStoreTest, APageOfHistoryIsStoredWithOneReadAndOneWriteAsRecordByRecord)
+{
+    // 300 records over 120 albums (more than the file keeps, so albums of
+    // the page itself go and come again), some videos twice, some stored
+    // already (album n of the file holds video n).
+    QJsonArray videos;
+    for (int i = 0; i < 300; ++i)
+        videos.append(QJsonObject{{"sid", 1 + i % 120}, {"vid", i % 7 == 0 ? 1 + i % 120 : 1000 + i % 250}, {"t", 10 + i},
+                                  {"status", i % 3 == 0 ? 2 : 1}, {"version", 1 + i % 4}, {"channel", 1 + i % 30},
+                                  {"title", QStringLiteral("第%1集").arg(i)}});
+    const QJsonObject attachment{{"status", 0}, {"count", 300}, {"page", 2}, {"videos", videos}};
+    const QString page = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"status", 200}, {"attachment", attachment}}).toJson(QJsonDocument::Compact));
+
+    auto& history = UserCenterHistoryManager::sharedInstance();
+    for (const char* model : {"Tablet", "iPhone 4"}) {
+        SCOPED_TRACE(model);
+        setModel(model);
+        writeAlbums(60);
+        for (const QJsonValue& video : videos) {
+            const QVariantMap record = video.toObject().toVariantMap();
+            history.playedHistoryListSyncWithAid(record.value("sid").toInt(),
+                                                 VideoContinuePlayItem::initWithRemoteRecordingInfo(record));
+        }
+        const QVariantMap recordByRecord = file();
+
+        writeAlbums(60);
+        PlayedFileAccesses accesses(PlayedVideoStore::path());
+        ASSERT_TRUE(accesses.watching());
+        history.parseHistoryList(page, QStringLiteral("viewer"));
+        const auto [reads, writes] = accesses.take();
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(writes, 1);
+        EXPECT_EQ(file(), recordByRecord);
+        EXPECT_EQ(file().size(), PlayedVideoStore::kMaxAlbums);
+    }
 }
 
 TEST_F(PlayedVideoStoreTest, WritersOnTwoThreadsLoseNothing)

@@ -7,6 +7,7 @@
 #include "support/ScriptedHttpServer.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <chrono>
@@ -32,6 +33,16 @@ std::string localPlaylist(const QByteArray& remote, int vid)
         if (!line.isEmpty() && !line.startsWith('#'))
             line = "/playing/ts/" + QByteArray::number(vid) + "/segment" + QByteArray::number(index++);
     return lines.join('\n').toStdString();
+}
+
+// Bytes of every file below a folder.
+qint64 proxyFolderBytes(const QString& folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        total += QFileInfo(it.next()).size();
+    return total;
 }
 
 } // namespace
@@ -520,4 +531,25 @@ TEST_F(ProxyTest, ASegmentLargerThanThePoolIsAbandonedAndItsPartRemoved)
         EXPECT_FALSE(name.startsWith(QLatin1String("2.ts"))) << name.toStdString();
     runUntil([] { return false; }, 300);
     EXPECT_EQ(origin.endlessBytesSent(), sent) << "the segment is still being fetched";
+}
+
+// A playlist that never ends fails at the largest size a playlist may have,
+// at each attempt, and leaves nothing of itself in the stream cache.
+TEST_F(ProxyTest, APlaylistThatNeverEndsFailsAtItsLargestSizeAndLeavesNothingOnDisk)
+{
+    origin.setEndless("/endless.m3u8");
+    ASSERT_TRUE(start(57, "/endless.m3u8"));
+    auto playlist = fetchAsync(serverURL(), "/playing/m3u8/57.m3u8");
+    const long long limit = CDNDataLoadingTaskMgr::kLargestPlaylist;
+    // Four attempts of the limit, each with what the sockets between take
+    // on top (a few MiB over the loopback): more is a download that went on
+    // past it.
+    const long long tooMuch = 8 * limit;
+    // The player's request waits for a playlist until its time-out.
+    ASSERT_TRUE(runUntil([&] { return isReady(playlist) || origin.endlessBytesSent() > tooMuch; }, 60000));
+    EXPECT_LE(origin.endlessBytesSent(), tooMuch);
+    if (isReady(playlist))
+        EXPECT_EQ(playlist.get().status, 404);
+    EXPECT_EQ(origin.countRequests("/endless.m3u8"), 4);
+    EXPECT_LT(proxyFolderBytes(VideoStreaming::getCDNPlayingCacheFilePath()), 64 * 1024);
 }

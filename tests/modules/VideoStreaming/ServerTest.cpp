@@ -6,6 +6,10 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 TEST(NetworkInterfaces, ReadsTheLoopbackAddressAndAlwaysGivesAText)
 {
@@ -156,4 +161,184 @@ TEST(IAHTTPServer, StopReturnsWhateverTheMomentItComes)
         }
     }
     EXPECT_EQ(openDescriptors(), descriptors) << "a stopped server left descriptors open";
+}
+
+namespace {
+
+// A client socket connected to the server on 127.0.0.1; -1 when it cannot.
+int connectToServer(const IAHTTPServer& server)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(server.listeningPort()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        timeval limit{30, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        return fd;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+bool sendText(int fd, const std::string& text)
+{
+    for (size_t sent = 0; sent < text.size();) {
+        const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += size_t(n);
+    }
+    return true;
+}
+
+// The status of the answer read from fd (0 when the connection ended first).
+int answerStatus(int fd)
+{
+    std::string answer;
+    char buffer[4096];
+    while (answer.find("\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return 0;
+        answer.append(buffer, size_t(n));
+    }
+    return std::atoi(answer.c_str() + answer.find(' ') + 1);
+}
+
+// Whether the server ended the connection: the end read, or a reset.
+bool serverEnded(int fd, int waitMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, waitMs) <= 0)
+        return false;
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+std::string headWithFields(size_t fields, size_t valueLength)
+{
+    std::string head = "GET /answered HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (size_t i = 1; i < fields; ++i)
+        head += "X-Field-" + std::to_string(i) + ": " + std::string(valueLength, 'v') + "\r\n";
+    return head + "\r\n";
+}
+
+struct AnsweringServer {
+    explicit AnsweringServer(std::chrono::milliseconds headDeadline = IAHTTPServer::kRequestHeadDeadline)
+    {
+        server.get("/answered", [](const httplib::Request&, httplib::Response& res) { res.set_content("yes", "text/plain"); });
+        server.setRequestHeadDeadline(headDeadline);
+        started = server.start();
+    }
+    // A client connected that has sent the start of a head that never ends.
+    int slowClient() const
+    {
+        const int fd = connectToServer(server);
+        if (fd >= 0 && !sendText(fd, "GET /answered HTTP/1.1\r\nX-Slow: ")) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    IAHTTPServer server;
+    bool started = false;
+};
+
+} // namespace
+
+// The head of a request (its line and fields) is at most 32 KiB with at most
+// 100 fields; one over either is answered 431, and one that never ends is
+// cut where the bound falls instead of kept for ever.
+TEST(IAHTTPServer, RequestHeadsAreBoundedInSizeAndInFields)
+{
+    AnsweringServer answering;
+    ASSERT_TRUE(answering.started);
+    struct Case {
+        const char* name;
+        std::string head;
+        int status;
+    };
+    const Case cases[] = {
+        {"100 fields", headWithFields(100, 8), 200},
+        {"101 fields", headWithFields(101, 8), 431},
+        {"30 KiB", headWithFields(6, 6000), 200},
+        {"36 KiB", headWithFields(7, 6000), 431},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int fd = connectToServer(answering.server);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(sendText(fd, c.head));
+        EXPECT_EQ(answerStatus(fd), c.status);
+        ::close(fd);
+    }
+
+    // Fields for ever: the server ends the connection long before a few MiB.
+    const int fd = connectToServer(answering.server);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(sendText(fd, "GET /answered HTTP/1.1\r\n"));
+    const std::string field = "X-Again: " + std::string(88, 'a') + "\r\n";
+    std::string block;
+    while (block.size() < 64 * 1024)
+        block += field;
+    size_t sent = 0;
+    while (sent < 64u * 1024 * 1024 && sendText(fd, block))
+        sent += block.size();
+    EXPECT_LT(sent, 16u * 1024 * 1024) << "the server kept taking fields";
+    ::close(fd);
+    answering.server.stop();
+}
+
+// A head sent a byte at a time is refused at its deadline, however short
+// the silences between the bytes.
+TEST(IAHTTPServer, AHeadTrickledAByteAtATimeEndsAtItsDeadline)
+{
+    AnsweringServer answering(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(answering.started);
+    const int fd = answering.slowClient();
+    ASSERT_GE(fd, 0);
+    // A byte each tenth of a second, until the server ends the connection
+    // (or for 30 s, five times the library's own time-out for one read).
+    bool ended = false;
+    for (int i = 0; i < 300 && !ended; ++i)
+        ended = !sendText(fd, "s") || serverEnded(fd, 100);
+    EXPECT_TRUE(ended) << "the head was still being read";
+    ::close(fd);
+    answering.server.stop();
+}
+
+// Clients that never finish a request, more of them than the server has
+// connection threads, leave a complete request answered.
+TEST(IAHTTPServer, ClientsThatNeverFinishARequestLeaveThreadsForCompleteOnes)
+{
+    AnsweringServer answering(std::chrono::minutes(5));
+    ASSERT_TRUE(answering.started);
+    std::vector<int> slow;
+    for (int i = 0; i < IAHTTPServer::kConnectionThreads + 8; ++i) {
+        slow.push_back(answering.slowClient());
+        ASSERT_GE(slow.back(), 0);
+    }
+    std::atomic<bool> trickling{true};
+    std::thread trickler([&] {
+        while (trickling) {
+            for (const int fd : slow)
+                ::send(fd, "s", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the pace of a slow client
+        }
+    });
+
+    httplib::Client client(answering.server.serverURL().toStdString());
+    client.set_read_timeout(30, 0);
+    const auto answered = client.Get("/answered");
+    trickling = false;
+    trickler.join();
+    ASSERT_TRUE(answered) << "the request was never read";
+    EXPECT_EQ(answered->status, 200);
+    for (const int fd : slow)
+        ::close(fd);
+    answering.server.stop();
 }

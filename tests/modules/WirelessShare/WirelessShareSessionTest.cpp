@@ -110,6 +110,17 @@ protected:
         entries = msg::readEntries(raw.ofType(msg::TypeVideoInfo).front()).value_or(QVariantList());
         ASSERT_FALSE(entries.isEmpty());
     }
+    // The sender holds one video of `size` bytes, offers it to a raw peer
+    // that accepts it, and sends its first chunk; `entry` is the video's.
+    void streamTo(ShareRawPeer& raw, qint64 aid, qint64 vid, qsizetype size, QVariantMap& entry)
+    {
+        senderLibrary->addVideo(aid, vid, 4, QByteArray(size, 'v'));
+        QVariantList entries;
+        ASSERT_NO_FATAL_FAILURE(offerTo(raw, entries));
+        entry = entries.first().toMap();
+        raw.send(senderID(), msg::TypeVideoInfo, msg::writeEntries({entry}));
+        ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeDataChunk).empty(); }));
+    }
     // The receiver already holds a finished video, so its list and folder are not empty.
     void holdVideo(qint64 aid, qint64 vid, int definition)
     {
@@ -264,14 +275,9 @@ TEST_F(WirelessShareSessionTest, TheSenderReadsOnlyItsOwnQueuedFileWhateverTheEc
 
 TEST_F(WirelessShareSessionTest, AcknowledgementsAheadOfWhatWasReadOnlyMoveTheCount)
 {
-    const QByteArray video(16 * 1024 * 1024, 'v');
-    senderLibrary->addVideo(22, 221, 4, video);
     ShareRawPeer raw(discovery);
-    QVariantList entries;
-    ASSERT_NO_FATAL_FAILURE(offerTo(raw, entries));
-    const QVariantMap entry = entries.first().toMap();
-    raw.send(senderID(), msg::TypeVideoInfo, msg::writeEntries({entry}));
-    ASSERT_TRUE(runUntil([&] { return !raw.ofType(msg::TypeDataChunk).empty(); }));
+    QVariantMap entry;
+    ASSERT_NO_FATAL_FAILURE(streamTo(raw, 22, 221, 16 * 1024 * 1024, entry));
 
     // 200 acknowledgements at once, as from a receiver that does not read:
     // the sender holds no more than a few MiB of the file for it.
@@ -283,6 +289,38 @@ TEST_F(WirelessShareSessionTest, AcknowledgementsAheadOfWhatWasReadOnlyMoveTheCo
         sender->receiveData(packet, raw.session.peerID());
     EXPECT_LE(sender->session()->bytesToWrite(raw.session.peerID()), 4 * 1024 * 1024 + msg::kChunkMessageLimit + 5);
     EXPECT_EQ(senderScreen.sentReports, 200);
+}
+
+TEST_F(WirelessShareSessionTest, AnAcknowledgementLargerThanOneVideosEntryEndsTheShare)
+{
+    ShareRawPeer raw(discovery);
+    QVariantMap entry;
+    ASSERT_NO_FATAL_FAILURE(streamTo(raw, 23, 231, 400000, entry));
+
+    // The entry with a title long enough to make the whole message `size` bytes.
+    const auto ackOfSize = [&](qsizetype size) {
+        QVariantMap ack = entry;
+        ack.insert(u"receivedVideoDataSize"_s, qlonglong(msg::kChunkDataLimit));
+        QByteArray payload;
+        for (qsizetype title = size, tries = 0; title > 0 && tries < 20; ++tries) {
+            ack.insert(u"videoTitle"_s, QString(title, u'x'));
+            payload = *platform::plist::serialize(ack, platform::plist::Format::Binary);
+            if (payload.size() + 4 == size)
+                break;
+            title += size - (payload.size() + 4);
+        }
+        return payload;
+    };
+    const QByteArray atTheLimit = ackOfSize(msg::kAcknowledgementMessageLimit);
+    ASSERT_EQ(atTheLimit.size() + 4, msg::kAcknowledgementMessageLimit);
+    raw.send(senderID(), msg::TypeDataChunk, atTheLimit);
+    ASSERT_TRUE(runUntil([&] { return senderScreen.sentReports == 1; }));
+
+    const QByteArray oneOver = ackOfSize(msg::kAcknowledgementMessageLimit + 1);
+    ASSERT_EQ(oneOver.size() + 4, msg::kAcknowledgementMessageLimit + 1);
+    raw.send(senderID(), msg::TypeDataChunk, oneOver);
+    ASSERT_TRUE(runUntil([&] { return raw.disconnected; }));
+    EXPECT_EQ(senderScreen.sentReports, 1);
 }
 
 TEST_F(WirelessShareSessionTest, TheAcceptanceEchoesTheAnnouncementAndTheSpaceRuleCountsEveryVideo)

@@ -43,6 +43,17 @@ public:
     // Appends the position to the album's list in the phone layout.
     void savePhonePosition(int aid, const VideoContinuePlayItem& item);
 
+    // A page of positions, stored as savePosition (the item's order, time,
+    // definition, end and video id) or savePhonePosition would store them
+    // one after another, with one read and one write of the file; the
+    // tablet layout's in time linear in the page and the file.
+    struct AlbumPosition {
+        int aid = 0;
+        VideoContinuePlayItem item;
+    };
+    void savePositions(const QList<AlbumPosition>& positions);
+    void savePhonePositions(const QList<AlbumPosition>& positions);
+
     // The album's position records, newest first, without the date; none
     // when there is no file, no album or no record.
     std::optional<QVariantList> positionRecords(int aid) const;
@@ -63,6 +74,7 @@ private:
     QVariantMap readLocked() const;
     void writeLocked(const QVariantMap& file);
     void insertTabletRecord(QVariantMap& file, int aid, const QVariantMap& record, int vid);
+    void insertPhoneRecord(QVariantMap& file, int aid, const VideoContinuePlayItem& item);
 
     mutable std::recursive_mutex m_lock;
 };

@@ -427,14 +427,16 @@ QVariant UserCenterHistoryManager::parseHistoryList(const QString& text, const Q
         return *answer.failure;
     const QVariantMap& attachment = answer.attachment;
     QList<HistoryItemPtr> items;
+    QList<PlayedVideoStore::AlbumPosition> positions;
     for (const QVariant& record : answer.list) {
         if (!Shortcuts::isDictionary(record))
             continue;
         items << HistoryItem::initWithRemoteRecordingInfo(record);
-        // Where the account stopped on any device becomes this device's position.
-        playedHistoryListSyncWithAid(int(Shortcuts::integerForKey(record.toMap(), QStringLiteral("sid"))),
-                                     VideoContinuePlayItem::initWithRemoteRecordingInfo(record));
+        positions.append({int(Shortcuts::integerForKey(record.toMap(), QStringLiteral("sid"))),
+                          VideoContinuePlayItem::initWithRemoteRecordingInfo(record)});
     }
+    // Where the account stopped on any device becomes this device's position.
+    playedHistoryListSync(positions);
     completeFromLocalList(items, passport);
     const QVariant page = attachment.value(QStringLiteral("page"));
     if (Shortcuts::isNumber(page) && Shortcuts::integerValue(page) == 1) {
@@ -661,12 +663,16 @@ void UserCenterHistoryManager::saveVideoContinuePlayItemWithAid(int aid, const V
 
 void UserCenterHistoryManager::playedHistoryListSyncWithAid(int aid, const VideoContinuePlayItem& item)
 {
+    playedHistoryListSync({{aid, item}});
+}
+
+void UserCenterHistoryManager::playedHistoryListSync(const QList<PlayedVideoStore::AlbumPosition>& positions)
+{
     const QString code = UserCenterExtend::deviceCodeForModel(platform::Device::current().facts().model);
     if (code == QLatin1String("0101"))
-        PlayedVideoStore::shared().savePhonePosition(aid, item);
+        PlayedVideoStore::shared().savePhonePositions(positions);
     else if (code == QLatin1String("0102"))
-        PlayedVideoStore::shared().savePosition(aid, item.playOrder, item.playTime, item.playVideoQuality,
-                                                item.isPlayEnd, item.playId);
+        PlayedVideoStore::shared().savePositions(positions);
 }
 
 std::optional<VideoContinuePlayItem> UserCenterHistoryManager::getVideoContinuePlayItemWithAid(int aid,

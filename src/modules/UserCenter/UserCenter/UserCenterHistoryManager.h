@@ -25,6 +25,7 @@
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
 #include "modules/UserCenter/UserCenter/HistoryItem.h"
+#include "modules/UserCenter/UserCenter/PlayedVideoStore.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
 #include "modules/UserCenter/UserCenter/UserCenterSyncStatus.h"
 #include "platform/net/NetworkStatus.h"
@@ -93,6 +94,8 @@ public:
     void saveVideoContinuePlayItemWithAid(int aid, const VideoContinuePlayItem& item);
     // Stores in the layout of the device (phone or tablet; nothing for others).
     void playedHistoryListSyncWithAid(int aid, const VideoContinuePlayItem& item);
+    // The same for a page of positions, in one pass over the store.
+    void playedHistoryListSync(const QList<PlayedVideoStore::AlbumPosition>& positions);
     std::optional<VideoContinuePlayItem> getVideoContinuePlayItemWithAid(int aid, int playId) const;
     std::optional<QList<VideoContinuePlayItem>> getPlayHistoryByAid(int aid) const;
 

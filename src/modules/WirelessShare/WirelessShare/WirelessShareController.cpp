@@ -686,6 +686,10 @@ void WirelessShareController::didSendDownloadInfoWithData(const QByteArray& payl
 
 void WirelessShareController::didTransferDataForSenderWithData(const QByteArray& payload, const QString& peer)
 {
+    if (payload.size() + 4 > msg::kAcknowledgementMessageLimit) {
+        refusePeer(peer, "an acknowledgement over its size limit");
+        return;
+    }
     const auto ack = msg::readDictionary(payload);
     if (!ack) {
         qCWarning(lcShare) << "an unreadable receipt of the peer is dropped";

@@ -31,6 +31,10 @@ inline constexpr int kDigestLength = 32;
 inline constexpr int kChunkDataLimit = 80000;
 // A whole chunk message: type, digest and at most 80000 bytes of the file.
 inline constexpr int kChunkMessageLimit = 4 + kDigestLength + kChunkDataLimit;
+// A whole acknowledgement of a chunk: type and a binary dictionary of one
+// video's entry with the count received. An entry's texts (titles,
+// addresses, paths) come to a few KiB at the most; 64 KiB leaves room.
+inline constexpr int kAcknowledgementMessageLimit = 4 + 64 * 1024;
 // What must stay free on the receiver beyond the announced videos: 500 MiB.
 inline constexpr qint64 kReservedFreeSpace = 500LL * 1048576;
 
