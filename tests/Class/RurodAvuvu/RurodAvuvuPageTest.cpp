@@ -150,6 +150,12 @@ protected:
         runUntil([&] { return done; }, 10000);
         return text;
     }
+    // Waits until a pane shows a text: the pages fill in what they read from the service after
+    // their title is set.
+    static bool paneShowsText(WebView* pane, const QString& wanted)
+    {
+        return runUntil([&] { return pageText(pane).contains(wanted); }, 15000);
+    }
     void click(const QString& id)
     {
         page->voiceControlPanelWebView()->evaluateJavaScript(
@@ -191,7 +197,8 @@ TEST_F(RurodAvuvuTest, ThePanesLoadTheContestsPagesAndTheScreenShowsThem)
     EXPECT_FALSE(panel.contains(QStringLiteral("Current"))) << panel.toStdString();
     ASSERT_TRUE(runUntil([&] { return page->voiceItroducWebView()->title() == QStringLiteral("歌会介绍"); }, 15000));
     // The introduction lists the contestants the service holds.
-    EXPECT_TRUE(pageText(page->voiceItroducWebView()).contains(QStringLiteral("许拾《灯笼街》 211票")));
+    EXPECT_TRUE(paneShowsText(page->voiceItroducWebView(), QStringLiteral("许拾《灯笼街》 211票")))
+        << pageText(page->voiceItroducWebView()).toStdString();
     runUntil([] { return false; }, 500);
     EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page")).isEmpty());
 
@@ -214,7 +221,7 @@ TEST_F(RurodAvuvuTest, TheNextSongPlaysTheContestantAndTellsThePanelTheirNumbers
     EXPECT_EQ(page->singerItem()->singerName, QStringLiteral("许拾"));
     EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=n&vid=710003&sid=7100");
     ASSERT_TRUE(panelShows("?plat=1&want=n&vid=710003&sid=7100"));
-    EXPECT_TRUE(pageText(page->voiceControlPanelWebView()).contains(QStringLiteral("许拾《灯笼街》")));
+    EXPECT_TRUE(paneShowsText(page->voiceControlPanelWebView(), QStringLiteral("许拾《灯笼街》")));
     // The contestant's song plays in the shared player, inline in the page, in the contest mode.
     ASSERT_TRUE(runUntil([] { return CVRurodAvuvuViewController::isRurodAvuvuPlayerShowing(); }, 5000));
     QMVideoPlayerViewController_iPad* player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
@@ -277,7 +284,7 @@ TEST_F(RurodAvuvuTest, AVoteCountsOnlyForTheCurrentContestantAndSurvivesTheNextO
     EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=y&vid=710001&sid=7100");
     // The panel shows the vote as given, and offers no second one.
     ASSERT_TRUE(panelShows("?plat=1&want=y&vid=710001&sid=7100"));
-    EXPECT_TRUE(pageText(page->voiceControlPanelWebView()).contains(QStringLiteral("已投票")));
+    EXPECT_TRUE(paneShowsText(page->voiceControlPanelWebView(), QStringLiteral("已投票")));
 }
 
 TEST_F(RurodAvuvuTest, ThePanelsLinksStartTheContestAndCountAVoteOnTheService)
