@@ -448,6 +448,10 @@ void QMVideoPlayerViewController::videoPlayerDidDestory()
             m_videoPlayerView = nullptr;
         }
     }
+    if (s_beingPresented)
+        qCDebug(lcPlayer) << "closed";
+    m_heldByHiddenPage = false;
+    m_advanceWhenShown = false;
     m_videoManager.reset();
     s_beingPresented = false;
     playerDestorying = false;
@@ -669,7 +673,7 @@ double QMVideoPlayerViewController::remainingSeconds()
 bool QMVideoPlayerViewController::play()
 {
     if (!hasVideo() || !isPlayerPreloadDidFinished() || m_videoPlayer->videoFinishedReason() != QMVideoFinishedIdle
-        || playerDestorying || !applicationIsActive())
+        || playerDestorying || !applicationIsActive() || m_heldByHiddenPage)
         return false;
     m_currentPlayerPlayState = 1;
     m_videoPlayer->prepareToPlay();
@@ -714,7 +718,7 @@ void QMVideoPlayerViewController::playerPause()
 
 void QMVideoPlayerViewController::playerPlay()
 {
-    if (!hasVideo())
+    if (!hasVideo() || m_heldByHiddenPage)
         return;
     m_isBeingRecordPlaybackStatePause = false;
     if (isPlayerPreloadDidFinished()) {
@@ -732,6 +736,26 @@ void QMVideoPlayerViewController::playerPlay()
         m_currentPlayerPlayState = 1;
         m_recordPlaybackState = 1;
     }
+}
+
+void QMVideoPlayerViewController::setHeldByHiddenPage(bool held)
+{
+    if (held == m_heldByHiddenPage || (held && !s_beingPresented))
+        return;
+    const int vid = hasVideo() ? m_videoPlayer->playerItem()->vid : 0;
+    if (held) {
+        playerPause();
+        m_heldByHiddenPage = true;
+        qCDebug(lcPlayer) << "held video" << vid << "while its page is hidden";
+        return;
+    }
+    m_heldByHiddenPage = false;
+    qCDebug(lcPlayer) << "released video" << vid << "as its page shows";
+    if (std::exchange(m_advanceWhenShown, false)) {
+        videoPlayerWillAutoPlay();
+        return;
+    }
+    playerPlay();
 }
 
 void QMVideoPlayerViewController::resume()
@@ -948,7 +972,8 @@ void QMVideoPlayerViewController::playerDurationAvailable(QMMoviePlayerControl* 
 void QMVideoPlayerViewController::playerIsPreparedToPlay(QMMoviePlayerControl* player)
 {
     tracker().videoPlayerLifecycleStep(4);
-    if (videoPlayerWillPlay())
+    // The movie starts by itself: held, it waits paused for its page.
+    if (videoPlayerWillPlay() && !m_heldByHiddenPage)
         play();
     else
         pause();
@@ -1091,6 +1116,10 @@ bool QMVideoPlayerViewController::videoPlayerWillAutoPlay()
 {
     if (!s_beingPresented)
         return false;
+    if (m_heldByHiddenPage) {
+        m_advanceWhenShown = true;
+        return false;
+    }
     if (m_videoPlayer)
         m_videoPlayer->exitPlayer(QMVideoFinishedUserExited);
     if (shouldAutoCloseVideoPlayer()) {
