@@ -199,6 +199,22 @@ void QMVideoPlayerViewController::viewDidLoad()
     v->setClipsToBounds(true);
     if (!m_videoPlayerView)
         registerViewTimer();
+    // A host view deleted with its page takes the screen's view with it,
+    // whatever took the page away: the screen closes on the next turn of
+    // the main loop rather than play on unseen.
+    connect(v, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { viewTakenWithItsHost(); }, Qt::QueuedConnection);
+    });
+}
+
+void QMVideoPlayerViewController::viewTakenWithItsHost()
+{
+    // Shown again meanwhile (a new host took the screen): nothing to do.
+    if (!s_beingPresented || playerDestorying || !isVideoPlayerType(QMPlayerTypeInline)
+        || (isViewLoaded() && view()->superview()))
+        return;
+    qCDebug(lcPlayer) << "its page went with its view: closing";
+    destoryVideoPlayerWithCompletion({});
 }
 
 void QMVideoPlayerViewController::viewDidUnload()

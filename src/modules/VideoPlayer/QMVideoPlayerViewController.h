@@ -323,6 +323,7 @@ private:
     void switchViewModeInPage(int mode, std::function<void()> completion);
     void showMusicAlbumPictures();
     void runDestoryCompletions();
+    void viewTakenWithItsHost();
     void closeAfterInlineSwitch();
     const void* playTimerOwner() const { return &m_playTimerOwnerTag; }
 
