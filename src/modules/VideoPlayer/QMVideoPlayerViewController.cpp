@@ -468,6 +468,7 @@ void QMVideoPlayerViewController::videoPlayerDidDestory()
         qCDebug(lcPlayer) << "closed";
     m_heldByHiddenPage = false;
     m_advanceWhenShown = false;
+    m_loadFailureShown = false;
     m_videoManager.reset();
     s_beingPresented = false;
     playerDestorying = false;
@@ -640,6 +641,7 @@ void QMVideoPlayerViewController::generateVideoPlayer(const QMPlayerVideoItemPtr
         m_videoPlayer = m_moviePlayerFactory(item, this, guard().ref());
         setSupportHDMI(m_supportHDMI);
     }
+    m_loadFailureShown = false;
     m_videoPlayer->playVideo(item, initPlaybackTime);
     m_recordCurrentPlayerPlaybackTime = initPlaybackTime;
     if (isLivePlay())
@@ -779,6 +781,7 @@ void QMVideoPlayerViewController::resume()
     if (!m_videoPlayer)
         return;
     stop();
+    m_loadFailureShown = false;
     showLoadingView(QMPlayerLoadingKind::WaitingForVideo);
     m_currentPlayerPlayState = m_recordPlaybackState;
     m_recordPlaybackState = 1;
@@ -988,6 +991,7 @@ void QMVideoPlayerViewController::playerDurationAvailable(QMMoviePlayerControl* 
 void QMVideoPlayerViewController::playerIsPreparedToPlay(QMMoviePlayerControl* player)
 {
     tracker().videoPlayerLifecycleStep(4);
+    m_loadFailureShown = false;
     // The movie starts by itself: held, it waits paused for its page.
     if (videoPlayerWillPlay() && !m_heldByHiddenPage)
         play();
@@ -1083,6 +1087,7 @@ void QMVideoPlayerViewController::playerPlaybackDidFailed(QMMoviePlayerControl* 
     tracker().videoPlayerStateFailed(std::nullopt);
     showLoadingView(QMPlayerLoadingKind::Tip, isLivePlay() ? QStringLiteral("暂无内容") : QStringLiteral("视频加载失败"),
                     false);
+    m_loadFailureShown = true;
     showOverlayView(true);
     post(QMVideoPlayerVideoItemPlaybackDidFailedNotfication, this);
 }
@@ -1337,6 +1342,11 @@ void QMVideoPlayerViewController::layoutOverlayView()
 
 void QMVideoPlayerViewController::showLoadingView(QMPlayerLoadingKind state)
 {
+    // A failed load stays said until a new load starts or the video comes:
+    // the failing movie's own state changes (its error end, a retry in the
+    // background) bring no spinner back over it.
+    if (m_loadFailureShown && (state == QMPlayerLoadingKind::WaitingForVideo || state == QMPlayerLoadingKind::Buffering))
+        return;
     showLoadingView(state, QString(), true);
 }
 

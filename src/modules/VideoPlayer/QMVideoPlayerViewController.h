@@ -317,6 +317,8 @@ protected:
     bool m_heldByHiddenPage = false;
     // A video ended while the page was hidden: the next one comes when it shows.
     bool m_advanceWhenShown = false;
+    // The current load failed and the screen says so.
+    bool m_loadFailureShown = false;
 
 private:
     void startPlayingManager(QMPlayerDataManagerPtr manager, std::function<void()> completion);
