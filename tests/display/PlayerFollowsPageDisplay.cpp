@@ -79,7 +79,8 @@ TEST(PlayerFollowsPageDisplay, HiddenByAnotherTabItPausesAndItGoesWithItsPage)
         shownVideos = followStartedVideos(journey);
         journey.pass(8);
         EXPECT_EQ(streams(), 0);
-        EXPECT_EQ(followStartedVideos(journey), shownVideos) << "a video started while its page was hidden";
+        EXPECT_EQ(followStartedVideos(journey).join(u' ').toStdString(), shownVideos.join(u' ').toStdString())
+            << "a video started while its page was hidden";
         journey.step(stepName);
     };
     // The page gone: its player closed, silent, and nothing starts after it.
@@ -89,7 +90,8 @@ TEST(PlayerFollowsPageDisplay, HiddenByAnotherTabItPausesAndItGoesWithItsPage)
         EXPECT_TRUE(soundIs(silent, 10)) << streams() << " streams play after the page went";
         journey.pass(3);
         EXPECT_EQ(streams(), 0);
-        EXPECT_EQ(followStartedVideos(journey), shownVideos) << "a video started after its page went";
+        EXPECT_EQ(followStartedVideos(journey).join(u' ').toStdString(), shownVideos.join(u' ').toStdString())
+            << "a video started after its page went";
         journey.step(stepName);
     };
     // A film's detail page, opened from the films page, plays and is heard.

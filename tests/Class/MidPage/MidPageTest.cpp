@@ -394,4 +394,12 @@ TEST_F(MidPageTest, ThePlayerWaitsWhileThePageIsCoveredAndGoesWithThePageHowever
     EXPECT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000))
         << "the player plays on for a page that is gone";
     EXPECT_FALSE(player->heldByHiddenPage());
+
+    // Its whole stack deleted, views first, with no page leaving it (as the
+    // tab bar does when it is built again): the player goes all the same.
+    ASSERT_TRUE(openAndPlay());
+    window->setRootViewController(nullptr);
+    nav.reset();
+    EXPECT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000))
+        << "the player plays on for a page that is gone";
 }
