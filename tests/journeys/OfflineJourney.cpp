@@ -1,12 +1,16 @@
 // Offline: two episodes of a series are downloaded in two definitions from
 // the detail page's download sheet; the download page shows them coming in
 // and done; with the network and the service gone, the first plays from its
-// joined file in the player, to its end, and the second follows from its own.
+// joined file in the player, to its end, and the second follows from its own;
+// a Wi-Fi without the service, the third, not downloaded, cannot load after
+// it: the player says so.
 #include "driver/Journey.h"
 #include "DownloadSteps.h"
 
 #include "Class/Download/DownloadView.h"
 #include "Class/Download/DownloadViewController.h"
+#include "Class/VideoPlayer/QMPlayerLoadingView_iPad.h"
+#include "platform/ui/Label.h"
 #include "SampleService.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
 #include "platform/net/NetworkMonitor.h"
@@ -113,4 +117,32 @@ TEST(OfflineJourney, TwoEpisodesInTwoDefinitionsComeInAndPlayOneAfterTheOtherWit
     EXPECT_EQ(QFileInfo(player->videoPlayer()->contentURL().toLocalFile()).canonicalFilePath(),
               QFileInfo((*secondTask)->savePathVideoFile()).canonicalFilePath());
     journey.picture(u"second-episode-offline"_s);
+
+    // A Wi-Fi comes, but the service stays gone. The second played to its
+    // end, the player goes on to the third, which is not downloaded: its
+    // load fails, and the player says so, its wait over.
+    platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+    ASSERT_TRUE(journey.waitUntil([&] {
+        const QMPlayerVideoItemPtr item = player->currentPlayerVideoItem();
+        return !item || item->vid != journeys::kSeriesFirstVid + 1;
+    }, 30)) << "the second episode did not end";
+    const auto failureShown = [&] {
+        auto* loading = journey.find<QMPlayerLoadingView_iPad>();
+        return loading && loading->loadingViewType() == QMPlayerLoadingKind::Tip
+            && loading->tipText() == u"视频加载失败"_s && !loading->showsActivityIndicator()
+            && journey.findText(u"视频加载失败"_s);
+    };
+    const bool failed = journey.waitUntil(failureShown, 10);
+    journey.picture(u"third-episode-failed"_s);
+    auto* loading = journey.find<QMPlayerLoadingView_iPad>();
+    ASSERT_TRUE(failed) << "no failure shown: waiting view "
+                        << (loading ? int(loading->loadingViewType()) : -1) << " \""
+                        << (loading ? loading->tipText().toStdString() : std::string()) << "\" spinner "
+                        << (loading && loading->showsActivityIndicator());
+    EXPECT_FALSE(journey.find<platform::ui::Label>([](platform::ui::Label* label) {
+        return label->text().startsWith(u"即将播放"_s);
+    })) << "the coming episode's title stays";
+    // And it stays said: the failing load's own ends bring no spinner back.
+    journey.pass(5);
+    EXPECT_TRUE(failureShown()) << "the failure did not stay on the screen";
 }

@@ -323,6 +323,15 @@ void MidPageSkeletonPage::viewDidLoad()
     observeNotifications();
 }
 
+void MidPageSkeletonPage::didMoveToParentViewController(ViewController* parent)
+{
+    ViewController::didMoveToParentViewController(parent);
+    if (parent)
+        return;
+    if (MidPageDetailsViewController* body = currentDetailsPage())
+        body->closePlayer();
+}
+
 void MidPageSkeletonPage::viewDidUnload()
 {
     ViewController::viewDidUnload();

@@ -105,6 +105,9 @@ public:
 
     void viewDidLoad() override;
     void viewDidUnload() override;
+    // Taken off its navigation stack, whatever took it (its back button, a
+    // tab's return to its first page, a stack replaced): its player goes.
+    void didMoveToParentViewController(platform::ui::ViewController* parent) override;
     void willShowViewController(platform::ui::NavigationController* nav, platform::ui::ViewController* vc,
                                 bool animated) override;
     void didShowViewController(platform::ui::NavigationController* nav, platform::ui::ViewController* vc,

@@ -220,12 +220,22 @@ void PlayWindowController::loadingDataErr()
     }
 }
 
+QMVideoPlayerViewController* PlayWindowController::playerPlayingHere() const
+{
+    QMVideoPlayerViewController* player = QMVideoPlayerViewController::defaultVideoPlayer();
+    return m_playerHolder && player && player->containerView() == m_playerHolder.data() ? player : nullptr;
+}
+
+void PlayWindowController::holdPlayer(bool hidden)
+{
+    if (QMVideoPlayerViewController* player = playerPlayingHere())
+        player->setHeldByHiddenPage(hidden);
+}
+
 void PlayWindowController::closePlayer()
 {
-    if (!m_playerHolder)
-        return;
-    QMVideoPlayerViewController* player = QMVideoPlayerViewController::defaultVideoPlayer();
-    if (!player || player->containerView() != m_playerHolder.data())
+    QMVideoPlayerViewController* player = playerPlayingHere();
+    if (!player)
         return;
     m_videoPlayerBingShow = false;
     stopLoadingAnimation();

@@ -13,6 +13,8 @@
 
 #include <vector>
 
+class QMVideoPlayerViewController;
+
 namespace platform::ui {
 class Button;
 class ImageView;
@@ -42,7 +44,11 @@ public:
     // The album's information could not be had: no cover, no spinner, the
     // play button gone and the failure said in its place.
     void loadingDataErr();
+    // Tears the shared player down when it plays in this window.
     void closePlayer();
+    // The page went out of sight (true) or shows again (false): the shared
+    // player, when it plays in this window, is held or let go.
+    void holdPlayer(bool hidden);
     void cancelLoadingData() override {}
     void startLoadingAnimation();
     void stopLoadingAnimation();
@@ -59,6 +65,8 @@ public:
     static constexpr const char* kTmpSourceOfChosenEpisode = "1000060001";
 
 private:
+    // The shared player when it plays in this window, or null.
+    QMVideoPlayerViewController* playerPlayingHere() const;
     void startInlinePlayback(bool resume);
     void removeLoadingCover();
     void releaseLoadingCover();

@@ -357,6 +357,8 @@ void QMVideoPlayerViewController_iPad::removeUserGuidanceOverlay()
 void QMVideoPlayerViewController_iPad::userGuidanceOverlayViewDelegateOverlayDidDisappear()
 {
     m_userGuidanceOverlay = nullptr;
+    if (heldByHiddenPage())
+        return;
     if (m_beingShowAd && m_advertPlayerVC)
         m_advertPlayerVC->playVideo();
     else if (isPlayerPreloadDidFinished())
@@ -659,7 +661,7 @@ void QMVideoPlayerViewController_iPad::replay()
 void QMVideoPlayerViewController_iPad::playerPlay()
 {
     QMVideoPlayerViewController::playerPlay();
-    if (shouldBlockPlayerTOPlay)
+    if (shouldBlockPlayerTOPlay || heldByHiddenPage())
         return;
     m_shouldPausedAdvertPlayer = false;
     if (m_beingShowAd && !isBeingBackgroundMode && !checkUserIsVIP() && m_advertPlayerVC) {

@@ -199,6 +199,22 @@ void QMVideoPlayerViewController::viewDidLoad()
     v->setClipsToBounds(true);
     if (!m_videoPlayerView)
         registerViewTimer();
+    // A host view deleted with its page takes the screen's view with it,
+    // whatever took the page away: the screen closes on the next turn of
+    // the main loop rather than play on unseen.
+    connect(v, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { viewTakenWithItsHost(); }, Qt::QueuedConnection);
+    });
+}
+
+void QMVideoPlayerViewController::viewTakenWithItsHost()
+{
+    // Shown again meanwhile (a new host took the screen): nothing to do.
+    if (!s_beingPresented || playerDestorying || !isVideoPlayerType(QMPlayerTypeInline)
+        || (isViewLoaded() && view()->superview()))
+        return;
+    qCDebug(lcPlayer) << "its page went with its view: closing";
+    destoryVideoPlayerWithCompletion({});
 }
 
 void QMVideoPlayerViewController::viewDidUnload()
@@ -448,6 +464,11 @@ void QMVideoPlayerViewController::videoPlayerDidDestory()
             m_videoPlayerView = nullptr;
         }
     }
+    if (s_beingPresented)
+        qCDebug(lcPlayer) << "closed";
+    m_heldByHiddenPage = false;
+    m_advanceWhenShown = false;
+    m_loadFailureShown = false;
     m_videoManager.reset();
     s_beingPresented = false;
     playerDestorying = false;
@@ -620,6 +641,7 @@ void QMVideoPlayerViewController::generateVideoPlayer(const QMPlayerVideoItemPtr
         m_videoPlayer = m_moviePlayerFactory(item, this, guard().ref());
         setSupportHDMI(m_supportHDMI);
     }
+    m_loadFailureShown = false;
     m_videoPlayer->playVideo(item, initPlaybackTime);
     m_recordCurrentPlayerPlaybackTime = initPlaybackTime;
     if (isLivePlay())
@@ -669,7 +691,7 @@ double QMVideoPlayerViewController::remainingSeconds()
 bool QMVideoPlayerViewController::play()
 {
     if (!hasVideo() || !isPlayerPreloadDidFinished() || m_videoPlayer->videoFinishedReason() != QMVideoFinishedIdle
-        || playerDestorying || !applicationIsActive())
+        || playerDestorying || !applicationIsActive() || m_heldByHiddenPage)
         return false;
     m_currentPlayerPlayState = 1;
     m_videoPlayer->prepareToPlay();
@@ -714,7 +736,7 @@ void QMVideoPlayerViewController::playerPause()
 
 void QMVideoPlayerViewController::playerPlay()
 {
-    if (!hasVideo())
+    if (!hasVideo() || m_heldByHiddenPage)
         return;
     m_isBeingRecordPlaybackStatePause = false;
     if (isPlayerPreloadDidFinished()) {
@@ -734,11 +756,32 @@ void QMVideoPlayerViewController::playerPlay()
     }
 }
 
+void QMVideoPlayerViewController::setHeldByHiddenPage(bool held)
+{
+    if (held == m_heldByHiddenPage || (held && !s_beingPresented))
+        return;
+    const int vid = hasVideo() ? m_videoPlayer->playerItem()->vid : 0;
+    if (held) {
+        playerPause();
+        m_heldByHiddenPage = true;
+        qCDebug(lcPlayer) << "held video" << vid << "while its page is hidden";
+        return;
+    }
+    m_heldByHiddenPage = false;
+    qCDebug(lcPlayer) << "released video" << vid << "as its page shows";
+    if (std::exchange(m_advanceWhenShown, false)) {
+        videoPlayerWillAutoPlay();
+        return;
+    }
+    playerPlay();
+}
+
 void QMVideoPlayerViewController::resume()
 {
     if (!m_videoPlayer)
         return;
     stop();
+    m_loadFailureShown = false;
     showLoadingView(QMPlayerLoadingKind::WaitingForVideo);
     m_currentPlayerPlayState = m_recordPlaybackState;
     m_recordPlaybackState = 1;
@@ -948,7 +991,9 @@ void QMVideoPlayerViewController::playerDurationAvailable(QMMoviePlayerControl* 
 void QMVideoPlayerViewController::playerIsPreparedToPlay(QMMoviePlayerControl* player)
 {
     tracker().videoPlayerLifecycleStep(4);
-    if (videoPlayerWillPlay())
+    m_loadFailureShown = false;
+    // The movie starts by itself: held, it waits paused for its page.
+    if (videoPlayerWillPlay() && !m_heldByHiddenPage)
         play();
     else
         pause();
@@ -1042,6 +1087,7 @@ void QMVideoPlayerViewController::playerPlaybackDidFailed(QMMoviePlayerControl* 
     tracker().videoPlayerStateFailed(std::nullopt);
     showLoadingView(QMPlayerLoadingKind::Tip, isLivePlay() ? QStringLiteral("暂无内容") : QStringLiteral("视频加载失败"),
                     false);
+    m_loadFailureShown = true;
     showOverlayView(true);
     post(QMVideoPlayerVideoItemPlaybackDidFailedNotfication, this);
 }
@@ -1091,6 +1137,10 @@ bool QMVideoPlayerViewController::videoPlayerWillAutoPlay()
 {
     if (!s_beingPresented)
         return false;
+    if (m_heldByHiddenPage) {
+        m_advanceWhenShown = true;
+        return false;
+    }
     if (m_videoPlayer)
         m_videoPlayer->exitPlayer(QMVideoFinishedUserExited);
     if (shouldAutoCloseVideoPlayer()) {
@@ -1292,6 +1342,11 @@ void QMVideoPlayerViewController::layoutOverlayView()
 
 void QMVideoPlayerViewController::showLoadingView(QMPlayerLoadingKind state)
 {
+    // A failed load stays said until a new load starts or the video comes:
+    // the failing movie's own state changes (its error end, a retry in the
+    // background) bring no spinner back over it.
+    if (m_loadFailureShown && (state == QMPlayerLoadingKind::WaitingForVideo || state == QMPlayerLoadingKind::Buffering))
+        return;
     showLoadingView(state, QString(), true);
 }
 

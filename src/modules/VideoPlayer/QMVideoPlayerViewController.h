@@ -144,6 +144,12 @@ public:
     void pause();
     virtual void playerPlay();
     virtual void playerPause();
+    // The page the screen plays on went out of sight (true) or shows again
+    // (false). Held, the screen pauses its video and its advert and starts
+    // nothing, nor goes on to the next video; shown again, it plays on if it
+    // played when it was held, and goes on to the next video if one ended.
+    void setHeldByHiddenPage(bool held);
+    bool heldByHiddenPage() const { return m_heldByHiddenPage; }
     virtual void resume();
     virtual void replay();
     void stop();
@@ -308,12 +314,18 @@ protected:
     bool m_willAutoPlayRecommendVideo = false;
     float m_recordCurrentPlayerPlaybackTime = 0;
     bool m_shouldRecoverFromBackground = false;
+    bool m_heldByHiddenPage = false;
+    // A video ended while the page was hidden: the next one comes when it shows.
+    bool m_advanceWhenShown = false;
+    // The current load failed and the screen says so.
+    bool m_loadFailureShown = false;
 
 private:
     void startPlayingManager(QMPlayerDataManagerPtr manager, std::function<void()> completion);
     void switchViewModeInPage(int mode, std::function<void()> completion);
     void showMusicAlbumPictures();
     void runDestoryCompletions();
+    void viewTakenWithItsHost();
     void closeAfterInlineSwitch();
     const void* playTimerOwner() const { return &m_playTimerOwnerTag; }
 

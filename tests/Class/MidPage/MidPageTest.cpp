@@ -357,3 +357,49 @@ TEST_F(MidPageTest, TheToolBarOpensTheSharePanelOverThePageAndTheSheetOverTheScr
     EXPECT_FALSE(bar->downloadSelectionViewCtrl());
     EXPECT_EQ(bar->downloadState(), ToolBarDownload::Available);
 }
+
+TEST_F(MidPageTest, ThePlayerWaitsWhileThePageIsCoveredAndGoesWithThePageHoweverItIsTakenOff)
+{
+    const auto openAndPlay = [&] {
+        base->enterMidPageWithVideoAlbum(posterAlbum(2002, 2, QStringLiteral("Harbour Watch")), false);
+        return runUntil([&] { return !nav->isTransitioning() && body() && playingVid() != 0; }, 15000);
+    };
+    const auto moviePlays = [&] { return player->videoPlayer() && player->videoPlayer()->getPlayaerPlaybackState() == 1; };
+    ASSERT_TRUE(openAndPlay());
+    ASSERT_TRUE(runUntil(moviePlays, 5000));
+
+    // A page laid over it on its stack: the player waits, paused.
+    auto* over = new ViewController();
+    nav->pushViewController(over, false);
+    ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning(); }, 3000));
+    EXPECT_TRUE(player->heldByHiddenPage());
+    EXPECT_TRUE(runUntil([&] { return !moviePlays(); }, 3000)) << "the covered page's video plays on";
+    // Taken away: the page shows and its video plays on.
+    nav->popViewControllerAnimated(false);
+    ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning(); }, 3000));
+    EXPECT_FALSE(player->heldByHiddenPage());
+    EXPECT_TRUE(runUntil(moviePlays, 5000)) << "the page shows again and its video stays paused";
+
+    // Off the stack without its back button (a tab's return to its first
+    // page): the player goes with it.
+    nav->popToRootViewControllerAnimated(false);
+    EXPECT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000))
+        << "the player plays on for a page that is gone";
+
+    // Covered, then its stack replaced while it is out of sight: the same.
+    ASSERT_TRUE(openAndPlay());
+    nav->pushViewController(new ViewController(), false);
+    ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning() && player->heldByHiddenPage(); }, 3000));
+    nav->setViewControllers({base}, false);
+    EXPECT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000))
+        << "the player plays on for a page that is gone";
+    EXPECT_FALSE(player->heldByHiddenPage());
+
+    // Its whole stack deleted, views first, with no page leaving it (as the
+    // tab bar does when it is built again): the player goes all the same.
+    ASSERT_TRUE(openAndPlay());
+    window->setRootViewController(nullptr);
+    nav.reset();
+    EXPECT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000))
+        << "the player plays on for a page that is gone";
+}

@@ -4,6 +4,7 @@
 #include "TabletPlayerDoubles.h"
 
 #include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
+#include "Class/VideoPlayer/QMPlayerLoadingView_iPad.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/VideoPlayer/PlayerDoubles.h"
@@ -318,6 +319,43 @@ TEST_F(TabletControls, TheSidePanelsIconsEndAboveTheirLabels)
         }
     }
     testing_support::saveViewPicture(QStringLiteral("player-side-panel"), &column, 2);
+}
+
+// A failed load is said, and stays said through what the failing movie
+// reports after it (its error end, a retry's load states): no spinner
+// comes back over it until the video comes.
+TEST_F(TabletControls, AFailedLoadStaysSaidUntilTheVideoComes)
+{
+    platform::Services::root().install<QMPlayerControlPanelFactory>(nullptr);
+    presentLoading();
+    ASSERT_TRUE(movie);
+    const std::function<QMPlayerLoadingView_iPad*(View*)> loadingIn = [&](View* v) -> QMPlayerLoadingView_iPad* {
+        if (auto* found = qobject_cast<QMPlayerLoadingView_iPad*>(v))
+            return found;
+        for (View* s : v->subviews())
+            if (QMPlayerLoadingView_iPad* found = loadingIn(s))
+                return found;
+        return nullptr;
+    };
+    player->playerPlaybackDidFailed(movie);
+    QMPlayerLoadingView_iPad* loading = loadingIn(player->view());
+    ASSERT_TRUE(loading);
+    const auto failureSaid = [&] {
+        return loading->loadingViewType() == QMPlayerLoadingKind::Tip && loading->tipText() == QStringLiteral("视频加载失败")
+            && !loading->showsActivityIndicator();
+    };
+    EXPECT_TRUE(failureSaid());
+    movie->loadState = 4;
+    movie->qmLoadState = 0;
+    player->playerLoadStateDidChanged(movie);
+    player->playerPlaybackStateDidChanged(movie);
+    time.advance(0.5);
+    EXPECT_TRUE(failureSaid()) << "the wait came back: " << loading->tipText().toStdString();
+
+    // A retry that loads after all: the wait for the picture shows again.
+    movie->prepared = true;
+    player->playerIsPreparedToPlay(movie);
+    EXPECT_EQ(loading->loadingViewType(), QMPlayerLoadingKind::WaitingForVideo);
 }
 
 // A video that fails, before it was ready or while it played, leaves the

@@ -95,11 +95,11 @@ DisplayJourney::~DisplayJourney()
     m_service.stop(10000);
 }
 
-bool DisplayJourney::startClient(const QStringList& arguments)
+bool DisplayJourney::startClient(const QStringList& arguments, const QStringList& environment)
 {
     if (!ready())
         return false;
-    const QString home = m_dir.filePath(QStringLiteral("home"));
+    const QString home = clientHome();
     const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
     QDir().mkpath(home);
     QDir().mkpath(runtime);
@@ -118,6 +118,11 @@ bool DisplayJourney::startClient(const QStringList& arguments)
         QStringLiteral("QT_LOGGING_RULES=nimb.*=true"),
         QStringLiteral("QT_MESSAGE_PATTERN=%{type} %{category}: %{message}"),
     };
+    for (const QString& entry : environment) {
+        const QString name = entry.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
+        client.environment.removeIf([&](const QString& own) { return own.startsWith(name); });
+        client.environment.append(entry);
+    }
     if (!m_client.start(QStringLiteral(NIMB_CLIENT_PROGRAM), arguments, client)) {
         ADD_FAILURE() << "the client could not be started";
         return false;

@@ -45,8 +45,12 @@ public:
     QString error() const { return m_error; }
 
     // Starts the client in a fresh home with these arguments (action
-    // addresses) and waits until its window is mapped.
-    bool startClient(const QStringList& arguments = {});
+    // addresses) and waits until its window is mapped. `environment`:
+    // "NAME=value" entries added to, or replacing, the journey's own.
+    bool startClient(const QStringList& arguments = {}, const QStringList& environment = {});
+    // The client's process id (0 before it started) and its home folder.
+    long long clientPid() const { return m_client.pid(); }
+    QString clientHome() const { return m_dir.filePath(QStringLiteral("home")); }
     // Asks the client to end (SIGTERM) as at a log-out; true when it ended
     // by itself with status 0.
     bool stopClient();

@@ -4,108 +4,21 @@
 // machine, the test is skipped and says why.
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MoviePlayer.h"
-#include "support/ChildProcess.h"
 #include "support/MediaClips.h"
+#include "support/SoundServer.h"
 #include "support/TestEnvironment.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <memory>
-#include <thread>
 
 using namespace platform::media;
 
 namespace {
-
-// A PulseAudio server of the test's own. No configuration of the system or
-// the user is read (-n); the modules are named here; it stays up while idle.
-class PrivateSoundServer {
-public:
-    PrivateSoundServer()
-    {
-        const QString runtime = runtimeFolder();
-        if (!m_folder.isValid() || !QDir().mkpath(runtime) || !QDir().mkpath(m_folder.filePath(QStringLiteral("home")))
-            || !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-            m_whyNot = QStringLiteral("no private folder for it");
-            return;
-        }
-        const QString home = m_folder.filePath(QStringLiteral("home"));
-        testing_support::ChildSetup setup;
-        setup.environment = {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
-                             QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config")};
-        m_server = std::make_unique<testing_support::BackgroundProgram>(
-            QStringLiteral("pulseaudio"),
-            QStringList{QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=file:") + logFile(),
-                        QStringLiteral("-L"), QStringLiteral("module-null-sink"), QStringLiteral("-L"),
-                        QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath()},
-            setup);
-        if (!m_server->started()) {
-            m_whyNot = QStringLiteral("the program pulseaudio could not be started (not installed?)");
-            return;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (!m_server->running()) {
-                m_whyNot = QStringLiteral("pulseaudio ended at its start: ") + serverLog();
-                return;
-            }
-            if (accepts()) {
-                m_ready = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        m_whyNot = QStringLiteral("pulseaudio opened no socket in 10 s: ") + serverLog();
-    }
-
-    bool ready() const { return m_ready; }
-    QString whyNot() const { return m_whyNot; }
-    // What a client is given in PULSE_SERVER.
-    QString address() const { return QStringLiteral("unix:") + socketPath(); }
-    QString runtimeFolder() const { return m_folder.filePath(QStringLiteral("run")); }
-
-private:
-    QString socketPath() const { return runtimeFolder() + QStringLiteral("/native"); }
-    QString logFile() const { return m_folder.filePath(QStringLiteral("server.log")); }
-    QString serverLog() const
-    {
-        QFile log(logFile());
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(2000)) : QStringLiteral("(no log)");
-    }
-    bool accepts() const
-    {
-        const QByteArray path = QFile::encodeName(socketPath());
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (size_t(path.size()) >= sizeof(address.sun_path))
-            return false;
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (fd < 0)
-            return false;
-        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        ::close(fd);
-        return connected;
-    }
-
-    QTemporaryDir m_folder;
-    std::unique_ptr<testing_support::BackgroundProgram> m_server;
-    bool m_ready = false;
-    QString m_whyNot;
-};
 
 // Sets environment variables for its life and puts the old values back.
 class EnvironmentForSound {
@@ -141,7 +54,7 @@ private:
 TEST(MoviePlayerOnASoundServer, OpensItsSoundThereAndTheSoundMovesToTheNormalEnd)
 {
     ASSERT_TRUE(testing_support::MediaClips::shared().ok) << "ffmpeg could not make the test clips";
-    PrivateSoundServer server;
+    testing_support::PrivateSoundServer server;
     if (!server.ready())
         GTEST_SKIP() << "no sound server of the test's own on this machine: " << server.whyNot().toStdString();
     // The player reaches this server alone: PulseAudio at its socket, and no

@@ -1,0 +1,119 @@
+#include "support/SoundServer.h"
+
+#include "support/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace testing_support {
+
+PrivateSoundServer::PrivateSoundServer()
+{
+    const QString runtime = runtimeFolder();
+    if (!m_folder.isValid() || !QDir().mkpath(runtime) || !QDir().mkpath(m_folder.filePath(QStringLiteral("home")))
+        || !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        m_whyNot = QStringLiteral("no private folder for it");
+        return;
+    }
+    const QString home = m_folder.filePath(QStringLiteral("home"));
+    ChildSetup setup;
+    setup.environment = {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
+                         QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config")};
+    m_server = std::make_unique<BackgroundProgram>(
+        QStringLiteral("pulseaudio"),
+        QStringList{QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                    QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=file:") + logFile(),
+                    QStringLiteral("-L"), QStringLiteral("module-null-sink"), QStringLiteral("-L"),
+                    QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath()},
+        setup);
+    if (!m_server->started()) {
+        m_whyNot = QStringLiteral("the program pulseaudio could not be started (not installed?)");
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!m_server->running()) {
+            m_whyNot = QStringLiteral("pulseaudio ended at its start: ") + serverLog();
+            return;
+        }
+        if (accepts()) {
+            m_ready = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    m_whyNot = QStringLiteral("pulseaudio opened no socket in 10 s: ") + serverLog();
+}
+
+PrivateSoundServer::~PrivateSoundServer() = default;
+
+QString PrivateSoundServer::serverLog() const
+{
+    const QByteArray log = readFile(logFile());
+    return log.isEmpty() ? QStringLiteral("(no log)") : QString::fromUtf8(log.right(2000));
+}
+
+bool PrivateSoundServer::accepts() const
+{
+    const QByteArray path = QFile::encodeName(socketPath());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return connected;
+}
+
+int PrivateSoundServer::playingStreams(long long pid) const
+{
+    if (!m_ready)
+        return -1;
+    const QString listing = m_folder.filePath(QStringLiteral("sink-inputs.txt"));
+    ChildSetup setup;
+    setup.environment = {QStringLiteral("PULSE_SERVER=") + address(), QStringLiteral("LC_ALL=C")};
+    setup.standardOutputFile = listing;
+    if (!runProgram(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")}, 10000, setup))
+        return -1;
+    // One block a stream, each led by its "Sink Input #N" line.
+    static const QRegularExpression corked(QStringLiteral("^\\s*Corked:\\s*(\\S+)"));
+    static const QRegularExpression process(QStringLiteral("^\\s*application\\.process\\.id = \"(\\d+)\""));
+    int playing = 0;
+    bool inStream = false;
+    bool uncorked = false;
+    long long owner = -1;
+    const auto endStream = [&] {
+        if (inStream && uncorked && owner == pid)
+            ++playing;
+    };
+    for (const QString& line : QString::fromUtf8(readFile(listing)).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Sink Input #"))) {
+            endStream();
+            inStream = true;
+            uncorked = false;
+            owner = -1;
+        } else if (const auto match = corked.match(line); match.hasMatch()) {
+            uncorked = match.captured(1) == QLatin1String("no");
+        } else if (const auto match = process.match(line); match.hasMatch()) {
+            owner = match.captured(1).toLongLong();
+        }
+    }
+    endStream();
+    return playing;
+}
+
+} // namespace testing_support
