@@ -194,10 +194,12 @@ bool open(const std::string& folder, std::string* warning)
         std::lock_guard lock(g_folderLock);
         g_folder = folder;
     }
-    for (const Part& part : parts()) {
+    // Every part back to its sample data first, then every part given its
+    // records: a part's reset may reach into another part's store.
+    for (const Part& part : parts())
         part.reset();
+    for (const Part& part : parts())
         part.load(byPart[part.name]);
-    }
     return true;
 }
 

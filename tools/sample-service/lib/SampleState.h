@@ -27,7 +27,7 @@ struct Part {
     const char* name;
     // Appends the part's records.
     void (*save)(std::vector<Record>& records);
-    // Replaces the part's store with these records (after reset()).
+    // Fills the part's store with these records (after every part's reset()).
     void (*load)(const std::vector<Record>& records);
     // Back to the fixture data, as in a new process.
     void (*reset)();

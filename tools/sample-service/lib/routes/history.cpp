@@ -3,6 +3,7 @@
 
 #include "SampleService.h"
 #include "SampleState.h"
+#include "routes/albums.h"
 #include "routes/usercenter.h"
 
 #include <httplib.h>
@@ -66,6 +67,12 @@ std::string answerPing(const httplib::Request& req)
     if (found != list.end()) {
         record = *found;
         list.erase(found);
+    } else if (const auto entry = albums::catalogueEntry(0, vid)) {
+        // A video of the catalogue is recorded with its album, title and place.
+        record.sid = entry->aid;
+        record.title = entry->videoTitle;
+        if (entry->order > 0)
+            record.channel = entry->order;
     }
     record.vid = vid;
     record.t = historyNumber(req, "time");

@@ -272,15 +272,8 @@ void loadAccounts(const std::vector<state::Record>& records)
                                          state::text(r, 8)});
 }
 
-void resetAccounts()
-{
-    std::lock_guard lock(g_lock);
-    g_accounts.clear();
-    g_received.clear();
-    g_scripts.clear();
-}
-
-SAMPLE_SERVICE_STATE(accounts, &saveAccounts, &loadAccounts, &resetAccounts);
+// A new process has only its fixture accounts and has received nothing.
+SAMPLE_SERVICE_STATE(accounts, &saveAccounts, &loadAccounts, &reset);
 
 } // namespace
 
