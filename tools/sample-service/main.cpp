@@ -1,10 +1,11 @@
 // The sample service as a program: listens on 127.0.0.1 and prints
 // "listening on <port>" once it accepts connections. Stops on SIGINT/SIGTERM.
 // With --request-log FILE it writes each answered request to FILE as a line
-// "<method> <path>[?<query>] <status>" as it is answered. With --state DIR
-// it keeps what users change in DIR and finds it there at its next start
-// (see SampleState.h). A port that is taken (--port N, N above 0) is said so
-// on the standard error, and the service listens on a free port instead.
+// "<method> <path>[?<query>] <status>" as it is answered (after what FILE
+// holds). With --state DIR it keeps what users change in DIR and finds it
+// there at its next start (see SampleState.h). A port that is taken
+// (--port N, N above 0) is said so on the standard error, and the service
+// listens on a free port instead.
 #include "SampleService.h"
 
 #include <csignal>
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
     std::FILE* requestLog = nullptr;
     std::mutex requestLogLock;
     if (!requestLogPath.empty()) {
-        requestLog = std::fopen(requestLogPath.c_str(), "w");
+        requestLog = std::fopen(requestLogPath.c_str(), "a");
         if (!requestLog) {
             std::fprintf(stderr, "sample-service: cannot write %s\n", requestLogPath.c_str());
             return 2;
