@@ -143,17 +143,39 @@ const char* const kCommentWords[] = {"画面太好看了，每一帧都能当壁
                                      "推荐给家里人一起看，老少都喜欢。", "故事有点慢热，后面越来越好看。"};
 const char* const kCommentNames[] = {"江边看客", "晚风", "小石头", "追剧的猫", "渡口阿婆", "北窗", "半杯茶", "夜航船"};
 
+// A fixture's comment list with the comments users posted on the album
+// put before its own.
+std::string withPostedComments(const httplib::Request& req, std::string body, const std::string& baseUrl)
+{
+    const std::vector<PostedComment> posted = postedComments(commentSubject(req));
+    const std::string listKey = "\"list\": [";
+    const size_t list = body.find(listKey);
+    if (posted.empty() || list == std::string::npos)
+        return body;
+    std::string own;
+    for (const PostedComment& c : posted)
+        own += postedCommentJson(c, baseUrl) + ", ";
+    body.insert(list + listKey.size(), own);
+    const std::string countKey = "\"allCount\": \"";
+    if (const size_t count = body.find(countKey); count != std::string::npos) {
+        const size_t from = count + countKey.size();
+        const size_t to = body.find('"', from);
+        body.replace(from, to - from, std::to_string(std::atoi(body.c_str() + from) + int(posted.size())));
+    }
+    return body;
+}
+
 // The generated comment list of the albums above, after the comments users
-// posted on the album, or empty for the others without posted comments
-// (the fixture answers them).
+// posted on the album, or empty for the others (the fixture answers them,
+// with the posted comments first).
 std::string generatedComments(const httplib::Request& req, const std::string& baseUrl)
 {
     const std::string aid = req.get_param_value("subobjid");
     const int number = std::atoi(aid.c_str());
     const bool catalogued = number >= 5000 && sample::albums::catalogueEntry(number, 0).has_value();
-    const std::vector<PostedComment> posted = postedComments(commentSubject(req));
-    if (aid != "4545" && aid != "4500" && !catalogued && posted.empty())
+    if (aid != "4545" && aid != "4500" && !catalogued)
         return {};
+    const std::vector<PostedComment> posted = postedComments(commentSubject(req));
     const int own = int(posted.size());
     const int total = own + (aid == "4545" ? 45 : catalogued ? 6 + number % 7 : 0);
     const int start = std::max(0, std::atoi(req.get_param_value("start").c_str()));
@@ -223,8 +245,11 @@ std::vector<ReceivedRequest> requestsOn(const std::string& pathSuffix)
 
 void resetRequests()
 {
-    std::lock_guard lock(g_lock);
-    g_requests.clear();
+    {
+        std::lock_guard lock(g_lock);
+        g_requests.clear();
+    }
+    resetComments();
 }
 
 } // namespace sample::endpoints
@@ -288,6 +313,8 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
                 body = readFixture(path);
             for (size_t at = body.find("$SERVICE"); at != std::string::npos; at = body.find("$SERVICE", at))
                 body.replace(at, 8, ctx->baseUrl);
+            if (req.path.ends_with("/reply/list.do"))
+                body = sample::endpoints::withPostedComments(req, body, ctx->baseUrl);
             res.set_content(body, "application/json; charset=utf-8");
         });
     }
