@@ -76,19 +76,7 @@ TEST(WatchDisplay, EpisodesTheComposerAndTheSharePanel)
     journey.step(QStringLiteral("episode-1"));
 
     // The comment field asks for a login first, then the composer comes.
-    journey.tap(QPoint(150, 390));
-    // The login panel: light over the video, the page dimmed around it.
-    const auto loginPanelShown = [](const QImage& s) {
-        return qGray(s.pixel(240, 120)) > 230 && qGray(s.pixel(700, 250)) > 230 && qGray(s.pixel(150, 650)) < 225;
-    };
-    ASSERT_TRUE(journey.waitForScreen(loginPanelShown, 10));
-    journey.waitForStill();
-    journey.type(QStringLiteral("viewer@example.com"));
-    journey.tap(QPoint(508, 222));
-    journey.type(QStringLiteral("p&ss#w0rd=+%"));
-    journey.tap(QPoint(420, 308)); // 登录
-    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$")));
-    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return s.pixel(500, 300) == qRgb(255, 255, 255); }, 10));
+    ASSERT_TRUE(journey.logInAtTheCommentField());
     journey.waitForStill();
     journey.step(QStringLiteral("comment-composer"));
     journey.tap(QPoint(240, 165)); // 取消

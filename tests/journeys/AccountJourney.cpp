@@ -5,6 +5,7 @@
 // subscribing the series; the personal centre shows it among the
 // favourites and the subscriptions; logged out, both pages are empty and
 // ask for a login.
+#include "AccountSteps.h"
 #include "driver/Journey.h"
 
 #include "Class/Controller/viewController/HomeViewController.h"
@@ -60,14 +61,6 @@ ViewController* accountJourneyRow(journeys::Journey& journey, int row)
     return centre->curCtrl();
 }
 
-// The player's control panel, shown (a tap on the video brings it back when it has gone).
-QMPlayerControlPanel_iPad* accountJourneyControls(journeys::Journey& journey, QMVideoPlayerViewController_iPad* player)
-{
-    if (!journey.find<QMPlayerControlPanel_iPad>())
-        journey.tap(player->videoPlayerView());
-    return journey.waitFor<QMPlayerControlPanel_iPad>();
-}
-
 } // namespace
 
 TEST(AccountJourney, RegisteredFavouriteAndSubscriptionFromThePlayerAreInThePersonalCentreUntilTheLogout)
@@ -77,16 +70,11 @@ TEST(AccountJourney, RegisteredFavouriteAndSubscriptionFromThePlayerAreInThePers
     HomeViewController* home = journey.passFirstLaunch();
     ASSERT_TRUE(home);
 
-    // The personal centre opens on the account page, where nobody is logged in.
-    ASSERT_TRUE(journey.tap(home->headerBar()->personalCenterBtn()));
-    auto* account = journey.waitForPage<UserInfoViewController>();
-    ASSERT_TRUE(account);
-    ASSERT_TRUE(journey.waitUntil([&] { return account->userLoginView(); }));
-    ASSERT_TRUE(journey.tap(account->userLoginView()->loginBt()));
-
-    // The login overlay turns to its registration page.
-    auto* login = journey.waitForPage<QVLoginViewController>();
-    ASSERT_TRUE(login);
+    // The personal centre opens on the account page, where nobody is logged
+    // in; the login overlay turns to its registration page.
+    UserInfoViewController* account = nullptr;
+    QVLoginViewController* login = nullptr;
+    ASSERT_NO_FATAL_FAILURE(journeys::openLoginOverlay(journey, home, account, login));
     ASSERT_TRUE(journey.tap(login->registerBtn()));
     RegistrationViewController* registration = nullptr;
     ASSERT_TRUE(journey.waitUntil([&] {
@@ -120,65 +108,15 @@ TEST(AccountJourney, RegisteredFavouriteAndSubscriptionFromThePlayerAreInThePers
     ASSERT_TRUE(centre && centre->headerBar());
     ASSERT_TRUE(journey.tap(centre->headerBar()->backBtn()));
     ASSERT_TRUE(journey.waitUntil([&] { return !journey.page<PersonalCenterViewController>(); }));
-    ASSERT_TRUE(journey.tap(home->headerBar()->searchBtn()));
-    auto* overlay = journey.waitFor<SearchBackgroundView>([](SearchBackgroundView* v) { return v->isOpen(); });
-    ASSERT_TRUE(overlay && overlay->searchInputVC());
-    journey.type(QString::fromUtf8(sample::search::kFoundKeyword));
-    journey.pressReturn();
-    auto* results = dynamic_cast<SearchResViewController*>(overlay->searchInputVC()->searchResViewController());
-    ASSERT_TRUE(results);
-    ASSERT_TRUE(journey.waitUntil(
-        [&] { return results->accurateSearchRequestID() == 0 && results->ambiguouseSearchRequestID() == 0; }, 15));
-    journey.dragScrollView(results->tableView(), Point(0, 300));
-    ASSERT_TRUE(journey.tap(results->tableView()->cellForRowAtIndexPath({0, 1}), Point(90, 100)));
-    auto* detail = journey.waitForPage<MidPageSkeletonPage>();
-    ASSERT_TRUE(detail);
-    QMVideoPlayerViewController_iPad* player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
-    ASSERT_TRUE(player);
-    ASSERT_TRUE(journey.waitUntil(
-        [&] { return player->isPlayerPreloadDidFinished() && player->currentPlayerVideoItem(); }, 30));
-    // A pre-roll advert comes first.
-    if (player->advertPlayerVC()) {
-        ASSERT_TRUE(journey.waitUntil([&] { return !player->advertPlayerVC(); }, 60));
-    }
+    journeys::FoundSeries series;
+    ASSERT_NO_FATAL_FAILURE(journeys::openFoundSeries(journey, home, series));
 
     // Full screen, the side panel's favourite and subscribe buttons.
-    QMPlayerControlPanel_iPad* controls = accountJourneyControls(journey, player);
-    ASSERT_TRUE(controls);
-    ASSERT_TRUE(journey.tap(controls->switchViewModeButton()));
-    ASSERT_TRUE(journey.waitUntil([&] { return player->viewMode() == 1; }));
-    using Row = QMPlayerSettingAdditionFunctionalityView;
-    const auto marked = [&](int row) {
-        return row == Row::RowFavourite ? sample::favourites::favourites(passport.toStdString()).size() == 1
-                                        : sample::subscriptions::subscriptions(passport.toStdString()).size() == 1;
-    };
-    for (const int row : {Row::RowFavourite, Row::RowSubscribe}) {
-        // Between the adverts before each episode, while the episode plays.
-        QMPlayerSettingAdditionFunctionalityView* side = nullptr;
-        ASSERT_TRUE(journey.waitUntil(
-            [&] {
-                side = player->settingAdditionView();
-                return side && !player->advertPlayerVC() && player->isPlayerPreloadDidFinished();
-            },
-            60));
-        accountJourneyControls(journey, player);
-        ASSERT_TRUE(journey.tap(side->getButtonAccordingToBtnTag(Row::kButtonTagBase + row))) << row;
-        ASSERT_TRUE(journey.waitUntil([&] { return marked(row); })) << row;
-        if (row == Row::RowFavourite)
-            journey.picture(u"player-favourite"_s);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        journeys::markFromSidePanel(journey, series.player, passport.toStdString(), u"player-favourite"_s));
 
-    // Out of full screen and back from the detail page, into the personal centre.
-    controls = accountJourneyControls(journey, player);
-    ASSERT_TRUE(controls);
-    ASSERT_TRUE(journey.tap(controls->switchViewModeButton()));
-    ASSERT_TRUE(journey.waitUntil([&] { return player->viewMode() == 0; }));
-    journey.pass(1);
-    ASSERT_TRUE(journey.tap(detail->headerBar()->backBtn()));
-    ASSERT_TRUE(journey.waitUntil([&] { return !journey.page<MidPageSkeletonPage>(); }));
-    // The search closed by its cancel button.
-    ASSERT_TRUE(journey.tap(overlay->searchInputVC()->headerBar()->backBtn()));
-    ASSERT_TRUE(journey.waitUntil([&] { return !overlay->isOpen(); }));
+    // Out of full screen, back from the detail page and out of the search, into the personal centre.
+    ASSERT_NO_FATAL_FAILURE(journeys::leaveFoundSeries(journey, series));
     journey.pass(0.5);
     ASSERT_TRUE(journey.tap(home->headerBar()->personalCenterBtn()));
     ASSERT_TRUE(journey.waitForPage<PersonalCenterViewController>());

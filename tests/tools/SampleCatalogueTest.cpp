@@ -10,6 +10,8 @@
 #include "support/ScriptedHttpServer.h"
 
 #include <QDate>
+#include <QFile>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,6 +77,19 @@ protected:
                 if (album.contains(key))
                     listPictures.insert(album.value(key).toString());
         }
+    }
+
+    // The albums a search for `key` finds: the exact search's and every one
+    // of the video search's.
+    QSet<int> found(const QString& key) const
+    {
+        QSet<int> sids;
+        for (const QJsonValue& v :
+             json("/search2/keyword/album.json?key=" + key).value("data").toObject().value("albums").toArray())
+            sids.insert(v.toObject().value("sid").toInt());
+        for (const QJsonValue& v : videos("/search2/keyword/video.json?key=" + key + "&page=1&pageSize=500"))
+            sids.insert(v.toObject().value("sid").toInt());
+        return sids;
     }
 
     bool isPicture(const QString& address) const
@@ -338,6 +353,63 @@ TEST_F(SampleCatalogue, LiveChannelsPlayAndListTheProgrammesOfTheServicesDay)
         EXPECT_GE(after, 1);
     }
     EXPECT_GE(shown, 1);
+}
+
+TEST_F(SampleCatalogue, SearchFindsEveryAlbumByItsTitleItsActorsAndItsDirector)
+{
+    QFile file(QString::fromStdString(sample::SampleService::defaultDataDir()) + "/catalogue/albums.tsv");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    int albums = 0;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QStringList f = QString::fromUtf8(raw).split('\t');
+        if (raw.startsWith('#') || f.size() != 14)
+            continue;
+        ++albums;
+        const int aid = f[0].toInt();
+        // The title's longest word, and a part of it in small letters.
+        QString word;
+        for (const QString& w : f[6].split(' ', Qt::SkipEmptyParts))
+            if (w.size() > word.size())
+                word = w;
+        const QString part = word.size() >= 3 ? word.mid(1, word.size() - 1).toLower() : word;
+        const QString actor = f[8].split(QRegularExpression(QString::fromUtf8("[、 ]")), Qt::SkipEmptyParts).value(0);
+        const QString director = f[7];
+        for (const QString& key : {word, part, actor, director}) {
+            ASSERT_FALSE(key.isEmpty()) << aid;
+            EXPECT_TRUE(found(key).contains(aid))
+                << "a search for " << key.toStdString() << " does not find " << f[6].toStdString();
+        }
+    }
+    EXPECT_GE(albums, 100);
+
+    // A person's whole name: that person is the star, with their albums.
+    const QJsonObject exact = json(QString::fromUtf8("/search2/keyword/album.json?key=宋青衫")).value("data").toObject();
+    EXPECT_EQ(exact.value("star").toObject().value("name").toString(), QString::fromUtf8("宋青衫"));
+    ASSERT_EQ(exact.value("albums").toArray().size(), 1);
+    EXPECT_EQ(exact.value("albums").toArray().first().toObject().value("tv_name").toString(), "Lantern Street");
+    // What no album holds finds nothing.
+    EXPECT_TRUE(json("/search2/keyword/album.json?key=zzqx").value("data").toObject().isEmpty());
+    EXPECT_EQ(json("/search2/keyword/video.json?key=zzqx&page=1&pageSize=20").value("data").toObject().value("count").toInt(-1), 0);
+}
+
+TEST_F(SampleCatalogue, SuggestionsForAPrefixAreTheTitlesThatHoldIt)
+{
+    struct Case {
+        const char* prefix;
+        const char* title; // among the suggestions
+    };
+    const Case cases[] = {{"Lan", "Lantern Street"}, {"lan", "Red Lantern Inn"}, {"Rive", "River Valley Year"},
+                          {"渡口之", "渡口之夜"},    {"Kite", "Kite Festival"}};
+    for (const Case& c : cases) {
+        const QString prefix = QString::fromUtf8(c.prefix);
+        QStringList words;
+        for (const QJsonValue& v : json("/searcher/hint.json?key=" + prefix).value("data").toObject().value("hints").toArray())
+            words << v.toObject().value("tipName").toString();
+        EXPECT_TRUE(words.contains(QString::fromUtf8(c.title))) << c.prefix << ": " << words.join('|').toStdString();
+        for (const QString& word : words)
+            EXPECT_TRUE(word.contains(prefix, Qt::CaseInsensitive)) << c.prefix << ": " << word.toStdString();
+    }
+    EXPECT_TRUE(json("/searcher/hint.json?key=zzqx").value("data").toObject().value("hints").toArray().isEmpty());
 }
 
 } // namespace

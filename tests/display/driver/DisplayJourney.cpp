@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -63,25 +64,65 @@ DisplayJourney::DisplayJourney(const QString& name) : m_name(name)
         m_error = m_display.error();
         return;
     }
+    m_error = startService(0);
+}
+
+QString DisplayJourney::startService(int port)
+{
     testing_support::ChildSetup service;
-    service.standardOutputFile = m_dir.filePath(QStringLiteral("service.out"));
+    service.standardOutputFile = m_dir.filePath(QStringLiteral("service-%1.out").arg(++m_serviceStarts));
     service.errorsWithOutput = true;
     if (!m_service.start(QStringLiteral(NIMB_SAMPLE_SERVICE_PROGRAM),
-                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--request-log"),
+                         {QStringLiteral("--port"), QString::number(port), QStringLiteral("--state"),
+                          m_dir.filePath(QStringLiteral("service-state")), QStringLiteral("--request-log"),
                           m_dir.filePath(QStringLiteral("requests.log"))},
-                         service)) {
-        m_error = QStringLiteral("the sample service could not be started");
-        return;
-    }
+                         service))
+        return QStringLiteral("the sample service could not be started");
     static const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"));
+    QString url;
     displayWaitUntil([&] {
         for (const QString& line : displayReadLines(service.standardOutputFile))
             if (const auto match = listening.match(line); match.hasMatch())
-                m_serviceUrl = QStringLiteral("http://127.0.0.1:") + match.captured(1);
-        return !m_serviceUrl.isEmpty() || !m_service.running();
+                url = QStringLiteral("http://127.0.0.1:") + match.captured(1);
+        return !url.isEmpty() || !m_service.running();
     }, 20);
-    if (m_serviceUrl.isEmpty())
-        m_error = QStringLiteral("the sample service did not listen (see %1)").arg(service.standardOutputFile);
+    if (url.isEmpty())
+        return QStringLiteral("the sample service did not listen (see %1)").arg(service.standardOutputFile);
+    if (!m_serviceUrl.isEmpty() && url != m_serviceUrl)
+        return QStringLiteral("the sample service came back on %1, not %2").arg(url, m_serviceUrl);
+    m_serviceUrl = url;
+    return {};
+}
+
+bool DisplayJourney::logInAtTheCommentField()
+{
+    tap(QPoint(150, 390));
+    // The login panel: light over the video, the page dimmed around it.
+    const auto loginPanelShown = [](const QImage& s) {
+        return qGray(s.pixel(240, 120)) > 230 && qGray(s.pixel(700, 250)) > 230 && qGray(s.pixel(150, 650)) < 225;
+    };
+    if (!waitForScreen(loginPanelShown, 10))
+        return false;
+    waitForStill();
+    type(QStringLiteral("viewer@example.com"));
+    tap(QPoint(508, 222));
+    type(QStringLiteral("p&ss#w0rd=+%"));
+    tap(QPoint(420, 308)); // 登录
+    // The composer: white where the panel's fields were.
+    return waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$"))
+        && waitForScreen([](const QImage& s) { return s.pixel(500, 300) == qRgb(255, 255, 255); }, 10);
+}
+
+bool DisplayJourney::restartService()
+{
+    if (!m_service.stop(10000)) {
+        ADD_FAILURE() << "the sample service did not end by itself";
+        return false;
+    }
+    const QString error = startService(QUrl(m_serviceUrl).port());
+    if (!error.isEmpty())
+        ADD_FAILURE() << error.toStdString();
+    return error.isEmpty();
 }
 
 DisplayJourney::~DisplayJourney()
@@ -123,6 +164,9 @@ bool DisplayJourney::startClient(const QStringList& arguments, const QStringList
         client.environment.removeIf([&](const QString& own) { return own.startsWith(name); });
         client.environment.append(entry);
     }
+    // A client started again writes a new log: its lines are read from the first.
+    m_waitedLines = 0;
+    m_checkedLines = 0;
     if (!m_client.start(QStringLiteral(NIMB_CLIENT_PROGRAM), arguments, client)) {
         ADD_FAILURE() << "the client could not be started";
         return false;

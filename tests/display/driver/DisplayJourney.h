@@ -40,13 +40,16 @@ public:
     DisplayJourney(const DisplayJourney&) = delete;
     DisplayJourney& operator=(const DisplayJourney&) = delete;
 
+    // The service's address, "http://127.0.0.1:<port>".
+    QString serviceUrl() const { return m_serviceUrl; }
     // Whether the display and the service run; error() says why not.
     bool ready() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
 
-    // Starts the client in a fresh home with these arguments (action
-    // addresses) and waits until its window is mapped. `environment`:
-    // "NAME=value" entries added to, or replacing, the journey's own.
+    // Starts the client with these arguments (action addresses) and waits
+    // until its window is mapped: in a fresh home, or after stopClient() in
+    // the home of its last run, with a new log. `environment`: "NAME=value"
+    // entries added to, or replacing, the journey's own.
     bool startClient(const QStringList& arguments = {}, const QStringList& environment = {});
     // The client's process id (0 before it started) and its home folder.
     long long clientPid() const { return m_client.pid(); }
@@ -54,11 +57,19 @@ public:
     // Asks the client to end (SIGTERM) as at a log-out; true when it ended
     // by itself with status 0.
     bool stopClient();
+    // Ends the sample service (SIGTERM) and starts a new process of it on
+    // the same port and state folder, as a second ./run does; its requests
+    // go on in the same log. False (with a failure) when it did not come back.
+    bool restartService();
 
     // A new user's first minute: the update question answered "later"
     // (its picture a step), the home page, and the guidance hints over it
     // tapped away. False (with a failure) when one of them did not come.
     bool passFirstLaunch();
+    // On a detail page: a tap on the comment field brings the login panel,
+    // where the sample account ("viewer@example.com") logs in. True once the
+    // service answered the login and the comment composer came.
+    bool logInAtTheCommentField();
     // Whether the page is dimmed (a hint or a panel over it): the header's
     // empty middle is light unless something lies over it.
     static bool headerDimmed(const QImage& screen);
@@ -108,6 +119,8 @@ public:
     std::vector<TopLevelWindow> clientWindows() const;
 
 private:
+    // Starts the service program on the port (0: a free one); an error text, empty when it listens.
+    QString startService(int port);
     QStringList clientLog() const;
     QRect clientArea() const;
 
@@ -118,6 +131,7 @@ private:
     Program m_service;
     Program m_client;
     QString m_serviceUrl;
+    int m_serviceStarts = 0;
     int m_steps = 0;
     // Client log lines consumed by waitForLog and checked by step().
     int m_waitedLines = 0;

@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <signal.h>
@@ -69,6 +70,8 @@ struct Journey::State {
     QString name;
     int pictures = 0;
     std::unique_ptr<sample::SampleService> service;
+    // What users change on the service, kept as ./run keeps it: a fresh folder for each journey.
+    QTemporaryDir serviceState;
     QString serviceUrl;
     QString previousServiceBase;
     testing_support::TemporaryHome home;
@@ -82,6 +85,7 @@ Journey::Journey(const QString& name) : d(std::make_unique<State>())
     const QString given = qEnvironmentVariable(kJourneyServiceVariable);
     if (given.isEmpty()) {
         d->service = std::make_unique<sample::SampleService>();
+        d->service->setStateFolder(d->serviceState.path().toStdString());
         if (!d->service->start())
             ADD_FAILURE() << "the sample service did not start";
         d->serviceUrl = QString::fromStdString(d->service->baseUrl());
@@ -179,6 +183,20 @@ QViPadAppDelegate& Journey::app() const
 {
     Q_ASSERT(isRunning());
     return *d->client->delegate();
+}
+
+void Journey::restartService()
+{
+    if (!d->service) {
+        ADD_FAILURE() << "the service is another process's";
+        return;
+    }
+    const int port = d->service->port();
+    d->service->stop();
+    d->service = std::make_unique<sample::SampleService>();
+    d->service->setStateFolder(d->serviceState.path().toStdString());
+    if (!d->service->start(port))
+        ADD_FAILURE() << "the sample service did not start again on port " << port;
 }
 
 sample::SampleService* Journey::service() const

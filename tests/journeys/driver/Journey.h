@@ -8,8 +8,8 @@
 //     journey.picture("films");             // <NIMB_PICTURE_DIR>/Watch-03-films.png
 //     journey.restart();                    // stopped as at exit, started again in the same home
 //
-// What it sets up: the sample service on 127.0.0.1 (a free port), with the
-// client's service base pointed at it; a temporary home (the application's
+// What it sets up: the sample service on 127.0.0.1 (a free port, a fresh
+// state folder), with the client's service base pointed at it; a temporary home (the application's
 // folders); the platform clock made virtual; then, on start(), everything
 // main() does between the application object and its event loop
 // (ClientStartup: every real service installed, the application delegate,
@@ -83,6 +83,10 @@ public:
     QViPadAppDelegate& app() const;
     // The sample service, its address ("http://127.0.0.1:<port>") and the home.
     sample::SampleService* service() const;
+    // Stops the sample service and starts it again on the same port and its
+    // state folder, as ./run's service started again: what it keeps there
+    // comes back (its stores read again from the folder), the rest is new.
+    void restartService();
     QString serviceUrl() const;
     QString home() const;
 

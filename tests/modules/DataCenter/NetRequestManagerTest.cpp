@@ -11,6 +11,7 @@
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/NetworkMonitor.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestEnvironment.h"
 
@@ -230,11 +231,13 @@ TEST_F(Engine, ReturnCodesOfFailures)
     const QList<Case> cases{
         {missing, {}, 404, QVariant()},
         {qs(server.url("/error.json")), {}, 500, QVariant()},
-        {sampleUrl("/openapi/sample/broken.json"), {}, -500, DataParser::getInvalidDataDict()},
+        {sampleUrl("/openapi/sample/broken.json?passport=someone&token=tok-secret"), {}, -500,
+         DataParser::getInvalidDataDict()},
         {QStringLiteral("http://127.0.0.1:1/refused.json"), {}, -2, QVariant()},
         {qs(server.url("/raw.json")), [](RequestItem& i) { i.shouldParseResult = false; }, 0,
          QStringLiteral("plain text answer")},
     };
+    const testing_support::LogCapture log;
     for (const Case& c : cases) {
         auto item = RequestItem::requestItemWithOwner(&page);
         const int id = dc().sendRequestWithRequestItem(item, validateTo(c.url, c.tweak), parseOpenAPI);
@@ -245,6 +248,12 @@ TEST_F(Engine, ReturnCodesOfFailures)
             EXPECT_EQ(answer->responseData, c.data) << c.url.toStdString();
         }
     }
+    // The unreadable answer is logged once, with the address it came from
+    // and without the query that may carry an account's token.
+    const auto warnings = log.lines(QtWarningMsg, QStringLiteral("nimb.datacenter"));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings.front().text.contains(sampleUrl("/openapi/sample/broken.json"))) << warnings.front().text.toStdString();
+    EXPECT_FALSE(warnings.front().text.contains(QStringLiteral("tok-secret"))) << warnings.front().text.toStdString();
     // The 404 removed the stored copies of its URL from both caches.
     EXPECT_FALSE(holds(sharedCache(), missing));
     EXPECT_FALSE(holds(permanentCache(), missing));

@@ -1,4 +1,5 @@
 #include "SampleService.h"
+#include "SampleState.h"
 
 #include "platform/net/LocalHttpServer.h"
 
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -107,6 +109,30 @@ struct SampleService::Impl {
     std::thread thread;
     std::atomic<bool> listenEnded{false}; // the listening thread gave up or was stopped
     int port = -1;
+    std::string stateFolder;
+    bool stateOpen = false;
+
+    // Reads the state folder, if one is given; false when it cannot be made.
+    bool openState()
+    {
+        if (stateFolder.empty())
+            return true;
+        std::string warning;
+        if (!state::open(stateFolder, &warning)) {
+            std::fprintf(stderr, "sample-service: the state folder %s cannot be made\n", stateFolder.c_str());
+            return false;
+        }
+        if (!warning.empty())
+            std::fprintf(stderr, "sample-service: warning: %s\n", warning.c_str());
+        stateOpen = true;
+        return true;
+    }
+    void closeState()
+    {
+        if (stateOpen)
+            state::close();
+        stateOpen = false;
+    }
 };
 
 std::string SampleService::defaultDataDir()
@@ -177,11 +203,20 @@ void SampleService::setRequestLog(std::function<void(const std::string& line)> l
     });
 }
 
+void SampleService::setStateFolder(std::string folder)
+{
+    d->stateFolder = std::move(folder);
+}
+
 bool SampleService::start(int port)
 {
-    d->port = bindServer(d->server, port);
-    if (d->port <= 0)
+    if (!d->openState())
         return false;
+    d->port = bindServer(d->server, port);
+    if (d->port <= 0) {
+        d->closeState();
+        return false;
+    }
     d->context.baseUrl = "http://127.0.0.1:" + std::to_string(d->port);
     install(d->server, d->context);
     d->listenEnded = false;
@@ -197,14 +232,19 @@ bool SampleService::start(int port)
         return true;
     d->thread.join();
     d->port = -1;
+    d->closeState();
     return false;
 }
 
 bool SampleService::run(int port, const std::function<void(int)>& onListening)
 {
-    d->port = bindServer(d->server, port);
-    if (d->port <= 0)
+    if (!d->openState())
         return false;
+    d->port = bindServer(d->server, port);
+    if (d->port <= 0) {
+        d->closeState();
+        return false;
+    }
     d->context.baseUrl = "http://127.0.0.1:" + std::to_string(d->port);
     install(d->server, d->context);
     if (onListening)
@@ -217,6 +257,7 @@ void SampleService::stop()
     d->server.stop();
     if (d->thread.joinable())
         d->thread.join();
+    d->closeState();
 }
 
 int SampleService::port() const

@@ -42,7 +42,13 @@ public:
     // handed to `log` on the connection's thread (calls may come from several
     // threads at once). Set before start().
     void setRequestLog(std::function<void(const std::string& line)> log);
+    // What users change is kept in `folder` (see SampleState.h), read when
+    // the service starts; none (the default): kept in memory only. Set
+    // before start(). A state file that cannot be read is set aside with a
+    // warning on the standard error.
+    void setStateFolder(std::string folder);
     // Listens on 127.0.0.1 (port 0 picks a free port) in a thread of its own.
+    // False when the port cannot be bound or the state folder cannot be made.
     bool start(int port = 0);
     // Listens on the calling thread until stop(); answers false when binding fails.
     bool run(int port, const std::function<void(int)>& onListening);

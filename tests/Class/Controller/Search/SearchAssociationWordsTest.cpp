@@ -53,7 +53,9 @@ TEST_F(SearchAssociationWordsTest, OneRequestAFifthOfASecondAfterTheLastEdit)
     EXPECT_FALSE(words.waiting());
     ASSERT_TRUE(runUntil([&] { return words.requestID() == 0; }));
     EXPECT_EQ(sample::endpoints::lastRequest("/searcher/hint.json").params.find("key")->second, "ri");
-    EXPECT_EQ(shown, QStringList{"river|river town|river song"});
+    // The catalogue's titles that hold the letters, each once.
+    EXPECT_EQ(shown, QStringList{"The Lantern Trilogy|Broken Bridge|Tides of Spring|The Long Bridge|Jade River|"
+                                 "The Last Courier|River Valley Year"});
 }
 
 TEST_F(SearchAssociationWordsTest, ANewerRequestCancelsTheOlder)

@@ -226,7 +226,8 @@ TEST_F(SearchOverlayTest, TypingAsksForAssociationWordsOnceAndDeletingTheLastCha
     ASSERT_TRUE(runUntil([&] { return popoverShown(); }));
     EXPECT_EQ(sample::endpoints::lastRequest("/searcher/hint.json").params.find("key")->second, "ri");
     EXPECT_EQ(input()->associationWordsTVC()->associationWords(),
-              (QStringList{"river", "river town", "river song"}));
+              (QStringList{"The Lantern Trilogy", "Broken Bridge", "Tides of Spring", "The Long Bridge", "Jade River",
+                           "The Last Courier", "River Valley Year"}));
     testing_support::saveScreenPicture("search-overlay-association");
 
     field()->deleteBackward();

@@ -128,7 +128,8 @@ TEST_F(SearchEndpoints, TypedTextReachesTheServiceAsOneValue)
     const auto hintAnswer = hints.first();
     ASSERT_TRUE(hintAnswer);
     EXPECT_EQ(receivedOn("/searcher/hint.json").value("key"), typed);
-    EXPECT_EQ(hintAnswer->responseArray().size(), 3);
+    EXPECT_EQ(hintAnswer->returnCode, 0);
+    EXPECT_TRUE(hintAnswer->responseArray().isEmpty()); // no title holds it
 
     Answers suggestions(kNotificationGotSearchSuggestion);
     ASSERT_NE(requestSearchSuggestion(dc(), typed), 0);
@@ -139,27 +140,29 @@ TEST_F(SearchEndpoints, TypedTextReachesTheServiceAsOneValue)
 TEST_F(SearchEndpoints, ResultsFromTheService)
 {
     Answers accurate(kNotificationGotAcuurateSearchResult);
-    ASSERT_NE(requestAccurateSearchResultByKeyword(dc(), "lin", 0, 0), 0);
+    // An actor's whole name: the actor, and the one film they are in.
+    ASSERT_NE(requestAccurateSearchResultByKeyword(dc(), QString::fromUtf8("宋青衫"), 0, 0), 0);
     const auto exact = accurate.first();
     ASSERT_TRUE(exact);
     const QVariantMap result = exact->responseDictionary();
     const auto star = result.value(kAccurateSearchResultKeyStar).value<ArtistItemPtr>();
     ASSERT_TRUE(star);
-    EXPECT_EQ(star->name.toString(), "Lin Qiu");
-    ASSERT_EQ(star->videosMap().value("tv").size(), 2);
-    EXPECT_EQ(star->videosMap().value("tv").first()->cid(), 2);
+    EXPECT_EQ(star->name.toString(), QString::fromUtf8("宋青衫"));
+    ASSERT_EQ(star->videosMap().value("movie").size(), 1);
+    EXPECT_EQ(star->videosMap().value("movie").first()->cid(), 1);
     const QVariantList albums = result.value(kAccurateSearchResultKeyAlbums).toList();
-    ASSERT_EQ(albums.size(), 2); // the text element is skipped
+    ASSERT_EQ(albums.size(), 1);
     const auto first = std::dynamic_pointer_cast<SearchVideoAlbum>(albums.first().value<VideoAlbumPtr>());
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->aid, 2001);
+    EXPECT_EQ(first->aid, 5003);
 
+    // Part of a word in small letters: every title that holds it.
     Answers fuzzy(kNotificationGotAmbiguouseSearchResult);
-    ASSERT_NE(requestAmbiguouseSearchResultByKeyword(dc(), "river", 0, 0, 1, 20), 0);
+    ASSERT_NE(requestAmbiguouseSearchResultByKeyword(dc(), "lantern", 0, 0, 1, 20), 0);
     const auto videos = fuzzy.first();
     ASSERT_TRUE(videos);
-    EXPECT_EQ(videos->responseDictionary().value("videototalcount").toInt(), 41);
-    EXPECT_EQ(videos->responseDictionary().value("videolist").toList().size(), 2);
+    EXPECT_EQ(videos->responseDictionary().value("videototalcount").toInt(), 5);
+    EXPECT_EQ(videos->responseDictionary().value("videolist").toList().size(), 5);
 
     Answers hot(kNotificationGotSearchHotWords);
     ASSERT_NE(requestSearchHotWords(dc()), 0);
@@ -177,6 +180,11 @@ TEST(SearchParses, FallbacksOfWrongAnswers)
     const QVariantMap empty =
         parseAccurateSearchResultDataForVideoAlbum(parser, R"({"status":200,"data":{"star":{},"albums":{}}})").toMap();
     EXPECT_TRUE(empty.isEmpty());
+    // Elements that are no albums are skipped.
+    const QVariantMap mixed = parseAccurateSearchResultDataForVideoAlbum(
+                                  parser, R"({"status":200,"data":{"albums":[{"sid":2001},"not an album",7,{"sid":1002}]}})")
+                                  .toMap();
+    EXPECT_EQ(mixed.value(kAccurateSearchResultKeyAlbums).toList().size(), 2);
     const QVariantMap noCount =
         parseAmbiguouseSearchResultDataForVideoAlbum(parser, R"({"status":200,"data":{"videos":[1,{"sid":3}]}})")
             .toMap();

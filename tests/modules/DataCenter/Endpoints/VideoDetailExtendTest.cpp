@@ -114,6 +114,16 @@ TEST_F(VideoDetailEndpoints, CommentPostingIsSignedAndLeavesOutUnsetFields)
     EXPECT_EQ(received.value("subobjid"), "2001");
     EXPECT_EQ(received.value("replyIds"), "1,2");
     EXPECT_EQ(received.value("objtype"), "2");
+
+    // The service keeps it: the album's list begins with it.
+    Answers comments(kNotificationGotVideoComments);
+    ASSERT_NE(requestVideoCommentsWithCid(dc(), 2, 2001, 200101, 1, 10), 0);
+    const auto listed = comments.first();
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->responseDictionary().value("count").toInt(), 3);
+    const QVariantList list = listed->responseDictionary().value("list").toList();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.first().value<CommentItemPtr>()->comment, QStringLiteral("Nice & short"));
 }
 
 TEST_F(VideoDetailEndpoints, CommentsAndCriticsFromTheService)

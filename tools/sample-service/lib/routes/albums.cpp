@@ -323,7 +323,73 @@ std::string tipOf(const Album& album)
     return album.type == 0 ? std::string("高清") : "更新至" + std::to_string(album.total) + "集";
 }
 
+ShelfAlbum listedAlbum(const Album& a)
+{
+    return {a.aid, a.firstVid, a.cid, a.title, tipOf(a), a.cateCode.substr(0, a.cateCode.find(';')),
+            std::atoi(a.year.c_str()), a.area, a.categories, std::atof(a.score.c_str())};
+}
+
 } // namespace
+
+namespace {
+
+std::string folded(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+// The people of an album's director or actors field: names parted by "、",
+// "，", "," or spaces.
+std::vector<std::string> peopleOf(const std::string& field)
+{
+    std::vector<std::string> names;
+    std::string rest = field;
+    for (const char* separator : {"、", "，", ",", " "})
+        for (size_t at = rest.find(separator); at != std::string::npos; at = rest.find(separator, at + 1))
+            rest.replace(at, std::string(separator).size(), "\t");
+    std::istringstream in(rest);
+    for (std::string name; std::getline(in, name, '\t');)
+        if (!name.empty())
+            names.push_back(name);
+    return names;
+}
+
+} // namespace
+
+std::vector<ShelfAlbum> searchCatalogue(const std::string& key)
+{
+    std::vector<ShelfAlbum> found;
+    const std::string wanted = folded(key);
+    if (wanted.empty())
+        return found;
+    for (const Album& album : catalogue()) {
+        bool matches = folded(album.title).find(wanted) != std::string::npos;
+        for (const std::string& person : peopleOf(album.director + "、" + album.actors))
+            matches = matches || folded(person).find(wanted) != std::string::npos;
+        if (!matches)
+            continue;
+        const auto videos = videosOf(album);
+        found.push_back(listedAlbum(album));
+        found.back().firstVid = videos.empty() ? 0 : videos.front().vid;
+    }
+    return found;
+}
+
+std::vector<std::pair<std::string, bool>> catalogueNamesEqual(const std::string& key)
+{
+    std::vector<std::pair<std::string, bool>> people;
+    const std::string wanted = folded(key);
+    for (const Album& album : catalogue())
+        for (const bool directs : {true, false})
+            for (const std::string& person : peopleOf(directs ? album.director : album.actors))
+                if (!wanted.empty() && folded(person) == wanted
+                    && std::find(people.begin(), people.end(), std::make_pair(person, directs)) == people.end())
+                    people.emplace_back(person, directs);
+    return people;
+}
 
 std::string catalogueTip(int aid)
 {
@@ -337,9 +403,7 @@ const std::vector<ShelfAlbum>& shelf()
         std::vector<ShelfAlbum> out;
         for (const Album& a : catalogue())
             if (a.aid >= 5000 && a.aid < 6000)
-                out.push_back({a.aid, a.firstVid, a.cid, a.title, tipOf(a),
-                               a.cateCode.substr(0, a.cateCode.find(';')), std::atoi(a.year.c_str()), a.area,
-                               a.categories, std::atof(a.score.c_str())});
+                out.push_back(listedAlbum(a));
         return out;
     }();
     return albums;

@@ -39,6 +39,14 @@ struct ShelfAlbum {
 };
 const std::vector<ShelfAlbum>& shelf();
 
+// The albums of the whole catalogue whose title, director or an actor holds
+// `key` (letters in any case), in the catalogue's order, each with the id
+// of its first video; none for an empty key.
+std::vector<ShelfAlbum> searchCatalogue(const std::string& key);
+// The people (directors and actors) whose name is `key` (letters in any
+// case), with whether each directs (else acts); their albums by searchCatalogue.
+std::vector<std::pair<std::string, bool>> catalogueNamesEqual(const std::string& key);
+
 // The album's poster of the service's picture route, wide or upright.
 std::string posterUrl(const std::string& baseUrl, int aid, bool horizontal);
 

@@ -1,7 +1,8 @@
 // Fixture answers of the endpoint sets (data/endpoints/). Every request is
 // recorded with its decoded parameters. Special answers:
 //   - "$SERVICE" in a fixture is the service's own address;
-//   - the comment posting answers status 1;
+//   - the comment posting answers status 1 and keeps the comment (in the
+//     state folder too): the album's list begins with it, newest first;
 //   - the comment list of album 4545 holds 45 comments and answers the page
 //     asked for by "start" and "size"; album 4500 has none; the catalogue's
 //     albums from 5000 on have a few generated ones;
@@ -20,11 +21,16 @@
 #include "routes/search.h"
 
 #include "SampleService.h"
+#include "SampleState.h"
+#include "routes/usercenter.h"
 
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -46,6 +52,89 @@ void record(const httplib::Request& req)
     g_requests.push_back(std::move(r));
 }
 
+// A comment users posted, kept by the album (or video) it was posted on.
+struct PostedComment {
+    std::string passport;
+    std::string nickname;
+    std::string content;
+    long long timeMs = 0;
+};
+std::mutex g_commentsLock;
+std::map<std::string, std::vector<PostedComment>> g_posted; // newest first
+
+// The album a comment list or posting is about ("subobjid"), or its video
+// ("objid") when it names no album.
+std::string commentSubject(const httplib::Request& req)
+{
+    const std::string album = req.get_param_value("subobjid");
+    return !album.empty() && album != "0" ? album : "video " + req.get_param_value("objid");
+}
+
+void postComment(const httplib::Request& req)
+{
+    PostedComment comment;
+    comment.passport = req.get_param_value("passport");
+    comment.content = req.get_param_value("content");
+    if (comment.content.empty())
+        return;
+    const auto account = sample::usercenter::findAccount(comment.passport);
+    comment.nickname = account ? account->nickname : comment.passport.substr(0, comment.passport.find('@'));
+    comment.timeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    {
+        std::lock_guard lock(g_commentsLock);
+        auto& list = g_posted[commentSubject(req)];
+        list.insert(list.begin(), comment);
+    }
+    sample::state::changed();
+}
+
+std::vector<PostedComment> postedComments(const std::string& subject)
+{
+    std::lock_guard lock(g_commentsLock);
+    const auto found = g_posted.find(subject);
+    return found == g_posted.end() ? std::vector<PostedComment>() : found->second;
+}
+
+std::string postedCommentJson(const PostedComment& c, const std::string& baseUrl)
+{
+    const std::time_t seconds = std::time_t(c.timeMs / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    using sample::usercenter::jsonText;
+    return "{\"content\": " + jsonText(c.content) + ", \"time\": " + std::to_string(c.timeMs)
+        + ", \"createTime\": " + jsonText(when) + ", \"nickname\": " + jsonText(c.nickname)
+        + ", \"smallphoto\": " + jsonText(baseUrl + "/static/avatar.png") + "}";
+}
+
+void saveComments(std::vector<sample::state::Record>& records)
+{
+    std::lock_guard lock(g_commentsLock);
+    for (const auto& [subject, list] : g_posted)
+        for (const PostedComment& c : list)
+            records.push_back({"comment", subject, c.passport, c.nickname, c.content, std::to_string(c.timeMs)});
+}
+
+void loadComments(const std::vector<sample::state::Record>& records)
+{
+    using namespace sample::state;
+    std::lock_guard lock(g_commentsLock);
+    for (const Record& r : records)
+        if (text(r, 0) == "comment" && !text(r, 4).empty())
+            g_posted[text(r, 1)].push_back(PostedComment{text(r, 2), text(r, 3), text(r, 4), number(r, 5)});
+}
+
+void resetComments()
+{
+    std::lock_guard lock(g_commentsLock);
+    g_posted.clear();
+}
+
+SAMPLE_SERVICE_STATE(comments, &saveComments, &loadComments, &resetComments);
+
 // Viewers' words for the comment lists of the catalogue's shelf and search
 // albums, a few for each album from these, chosen by its number.
 const char* const kCommentWords[] = {"画面太好看了，每一帧都能当壁纸。", "配乐很动人，听完还想再听一遍。",
@@ -54,8 +143,31 @@ const char* const kCommentWords[] = {"画面太好看了，每一帧都能当壁
                                      "推荐给家里人一起看，老少都喜欢。", "故事有点慢热，后面越来越好看。"};
 const char* const kCommentNames[] = {"江边看客", "晚风", "小石头", "追剧的猫", "渡口阿婆", "北窗", "半杯茶", "夜航船"};
 
-// The generated comment list of the albums above, or empty for the others
-// (the fixture answers them).
+// A fixture's comment list with the comments users posted on the album
+// put before its own.
+std::string withPostedComments(const httplib::Request& req, std::string body, const std::string& baseUrl)
+{
+    const std::vector<PostedComment> posted = postedComments(commentSubject(req));
+    const std::string listKey = "\"list\": [";
+    const size_t list = body.find(listKey);
+    if (posted.empty() || list == std::string::npos)
+        return body;
+    std::string own;
+    for (const PostedComment& c : posted)
+        own += postedCommentJson(c, baseUrl) + ", ";
+    body.insert(list + listKey.size(), own);
+    const std::string countKey = "\"allCount\": \"";
+    if (const size_t count = body.find(countKey); count != std::string::npos) {
+        const size_t from = count + countKey.size();
+        const size_t to = body.find('"', from);
+        body.replace(from, to - from, std::to_string(std::atoi(body.c_str() + from) + int(posted.size())));
+    }
+    return body;
+}
+
+// The generated comment list of the albums above, after the comments users
+// posted on the album, or empty for the others (the fixture answers them,
+// with the posted comments first).
 std::string generatedComments(const httplib::Request& req, const std::string& baseUrl)
 {
     const std::string aid = req.get_param_value("subobjid");
@@ -63,13 +175,20 @@ std::string generatedComments(const httplib::Request& req, const std::string& ba
     const bool catalogued = number >= 5000 && sample::albums::catalogueEntry(number, 0).has_value();
     if (aid != "4545" && aid != "4500" && !catalogued)
         return {};
-    const int total = aid == "4545" ? 45 : catalogued ? 6 + number % 7 : 0;
+    const std::vector<PostedComment> posted = postedComments(commentSubject(req));
+    const int own = int(posted.size());
+    const int total = own + (aid == "4545" ? 45 : catalogued ? 6 + number % 7 : 0);
     const int start = std::max(0, std::atoi(req.get_param_value("start").c_str()));
     const int size = std::max(0, std::atoi(req.get_param_value("size").c_str()));
     std::ostringstream out;
     out << R"({"status": 1, "data": {"allCount": ")" << total << R"(", "list": [)";
-    for (int i = start; i < std::min(total, start + size); ++i) {
-        out << (i == start ? "" : ",");
+    for (int at = start; at < std::min(total, start + size); ++at) {
+        out << (at == start ? "" : ",");
+        if (at < own) {
+            out << postedCommentJson(posted[size_t(at)], baseUrl);
+            continue;
+        }
+        const int i = at - own;
         if (catalogued)
             out << R"({"content": ")" << kCommentWords[(number + i) % 8] << R"(", "time": )"
                 << 1368142200000LL - i * 5400000LL << R"(, "createTime": ")" << i + 1 << R"(小时前", "nickname": ")"
@@ -126,8 +245,11 @@ std::vector<ReceivedRequest> requestsOn(const std::string& pathSuffix)
 
 void resetRequests()
 {
-    std::lock_guard lock(g_lock);
-    g_requests.clear();
+    {
+        std::lock_guard lock(g_lock);
+        g_requests.clear();
+    }
+    resetComments();
 }
 
 } // namespace sample::endpoints
@@ -191,6 +313,8 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
                 body = readFixture(path);
             for (size_t at = body.find("$SERVICE"); at != std::string::npos; at = body.find("$SERVICE", at))
                 body.replace(at, 8, ctx->baseUrl);
+            if (req.path.ends_with("/reply/list.do"))
+                body = sample::endpoints::withPostedComments(req, body, ctx->baseUrl);
             res.set_content(body, "application/json; charset=utf-8");
         });
     }
@@ -218,6 +342,7 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
     });
     server.Post("/uservideo/reply/save.do", [](const httplib::Request& req, httplib::Response& res) {
         record(req);
+        sample::endpoints::postComment(req);
         res.set_content(R"({"status": 1})", "application/json; charset=utf-8");
     });
 }

@@ -19,6 +19,7 @@ struct ReceivedRequest {
 ReceivedRequest lastRequest(const std::string& pathSuffix);
 // Every request whose path ends with `pathSuffix`, oldest first.
 std::vector<ReceivedRequest> requestsOn(const std::string& pathSuffix);
+// Forgets the requests received and the comments posted.
 void resetRequests();
 
 } // namespace sample::endpoints

@@ -2,6 +2,7 @@
 #include "routes/favourites.h"
 
 #include "SampleService.h"
+#include "SampleState.h"
 #include "routes/albums.h"
 #include "routes/usercenter.h"
 
@@ -195,6 +196,43 @@ void reset()
     g_refusedSids.clear();
 }
 
+namespace {
+
+// Every account's favourites as the state folder keeps them, newest first.
+void saveFavourites(std::vector<state::Record>& records)
+{
+    std::lock_guard lock(g_favouritesLock);
+    records.push_back({"next", std::to_string(g_nextFavorid)});
+    for (const auto& [passport, list] : g_favourites)
+        for (const Favourite& f : list)
+            records.push_back({"favourite", passport, std::to_string(f.favorid), std::to_string(f.vid),
+                               std::to_string(f.sid), f.title});
+}
+
+void loadFavourites(const std::vector<state::Record>& records)
+{
+    std::lock_guard lock(g_favouritesLock);
+    for (const state::Record& r : records) {
+        const std::string kind = state::text(r, 0);
+        if (kind == "next")
+            g_nextFavorid = std::max(g_nextFavorid, state::number(r, 1));
+        else if (kind == "favourite")
+            g_favourites[state::text(r, 1)].push_back(
+                Favourite{state::number(r, 2), state::number(r, 3), state::number(r, 4), state::text(r, 5)});
+    }
+}
+
+void resetFavourites()
+{
+    reset();
+    std::lock_guard lock(g_favouritesLock);
+    g_nextFavorid = 1000;
+}
+
+SAMPLE_SERVICE_STATE(favourites, &saveFavourites, &loadFavourites, &resetFavourites);
+
+} // namespace
+
 } // namespace sample::favourites
 
 SAMPLE_SERVICE_ROUTES(favourites)(httplib::Server& server, const sample::Context& context)
@@ -210,7 +248,11 @@ SAMPLE_SERVICE_ROUTES(favourites)(httplib::Server& server, const sample::Context
          [ctx = &context](const httplib::Request& q) { return favourites::answerList(q, ctx->baseUrl); }},
     };
     for (const auto& [path, answer] : routes)
-        server.Get(path, [answer = answer](const httplib::Request& q, httplib::Response& r) {
-            usercenter::serve(q, r, answer);
+        server.Get(path, [answer = answer, path = std::string(path)](const httplib::Request& q, httplib::Response& r) {
+            // Saves and removals change what is stored; checks and lists do not.
+            if (path.find("/save") != std::string::npos || path.ends_with("/remove.json"))
+                usercenter::serveChange(q, r, answer);
+            else
+                usercenter::serve(q, r, answer);
         });
 }

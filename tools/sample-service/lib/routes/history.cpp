@@ -2,6 +2,8 @@
 #include "routes/history.h"
 
 #include "SampleService.h"
+#include "SampleState.h"
+#include "routes/albums.h"
 #include "routes/usercenter.h"
 
 #include <httplib.h>
@@ -65,6 +67,12 @@ std::string answerPing(const httplib::Request& req)
     if (found != list.end()) {
         record = *found;
         list.erase(found);
+    } else if (const auto entry = albums::catalogueEntry(0, vid)) {
+        // A video of the catalogue is recorded with its album, title and place.
+        record.sid = entry->aid;
+        record.title = entry->videoTitle;
+        if (entry->order > 0)
+            record.channel = entry->order;
     }
     record.vid = vid;
     record.t = historyNumber(req, "time");
@@ -135,16 +143,53 @@ void reset()
     g_refusedVids.clear();
 }
 
+namespace {
+
+// Every account's history as the state folder keeps it, newest first.
+void saveHistories(std::vector<state::Record>& records)
+{
+    std::lock_guard lock(g_historyLock);
+    for (const auto& [passport, list] : g_histories)
+        for (const Record& r : list)
+            records.push_back({"record", passport, std::to_string(r.sid), std::to_string(r.vid), std::to_string(r.t),
+                               r.title, std::to_string(r.status), std::to_string(r.version),
+                               std::to_string(r.channel), std::to_string(r.client), r.viewTime});
+}
+
+void loadHistories(const std::vector<state::Record>& records)
+{
+    std::lock_guard lock(g_historyLock);
+    for (const state::Record& r : records) {
+        if (state::text(r, 0) != "record")
+            continue;
+        Record record;
+        record.sid = state::number(r, 2);
+        record.vid = state::number(r, 3);
+        record.t = state::number(r, 4);
+        record.title = state::text(r, 5);
+        record.status = int(state::number(r, 6, -1));
+        record.version = int(state::number(r, 7, -1));
+        record.channel = int(state::number(r, 8, -1));
+        record.client = int(state::number(r, 9, -1));
+        record.viewTime = state::text(r, 10);
+        g_histories[state::text(r, 1)].push_back(record);
+    }
+}
+
+SAMPLE_SERVICE_STATE(history, &saveHistories, &loadHistories, &reset);
+
+} // namespace
+
 } // namespace sample::history
 
 SAMPLE_SERVICE_ROUTES(history)(httplib::Server& server, const sample::Context&)
 {
     using namespace sample;
     server.Get("/passport/his/ping.json", [](const httplib::Request& q, httplib::Response& r) {
-        usercenter::serve(q, r, &history::answerPing);
+        usercenter::serveChange(q, r, &history::answerPing);
     });
     server.Get("/passport/his/del.json", [](const httplib::Request& q, httplib::Response& r) {
-        usercenter::serve(q, r, &history::answerDelete);
+        usercenter::serveChange(q, r, &history::answerDelete);
     });
     server.Get("/passport/his/list.json", [](const httplib::Request& q, httplib::Response& r) {
         usercenter::serve(q, r, &history::answerList);

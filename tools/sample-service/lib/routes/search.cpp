@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace sample::search {
 
@@ -21,6 +22,14 @@ std::string searchParam(const std::multimap<std::string, std::string>& params, c
     return it == params.end() ? std::string() : it->second;
 }
 
+std::string searchFolded(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
 std::string searchQuoted(const std::string& text)
 {
     return "\"" + sample::pictures::jsonEscaped(text) + "\"";
@@ -28,10 +37,11 @@ std::string searchQuoted(const std::string& text)
 
 // A poster tile's album of the person's videos or of the video search, with
 // what the catalogue tells of it.
-std::string searchTileAlbum(const std::string& baseUrl, int sid, const std::string& title, const std::string& tip)
+std::string searchTileAlbum(const std::string& baseUrl, int sid, const std::string& title, const std::string& tip,
+                            int vid = 0)
 {
     std::ostringstream out;
-    out << "{\"sid\": " << sid << ", \"vid\": " << sid * 10 + 1 << ", \"tv_name\": " << searchQuoted(title)
+    out << "{\"sid\": " << sid << ", \"vid\": " << (vid ? vid : sid * 10 + 1) << ", \"tv_name\": " << searchQuoted(title)
         << ", \"album_name\": " << searchQuoted(title) << ", \"type\": 1, \"tip\": " << searchQuoted(tip)
         << sample::albums::albumFacts(sid, baseUrl) << "}";
     return out.str();
@@ -73,6 +83,65 @@ std::string searchAlbum(const std::string& baseUrl, int sid, const std::string& 
     return out.str();
 }
 
+// The albums of the exact search at most: the video search pages them all.
+constexpr size_t kExactAlbums = 10;
+// Association words at most.
+constexpr size_t kHintWords = 10;
+
+// A person of the catalogue named by the whole keyword, with the albums the
+// keyword finds as their films and series.
+std::string searchStar(const std::string& baseUrl, const std::string& name, bool directs,
+                       const std::vector<sample::albums::ShelfAlbum>& found)
+{
+    std::string films, series;
+    for (const auto& album : found) {
+        std::string& list = album.cid == 1 ? films : series;
+        list += (list.empty() ? "" : ", ") + searchTileAlbum(baseUrl, album.aid, album.title, album.tip, album.firstVid);
+    }
+    const int picture = found.empty() ? 0 : found.front().aid;
+    std::ostringstream out;
+    out << "{\"name\": " << searchQuoted(name) << ", \"image\": "
+        << searchQuoted(sample::albums::posterUrl(baseUrl, picture, false)) << ", \"professional\": "
+        << searchQuoted(directs ? "导演" : "演员") << ", \"relate_videos\": {\"movie\": [" << films
+        << "], \"tv\": [" << series << "]}}";
+    return out.str();
+}
+
+// The exact search of any other keyword: the catalogue's albums whose
+// title or people hold it, and the person it names, if any.
+std::string catalogueExactAnswer(const std::string& key, const std::string& baseUrl)
+{
+    const auto found = sample::albums::searchCatalogue(key);
+    const auto people = sample::albums::catalogueNamesEqual(key);
+    if (found.empty())
+        return R"({"status": 200, "data": {}})";
+    std::ostringstream out;
+    out << R"({"status": 200, "data": {)";
+    if (!people.empty())
+        out << "\"star\": " << searchStar(baseUrl, people.front().first, people.front().second, found) << ", ";
+    out << "\"albums\": [";
+    for (size_t i = 0; i < found.size() && i < kExactAlbums; ++i)
+        out << (i ? ", " : "")
+            << searchAlbum(baseUrl, found[i].aid, found[i].tip, searchSource(baseUrl, kSearchSites[0], found[i].firstVid));
+    out << "]}}";
+    return out.str();
+}
+
+// The video search of any other keyword: the catalogue's albums it finds, in pages.
+std::string catalogueVideosAnswer(const std::string& key, int page, int size, const std::string& baseUrl)
+{
+    const auto found = sample::albums::searchCatalogue(key);
+    std::ostringstream out;
+    out << "{\"status\": 200, \"data\": {\"count\": " << found.size() << ", \"videos\": [";
+    const size_t from = size_t(page - 1) * size_t(size);
+    for (size_t i = from; i < found.size() && i < from + size_t(size); ++i) {
+        const auto& album = found[i];
+        out << (i > from ? ", " : "") << searchTileAlbum(baseUrl, album.aid, album.title, album.tip, album.firstVid);
+    }
+    out << "]}}";
+    return out.str();
+}
+
 } // namespace
 
 std::string exactAnswer(const std::multimap<std::string, std::string>& params, const std::string& baseUrl)
@@ -81,7 +150,7 @@ std::string exactAnswer(const std::multimap<std::string, std::string>& params, c
     if (key == kNothingKeyword)
         return R"({"status": 200, "data": {}})";
     if (key != kFoundKeyword)
-        return {};
+        return catalogueExactAnswer(key, baseUrl);
     std::ostringstream films, songs;
     for (int i = 0; i < 7; ++i)
         films << (i ? ", " : "") << searchTileAlbum(baseUrl, 6101 + i, "渡口故事 " + std::to_string(i + 1), "高清");
@@ -108,10 +177,10 @@ std::string videosAnswer(const std::multimap<std::string, std::string>& params, 
     const std::string key = searchParam(params, "key");
     if (key == kNothingKeyword)
         return R"({"status": 200, "data": {"count": 0, "videos": []}})";
-    if (key != kFoundKeyword)
-        return {};
     const int page = std::max(1, std::atoi(searchParam(params, "page").c_str()));
     const int size = std::max(1, std::atoi(searchParam(params, "pageSize").c_str()));
+    if (key != kFoundKeyword)
+        return catalogueVideosAnswer(key, page, size, baseUrl);
     std::ostringstream out;
     out << "{\"status\": 200, \"data\": {\"count\": " << kFoundVideoCount << ", \"videos\": [";
     for (int i = (page - 1) * size, n = 0; i < kFoundVideoCount && n < size; ++i, ++n)
@@ -124,11 +193,19 @@ std::string hintsAnswer(const std::multimap<std::string, std::string>& params)
 {
     const std::string key = searchParam(params, "key");
     const std::string found = kFoundKeyword;
-    if (key.empty() || !found.starts_with(key))
-        return {};
+    std::vector<std::string> titles;
+    if (!key.empty() && found.starts_with(key)) {
+        titles = {"渡口", "渡口人家", "渡口之夜", "渡口夜话"};
+    } else {
+        // The catalogue's titles that hold the key, each once.
+        for (const auto& album : sample::albums::searchCatalogue(key))
+            if (titles.size() < kHintWords && album.title.size() >= key.size()
+                && searchFolded(album.title).find(searchFolded(key)) != std::string::npos
+                && std::find(titles.begin(), titles.end(), album.title) == titles.end())
+                titles.push_back(album.title);
+    }
     std::string out = R"({"status": 200, "data": {"hints": [)";
-    const char* titles[] = {"渡口", "渡口人家", "渡口之夜", "渡口夜话"};
-    for (size_t i = 0; i < std::size(titles); ++i)
+    for (size_t i = 0; i < titles.size(); ++i)
         out += (i ? ", " : "") + std::string(R"({"tipName": )") + searchQuoted(titles[i]) + "}";
     return out + "]}}";
 }

@@ -4,7 +4,10 @@
 // the service itself, an album offered by eight other sites, one offered by
 // a single site and a variety album without tip; 45 videos in pages), and
 // for "无此片" (nothing found), with association words for the beginnings
-// of "渡口". Other keywords get the fixture answers.
+// of "渡口". Any other keyword searches the catalogue: the albums whose
+// title, director or an actor holds it (letters in any case), the person
+// it names whole as the star, and the titles that hold it as association
+// words.
 // The play address of an outside video is a web page of the service.
 #include <map>
 #include <string>
@@ -17,11 +20,11 @@ inline constexpr const char* kNothingKeyword = "无此片";
 inline constexpr int kFoundVideoCount = 45;
 
 // The answer of the exact search ("album") or of the video search ("video")
-// for the request's parameters; empty for other keywords.
+// for the request's parameters.
 std::string exactAnswer(const std::multimap<std::string, std::string>& params, const std::string& baseUrl);
 std::string videosAnswer(const std::multimap<std::string, std::string>& params, const std::string& baseUrl);
-// The association words of a key that begins the found keyword ("渡",
-// "渡口"): titles that hold it; empty for other keys.
+// The association words of a key: for one that begins the found keyword
+// ("渡", "渡口") its titles, else the catalogue's titles that hold it.
 std::string hintsAnswer(const std::multimap<std::string, std::string>& params);
 // The play information of an outside video: its web page on the service.
 std::string outsidePlayInfo(int vid, const std::string& baseUrl);

@@ -2,6 +2,7 @@
 #include "routes/subscriptions.h"
 
 #include "SampleService.h"
+#include "SampleState.h"
 #include "routes/albums.h"
 #include "routes/usercenter.h"
 
@@ -190,6 +191,54 @@ void reset()
     g_subscriptions.clear();
 }
 
+namespace {
+
+// Every account's subscriptions as the state folder keeps them, newest first.
+void saveSubscriptions(std::vector<state::Record>& records)
+{
+    std::lock_guard lock(g_subscriptionsLock);
+    records.push_back({"next", std::to_string(g_nextSubscriptionId)});
+    for (const auto& [passport, list] : g_subscriptions)
+        for (const Subscription& s : list)
+            records.push_back({"subscription", passport, std::to_string(s.id), std::to_string(s.albumId),
+                               std::to_string(s.catId), std::to_string(s.totalSets), std::to_string(s.lastOrder),
+                               s.albumName, std::to_string(s.newVideos)});
+}
+
+void loadSubscriptions(const std::vector<state::Record>& records)
+{
+    std::lock_guard lock(g_subscriptionsLock);
+    for (const state::Record& r : records) {
+        const std::string kind = state::text(r, 0);
+        if (kind == "next") {
+            g_nextSubscriptionId = std::max(g_nextSubscriptionId, state::number(r, 1));
+            continue;
+        }
+        if (kind != "subscription")
+            continue;
+        Subscription s;
+        s.id = state::number(r, 2);
+        s.albumId = state::number(r, 3);
+        s.catId = state::number(r, 4, 2);
+        s.totalSets = state::number(r, 5, 20);
+        s.lastOrder = state::number(r, 6);
+        s.albumName = state::text(r, 7);
+        s.newVideos = int(state::number(r, 8));
+        g_subscriptions[state::text(r, 1)].push_back(s);
+    }
+}
+
+void resetSubscriptions()
+{
+    reset();
+    std::lock_guard lock(g_subscriptionsLock);
+    g_nextSubscriptionId = 500;
+}
+
+SAMPLE_SERVICE_STATE(subscriptions, &saveSubscriptions, &loadSubscriptions, &resetSubscriptions);
+
+} // namespace
+
 } // namespace sample::subscriptions
 
 SAMPLE_SERVICE_ROUTES(subscriptions)(httplib::Server& server, const sample::Context& context)
@@ -206,7 +255,11 @@ SAMPLE_SERVICE_ROUTES(subscriptions)(httplib::Server& server, const sample::Cont
          [ctx = &context](const httplib::Request& q) { return subscriptions::answerUpdateAlert(q, ctx->baseUrl); }},
     };
     for (const auto& [path, answer] : routes)
-        server.Get(path, [answer = answer](const httplib::Request& q, httplib::Response& r) {
-            usercenter::serve(q, r, answer);
+        server.Get(path, [answer = answer, path = std::string(path)](const httplib::Request& q, httplib::Response& r) {
+            // Appending, cancelling and consuming change what is stored.
+            if (path.ends_with("/append.json") || path.ends_with("/cancel.json") || path.ends_with("/consume.json"))
+                usercenter::serveChange(q, r, answer);
+            else
+                usercenter::serve(q, r, answer);
         });
 }

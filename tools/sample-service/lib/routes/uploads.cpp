@@ -2,32 +2,40 @@
 #include "routes/uploads.h"
 
 #include "SampleService.h"
+#include "SampleState.h"
 
 #include <httplib.h>
 #include <iconv.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <tuple>
 
 namespace sample::uploads {
 
 namespace {
 
-// A video's parts, written to an unnamed temporary file as they come and
-// found by part number; a part sent again is written again and found at its
-// latest place. A large upload is not held in memory, where each part would
-// take fresh pages, which on a virtual machine costs more than the part's
-// whole trip through the HTTP client.
+// A video's parts, written to a file as they come and found by part
+// number; a part sent again is written again and found at its latest place.
+// A large upload is not held in memory, where each part would take fresh
+// pages, which on a virtual machine costs more than the part's whole trip
+// through the HTTP client. The file is an unnamed temporary one, or, with a
+// state folder, a file there that the parts' places (kept in the state)
+// find again after a restart.
 class UploadsPartFile {
 public:
-    UploadsPartFile() : m_file(std::tmpfile()) {}
+    explicit UploadsPartFile(const std::string& path = {}) : m_file(uploadsOpen(path)) {}
     ~UploadsPartFile()
     {
         if (m_file)
@@ -66,18 +74,61 @@ public:
         return size;
     }
 
+    // Where each part lies: number, offset, length.
+    std::vector<std::tuple<int, long long, size_t>> places() const
+    {
+        std::vector<std::tuple<int, long long, size_t>> out;
+        for (const auto& [no, place] : m_parts)
+            out.emplace_back(no, place.first, place.second);
+        return out;
+    }
+    // A part found again in the file after a restart.
+    void restore(int partNo, long long offset, size_t length)
+    {
+        m_parts[partNo] = {offset, length};
+        m_end = std::max(m_end, offset + static_cast<long long>(length));
+    }
+
 private:
+    static std::FILE* uploadsOpen(const std::string& path)
+    {
+        if (path.empty())
+            return std::tmpfile();
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        std::FILE* file = fd >= 0 ? ::fdopen(fd, "r+b") : nullptr;
+        if (!file && fd >= 0)
+            ::close(fd);
+        return file;
+    }
+
     std::FILE* m_file;
     long long m_end = 0;
     std::map<int, std::pair<long long, size_t>> m_parts; // by part number (from 1): offset, length
 };
+
+// Where the state folder keeps a video's parts.
+std::string uploadsPartsFile(const std::string& vid)
+{
+    return "uploads/" + vid + ".parts";
+}
+
+// The parts file of a new video: in the state folder when there is one.
+std::shared_ptr<UploadsPartFile> uploadsNewParts(const std::string& vid)
+{
+    const std::string path = state::pathOf(uploadsPartsFile(vid));
+    if (!path.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    }
+    return std::make_shared<UploadsPartFile>(path);
+}
 
 struct Video {
     std::string title;
     std::string category;
     std::string privacy;
     long long size = 0;
-    std::shared_ptr<UploadsPartFile> parts = std::make_shared<UploadsPartFile>();
+    std::shared_ptr<UploadsPartFile> parts;
     bool ended = false;
 };
 
@@ -285,6 +336,7 @@ void uploadsForm(const httplib::Request& req, httplib::Response& res, const Cont
         std::lock_guard lock(g_lock);
         vid = std::to_string(g_nextId++);
         Video video;
+        video.parts = uploadsNewParts(vid);
         video.title = uploadsField(entry.fields, "title");
         video.category = uploadsField(entry.fields, "categoriesId");
         video.privacy = uploadsField(entry.fields, "plevel");
@@ -295,6 +347,7 @@ void uploadsForm(const httplib::Request& req, httplib::Response& res, const Cont
     }
     uploadsAnswer(res, std::move(entry), 200,
                   "<result><code>100</code><id>" + vid + "</id><vto>" + base + "</vto></result>", kUploadsXml);
+    state::changed();
 }
 
 void uploadsPart(const httplib::Request& req, httplib::Response& res)
@@ -322,7 +375,10 @@ void uploadsPart(const httplib::Request& req, httplib::Response& res)
                 stored = it->second.parts->store(partNo, *content);
         }
         const bool ok = stored && partNo >= 1;
-        return uploadsAnswer(res, std::move(entry), 200, ok ? "<code>100</code>" : "<code>101</code>", kUploadsXml);
+        uploadsAnswer(res, std::move(entry), 200, ok ? "<code>100</code>" : "<code>101</code>", kUploadsXml);
+        if (stored)
+            state::changed();
+        return;
     }
     if (type == "7") {
         const long long size = std::atoll(req.get_param_value("size").c_str());
@@ -335,7 +391,10 @@ void uploadsPart(const httplib::Request& req, httplib::Response& res)
                 it->second.ended = it->second.ended || ok;
             }
         }
-        return uploadsAnswer(res, std::move(entry), 200, ok ? "<code>100</code>" : "<code>101</code>", kUploadsXml);
+        uploadsAnswer(res, std::move(entry), 200, ok ? "<code>100</code>" : "<code>101</code>", kUploadsXml);
+        if (ok)
+            state::changed();
+        return;
     }
     uploadsAnswer(res, std::move(entry), 400, "unknown type", "text/plain");
 }
@@ -378,11 +437,17 @@ void uploadsVideoInfo(const httplib::Request& req, httplib::Response& res)
     }
     if (m == "delete") {
         bool ok = uploadsSigned(entry.fields);
+        const std::string vid = uploadsField(entry.fields, "id");
         if (ok) {
             std::lock_guard lock(g_lock);
-            ok = g_videos.erase(uploadsField(entry.fields, "id")) > 0;
+            ok = g_videos.erase(vid) > 0;
         }
-        return uploadsAnswer(res, std::move(entry), 200, ok ? R"({"status":1})" : R"({"status":0})", kUploadsJson);
+        uploadsAnswer(res, std::move(entry), 200, ok ? R"({"status":1})" : R"({"status":0})", kUploadsJson);
+        if (ok) {
+            state::changed();
+            state::removeFile(uploadsPartsFile(vid));
+        }
+        return;
     }
     uploadsAnswer(res, std::move(entry), 400, "unknown m", "text/plain");
 }
@@ -484,6 +549,61 @@ std::vector<std::string> registeredVids()
     std::lock_guard lock(g_lock);
     return g_order;
 }
+
+namespace {
+
+// The videos, in the order they were registered, and where their parts lie
+// in their files, as the state folder keeps them.
+void saveUploads(std::vector<state::Record>& records)
+{
+    std::lock_guard lock(g_lock);
+    records.push_back({"next", std::to_string(g_nextId)});
+    for (const std::string& vid : g_order) {
+        const auto found = g_videos.find(vid);
+        if (found == g_videos.end())
+            continue;
+        const Video& v = found->second;
+        records.push_back({"video", vid, v.title, v.category, v.privacy, std::to_string(v.size), v.ended ? "1" : "0"});
+        for (const auto& [no, offset, length] : v.parts->places())
+            records.push_back({"part", vid, std::to_string(no), std::to_string(offset), std::to_string(length)});
+    }
+}
+
+void loadUploads(const std::vector<state::Record>& records)
+{
+    std::lock_guard lock(g_lock);
+    for (const state::Record& r : records) {
+        const std::string kind = state::text(r, 0);
+        const std::string vid = state::text(r, 1);
+        if (kind == "next") {
+            g_nextId = std::max(g_nextId, int(state::number(r, 1)));
+        } else if (kind == "video" && !vid.empty()) {
+            Video video;
+            video.title = state::text(r, 2);
+            video.category = state::text(r, 3);
+            video.privacy = state::text(r, 4);
+            video.size = state::number(r, 5);
+            video.ended = state::number(r, 6) != 0;
+            video.parts = uploadsNewParts(vid);
+            g_videos[vid] = video;
+            g_order.push_back(vid);
+        } else if (kind == "part" && g_videos.count(vid)) {
+            g_videos[vid].parts->restore(int(state::number(r, 2)), state::number(r, 3),
+                                         size_t(std::max(0LL, state::number(r, 4))));
+        }
+    }
+}
+
+void resetUploads()
+{
+    reset();
+    std::lock_guard lock(g_lock);
+    g_nextId = 1000;
+}
+
+SAMPLE_SERVICE_STATE(uploads, &saveUploads, &loadUploads, &resetUploads);
+
+} // namespace
 
 } // namespace sample::uploads
 

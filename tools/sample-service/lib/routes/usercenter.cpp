@@ -7,6 +7,7 @@
 #include "routes/usercenter_accounts.h"
 
 #include "SampleService.h"
+#include "SampleState.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -15,7 +16,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <thread>
 
 namespace sample::usercenter {
@@ -26,7 +26,6 @@ std::mutex g_lock;
 std::vector<Account> g_accounts;
 std::vector<Received> g_received;
 std::map<std::string, std::deque<Scripted>> g_scripts;
-std::set<long long> g_issued; // timestamps handed out
 
 const Account kViewer{"10086001", "viewer@example.com", "p&ss#w0rd=+%", "tok-viewer-1", "观众", 1, true,
                       "2030-01-01 00:00:00"};
@@ -73,6 +72,9 @@ std::string refusal(int code, const std::string& message)
 
 namespace {
 
+constexpr long long kTimestampLifetime = 3600;
+constexpr long long kTimestampDrift = 300;
+
 long long nowSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -108,8 +110,12 @@ std::optional<std::string> checkSignature(const httplib::Request& req)
     } catch (...) {
         return std::string(R"({"status":403,"statusText":"bad ts"})");
     }
-    std::lock_guard lock(g_lock);
-    if (!g_issued.count(issued) || nowSeconds() - issued >= 3600)
+    // Everything is checked from the request itself: the signature above
+    // and the timestamp's age, so a timestamp handed out before a restart
+    // stays good for its hour. A little drift ahead of the service's clock
+    // is allowed.
+    const long long age = nowSeconds() - issued;
+    if (age >= kTimestampLifetime || age < -kTimestampDrift)
         return std::string(R"({"status":403,"statusText":"ts expired"})");
     return std::nullopt;
 }
@@ -136,6 +142,12 @@ bool changeAccount(const std::string& passport, const std::function<void(Account
     return false;
 }
 
+void serveChange(const httplib::Request& req, httplib::Response& res, const Answerer& answer)
+{
+    serve(req, res, answer);
+    state::changed();
+}
+
 void serve(const httplib::Request& req, httplib::Response& res, const Answerer& answer)
 {
     res.set_header("Connection", "close");
@@ -152,8 +164,6 @@ namespace {
 std::string answerTimestamp(const httplib::Request&)
 {
     const long long ts = nowSeconds();
-    std::lock_guard lock(g_lock);
-    g_issued.insert(ts);
     return R"({"status":200,"attachment":{"status":0,"ts":)" + std::to_string(ts) + "}}";
 }
 
@@ -237,9 +247,35 @@ void reset()
     g_accounts.clear();
     g_received.clear();
     g_scripts.clear();
-    g_issued.clear();
     resetAccountExtras();
 }
+
+namespace {
+
+// The accounts as the state folder keeps them: one record each.
+void saveAccounts(std::vector<state::Record>& records)
+{
+    std::lock_guard lock(g_lock);
+    ensureFixtureLocked();
+    for (const Account& a : g_accounts)
+        records.push_back({"account", a.uid, a.passport, a.password, a.token, a.nickname, std::to_string(a.utype),
+                           a.vip ? "1" : "0", a.vipExpire});
+}
+
+void loadAccounts(const std::vector<state::Record>& records)
+{
+    std::lock_guard lock(g_lock);
+    for (const state::Record& r : records)
+        if (state::text(r, 0) == "account" && !state::text(r, 2).empty())
+            g_accounts.push_back(Account{state::text(r, 1), state::text(r, 2), state::text(r, 3), state::text(r, 4),
+                                         state::text(r, 5), int(state::number(r, 6, 1)), state::number(r, 7) != 0,
+                                         state::text(r, 8)});
+}
+
+// A new process has only its fixture accounts and has received nothing.
+SAMPLE_SERVICE_STATE(accounts, &saveAccounts, &loadAccounts, &reset);
+
+} // namespace
 
 } // namespace sample::usercenter
 

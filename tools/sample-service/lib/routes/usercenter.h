@@ -2,8 +2,8 @@
 // The sample service's user centre, under "/passport": "/getts.json" hands
 // out timestamps, "/login.json" and "/loginwithtoken.json" log accounts in. Every signed
 // request must carry "ts" and "verify" = MD5(ts + salt), with the salt of the
-// client's information file, and a timestamp the service issued less than
-// 3600 s ago. Tests can add accounts, read what arrived, and make the next
+// client's information file, and a timestamp less than 3600 s old (checked
+// from the request alone, so timestamps survive a restart). Tests can add accounts, read what arrived, and make the next
 // requests of a path answer another body or status, or stall.
 #include <functional>
 #include <map>
@@ -62,6 +62,9 @@ std::optional<Scripted> arrive(const httplib::Request& req);
 // Records the request and answers the scripted answer or the answerer's text.
 using Answerer = std::function<std::string(const httplib::Request&)>;
 void serve(const httplib::Request& req, httplib::Response& res, const Answerer& answer);
+// serve(), then the state folder (if any) written: for requests that change
+// what is stored.
+void serveChange(const httplib::Request& req, httplib::Response& res, const Answerer& answer);
 // The signature and the timestamp's age; a refusal text when they fail.
 std::optional<std::string> checkSignature(const httplib::Request& req);
 std::optional<Account> findAccount(const std::string& passport);

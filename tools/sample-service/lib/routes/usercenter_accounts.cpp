@@ -20,6 +20,7 @@
 #include "routes/usercenter_accounts.h"
 
 #include "SampleService.h"
+#include "SampleState.h"
 #include "routes/usercenter.h"
 
 #include <httplib.h>
@@ -245,6 +246,12 @@ bool jpegSize(const std::string& data, int* width, int* height)
     return false;
 }
 
+// Where the state folder keeps an account's avatar picture.
+std::string avatarFile(const std::string& uid)
+{
+    return "avatars/" + uid + ".jpg";
+}
+
 // ------------------------------------------------------------ answers
 
 std::string answerSignUp(const httplib::Request& req)
@@ -401,6 +408,7 @@ std::string answerAvatar(const httplib::Request& req)
         std::lock_guard lock(g_extrasLock);
         g_avatarPictures[account->uid] = picture;
     }
+    state::writeFile(avatarFile(account->uid), picture);
     return accepted("\"avatarurl\":" + jsonText("http://" + req.get_header_value("Host") + "/passport/avatar/"
                                                 + account->uid + ".jpg"));
 }
@@ -465,8 +473,10 @@ void answerLoginCallback(const httplib::Request& req, httplib::Response& res)
         body = refusal(21302, "authorisation refused");
     } else {
         const Account account = providerAccount(*provider);
-        if (!findAccount(account.passport))
+        if (!findAccount(account.passport)) {
             addAccount(account);
+            state::changed();
+        }
         body = accountJson(account, req);
     }
     res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><pre>" + htmlEscaped(body)
@@ -484,6 +494,7 @@ void answerBindCallback(const httplib::Request& req, httplib::Response& res, con
         body = refusal(21303, "bind refused");
     } else {
         bindProvider(passport, provider.code);
+        state::changed();
         body = accepted("\"provider\":" + jsonText(provider.code) + ",\"bindFlag\":1,\"nick\":"
                         + jsonText(providerAccount(provider).nickname));
     }
@@ -536,6 +547,39 @@ void resetAccountExtras()
     g_nextUid = 50000001;
 }
 
+namespace {
+
+// Bindings, avatars and the next account number as the state folder keeps
+// them; an avatar's picture is a file of the folder.
+void saveAccountExtras(std::vector<state::Record>& records)
+{
+    std::lock_guard lock(g_extrasLock);
+    records.push_back({"nextUid", std::to_string(g_nextUid)});
+    for (const auto& [passport, providers] : g_bindings)
+        for (const std::string& provider : providers)
+            records.push_back({"binding", passport, provider});
+    for (const auto& [uid, picture] : g_avatarPictures)
+        records.push_back({"avatar", uid});
+}
+
+void loadAccountExtras(const std::vector<state::Record>& records)
+{
+    std::lock_guard lock(g_extrasLock);
+    for (const state::Record& r : records) {
+        const std::string kind = state::text(r, 0);
+        if (kind == "nextUid")
+            g_nextUid = std::max(g_nextUid, state::number(r, 1));
+        else if (kind == "binding")
+            g_bindings[state::text(r, 1)].push_back(state::text(r, 2));
+        else if (std::string picture; kind == "avatar" && state::readFile(avatarFile(state::text(r, 1)), &picture))
+            g_avatarPictures[state::text(r, 1)] = picture;
+    }
+}
+
+SAMPLE_SERVICE_STATE(accountExtras, &saveAccountExtras, &loadAccountExtras, &resetAccountExtras);
+
+} // namespace
+
 } // namespace sample::usercenter
 
 SAMPLE_SERVICE_ROUTES(usercenter_accounts)(httplib::Server& server, const sample::Context&)
@@ -565,7 +609,7 @@ SAMPLE_SERVICE_ROUTES(usercenter_accounts)(httplib::Server& server, const sample
         }
         res.set_content(captchaPng(code), "image/png");
     });
-    server.Get("/passport/signup.json", [](Req q, Res r) { serve(q, r, &answerSignUp); });
+    server.Get("/passport/signup.json", [](Req q, Res r) { serveChange(q, r, &answerSignUp); });
     server.Get("/passport/third/provider.json", [](Req q, Res r) { serve(q, r, &answerProviders); });
     server.Get(R"(/passport/third/icons/(\w+)\.png)", [](Req req, Res res) {
         // Closed after the answer like every other route: a connection the
@@ -586,13 +630,13 @@ SAMPLE_SERVICE_ROUTES(usercenter_accounts)(httplib::Server& server, const sample
     for (const ProviderFixture& p : kProviders)
         server.Get("/passport/third/" + std::string(p.code) + "callback.json",
                    [&p](Req q, Res r) { answerBindCallback(q, r, p); });
-    server.Get("/passport/third/unbind.json", [](Req q, Res r) { serve(q, r, &answerUnbind); });
+    server.Get("/passport/third/unbind.json", [](Req q, Res r) { serveChange(q, r, &answerUnbind); });
     server.Get("/passport/third/bindlist.json", [](Req q, Res r) { serve(q, r, &answerBindList); });
     server.Get("/passport/share.json", [](Req q, Res r) { serve(q, r, &answerShare); });
-    server.Get("/passport/updateuser.json", [](Req q, Res r) { serve(q, r, &answerUpdateUser); });
+    server.Get("/passport/updateuser.json", [](Req q, Res r) { serveChange(q, r, &answerUpdateUser); });
     for (const char* path : {"/passport/updateuserinfo.json", "/passport/biz.json", "/passport/position.json"})
         server.Get(path, [](Req q, Res r) { serve(q, r, &answerProfileField); });
-    server.Post("/passport/avatar/upload.json", [](Req q, Res r) { serve(q, r, &answerAvatar); });
+    server.Post("/passport/avatar/upload.json", [](Req q, Res r) { serveChange(q, r, &answerAvatar); });
     server.Get(R"(/passport/avatar/(\w+)\.jpg)", [](Req req, Res res) {
         std::lock_guard lock(g_extrasLock);
         const auto found = g_avatarPictures.find(req.matches[1]);

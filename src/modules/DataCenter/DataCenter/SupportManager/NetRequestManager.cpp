@@ -5,6 +5,7 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/DataParser.h"
 #include "modules/DataCenter/DataManager/PermanentDataCache.h"
+#include "platform/foundation/LoggedAddress.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/net/NetworkMonitor.h"
@@ -217,7 +218,7 @@ int NetRequestManager::sendRequestWithRequestItem(const RequestItemPtr& item, co
     const bool itemValid = copy->validate();
     if (endpointValid && itemValid)
         return addToWaitQueueWithRequestItem(copy);
-    DataCenterDebugLog(2, QStringLiteral("request refused by validation: %1").arg(copy->finalUrl));
+    DataCenterDebugLog(2, QStringLiteral("request refused by validation: %1").arg(platform::loggedAddress(QUrl(copy->finalUrl))));
     platform::performAfterDelay(this, 0.1, [this, copy] { handleValidateError(copy); });
     return 0;
 }
@@ -416,7 +417,8 @@ void NetRequestManager::handleResultWithReturnCode(int code, const QString& resp
             data = item->parseMethod(parser, responseString);
             if (DataParser::isInvalidData(data)) {
                 code = RequestReturnCodeDataInvalid;
-                qCWarning(lcDataCenter).noquote() << item->requestIDString() << "answer could not be read";
+                qCWarning(lcDataCenter).noquote() << item->requestIDString() << "answer could not be read:"
+                                                  << platform::loggedAddress(QUrl(item->finalUrl));
             }
         }
     }
