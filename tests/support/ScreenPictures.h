@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdlib>
+
 namespace testing_support {
 
 // Runs what is posted, the surface's paints included.
@@ -78,6 +80,28 @@ inline int pixelsShowingThrough(platform::ui::View* view, double inset = 0, int 
         for (int x = int(origin.x + inset); x < int(origin.x + size.width - inset); x += step)
             through += before.pixel(x, y) != after.pixel(x, y);
     return through;
+}
+
+// How many pixels of the screen the words of `ink` (a label, or a button's
+// title label) change by at least `atLeast` in lightness (0 to 255) against
+// the screen drawn with them hidden: none for words in the colour of what
+// lies under them.
+inline int pixelsStandingOut(platform::ui::View* ink, int atLeast = 80)
+{
+    using namespace platform::ui;
+    if (!ink)
+        return -1;
+    Screen* screen = Screen::mainScreen();
+    const QImage shown = screen->render().convertToFormat(QImage::Format_RGB32);
+    const bool wasHidden = ink->isHidden();
+    ink->setHidden(true);
+    const QImage hidden = screen->render().convertToFormat(QImage::Format_RGB32);
+    ink->setHidden(wasHidden);
+    int standing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            standing += std::abs(shown.pixelColor(x, y).lightness() - hidden.pixelColor(x, y).lightness()) >= atLeast;
+    return standing;
 }
 
 } // namespace testing_support
