@@ -104,4 +104,24 @@ inline int pixelsStandingOut(platform::ui::View* ink, int atLeast = 80)
     return standing;
 }
 
+// The box, in the view's own points, of the screen's pixels inside the
+// view's area that are darker than `below` in lightness (0 to 255): where
+// its dark words or marks lie. Null when there are none.
+inline QRect darkPixelsBox(platform::ui::View* view, int below = 160)
+{
+    using namespace platform::ui;
+    if (!view)
+        return {};
+    const QImage screen = Screen::mainScreen()->render().convertToFormat(QImage::Format_RGB32);
+    const Point origin = uitest::screenPointOf(view, Point(0, 0));
+    const QRect area = QRect(int(origin.x), int(origin.y), int(view->bounds().width()), int(view->bounds().height()))
+                           .intersected(screen.rect());
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (screen.pixelColor(x, y).lightness() < below)
+                box |= QRect(x - area.left(), y - area.top(), 1, 1);
+    return box;
+}
+
 } // namespace testing_support
