@@ -124,4 +124,25 @@ inline QRect darkPixelsBox(platform::ui::View* view, int below = 160)
     return box;
 }
 
+// The box, in screen points, of the pixels that `view` changes on the
+// screen: what it draws over what lies under it. Null when it changes none.
+inline QRect pixelsChangedBy(platform::ui::View* view)
+{
+    using namespace platform::ui;
+    if (!view)
+        return {};
+    Screen* screen = Screen::mainScreen();
+    const QImage shown = screen->render().convertToFormat(QImage::Format_RGB32);
+    const bool wasHidden = view->isHidden();
+    view->setHidden(true);
+    const QImage hidden = screen->render().convertToFormat(QImage::Format_RGB32);
+    view->setHidden(wasHidden);
+    QRect box;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != hidden.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 } // namespace testing_support

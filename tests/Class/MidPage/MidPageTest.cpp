@@ -113,6 +113,30 @@ TEST_F(MidPageTest, AChannelPosterOpensThePageWhichLoadsAndPlaysInlineFromTheRes
     EXPECT_FALSE(cover);
 }
 
+// The play window before (or after) a play: its big play button lies clear
+// of the logo's words, which stay readable beside it (the picture
+// "detail-play-window-idle").
+TEST_F(MidPageTest, ThePlayWindowsButtonLeavesTheLogosWordsClear)
+{
+    PlayWindowController windowPage;
+    window->addSubview(windowPage.view());
+    windowPage.view()->setFrame(Rect(150, 100, 720, 405));
+    windowPage.playButton()->setHidden(false);
+    windowPage.playButton()->setEnabled(true);
+    if (View* cover = windowPage.loadingView())
+        cover->removeFromSuperview();
+    testing_support::paintPosted();
+    const QRect logo = testing_support::pixelsChangedBy(windowPage.logoImageView());
+    const QRect button = testing_support::pixelsChangedBy(windowPage.playButton());
+    ASSERT_FALSE(logo.isNull());
+    ASSERT_FALSE(button.isNull());
+    EXPECT_FALSE(logo.intersects(button)) << "logo " << logo.x() << "," << logo.y() << " " << logo.width() << "x"
+                                          << logo.height() << ", button " << button.x() << "," << button.y() << " "
+                                          << button.width() << "x" << button.height();
+    testing_support::saveScreenPicture(QStringLiteral("detail-play-window-idle"));
+    windowPage.view()->removeFromSuperview();
+}
+
 TEST_F(MidPageTest, ARecommendedVideoOpensANewBodyWithItsSourceCode)
 {
     base->enterMidPageWithVideoAlbum(posterAlbum(2002, 2, QStringLiteral("Harbour Watch")), false,
