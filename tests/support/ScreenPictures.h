@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <utility>
 
 namespace testing_support {
 
@@ -82,21 +83,28 @@ inline int pixelsShowingThrough(platform::ui::View* view, double inset = 0, int 
     return through;
 }
 
+// The main screen drawn as it is, then with `view` hidden (and shown again
+// as it was after).
+inline std::pair<QImage, QImage> screenWithAndWithout(platform::ui::View* view)
+{
+    platform::ui::Screen* screen = platform::ui::Screen::mainScreen();
+    QImage shown = screen->render().convertToFormat(QImage::Format_RGB32);
+    const bool wasHidden = view->isHidden();
+    view->setHidden(true);
+    QImage hidden = screen->render().convertToFormat(QImage::Format_RGB32);
+    view->setHidden(wasHidden);
+    return {std::move(shown), std::move(hidden)};
+}
+
 // How many pixels of the screen the words of `ink` (a label, or a button's
 // title label) change by at least `atLeast` in lightness (0 to 255) against
 // the screen drawn with them hidden: none for words in the colour of what
 // lies under them.
 inline int pixelsStandingOut(platform::ui::View* ink, int atLeast = 80)
 {
-    using namespace platform::ui;
     if (!ink)
         return -1;
-    Screen* screen = Screen::mainScreen();
-    const QImage shown = screen->render().convertToFormat(QImage::Format_RGB32);
-    const bool wasHidden = ink->isHidden();
-    ink->setHidden(true);
-    const QImage hidden = screen->render().convertToFormat(QImage::Format_RGB32);
-    ink->setHidden(wasHidden);
+    const auto [shown, hidden] = screenWithAndWithout(ink);
     int standing = 0;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
@@ -128,15 +136,9 @@ inline QRect darkPixelsBox(platform::ui::View* view, int below = 160)
 // screen: what it draws over what lies under it. Null when it changes none.
 inline QRect pixelsChangedBy(platform::ui::View* view)
 {
-    using namespace platform::ui;
     if (!view)
         return {};
-    Screen* screen = Screen::mainScreen();
-    const QImage shown = screen->render().convertToFormat(QImage::Format_RGB32);
-    const bool wasHidden = view->isHidden();
-    view->setHidden(true);
-    const QImage hidden = screen->render().convertToFormat(QImage::Format_RGB32);
-    view->setHidden(wasHidden);
+    const auto [shown, hidden] = screenWithAndWithout(view);
     QRect box;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
