@@ -17,10 +17,16 @@
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
 #include "platform/ui/Button.h"
+#include "modules/UserCenter/UserCenter/ProviderItem.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ViewControllerRegistry.h"
 #include "support/ScreenPictures.h"
 
 #include <QJsonDocument>
+
+#include <tuple>
 
 using namespace platform::ui;
 using namespace midpage_test;
@@ -135,6 +141,48 @@ TEST_F(MidPageTest, ThePlayWindowsButtonLeavesTheLogosWordsClear)
                                           << button.width() << "x" << button.height();
     testing_support::saveScreenPicture(QStringLiteral("detail-play-window-idle"));
     windowPage.view()->removeFromSuperview();
+}
+
+// Sharing to a provider, from the page of a series and of a film: the sheet
+// shows the album's poster where its placeholder was (posters are vivid, the
+// placeholder grey).
+TEST_F(MidPageTest, TheShareSheetShowsThePosterOfASeriesAndOfAFilm)
+{
+    for (const auto& [aid, cid, title] : {std::tuple{2002, 2, "Harbour Watch"}, std::tuple{1001, 1, "Ferry Lanterns"}}) {
+        SCOPED_TRACE(title);
+        base->enterMidPageWithVideoAlbum(posterAlbum(aid, cid, QString::fromLatin1(title)), false,
+                                         QStringLiteral("1000020002"));
+        MidPageSkeletonPage* page = topPage();
+        ASSERT_TRUE(page && body());
+        ASSERT_TRUE(runUntil([&] { return (body()->dataRequestingResultMask() & 0x10000) != 0; }, 10000));
+        auto* bar = qobject_cast<MidPageToolBar*>(page->operationBarCtrl());
+        ASSERT_TRUE(bar);
+        ASSERT_TRUE(runUntil([&] { return bar->shareBtnState() == ToolBarShare::Available; }, 5000));
+        bar->onToolBtnClick(bar->btnShare());
+        auto* panel = static_cast<ShareManagerViewController*>(bar->shareMgrViewCtrl());
+        ASSERT_TRUE(panel && panel->shareInfoView());
+        panel->shareInfoView()->showCommentViewForProvider(std::make_shared<ProviderItem>(
+            QVariantMap{{"siteId", 1}, {"provider", "sina"}, {"name", QString::fromUtf8("甲网登录")},
+                        {"shareName", QString::fromUtf8("甲网")}, {"feedFlag", true}, {"bindFlag", true}}));
+        ImageView* picture = panel->shareInfoView()->commentView()->imageView();
+        const auto vividPixels = [&] {
+            testing_support::paintPosted();
+            const QImage screen = Screen::mainScreen()->render().convertToFormat(QImage::Format_RGB32);
+            const Point origin = uitest::screenPointOf(picture, Point(0, 0));
+            int vivid = 0;
+            for (int y = 0; y < int(picture->bounds().height()); ++y)
+                for (int x = 0; x < int(picture->bounds().width()); ++x)
+                    vivid += QColor(screen.pixel(int(origin.x) + x, int(origin.y) + y)).hsvSaturation() > 90;
+            return vivid;
+        };
+        const int area = int(picture->bounds().width() * picture->bounds().height());
+        EXPECT_TRUE(runUntil([&] { return vividPixels() > area / 2; }, 8000)) << vividPixels() << " of " << area;
+        runUntil([] { return false; }, 1200); // the card's turn ends
+        testing_support::saveScreenPicture(QStringLiteral("detail-page-share-sheet-%1").arg(aid));
+        panel->closeShareInfoView();
+        page->backButtonDidClick(page->headerBar()->backBtn());
+        ASSERT_TRUE(runUntil([&] { return nav->viewControllers().size() == 1 && !nav->isTransitioning(); }, 8000));
+    }
 }
 
 TEST_F(MidPageTest, ARecommendedVideoOpensANewBodyWithItsSourceCode)
