@@ -15,6 +15,7 @@
 #include "modules/ActionCenter/ActionCenter/ActionAssistance.h"
 #include "modules/ActionCenter/ActionCenter/ActionManager.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
 #include "platform/ui/Button.h"
 #include "modules/UserCenter/UserCenter/ProviderItem.h"
@@ -183,6 +184,32 @@ TEST_F(MidPageTest, TheShareSheetShowsThePosterOfASeriesAndOfAFilm)
         page->backButtonDidClick(page->headerBar()->backBtn());
         ASSERT_TRUE(runUntil([&] { return nav->viewControllers().size() == 1 && !nav->isTransitioning(); }, 8000));
     }
+}
+
+// A film cannot be subscribed: its greyed subscribe icon, tapped, says so
+// (the picture "detail-page-not-subscribable").
+TEST_F(MidPageTest, TheGreyedSubscribeIconOfAFilmSaysWhyWhenTapped)
+{
+    base->enterMidPageWithVideoAlbum(posterAlbum(1001, 1, QStringLiteral("Ferry Lanterns")), false,
+                                     QStringLiteral("1000020002"));
+    MidPageSkeletonPage* page = topPage();
+    ASSERT_TRUE(page && body());
+    auto* bar = qobject_cast<MidPageToolBar*>(page->operationBarCtrl());
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(runUntil([&] { return bar->subscribeState() == ToolBarMark::NotOffered; }, 10000));
+    EXPECT_FALSE(bar->btnSubscribe()->isEnabled());
+    const auto tipShown = [] {
+        for (GrowlView* toast : GrowlView::growlViews())
+            if (toast->message() == QString::fromUtf8("该节目暂不支持订阅"))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(tipShown());
+    const Rect button = bar->btnSubscribe()->bounds();
+    uitest::tapAt(uitest::screenPointOf(bar->btnSubscribe(), Point(button.width() / 2, button.height() / 2)));
+    EXPECT_TRUE(runUntil(tipShown, 3000));
+    runUntil([] { return false; }, 400);
+    testing_support::saveScreenPicture(QStringLiteral("detail-page-not-subscribable"));
 }
 
 TEST_F(MidPageTest, ARecommendedVideoOpensANewBodyWithItsSourceCode)
