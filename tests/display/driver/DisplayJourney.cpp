@@ -99,7 +99,7 @@ bool DisplayJourney::startClient(const QStringList& arguments)
 {
     if (!ready())
         return false;
-    const QString home = m_dir.filePath(QStringLiteral("home"));
+    const QString home = clientHome();
     const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
     QDir().mkpath(home);
     QDir().mkpath(runtime);

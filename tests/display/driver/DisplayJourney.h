@@ -50,6 +50,8 @@ public:
     // Asks the client to end (SIGTERM) as at a log-out; true when it ended
     // by itself with status 0.
     bool stopClient();
+    // The client's home folder, kept from one start to the next.
+    QString clientHome() const { return m_dir.filePath(QStringLiteral("home")); }
 
     // A new user's first minute: the update question answered "later"
     // (its picture a step), the home page, and the guidance hints over it
