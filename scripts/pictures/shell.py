@@ -3,7 +3,8 @@ picture, the client's own alert (box and two buttons), the tip toast
 (background and tick) and the login panel's background. Flat shapes at 1x;
 the stretchable ones keep their caps plain so that they stretch cleanly:
 
-  Default-Landscape.png               1024 x 748 (launch picture)
+  Default-Landscape.png               1024 x 748 (launch picture: a play
+                                       mark in a ring over the product's name)
   alertview_bg.png                     284 x 78  (caps 142 / 31)
   alertview_cancel_button.png           61 x 43  (cap 30)
   alertview_ok_button.png               61 x 43  (cap 30)
@@ -18,6 +19,8 @@ the stretchable ones keep their caps plain so that they stretch cleanly:
 import math
 from functools import partial
 
+import text
+from header_bar import PRODUCT
 from paint import shade
 
 
@@ -55,6 +58,11 @@ def launch(x, y):
     return (*c, 255)
 
 
+def launch_picture():
+    picture = shade(1024, 748, launch, rounded_values=True)
+    return text.write(picture, [text.Text(PRODUCT, 512, 470, 44, (200, 222, 250, 255), True, "centre")])
+
+
 def tick(x, y):
     cx, cy = 22, 22
     a = inside_round_rect(x, y, 44, 44, 22)
@@ -71,7 +79,7 @@ def tick(x, y):
 
 def pictures():
     t = {}
-    t["Default-Landscape.png"] = partial(shade, 1024, 748, launch, rounded_values=True)
+    t["Default-Landscape.png"] = launch_picture
     t["alertview_bg.png"] = partial(shade, 284, 78, panel(284, 78, 10, (58, 62, 70), (36, 38, 44), 0.96, (120, 126, 136)), rounded_values=True)
     t["alertview_cancel_button.png"] = partial(shade, 61, 43, panel(61, 43, 8, (120, 124, 132), (86, 90, 98), 1.0), rounded_values=True)
     t["alertview_ok_button.png"] = partial(shade, 61, 43, panel(61, 43, 8, (70, 150, 240), (40, 110, 200), 1.0), rounded_values=True)

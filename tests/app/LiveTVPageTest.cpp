@@ -142,13 +142,38 @@ TEST_F(LiveTVPageTest, TheFirstChannelPlaysInlineAndItsProgrammesFollowTheServic
     EXPECT_FALSE(programs->onlyResetSlider());
     EXPECT_EQ(page->liveTVInfoRequestID(), 0);
 
-    // Days of the service's week: Sunday the day before, Saturday five after.
+    // Days of the service's week: Sunday the day before, Saturday five after,
+    // each with its own list; nothing of another day is on air now.
+    const QString todaysFirst = list[0]->name;
+    const auto statuses = [&] {
+        std::vector<int> out;
+        for (const LiveProgramItemPtr& programme : programs->programList())
+            out.push_back(programme->status);
+        return out;
+    };
+    const auto playingShown = [&] {
+        programs->getProgramTableView()->layoutIfNeeded();
+        for (int row = 0; row < int(programs->programList().size()); ++row)
+            if (auto* cell = dynamic_cast<LiveVideoTableViewCell*>(
+                    programs->getProgramTableView()->cellForRowAtIndexPath(platform::ui::IndexPath{0, row})))
+                if (!cell->playingLabel()->isHidden())
+                    return true;
+        return false;
+    };
     bar->selectIndex(0);
     ASSERT_TRUE(programmesShown());
     EXPECT_EQ(askedDay(), "2013-5-5");
+    ASSERT_TRUE(runUntil([&] { return programs->programList().value(0) && programs->programList()[0]->name != todaysFirst; }, 8000));
+    EXPECT_EQ(statuses(), std::vector<int>(3, LiveProgramStatusEnded));
+    EXPECT_FALSE(playingShown());
     bar->selectIndex(6);
     ASSERT_TRUE(programmesShown());
     EXPECT_EQ(askedDay(), "2013-5-11");
+    ASSERT_TRUE(runUntil([&] { return programs->programList().value(0) && programs->programList()[0]->name.contains(QStringLiteral("5月11日")); }, 8000));
+    EXPECT_EQ(statuses(), std::vector<int>(3, LiveProgramStatusComing));
+    EXPECT_FALSE(playingShown());
+    runUntil([] { return false; }, 500);
+    EXPECT_FALSE(testing_support::saveViewPicture("live-page-saturday", page->view()).isEmpty());
     EXPECT_EQ(logs.count("6003"), 2);
 
     // A tapped channel records the click and switches the stream in place.

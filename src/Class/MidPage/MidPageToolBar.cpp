@@ -113,6 +113,7 @@ void MidPageToolBar::viewDidLoad()
               QStringLiteral("DetailsPage-Collection-Highlighted.png"), m_favouriteInd);
     applyMark(m_btnSubscribe, m_subscribeState, QStringLiteral("DetailsPage-Subscribe-Normal.png"),
               QStringLiteral("DetailsPage-Subscribe-Highlighted.png"), m_subscribeIndicator);
+    updateSubscribeNotOfferedHint();
     m_btnShare->setImage(toolBarPicture("DetailsPage-Share-Normal.png"));
     m_btnShare->setEnabled(m_shareBtnState == ToolBarShare::Available);
     const ToolBarDownload download = m_downloadState;
@@ -518,6 +519,29 @@ void MidPageToolBar::setSubscribeState(ToolBarMark state)
     m_subscribeState = state;
     applyMark(m_btnSubscribe, state, QStringLiteral("DetailsPage-Subscribe-Normal.png"),
               QStringLiteral("DetailsPage-Subscribe-Highlighted.png"), m_subscribeIndicator);
+    updateSubscribeNotOfferedHint();
+}
+
+void MidPageToolBar::updateSubscribeNotOfferedHint()
+{
+    // The button itself stays disabled; a clear button over it takes the
+    // tap on the greyed icon and says why.
+    const ToolBarMark state = m_subscribeState;
+    if (state == ToolBarMark::NotOffered && m_btnSubscribe && !m_subscribeNotOfferedHint) {
+        auto* hint = new Button(m_btnSubscribe->frame());
+        hint->setBackgroundColor(Qt::transparent);
+        hint->addTarget(this, &MidPageToolBar::sayWhySubscribingIsNotOffered, ControlEventTouchUpInside);
+        if (View* bar = m_btnSubscribe->superview())
+            bar->insertSubviewAbove(hint, m_btnSubscribe);
+        m_subscribeNotOfferedHint = hint;
+    }
+    if (m_subscribeNotOfferedHint)
+        m_subscribeNotOfferedHint->setHidden(state != ToolBarMark::NotOffered);
+}
+
+void MidPageToolBar::sayWhySubscribingIsNotOffered()
+{
+    showTipView(QStringLiteral("该节目暂不支持订阅"), false);
 }
 
 void MidPageToolBar::setShareBtnState(ToolBarShare state)

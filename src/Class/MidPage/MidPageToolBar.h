@@ -78,6 +78,9 @@ public:
 
     platform::ui::Button* btnFavourite() const { return m_btnFavourite; }
     platform::ui::Button* btnSubscribe() const { return m_btnSubscribe; }
+    // Over the subscribe button while the album cannot be subscribed: a tap
+    // on the greyed icon says why instead of doing nothing.
+    platform::ui::Button* subscribeNotOfferedHint() const { return m_subscribeNotOfferedHint; }
     platform::ui::Button* btnShare() const { return m_btnShare; }
     platform::ui::Button* btnDownload() const { return m_btnDownload; }
     ToolBarMark favouriteState() const { return m_favouriteState; }
@@ -94,6 +97,8 @@ public:
 
     void setFavouriteState(ToolBarMark state);
     void setSubscribeState(ToolBarMark state);
+    void updateSubscribeNotOfferedHint();
+    void sayWhySubscribingIsNotOffered();
     void setShareBtnState(ToolBarShare state);
     void setDownloadState(ToolBarDownload state);
 
@@ -140,6 +145,7 @@ private:
 
     QPointer<platform::ui::Button> m_btnFavourite;
     QPointer<platform::ui::Button> m_btnSubscribe;
+    QPointer<platform::ui::Button> m_subscribeNotOfferedHint;
     QPointer<platform::ui::Button> m_btnShare;
     QPointer<platform::ui::Button> m_btnDownload;
     QPointer<platform::ui::ImageView> m_toolBarRightBgView;

@@ -24,6 +24,7 @@ const Point kPlayWindowIndicatorCentre(360, 273);
 const Rect kPlayWindowFramePictures(-4, 0, 728, 402);
 const Rect kPlayWindowLogoFrame(253, 141, 214, 90);
 constexpr double kPlayWindowButtonSide = 90;
+constexpr double kPlayWindowButtonGap = 4;
 
 } // namespace
 
@@ -72,8 +73,10 @@ void PlayWindowController::loadView()
     root->addSubview(boundsView);
     m_boundsView = boundsView;
 
+    // The button stands under the logo, so that it never covers the
+    // product's name in it.
     auto* button = new Button(Rect((kPlayWindowWidth - kPlayWindowButtonSide) / 2,
-                                   (kPlayWindowHeight - kPlayWindowButtonSide) / 2, kPlayWindowButtonSide,
+                                   kPlayWindowLogoFrame.maxY() + kPlayWindowButtonGap, kPlayWindowButtonSide,
                                    kPlayWindowButtonSide));
     button->setImage(Image::named(QStringLiteral("Homepage-Focus-Play-Normal.png")));
     button->setImage(Image::named(QStringLiteral("Homepage-Focus-Play-Highlighted.png")), ControlStateHighlighted);

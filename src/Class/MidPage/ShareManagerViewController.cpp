@@ -489,10 +489,18 @@ void ShareInfoView::providerPageAnswered(const QVariantMap& userInfo, bool bindi
 
 QString ShareInfoView::videoPictureUrl() const
 {
-    const VideoItemPtr item = shareCurrentItem(m_videoAlbum);
-    if (!item)
+    // The current episode's picture; a single film's own video, or an album
+    // whose episodes are not known yet, shows the album's poster.
+    VideoItemPtr item = shareCurrentItem(m_videoAlbum);
+    if (!item && m_videoAlbum)
+        item = m_videoAlbum->singleVideoItem;
+    for (const QString& url : {item ? item->bigVideoImageUrl : QString(), item ? item->bigHorImageUrl : QString()})
+        if (!url.isEmpty())
+            return url;
+    const auto info = m_videoAlbum ? m_videoAlbum->albumInfo : nullptr;
+    if (!info)
         return {};
-    return item->bigVideoImageUrl.isEmpty() ? item->bigHorImageUrl : item->bigVideoImageUrl;
+    return info->bigVideoImageUrl.isEmpty() ? info->bigHorImageUrl : info->bigVideoImageUrl;
 }
 
 void ShareInfoView::loadPicture(const QString& url, View* target)

@@ -5,12 +5,13 @@
 #include "platform/ui/TableViewCell.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QUrl>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -170,16 +171,27 @@ int ImagePickerController::numberOfRowsInSection(TableView* table, int)
     // An empty library says so instead of showing a blank list.
     const bool sayEmpty = count == 0 && !m_emptyText.isEmpty();
     if (sayEmpty && !m_emptyLabel && table) {
-        auto* label = new Label(table->bounds());
+        // The words keep a margin from the list's edges, so that a long
+        // folder path in them wraps there instead of running to the edges.
+        constexpr double kMargin = 16;
+        auto* page = new View(table->bounds());
+        page->setBackgroundColor(Qt::white);
+        auto* label = new Label(Rect(kMargin, 0, std::max(0.0, table->bounds().width() - 2 * kMargin),
+                                     table->bounds().height()));
+        label->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
         label->setTextAlignment(TextAlignment::Center);
         label->setNumberOfLines(0);
+        label->setLineBreakMode(LineBreakMode::WordWrap);
         label->setTextColor(QColor(90, 90, 90));
-        label->setBackgroundColor(Qt::white);
-        table->setBackgroundView(label);
+        label->setBackgroundColor(Qt::transparent);
+        page->addSubview(label);
+        table->setBackgroundView(page);
         m_emptyLabel = label;
     }
     if (m_emptyLabel) {
         m_emptyLabel->setText(m_emptyText);
+        if (View* page = m_emptyLabel->superview())
+            page->setHidden(!sayEmpty);
         m_emptyLabel->setHidden(!sayEmpty);
     }
     return count;

@@ -374,6 +374,8 @@ TEST_F(InfoCommentsTest, TheComposerPaintsItsWholeAreaOverThePage)
         // rounded corners).
         runUntil([] { return false; }, 700); // the fade in ends
         EXPECT_EQ(testing_support::pixelsShowingThrough(container, 12), 0);
+        // The close button's 取消 stands out from the composer's pale face.
+        EXPECT_GT(testing_support::pixelsStandingOut(composer->closeBtn()->titleLabel()), 40);
         testing_support::saveScreenPicture(listComes ? "comment-composer" : "comment-composer-list-pending");
         panel->closePostCommentInfoView();
     }

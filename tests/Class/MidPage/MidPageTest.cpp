@@ -15,12 +15,19 @@
 #include "modules/ActionCenter/ActionCenter/ActionAssistance.h"
 #include "modules/ActionCenter/ActionCenter/ActionManager.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
 #include "platform/ui/Button.h"
+#include "modules/UserCenter/UserCenter/ProviderItem.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ViewControllerRegistry.h"
 #include "support/ScreenPictures.h"
 
 #include <QJsonDocument>
+
+#include <tuple>
 
 using namespace platform::ui;
 using namespace midpage_test;
@@ -111,6 +118,98 @@ TEST_F(MidPageTest, AChannelPosterOpensThePageWhichLoadsAndPlaysInlineFromTheRes
     // The cover went with the play window.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(cover);
+}
+
+// The play window before (or after) a play: its big play button lies clear
+// of the logo's words, which stay readable beside it (the picture
+// "detail-play-window-idle").
+TEST_F(MidPageTest, ThePlayWindowsButtonLeavesTheLogosWordsClear)
+{
+    PlayWindowController windowPage;
+    window->addSubview(windowPage.view());
+    windowPage.view()->setFrame(Rect(150, 100, 720, 405));
+    windowPage.playButton()->setHidden(false);
+    windowPage.playButton()->setEnabled(true);
+    if (View* cover = windowPage.loadingView())
+        cover->removeFromSuperview();
+    testing_support::paintPosted();
+    const QRect logo = testing_support::pixelsChangedBy(windowPage.logoImageView());
+    const QRect button = testing_support::pixelsChangedBy(windowPage.playButton());
+    ASSERT_FALSE(logo.isNull());
+    ASSERT_FALSE(button.isNull());
+    EXPECT_FALSE(logo.intersects(button)) << "logo " << logo.x() << "," << logo.y() << " " << logo.width() << "x"
+                                          << logo.height() << ", button " << button.x() << "," << button.y() << " "
+                                          << button.width() << "x" << button.height();
+    testing_support::saveScreenPicture(QStringLiteral("detail-play-window-idle"));
+    windowPage.view()->removeFromSuperview();
+}
+
+// Sharing to a provider, from the page of a series and of a film: the sheet
+// shows the album's poster where its placeholder was (posters are vivid, the
+// placeholder grey).
+TEST_F(MidPageTest, TheShareSheetShowsThePosterOfASeriesAndOfAFilm)
+{
+    for (const auto& [aid, cid, title] : {std::tuple{2002, 2, "Harbour Watch"}, std::tuple{1001, 1, "Ferry Lanterns"}}) {
+        SCOPED_TRACE(title);
+        base->enterMidPageWithVideoAlbum(posterAlbum(aid, cid, QString::fromLatin1(title)), false,
+                                         QStringLiteral("1000020002"));
+        MidPageSkeletonPage* page = topPage();
+        ASSERT_TRUE(page && body());
+        ASSERT_TRUE(runUntil([&] { return (body()->dataRequestingResultMask() & 0x10000) != 0; }, 10000));
+        auto* bar = qobject_cast<MidPageToolBar*>(page->operationBarCtrl());
+        ASSERT_TRUE(bar);
+        ASSERT_TRUE(runUntil([&] { return bar->shareBtnState() == ToolBarShare::Available; }, 5000));
+        bar->onToolBtnClick(bar->btnShare());
+        auto* panel = static_cast<ShareManagerViewController*>(bar->shareMgrViewCtrl());
+        ASSERT_TRUE(panel && panel->shareInfoView());
+        panel->shareInfoView()->showCommentViewForProvider(std::make_shared<ProviderItem>(
+            QVariantMap{{"siteId", 1}, {"provider", "sina"}, {"name", QString::fromUtf8("甲网登录")},
+                        {"shareName", QString::fromUtf8("甲网")}, {"feedFlag", true}, {"bindFlag", true}}));
+        ImageView* picture = panel->shareInfoView()->commentView()->imageView();
+        const auto vividPixels = [&] {
+            testing_support::paintPosted();
+            const QImage screen = Screen::mainScreen()->render().convertToFormat(QImage::Format_RGB32);
+            const Point origin = uitest::screenPointOf(picture, Point(0, 0));
+            int vivid = 0;
+            for (int y = 0; y < int(picture->bounds().height()); ++y)
+                for (int x = 0; x < int(picture->bounds().width()); ++x)
+                    vivid += QColor(screen.pixel(int(origin.x) + x, int(origin.y) + y)).hsvSaturation() > 90;
+            return vivid;
+        };
+        const int area = int(picture->bounds().width() * picture->bounds().height());
+        EXPECT_TRUE(runUntil([&] { return vividPixels() > area / 2; }, 8000)) << vividPixels() << " of " << area;
+        runUntil([] { return false; }, 1200); // the card's turn ends
+        testing_support::saveScreenPicture(QStringLiteral("detail-page-share-sheet-%1").arg(aid));
+        panel->closeShareInfoView();
+        page->backButtonDidClick(page->headerBar()->backBtn());
+        ASSERT_TRUE(runUntil([&] { return nav->viewControllers().size() == 1 && !nav->isTransitioning(); }, 8000));
+    }
+}
+
+// A film cannot be subscribed: its greyed subscribe icon, tapped, says so
+// (the picture "detail-page-not-subscribable").
+TEST_F(MidPageTest, TheGreyedSubscribeIconOfAFilmSaysWhyWhenTapped)
+{
+    base->enterMidPageWithVideoAlbum(posterAlbum(1001, 1, QStringLiteral("Ferry Lanterns")), false,
+                                     QStringLiteral("1000020002"));
+    MidPageSkeletonPage* page = topPage();
+    ASSERT_TRUE(page && body());
+    auto* bar = qobject_cast<MidPageToolBar*>(page->operationBarCtrl());
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(runUntil([&] { return bar->subscribeState() == ToolBarMark::NotOffered; }, 10000));
+    EXPECT_FALSE(bar->btnSubscribe()->isEnabled());
+    const auto tipShown = [] {
+        for (GrowlView* toast : GrowlView::growlViews())
+            if (toast->message() == QString::fromUtf8("该节目暂不支持订阅"))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(tipShown());
+    const Rect button = bar->btnSubscribe()->bounds();
+    uitest::tapAt(uitest::screenPointOf(bar->btnSubscribe(), Point(button.width() / 2, button.height() / 2)));
+    EXPECT_TRUE(runUntil(tipShown, 3000));
+    runUntil([] { return false; }, 400);
+    testing_support::saveScreenPicture(QStringLiteral("detail-page-not-subscribable"));
 }
 
 TEST_F(MidPageTest, ARecommendedVideoOpensANewBodyWithItsSourceCode)

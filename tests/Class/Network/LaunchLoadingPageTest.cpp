@@ -6,6 +6,8 @@
 #include "Class/Network/DataService/LaunchLoadingPage.h"
 #include "Class/Network/DataService/LoadingView.h"
 #include "Class/View/CustomView/TintedProgressView.h"
+#include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertManagerImpl.h"
+#include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertResourceCache.h"
 #include "modules/DataCenter/SampleServiceFixture.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Services.h"
@@ -155,6 +157,74 @@ TEST_F(LaunchLoadingPageTest, WithoutAPictureTheBarEndsThePageOnItsTicks)
     EXPECT_FALSE(page->isLoading());
     EXPECT_EQ(finishedNotes, 1);
     EXPECT_TRUE(adverts->tracks.empty());
+}
+
+// The launch picture says the product's name under its play mark (light
+// words on the dark picture, in the band under the mark).
+TEST_F(LaunchLoadingPageTest, TheLaunchPictureNamesTheProduct)
+{
+    launch(); // the advert request fails: the launch picture with its bar
+    ASSERT_TRUE(page->isLoading());
+    time.advance(0.1);
+    const QImage screen = Screen::mainScreen()->render().convertToFormat(QImage::Format_RGB32);
+    const QRect band(380, 20 + 420, 264, 70);
+    int light = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            light += QColor(screen.pixel(x, y)).lightness() > 150;
+    EXPECT_GT(light, band.width() * band.height() / 20);
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("loading-launch-picture")).isEmpty());
+}
+
+// The start-up picture of the service's schedule, fetched on one launch,
+// shows on the next one in place of the launch picture.
+TEST_F(LaunchLoadingPageTest, APictureFetchedOnOneLaunchShowsOnTheNext)
+{
+    launch(); // the advert request fails: the schedule is asked for
+    ASSERT_TRUE(page->needsLoadingProgress());
+    const QDir folder(LoadingImageController::getImageCachePath());
+    ASSERT_TRUE(testing_support::runUntil([&] { return !folder.entryList(QDir::Files).isEmpty(); }, 10000));
+    time.advance(2);
+    ASSERT_FALSE(page->isLoading());
+
+    // The next launch: a new page and controller over the same home.
+    page.reset();
+    LoadingImageController::releaseInstance();
+    launch();
+    ASSERT_TRUE(page->isLoading());
+    EXPECT_FALSE(page->needsLoadingProgress()) << "the launch picture shows with its bar";
+    time.advance(0.6);
+    const QImage screen = Screen::mainScreen()->render().convertToFormat(QImage::Format_RGB32);
+    const QImage fetched = QImage(folder.filePath(folder.entryList(QDir::Files).value(0)))
+                               .scaled(1024, 748)
+                               .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(fetched.isNull());
+    EXPECT_EQ(QColor(screen.pixel(512, 20 + 200)), QColor(fetched.pixel(512, 200)));
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("loading-second-launch")).isEmpty());
+}
+
+// The service's start-up advert picture, not yet kept on the first launch
+// (the schedule's picture stands in), is kept then and shows on the next
+// launch.
+TEST_F(LaunchLoadingPageTest, TheStartUpAdvertKeptOnOneLaunchShowsOnTheNext)
+{
+    platform::Services::root().install<ASAdvertManager>(ASAdvertManagerImpl::defaultAdvertManager());
+    launch();
+    ASSERT_TRUE(testing_support::runUntil([&] { return page->isLoading(); }, 10000));
+    const QUrl picture(QString::fromStdString(service.baseUrl() + "/adverts/media/open.png"));
+    ASSERT_TRUE(testing_support::runUntil(
+        [&] { return !ASAdvertResourceCache::shareInstance().getCachePathViaAdvertUrl(picture).isEmpty(); }, 10000));
+    time.advance(5);
+    ASSERT_FALSE(page->isLoading());
+
+    page.reset();
+    LoadingImageController::releaseInstance();
+    launch();
+    ASSERT_TRUE(testing_support::runUntil([&] { return page->isLoading(); }, 10000));
+    EXPECT_FALSE(page->needsLoadingProgress()) << "the launch picture shows with its bar";
+    time.advance(0.6);
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("loading-second-launch-advert")).isEmpty());
+    platform::Services::root().install<ASAdvertManager>(adverts);
 }
 
 TEST_F(LaunchLoadingPageTest, OfflineNoPageShows)

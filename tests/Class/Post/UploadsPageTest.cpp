@@ -15,6 +15,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/TextField.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace platform::ui;
@@ -342,13 +343,30 @@ TEST_F(UploadsPage, ALibraryVideoIsPostedEndToEndAndItsTileMovesToDone)
 
 TEST_F(UploadsPage, AnEmptyLibrarySaysSoInThePickerAndAnEmptyUploadingTabSaysNothingIsUploading)
 {
+    // A library folder with a long path, which the message names whole:
+    // its words keep clear of the list's edges.
+    const QString longFolder = library + QStringLiteral("/VideosOfTheFamilyHolidaysByTheSeaAndInTheHills2026");
+    QDir().mkpath(longFolder);
+    const QByteArray configured = qgetenv("NIMB_PHOTO_LIBRARY");
+    qputenv("NIMB_PHOTO_LIBRARY", longFolder.toLocal8Bit());
     makePage(user->passport);
     page->showPostInfoView();
     page->photoLibrary(page->postInfoView()->photoLibaryBtn());
+    if (configured.isEmpty())
+        qunsetenv("NIMB_PHOTO_LIBRARY");
+    else
+        qputenv("NIMB_PHOTO_LIBRARY", configured);
     ASSERT_TRUE(page->picker());
     EXPECT_TRUE(page->picker()->movies().isEmpty());
     page->picker()->view()->layoutIfNeeded();
     EXPECT_TRUE(page->picker()->shownEmptyText().startsWith(QString::fromUtf8("本地视频库里还没有视频")));
+    EXPECT_TRUE(page->picker()->shownEmptyText().contains(QDir::toNativeSeparators(longFolder)));
+    testing_support::paintPosted();
+    const QRect words = testing_support::darkPixelsBox(page->picker()->view());
+    ASSERT_FALSE(words.isNull());
+    const Rect list = page->picker()->view()->bounds();
+    EXPECT_GE(words.left(), 8) << "the words touch the list's left edge";
+    EXPECT_LE(words.right(), int(list.width()) - 9) << "the words touch the list's right edge";
     testing_support::saveScreenPicture(QStringLiteral("uploads-empty-picker"));
     page->hiddenPostInfoView(page->postInfoView()->closeBtn());
 

@@ -9,6 +9,7 @@
 #include "modules/DataCenter/DataManager/ChannelDataManager.h"
 #include "modules/LogCenter/LogCenter+Browsing.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
+#include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/ViewControllerRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace platform::ui;
@@ -1120,7 +1122,7 @@ void BaseControl::noVideoAlertShow(bool show)
         return;
     }
     if (!label) {
-        auto* remind = new CustomRemindView(QStringLiteral("这个频道还没有视频"), 20);
+        auto* remind = new CustomRemindView(noVideoText(), 20);
         remind->setTag(kNoVideoLabelTag);
         label = remind;
     }
@@ -1131,6 +1133,15 @@ void BaseControl::noVideoAlertShow(bool show)
     } else {
         view()->addSubview(label);
     }
+}
+
+QString BaseControl::noVideoText() const
+{
+    // A list narrowed by a filter choice (any but a row's first, its 全部)
+    // is empty for the choice, not for want of videos in the channel.
+    const bool filtered = std::any_of(m_indexArray.begin(), m_indexArray.end(), [](int index) { return index > 0; });
+    return platform::localizedString(filtered ? QStringLiteral("HaveNoFilteredVideo") : QStringLiteral("HaveNoVideo"),
+                                     QString());
 }
 
 void BaseControl::showNoVideoAlert()

@@ -158,6 +158,9 @@ public:
     // Pages with a waiting view of their own turn the base's off.
     virtual void showWaitView(bool show);
     virtual void noVideoAlertShow(bool show);
+    // The words of the empty list's notice: the channel has no videos, or
+    // none match the filters chosen.
+    QString noVideoText() const;
     void showNoVideoAlert();
     void cannotGetVideoInfoAlert();
     void createOfflineTipView();

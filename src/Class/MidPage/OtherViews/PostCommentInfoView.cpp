@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char* kComposerBindListNotification = "kNotificationDidUpdateBindList";
 const QColor kComposerCounterGrey(128, 128, 128);
+const QColor kComposerCloseTitleGrey = QColor::fromRgbF(0.34, 0.34, 0.34);
 
 QString composerTrimmedText(const QString& text)
 {
@@ -72,6 +73,9 @@ PostCommentInfoView::PostCommentInfoView(const Rect& frame) : View(frame)
 
     m_closeBtn = new Button(Rect(30, 42, 35, 30));
     m_closeBtn->setImage(Image::named(QStringLiteral("Back.png")));
+    // Its title (set by the type) lies on the composer's pale face, where a
+    // button's default white would not be seen.
+    m_closeBtn->setTitleColor(kComposerCloseTitleGrey, ControlStateNormal);
     addSubview(m_closeBtn);
 
     auto* box = new ImageView(Rect(30, 100, 585, 160));

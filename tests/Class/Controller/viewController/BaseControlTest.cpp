@@ -10,6 +10,7 @@
 #include "Class/Controller/viewController/ChannelPageFixture.h"
 #include "platform/foundation/Services.h"
 #include "Class/View/BaseView/ChannelCustomCell.h"
+#include "Class/View/CustomView/CustomRemindView.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "Class/View/VideoViews/VideoPosterView.h"
 #include "SampleService.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewControllerRegistry.h"
@@ -535,6 +537,87 @@ TEST_F(BaseControlTest, TheServicesRecommendedFiltersPickBodyFiltersAndReloadPag
     const QString path = testing_support::saveViewPicture("channel-filters", page->view());
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(QImage(path).width(), 1024);
+}
+
+// Every channel of the service with filters offers shortcuts to its own
+// body filters: the first clears them, each other one is a choice of a body
+// row (never an order name, which the row above already offers), and the
+// choice lists albums.
+TEST_F(BaseControlTest, EachChannelsRecommendedFiltersAreChoicesOfItsOwnFilterRows)
+{
+    for (const char* id : {"101", "106", "115", "122"}) {
+        SCOPED_TRACE(id);
+        const ChannelItemPtr channel = channelFromService(id);
+        ASSERT_TRUE(channel);
+        const QStringList fit = titlesThatFit(channel->recomFilterItems);
+        ASSERT_GE(fit.size(), 4);
+        EXPECT_EQ(fit.first(), utf8("全部"));
+        QStringList choices;
+        for (const ChannelFilterItemPtr& row : channel->filterItems)
+            choices += row->subFilterNames.mid(1);
+        const QStringList orders = channel->sortFilterItem ? channel->sortFilterItem->subFilterNames : QStringList();
+        for (const QString& title : fit.mid(1)) {
+            EXPECT_TRUE(choices.contains(title)) << title.toStdString();
+            EXPECT_FALSE(orders.contains(title)) << title.toStdString();
+        }
+        window->setRootViewController(nullptr);
+        nav.reset();
+        openPage(nullptr, channel);
+        ASSERT_TRUE(runUntil([&] { return !page->videoAlbums().isEmpty() && page->videoListRequestId() == 0; }));
+        categorySortGrpView* head = page->sortHeadGrpView();
+        ASSERT_TRUE(head && head->arrCategoryView().size() == 2);
+        EXPECT_EQ(rowTitles(head, 1), fit);
+        page->tableView()->layoutIfNeeded();
+        ASSERT_TRUE(uitest::tap(recommendedButton(head, fit.at(1))));
+        ASSERT_TRUE(runUntil([&] { return page->videoListRequestId() == 0; }));
+        EXPECT_FALSE(page->videoAlbums().isEmpty()) << fit.at(1).toStdString();
+        if (QLatin1String(id) == QLatin1String("101")) {
+            time.advance(1);
+            testing_support::saveViewPicture("channel-series-recommended", page->view());
+        }
+    }
+}
+
+// The notice over an empty list: a filter choice without albums says that
+// nothing matches the filters, not that the channel has no videos; a
+// channel without albums says that.
+TEST_F(BaseControlTest, AnEmptyListSaysWhetherTheFiltersOrTheChannelHaveNoVideos)
+{
+    const auto notice = [&]() -> QString {
+        View* shown = page->view()->viewWithTag(3001);
+        if (!shown && page->tableView())
+            shown = page->tableView()->viewWithTag(3001);
+        auto* label = shown ? qobject_cast<Label*>(shown->viewWithTag(CustomRemindView::kTextTag)) : nullptr;
+        return label ? label->text() : QString();
+    };
+    const ChannelItemPtr films = channelFromService("100");
+    ASSERT_TRUE(films);
+    openPage(nullptr, films);
+    ASSERT_TRUE(loaded(30));
+    categorySortGrpView* body = page->sortGrpView();
+    ASSERT_TRUE(body);
+    // 香港 in the area row, then 战争 in the genre row: no film is both.
+    page->categorySortGrpViewSelected(body, 0, 2, 0, false);
+    ASSERT_TRUE(loaded(kHongKongFilms));
+    EXPECT_EQ(notice(), QString());
+    page->categorySortGrpViewSelected(body, 1, 7, 0, false);
+    ASSERT_TRUE(loaded(0));
+    ASSERT_TRUE(runUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), utf8("没有符合筛选条件的视频，换个条件试试"));
+    time.advance(1);
+    const QString path = testing_support::saveViewPicture("channel-filter-without-albums", page->view());
+    ASSERT_FALSE(path.isEmpty());
+
+    auto empty = movieChannel();
+    empty->channelID = "998";
+    empty->channelCid = "998";
+    empty->filterItems.front()->defaultIndex = 0;
+    window->setRootViewController(nullptr);
+    nav.reset();
+    openPage(nullptr, empty);
+    ASSERT_TRUE(loaded(0));
+    ASSERT_TRUE(runUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), utf8("这个频道还没有视频"));
 }
 
 TEST_F(BaseControlTest, HeadRowsFollowWhatTheChannelHas)

@@ -315,6 +315,17 @@ TEST_F(LoginOverlayTest, ProviderButtons)
             return true;
         },
         8000));
+    // Each icon is a sign with the provider's name on it: white strokes
+    // across the middle of its coloured disc.
+    for (const auto& button : overlay->providerViews()) {
+        const QImage icon = button->iconView()->image().pixels().convertToFormat(QImage::Format_RGB32);
+        const QRect middle(icon.width() / 4, icon.height() / 3, icon.width() / 2, icon.height() / 3);
+        int strokes = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x)
+                strokes += icon.pixelColor(x, y).lightness() > 220;
+        EXPECT_GT(strokes, middle.width() * middle.height() / 8) << button->textlabel()->text().toStdString();
+    }
     overlay->descriptionLabel()->setText("登录后可以收藏视频");
     savePanelPicture("login-overlay");
 

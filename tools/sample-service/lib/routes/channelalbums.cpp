@@ -26,13 +26,16 @@ constexpr int kColumnVideos = 9;
 using sample::albums::ShelfAlbum;
 
 // The catalogue's word for each genre key of the channels' filter rows
-// (routes/startup.cpp): the films' keys run from 101, the series' from 201.
+// (routes/startup.cpp): the films' keys run from 101, the series' from 201,
+// variety's from 301, animation's from 401, news' from 501.
 const std::map<std::string, std::string>& genreWords()
 {
     static const std::map<std::string, std::string> words = {
         {"101", "喜剧"}, {"102", "动作"}, {"103", "爱情"}, {"104", "科幻"}, {"105", "悬疑"}, {"106", "动画"},
         {"107", "战争"}, {"108", "家庭"}, {"109", "纪录"}, {"201", "剧情"}, {"202", "爱情"}, {"203", "悬疑"},
-        {"204", "古装"}, {"205", "家庭"}, {"206", "喜剧"}, {"207", "年代"}};
+        {"204", "古装"}, {"205", "家庭"}, {"206", "喜剧"}, {"207", "年代"}, {"301", "真人秀"}, {"302", "音乐"},
+        {"303", "访谈"}, {"304", "美食"}, {"401", "儿童"}, {"402", "冒险"}, {"403", "奇幻"}, {"404", "喜剧"},
+        {"501", "时事"}, {"502", "民生"}, {"503", "科技"}};
     return words;
 }
 

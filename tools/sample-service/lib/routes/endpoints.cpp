@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -220,6 +221,41 @@ std::string ownGuideOf(const httplib::Request& req, const std::string& folder)
     return folder + "live-guide-" + tvId + ".json";
 }
 
+// A guide fixture answers for the day of its "time"; asked for another day
+// ("idate", year-month-day), its programmes start on that day, each name
+// followed by that day's edition, so that every day has a list of its own
+// and none of another day's programmes is on air now.
+std::string guideForDay(std::string body, const std::string& idate)
+{
+    int year = 0, month = 0, day = 0;
+    if (std::sscanf(idate.c_str(), "%d-%d-%d", &year, &month, &day) != 3 || month < 1 || month > 12 || day < 1
+        || day > 31)
+        return body;
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+    const std::string timeKey = "\"time\": \"";
+    const size_t time = body.find(timeKey);
+    if (time == std::string::npos || body.compare(time + timeKey.size(), 10, date) == 0)
+        return body;
+    const std::string fixtureDay = body.substr(time + timeKey.size(), 10);
+    const size_t menu = body.find("\"menu\"");
+    if (menu == std::string::npos)
+        return body;
+    const std::string edition = "（" + std::to_string(month) + "月" + std::to_string(day) + "日）";
+    const std::string startKey = "\"startDate\": \"" + fixtureDay;
+    for (size_t at = body.find(startKey, menu); at != std::string::npos; at = body.find(startKey, at))
+        body.replace(at + startKey.size() - fixtureDay.size(), fixtureDay.size(), date);
+    const std::string nameKey = "\"name\": \"";
+    for (size_t at = body.find(nameKey, menu); at != std::string::npos; at = body.find(nameKey, at)) {
+        const size_t end = body.find('"', at + nameKey.size());
+        if (end == std::string::npos)
+            break;
+        body.insert(end, edition);
+        at = end + edition.size();
+    }
+    return body;
+}
+
 } // namespace
 
 ReceivedRequest lastRequest(const std::string& pathSuffix)
@@ -315,6 +351,8 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
                 body.replace(at, 8, ctx->baseUrl);
             if (req.path.ends_with("/reply/list.do"))
                 body = sample::endpoints::withPostedComments(req, body, ctx->baseUrl);
+            if (req.path.ends_with("/LiveDetail.json"))
+                body = sample::endpoints::guideForDay(std::move(body), req.get_param_value("idate"));
             res.set_content(body, "application/json; charset=utf-8");
         });
     }

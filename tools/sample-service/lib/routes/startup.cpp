@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace sample::startup {
 
@@ -98,16 +99,24 @@ const unsigned char kPng[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x
                               0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 const char* kIconDate = "Sat, 01 Aug 2026 10:00:00 GMT";
 
-// The films channel recommends a dozen shortcuts to its body filters (the
-// first one clears them); more than one row can show. The others recommend one.
+// Each channel with filters recommends shortcuts to its own body filters
+// (routes of /mobile/category/list.json below): the first one clears them,
+// each other one is a choice of one of its rows. The films channel has a
+// dozen, more than one row can show.
 std::string recommendedFilters(const std::string& code)
 {
-    if (code != "100")
-        return R"([{"cateValue": "最新", "searchKey": "new"}])";
-    static const char* names[] = {"全部", "喜剧", "内地", "动作", "爱情", "科幻",
-                                  "悬疑", "动画", "香港", "战争", "家庭", "纪录"};
+    static const std::map<std::string, std::vector<const char*>> names = {
+        {"100", {"全部", "喜剧", "内地", "动作", "爱情", "科幻", "悬疑", "动画", "香港", "战争", "家庭", "纪录"}},
+        {"101", {"全部", "剧情", "爱情", "悬疑", "家庭", "喜剧", "年代", "内地", "台湾"}},
+        {"106", {"全部", "真人秀", "音乐", "访谈", "美食"}},
+        {"115", {"全部", "儿童", "冒险", "奇幻", "海外"}},
+        {"122", {"全部", "时事", "民生", "科技"}},
+    };
+    const auto found = names.find(code);
+    if (found == names.end())
+        return "[]";
     std::string out = "[";
-    for (const char* name : names)
+    for (const char* name : found->second)
         out += std::string(out.size() > 1 ? ", " : "") + "{\"cateValue\": \"" + name + "\", \"searchKey\": \"" + name + "\"}";
     return out + "]";
 }
@@ -200,9 +209,9 @@ SAMPLE_SERVICE_ROUTES(startup)(httplib::Server& server, const sample::Context& c
                       + "1\", \"columnType\": \"2\", \"video_url\": \"" + url + "\"}, {\"name\": \"热播\", \"layout\": \"5\", \"columnId\": \""
                       + code + "2\", \"columnType\": \"1\", \"video_url\": \"" + url + "\"}]}}");
     });
-    // Every channel sorts and filters by area; films and series also by
-    // genre and by more areas (the films' body rows are what its
-    // recommended filters stand for).
+    // Every channel sorts and filters by area and, but for the home and live
+    // channels, by genre; films and series by more areas (a channel's body
+    // rows are what its recommended filters stand for).
     server.Get("/mobile/category/list.json", [](const httplib::Request& req, httplib::Response& res) {
         if (record(req, res))
             return;
@@ -222,9 +231,18 @@ SAMPLE_SERVICE_ROUTES(startup)(httplib::Server& server, const sample::Context& c
              "searchKeys": ["0", "201", "202", "203", "204", "205", "206", "207"], "defaultKeys": "0"}]}})");
             return;
         }
-        json(res, R"({"status": 200, "data": {"categorys": [
+        const std::string code = req.get_param_value("cateCode");
+        const char* genres = code == "106" ? R"("cateValues": ["全部", "真人秀", "音乐", "访谈", "美食"], "searchKeys": ["0", "301", "302", "303", "304"])"
+            : code == "115" ? R"("cateValues": ["全部", "儿童", "冒险", "奇幻", "喜剧"], "searchKeys": ["0", "401", "402", "403", "404"])"
+            : code == "122" ? R"("cateValues": ["全部", "时事", "民生", "科技"], "searchKeys": ["0", "501", "502", "503"])"
+                            : nullptr;
+        const char* areas = code == "115" ? R"("cateValues": ["全部", "内地", "海外"], "searchKeys": ["0", "5", "7"])"
+                                          : R"("cateValues": ["全部", "内地"], "searchKeys": ["0", "5"])";
+        json(res, std::string(R"({"status": 200, "data": {"categorys": [
             {"cateName": "排序", "cateAlias": "o", "cateValues": ["最新", "最热"], "searchKeys": ["1", "2"], "defaultKeys": "2"},
-            {"cateName": "地区", "cateAlias": "area", "cateValues": ["全部", "内地"], "searchKeys": ["0", "5"], "defaultKeys": "0"}]}})");
+            {"cateName": "地区", "cateAlias": "area", )") + areas + R"(, "defaultKeys": "0"})"
+                      + (genres ? std::string(R"(,
+            {"cateName": "类型", "cateAlias": "cat", )") + genres + R"(, "defaultKeys": "0"})" : std::string()) + "]}}");
     });
     // A channel's icon is its own picture of data/static/channelicon when it
     // has one, else the common one: a square over a transparent lower part,

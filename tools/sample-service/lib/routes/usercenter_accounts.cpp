@@ -29,6 +29,10 @@
 #include <array>
 #include <cstdio>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -53,7 +57,7 @@ struct ProviderFixture {
     const char* shareName;
     int utype;
     const char* uid;
-    std::array<unsigned char, 3> colour;
+    std::array<unsigned char, 3> colour; // its page's band; its icon (data/static/provider) has the same
 };
 const std::array<ProviderFixture, 2> kProviders{{
     {"sina", 1, "甲网登录", "甲网", 31, "70000031", {230, 22, 45}},
@@ -177,24 +181,6 @@ std::string captchaPng(const std::string& code)
                             put(left + col * cell + dx, top + row * cell + dy, 40, 60, 120);
     }
     return AccountsPng::encode(w, h, rgb);
-}
-
-// A 64 x 64 icon: a disc in the provider's colour on white with a light ring.
-std::string providerIconPng(const ProviderFixture& provider)
-{
-    const int size = 64;
-    std::vector<unsigned char> rgb(size_t(size) * size * 3, 255);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const int dx = x - 32, dy = y - 32, d2 = dx * dx + dy * dy;
-            unsigned char* p = &rgb[(size_t(y) * size + x) * 3];
-            if (d2 < 26 * 26) {
-                const bool ring = d2 > 20 * 20 && d2 < 22 * 22;
-                for (int c = 0; c < 3; ++c)
-                    p[c] = ring ? 255 : provider.colour[size_t(c)];
-            }
-        }
-    return AccountsPng::encode(size, size, rgb);
 }
 
 // ------------------------------------------------------------ helpers
@@ -582,7 +568,7 @@ SAMPLE_SERVICE_STATE(accountExtras, &saveAccountExtras, &loadAccountExtras, &res
 
 } // namespace sample::usercenter
 
-SAMPLE_SERVICE_ROUTES(usercenter_accounts)(httplib::Server& server, const sample::Context&)
+SAMPLE_SERVICE_ROUTES(usercenter_accounts)(httplib::Server& server, const sample::Context& context)
 {
     using namespace sample::usercenter;
     using Req = const httplib::Request&;
@@ -611,17 +597,24 @@ SAMPLE_SERVICE_ROUTES(usercenter_accounts)(httplib::Server& server, const sample
     });
     server.Get("/passport/signup.json", [](Req q, Res r) { serveChange(q, r, &answerSignUp); });
     server.Get("/passport/third/provider.json", [](Req q, Res r) { serve(q, r, &answerProviders); });
-    server.Get(R"(/passport/third/icons/(\w+)\.png)", [](Req req, Res res) {
+    // Each provider's icon is its picture of data/static/provider (drawn by
+    // scripts/pictures): a disc in its colour with its name on it.
+    auto icons = std::make_shared<std::map<std::string, std::string>>();
+    for (const ProviderFixture& p : kProviders) {
+        std::ifstream file(context.dataDir + "/static/provider/" + p.code + ".png", std::ios::binary);
+        (*icons)[p.code] = std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    server.Get(R"(/passport/third/icons/(\w+)\.png)", [icons](Req req, Res res) {
         // Closed after the answer like every other route: a connection the
         // client keeps for later would hold a stopping service for its
         // keep-alive time.
         res.set_header("Connection", "close");
-        const ProviderFixture* provider = providerNamed(req.matches[1]);
-        if (!provider) {
+        const auto icon = icons->find(req.matches[1].str());
+        if (icon == icons->end() || icon->second.empty()) {
             res.status = 404;
             return;
         }
-        res.set_content(providerIconPng(*provider), "image/png");
+        res.set_content(icon->second, "image/png");
     });
     server.Get("/passport/third/login.json", [](Req q, Res r) { answerFlowStart(q, r, "login"); });
     server.Get("/passport/third/bind.json", [](Req q, Res r) { answerFlowStart(q, r, "bind"); });
