@@ -258,8 +258,19 @@ TEST_F(SampleServiceState, WhatUsersChangedOutlivesTheProcessWhateverEndsIt)
 
     // Ended as at a Ctrl-C of ./run.
     stop(SIGTERM);
+    // The folder keeps the password only as salted hashes, never as it was
+    // typed or as the MD5 a login sends; a login still works from those.
+    QFile state(QDir(stateFolder()).filePath(QStringLiteral("state.txt")));
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    const QByteArray kept = state.readAll();
+    EXPECT_FALSE(kept.contains(kPassword));
+    EXPECT_FALSE(kept.contains(QByteArray::fromStdString(sample::usercenter::md5Hex(kPassword))));
     ASSERT_TRUE(start()) << output().toStdString();
     EXPECT_EQ(logIn().value("nickname").toString(), QStringLiteral("河边的观众"));
+    EXPECT_NE(signedGet("/passport/login.json", {{"passport", kPassport}, {"pwd", sample::usercenter::md5Hex("wrong")}})
+                  .value("status")
+                  .toInt(0),
+              0);
     EXPECT_EQ(history(), QList<long long>{500301});
     EXPECT_EQ(favourites(), QList<long long>{5003});
     EXPECT_EQ(subscriptions(), QList<long long>{5004});

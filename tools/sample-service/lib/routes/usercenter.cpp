@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <chrono>
 #include <deque>
@@ -174,7 +175,7 @@ std::string answerLogin(const httplib::Request& req)
     const auto account = findAccount(req.get_param_value("passport"));
     if (!account)
         return refusal(2, "用户不存在");
-    if (req.get_param_value("pwd") != md5Hex(account->password))
+    if (!passwordMatches(*account, req.get_param_value("pwd"), true))
         return refusal(3, "密码错误");
     return accountJson(*account, req);
 }
@@ -191,18 +192,60 @@ std::string answerTokenLogin(const httplib::Request& req)
 
 } // namespace
 
+namespace {
+
+std::string hexOf(const unsigned char* bytes, size_t length)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        out += hex[bytes[i] >> 4];
+        out += hex[bytes[i] & 15];
+    }
+    return out;
+}
+
+// PBKDF2 with SHA-256: slow enough that a copied state file does not give
+// the passwords away cheaply.
+std::string stretchedHash(const std::string& salt, const std::string& secret)
+{
+    unsigned char out[32];
+    PKCS5_PBKDF2_HMAC(secret.data(), int(secret.size()), reinterpret_cast<const unsigned char*>(salt.data()),
+                      int(salt.size()), 20000, EVP_sha256(), sizeof out, out);
+    return hexOf(out, sizeof out);
+}
+
+// The account with its hashes made from its password (once; kept as they are
+// when there is no password, as for an account read back).
+Account withPasswordHashes(Account account)
+{
+    if (account.password.empty() || !account.passwordHash.empty())
+        return account;
+    unsigned char random[16];
+    RAND_bytes(random, sizeof random);
+    account.passwordSalt = hexOf(random, sizeof random);
+    account.passwordHash = stretchedHash(account.passwordSalt, account.password);
+    account.passwordMd5Hash = stretchedHash(account.passwordSalt, md5Hex(account.password));
+    return account;
+}
+
+} // namespace
+
 std::string md5Hex(const std::string& text)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
+    return hexOf(digest, length);
+}
+
+bool passwordMatches(const Account& account, const std::string& given, bool asMd5)
+{
+    if (!account.password.empty())
+        return given == (asMd5 ? md5Hex(account.password) : account.password);
+    if (account.passwordSalt.empty())
+        return false;
+    return stretchedHash(account.passwordSalt, given) == (asMd5 ? account.passwordMd5Hash : account.passwordHash);
 }
 
 std::string salt()
@@ -257,9 +300,12 @@ void saveAccounts(std::vector<state::Record>& records)
 {
     std::lock_guard lock(g_lock);
     ensureFixtureLocked();
-    for (const Account& a : g_accounts)
-        records.push_back({"account", a.uid, a.passport, a.password, a.token, a.nickname, std::to_string(a.utype),
-                           a.vip ? "1" : "0", a.vipExpire});
+    for (Account& a : g_accounts) {
+        a = withPasswordHashes(a);
+        records.push_back({"account", a.uid, a.passport, a.passwordSalt, a.token, a.nickname,
+                           std::to_string(a.utype), a.vip ? "1" : "0", a.vipExpire, a.passwordHash,
+                           a.passwordMd5Hash});
+    }
 }
 
 void loadAccounts(const std::vector<state::Record>& records)
@@ -267,9 +313,10 @@ void loadAccounts(const std::vector<state::Record>& records)
     std::lock_guard lock(g_lock);
     for (const state::Record& r : records)
         if (state::text(r, 0) == "account" && !state::text(r, 2).empty())
-            g_accounts.push_back(Account{state::text(r, 1), state::text(r, 2), state::text(r, 3), state::text(r, 4),
+            g_accounts.push_back(Account{state::text(r, 1), state::text(r, 2), {}, state::text(r, 4),
                                          state::text(r, 5), int(state::number(r, 6, 1)), state::number(r, 7) != 0,
-                                         state::text(r, 8)});
+                                         state::text(r, 8), state::text(r, 3), state::text(r, 9),
+                                         state::text(r, 10)});
 }
 
 // A new process has only its fixture accounts and has received nothing.

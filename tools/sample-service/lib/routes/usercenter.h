@@ -27,7 +27,16 @@ struct Account {
     int utype = 1;
     bool vip = false;
     std::string vipExpire;
+    // An account read back from the state folder has no password, only
+    // these: a random salt and the salted, stretched hashes of the password
+    // and of its MD5 (what a login sends), so the folder never holds it.
+    std::string passwordSalt = {};
+    std::string passwordHash = {};
+    std::string passwordMd5Hash = {};
 };
+
+// Whether `given` is the account's password, or (`asMd5`) its MD5 in hex.
+bool passwordMatches(const Account& account, const std::string& given, bool asMd5 = false);
 
 struct Received {
     std::string path;

@@ -337,7 +337,7 @@ std::string answerUpdateUser(const httplib::Request& req)
     const auto account = findAccount(passport);
     if (!account)
         return refusal(1, "用户不存在");
-    if (!newPassword.empty() && req.get_param_value("pwd") != account->password)
+    if (!newPassword.empty() && !passwordMatches(*account, req.get_param_value("pwd")))
         return refusal(2, "密码错误");
     if (nick == "已注册的昵称")
         return refusal(8, "昵称已存在");
@@ -346,8 +346,12 @@ std::string answerUpdateUser(const httplib::Request& req)
     changeAccount(passport, [&](Account& a) {
         if (!nick.empty())
             a.nickname = nick;
-        if (!newPassword.empty())
+        if (!newPassword.empty()) {
             a.password = newPassword;
+            a.passwordSalt.clear();
+            a.passwordHash.clear();
+            a.passwordMd5Hash.clear();
+        }
     });
     return accepted();
 }
