@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -156,13 +157,14 @@ QRect DisplayJourney::clientArea() const
     return area;
 }
 
-bool DisplayJourney::passFirstLaunch()
+bool DisplayJourney::passFirstLaunch(const QRect& moving)
 {
     // The home page comes first, the question over it.
     if (!waitForAppeared(QStringLiteral("HomeViewController"), 30)
         || !waitForLog(QStringLiteral("alert shown: 提示"), 30))
         return false;
-    waitForStill();
+    if (!waitForStillBesides(moving))
+        return false;
     step(QStringLiteral("update-alert"));
     tap(QPoint(578, 417)); // 3天内不再提醒
     // The guidance comes over the home page once; each tap on it turns to
@@ -172,7 +174,8 @@ bool DisplayJourney::passFirstLaunch()
         return false;
     }
     for (int taps = 0; taps < 10; ++taps) {
-        waitForStill();
+        if (!waitForStillBesides(moving))
+            return false;
         if (!headerDimmed(screen()))
             return true;
         tap(QPoint(600, 45));
@@ -281,14 +284,31 @@ bool DisplayJourney::waitForScreen(const std::function<bool(const QImage&)>& tes
 
 bool DisplayJourney::waitForStill(double seconds, int quietMs)
 {
-    QImage last = screen();
-    return displayWaitUntil([&] {
-        QThread::msleep(quietMs);
+    return waitForStillBesides(QRect(), seconds, quietMs);
+}
+
+bool DisplayJourney::waitForStillBesides(const QRect& moving, double seconds, int quietMs)
+{
+    const auto picture = [&] {
         QImage now = screen();
+        if (!moving.isEmpty()) {
+            QPainter painter(&now);
+            painter.fillRect(moving, Qt::black);
+        }
+        return now;
+    };
+    QImage last = picture();
+    const bool still = displayWaitUntil([&] {
+        QThread::msleep(quietMs);
+        QImage now = picture();
         const bool same = now == last;
         last = std::move(now);
         return same;
     }, seconds, 0);
+    if (!still)
+        ADD_FAILURE() << "the screen did not hold still for " << quietMs << " ms within " << seconds << " s"
+                      << (moving.isEmpty() ? "" : " (outside the video)");
+    return still;
 }
 
 void DisplayJourney::pass(double seconds)

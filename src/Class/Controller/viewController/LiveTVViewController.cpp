@@ -1,5 +1,6 @@
 #include "Class/Controller/viewController/LiveTVViewController.h"
 
+#include "Class/Controller/Logging.h"
 #include "Class/Controller/viewController/STTabBarController.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "modules/DataCenter/DataCenter/DataCenter+LiveExtend.h"
@@ -431,8 +432,10 @@ void LiveTVViewController::didSelectChannel(TableView* table, const IndexPath& p
     m_channelTable->setUserInteractionEnabled(false);
     QPointer<TableView> channels = m_channelTable;
     platform::performAfterDelay(this, 1.0, [channels] {
-        if (channels)
-            channels->setUserInteractionEnabled(true);
+        if (!channels)
+            return;
+        channels->setUserInteractionEnabled(true);
+        qCDebug(lcController) << "live channels take taps again";
     });
 }
 
