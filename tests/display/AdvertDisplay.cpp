@@ -30,7 +30,7 @@ TEST(AdvertDisplay, TheAdvertPageItsQuestionAndItsCloseButton)
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     ASSERT_TRUE(journey.startClient({QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2")}));
     ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
-    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
+    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
     ASSERT_TRUE(journey.waitForScreen([&](const QImage&) {
         return !journey.logLines(QStringLiteral("nimb\\.player: playing video 200101 ")).isEmpty();
     }, 30));

@@ -64,7 +64,7 @@ TEST(WatchDisplay, EpisodesTheComposerAndTheSharePanel)
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     ASSERT_TRUE(journey.startClient({kDetailAddress}));
     ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
-    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
+    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
 
     // The first episode starts inline. It has played its four seconds by
     // the time the guidance is read: what the screen shows of it is the step.
@@ -128,7 +128,7 @@ TEST(WatchDisplay, FullScreenAndBack)
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     ASSERT_TRUE(journey.startClient({kDetailAddress}));
     ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
-    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
+    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
 
     // The player's control bar shows from an episode's start (after its
     // pre-roll advert) to its end, or until it hides itself: a tap on it

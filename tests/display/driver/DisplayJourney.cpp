@@ -52,6 +52,12 @@ bool displayWaitUntil(const std::function<bool()>& condition, double seconds, in
     }
 }
 
+// The UI kit's line for a page that appeared.
+QString displayAppearedPattern(const QString& controllerClass)
+{
+    return QStringLiteral("^debug nimb\\.ui: appeared %1$").arg(controllerClass);
+}
+
 } // namespace
 
 DisplayJourney::DisplayJourney(const QString& name) : m_name(name)
@@ -267,7 +273,18 @@ bool DisplayJourney::waitForRequest(const QString& pattern, double seconds)
 
 bool DisplayJourney::waitForAppeared(const QString& controllerClass, double seconds)
 {
-    return waitForLog(QStringLiteral("^debug nimb\\.ui: appeared %1$").arg(controllerClass), seconds);
+    return waitForLog(displayAppearedPattern(controllerClass), seconds);
+}
+
+bool DisplayJourney::waitForAppearedSinceStart(const QString& controllerClass, double seconds)
+{
+    const QString pattern = displayAppearedPattern(controllerClass);
+    const bool found = displayWaitUntil([&] { return !logLines(pattern).isEmpty() || !m_client.running(); }, seconds)
+        && m_client.running();
+    if (!found)
+        ADD_FAILURE() << "no log line /" << pattern.toStdString() << "/ within " << seconds << " s"
+                      << (m_client.running() ? "" : " (the client ended)");
+    return found;
 }
 
 QImage DisplayJourney::screen() const

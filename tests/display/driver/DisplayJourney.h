@@ -85,6 +85,10 @@ public:
     bool waitForLog(const QString& pattern, double seconds = 20);
     // The page of that class appeared (the UI kit's "appeared <class>").
     bool waitForAppeared(const QString& controllerClass, double seconds = 20);
+    // The same, looking at every line of the log so far: for a page opened
+    // at the start (by an address), which may come before lines an earlier
+    // wait has passed over, such as the update question's.
+    bool waitForAppearedSinceStart(const QString& controllerClass, double seconds = 20);
     // A request the service answered whose line ("GET /path?query 200")
     // matches `pattern`, among all so far.
     bool waitForRequest(const QString& pattern, double seconds = 20);
