@@ -60,6 +60,7 @@
 #include "modules/DownloadCenter/DownloadCenter/DownloadPlayerBridge.h"
 #include "modules/NimbHTTPRequest/NimbAuthenticationDialog.h"
 #include "modules/Utility/Classes/M9/ShownInstances.h"
+#include "modules/Utility/Classes/QVDDLog.h"
 #include "modules/VideoPlayer/LogCenterTrackerSink.h"
 #include "modules/VideoPlayer/PlayerEngineAdapters.h"
 #include "platform/foundation/Bundle.h"
@@ -554,6 +555,8 @@ void ClientStartup::start(const QStringList& arguments)
             : QUrl(qEnvironmentVariable("NIMB_PUBLIC_IP_URL")));
     qCDebug(lcApp).noquote() << "starting against" << QUrl(bundle.serviceBase()).host();
     installServices();
+    // The diagnostic log, made as the program starts (it sets up no logger).
+    QVDDLog::load();
     ShownInstances::installTracking();
     // Requests that ask for credentials get the authentication dialog.
     NimbAuthenticationDialog::install();

@@ -29,8 +29,8 @@ TEST(AdvertDisplay, TheAdvertPageItsQuestionAndItsCloseButton)
     display::DisplayJourney journey(QStringLiteral("AdvertDisplay"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     ASSERT_TRUE(journey.startClient({QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2")}));
-    ASSERT_TRUE(journey.passFirstLaunch());
-    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
+    ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
+    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
     ASSERT_TRUE(journey.waitForScreen([&](const QImage&) {
         return !journey.logLines(QStringLiteral("nimb\\.player: playing video 200101 ")).isEmpty();
     }, 30));
@@ -45,13 +45,13 @@ TEST(AdvertDisplay, TheAdvertPageItsQuestionAndItsCloseButton)
     journey.tap(QPoint(560, 300));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /adverts/page\\.html")));
     ASSERT_TRUE(journey.waitForScreen(advertPageShown, 20));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("advert-page"));
 
     // "Call us": the question comes over the page, whole and on top.
     journey.tap(QPoint(512, 322));
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("alert shown: 提示")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("leaving-question"));
     const QImage asked = journey.screen();
     // The alert's light panel and its dark text, where the page was blue.
@@ -63,7 +63,7 @@ TEST(AdvertDisplay, TheAdvertPageItsQuestionAndItsCloseButton)
     EXPECT_GT(display::DisplayJourney::darkPixels(asked, QRect(380, 300, 260, 170)), 100) << "no alert text";
     journey.tap(QPoint(450, 440)); // 取消
     ASSERT_TRUE(journey.waitForScreen(advertPageShown, 5)) << "the alert stays over the advert page";
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("question-answered"));
 
     // The close button, on the panel's corner: one tap on its quarter over
@@ -71,6 +71,6 @@ TEST(AdvertDisplay, TheAdvertPageItsQuestionAndItsCloseButton)
     journey.tap(QPoint(900, 146));
     EXPECT_TRUE(journey.waitForScreen([](const QImage& s) { return !advertPageBlue(s.pixel(512, 600)); }, 3))
         << "one tap on the close button did not close the advert page";
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("advert-closed"));
 }

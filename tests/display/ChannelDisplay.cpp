@@ -73,18 +73,18 @@ TEST(ChannelDisplay, TheFilterPanelOpensTakesItsTapsAndLeavesThePostersWhenShut)
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")));
     ASSERT_TRUE(journey.waitForScreen(channelPostersShown));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films"));
     const QImage shutButton = journey.screen().copy(kMoreFiltersButton);
 
     // Open: the body panel covers the first posters and takes the tap on 内地.
     journey.tap(kMoreFilters);
     ASSERT_TRUE(journey.waitForScreen(channelBodyPanelShown));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-more-filters"));
     journey.tap(kMainland);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]area=5&")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-mainland"));
     EXPECT_TRUE(channelBodyPanelShown(journey.screen()));
     EXPECT_EQ(detailPages(), 0) << "the tap on 内地 opened the poster under the panel";
@@ -92,7 +92,7 @@ TEST(ChannelDisplay, TheFilterPanelOpensTakesItsTapsAndLeavesThePostersWhenShut)
     // Shut by its arrow: the posters show again where the panel was.
     journey.tap(kMoreFilters);
     EXPECT_TRUE(journey.waitForScreen(channelPostersShown));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-shut"));
     EXPECT_TRUE(channelShowsAt(journey.screen(), shutButton, kMoreFiltersButton)) << "the arrow does not say shut";
 
@@ -100,10 +100,10 @@ TEST(ChannelDisplay, TheFilterPanelOpensTakesItsTapsAndLeavesThePostersWhenShut)
     // panel, and the list shows whole under its shut arrow.
     journey.tap(kMoreFilters);
     ASSERT_TRUE(journey.waitForScreen(channelBodyPanelShown));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.tap(kSeries);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=101&")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("series"));
     const auto filmLoads = [&] {
         return journey.serviceRequests(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=100&")).size();
@@ -111,7 +111,7 @@ TEST(ChannelDisplay, TheFilterPanelOpensTakesItsTapsAndLeavesThePostersWhenShut)
     const auto loadsBefore = filmLoads();
     journey.tap(kFilms);
     ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return filmLoads() > loadsBefore; }));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-again"));
     const QImage again = journey.screen();
     EXPECT_TRUE(channelShowsAt(again, shutButton, kMoreFiltersButton)) << "the arrow does not say shut";
@@ -121,7 +121,8 @@ TEST(ChannelDisplay, TheFilterPanelOpensTakesItsTapsAndLeavesThePostersWhenShut)
     ASSERT_EQ(detailPages(), 0);
     journey.tap(kMainland);
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
-    journey.waitForStill();
+    // Its first episode plays inline.
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("first-poster"));
 }
 
@@ -145,14 +146,16 @@ TEST(ChannelDisplay, AListFarDownLoadedAgainShowsItsPosters)
         for (int drags = 0; drags < 8 && journey.screen() != last; ++drags) {
             last = journey.screen();
             journey.drag(QPoint(500, 650), QPoint(500, 150), 12, 250);
-            journey.waitForStill();
+            if (!journey.waitForStill())
+                return false;
         }
         journey.drag(QPoint(500, 650), QPoint(500, 250), 20, 800);
         if (!journey.waitForScreen([&](const QImage&) { return loads(secondPage) > secondPages; }))
             return false;
         for (int drags = 0; drags < 3; ++drags) {
             journey.drag(QPoint(500, 650), QPoint(500, 150), 12, 250);
-            journey.waitForStill();
+            if (!journey.waitForStill())
+                return false;
         }
         return true;
     };
@@ -160,7 +163,7 @@ TEST(ChannelDisplay, AListFarDownLoadedAgainShowsItsPosters)
     journey.tap(kFilms);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=100&")));
     ASSERT_TRUE(journey.waitForScreen(channelListShown));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
 
     // The newest first, chosen far down: the list loads from its first
     // page in that order (the channel's topics, which came meanwhile, left
@@ -172,7 +175,7 @@ TEST(ChannelDisplay, AListFarDownLoadedAgainShowsItsPosters)
     journey.tap(kNewest);
     EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return loads(newestFirstPage) > newestLoads; }))
         << "the newest first were not asked for";
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-newest"));
     EXPECT_TRUE(channelListShown(journey.screen())) << "no posters after a new order";
 
@@ -180,11 +183,11 @@ TEST(ChannelDisplay, AListFarDownLoadedAgainShowsItsPosters)
     ASSERT_TRUE(intoTheSecondPage());
     journey.tap(kSeries);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=101&")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     const auto firstPages = loads(firstPage);
     journey.tap(kFilms);
     ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return loads(firstPage) > firstPages; }));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-again"));
     EXPECT_TRUE(channelListShown(journey.screen())) << "no posters after coming back to the channel";
 }

@@ -20,10 +20,10 @@ TEST(FirstLaunchDisplay, TheUpdateQuestionTheHomePageAndItsBars)
     const QImage homeEdge = journey.screen().copy(leftEdge);
     journey.tap(QPoint(970, 45)); // 空间
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.tap(QPoint(50, 45)); // back
     ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::homeHeaderShown));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("home-after-personal-centre"));
     EXPECT_TRUE(journey.screen().copy(leftEdge) == homeEdge) << "a strip of the personal centre stays at the left edge";
 
@@ -31,37 +31,37 @@ TEST(FirstLaunchDisplay, TheUpdateQuestionTheHomePageAndItsBars)
     journey.tap(QPoint(224, 740)); // 电影
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films"));
     journey.tap(QPoint(310, 97)); // 喜剧
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cat=101&")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-comedy"));
     // Another channel lists its own albums.
     journey.tap(QPoint(569, 740)); // 动漫
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=115")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("animation"));
 
     // Search from the header bar: typed, sent with the return key.
     journey.tap(QPoint(743, 47)); // 搜索
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("search"));
     journey.type(QStringLiteral("Mossy"));
     journey.key("Return");
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/keyword/video\\.json\\S*[?&]key=Mossy&")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("search-results"));
     journey.tap(QPoint(65, 47)); // 取消
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
 
     // The download page and the personal centre from the bars.
     journey.tap(QPoint(977, 740)); // 离线缓存
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("DownloadViewController")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("downloads"));
     journey.tap(QPoint(970, 45)); // 空间
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("personal-centre"));
 }

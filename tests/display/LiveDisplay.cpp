@@ -39,7 +39,7 @@ TEST(LiveDisplay, TheMoreBoxOpensTheLivePageWhoseChannelsPlay)
 
     journey.tap(QPoint(684, 740)); // 更多
     ASSERT_TRUE(journey.waitForScreen(liveEntryShown));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("more-box"));
 
     journey.tap(QPoint(800, 680)); // 直播
@@ -48,7 +48,10 @@ TEST(LiveDisplay, TheMoreBoxOpensTheLivePageWhoseChannelsPlay)
     EXPECT_TRUE(journey.waitForScreen(liveVideoShown, 20)) << "the first channel's video did not show";
     journey.step(QStringLiteral("first-channel"));
 
-    journey.pass(2); // the channel list takes taps again a second after its selection
+    // The channel list takes taps again a second after its selection.
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage&) {
+        return !journey.logLines(QStringLiteral("nimb\\.pages: live channels take taps again$")).isEmpty();
+    }, 10)) << "the channel list did not take taps again";
     journey.tap(QPoint(150, 177)); // Quma影视台
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 12 "), 30));
     EXPECT_TRUE(journey.waitForScreen(liveVideoShown, 20)) << "the second channel's video did not show";

@@ -36,17 +36,17 @@ TEST(UploadDisplay, LoginTheUploadSheetAndItsAgreement)
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")));
     journey.tap(QPoint(120, 288)); // 上传
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /upload/")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("uploads-logged-out"));
 
     // 登录 beside "登录后才可上传视频": the login panel, the account field
     // focused.
     journey.tap(QPoint(732, 166));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.type(QStringLiteral("viewer@example.com"));
     journey.tap(QPoint(508, 222));
     journey.type(QStringLiteral("p&ss#w0rd=+%"));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("login"));
     journey.tap(QPoint(420, 308)); // 登录
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$")));
@@ -56,7 +56,7 @@ TEST(UploadDisplay, LoginTheUploadSheetAndItsAgreement)
     // engine first draws: the sheet is waited for, not stillness.
     // A window over it hides it: the step's count of windows says so.
     EXPECT_TRUE(journey.waitForScreen(uploadSheetShown, 20));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("upload-sheet"));
     ASSERT_FALSE(::testing::Test::HasFailure());
 
@@ -71,16 +71,16 @@ TEST(UploadDisplay, LoginTheUploadSheetAndItsAgreement)
     journey.step(QStringLiteral("agreement"), {QStringLiteral("favicon")});
     journey.tap(QPoint(300, 157)); // 返回
     ASSERT_TRUE(journey.waitForScreen(uploadSheetShown));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("sheet-again"));
 
     // Away: the sheet cancelled, back to the home page.
     journey.tap(QPoint(300, 157)); // 取消上传
     ASSERT_TRUE(journey.waitForScreen([](const QImage& screen) { return !uploadSheetShown(screen); }));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("sheet-cancelled"));
     journey.tap(QPoint(50, 45));
     ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::homeHeaderShown));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("home-again"));
 }

@@ -63,8 +63,8 @@ TEST(WatchDisplay, EpisodesTheComposerAndTheSharePanel)
     display::DisplayJourney journey(QStringLiteral("WatchDisplay"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     ASSERT_TRUE(journey.startClient({kDetailAddress}));
-    ASSERT_TRUE(journey.passFirstLaunch());
-    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
+    ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
+    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
 
     // The first episode starts inline. It has played its four seconds by
     // the time the guidance is read: what the screen shows of it is the step.
@@ -72,25 +72,24 @@ TEST(WatchDisplay, EpisodesTheComposerAndTheSharePanel)
     ASSERT_TRUE(journey.waitForScreen([&](const QImage&) {
         return !journey.logLines(QStringLiteral("nimb\\.player: playing video 200101 ")).isEmpty();
     }, 30));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("episode-1"));
 
     // The comment field asks for a login first, then the composer comes.
     ASSERT_TRUE(journey.logInAtTheCommentField());
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("comment-composer"));
     journey.tap(QPoint(240, 165)); // 取消
     ASSERT_TRUE(journey.waitForScreen(watchDetailHeaderShown));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
 
     // The share panel: the page dimmed all round it, its title bar clear.
     const auto sharePanelShown = [](const QImage& s) {
         return display::DisplayJourney::darkPixels(s, QRect(480, 230, 60, 30)) > 50 && qGray(s.pixel(700, 300)) > 240;
     };
-    for (int taps = 0; taps < 3 && !journey.waitForScreen(sharePanelShown, taps ? 3 : 0.1); ++taps)
-        journey.tap(QPoint(911, 45));
-    ASSERT_TRUE(journey.waitForScreen(sharePanelShown));
-    journey.waitForStill();
+    journey.tap(QPoint(911, 45));
+    ASSERT_TRUE(journey.waitForScreen(sharePanelShown)) << "the tap on the share button did not open the panel";
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("share-panel"));
     const QImage shared = journey.screen();
     EXPECT_EQ(display::DisplayJourney::darkPixels(shared, QRect(345, 205, 120, 65)), 0)
@@ -116,8 +115,8 @@ TEST(WatchDisplay, FullScreenAndBack)
     display::DisplayJourney journey(QStringLiteral("FullScreenDisplay"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     ASSERT_TRUE(journey.startClient({kDetailAddress}));
-    ASSERT_TRUE(journey.passFirstLaunch());
-    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
+    ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
+    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
 
     // The player's control bar shows from an episode's start (after its
     // pre-roll advert) to its end, or until it hides itself: a tap on it
@@ -130,14 +129,10 @@ TEST(WatchDisplay, FullScreenAndBack)
             return lines.size() > before && lines.last().contains(QLatin1String(" shown "));
         }, seconds);
     };
-    bool fullScreen = false;
-    for (int tries = 0; tries < 3 && !fullScreen; ++tries) {
-        if (!waitForBarShown(20))
-            continue;
-        journey.tap(QPoint(988, 446));
-        fullScreen = journey.waitForAppeared(QStringLiteral("QMVideoPlayerViewController_iPad"), 3);
-    }
-    ASSERT_TRUE(fullScreen) << "the full-screen button of the control bar did not take the player full screen";
+    ASSERT_TRUE(waitForBarShown(20)) << "the control bar did not show";
+    journey.tap(QPoint(988, 446));
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("QMVideoPlayerViewController_iPad"), 5))
+        << "the full-screen button of the control bar did not take the player full screen";
     // Paused from its control bar (which then stays), so that no episode
     // follows and the pictures below hold still.
     ASSERT_TRUE(waitForBarShown(10));
@@ -151,7 +146,7 @@ TEST(WatchDisplay, FullScreenAndBack)
     const QImage withoutList = journey.screen();
     journey.tap(QPoint(970, 45)); // 剧集
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("QMVPVideoListViewController")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("episode-list"));
     const QImage withList = journey.screen();
     const QRect listColumn(880, 100, 144, 500);
@@ -176,7 +171,7 @@ TEST(WatchDisplay, FullScreenAndBack)
     const int to = thumb < 450 ? 700 : 150;
     const QImage beforeSeek = journey.screen();
     journey.dragAndHold(QPoint(thumb, 640), QPoint(to, 640), 12, 600);
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("seek-dragging"));
     const QImage dragging = journey.screen();
     journey.release();
@@ -188,12 +183,12 @@ TEST(WatchDisplay, FullScreenAndBack)
     EXPECT_EQ(watchChangedPixels(beforeSeek, dragging, sweptRows), 0)
         << "the paused picture was left torn where the time callout passed";
     ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) { return std::abs(watchSliderThumb(s, 640) - to) < 20; }));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("seeked-paused"));
 
     // Back by the player's back button.
     journey.tap(QPoint(50, 45));
     ASSERT_TRUE(journey.waitForScreen(watchDetailHeaderShown)) << "the detail page did not come back from full screen";
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("inline-again"));
 }

@@ -445,7 +445,7 @@ void QMPlayerControlPanel_iPad::layoutVolumeSlider()
 void QMPlayerControlPanel_iPad::onPlay()
 {
     QMVideoPlayerViewController* vc = videoPlayerVC();
-    const int command = m_userPlaybackState == 1 ? QMPlayerControlPause : QMPlayerControlPlay;
+    const int command = m_userPlaybackState == kUserPlaying ? QMPlayerControlPause : QMPlayerControlPlay;
     if (vc && vc->viewMode() == 1) {
         if (command == QMPlayerControlPause) {
             if (QMPlayerControlPanelHost* h = host())

@@ -447,7 +447,7 @@ void NimbHTTPRequest::handleBytesAvailable()
                     incrementDownloadSizeBy(-qint64(m_partialDownloadSize.load()));
                     m_partialDownloadSize = 0;
                 } else {
-                    qCWarning(lcHttp) << "a resumed download was answered with a part that does not continue it";
+                    // Logged once, with the request, where it fails.
                     failWithError(NimbError::make(
                         NimbRequestFailedErrorType,
                         QStringLiteral("The answer's range does not continue the partially downloaded file")));

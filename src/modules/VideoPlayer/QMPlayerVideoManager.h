@@ -18,6 +18,7 @@
 // Owned by the main thread: every operation and callback runs there.
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
+#include "modules/VideoPlayer/QMPlayerTypeBits.h"
 #include "modules/VideoPlayer/QMPlayerVideoItem.h"
 #include "modules/VideoPlayer/VideoAlbum+VideoPlayer.h"
 #include "platform/foundation/Guard.h"
@@ -52,18 +53,6 @@ inline constexpr const char* kUserInfoKeyInitialPlayTime = "kUserInfoKeyInitialP
 inline constexpr const char* kUserInfoKeyFindResumeIndexPath = "kUserInfoKeyFindResumeIndexPath";
 inline constexpr const char* kUserInfoKeyPlayerPreID = "kUserInfoKeyPlayerPreID";
 
-// Where a request came from (bits of playerType).
-enum QMPlayerTypeBits {
-    QMPlayerTypeOnline = 0x2,
-    QMPlayerTypeLive = 0x4,
-    QMPlayerTypeInline = 0x8,
-    QMPlayerTypeDownloaded = 0x10,
-    QMPlayerTypePushMessage = 0x20,
-    QMPlayerTypeWebOnly = 0x40,
-    QMPlayerTypeActivityPage = 0x80,
-    QMPlayerTypeSingingContest = 0x100,
-    QMPlayerTypeNoRelatedAlbum = 0x200,
-};
 
 // Why an address check runs.
 enum QMPlayerAuthenticationType {

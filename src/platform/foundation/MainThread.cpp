@@ -1,5 +1,6 @@
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/HeldPosts.h"
+#include "platform/foundation/Logging.h"
 
 #include "platform/foundation/WakeSignal.h"
 
@@ -256,7 +257,7 @@ bool serveWhile(const std::function<bool()>& busy, const char* what, std::chrono
     while (busy()) {
         if (!reported && Clock::now() - start >= reportAfter) {
             reported = true;
-            qCritical("Still waiting for %s after %lld ms; the main thread keeps serving them", what,
+            qCCritical(lcFoundation, "Still waiting for %s after %lld ms; the main thread keeps serving them", what,
                       static_cast<long long>(reportAfter.count()));
         }
         drain(1);
@@ -264,7 +265,7 @@ bool serveWhile(const std::function<bool()>& busy, const char* what, std::chrono
     }
     if (reported) {
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-        qCritical("Waited %lld ms for %s", static_cast<long long>(took.count()), what);
+        qCCritical(lcFoundation, "Waited %lld ms for %s", static_cast<long long>(took.count()), what);
     }
     return !reported;
 }

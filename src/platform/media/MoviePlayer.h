@@ -111,8 +111,9 @@ struct MovieAccessLog {
 // Where the player sends its pictures and sound. By default a player shows
 // video in its view through libmpv's software renderer and plays sound,
 // except on Qt's offscreen and minimal platforms, where both are off (tests).
-// Sound goes to the first output libmpv's probing opens; a machine with none
-// plays the content without sound, to its normal end.
+// Sound goes to the machine's PulseAudio server (a PipeWire desktop answers
+// as one) or else its ALSA card, in that order and no other; a machine where
+// neither opens plays the content without sound, to its normal end.
 struct MoviePlayerOutputs {
     bool video = true;
     bool audio = true;

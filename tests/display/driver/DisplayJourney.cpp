@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QThread>
 #include <QUrl>
 
@@ -50,6 +51,12 @@ bool displayWaitUntil(const std::function<bool()>& condition, double seconds, in
             return false;
         QThread::msleep(pollMs);
     }
+}
+
+// The UI kit's line for a page that appeared.
+QString displayAppearedPattern(const QString& controllerClass)
+{
+    return QStringLiteral("^debug nimb\\.ui: appeared %1$").arg(controllerClass);
 }
 
 } // namespace
@@ -103,7 +110,8 @@ bool DisplayJourney::logInAtTheCommentField()
     };
     if (!waitForScreen(loginPanelShown, 10))
         return false;
-    waitForStill();
+    if (!waitForStillBesides(detailPageVideo()))
+        return false;
     type(QStringLiteral("viewer@example.com"));
     tap(QPoint(508, 222));
     type(QStringLiteral("p&ss#w0rd=+%"));
@@ -205,13 +213,14 @@ QRect DisplayJourney::clientArea() const
     return area;
 }
 
-bool DisplayJourney::passFirstLaunch()
+bool DisplayJourney::passFirstLaunch(const QRect& moving)
 {
     // The home page comes first, the question over it.
     if (!waitForAppeared(QStringLiteral("HomeViewController"), 30)
         || !waitForLog(QStringLiteral("alert shown: 提示"), 30))
         return false;
-    waitForStill();
+    if (!waitForStillBesides(moving))
+        return false;
     step(QStringLiteral("update-alert"));
     tap(QPoint(578, 417)); // 3天内不再提醒
     // The guidance comes over the home page once; each tap on it turns to
@@ -221,7 +230,8 @@ bool DisplayJourney::passFirstLaunch()
         return false;
     }
     for (int taps = 0; taps < 10; ++taps) {
-        waitForStill();
+        if (!waitForStillBesides(moving))
+            return false;
         if (!headerDimmed(screen()))
             return true;
         tap(QPoint(600, 45));
@@ -313,7 +323,18 @@ bool DisplayJourney::waitForRequest(const QString& pattern, double seconds)
 
 bool DisplayJourney::waitForAppeared(const QString& controllerClass, double seconds)
 {
-    return waitForLog(QStringLiteral("^debug nimb\\.ui: appeared %1$").arg(controllerClass), seconds);
+    return waitForLog(displayAppearedPattern(controllerClass), seconds);
+}
+
+bool DisplayJourney::waitForAppearedSinceStart(const QString& controllerClass, double seconds)
+{
+    const QString pattern = displayAppearedPattern(controllerClass);
+    const bool found = displayWaitUntil([&] { return !logLines(pattern).isEmpty() || !m_client.running(); }, seconds)
+        && m_client.running();
+    if (!found)
+        ADD_FAILURE() << "no log line /" << pattern.toStdString() << "/ within " << seconds << " s"
+                      << (m_client.running() ? "" : " (the client ended)");
+    return found;
 }
 
 QImage DisplayJourney::screen() const
@@ -330,14 +351,31 @@ bool DisplayJourney::waitForScreen(const std::function<bool(const QImage&)>& tes
 
 bool DisplayJourney::waitForStill(double seconds, int quietMs)
 {
-    QImage last = screen();
-    return displayWaitUntil([&] {
-        QThread::msleep(quietMs);
+    return waitForStillBesides(QRect(), seconds, quietMs);
+}
+
+bool DisplayJourney::waitForStillBesides(const QRect& moving, double seconds, int quietMs)
+{
+    const auto picture = [&] {
         QImage now = screen();
+        if (!moving.isEmpty()) {
+            QPainter painter(&now);
+            painter.fillRect(moving, Qt::black);
+        }
+        return now;
+    };
+    QImage last = picture();
+    const bool still = displayWaitUntil([&] {
+        QThread::msleep(quietMs);
+        QImage now = picture();
         const bool same = now == last;
         last = std::move(now);
         return same;
     }, seconds, 0);
+    if (!still)
+        ADD_FAILURE() << "the screen did not hold still for " << quietMs << " ms within " << seconds << " s"
+                      << (moving.isEmpty() ? "" : " (outside the video)");
+    return still;
 }
 
 void DisplayJourney::pass(double seconds)

@@ -24,6 +24,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -65,7 +66,9 @@ public:
     // A new user's first minute: the update question answered "later"
     // (its picture a step), the home page, and the guidance hints over it
     // tapped away. False (with a failure) when one of them did not come.
-    bool passFirstLaunch();
+    // `moving`: where a video may play meanwhile (a detail page opened by
+    // an address plays its first episode), left out of the stillness waited for.
+    bool passFirstLaunch(const QRect& moving = QRect());
     // On a detail page: a tap on the comment field brings the login panel,
     // where the sample account ("viewer@example.com") logs in. True once the
     // service answered the login and the comment composer came.
@@ -76,6 +79,9 @@ public:
     // Whether the home page's header bar shows undimmed (its red 空间
     // button, its light middle).
     static bool homeHeaderShown(const QImage& screen);
+    // Where a detail page's inline player plays, with its control bar: the
+    // area waitForStillBesides() leaves out while an episode plays there.
+    static QRect detailPageVideo() { return QRect(296, 76, 728, 406); }
     // How many pixels of the area are near black (text drawn there).
     static int darkPixels(const QImage& screen, const QRect& area);
 
@@ -94,13 +100,21 @@ public:
     bool waitForLog(const QString& pattern, double seconds = 20);
     // The page of that class appeared (the UI kit's "appeared <class>").
     bool waitForAppeared(const QString& controllerClass, double seconds = 20);
+    // The same, looking at every line of the log so far: for a page opened
+    // at the start (by an address), which may come before lines an earlier
+    // wait has passed over, such as the update question's.
+    bool waitForAppearedSinceStart(const QString& controllerClass, double seconds = 20);
     // A request the service answered whose line ("GET /path?query 200")
     // matches `pattern`, among all so far.
     bool waitForRequest(const QString& pattern, double seconds = 20);
     // A picture of the client's screen that satisfies `test`.
     bool waitForScreen(const std::function<bool(const QImage&)>& test, double seconds = 10);
     // The screen the same in two pictures `quietMs` apart (animations over).
+    // A screen that never holds still (a video playing) fails the step.
     bool waitForStill(double seconds = 10, int quietMs = 400);
+    // The same, for a screen where a video plays in `moving` (in screen
+    // points): what changes there is not looked at.
+    bool waitForStillBesides(const QRect& moving, double seconds = 10, int quietMs = 400);
     // Lets real time pass (for what only a clock decides, such as a video
     // playing on); prefer the waits above.
     void pass(double seconds);

@@ -1,5 +1,6 @@
 #include "RequestTestSupport.h"
 #include "support/Files.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QTemporaryDir>
@@ -163,6 +164,7 @@ TEST(NimbHTTPRequestRange, AResumeAnsweredFromAnotherOffsetRewritesOrFailsButNev
         // The same answer every time, as an origin that ignores the offset
         // would give it: each try starts from the same file.
         for (int attempt = 0; attempt < 3; ++attempt) {
+            testing_support::LogCapture log;
             ScriptedResponse r;
             r.status = 206;
             r.headers = {{"Content-Range", c.range}};
@@ -180,6 +182,10 @@ TEST(NimbHTTPRequestRange, AResumeAnsweredFromAnotherOffsetRewritesOrFailsButNev
                 break;
             }
             EXPECT_TRUE(resumed->error().isValid());
+            // The failure is logged once, with its reason.
+            const auto lines = log.lines(QtWarningMsg);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_TRUE(lines[0].text.startsWith(QStringLiteral("request failed: GET "))) << lines[0].text.toStdString();
             EXPECT_EQ(server.requests().back().header("Range"), "bytes=1000-");
             EXPECT_EQ(readFile(temp), head);
             EXPECT_FALSE(QFile::exists(destination));

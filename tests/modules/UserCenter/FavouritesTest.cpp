@@ -18,6 +18,8 @@
 
 #include <QFile>
 
+#include <optional>
+
 namespace {
 
 const QString kFavouritesViewer = QStringLiteral("viewer@example.com");
@@ -113,9 +115,15 @@ TEST_F(FavouritesTest, LoggedOutFavouritesGoUpOnceAtLogin)
     writePhoneList({14, "15"});
     EXPECT_EQ(users().getFavoriteSyncStatus(), UserCenterSyncStatus::Waiting);
 
+    // The upload starts with the login broadcast: its state is read there,
+    // since the five saves may all be answered before the login's own answer
+    // reaches the requester.
+    std::optional<UserCenterSyncStatus> atLogin;
+    const platform::ObserverToken loginSeen = platform::NotificationCenter::defaultCenter().addObserver(
+        kQVUserLoginNotification, nullptr,
+        [&](const platform::Notification&) { atLogin = users().getFavoriteSyncStatus(); });
     login();
-    // The upload started with the login broadcast.
-    EXPECT_EQ(users().getFavoriteSyncStatus(), UserCenterSyncStatus::Uploading);
+    EXPECT_EQ(atLogin, UserCenterSyncStatus::Uploading);
     ASSERT_TRUE(waitForUploadEnd());
     EXPECT_EQ(posted, QStringList{kNotificationFavoriteUploadFinish});
     QStringList sids = sentValues("/passport/bookmark/savesid.json", "sid");

@@ -169,6 +169,17 @@ TEST_F(Files, SavesAWebPageAndOffersItForLoading)
     EXPECT_EQ(FileOperations::readToEndOfFile(file), QByteArray("<html>saved</html>"));
     EXPECT_EQ(FileOperations::localWebPageURL(file), QUrl::fromLocalFile(file));
     EXPECT_TRUE(FileOperations::localWebPageURL(path("none.html")).isEmpty());
+    // A web view is given the saved page's file and nothing else. (The web
+    // engine is not linked into these tests: a view that records stands in.)
+    struct LoadRecorder {
+        QStringList loaded;
+        void loadFile(const QString& file) { loaded << file; }
+    } webview;
+    FileOperations::webviewLoadWebPageFromLocalPath(&webview, file);
+    FileOperations::webviewLoadWebPageFromLocalPath(&webview, path("none.html"));
+    FileOperations::webviewLoadWebPageFromLocalPath(&webview, path(""));
+    FileOperations::webviewLoadWebPageFromLocalPath(static_cast<LoadRecorder*>(nullptr), file);
+    EXPECT_EQ(webview.loaded, QStringList{file});
 
     // A failed fetch leaves the saved page as it was.
     saved.reset();

@@ -45,13 +45,14 @@ public:
     }
 
 private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& message)
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
         CriticalLog* log = s_current;
         if (type != QtCriticalMsg || !log)
             return;
         std::lock_guard lock(log->m_mutex);
-        log->m_lines.push_back(message);
+        log->m_lines.push_back(QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ")
+                               + message);
         log->m_changed.notify_all();
     }
 
@@ -104,8 +105,10 @@ TEST(MainThreadTest, ServeWhileReportsAWaitPastItsLimitAndGoesOnServing)
     EXPECT_TRUE(answered);
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("Still waiting for the slow worker after 20 ms"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Waited "))) << lines[1].toStdString();
+    // Under the foundation's category, as its other failures.
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("nimb.foundation: Still waiting for the slow worker after 20 ms")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("nimb.foundation: Waited "))) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("the slow worker"))) << lines[1].toStdString();
 }
 

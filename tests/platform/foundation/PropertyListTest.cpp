@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -108,19 +107,16 @@ TEST(PropertyList, DamagedOrTruncatedFilesReadAsAbsent)
     EXPECT_FALSE(plist::readFile(home.path() + "/missing.plist"));
 }
 
-TEST(PropertyList, LongListsReadInTimeLinearInTheirLengthAndAreBoundedBeforeReading)
+TEST(PropertyList, LongListsReadWholeAndAreBoundedBeforeReading)
 {
-    // 60,000 entries: reading an array item by index walks it from the
-    // start each time, which took seconds here.
+    // 60,000 entries. (How fast they read, against libplist's own reading,
+    // is bench/PropertyListBench.cpp's.)
     QVariantList entries;
     for (int i = 0; i < 60000; ++i)
         entries.append(QVariantMap{{"n", i}});
     const auto data = plist::serialize(entries, plist::Format::Binary);
     ASSERT_TRUE(data);
-    QElapsedTimer clock;
-    clock.start();
     const auto back = plist::parse(*data);
-    EXPECT_LT(clock.elapsed(), 1000);
     ASSERT_TRUE(back);
     const QVariantList list = back->toList();
     ASSERT_EQ(list.size(), 60000);
@@ -137,9 +133,7 @@ TEST(PropertyList, LongListsReadInTimeLinearInTheirLengthAndAreBoundedBeforeRead
     ASSERT_TRUE(nested);
     ASSERT_EQ(nested->size(), 3);
     EXPECT_EQ(nested->at(2).toList().size(), 3);
-    clock.restart();
     EXPECT_FALSE(plist::parseList(testing_support::repeatedReferenceList(200, 3), 10000));
-    EXPECT_LT(clock.elapsed(), 1000);
 
     // A dictionary is bounded by all its values: the top, three keys and three values.
     const QVariantMap three{{"a", 1}, {"b", "two"}, {"c", QVariantList{}}};

@@ -57,8 +57,9 @@ TEST(MoviePlayerOnASoundServer, OpensItsSoundThereAndTheSoundMovesToTheNormalEnd
     testing_support::PrivateSoundServer server;
     if (!server.ready())
         GTEST_SKIP() << "no sound server of the test's own on this machine: " << server.whyNot().toStdString();
-    // The player reaches this server alone: PulseAudio at its socket, and no
-    // PipeWire, which libmpv tries first, in the private runtime folder.
+    // The player tries PulseAudio first: PULSE_SERVER names this server, and
+    // the private runtime folder hides the machine's own (or a PipeWire
+    // desktop's, which answers as PulseAudio), so this server alone is reached.
     EnvironmentForSound environment{{"PULSE_SERVER", server.address()}, {"XDG_RUNTIME_DIR", server.runtimeFolder()}};
     // Sound only: the picture plays no part here.
     MoviePlayer::setOutputs({false, true});

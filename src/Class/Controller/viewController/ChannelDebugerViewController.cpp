@@ -4,12 +4,16 @@
 #include "modules/DataCenter/DataCenter/DataCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/Utility/Classes/Additions/ViewAdditions.h"
+#include "modules/Utility/Classes/QVDDLog.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <mutex>
 
@@ -119,7 +123,7 @@ void ChannelDebugerViewController::loadView()
         {"显示输出", [this] { showNSLogResult(); }},
         {"发送日志", [this] { sendErrorLogToMail(); }},
         {"发送Token", [this] { sendDeviceTokenToMail(); }},
-        {"播放日志", [this] { sendPlayingViaServerLog(); }},
+        {"播放日志", [this] { sendPlayingViaServerLogWithButton(nullptr); }},
         {"内存警告", [this] { simulateMemoryWarningAction(); }},
         {"统计日志", [this] { showLogForms(); }},
     };
@@ -465,9 +469,27 @@ void ChannelDebugerViewController::sendErrorLogToMail()
     ControllerAdditions::sendMailToRecipients({QString::fromLatin1(kDeveloperMailbox)}, subject, body, this);
 }
 
-void ChannelDebugerViewController::sendPlayingViaServerLog()
+QList<ChannelDebugerViewController::LogFileAttachment> ChannelDebugerViewController::playingLogAttachments()
 {
-    // Log files would be attached by a composer; the mail address carries none.
+    QList<LogFileAttachment> attachments;
+    const auto logger = QVDDLog::sharedInstance().fileLogger();
+    if (!logger)
+        return attachments;
+    const QDir folder(logger->logsDirectory());
+    for (const QString& name : logger->sortedLogFileNames()) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            attachments.append({file.readAll(), QStringLiteral("text/plain"), name});
+    }
+    return attachments;
+}
+
+void ChannelDebugerViewController::sendPlayingViaServerLogWithButton(Button* button)
+{
+    Q_UNUSED(button);
+    // A mail composer would be given playingLogAttachments(); this platform
+    // has none to attach files to, and the mail address it opens carries
+    // only the text.
     ControllerAdditions::sendMailToRecipients(
         {QString::fromLatin1(kTeamMailboxes[0]), QString::fromLatin1(kTeamMailboxes[1])},
         QStringLiteral("播放体验优化日志收集"), QStringLiteral("遇到问题？描述：<br />当然没问题也可以发 ;)<br /><br />"),

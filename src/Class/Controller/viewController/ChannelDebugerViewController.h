@@ -50,7 +50,17 @@ public:
     void simulateMemoryWarningAction();
     void sendDeviceTokenToMail();
     void sendErrorLogToMail();
-    void sendPlayingViaServerLog();
+    // The player-log mail to the team, with the diagnostic log's files.
+    void sendPlayingViaServerLogWithButton(platform::ui::Button* button);
+    // What that mail attaches: each file of the diagnostic log's file
+    // logger, in the order it lists them, as plain text under its name
+    // (none while no file logger is set).
+    struct LogFileAttachment {
+        QByteArray data;
+        QString mimeType;
+        QString fileName;
+    };
+    static QList<LogFileAttachment> playingLogAttachments();
     void reloadErrorLogs();
     void refreshLogView();
     void showNSLogResult();

@@ -1,11 +1,13 @@
 #include "Class/Controller/viewController/LiveTVViewController.h"
 
+#include "Class/Controller/Logging.h"
 #include "Class/Controller/viewController/STTabBarController.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
 #include "modules/DataCenter/DataCenter/DataCenter+LiveExtend.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/LogCenter/LogCenter+Browsing.h"
 #include "modules/Utility/Classes/Additions/ImageAdditions.h"
+#include "modules/VideoPlayer/QMPlayerTypeBits.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
@@ -42,11 +44,11 @@ QList<LiveVideoItemPtr> liveChannelsOf(const QVariantList& list)
 }
 
 // Whether the shared player runs a live channel inline: its type holds the
-// live (4) and inline (8) bits. A channel the service reserves for its web
-// page adds the web-only bit and stays this page's live player all the same.
+// live and inline bits. A channel the service reserves for its web page adds
+// the web-only bit and stays this page's live player all the same.
 bool isLiveInlinePlayer(const LiveTVPlayer& player)
 {
-    constexpr int kLiveInline = 12;
+    constexpr int kLiveInline = QMPlayerTypeLive | QMPlayerTypeInline;
     return (player.videoPlayerType() & kLiveInline) == kLiveInline;
 }
 
@@ -430,8 +432,10 @@ void LiveTVViewController::didSelectChannel(TableView* table, const IndexPath& p
     m_channelTable->setUserInteractionEnabled(false);
     QPointer<TableView> channels = m_channelTable;
     platform::performAfterDelay(this, 1.0, [channels] {
-        if (channels)
-            channels->setUserInteractionEnabled(true);
+        if (!channels)
+            return;
+        channels->setUserInteractionEnabled(true);
+        qCDebug(lcController) << "live channels take taps again";
     });
 }
 

@@ -48,6 +48,11 @@ bool FileOperations::createFile(const QString& path)
 
 bool FileOperations::removeFile(const QString& path)
 {
+    return removeFileMainThread(path);
+}
+
+bool FileOperations::removeFileMainThread(const QString& path)
+{
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
         return QDir(path).removeRecursively();
@@ -99,6 +104,11 @@ std::optional<QByteArray> FileOperations::readFileAtOffset(const QString& path, 
 
 bool FileOperations::appendToEndOfFile(const QString& path, const QByteArray& data)
 {
+    return appendToEndOfFileMainThread(path, data);
+}
+
+bool FileOperations::appendToEndOfFileMainThread(const QString& path, const QByteArray& data)
+{
     if (path.isEmpty())
         return false;
     QFile file(path);
@@ -109,11 +119,14 @@ bool FileOperations::appendToEndOfFile(const QString& path, const QByteArray& da
 
 bool FileOperations::OverwriteFile(const QString& path, const QByteArray& data)
 {
-    return platform::mainthread::syncValue<bool>([&] {
-        if (!fileExistAtPath(path))
-            return false;
-        return platform::writeFileAtomically(path, data);
-    });
+    return platform::mainthread::syncValue<bool>([&] { return OverwriteFileMainThread(path, data); });
+}
+
+bool FileOperations::OverwriteFileMainThread(const QString& path, const QByteArray& data)
+{
+    if (!fileExistAtPath(path))
+        return false;
+    return platform::writeFileAtomically(path, data);
 }
 
 qint64 FileOperations::getTotalDiskSpaceInBytes()

@@ -15,7 +15,10 @@ public:
     // Creates an empty file (an existing one is emptied); whether that worked.
     [[nodiscard]] static bool createFile(const QString& path);
     // Removes the file or folder at the path; whether it is gone now.
+    // removeFile runs removeFileMainThread, the removal itself, on the
+    // caller's thread.
     [[nodiscard]] static bool removeFile(const QString& path);
+    [[nodiscard]] static bool removeFileMainThread(const QString& path);
     // Removes the plain file (or link) at the path at once, handing the
     // giving back of its space to a background worker: the file stays open
     // there until it is closed, since for a file of tens of megabytes the
@@ -31,11 +34,17 @@ public:
     [[nodiscard]] static std::optional<QByteArray> readFileAtOffset(const QString& path, quint64 offset, quint64 length);
     // Appends the data, creating a missing file first; false for an empty
     // path or a failed write.
+    // appendToEndOfFile runs appendToEndOfFileMainThread, the append itself,
+    // on the caller's thread.
     [[nodiscard]] static bool appendToEndOfFile(const QString& path, const QByteArray& data);
+    [[nodiscard]] static bool appendToEndOfFileMainThread(const QString& path, const QByteArray& data);
     // Replaces the content of an existing file, on the main thread (waiting
     // for it from other threads); false, and nothing changed, for a missing
     // file or a failed write. The new content replaces the old whole.
+    // OverwriteFileMainThread is the overwrite itself, which OverwriteFile
+    // runs on the main thread.
     [[nodiscard]] static bool OverwriteFile(const QString& path, const QByteArray& data);
+    [[nodiscard]] static bool OverwriteFileMainThread(const QString& path, const QByteArray& data);
 
     // Bytes of the file system holding the application's home; -1 when its
     // figures cannot be read. Free space counts all free blocks.
@@ -58,4 +67,12 @@ public:
     // The file address a web view loads for a saved page; empty when no
     // plain file is at the path (the web view then loads nothing).
     static QUrl localWebPageURL(const QString& path);
+    // Has the web view (any view that loads a local file) show the saved
+    // page at the path; nothing when no plain file is there.
+    template <class WebView>
+    static void webviewLoadWebPageFromLocalPath(WebView* webview, const QString& path)
+    {
+        if (webview && fileExistAtPath(path))
+            webview->loadFile(path);
+    }
 };

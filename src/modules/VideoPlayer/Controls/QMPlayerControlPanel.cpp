@@ -15,7 +15,7 @@ QMPlayerControlPanel::QMPlayerControlPanel(QMVideoPlayerViewController* controll
                         AutoresizingFlexibleTopMargin | AutoresizingFlexibleBottomMargin);
     setUserInteractionEnabled(true);
     m_userPlaybackState =
-        controller && controller->isPlayerPreloadDidFinished() ? controller->currentPlayerPlayState() : 1;
+        controller && controller->isPlayerPreloadDidFinished() ? controller->currentPlayerPlayState() : kUserPlaying;
 
     auto& center = platform::NotificationCenter::defaultCenter();
     QPointer<QMPlayerControlPanel> self(this);
@@ -69,12 +69,12 @@ void QMPlayerControlPanel::play(int command)
     if (command == QMPlayerControlPause) {
         if (vc->isPlayerPreloadDidFinished()) {
             platform::idletimer::setDisabled(false);
-            m_userPlaybackState = 2;
+            m_userPlaybackState = kUserPaused;
             vc->pause();
         }
     } else if (command == QMPlayerControlPlay) {
         if (vc->isPlayerActiviting()) {
-            m_userPlaybackState = 1;
+            m_userPlaybackState = kUserPlaying;
             if (vc->isPlayerPreloadDidFinished()) {
                 platform::idletimer::setDisabled(true);
                 vc->play();
@@ -141,7 +141,7 @@ void QMPlayerControlPanel::playerPlaybackStateDidChanged()
 
 void QMPlayerControlPanel::playerPlaybackDidFail()
 {
-    m_userPlaybackState = 2;
+    m_userPlaybackState = kUserPaused;
     updatePlayBtnState();
 }
 
@@ -151,7 +151,7 @@ void QMPlayerControlPanel::updatePlayBtnState()
         return;
     QMVideoPlayerViewController* vc = videoPlayerVC();
     const bool full = vc && vc->viewMode() == 1;
-    const QString kind = m_userPlaybackState == 1 ? QStringLiteral("Pause") : QStringLiteral("Play");
+    const QString kind = m_userPlaybackState == kUserPlaying ? QStringLiteral("Pause") : QStringLiteral("Play");
     const QString prefix = full ? QStringLiteral("PlayerFullScreen-Btn-") : QStringLiteral("PlayerInLine-Btn-");
     m_playBtn->setImage(Image::named(prefix + kind + QStringLiteral("-Normal.png")), ControlStateNormal);
     m_playBtn->setImage(Image::named(prefix + kind + QStringLiteral("-Highlighted.png")), ControlStateHighlighted);

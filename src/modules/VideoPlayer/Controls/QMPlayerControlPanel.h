@@ -8,6 +8,7 @@
 #include "modules/VideoPlayer/Controls/QMPlayerProgressBar.h"
 #include "modules/VideoPlayer/QMVideoPlayerViewController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/media/MoviePlayer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WeakRef.h"
 #include "platform/ui/Button.h"
@@ -55,6 +56,10 @@ public:
     QMVideoPlayerViewController* videoPlayerVC() const { return m_videoPlayerVC.get(); }
     QMPlayerControlPanelDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(QMPlayerControlPanelDelegate* delegate, QObject* guard) { m_delegate.set(delegate, guard); }
+    // What the user last asked for, in the movie player's playback states:
+    // playing or paused.
+    static constexpr int kUserPlaying = int(platform::media::MoviePlaybackState::Playing);
+    static constexpr int kUserPaused = int(platform::media::MoviePlaybackState::Paused);
     int getUserPlaybackState() const { return m_userPlaybackState; }
 
     void playControl(int command);
@@ -100,7 +105,7 @@ protected:
 
     platform::GuardedPtr<QMVideoPlayerViewController> m_videoPlayerVC;
     platform::ui::WeakRef<QMPlayerControlPanelDelegate> m_delegate;
-    int m_userPlaybackState = 1;
+    int m_userPlaybackState = kUserPlaying;
     QPointer<QMPlayerProgressBar> m_progressBar;
     QPointer<platform::ui::Button> m_playBtn;
     QPointer<platform::ui::Button> m_preBtn;

@@ -3,6 +3,7 @@
 #include "Class/Controller/viewController/ChannelDebugerViewController.h"
 #include "Class/Controller/viewController/ConsoleCapture.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/Utility/Classes/QVDDLog.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Testing.h"
@@ -12,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -198,12 +201,45 @@ TEST_F(DeveloperScreenTest, TheTokenMailCarriesACleanTokenAndOpensAMailAddressWi
     screen.view();
     screen.sendDeviceTokenToMail();
     screen.sendErrorLogToMail();
-    screen.sendPlayingViaServerLog();
+    screen.sendPlayingViaServerLogWithButton(nullptr);
     ASSERT_EQ(opened.size(), 3u);
     for (const QString& mail : opened)
         EXPECT_TRUE(mail.startsWith("mailto:")) << mail.toStdString();
     EXPECT_TRUE(opened[0].contains("DeviceToken"));
     EXPECT_TRUE(opened[1].contains(ChannelDebugerViewController::kDeveloperMailbox));
+}
+
+TEST_F(DeveloperScreenTest, ThePlayerLogMailAttachesTheDiagnosticLogsFilesOnlyWhenAFileLoggerIsSet)
+{
+    // As at the program's start: no logger is set up, so the mail has no files.
+    QVDDLog::load();
+    ASSERT_EQ(QVDDLog::sharedInstance().fileLogger(), nullptr);
+    ChannelDebugerViewController& screen = ChannelDebugerViewController::sharedInstance();
+    EXPECT_TRUE(ChannelDebugerViewController::playingLogAttachments().isEmpty());
+    screen.sendPlayingViaServerLogWithButton(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].startsWith(QStringLiteral("mailto:%1,%2?subject=")
+                                         .arg(ChannelDebugerViewController::kTeamMailboxes[0],
+                                              ChannelDebugerViewController::kTeamMailboxes[1])))
+        << opened[0].toStdString();
+    EXPECT_TRUE(QUrl::fromPercentEncoding(opened[0].toUtf8()).contains(QStringLiteral("播放体验优化日志收集")));
+
+    // A file logger set from outside: its files, newest first as it lists them.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto logger = std::make_shared<platform::diagnostics::FileLogger>(folder.path());
+    const QDate day(2026, 3, 4);
+    logger->logMessage({QStringLiteral("第一天"), 4, QDateTime(day, QTime(9, 0)), {}});
+    logger->logMessage({QStringLiteral("the next day"), 2, QDateTime(day.addDays(1), QTime(9, 0)), {}});
+    QVDDLog::sharedInstance().setFileLogger(logger);
+    const auto attachments = ChannelDebugerViewController::playingLogAttachments();
+    ASSERT_EQ(attachments.size(), 2);
+    EXPECT_EQ(attachments[0].fileName, "2026-03-05.log");
+    EXPECT_EQ(attachments[1].fileName, "2026-03-04.log");
+    EXPECT_EQ(attachments[1].data, "2026/03/04 09:00:00:000  第一天\n");
+    for (const auto& attachment : attachments)
+        EXPECT_EQ(attachment.mimeType, "text/plain");
+    QVDDLog::sharedInstance().setFileLogger(nullptr);
 }
 
 TEST_F(DeveloperScreenTest, ShownOverTheRootControllerOnceAndClosed)

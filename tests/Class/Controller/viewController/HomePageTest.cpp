@@ -543,6 +543,12 @@ TEST_F(HomePageHooksTest, LaunchLogsTheStoredAccountInByItsKind)
         {"provider account offline", 32, true, 0, true, false},
         {"password account offline", 1, true, 0, false, true},
     };
+    // A login's answer is read after the service has it: the next case's
+    // account is stored only once the client has made the account current.
+    int accountsMadeCurrent = 0;
+    const platform::ObserverToken loginSeen = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(kQVUserLoginNotification), nullptr,
+        [&](const platform::Notification&) { ++accountsMadeCurrent; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         storeAccount(c.loginType);
@@ -550,8 +556,11 @@ TEST_F(HomePageHooksTest, LaunchLogsTheStoredAccountInByItsKind)
         shell->passport.clear();
         shell->needAutoLogin = false;
         const size_t before = logins();
+        const int currentBefore = accountsMadeCurrent;
         page->launchDidShowLoadingView(!c.offline);
         waitForLogins(before + c.newLogins, c.newLogins > 0);
+        if (c.newLogins > 0)
+            EXPECT_TRUE(runUntil([&] { return accountsMadeCurrent > currentBefore; }, 8000));
         EXPECT_EQ(logins(), before + c.newLogins);
         EXPECT_EQ(shell->passport, c.passportHandedOver ? "viewer@example.com" : "");
         EXPECT_EQ(shell->needAutoLogin, c.waitsForNetwork);
