@@ -40,5 +40,10 @@ bool workLeftBehind();
 // without destroying its static objects, which that work may still reach.
 // Otherwise it returns and main returns `code`.
 void endProcessIfWorkLeftBehind(int code);
+// What a static object does as it goes that must not be lost when the
+// process ends without destroying them (the settings written to disk):
+// endProcessIfWorkLeftBehind runs these first, latest registered first, on
+// the main thread. Callable from any thread.
+void addStepBeforeEndingEarly(std::function<void()> step);
 
 } // namespace platform::shutdown
