@@ -8,8 +8,19 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
 int main(int argc, char** argv)
 {
+    // Freed memory goes back to the system. By default the allocator raises
+    // its threshold for taking a block straight from the system to the
+    // largest block freed so far, so that decoded pictures, video frames
+    // and transfer buffers of a few megabytes all come from its heaps later,
+    // and a heap keeps what was freed in it: a client used for a while held
+    // hundreds of megabytes it no longer used. Fixed thresholds keep large
+    // blocks out of the heaps, and the heaps' free tops are given back.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024);
     // SIGTERM and SIGINT end the program through its shutdown order below.
     platform::stopsignals::install();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
