@@ -93,8 +93,12 @@ void addStepBeforeEndingEarly(std::function<void()> step)
 
 void endProcessIfWorkLeftBehind(int code)
 {
-    if (!g_workLeftBehind)
-        return;
+    if (g_workLeftBehind)
+        endProcess(code);
+}
+
+void endProcess(int code)
+{
     std::vector<std::function<void()>> steps;
     {
         auto& r = registry();
