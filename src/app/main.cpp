@@ -8,8 +8,28 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define NIMB_HAS_SANITIZER 1
+#endif
+#endif
+#ifndef NIMB_HAS_SANITIZER
+#define NIMB_HAS_SANITIZER 0
+#endif
+
 int main(int argc, char** argv)
 {
+    // Freed memory goes back to the system. By default the allocator raises
+    // its threshold for taking a block straight from the system to the
+    // largest block freed so far, so that decoded pictures, video frames
+    // and transfer buffers of a few megabytes all come from its heaps later,
+    // and a heap keeps what was freed in it: a client used for a while held
+    // hundreds of megabytes it no longer used. Fixed thresholds keep large
+    // blocks out of the heaps, and the heaps' free tops are given back.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024);
     // SIGTERM and SIGINT end the program through its shutdown order below.
     platform::stopsignals::install();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
@@ -23,7 +43,18 @@ int main(int argc, char** argv)
     client.start(QCoreApplication::arguments().mid(1));
     const int code = platform::stopsignals::requested() ? 0 : app.exec();
     client.stop();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || NIMB_HAS_SANITIZER
+    // Under a sanitizer the whole teardown runs, for its checks at exit.
     // A player still being destroyed by then is not waited for.
     platform::shutdown::endProcessIfWorkLeftBehind(code);
     return code;
+#else
+    // Every loop and thread of ours has stopped and everything kept has
+    // been written. What is left (the application object with its windows
+    // and graphics contexts, the web engine, the libraries' and statics'
+    // teardown) only gives back what the system takes back, and took about
+    // as long as all the rest of the quit; nor does it wait for a player
+    // still being destroyed.
+    platform::shutdown::endProcess(code);
+#endif
 }

@@ -1,14 +1,18 @@
-// A process that let go of a player whose load hangs inside libmpv must
-// still end promptly. The program runs itself as a child that serves an HLS
-// playlist naming itself as its only stream on 127.0.0.1 (libmpv keeps
-// fetching it and never opens it), plays it until the load fails at its open
-// limit (on a virtual clock), lets the player go and marks that in a file:
-// its last work. It then exits as the client's main does, with the origin
-// still answering, so the library's destroying of the handle does not end.
+// A process that let go of a player whose handle the library does not
+// destroy in time must still end promptly, and keep its settings. The
+// program runs itself as a child that serves an HLS playlist naming itself
+// as its only stream on 127.0.0.1 (libmpv keeps fetching it and never opens
+// it), plays it until the load fails at its open limit (on a virtual clock),
+// lets the player go and marks that in a file: its last work. The library's
+// destroying of a handle is made to take a minute (its function replaced),
+// so the exit always leaves that work behind. It then exits as the client's
+// main does: its settings saved early, one more changed by a step of the
+// exit's last stage (as a singleton may as it goes).
 // The parent waits for the mark and then for the child's end: exit status 0
-// within 10 s of the mark, or the test fails (the child is then killed).
+// within 10 s of the mark, and the setting changed last in the child's
+// settings file, or the test fails (the child is then killed).
 //   exit_after_letting_a_player_go            the test
-//   exit_after_letting_a_player_go --child MARK
+//   exit_after_letting_a_player_go --child HOME MARK
 #include "ClientRuns.h"
 
 #include "platform/foundation/AppFolders.h"
@@ -16,11 +20,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/Shutdown.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/media/MoviePlayer.h"
+#include "platform/media/MpvFunctions.h"
 #include "platform/net/LocalHttpServer.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <httplib.h>
@@ -43,6 +48,17 @@ namespace {
 
 using clientruns::Clock;
 
+constexpr const char* kLastSettingKey = "ExitTestSettingChangedLast";
+
+// The library's own destroying of a handle, called by the slow one below.
+decltype(&::mpv_terminate_destroy) g_terminateDestroy = nullptr;
+
+void slowTerminateDestroy(mpv_handle* handle)
+{
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+    g_terminateDestroy(handle);
+}
+
 // Serves the main thread's work until `done` or `limit` of real time passed.
 bool serveUntil(const std::function<bool()>& done, std::chrono::seconds limit)
 {
@@ -56,11 +72,13 @@ bool serveUntil(const std::function<bool()>& done, std::chrono::seconds limit)
     return true;
 }
 
-int child(int argc, char** argv, const char* mark)
+int child(int argc, char** argv, const char* home, const char* mark)
 {
     QApplication app(argc, argv);
-    QTemporaryDir home;
-    platform::folders::setHome(home.path());
+    platform::folders::setHome(QString::fromLocal8Bit(home));
+    platform::media::MpvFunctions& library = platform::media::libmpvForReplacing();
+    g_terminateDestroy = library.mpv_terminate_destroy;
+    library.mpv_terminate_destroy = &slowTerminateDestroy;
 
     httplib::Server origin;
     std::atomic<int> asked{0};
@@ -97,7 +115,12 @@ int child(int argc, char** argv, const char* mark)
     player.reset();
     std::ofstream(mark) << "let go\n";
 
-    // As the client's main ends.
+    // As the client's main ends: the settings saved first, one changed later.
+    platform::UserDefaults::standard().setObject(QStringLiteral("saved early"), QStringLiteral("ExitTestSettingSavedEarly"));
+    platform::UserDefaults::standard().synchronize();
+    platform::shutdown::addStep(platform::shutdown::Services, "a setting changed as the exit ends", [] {
+        platform::UserDefaults::standard().setObject(QStringLiteral("changed last"), QString::fromLatin1(kLastSettingKey));
+    });
     platform::shutdown::runAll();
     platform::shutdown::endProcessIfWorkLeftBehind(0);
     return 0;
@@ -109,7 +132,8 @@ int parent(const char* self)
     if (!::mkdtemp(folder))
         return 1;
     const std::string mark = std::string(folder) + "/let-go";
-    const pid_t pid = clientruns::spawnClient(self, {"--child", mark}, {"QT_QPA_PLATFORM=offscreen"});
+    const std::string home = std::string(folder) + "/home";
+    const pid_t pid = clientruns::spawnClient(self, {"--child", home, mark}, {"QT_QPA_PLATFORM=offscreen"});
     if (pid < 0) {
         std::fprintf(stderr, "could not start %s\n", self);
         return 1;
@@ -130,6 +154,9 @@ int parent(const char* self)
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
     }
+    // The child's settings as the next start of the program reads them.
+    platform::folders::setHome(QString::fromStdString(home));
+    const QString lastSetting = platform::UserDefaults::standard().stringForKey(QString::fromLatin1(kLastSettingKey));
     std::filesystem::remove_all(folder, ignored);
     if (!marked) {
         std::printf("the child did not let its player go: %s (FAILED)\n",
@@ -144,7 +171,13 @@ int parent(const char* self)
         std::printf("%s (FAILED)\n", clientruns::describe(status).c_str());
         return 1;
     }
-    std::printf("exit status 0, %ld ms after it let its player go\n", tookMs);
+    if (lastSetting != QLatin1String("changed last")) {
+        std::printf("exit status 0, %ld ms after it let its player go, but the setting changed last was not "
+                    "written (FAILED)\n",
+                    tookMs);
+        return 1;
+    }
+    std::printf("exit status 0, %ld ms after it let its player go, the setting changed last written\n", tookMs);
     return 0;
 }
 
@@ -152,7 +185,7 @@ int parent(const char* self)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
-        return child(argc, argv, argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
+        return child(argc, argv, argv[2], argv[3]);
     return parent("/proc/self/exe");
 }

@@ -6,7 +6,10 @@
 // close event then, as when the person closes it). Every run must end with
 // exit status 0 within 10 s of being asked, and write no crash report
 // ("Library/Caches/CrashReports" in its home). A run still alive then is
-// killed and counts as a failure.
+// killed and counts as a failure. A quit after playing is quick in the
+// usual case: the runs' median time from the request to the end must be
+// under a second (the 10 s bound is for the rare player the library is
+// slow to let go of).
 //
 // Memory given back is filled with a pattern (MALLOC_PERTURB_), so that an
 // object used after the exit tore it down ends the run by a crash instead
@@ -44,6 +47,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDetailPageAddress = "qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2";
 constexpr auto kExitLimit = std::chrono::seconds(10);
+constexpr long kMedianExitLimitMs = 1000;
 
 enum class Ending { Signal, CloseWindow };
 
@@ -141,6 +145,7 @@ int main(int argc, char** argv)
     }
 
     int passed = 0, failed = 0;
+    std::vector<long> exitTimes;
     size_t next = 0;
     std::vector<Run*> active;
     while (next < runs.size() || !active.empty()) {
@@ -202,6 +207,7 @@ int main(int argc, char** argv)
             }
             if (verdict.empty()) {
                 std::printf("%s: exit status 0 after %ld ms\n", name(run).c_str(), tookMs);
+                exitTimes.push_back(tookMs);
                 ++passed;
             } else {
                 std::printf("%s: %s (FAILED)\n", name(run).c_str(), verdict.c_str());
@@ -213,6 +219,15 @@ int main(int argc, char** argv)
         }
     }
 
+    if (!exitTimes.empty()) {
+        std::sort(exitTimes.begin(), exitTimes.end());
+        const long median = exitTimes[exitTimes.size() / 2];
+        const bool quick = median < kMedianExitLimitMs;
+        std::printf("median time to end: %ld ms (under %ld ms wanted)%s\n", median, kMedianExitLimitMs,
+                    quick ? "" : " (FAILED)");
+        if (!quick)
+            ++failed;
+    }
     std::error_code ignored;
     if (failed == 0)
         fs::remove_all(root, ignored);

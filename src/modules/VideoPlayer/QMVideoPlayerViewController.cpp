@@ -270,6 +270,8 @@ void QMVideoPlayerViewController::presentVideoPlayerInViewController(ViewControl
     m_beingAsynchronousPresentVideoPlayer = false;
     s_willBePresented = false;
     s_beingPresented = page || hostView;
+    if (s_beingPresented && isViewLoaded())
+        registerViewTimer();
     if (hostView) {
         m_viewMode = 0;
         view()->setFrame(hostView->bounds());
@@ -305,6 +307,7 @@ void QMVideoPlayerViewController::videoPlayerWillAsyload()
 {
     m_beingAsynchronousPresentVideoPlayer = true;
     m_videoPlayerAsyncPresentTimerCount = 0;
+    registerViewTimer();
     if (!m_asyncPresentPlayerLoadingView && m_container) {
         auto* hud = new CustomProgressHUD(m_container->view());
         m_container->view()->addSubview(hud);
@@ -453,7 +456,7 @@ void QMVideoPlayerViewController::videoPlayerDidDestory()
     m_container = nullptr;
     m_containerView = nullptr;
     if (isViewLoaded() && !view()->superview() && !presentingViewController()) {
-        // Rebuilt on the next presentation; the timer keeps running. Out of
+        // Rebuilt on the next presentation. Out of
         // the screen's view at once: a presentation from a close callback
         // below makes the new area before this one is deleted, and this one
         // would lie over it.
@@ -475,6 +478,9 @@ void QMVideoPlayerViewController::videoPlayerDidDestory()
     s_willBePresented = false;
     tracker().reset();
     m_reachabilityObserver.reset();
+    // Nothing is left for the timer until the next presentation or load,
+    // which starts it again: a closed player wakes nobody ten times a second.
+    m_viewTimer.invalidate();
     runDestoryCompletions();
     post(QMVideoPlayerViewControllerHasBeenClosedNotification, this);
 }

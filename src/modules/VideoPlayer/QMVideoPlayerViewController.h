@@ -297,6 +297,9 @@ public:
     bool isBeingAsynchronousPresentVideoPlayer() const { return m_beingAsynchronousPresentVideoPlayer; }
     int recordPlaybackState() const { return m_recordPlaybackState; }
 
+    // Whether the view timer runs: from a presentation or a load to the close.
+    bool viewTimerRunning() const { return m_viewTimer.isValid(); }
+
     void viewDidLoad() override;
     void viewDidUnload() override;
     bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override;

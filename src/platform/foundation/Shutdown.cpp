@@ -25,6 +25,7 @@ struct Registry {
     std::mutex mutex;
     std::vector<Step> steps;
     StepId nextId = 1;
+    std::vector<std::function<void()>> beforeEndingEarly;
 };
 
 // Whether a step left work behind (see leaveBehind).
@@ -83,10 +84,29 @@ bool workLeftBehind()
     return g_workLeftBehind;
 }
 
+void addStepBeforeEndingEarly(std::function<void()> step)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.beforeEndingEarly.push_back(std::move(step));
+}
+
 void endProcessIfWorkLeftBehind(int code)
 {
-    if (!g_workLeftBehind)
-        return;
+    if (g_workLeftBehind)
+        endProcess(code);
+}
+
+void endProcess(int code)
+{
+    std::vector<std::function<void()>> steps;
+    {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        steps = r.beforeEndingEarly;
+    }
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+        (*step)();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);

@@ -40,5 +40,14 @@ bool workLeftBehind();
 // without destroying its static objects, which that work may still reach.
 // Otherwise it returns and main returns `code`.
 void endProcessIfWorkLeftBehind(int code);
+// What a static object does as it goes that must not be lost when the
+// process ends without destroying them (the settings written to disk):
+// endProcessIfWorkLeftBehind and endProcess run these first, latest
+// registered first, on the main thread. Callable from any thread.
+void addStepBeforeEndingEarly(std::function<void()> step);
+// Ends the process at once with `code` after those steps, standard output
+// and error flushed, without destroying the application object, the static
+// objects or the libraries: for a main that has run every step already.
+[[noreturn]] void endProcess(int code);
 
 } // namespace platform::shutdown

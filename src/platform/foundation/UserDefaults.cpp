@@ -5,6 +5,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Shutdown.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -30,6 +31,17 @@ UserDefaults& UserDefaults::standard()
     const QString path = folders::preferences() + QLatin1Char('/') + Bundle::main().bundleIdentifier()
                          + QStringLiteral(".plist");
     std::lock_guard lock(mutex);
+    // Settings changed after the exit's own save are written when the
+    // process ends without its statics (and so without this destructor).
+    static const bool writtenAtAnEarlyEnd = [] {
+        shutdown::addStepBeforeEndingEarly([] {
+            std::lock_guard lock(mutex);
+            if (instance)
+                instance->synchronize();
+        });
+        return true;
+    }();
+    (void)writtenAtAnEarlyEnd;
     if (!instance || instance->path() != path) {
         if (instance)
             instance->synchronize();

@@ -323,6 +323,11 @@ MoviePlayer::MoviePlayer(const QUrl& contentURL) : d(std::make_unique<Impl>())
     d->setOption("input-default-bindings", "no");
     d->setOption("osc", "no");
     d->setOption("load-scripts", "no");
+    // The library's built-in scripts each run a thread of their own in
+    // every player; none of them serves here.
+    d->setOption("load-stats-overlay", "no");
+    d->setOption("load-osd-console", "no");
+    d->setOption("load-auto-profiles", "no");
     d->setOption("ytdl", "no");
     d->setOption("config", "no");
     d->setOption("cache", "auto");

@@ -37,5 +37,9 @@ struct MpvFunctions {
 
 // Loaded on the first call; thread-safe.
 const MpvFunctions& libmpv();
+// The same table, for a test that puts a function of its own in place of one
+// of the library's (a handle's destroying made slow) before any player is
+// made.
+MpvFunctions& libmpvForReplacing();
 
 } // namespace platform::media

@@ -557,6 +557,18 @@ TEST_F(PlayerScreenTest, ComingBackOnSomeOlderSystemsStepsBackOneSecond)
     }
 }
 
+TEST_F(PlayerScreenTest, TheViewTimerRunsFromAPresentationToItsClose)
+{
+    for (int presentation = 0; presentation < 2; ++presentation) {
+        presentAndPlay(request());
+        EXPECT_TRUE(player->viewTimerRunning()) << presentation;
+        player->destoryVideoPlayerWithCompletion({});
+        time.advance(1);
+        EXPECT_FALSE(QMVideoPlayerViewController::isBeingShowed());
+        EXPECT_FALSE(player->viewTimerRunning()) << presentation;
+    }
+}
+
 namespace {
 // Stands in for the music album's slideshow, which its own part of the client builds.
 class RecordingSlideshow : public QMMusicAlbumSlideshow {
