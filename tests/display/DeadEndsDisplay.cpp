@@ -120,10 +120,11 @@ TEST(DeadEndsDisplay, ASearchResultOfAnAlbumWithoutSiteVideosOpensItsAlbum)
     journey.waitForStill();
     // The field, to be sure the words go into it.
     journey.tap(QPoint(820, 47));
-    journey.type(QStringLiteral("Lantern"));
-    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hint\\.json\\S*key=L")));
+    // The service's fixture answer, with the rows of albums whose sites offer no video.
+    journey.type(QStringLiteral("Elsewhere"));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hint\\.json\\S*key=E")));
     journey.key("Return");
-    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/keyword/album\\.json\\S*key=Lantern")));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/keyword/album\\.json\\S*key=Elsewhere")));
     journey.waitForStill(10, 800);
     journey.step(QStringLiteral("results"));
 
@@ -131,7 +132,7 @@ TEST(DeadEndsDisplay, ASearchResultOfAnAlbumWithoutSiteVideosOpensItsAlbum)
     journey.tap(QPoint(500, 640));
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /set/info2/2001\\.json")));
-    journey.waitForStill(10, 800);
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo(), 10, 800));
     journey.step(QStringLiteral("mossy-ford"));
     deadEndsNoEmptySegment(journey);
 }

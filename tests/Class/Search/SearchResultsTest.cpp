@@ -329,10 +329,10 @@ TEST_F(SearchResultsTest, AnOutsideSiteOpensItsPlayAddressInAWebPage)
 
 TEST_F(SearchResultsTest, AnAlbumWhoseSitesOfferNoVideoOpensItsDetailPageOnATap)
 {
-    // Any other keyword finds the service's fixed answer: a person, then
-    // "Mossy Ford", whose one site names no video the client can read, and
-    // "The Lantern Trilogy" without sites.
-    ASSERT_TRUE(search(QStringLiteral("Lantern")));
+    // The service's fixture answer: a person, then "Mossy Ford", whose one
+    // site names no video the client can read, and "The Lantern Trilogy"
+    // without sites.
+    ASSERT_TRUE(search(QString::fromUtf8(sample::search::kFixtureKeyword)));
     TableView* table = page->tableView();
     ASSERT_EQ(table->numberOfRowsInSection(0), 3);
     const struct {

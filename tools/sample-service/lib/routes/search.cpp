@@ -149,6 +149,8 @@ std::string exactAnswer(const std::multimap<std::string, std::string>& params, c
     const std::string key = searchParam(params, "key");
     if (key == kNothingKeyword)
         return R"({"status": 200, "data": {}})";
+    if (key == kFixtureKeyword)
+        return {};
     if (key != kFoundKeyword)
         return catalogueExactAnswer(key, baseUrl);
     std::ostringstream films, songs;
@@ -177,6 +179,8 @@ std::string videosAnswer(const std::multimap<std::string, std::string>& params, 
     const std::string key = searchParam(params, "key");
     if (key == kNothingKeyword)
         return R"({"status": 200, "data": {"count": 0, "videos": []}})";
+    if (key == kFixtureKeyword)
+        return {};
     const int page = std::max(1, std::atoi(searchParam(params, "page").c_str()));
     const int size = std::max(1, std::atoi(searchParam(params, "pageSize").c_str()));
     if (key != kFoundKeyword)

@@ -7,7 +7,9 @@
 // of "渡口". Any other keyword searches the catalogue: the albums whose
 // title, director or an actor holds it (letters in any case), the person
 // it names whole as the star, and the titles that hold it as association
-// words.
+// words. "Elsewhere" answers the fixture files of the folder: a person, an album
+// whose one site is written under keys the client does not read and one
+// without sites, with an entry that is no album between them.
 // The play address of an outside video is a web page of the service.
 #include <map>
 #include <string>
@@ -17,10 +19,12 @@ namespace sample::search {
 // The keyword with a full answer, and the one that finds nothing.
 inline constexpr const char* kFoundKeyword = "渡口";
 inline constexpr const char* kNothingKeyword = "无此片";
+inline constexpr const char* kFixtureKeyword = "Elsewhere";
 inline constexpr int kFoundVideoCount = 45;
 
 // The answer of the exact search ("album") or of the video search ("video")
-// for the request's parameters.
+// for the request's parameters; empty for the fixture keyword, whose answer
+// is the folder's file.
 std::string exactAnswer(const std::multimap<std::string, std::string>& params, const std::string& baseUrl);
 std::string videosAnswer(const std::multimap<std::string, std::string>& params, const std::string& baseUrl);
 // The association words of a key: for one that begins the found keyword
