@@ -79,7 +79,10 @@ void setMaximumBodySize(qint64 bytes)
 
 NimbError bodyTooLargeError(qint64 limit)
 {
-    return NimbDataDecompressor::outputLimitError(limit);
+    // The code of a body inflated past its limit, so that callers treat both
+    // alike; the text says what happened to a body that was not compressed.
+    return NimbError::make(NimbCompressionError,
+                           QStringLiteral("The answer's body is larger than %1 bytes").arg(limit));
 }
 
 NimbError compressedBodyFailure(quint64 bytesRead, const NimbDataDecompressor* inflater,

@@ -164,6 +164,9 @@ TEST(NimbHTTPRequest, BodiesBeyondTheSizeLimitFail)
     auto inMemory = NimbHTTPRequest::requestWithURL(qurl(server.url("/big")));
     inMemory->startSynchronous();
     EXPECT_EQ(inMemory->error().code(), NimbCompressionError);
+    // Its text does not speak of decompression: nothing was compressed.
+    EXPECT_EQ(inMemory->error().localizedDescription(),
+              QStringLiteral("The answer's body is larger than %1 bytes").arg(64 << 10));
     auto toFile = NimbHTTPRequest::requestWithURL(qurl(server.url("/big")));
     toFile->setDownloadDestinationPath(dir.filePath("big"));
     toFile->startSynchronous();
