@@ -97,7 +97,7 @@ TEST(PlayerFollowsPageDisplay, HiddenByAnotherTabItPausesAndItGoesWithItsPage)
     // A film's detail page, opened from the films page, plays and is heard.
     const auto openFilm = [&](const QString& stepName) {
         ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")));
-        journey.waitForStill();
+        ASSERT_TRUE(journey.waitForStill());
         const qsizetype started = followStartedVideos(journey).size();
         journey.tap(kFollowFirstFilmPoster);
         ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
