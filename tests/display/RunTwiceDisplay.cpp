@@ -47,7 +47,7 @@ TEST(RunTwiceDisplay, TheSecondRunFindsTheServiceAndTheFirstRunsHistory)
     // The first run: a detail page plays its first episode; the comment
     // field's login panel logs the sample account in.
     ASSERT_TRUE(journey.startClient({kRunTwiceDetail}));
-    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
     // (The page may come before the update question: any line of the log.)
     ASSERT_TRUE(journey.waitForScreen([&](const QImage&) {
         return !journey.logLines(QStringLiteral("nimb\\.ui: appeared MidPageDetailsViewController$")).isEmpty();
