@@ -2,7 +2,7 @@
 // contest from the header's microphone button (a contestant plays, a vote
 // is counted by the service, the next contestant plays), the personal
 // centre's feedback and apps pages with their links, and a search result
-// row of an album no site offers a video of.
+// row of the service's own album.
 #include "driver/DisplayJourney.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,9 @@ const QPoint kSearch(744, 47);
 const QPoint kPersonalCentre(970, 45);
 const QPoint kFeedbackRow(100, 475);
 const QPoint kAppsRow(100, 599);
+// Where the contest page's player plays a contestant, with its control bar
+// (its time runs on to the screen's right edge).
+const QRect kContestVideo(390, 66, 634, 371);
 
 // An alert's dark blue box in the middle of the screen.
 bool deadEndsAlertShown(const QImage& screen)
@@ -43,22 +46,22 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
     journey.tap(kMicrophone);
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("CVRurodAvuvuViewController")));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /web/contest/contestants\\.json 200$")));
-    journey.waitForStill(10, 800);
+    ASSERT_TRUE(journey.waitForStill(10, 800));
     journey.step(QStringLiteral("contest"));
 
     journey.tap(QPoint(466, 641)); // 开始
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 710001 "), 30));
-    journey.waitForStill(10, 800);
+    ASSERT_TRUE(journey.waitForStillBesides(kContestVideo, 10, 800));
     journey.step(QStringLiteral("first-contestant"));
 
     journey.tap(QPoint(636, 651)); // I Want U
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^POST /web/contest/vote\\?vid=710001 200$")));
-    journey.waitForStill(10, 800);
+    ASSERT_TRUE(journey.waitForStillBesides(kContestVideo, 10, 800));
     journey.step(QStringLiteral("voted"));
 
     journey.tap(QPoint(477, 651)); // 下一位
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 710002 "), 30));
-    journey.waitForStill(10, 800);
+    ASSERT_TRUE(journey.waitForStillBesides(kContestVideo, 10, 800));
     journey.step(QStringLiteral("next-contestant"));
     deadEndsNoEmptySegment(journey);
 }
@@ -72,20 +75,20 @@ TEST(DeadEndsDisplay, ThePersonalCentresFeedbackAndAppsPages)
 
     journey.tap(kPersonalCentre);
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.tap(kFeedbackRow);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/feedback-ipad/index\\.shtml")));
-    journey.waitForStill(10, 800);
+    ASSERT_TRUE(journey.waitForStill(10, 800));
     journey.step(QStringLiteral("feedback"));
 
     // 客服电话 asks before leaving the client; this display has no program
     // for telephone numbers, which the user is told.
     journey.tap(QPoint(342, 471));
     ASSERT_TRUE(journey.waitForScreen(deadEndsAlertShown));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("telephone-question"));
     journey.tap(QPoint(565, 417)); // 打开
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     ASSERT_TRUE(deadEndsAlertShown(journey.screen()));
     journey.step(QStringLiteral("telephone-not-here"));
     journey.tap(QPoint(512, 417)); // 好的
@@ -93,17 +96,17 @@ TEST(DeadEndsDisplay, ThePersonalCentresFeedbackAndAppsPages)
 
     journey.tap(kAppsRow);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/rec-ipad/index\\.shtml")));
-    journey.waitForStill(10, 800);
+    ASSERT_TRUE(journey.waitForStill(10, 800));
     journey.step(QStringLiteral("apps"));
 
     // 推荐应用 opens the list; an application's 下载 says there is no store here.
     journey.tap(QPoint(275, 368));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/rec-ipad/list\\.shtml 200$")));
-    journey.waitForStill(10, 800);
+    ASSERT_TRUE(journey.waitForStill(10, 800));
     journey.step(QStringLiteral("app-list"));
     journey.tap(QPoint(948, 180)); // the first 下载
     ASSERT_TRUE(journey.waitForScreen(deadEndsAlertShown));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("no-store"));
     deadEndsNoEmptySegment(journey);
 }
@@ -117,7 +120,7 @@ TEST(DeadEndsDisplay, ASearchResultOfAnAlbumWithoutSiteVideosOpensItsAlbum)
 
     journey.tap(kSearch);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hot\\.json")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     // The field, to be sure the words go into it.
     journey.tap(QPoint(820, 47));
     // The service's fixture answer, with the rows of albums whose sites offer no video.
@@ -125,10 +128,11 @@ TEST(DeadEndsDisplay, ASearchResultOfAnAlbumWithoutSiteVideosOpensItsAlbum)
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hint\\.json\\S*key=E")));
     journey.key("Return");
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/keyword/album\\.json\\S*key=Elsewhere")));
-    journey.waitForStill(10, 800);
+    ASSERT_TRUE(journey.waitForStill(10, 800));
     journey.step(QStringLiteral("results"));
 
-    // The row "[电视剧] Mossy Ford", below the person's: its album's detail page.
+    // The row "[电视剧] Mossy Ford", below the person's, whose one site names
+    // no video the client can read: its album's detail page.
     journey.tap(QPoint(500, 640));
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /set/info2/2001\\.json")));

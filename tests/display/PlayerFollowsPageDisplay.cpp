@@ -58,7 +58,7 @@ TEST(PlayerFollowsPageDisplay, HiddenByAnotherTabItPausesAndItGoesWithItsPage)
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     ASSERT_TRUE(journey.startClient({kFollowDetailAddress}, {QStringLiteral("PULSE_SERVER=") + sound.address(),
                                                              QStringLiteral("XDG_RUNTIME_DIR=") + sound.runtimeFolder()}));
-    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
     const auto streams = [&] { return sound.playingStreams(journey.clientPid()); };
     const auto soundIs = [&](const std::function<bool(int)>& test, double seconds) {
@@ -97,7 +97,7 @@ TEST(PlayerFollowsPageDisplay, HiddenByAnotherTabItPausesAndItGoesWithItsPage)
     // A film's detail page, opened from the films page, plays and is heard.
     const auto openFilm = [&](const QString& stepName) {
         ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")));
-        journey.waitForStill();
+        ASSERT_TRUE(journey.waitForStill());
         const qsizetype started = followStartedVideos(journey).size();
         journey.tap(kFollowFirstFilmPoster);
         ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));

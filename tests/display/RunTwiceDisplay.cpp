@@ -47,7 +47,7 @@ TEST(RunTwiceDisplay, TheSecondRunFindsTheServiceAndTheFirstRunsHistory)
     // The first run: a detail page plays its first episode; the comment
     // field's login panel logs the sample account in.
     ASSERT_TRUE(journey.startClient({kRunTwiceDetail}));
-    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
     // (The page may come before the update question: any line of the log.)
     ASSERT_TRUE(journey.waitForScreen([&](const QImage&) {
         return !journey.logLines(QStringLiteral("nimb\\.ui: appeared MidPageDetailsViewController$")).isEmpty();
@@ -59,7 +59,7 @@ TEST(RunTwiceDisplay, TheSecondRunFindsTheServiceAndTheFirstRunsHistory)
     journey.tap(QPoint(240, 165)); // 取消
     // An episode played to its end goes to the account's history on the service.
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /passport/his/ping\\.json\\S* 200$"), 40));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("first-run"));
     ASSERT_TRUE(journey.stopClient());
 
@@ -79,7 +79,7 @@ TEST(RunTwiceDisplay, TheSecondRunFindsTheServiceAndTheFirstRunsHistory)
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/home/focus\\.json\\S* 200$")));
     // The launch picture's seconds, then the home page.
     ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::homeHeaderShown, 30));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("second-run-home"));
 
     // The second run asked the service for the account's history as it
@@ -87,7 +87,7 @@ TEST(RunTwiceDisplay, TheSecondRunFindsTheServiceAndTheFirstRunsHistory)
     EXPECT_GT(listed(), firstRunLists) << "the second run did not ask for the account's history";
     journey.tap(QPoint(970, 45)); // 空间
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")));
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.tap(QPoint(100, 150)); // 播放记录
     // A record's picture where the first one stands (the page is plain
     // light grey under its "暂无播放记录" when there is none).
@@ -99,7 +99,7 @@ TEST(RunTwiceDisplay, TheSecondRunFindsTheServiceAndTheFirstRunsHistory)
         return drawn > 500;
     };
     ASSERT_TRUE(journey.waitForScreen(recordShown, 20)) << "the history page lists nothing";
-    journey.waitForStill();
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("second-run-history"));
     EXPECT_TRUE(journey.logLines(QStringLiteral("request failed")).isEmpty())
         << journey.logLines(QStringLiteral("request failed")).join(QLatin1Char('\n')).toStdString();
