@@ -329,6 +329,9 @@ TEST_F(HomePageTest, RefreshRuleAroundItsThresholds)
 {
     openPage();
     ASSERT_TRUE(loaded());
+    // The page can show its topics before the service has counted all three
+    // of their requests (on a busy machine): counts are taken after them.
+    ASSERT_TRUE(runUntil([] { return sample::homepage::topicCount() >= 3; }));
     struct Case {
         const char* name;
         double elapsed;
