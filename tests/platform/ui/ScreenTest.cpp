@@ -6,6 +6,7 @@
 #include "platform/ui/Screen.h"
 
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QWidget>
 
@@ -74,6 +75,9 @@ TEST_F(ScreenTest, TheSurfaceWidgetScalesTheScreenToFitAndTurnsClicksIntoTouches
     label->setBackgroundColor(Qt::red);
     window->addSubview(label);
     QWidget* surface = Screen::mainScreen()->surface();
+    // The surface outlives the test: later tests compare its pixels with the
+    // screen drawn at full size, so it gets its size back however this ends.
+    const auto restoreSize = qScopeGuard([surface, before = surface->size()] { surface->resize(before); });
     surface->resize(512, 384);
     const QImage picture = surface->grab().toImage();
     EXPECT_EQ(picture.size(), QSize(512, 384));

@@ -1,5 +1,6 @@
 #include "Class/Controller/viewController/CustomAlertViewController.h"
 
+#include "platform/foundation/Shutdown.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
@@ -254,6 +255,12 @@ bool CustomAlertViewController::showAlertView()
     ViewController* hostVc = hostController();
     if (!hostVc)
         return false;
+    // The flag is the process's: an alert still up when the program's
+    // services end (one whose controller outlives its screens) must not keep
+    // every later alert from showing once they start again.
+    static const auto forgetShownAlert =
+        platform::shutdown::addStep(platform::shutdown::Services, "custom alert shown", [] { g_alertShown = false; });
+    (void)forgetShownAlert;
     g_alertShown = true;
     m_isAlertShown = true;
     if (h)

@@ -5,6 +5,7 @@
 #include "Class/Controller/viewController/PersonalSettingViewController.h"
 #include "Class/Controller/viewController/PromptViewController.h"
 #include "Class/View/CustomView/customVideoDownloadTipView.h"
+#include "platform/foundation/Shutdown.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
@@ -99,6 +100,18 @@ TEST_F(CustomAlertTest, OneAtATimeUnlessForcedAndTheReplacedOneHearsCancel)
     tap(forced, 2);
     EXPECT_EQ(other.taps, QList<int>({2}));
     EXPECT_FALSE(CustomAlertViewController::isAnyAlertShown());
+}
+
+// An alert still up when the program's services end (a client stopped and
+// started again in one process) keeps no later alert from showing.
+TEST_F(CustomAlertTest, AnAlertLeftUpAtTheEndOfTheServicesBlocksNoAlertAfterThem)
+{
+    std::unique_ptr<CustomAlertViewController> leftUp(make("No", "Yes"));
+    ASSERT_TRUE(leftUp->showAlertView());
+    platform::shutdown::runAll();
+    EXPECT_FALSE(CustomAlertViewController::isAnyAlertShown());
+    std::unique_ptr<CustomAlertViewController> next(make("OK", QString()));
+    EXPECT_TRUE(next->showAlertView());
 }
 
 TEST_F(CustomAlertTest, ButtonLayoutsAndTapsDuringTheBounce)
