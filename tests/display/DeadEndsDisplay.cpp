@@ -51,6 +51,11 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
 
     journey.tap(QPoint(466, 641)); // 开始
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 710001 "), 30));
+    // The panel is loaded again for the contestant and its script reads the
+    // contestants (the third time, after the two panes' first pages) before
+    // it shows its buttons.
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /static/web/contest-panel\\.html\\S*vid=710001")));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /web/contest/contestants\\.json 200$"), 20, 3));
     ASSERT_TRUE(journey.waitForStillBesides(kContestVideo, 10, 800));
     journey.step(QStringLiteral("first-contestant"));
 

@@ -313,11 +313,12 @@ bool DisplayJourney::waitForLog(const QString& pattern, double seconds)
     return found;
 }
 
-bool DisplayJourney::waitForRequest(const QString& pattern, double seconds)
+bool DisplayJourney::waitForRequest(const QString& pattern, double seconds, int count)
 {
-    const bool found = displayWaitUntil([&] { return !serviceRequests(pattern).isEmpty(); }, seconds);
+    const bool found = displayWaitUntil([&] { return serviceRequests(pattern).size() >= count; }, seconds);
     if (!found)
-        ADD_FAILURE() << "no request /" << pattern.toStdString() << "/ within " << seconds << " s";
+        ADD_FAILURE() << (count == 1 ? std::string("no request") : std::to_string(count) + " requests") << " /"
+                      << pattern.toStdString() << "/ within " << seconds << " s";
     return found;
 }
 

@@ -105,8 +105,8 @@ public:
     // wait has passed over, such as the update question's.
     bool waitForAppearedSinceStart(const QString& controllerClass, double seconds = 20);
     // A request the service answered whose line ("GET /path?query 200")
-    // matches `pattern`, among all so far.
-    bool waitForRequest(const QString& pattern, double seconds = 20);
+    // matches `pattern`, among all so far (`count` of them).
+    bool waitForRequest(const QString& pattern, double seconds = 20, int count = 1);
     // A picture of the client's screen that satisfies `test`.
     bool waitForScreen(const std::function<bool(const QImage&)>& test, double seconds = 10);
     // The screen the same in two pictures `quietMs` apart (animations over).
