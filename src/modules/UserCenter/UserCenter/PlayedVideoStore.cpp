@@ -248,30 +248,9 @@ void PlayedVideoStore::insertTabletRecord(QVariantMap& file, int aid, const QVar
 {
     if (playedHoldsPhoneEntries(file))
         file = convertPlayedVideosToPad(file);
-    const QString key = QString::number(aid);
-    QVariantList album;
-    if (Shortcuts::isArray(file.value(key))) {
-        album = file.value(key).toList();
-        if (!album.isEmpty() && playedIsDate(album.first()))
-            album[0] = playedNow();
-        else
-            album.prepend(playedNow());
-    } else {
-        file.remove(key);
-        if (file.size() >= kMaxAlbums)
-            playedRemoveOldestAlbum(file, 0);
-        album << playedNow();
-    }
-    for (qsizetype i = 1; i < album.size(); ++i) {
-        const QVariant& element = album.at(i);
-        if (Shortcuts::isDictionary(element) && element.toMap().contains(kPlayedVid)
-            && Shortcuts::integerForKey(element.toMap(), kPlayedVid) == vid) {
-            album.removeAt(i);
-            break;
-        }
-    }
-    album.insert(1, record);
-    file.insert(key, album);
+    PlayedTabletPage page(file);
+    page.insert(aid, record, vid);
+    page.finish();
 }
 
 void PlayedVideoStore::savePosition(int aid, int playOrder, float seconds, int quality, bool ended, int vid)
@@ -305,7 +284,6 @@ void PlayedVideoStore::savePositions(const QList<AlbumPosition>& positions)
     page.finish();
     writeLocked(file);
 }
-
 
 void PlayedVideoStore::saveItemWithTitle(int aid, const VideoContinuePlayItem& item)
 {
