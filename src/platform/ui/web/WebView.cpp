@@ -8,6 +8,9 @@
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQuickWidget>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -24,6 +27,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -160,6 +164,14 @@ WebNavigationType webViewNavigationType(QWebEnginePage::NavigationType type)
     }
 }
 
+// Whether the platform shows a native window inside another's (a real
+// display does; the offscreen one used for pictures and tests does not).
+bool webViewPlatformEmbedsWindows()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 bool webViewIsForeignScheme(const QString& scheme)
 {
     for (const char* name : kWebViewForeignSchemes)
@@ -202,10 +214,18 @@ struct WebView::Engine {
         QPointer<WebView> m_owner;
     };
 
-    // A child of a screen's surface, never a window of its own (see
-    // placeEngine). Deleted with the web view, or before it with the surface
-    // it sits on when that goes first (at the program's end).
+    // The engine's widget fills `holder`, which is never a window of its
+    // own: on a real display its native window shows inside `container`, a
+    // child of a screen's surface (see placeEngine). The engine composes its
+    // page with GL, and a window with such a widget anywhere among its
+    // widgets composes all its widgets through GL for good, a whole-window
+    // copy on every repaint: in a native window of its own only the page
+    // pays that. Elsewhere the holder is the container. All go with the web
+    // view, or with the surface the container sits on when that goes first
+    // (at the program's end).
     QPointer<QWebEngineView> view;
+    QPointer<QWidget> holder;
+    QPointer<QWidget> container;
     Page* page = nullptr; // owned by the view
     RepeatingTimer timeout;
     // Follows the view's place and what the screen draws over it: placed
@@ -254,11 +274,33 @@ void WebView::prepareEngineWhenQuiet(double seconds)
 
 WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
 {
-    d->view = new QWebEngineView();
+    QWidget* surface = Screen::mainScreen()->surface();
+    const bool ownWindow = webViewPlatformEmbedsWindows();
+    // Where the platform cannot show a window inside another, the holder is
+    // a plain child of the surface: nothing composes with GL there.
+    d->holder = new QWidget(ownWindow ? nullptr : surface);
+    auto* layout = new QVBoxLayout(d->holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    d->view = new QWebEngineView(d->holder);
+    layout->addWidget(d->view);
+    d->container = d->holder;
+    if (ownWindow) {
+        d->holder->setAttribute(Qt::WA_NativeWindow);
+        // A widget of the kind the engine shows its page in (never shown)
+        // makes the holder's window one that composes it from the start:
+        // when the engine adds its own on the first load, a window made for
+        // plain painting would be made anew, and the new one would no longer
+        // be the container's.
+        (new QQuickWidget(d->holder))->hide();
+        d->holder->winId();
+        d->container = QWidget::createWindowContainer(d->holder->windowHandle(), surface);
+        // The container takes the holder's window with it: the holder goes too.
+        connect(d->container, &QObject::destroyed, d->holder, [holder = d->holder] { delete holder.data(); });
+    }
     d->page = new Engine::Page(webViewSharedProfile(), this);
     d->page->setParent(d->view);
     d->view->setPage(d->page);
-    d->view->resize(qMax(1, int(frame.width())), qMax(1, int(frame.height())));
+    d->holder->resize(qMax(1, int(frame.width())), qMax(1, int(frame.height())));
     connect(d->page, &QWebEnginePage::loadStarted, this, [this] { loadStarted(); });
     connect(d->page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         loadEnded(ok, ok ? QString() : QStringLiteral("The page could not be loaded."));
@@ -287,8 +329,11 @@ WebView::~WebView()
     if (QWebEngineView* engine = d->view.data()) {
         d->page->disconnect(this);
         engine->disconnect(this);
-        delete engine;
     }
+    // The holder first: a container left without a window must not see its
+    // surface move.
+    delete d->holder.data();
+    delete d->container.data();
 }
 
 void WebView::setDelegate(WebViewDelegate* delegate, QObject* guard)
@@ -563,25 +608,26 @@ void WebView::boundsSizeChanged(Size oldSize)
     placeEngine();
 }
 
-// The engine's widget is always a child of a screen's surface, so nothing
-// of a page ever shows as a window of its own (a top-level widget, even one
-// marked not to show, gets mapped on a real display by the engine and stays
-// over everything there). While the view and all its superviews are shown
-// in a window it sits over the view's place on that screen's surface;
-// otherwise it waits on the surface beside its visible area, out of sight
-// and out of reach of touches, where pages still load (and draw once the
-// surface is shown).
+// The engine's container is always a child of a screen's surface, so
+// nothing of a page ever shows as a window of its own (a top-level widget,
+// even one marked not to show, gets mapped on a real display by the engine
+// and stays over everything there). While the view and all its superviews
+// are shown in a window it sits over the view's place on that screen's
+// surface; otherwise it waits on the surface beside its visible area, out
+// of sight and out of reach of touches, where pages still load (and draw
+// once the surface is shown).
 //
-// A child widget draws above all its parent paints, so where the screen
+// A child window shows above all its parent paints, so where the screen
 // draws something over the view (a button on the page, an alert and its
-// dimming, the status bar) the widget is masked out: the surface shows
-// the page's picture there with what lies over it, and touches there reach
-// the screen. Covered whole, the widget waits out of sight.
+// dimming, the status bar) the page's window is masked out: the surface
+// shows the page's picture there with what lies over it, and touches there
+// reach the screen. Covered whole, the page waits out of sight.
 void WebView::placeEngine()
 {
     d->placeQueued = false;
-    QWebEngineView* engine = d->view.data();
-    if (!engine)
+    QWidget* engine = d->container.data();
+    QWidget* holder = d->holder.data();
+    if (!engine || !holder || !d->view)
         return;
     const int width = qMax(1, int(bounds().width()));
     const int height = qMax(1, int(bounds().height()));
@@ -625,10 +671,10 @@ void WebView::placeEngine()
     const bool whole = open == QRegion(QRect(QPoint(0, 0), target.size()));
     bool masked = false;
     if (whole) {
-        if (!engine->mask().isEmpty())
-            engine->clearMask();
-    } else if (engine->mask() != open) {
-        engine->setMask(open);
+        if (!holder->mask().isEmpty())
+            holder->clearMask();
+    } else if (holder->mask() != open) {
+        holder->setMask(open);
         masked = true;
     }
     // Where the widget no longer shows the page, the surface draws its picture.
@@ -639,8 +685,11 @@ void WebView::placeEngine()
     if (!engine->isVisibleTo(host))
         engine->show();
     // Over the surface's other children (another page's engine) where it shows.
-    if (shown && moved)
+    if (shown && moved) {
         engine->raise();
+        if (QWindow* page = holder->windowHandle())
+            page->raise();
+    }
 }
 
 void WebView::watchScreen(Screen* screen)

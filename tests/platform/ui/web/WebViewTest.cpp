@@ -155,12 +155,13 @@ TEST_F(WebViewTest, LoadsAPageAsksFirstAndKnowsItsTitleAndHistory)
     }).isEmpty());
 }
 
-// The engine's widget of a web view, wherever it sits.
+// What holds the engine's widget of a web view on the screen's surface,
+// wherever it sits (offscreen, a plain widget the engine's fills).
 QWidget* webViewEngineWidget()
 {
     for (QWidget* w : QApplication::allWidgets())
         if (QLatin1String(w->metaObject()->className()) == QLatin1String("QWebEngineView"))
-            return w;
+            return w->parentWidget();
     return nullptr;
 }
 
