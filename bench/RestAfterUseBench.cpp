@@ -4,8 +4,9 @@
 //
 //  1. the used client passes its first launch, then goes round a scripted
 //     session for at least NIMB_BENCH_SESSION_MINUTES (10): detail pages
-//     played and left by their back button and by a tab switch, channel
-//     pages scrolled, a search, the download page, the live page playing,
+//     played and left by their back button and by a tab switch, an episode
+//     downloaded from a detail page's download sheet, channel pages
+//     scrolled, a search, the download page, the live page playing,
 //     the personal centre with its web pages; then back to the home page;
 //  2. a fresh client starts on the second display and passes its first
 //     launch;
@@ -302,11 +303,36 @@ void playAndGoBack(BenchClient& client, QPoint poster, const QString& returnsTo)
     client.waitForPage(returnsTo);
 }
 
+// On a detail page: its download sheet, the first episode in the sheet's
+// default definition, downloaded (the sample service answers at full
+// speed). An episode downloaded in an earlier round cannot be chosen again:
+// the sheet is closed by its button then.
+void downloadFirstEpisode(BenchClient& client)
+{
+    tapAt(client, QPoint(983, 45));
+    QThread::sleep(3);
+    const qsizetype mark = client.logMark();
+    tapAt(client, QPoint(238, 299)); // 1
+    QThread::sleep(1);
+    tapAt(client, QPoint(511, 512)); // 立即缓存
+    if (!client.waitForLog(QStringLiteral("nimb\\.http: GET \\S*/downloads/"), 10, mark))
+        tapAt(client, QPoint(815, 231));
+    QThread::sleep(2);
+}
+
 // One round of the session: about a minute and a half of use.
 void sessionRound(BenchClient& client, int round)
 {
-    // The home page: the carousel's picture.
-    playAndGoBack(client, QPoint(400, 250), QStringLiteral("HomeViewController"));
+    // The home page: the carousel's picture; every other round its first
+    // episode is downloaded.
+    if (round % 2 == 0 && openAndPlay(client, QPoint(400, 250))) {
+        QThread::sleep(3);
+        downloadFirstEpisode(client);
+        tapAt(client, kBack);
+        client.waitForPage(QStringLiteral("HomeViewController"));
+    } else {
+        playAndGoBack(client, QPoint(400, 250), QStringLiteral("HomeViewController"));
+    }
 
     // A channel, scrolled down its list, a film played and left by its back button.
     const QPoint channel = round % 3 == 0 ? kFilmsTab : round % 3 == 1 ? kSeriesTab : kAnimationTab;

@@ -28,10 +28,10 @@ int main(int argc, char** argv)
     // and a heap keeps what was freed in it: a client used for a while held
     // hundreds of megabytes it no longer used. Fixed thresholds keep large
     // blocks out of the heaps, and the heaps' free tops are given back. The
-    // threshold lies above a whole window's picture (1024 x 768 x 4 bytes),
-    // which a composited window copies on every repaint: taken from the
-    // system and given back each time, that copy cost more than it saved.
-    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    // threshold is the allocator's own starting one; nothing large is taken
+    // and given back on every repaint (the window paints into a picture it
+    // keeps; web pages compose in windows of their own).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024);
     // SIGTERM and SIGINT end the program through its shutdown order below.
     platform::stopsignals::install();
