@@ -303,36 +303,39 @@ void playAndGoBack(BenchClient& client, QPoint poster, const QString& returnsTo)
     client.waitForPage(returnsTo);
 }
 
-// On a detail page: its download sheet, the first episode in the sheet's
-// default definition, downloaded (the sample service answers at full
-// speed). An episode downloaded in an earlier round cannot be chosen again:
-// the sheet is closed by its button then.
-void downloadFirstEpisode(BenchClient& client)
+// The series channel's first album (13 episodes): its detail page, one
+// episode from its download sheet downloaded in the sheet's default
+// definition (the sample service answers at full speed), another each
+// round; then back. Should no download start, the sheet is closed by its
+// button.
+void downloadAnEpisode(BenchClient& client, int round)
 {
+    tapAt(client, kSeriesTab);
+    client.waitForPage(QStringLiteral("VLayoutVideoViewController"));
+    QThread::sleep(2);
+    if (!openAndPlay(client, QPoint(92, 220)))
+        return;
+    QThread::sleep(3);
     tapAt(client, QPoint(983, 45));
     QThread::sleep(3);
     const qsizetype mark = client.logMark();
-    tapAt(client, QPoint(238, 299)); // 1
+    tapAt(client, QPoint(238 + 60 * (round % 10), 299));
     QThread::sleep(1);
     tapAt(client, QPoint(511, 512)); // 立即缓存
     if (!client.waitForLog(QStringLiteral("nimb\\.http: GET \\S*/downloads/"), 10, mark))
         tapAt(client, QPoint(815, 231));
     QThread::sleep(2);
+    tapAt(client, kBack);
+    client.waitForPage(QStringLiteral("VLayoutVideoViewController"));
 }
 
 // One round of the session: about a minute and a half of use.
 void sessionRound(BenchClient& client, int round)
 {
-    // The home page: the carousel's picture; every other round its first
-    // episode is downloaded.
-    if (round % 2 == 0 && openAndPlay(client, QPoint(400, 250))) {
-        QThread::sleep(3);
-        downloadFirstEpisode(client);
-        tapAt(client, kBack);
-        client.waitForPage(QStringLiteral("HomeViewController"));
-    } else {
-        playAndGoBack(client, QPoint(400, 250), QStringLiteral("HomeViewController"));
-    }
+    // The home page: the carousel's picture.
+    playAndGoBack(client, QPoint(400, 250), QStringLiteral("HomeViewController"));
+
+    downloadAnEpisode(client, round);
 
     // A channel, scrolled down its list, a film played and left by its back button.
     const QPoint channel = round % 3 == 0 ? kFilmsTab : round % 3 == 1 ? kSeriesTab : kAnimationTab;

@@ -220,15 +220,21 @@ void NimbDownloadCache::clearStore(const QString& folder)
 {
     if (!QFileInfo(folder).isDir())
         return;
+    // A folder or an entry that went meanwhile (another program, or the
+    // user, emptying the caches) holds nothing left to clear.
     QDir dir(folder);
-    if (!dir.isReadable())
+    if (!dir.isReadable()) {
+        if (!QFileInfo::exists(folder))
+            return;
         throw NimbCacheFolderError(QStringLiteral("FailedToTraverseCacheDirectory"),
                                    QStringLiteral("Listing cache directory failed at path '%1'").arg(folder));
+    }
     const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
         const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
                                                                  : QFile::remove(entry.filePath());
-        if (!removed)
+        const QFileInfo now(entry.filePath());
+        if (!removed && (now.exists() || now.isSymLink()))
             throw NimbCacheFolderError(QStringLiteral("FailedToRemoveCacheFile"),
                                        QStringLiteral("Failed to remove cached data at path '%1'").arg(folder));
     }
