@@ -621,8 +621,10 @@ void ClientStartup::start(const QStringList& arguments)
     bool closes = false;
     if (const double after = qEnvironmentVariable("NIMB_CLOSE_WINDOW_AFTER").toDouble(&closes); closes)
         platform::Scheduler::shared().schedule(after, [] {
-            if (platform::ui::Screen* screen = platform::ui::Screen::mainScreen(); screen && screen->hasSurface())
+            if (platform::ui::Screen* screen = platform::ui::Screen::mainScreen(); screen && screen->hasSurface()) {
+                qCInfo(lcApp) << "closing the window as asked";
                 screen->surface()->close();
+            }
         });
 }
 

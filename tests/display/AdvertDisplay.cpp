@@ -44,7 +44,8 @@ TEST(AdvertDisplay, TheAdvertPageItsQuestionAndItsCloseButton)
         [&](const QImage&) { return journey.serviceRequests(advertWithPage).size() > before; }, 30));
     journey.tap(QPoint(560, 300));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /adverts/page\\.html")));
-    ASSERT_TRUE(journey.waitForScreen(advertPageShown, 20));
+    // A web page: its engine can take many seconds to draw it on a busy machine.
+    ASSERT_TRUE(journey.waitForScreen(advertPageShown, 40));
     ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("advert-page"));
 

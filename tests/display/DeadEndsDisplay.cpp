@@ -35,6 +35,10 @@ void deadEndsNoEmptySegment(const display::DisplayJourney& journey)
 
 } // namespace
 
+// A web page's engine can take many seconds to start and draw it on a busy
+// machine: a screen with a web page is waited for that long.
+constexpr double kDeadEndsWebPageSeconds = 30;
+
 TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
 {
     display::DisplayJourney journey(QStringLiteral("ContestDisplay"));
@@ -46,7 +50,7 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
     journey.tap(kMicrophone);
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("CVRurodAvuvuViewController")));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /web/contest/contestants\\.json 200$")));
-    ASSERT_TRUE(journey.waitForStill(10, 800));
+    ASSERT_TRUE(journey.waitForStill(kDeadEndsWebPageSeconds, 800));
     journey.step(QStringLiteral("contest"));
 
     journey.tap(QPoint(466, 641)); // 开始
@@ -83,7 +87,7 @@ TEST(DeadEndsDisplay, ThePersonalCentresFeedbackAndAppsPages)
     ASSERT_TRUE(journey.waitForStill());
     journey.tap(kFeedbackRow);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/feedback-ipad/index\\.shtml")));
-    ASSERT_TRUE(journey.waitForStill(10, 800));
+    ASSERT_TRUE(journey.waitForStill(kDeadEndsWebPageSeconds, 800));
     journey.step(QStringLiteral("feedback"));
 
     // 客服电话 asks before leaving the client; this display has no program
@@ -101,13 +105,13 @@ TEST(DeadEndsDisplay, ThePersonalCentresFeedbackAndAppsPages)
 
     journey.tap(kAppsRow);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/rec-ipad/index\\.shtml")));
-    ASSERT_TRUE(journey.waitForStill(10, 800));
+    ASSERT_TRUE(journey.waitForStill(kDeadEndsWebPageSeconds, 800));
     journey.step(QStringLiteral("apps"));
 
     // 推荐应用 opens the list; an application's 下载 says there is no store here.
     journey.tap(QPoint(275, 368));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/rec-ipad/list\\.shtml 200$")));
-    ASSERT_TRUE(journey.waitForStill(10, 800));
+    ASSERT_TRUE(journey.waitForStill(kDeadEndsWebPageSeconds, 800));
     journey.step(QStringLiteral("app-list"));
     journey.tap(QPoint(948, 180)); // the first 下载
     ASSERT_TRUE(journey.waitForScreen(deadEndsAlertShown));

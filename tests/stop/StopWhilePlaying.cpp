@@ -79,6 +79,17 @@ std::vector<std::string> crashReports(const Run& run)
     return found;
 }
 
+// Whether the run's client has said that it closes its window (the moment
+// its own clock, which starts with the client, reached the asked one).
+bool saidItClosesItsWindow(const Run& run)
+{
+    std::ifstream output(fs::path(run.home) / "output.txt");
+    for (std::string line; std::getline(output, line);)
+        if (line.find("closing the window as asked") != std::string::npos)
+            return true;
+    return false;
+}
+
 // The last lines the run wrote, for a failure's report.
 void printOutputTail(const Run& run)
 {
@@ -162,8 +173,10 @@ int main(int argc, char** argv)
             };
             if (onDisplay)
                 environment.push_back("DISPLAY=" + display.name().toStdString());
-            if (run.ending == Ending::CloseWindow)
+            if (run.ending == Ending::CloseWindow) {
                 environment.push_back(std::string("NIMB_CLOSE_WINDOW_AFTER=") + at);
+                environment.push_back("QT_LOGGING_RULES=nimb.app.info=true");
+            }
             run.pid = clientruns::spawnClient(client, {kDetailPageAddress}, environment,
                                               (fs::path(run.home) / "output.txt").string());
             if (run.pid < 0) {
@@ -178,7 +191,11 @@ int main(int argc, char** argv)
         for (auto it = active.begin(); it != active.end();) {
             Run& run = **it;
             const auto moment = run.started + std::chrono::milliseconds(long(run.atSeconds * 1000));
-            if (!run.asked && now >= moment) {
+            // A window closes on the client's clock, which starts later than
+            // this one (by the client's start, seconds on a busy machine):
+            // its time counts from when the client says it closes it.
+            if (!run.asked
+                && (run.ending == Ending::Signal ? now >= moment : now >= moment && saidItClosesItsWindow(run))) {
                 if (run.ending == Ending::Signal)
                     ::kill(run.pid, SIGTERM);
                 run.asked = true;

@@ -84,6 +84,8 @@ protected:
     void SetUp() override
     {
         SampleServiceFixture::SetUp();
+        // The service keeps posted comments: each case starts from its fixture lists.
+        sample::endpoints::resetRequests();
         Application::shared().resetForTesting();
         platform::NetworkMonitor::shared().setStatus(1);
         platform::Services::root().install<MidPageShell>(shell);

@@ -317,6 +317,10 @@ WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
                 if (d->loading)
                     loadEnded(false, QStringLiteral("The page's process ended."));
             });
+    connect(d->page, &QWebEnginePage::urlChanged, this, [this] {
+        if (d->loading)
+            d->timeout.invalidate();
+    });
     // A repaint of the view's place once the engine has drawn something new.
     connect(d->view, &QWebEngineView::loadProgress, this, [this](int) { setNeedsDisplay(); });
     placeEngine();
@@ -389,6 +393,12 @@ void WebView::loadStarted()
     d->loading = true;
     d->endTold = false;
     d->timedOut = false;
+    // A time-out is the wait for the page's answer, as a request's is: it
+    // counts from the engine's start of the request (starting the page's
+    // process can take seconds on a busy machine), and ends once the answer
+    // has come (the page's address is committed).
+    if (d->timeout.isValid())
+        startTimeout(m_request.timeoutInterval);
     if (WebViewDelegate* delegate = m_delegate.get())
         delegate->webViewDidStartLoad(this);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A view that shows web pages, over Qt WebEngine. It loads a request (an
-// address, a cache policy and a time-out that ends the load as a failure),
-// a file or an HTML text with a base address; it stops, reloads and goes
-// back and forward. Before every navigation (the first load, a link, a
+// address, a cache policy and a time-out on the wait for the page's answer
+// that ends the load as a failure), a file or an HTML text with a base
+// address; it stops, reloads and goes back and forward. Before every navigation (the first load, a link, a
 // redirect, a frame) its delegate is asked whether it may go ahead: "no"
 // cancels it before anything is loaded. Addresses of other schemes than the
 // web's (action addresses, "tel:", "mailto:") reach the delegate too, before
@@ -44,7 +44,9 @@ enum class WebNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, 
 struct WebRequest {
     QUrl url;
     WebCachePolicy cachePolicy = WebCachePolicy::UseProtocolCachePolicy;
-    // Seconds; 0 or less: no time-out of our own.
+    // Seconds the page's answer may take, from the engine's start of the
+    // request (what the page then loads and shows is not counted); 0 or
+    // less: no time-out of our own.
     double timeoutInterval = 60;
     bool mainFrame = true;
     // The address as the page wrote it, where the view knows it (a link of

@@ -329,9 +329,13 @@ TEST_F(HomePageTest, RefreshRuleAroundItsThresholds)
 {
     openPage();
     ASSERT_TRUE(loaded());
-    // The page can show its topics before the service has counted all three
-    // of their requests (on a busy machine): counts are taken after them.
-    ASSERT_TRUE(runUntil([] { return sample::homepage::topicCount() >= 3; }));
+    // A load asks for its three sections' topics, and again for a row built
+    // before its topic's answer: how many requests a load makes, and when
+    // the last of them is counted (on a busy machine, after the page shows
+    // its topics), varies. A refresh is told by all three sections asked
+    // for again; one late repeat is not one.
+    constexpr int kSections = 3;
+    ASSERT_TRUE(runUntil([] { return sample::homepage::topicCount() >= kSections; }));
     struct Case {
         const char* name;
         double elapsed;
@@ -366,11 +370,11 @@ TEST_F(HomePageTest, RefreshRuleAroundItsThresholds)
             page->viewWillAppear(false);
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
         if (c.refreshes) {
-            EXPECT_TRUE(runUntil([&] { return sample::homepage::topicCount() >= topicsBefore + 3; }));
+            EXPECT_TRUE(runUntil([&] { return sample::homepage::topicCount() >= topicsBefore + kSections; }));
         }
         ASSERT_TRUE(loaded());
         EXPECT_EQ(sample::homepage::focusCount() > focusBefore, c.refreshes);
-        EXPECT_EQ(sample::homepage::topicCount() > topicsBefore, c.refreshes);
+        EXPECT_EQ(sample::homepage::topicCount() >= topicsBefore + kSections, c.refreshes);
         EXPECT_EQ(page->homeTableView()->contentOffset().y == 0, c.refreshes);
         EXPECT_FALSE(page->bChannelChanged() && c.refreshes);
     }

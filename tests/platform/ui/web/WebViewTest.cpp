@@ -411,6 +411,20 @@ TEST_F(WebViewTest, ATimeOutEndsTheLoadAsAFailure)
     EXPECT_EQ(lines.front().text, QStringLiteral("web page failed: %1/web/slow The request timed out.").arg(base));
 }
 
+// The time-out is the wait for the page's answer: once the page has come,
+// a part of it that comes late (or an engine slow to show it) is the
+// page's own work and does not fail the load.
+TEST_F(WebViewTest, ATimeOutEndsOnlyTheWaitForThePagesAnswer)
+{
+    load(QStringLiteral("/web/slow-part?ms=1500"), 0.5);
+    ASSERT_TRUE(runUntil([&] { return web->title() == QStringLiteral("Page with a late part"); }));
+    ASSERT_TRUE(web->isLoading()) << "the late part came too soon to show anything";
+    time.advance(0.6);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_TRUE(recorder.failures.empty());
+}
+
 TEST_F(WebViewTest, HtmlTextResolvesAgainstItsBaseAndFilesLoad)
 {
     web->loadHTMLString(QStringLiteral("<html><head><title>Text</title></head><body>"

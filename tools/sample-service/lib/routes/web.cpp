@@ -140,6 +140,14 @@ SAMPLE_SERVICE_ROUTES(web)(httplib::Server& server, const sample::Context&)
         res.set_content("<!DOCTYPE html><html><head><title>Late page</title></head><body>late</body></html>",
                         "text/html; charset=utf-8");
     });
+    // A page that answers at once and holds a part that answers late (the
+    // same wait as above).
+    server.Get("/web/slow-part", [](const httplib::Request& req, httplib::Response& res) {
+        const std::string ms = webRoutesEscapeHtml(req.get_param_value("ms"));
+        res.set_content("<!DOCTYPE html><html><head><title>Page with a late part</title></head><body>"
+                        "<iframe src=\"/web/slow?ms=" + ms + "\"></iframe></body></html>",
+                        "text/html; charset=utf-8");
+    });
     // The personal centre's pages, titled with the query they were asked with.
     server.Get(R"(/mobile/(feedback|rec)-ipad/index\.shtml)", [](const httplib::Request& req, httplib::Response& res) {
         const auto mark = req.target.find('?');
