@@ -635,9 +635,9 @@ void WebView::boundsSizeChanged(Size oldSize)
 void WebView::placeEngine()
 {
     d->placeQueued = false;
-    QWidget* engine = d->container.data();
+    QWidget* placed = d->container.data();
     QWidget* holder = d->holder.data();
-    if (!engine || !holder || !d->view)
+    if (!placed || !holder || !d->view)
         return;
     const int width = qMax(1, int(bounds().width()));
     const int height = qMax(1, int(bounds().height()));
@@ -652,8 +652,8 @@ void WebView::placeEngine()
         screen = nullptr;
     shown = shown && screen;
     QWidget* host = screen ? screen->surface() : Screen::mainScreen()->surface();
-    if (engine->parentWidget() != host)
-        engine->setParent(host);
+    if (placed->parentWidget() != host)
+        placed->setParent(host);
     // Beside the surface's visible area, above and to the left of it.
     const auto outOfSight = [](QSize size) { return QRect(QPoint(-size.width() - 64, -size.height() - 64), size); };
     QRect target = outOfSight(QSize(width, height));
@@ -674,9 +674,9 @@ void WebView::placeEngine()
             open = QRegion(QRect(QPoint(0, 0), target.size()));
         }
     }
-    const bool moved = engine->geometry() != target;
+    const bool moved = placed->geometry() != target;
     if (moved)
-        engine->setGeometry(target);
+        placed->setGeometry(target);
     // An empty mask is none: the widget is masked only where it is covered in part.
     const bool whole = open == QRegion(QRect(QPoint(0, 0), target.size()));
     bool masked = false;
@@ -692,11 +692,11 @@ void WebView::placeEngine()
     if ((d->live && !live) || masked)
         setNeedsDisplay();
     d->live = live;
-    if (!engine->isVisibleTo(host))
-        engine->show();
+    if (!placed->isVisibleTo(host))
+        placed->show();
     // Over the surface's other children (another page's engine) where it shows.
     if (shown && moved) {
-        engine->raise();
+        placed->raise();
         if (QWindow* page = holder->windowHandle())
             page->raise();
     }

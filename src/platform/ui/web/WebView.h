@@ -2,14 +2,16 @@
 // A view that shows web pages, over Qt WebEngine. It loads a request (an
 // address, a cache policy and a time-out on the wait for the page's answer
 // that ends the load as a failure), a file or an HTML text with a base
-// address; it stops, reloads and goes back and forward. Before every navigation (the first load, a link, a
-// redirect, a frame) its delegate is asked whether it may go ahead: "no"
-// cancels it before anything is loaded. Addresses of other schemes than the
-// web's (action addresses, "tel:", "mailto:") reach the delegate too, before
-// any network attempt; with no delegate, the client's own scheme goes to the
-// application's open-URL entry and nothing is loaded.
+// address; it stops, reloads and goes back and forward. Before every
+// navigation (the first load, a link, a redirect, a frame) its delegate is
+// asked whether it may go ahead: "no" cancels it before anything is loaded.
+// Addresses of other schemes than the web's (action addresses, "tel:",
+// "mailto:") reach the delegate too, before any network attempt; with no
+// delegate, the client's own scheme goes to the application's open-URL
+// entry and nothing is loaded.
 //
-// The engine's own widget sits on the screen's surface over the view's
+// The engine's own widget (on a real display, in a native window of its
+// own inside the screen's) sits on the screen's surface over the view's
 // place while the view is visible in a window, except where the screen
 // draws over the view (views after it, alerts, the status bar): there, and
 // wherever the view is not live, drawing the view paints a picture of the
