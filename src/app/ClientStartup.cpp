@@ -52,6 +52,7 @@
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertPictureView.h"
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertResourceCache.h"
 #include "modules/AdvertSystem/AdvertSystem/Web/ASAdvertWebPoster.h"
+#include "platform/ui/RestWatch.h"
 #include "platform/ui/web/WebView.h"
 #include "modules/DownloadCenter/DownloadCenter/AppStateManager.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadEngineStages.h"
@@ -595,6 +596,8 @@ void ClientStartup::start(const QStringList& arguments)
     // the screen is still than when the first web page opens.
     if (m_preparesWebEngine)
         platform::ui::WebView::prepareEngineWhenQuiet();
+    if (m_restsWhenQuiet)
+        m_restWatch = std::make_unique<platform::ui::RestWatch>();
     // The advert media cache asks for its daily list of media to keep.
     ASAdvertResourceCache::shareInstance();
     // Addresses given as arguments are opened, once the main loop runs, as
@@ -633,6 +636,7 @@ void ClientStartup::stop()
     if (!isRunning())
         return;
     qCDebug(lcApp) << "stopping";
+    m_restWatch.reset();
     m_delegate->joinCacheClearing();
     platform::UserDefaults::standard().synchronize();
     // The screens go first, while everything they reach as they go still

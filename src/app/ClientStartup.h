@@ -9,6 +9,9 @@
 
 class PushMessageController;
 class QViPadAppDelegate;
+namespace platform::ui {
+class RestWatch;
+}
 
 // Installs every service the program has in the services root. What is not
 // installed answers with its slot's default (see platform/foundation/Services.h).
@@ -42,11 +45,17 @@ public:
     // after the first screen shows (the program does; no by default, so a
     // test starts the engine only when it shows a web page).
     void setPreparesWebEngine(bool prepares) { m_preparesWebEngine = prepares; }
+    // Whether the client gives back what is not on screen once the user has
+    // left it alone for a minute (platform/ui/RestWatch.h): the program does;
+    // no by default, so a test's virtual minutes bring no memory warnings.
+    void setRestsWhenQuiet(bool rests) { m_restsWhenQuiet = rests; }
     QViPadAppDelegate* delegate() const { return m_delegate.get(); }
 
 private:
     std::unique_ptr<PushMessageController> m_pushController;
     std::unique_ptr<QViPadAppDelegate> m_delegate;
+    std::unique_ptr<platform::ui::RestWatch> m_restWatch;
     bool m_readsSystemNetwork = true;
     bool m_preparesWebEngine = false;
+    bool m_restsWhenQuiet = false;
 };

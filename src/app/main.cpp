@@ -43,6 +43,7 @@ int main(int argc, char** argv)
 
     ClientStartup client;
     client.setPreparesWebEngine(true);
+    client.setRestsWhenQuiet(true);
     client.start(QCoreApplication::arguments().mid(1));
     const int code = platform::stopsignals::requested() ? 0 : app.exec();
     client.stop();

@@ -1,0 +1,11 @@
+#pragma once
+// Memory the program has freed but the allocator still holds.
+namespace platform::memory {
+
+// Hands the allocator's free memory back to the system: the free tops of
+// its heaps and the free pages inside them, in every thread's heap. Costs
+// a walk over the heaps (milliseconds); for moments when much was let go.
+// Says whether anything went back.
+bool returnFreeMemory();
+
+} // namespace platform::memory
