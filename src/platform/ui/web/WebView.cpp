@@ -9,7 +9,11 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QVBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -109,6 +113,47 @@ const bool webViewEngineReady = [] {
     return true;
 }();
 
+// The name of the GL renderer Qt draws with, or empty when there is no GL.
+QByteArray webViewGLRenderer()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface))
+        return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    QByteArray renderer(name ? name : "");
+    context.doneCurrent();
+    return renderer;
+}
+
+// Where GL is a software rasteriser (no GPU, or a display that offers
+// none, as a virtual one), the engine's GPU path only emulates a GPU on the
+// processor: every page is composed through it in GL drawn in software,
+// which costs more processor time and memory (the rasteriser compiles each
+// of the engine's shaders and keeps them) than the engine's own software
+// path. There the engine draws in software and Qt Quick, which shows its
+// page, does too. With a GPU nothing changes. Decided once, before the
+// engine or any Qt Quick window starts.
+void webViewChooseDrawing()
+{
+    static const bool chosen = [] {
+        const QByteArray renderer = webViewGLRenderer();
+        const QByteArray lower = renderer.toLower();
+        const bool software = lower.contains("llvmpipe") || lower.contains("softpipe")
+                              || lower.contains("software rasterizer") || lower.contains("swrast");
+        if (!software)
+            return false;
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--disable-gpu"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").trimmed());
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        qCInfo(lcUi) << "web pages drawn in software (GL renderer:" << renderer << ")";
+        return true;
+    }();
+    Q_UNUSED(chosen);
+}
+
 // Answers every request of a foreign scheme that got past the delegate with
 // a failure: the engine itself never opens one.
 class WebViewForeignSchemeHandler : public QWebEngineUrlSchemeHandler {
@@ -127,6 +172,7 @@ QWebEngineProfile* webViewSharedProfile(bool* made = nullptr)
         *made = !profile;
     if (!profile) {
         Q_UNUSED(webViewEngineReady);
+        webViewChooseDrawing();
         profile = new QWebEngineProfile(QCoreApplication::instance());
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
@@ -274,6 +320,7 @@ void WebView::prepareEngineWhenQuiet(double seconds)
 
 WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
 {
+    webViewChooseDrawing();
     QWidget* surface = Screen::mainScreen()->surface();
     const bool ownWindow = webViewPlatformEmbedsWindows();
     // Where the platform cannot show a window inside another, the holder is
@@ -680,13 +727,22 @@ void WebView::placeEngine()
     // An empty mask is none: the widget is masked only where it is covered in part.
     const bool whole = open == QRegion(QRect(QPoint(0, 0), target.size()));
     bool masked = false;
+    bool reshaped = false;
     if (whole) {
-        if (!holder->mask().isEmpty())
+        if (!holder->mask().isEmpty()) {
             holder->clearMask();
+            reshaped = true;
+        }
     } else if (holder->mask() != open) {
         holder->setMask(open);
-        masked = true;
+        masked = reshaped = true;
     }
+    // What the mask opens is painted again whole: drawn in software, the
+    // widget that shows the engine's page repaints only what the page last
+    // changed, and where a cover lay it would keep what was there before.
+    if (reshaped)
+        for (auto* shows : d->view->findChildren<QQuickWidget*>())
+            shows->update();
     // Where the widget no longer shows the page, the surface draws its picture.
     const bool live = shown && whole;
     if ((d->live && !live) || masked)
