@@ -1,6 +1,7 @@
 #include "modules/VideoPlayer/QMVideoPlayerViewController.h"
 
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/Utility/Classes/Additions/AppInfoAdditions.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
 #include "modules/VideoPlayer/Logging.h"
@@ -470,6 +471,7 @@ void QMVideoPlayerViewController::videoPlayerDidDestory()
     if (s_beingPresented)
         qCDebug(lcPlayer) << "closed";
     m_heldByHiddenPage = false;
+    m_heldIdleTimer = false;
     m_advanceWhenShown = false;
     m_loadFailureShown = false;
     m_videoManager.reset();
@@ -767,13 +769,20 @@ void QMVideoPlayerViewController::setHeldByHiddenPage(bool held)
     if (held == m_heldByHiddenPage || (held && !s_beingPresented))
         return;
     const int vid = hasVideo() ? m_videoPlayer->playerItem()->vid : 0;
+    using namespace AppInfoAdditions;
     if (held) {
         playerPause();
         m_heldByHiddenPage = true;
+        // A paused video out of sight keeps the screen awake no longer.
+        m_heldIdleTimer = idleTimerReasonMask() & IdleTimerReasonPlayer;
+        if (m_heldIdleTimer)
+            idleTimerDisabled(false, IdleTimerReasonPlayer);
         qCDebug(lcPlayer) << "held video" << vid << "while its page is hidden";
         return;
     }
     m_heldByHiddenPage = false;
+    if (std::exchange(m_heldIdleTimer, false))
+        idleTimerDisabled(true, IdleTimerReasonPlayer);
     qCDebug(lcPlayer) << "released video" << vid << "as its page shows";
     if (std::exchange(m_advanceWhenShown, false)) {
         videoPlayerWillAutoPlay();

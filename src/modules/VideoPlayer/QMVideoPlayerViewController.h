@@ -148,6 +148,7 @@ public:
     // (false). Held, the screen pauses its video and its advert and starts
     // nothing, nor goes on to the next video; shown again, it plays on if it
     // played when it was held, and goes on to the next video if one ended.
+    // While held it does not hold the idle timer off.
     void setHeldByHiddenPage(bool held);
     bool heldByHiddenPage() const { return m_heldByHiddenPage; }
     virtual void resume();
@@ -320,6 +321,8 @@ protected:
     bool m_heldByHiddenPage = false;
     // A video ended while the page was hidden: the next one comes when it shows.
     bool m_advanceWhenShown = false;
+    // Whether the held video held the idle timer off (given back while held).
+    bool m_heldIdleTimer = false;
     // The current load failed and the screen says so.
     bool m_loadFailureShown = false;
 

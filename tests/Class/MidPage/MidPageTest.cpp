@@ -17,6 +17,7 @@
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
+#include "platform/foundation/IdleTimer.h"
 #include "platform/ui/Button.h"
 #include "modules/UserCenter/UserCenter/ProviderItem.h"
 #include "platform/ui/Testing.h"
@@ -466,18 +467,22 @@ TEST_F(MidPageTest, ThePlayerWaitsWhileThePageIsCoveredAndGoesWithThePageHowever
     const auto moviePlays = [&] { return player->videoPlayer() && player->videoPlayer()->getPlayaerPlaybackState() == 1; };
     ASSERT_TRUE(openAndPlay());
     ASSERT_TRUE(runUntil(moviePlays, 5000));
+    EXPECT_TRUE(platform::idletimer::isDisabled()); // a loaded video keeps the screen awake
 
-    // A page laid over it on its stack: the player waits, paused.
+    // A page laid over it on its stack: the player waits, paused, and no
+    // longer keeps the screen awake.
     auto* over = new ViewController();
     nav->pushViewController(over, false);
     ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning(); }, 3000));
     EXPECT_TRUE(player->heldByHiddenPage());
     EXPECT_TRUE(runUntil([&] { return !moviePlays(); }, 3000)) << "the covered page's video plays on";
+    EXPECT_FALSE(platform::idletimer::isDisabled()) << "a hidden paused video keeps the screen awake";
     // Taken away: the page shows and its video plays on.
     nav->popViewControllerAnimated(false);
     ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning(); }, 3000));
     EXPECT_FALSE(player->heldByHiddenPage());
     EXPECT_TRUE(runUntil(moviePlays, 5000)) << "the page shows again and its video stays paused";
+    EXPECT_TRUE(platform::idletimer::isDisabled());
 
     // Off the stack without its back button (a tab's return to its first
     // page): the player goes with it.
@@ -493,6 +498,7 @@ TEST_F(MidPageTest, ThePlayerWaitsWhileThePageIsCoveredAndGoesWithThePageHowever
     EXPECT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000))
         << "the player plays on for a page that is gone";
     EXPECT_FALSE(player->heldByHiddenPage());
+    EXPECT_FALSE(platform::idletimer::isDisabled());
 
     // Its whole stack deleted, views first, with no page leaving it (as the
     // tab bar does when it is built again): the player goes all the same.
