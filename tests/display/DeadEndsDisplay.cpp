@@ -33,6 +33,19 @@ void deadEndsNoEmptySegment(const display::DisplayJourney& journey)
     EXPECT_TRUE(doubled.isEmpty()) << doubled.join(QLatin1Char('\n')).toStdString();
 }
 
+// Pixels of an area that are not a page's white.
+int deadEndsMarks(const QImage& screen, const QRect& area)
+{
+    int marks = 0;
+    const QRect inside = area & screen.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = screen.pixel(x, y);
+            marks += qRed(p) < 235 || qGreen(p) < 235 || qBlue(p) < 235;
+        }
+    return marks;
+}
+
 } // namespace
 
 // A web page's engine can take many seconds to start and draw it on a busy
@@ -117,6 +130,21 @@ TEST(DeadEndsDisplay, ThePersonalCentresFeedbackAndAppsPages)
     ASSERT_TRUE(journey.waitForScreen(deadEndsAlertShown));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("no-store"));
+    journey.tap(QPoint(512, 417)); // 好的
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return !deadEndsAlertShown(s); }));
+
+    // From the feedback page straight to the apps page: a loading cover lies
+    // in the page's middle while it loads. Where it lay the apps page shows
+    // (blank to the right of its second row's text), not what the feedback
+    // page had there (its two fields' edges).
+    journey.tap(kFeedbackRow);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/feedback-ipad/index\\.shtml"), 20, 2));
+    ASSERT_TRUE(journey.waitForStill(kDeadEndsWebPageSeconds, 800));
+    journey.tap(kAppsRow);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/rec-ipad/index\\.shtml"), 20, 2));
+    ASSERT_TRUE(journey.waitForStill(kDeadEndsWebPageSeconds, 800));
+    journey.step(QStringLiteral("apps-again"));
+    EXPECT_EQ(deadEndsMarks(journey.screen(), QRect(560, 280, 120, 25)), 0);
     deadEndsNoEmptySegment(journey);
 }
 
