@@ -12,7 +12,10 @@
 //     launch;
 //  3. both stand still for SETTLE seconds (20), then for 60 s their
 //     processor time (the process and the web engine's processes it
-//     started) and resident memory are read side by side;
+//     started) and resident memory are read side by side (a minute after
+//     its last input a client comes to rest and gives back what is not on
+//     screen: within the 60 s, so its cost is counted and the memory read
+//     at their end is the rested client's);
 //  4. both are asked to quit (SIGTERM) and the time each takes to end is
 //     printed.
 //
