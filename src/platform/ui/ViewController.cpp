@@ -75,8 +75,31 @@ void ViewController::loadView()
     setView(v);
 }
 
+namespace {
+// The controllers whose views lie inside `view` (not its own), deepest first.
+void controllersInside(const View* view, std::vector<QPointer<ViewController>>& found)
+{
+    for (View* sub : view->subviews()) {
+        controllersInside(sub, found);
+        if (ViewController* c = sub->viewController())
+            found.emplace_back(c);
+    }
+}
+} // namespace
+
 void ViewController::unloadView()
 {
+    if (!m_view)
+        return;
+    // The views of other controllers inside this one's (the page a
+    // navigation stack shows, a page's parts) go with it: those controllers
+    // unload theirs first, deepest first, so that each is told and builds
+    // its view anew when it is asked for again, rather than finding it gone.
+    std::vector<QPointer<ViewController>> inside;
+    controllersInside(m_view.data(), inside);
+    for (const QPointer<ViewController>& c : inside)
+        if (c && c != this)
+            c->unloadView();
     if (!m_view)
         return;
     viewWillUnload();

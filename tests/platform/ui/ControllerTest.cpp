@@ -153,6 +153,31 @@ TEST_F(ControllerTest, AMemoryWarningUnloadsOnlyViewsThatAreOffScreen)
     window->setRootViewController(nullptr);
 }
 
+TEST_F(ControllerTest, AStackUnloadedOffScreenUnloadsThePageItShowsAndBuildsItAgain)
+{
+    QStringList log;
+    auto* first = new Page("first", &log);
+    auto* second = new Page("second", &log);
+    NavigationController nav(first);
+    nav.pushViewController(second, false);
+    nav.view(); // loaded, on no screen: a tab not chosen
+    ASSERT_TRUE(second->isViewLoaded());
+    ASSERT_TRUE(second->view()->superview());
+    log.clear();
+    Application::shared().receiveMemoryWarning();
+    // The page inside the stack's view is told before its view goes with the stack's.
+    EXPECT_EQ(log, QStringList({"second.didUnload"}));
+    EXPECT_FALSE(second->isViewLoaded());
+    log.clear();
+    window->setRootViewController(&nav);
+    EXPECT_TRUE(log.contains("second.didLoad"));
+    EXPECT_EQ(second->view()->window(), window.get());
+    nav.popViewControllerAnimated(false);
+    EXPECT_EQ(first->view()->window(), window.get());
+    flushDeletes(); // the page popped goes while the log still exists
+    window->setRootViewController(nullptr);
+}
+
 TEST_F(ControllerTest, ChildControllersShownInsideTheirParentAppearWithIt)
 {
     QStringList log;
