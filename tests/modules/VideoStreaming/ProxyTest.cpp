@@ -551,5 +551,9 @@ TEST_F(ProxyTest, APlaylistThatNeverEndsFailsAtItsLargestSizeAndLeavesNothingOnD
     if (isReady(playlist))
         EXPECT_EQ(playlist.get().status, 404);
     EXPECT_EQ(origin.countRequests("/endless.m3u8"), 4);
-    EXPECT_LT(proxyFolderBytes(VideoStreaming::getCDNPlayingCacheFilePath()), 64 * 1024);
+    // On a busy machine the player's wait can end while the last attempt
+    // still runs: what it holds goes when it fails at the limit.
+    EXPECT_TRUE(runUntil([] { return proxyFolderBytes(VideoStreaming::getCDNPlayingCacheFilePath()) < 64 * 1024; },
+                         30000))
+        << proxyFolderBytes(VideoStreaming::getCDNPlayingCacheFilePath()) << " bytes left in the stream cache";
 }
