@@ -67,8 +67,9 @@ private:
     void syncBar();
 
     std::vector<QPointer<ViewController>> m_stack;
-    NavigationBar* m_bar = nullptr;
-    View* m_container = nullptr;
+    // Parts of the view: gone with it when it is unloaded.
+    QPointer<NavigationBar> m_bar;
+    QPointer<View> m_container;
     bool m_barHidden = false;
     bool m_transitioning = false;
     WeakRef<NavigationControllerDelegate> m_delegate;

@@ -168,8 +168,16 @@ TEST_F(ControllerTest, AStackUnloadedOffScreenUnloadsThePageItShowsAndBuildsItAg
     // The page inside the stack's view is told before its view goes with the stack's.
     EXPECT_EQ(log, QStringList({"second.didUnload"}));
     EXPECT_FALSE(second->isViewLoaded());
+    // Its stack changes while its view is gone (its bar went with it).
+    auto* third = new Page("third", &log);
+    nav.pushViewController(third, false);
     log.clear();
     window->setRootViewController(&nav);
+    EXPECT_TRUE(log.contains("third.didLoad"));
+    EXPECT_EQ(third->view()->window(), window.get());
+    ASSERT_TRUE(nav.navigationBar());
+    EXPECT_EQ(nav.navigationBar()->topItem(), third->navigationItem());
+    nav.popViewControllerAnimated(false);
     EXPECT_TRUE(log.contains("second.didLoad"));
     EXPECT_EQ(second->view()->window(), window.get());
     nav.popViewControllerAnimated(false);
