@@ -114,6 +114,10 @@ TEST_F(PlayHistoryBoardTest, RecordsTheServiceListsWithoutTitlesKeepTheTitlesThi
     // Watched here while logged in: the service records the video and the
     // position only, and lists them back without a title or an album.
     users.addHistoryRecord(localPlay(7, 70, 95, 300, QStringLiteral("今晚的新闻联播")));
+    // The second after the first has come: on a busy machine two sends at
+    // once may arrive the other way round, and the list is in the order
+    // the service took them.
+    ASSERT_TRUE(runUntil([] { return sample::history::records(kPlayHistoryViewer.toStdString()).size() == 1; }));
     users.addHistoryRecord(localPlay(8, 80, 40, 200, QStringLiteral("渡口之夜 第三集")));
     ASSERT_TRUE(runUntil([] { return sample::history::records(kPlayHistoryViewer.toStdString()).size() == 2; }));
     EXPECT_TRUE(sample::history::records(kPlayHistoryViewer.toStdString()).front().title.empty());
