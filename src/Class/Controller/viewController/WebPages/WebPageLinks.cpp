@@ -5,6 +5,7 @@
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/web/WebView.h"
 
@@ -27,12 +28,9 @@ namespace WebPageLinks {
 bool isServiceHost(const QString& address, const QStringList& hosts)
 {
     const QUrl url(address);
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    if (!platform::isWebAddress(url))
         return false;
     const QString host = url.host();
-    if (host.isEmpty())
-        return false;
     for (const QString& own : hosts)
         if (host.compare(own, Qt::CaseInsensitive) == 0)
             return true;

@@ -14,7 +14,8 @@ struct WebRequest;
 
 namespace WebPageLinks {
 
-// Whether the address's host is one of the service's own hosts (no case).
+// Whether the address is a web address (platform::isWebAddress) whose host
+// is one of the service's own hosts (no case).
 bool isServiceHost(const QString& address, const QStringList& hosts);
 
 // The address with "clientType", "clientVer", "passport", "token" and

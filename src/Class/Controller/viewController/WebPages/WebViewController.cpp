@@ -274,6 +274,10 @@ void WebViewController::reloadWithURL(const QString& url, const QString& webType
 
 void WebViewController::openUrl(const QString& url)
 {
+    // Plain "http://" addresses only, not any web address: this is how the
+    // page is asked to behave for its openers (the player's web-only videos,
+    // the search results); anything else, "https://" too, gets the player's
+    // error alert.
     if (!url.startsWith(QLatin1String("http://"))) {
         showPlayErrAlert();
         return;
