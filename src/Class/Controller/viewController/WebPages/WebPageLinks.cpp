@@ -55,6 +55,17 @@ QString appendClientParameters(const QString& address, const QString& appVersion
     return result;
 }
 
+QUrl typedAddress(const QString& text)
+{
+    const QString typed = text.trimmed();
+    const QUrl url(typed);
+    // A scheme is only the text before "://": "localhost:8080" is a host
+    // and its port, not an address of the scheme "localhost".
+    if (!url.scheme().isEmpty() && QStringView(typed).mid(url.scheme().size()).startsWith(QLatin1String("://")))
+        return url;
+    return QUrl(QStringLiteral("http://") + typed);
+}
+
 std::optional<QString> actionURL(const QString& address)
 {
     return ActionUrlParsUtility::ownActionURL(address);

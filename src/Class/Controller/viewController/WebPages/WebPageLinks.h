@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QUrl;
+
 namespace platform::ui {
 class WebView;
 struct WebRequest;
@@ -24,6 +26,11 @@ bool isServiceHost(const QString& address, const QStringList& hosts);
 // service's own hosts; elsewhere they are left out.
 QString appendClientParameters(const QString& address, const QString& appVersion, const QString& passport,
                                const QString& token, const QStringList& serviceHosts);
+
+// The address a text typed into the address field stands for (white space
+// around it dropped): the text itself when it names its scheme ("https://",
+// "HTTP://", "ftp://" ...), else the text after "http://".
+QUrl typedAddress(const QString& text);
 
 // An action address is one that begins with "qva://" or with the client's
 // own scheme "qumavideohd://". What the application is asked to open for
