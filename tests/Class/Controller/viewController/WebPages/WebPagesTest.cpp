@@ -213,7 +213,12 @@ TEST_F(WebPagesTest, AGivenTitleStaysAndTheScreenShowsThePage)
     show(&titled);
     ASSERT_TRUE(runUntil([&] { return titled.webView() && titled.webView()->title() == QStringLiteral("Sample activity"); },
                          15000));
-    runUntil([] { return false; }, 300);
+    // The page has taken the end of the load; a document title it would ask
+    // for then comes before the answer to one asked now.
+    ASSERT_TRUE(runUntil([&] { return titled.waitingView() == nullptr; }));
+    QString asked;
+    titled.webView()->documentTitle([&](const QString& title) { asked = title; });
+    ASSERT_TRUE(runUntil([&] { return !asked.isEmpty(); }));
     EXPECT_EQ(titled.titleLabel()->text(), QStringLiteral("活动"));
 }
 
@@ -270,6 +275,7 @@ TEST_F(WebPagesTest, AnActionOpensThePageWithItsAddressAndReloadsItInPlace)
 
 TEST_F(WebPagesTest, ActionLinksOfServicePagesGoToTheApplicationAndAreNotLoaded)
 {
+    WebPagesVeto owner;
     WebViewController page(base + QStringLiteral("/static/web/page.html"), QString(), false);
     show(&page);
     ASSERT_TRUE(titleShows(page, QStringLiteral("Sample activity")));
@@ -282,11 +288,16 @@ TEST_F(WebPagesTest, ActionLinksOfServicePagesGoToTheApplicationAndAreNotLoaded)
     ASSERT_TRUE(runUntil([&] { return opened.urls.size() == 2; }));
     EXPECT_EQ(opened.urls.back(), QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=1"));
 
-    // The same link on an outside page does nothing.
+    // The same link on an outside page does nothing. The page's next link,
+    // clicked after it, reaches the owner after the action link would have
+    // reached the application.
+    page.setDelegate(&owner);
     opened.urls.clear();
     user->hosts = {QStringLiteral("service.invalid")};
     click(page.webView(), QStringLiteral("action"));
-    runUntil([] { return false; }, 500);
+    click(page.webView(), QStringLiteral("next"));
+    ASSERT_TRUE(runUntil([&] { return !owner.asked.empty(); }));
+    EXPECT_TRUE(owner.asked.back().endsWith(QLatin1String("/static/web/second.html")));
     EXPECT_TRUE(opened.urls.empty());
 }
 
