@@ -68,6 +68,7 @@
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/Shutdown.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/net/PublicAddress.h"
 #include "platform/foundation/Scheduler.h"
@@ -573,7 +574,7 @@ void ClientStartup::start(const QStringList& arguments)
         const QString scheme = u.scheme();
         if (scheme == QLatin1String("mailto"))
             return true;
-        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        if (!platform::isWebAddress(u))
             return false;
         const QStringList stores = URLAdditions::urlTypeHosts().appStoreHosts;
         return !stores.contains(u.host(), Qt::CaseInsensitive);

@@ -3,12 +3,11 @@
 // channels. What runs between the application object and its event loop is
 // ClientStartup (every service installed, the delegate, the launch).
 #include "ClientStartup.h"
+#include "platform/foundation/FreeMemory.h"
 #include "platform/foundation/Shutdown.h"
 #include "platform/foundation/StopSignals.h"
 
 #include <QApplication>
-
-#include <malloc.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -21,18 +20,8 @@
 
 int main(int argc, char** argv)
 {
-    // Freed memory goes back to the system. By default the allocator raises
-    // its threshold for taking a block straight from the system to the
-    // largest block freed so far, so that decoded pictures, video frames
-    // and transfer buffers of a few megabytes all come from its heaps later,
-    // and a heap keeps what was freed in it: a client used for a while held
-    // hundreds of megabytes it no longer used. Fixed thresholds keep large
-    // blocks out of the heaps, and the heaps' free tops are given back. The
-    // threshold is the allocator's own starting one; nothing large is taken
-    // and given back on every repaint (the window paints into a picture it
-    // keeps; web pages compose in windows of their own).
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024);
+    // Freed memory goes back to the system.
+    platform::memory::useFixedAllocatorThresholds();
     // SIGTERM and SIGINT end the program through its shutdown order below.
     platform::stopsignals::install();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")

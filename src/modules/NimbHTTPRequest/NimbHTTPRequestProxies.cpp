@@ -4,6 +4,7 @@
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
 #include "modules/NimbHTTPRequest/NimbProxyScript.h"
 #include "modules/NimbHTTPRequest/NimbRequestRunQueue.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/net/ProxySettings.h"
 
 #include <QFileInfo>
@@ -61,7 +62,6 @@ bool NimbHTTPRequest::configureProxies()
 
 void NimbHTTPRequest::fetchPACFile()
 {
-    const QString scheme = m_settings.exchange.PACurl.scheme().toLower();
     if (m_settings.exchange.PACurl.isLocalFile()) {
         // A local script is read at once; anything but a plain file of a
         // sensible size (a pipe that might never end) is not used.
@@ -74,7 +74,7 @@ void NimbHTTPRequest::fetchPACFile()
         startRequest();
         return;
     }
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+    if (!platform::isWebAddress(m_settings.exchange.PACurl)) {
         startRequest();
         return;
     }

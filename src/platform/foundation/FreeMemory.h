@@ -8,4 +8,10 @@ namespace platform::memory {
 // Says whether anything went back.
 bool returnFreeMemory();
 
+// Sets the allocator's fixed thresholds, once at start before any thread:
+// large blocks are taken straight from the system and given back when
+// freed, and the heaps' free tops over a quarter of a megabyte go back.
+// Nothing where the allocator is not the C library's own.
+void useFixedAllocatorThresholds();
+
 } // namespace platform::memory

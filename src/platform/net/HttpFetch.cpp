@@ -1,5 +1,7 @@
 #include "platform/net/HttpFetch.h"
 
+#include "platform/foundation/WebAddress.h"
+
 namespace platform::net {
 
 namespace {
@@ -61,9 +63,8 @@ HttpFetchResult fetchSynchronously(const QUrl& url, std::chrono::milliseconds ti
         if (result.error.isError() || !isRedirect(result.status) || location.isEmpty())
             return result;
         const QUrl next = current.resolved(QUrl(location));
-        const bool web = next.scheme() == QLatin1String("http") || next.scheme() == QLatin1String("https");
         const bool lessSafe = current.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https");
-        if (redirects == kMaxRedirects || !web || lessSafe || !next.isValid()) {
+        if (redirects == kMaxRedirects || !platform::isWebAddress(next) || lessSafe) {
             result.error = {HttpStreamError::Other, 0, QStringLiteral("redirect not followed")};
             return result;
         }

@@ -3,6 +3,7 @@
 #include "platform/foundation/HeldPosts.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/WakeSignal.h"
+#include "platform/foundation/WebAddress.h"
 
 #include <curl/curl.h>
 
@@ -533,9 +534,9 @@ bool HttpStream::open(HttpStreamLoop& loop)
     initialiseCurlOnce();
     if (d->open)
         return false;
-    const QString scheme = d->message.url.scheme().toLower();
-    if (d->message.url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!platform::isWebAddress(d->message.url))
         return false;
+    const QString scheme = d->message.url.scheme();
     CURL* e = loop.d->takeHandle();
     if (!e)
         return false;

@@ -316,11 +316,16 @@ TEST_F(RurodAvuvuTest, ThePanelsLinksStartTheContestAndCountAVoteOnTheService)
     ASSERT_TRUE(runUntil([&] { return pageText(page->voiceControlPanelWebView()).contains(QStringLiteral("已有 129 人")); },
                          10000))
         << pageText(page->voiceControlPanelWebView()).toStdString();
-    // A second tap is no second vote.
+    // A second tap is no second vote: the next link, tapped after it, is the
+    // first and only address the application gets.
     opened.urls.clear();
     click(QStringLiteral("vote"));
-    runUntil([] { return false; }, 1000);
-    EXPECT_TRUE(opened.urls.isEmpty());
+    click(QStringLiteral("next"));
+    ASSERT_TRUE(runUntil([&] { return !opened.urls.isEmpty(); }, 10000));
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_TRUE(ActionUrlParsUtility::convert2NewActionUrl(opened.urls.front(), QStringLiteral("qumavideohd"))
+                    .contains(QLatin1String("action=2.2&")))
+        << opened.urls.front().toStdString();
     page->voiceItroducWebView()->reload();
     ASSERT_TRUE(runUntil([&] { return pageText(page->voiceItroducWebView()).contains(QStringLiteral("林小满《夏夜》 129票")); },
                          15000));

@@ -5,6 +5,7 @@
 
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertResourceCache.h"
 #include "modules/NimbHTTPRequest/NimbDownloadCache.h"
+#include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/UserDefaults.h"
@@ -81,7 +82,8 @@ TEST_F(AdvertResourceCache, TheListIsAskedADayAfterTheLastOneAndMediaWaitForWiFi
     EXPECT_EQ(platform::UserDefaults::standard().doubleForKey("time"), now());
     EXPECT_EQ(cache.iCacheTime().toString(), QStringLiteral("1765670400"));
     time->advance(5);
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(runUntil([&] { return cache.requestQueue()->requestsCount() == 2; }));
+    EXPECT_TRUE(cache.requestQueue()->isSuspended());
     EXPECT_EQ(mediaRequests(), 0);
 
     // Wi-Fi lets the queue run: the waiting media come at once.
@@ -99,7 +101,8 @@ TEST_F(AdvertResourceCache, TheListIsAskedADayAfterTheLastOneAndMediaWaitForWiFi
     setNetwork(platform::ReachableViaWWAN);
     EXPECT_FALSE(cache.isDownloadPassScheduled());
     time->advance(30);
-    runUntil([] { return false; }, 300);
+    platform::mainthread::drain();
+    EXPECT_EQ(cache.requestQueue()->requestsCount(), 0);
     EXPECT_EQ(mediaRequests(), 2);
     // Wi-Fi for 20 s: both media again.
     setNetwork(platform::ReachableViaWiFi);

@@ -1,6 +1,9 @@
 #include "modules/ActionParser/ActionParser/ActionUrlParsUtility.h"
 
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
+#include "platform/foundation/WebAddress.h"
+
+#include <QUrl>
 
 #include <limits>
 
@@ -134,8 +137,7 @@ bool boolValue(const QString& text)
 bool isWebAddress(const QString& encodedAddress)
 {
     const QString address = URLEncodeExtended::urlDedcodeStringUsingEncoding(encodedAddress, "UTF-8");
-    return address.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
-        || address.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
+    return platform::isWebAddress(QUrl(address));
 }
 
 std::optional<QString> ownActionURL(const QString& address)

@@ -62,8 +62,8 @@ bool boolValue(const QString& text);
 // one that merely holds "qva://" somewhere inside (a query value).
 std::optional<QString> ownActionURL(const QString& address);
 
-// Whether a percent-encoded address decodes (UTF-8) to a plain web address,
-// one that begins with "http://" or "https://" (in any case).
+// Whether a percent-encoded address decodes (UTF-8) to a web address
+// (platform::isWebAddress: "http" or "https" in any case, with a host).
 bool isWebAddress(const QString& encodedAddress);
 
 } // namespace ActionUrlParsUtility

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/LoggedAddress.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Logging.h"
 #include "platform/ui/Screen.h"
@@ -488,14 +489,6 @@ void WebView::startTimeout(double seconds)
     }, false);
 }
 
-bool WebView::isWebPageAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
-            || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0);
-}
-
 bool WebView::loadRequest(const WebRequest& request)
 {
     m_request = request;
@@ -503,7 +496,7 @@ bool WebView::loadRequest(const WebRequest& request)
         return false;
     // Addresses come from the service's answers: a local file, a page given
     // as text or a script must not open in the client's view.
-    if (!isWebPageAddress(request.url)) {
+    if (!platform::isWebAddress(request.url)) {
         qCWarning(lcUi).noquote() << "web page refused, not a web address:" << platform::loggedAddress(request.url);
         d->timeout.invalidate();
         // Told later, as the engine tells a failure: the delegate may end the view.

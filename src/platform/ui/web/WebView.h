@@ -91,13 +91,10 @@ public:
     void setDelegate(WebViewDelegate* delegate, platform::GuardRef guard);
     WebViewDelegate* delegate() const { return m_delegate.get(); }
 
-    // Whether loadRequest opens the address: a web page's ("http" or
-    // "https", with a host).
-    static bool isWebPageAddress(const QUrl& url);
-    // Loads a web page. Any other address (a local file, a "data:" page, a
-    // "javascript:" script, another scheme) is refused: logged, nothing
-    // loaded, the delegate told of a failed load; false then, as for an
-    // empty or invalid address.
+    // Loads a web page (an address platform::isWebAddress takes). Any other
+    // address (a local file, a "data:" page, a "javascript:" script, another
+    // scheme, no host) is refused: logged, nothing loaded, the delegate told
+    // of a failed load; false then, as for an empty or invalid address.
     bool loadRequest(const WebRequest& request);
     void loadHTMLString(const QString& html, const QUrl& baseURL);
     // A local file the client itself chose, shown from its file address.

@@ -89,7 +89,6 @@ TEST_F(AdvertWebPoster, ThePageLoadsInThePanelAndCallsLeaveOnlyWhenTheUserAgrees
     ASSERT_TRUE(runUntil([&] { return question() != nullptr; }));
     EXPECT_TRUE(opened.empty());
     question()->dismissWithClickedButtonIndex(question()->cancelButtonIndex(), false);
-    runUntil([] { return false; }, 200);
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(poster->webView()->title(), QStringLiteral("Advert"));
 
@@ -98,7 +97,9 @@ TEST_F(AdvertWebPoster, ThePageLoadsInThePanelAndCallsLeaveOnlyWhenTheUserAgrees
     ASSERT_TRUE(runUntil([&] { return poster->leavingQuestion() && poster->leavingQuestion()->isVisible(); }));
     poster->leavingQuestion()->dismissWithClickedButtonIndex(1, false);
     ASSERT_TRUE(runUntil([&] { return !opened.empty(); }));
-    EXPECT_EQ(opened.front(), QStringLiteral("mailto:adverts@example.invalid"));
+    // The first and only address the system got: the cancelled "tel" link
+    // did not follow later either.
+    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("mailto:adverts@example.invalid")});
     // The answered questions go with their windows (deleted later: the
     // test's loop passes do not delete, so it is done here).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

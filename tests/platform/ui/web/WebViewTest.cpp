@@ -4,6 +4,7 @@
 // page's picture.
 #include "../UiTestSupport.h"
 #include "SampleService.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -372,7 +373,7 @@ TEST_F(WebViewTest, OnlyWebPagesOpenFromAnAddress)
     EXPECT_EQ(title, QStringLiteral("Sample activity"));
     EXPECT_EQ(web->url().toString(), base + QStringLiteral("/static/web/page.html"));
     EXPECT_EQ(recorder.finished, 1);
-    EXPECT_TRUE(WebView::isWebPageAddress(QUrl(QStringLiteral("HTTPS://m.tv.example/a"))));
+    EXPECT_TRUE(platform::isWebAddress(QUrl(QStringLiteral("HTTPS://m.tv.example/a"))));
 }
 
 // Any script of a page can write to the console: a line written as the

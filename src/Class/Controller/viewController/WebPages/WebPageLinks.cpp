@@ -5,6 +5,7 @@
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/web/WebView.h"
 
@@ -27,12 +28,9 @@ namespace WebPageLinks {
 bool isServiceHost(const QString& address, const QStringList& hosts)
 {
     const QUrl url(address);
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    if (!platform::isWebAddress(url))
         return false;
     const QString host = url.host();
-    if (host.isEmpty())
-        return false;
     for (const QString& own : hosts)
         if (host.compare(own, Qt::CaseInsensitive) == 0)
             return true;
@@ -55,6 +53,17 @@ QString appendClientParameters(const QString& address, const QString& appVersion
     }
     append(QStringLiteral("actionVer"), QStringLiteral("2"));
     return result;
+}
+
+QUrl typedAddress(const QString& text)
+{
+    const QString typed = text.trimmed();
+    const QUrl url(typed);
+    // A scheme is only the text before "://": "localhost:8080" is a host
+    // and its port, not an address of the scheme "localhost".
+    if (!url.scheme().isEmpty() && QStringView(typed).mid(url.scheme().size()).startsWith(QLatin1String("://")))
+        return url;
+    return QUrl(QStringLiteral("http://") + typed);
 }
 
 std::optional<QString> actionURL(const QString& address)

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QUrl;
+
 namespace platform::ui {
 class WebView;
 struct WebRequest;
@@ -14,7 +16,8 @@ struct WebRequest;
 
 namespace WebPageLinks {
 
-// Whether the address's host is one of the service's own hosts (no case).
+// Whether the address is a web address (platform::isWebAddress) whose host
+// is one of the service's own hosts (no case).
 bool isServiceHost(const QString& address, const QStringList& hosts);
 
 // The address with "clientType", "clientVer", "passport", "token" and
@@ -23,6 +26,11 @@ bool isServiceHost(const QString& address, const QStringList& hosts);
 // service's own hosts; elsewhere they are left out.
 QString appendClientParameters(const QString& address, const QString& appVersion, const QString& passport,
                                const QString& token, const QStringList& serviceHosts);
+
+// The address a text typed into the address field stands for (white space
+// around it dropped): the text itself when it names its scheme ("https://",
+// "HTTP://", "ftp://" ...), else the text after "http://".
+QUrl typedAddress(const QString& text);
 
 // An action address is one that begins with "qva://" or with the client's
 // own scheme "qumavideohd://". What the application is asked to open for

@@ -274,6 +274,10 @@ void WebViewController::reloadWithURL(const QString& url, const QString& webType
 
 void WebViewController::openUrl(const QString& url)
 {
+    // Plain "http://" addresses only, not any web address: this is how the
+    // page is asked to behave for its openers (the player's web-only videos,
+    // the search results); anything else, "https://" too, gets the player's
+    // error alert.
     if (!url.startsWith(QLatin1String("http://"))) {
         showPlayErrAlert();
         return;
@@ -424,17 +428,16 @@ bool WebViewController::textFieldShouldBeginEditing(TextField*)
 }
 
 // The typed address loads as it is (no client parameters, no time-out of
-// the page's own); an empty field loads nothing.
+// the page's own), with "http://" in front when it names no scheme; one that
+// names its own ("https://") keeps it. An empty field loads nothing.
 bool WebViewController::textFieldShouldReturn(TextField* field)
 {
     field->resignFirstResponder();
-    QString text = field->text().trimmed();
+    const QString text = field->text().trimmed();
     if (text.isEmpty() || !m_webView)
         return true;
-    if (!text.startsWith(QLatin1String("http://")))
-        text.prepend(QStringLiteral("http://"));
     WebRequest request;
-    request.url = QUrl(text);
+    request.url = WebPageLinks::typedAddress(text);
     m_webView->loadRequest(request);
     return true;
 }

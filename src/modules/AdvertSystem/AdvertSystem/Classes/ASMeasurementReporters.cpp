@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WebAddress.h"
 
 #include <QRegularExpression>
 
@@ -26,8 +27,7 @@ void ASMeasurementReporter::setHosts(const QStringList& hosts)
 
 bool ASMeasurementReporter::recognises(const QUrl& address) const
 {
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!platform::isWebAddress(address))
         return false;
     return m_hosts.contains(address.host().toLower());
 }

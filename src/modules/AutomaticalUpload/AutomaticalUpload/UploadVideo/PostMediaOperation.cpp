@@ -12,6 +12,7 @@
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/Shutdown.h"
+#include "platform/foundation/WebAddress.h"
 #include "platform/net/HttpStream.h"
 #include "platform/net/NetworkMonitor.h"
 
@@ -53,9 +54,7 @@ void postMediaNotify(const char* name, const QVariant& object, QVariantMap userI
 // A part address from the service: only an http(s) address is followed.
 bool postMediaIsPartAddress(const QString& address)
 {
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-        && !url.host().isEmpty();
+    return platform::isWebAddress(QUrl(address, QUrl::StrictMode));
 }
 
 } // namespace

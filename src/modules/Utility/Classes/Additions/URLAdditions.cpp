@@ -14,6 +14,11 @@ namespace {
 std::mutex g_mutex;
 std::optional<URLTypeHosts> g_hosts; // set by setURLTypeHosts()
 
+// The scheme "http" alone, not any web address (platform::isWebAddress):
+// the login and bind callbacks and the shop's item pages are recognised
+// only in the plain "http" form the client is to expect them in; an "https"
+// address of those hosts stays an ordinary page. The host is compared
+// apart, with sameHost.
 bool isHttp(const QUrl& url)
 {
     return url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;

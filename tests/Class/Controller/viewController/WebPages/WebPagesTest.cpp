@@ -24,6 +24,7 @@
 #include "support/ScreenPictures.h"
 
 #include <QFile>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,22 @@ TEST(WebPageLinksTest, OnlyAddressesThatBeginWithAnActionSchemeAreActions)
             EXPECT_FALSE(action.has_value()) << address;
         }
     }
+}
+
+TEST(WebPageLinksTest, ATypedAddressKeepsItsSchemeOrBecomesAnHttpOne)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://m.tv.example/a", "https://m.tv.example/a"},
+        {"HTTPS://m.tv.example/a", "https://m.tv.example/a"},
+        {"http://m.tv.example/a", "http://m.tv.example/a"},
+        {"m.tv.example/a", "http://m.tv.example/a"},
+        {"  m.tv.example/a\t", "http://m.tv.example/a"},
+        {"localhost:8080/a", "http://localhost:8080/a"},
+        {"m.tv.example/?next=https://outside.example/", "http://m.tv.example/?next=https://outside.example/"},
+        {"ftp://m.tv.example/a", "ftp://m.tv.example/a"},
+    };
+    for (const auto& [text, address] : cases)
+        EXPECT_EQ(WebPageLinks::typedAddress(QString::fromUtf8(text)).toString(), QString::fromUtf8(address)) << text;
 }
 
 class WebPagesUser : public WebPageServices {
@@ -196,8 +213,37 @@ TEST_F(WebPagesTest, AGivenTitleStaysAndTheScreenShowsThePage)
     show(&titled);
     ASSERT_TRUE(runUntil([&] { return titled.webView() && titled.webView()->title() == QStringLiteral("Sample activity"); },
                          15000));
-    runUntil([] { return false; }, 300);
+    // The page has taken the end of the load; a document title it would ask
+    // for then comes before the answer to one asked now.
+    ASSERT_TRUE(runUntil([&] { return titled.waitingView() == nullptr; }));
+    QString asked;
+    titled.webView()->documentTitle([&](const QString& title) { asked = title; });
+    ASSERT_TRUE(runUntil([&] { return !asked.isEmpty(); }));
     EXPECT_EQ(titled.titleLabel()->text(), QStringLiteral("活动"));
+}
+
+// What is typed into the address field loads as typed when it names its
+// scheme, in any case, and as an "http://" address otherwise; without the
+// client's parameters.
+TEST_F(WebPagesTest, TheAddressFieldKeepsATypedScheme)
+{
+    WebViewController page(base + QStringLiteral("/static/web/page.html"), QString(), true);
+    show(&page);
+    ASSERT_TRUE(runUntil([&] { return page.webView() && page.webView()->title() == QStringLiteral("Sample activity"); }, 15000));
+    const QString server = QUrl(base).authority();
+    const std::pair<QString, QString> typed[] = {
+        {QStringLiteral("https://%1/x").arg(server), QStringLiteral("https://%1/x").arg(server)},
+        {QStringLiteral(" %1/x ").arg(server), QStringLiteral("http://%1/x").arg(server)},
+        {QStringLiteral("HTTP://%1/web/echo?id=9").arg(server), QStringLiteral("http://%1/web/echo?id=9").arg(server)},
+    };
+    for (const auto& [text, loaded] : typed) {
+        page.addressField()->setText(text);
+        EXPECT_TRUE(page.textFieldShouldReturn(page.addressField()));
+        EXPECT_EQ(page.webView()->request().url.toString(), loaded) << text.toStdString();
+    }
+    ASSERT_TRUE(runUntil([&] { return page.webView()->title() == QStringLiteral("id=9"); }, 15000));
+    EXPECT_EQ(page.webUrl(), base + QStringLiteral("/static/web/page.html?clientType=iPad&clientVer=3.1"
+                                                   "&passport=fan%40tv.example&token=tok%20en&actionVer=2"));
 }
 
 TEST_F(WebPagesTest, AnActionOpensThePageWithItsAddressAndReloadsItInPlace)
@@ -229,6 +275,7 @@ TEST_F(WebPagesTest, AnActionOpensThePageWithItsAddressAndReloadsItInPlace)
 
 TEST_F(WebPagesTest, ActionLinksOfServicePagesGoToTheApplicationAndAreNotLoaded)
 {
+    WebPagesVeto owner;
     WebViewController page(base + QStringLiteral("/static/web/page.html"), QString(), false);
     show(&page);
     ASSERT_TRUE(titleShows(page, QStringLiteral("Sample activity")));
@@ -241,11 +288,16 @@ TEST_F(WebPagesTest, ActionLinksOfServicePagesGoToTheApplicationAndAreNotLoaded)
     ASSERT_TRUE(runUntil([&] { return opened.urls.size() == 2; }));
     EXPECT_EQ(opened.urls.back(), QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=1"));
 
-    // The same link on an outside page does nothing.
+    // The same link on an outside page does nothing. The page's next link,
+    // clicked after it, reaches the owner after the action link would have
+    // reached the application.
+    page.setDelegate(&owner);
     opened.urls.clear();
     user->hosts = {QStringLiteral("service.invalid")};
     click(page.webView(), QStringLiteral("action"));
-    runUntil([] { return false; }, 500);
+    click(page.webView(), QStringLiteral("next"));
+    ASSERT_TRUE(runUntil([&] { return !owner.asked.empty(); }));
+    EXPECT_TRUE(owner.asked.back().endsWith(QLatin1String("/static/web/second.html")));
     EXPECT_TRUE(opened.urls.empty());
 }
 
