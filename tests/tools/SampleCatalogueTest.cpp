@@ -2,7 +2,7 @@
 // focus and sections, every channel's columns and album pages, rankings,
 // search, recommendations and related rows) name albums the service
 // answers whole: facts, posters that are pictures, episodes that play in
-// four definitions and comments; the search's sites have logos. Every
+// four definitions and comments of its own; the search's sites have logos. Every
 // channel's filters are whole, each channel lists its own kind of album and
 // its filters narrow the list to the albums that match, and the live
 // channels play and list the programmes of the service's day.
@@ -90,6 +90,21 @@ protected:
         for (const QJsonValue& v : videos("/search2/keyword/video.json?key=" + key + "&page=1&pageSize=500"))
             sids.insert(v.toObject().value("sid").toInt());
         return sids;
+    }
+
+    // The albums of the catalogue file, each as its fields.
+    static QList<QStringList> catalogueAlbums()
+    {
+        QFile file(QString::fromStdString(sample::SampleService::defaultDataDir()) + "/catalogue/albums.tsv");
+        QList<QStringList> albums;
+        if (!file.open(QIODevice::ReadOnly))
+            return albums;
+        for (const QByteArray& raw : file.readAll().split('\n')) {
+            const QStringList f = QString::fromUtf8(raw).split('\t');
+            if (!raw.startsWith('#') && f.size() == 14)
+                albums << f;
+        }
+        return albums;
     }
 
     bool isPicture(const QString& address) const
@@ -357,13 +372,8 @@ TEST_F(SampleCatalogue, LiveChannelsPlayAndListTheProgrammesOfTheServicesDay)
 
 TEST_F(SampleCatalogue, SearchFindsEveryAlbumByItsTitleItsActorsAndItsDirector)
 {
-    QFile file(QString::fromStdString(sample::SampleService::defaultDataDir()) + "/catalogue/albums.tsv");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     int albums = 0;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
-        const QStringList f = QString::fromUtf8(raw).split('\t');
-        if (raw.startsWith('#') || f.size() != 14)
-            continue;
+    for (const QStringList& f : catalogueAlbums()) {
         ++albums;
         const int aid = f[0].toInt();
         // The title's longest word, and a part of it in small letters.
@@ -390,6 +400,27 @@ TEST_F(SampleCatalogue, SearchFindsEveryAlbumByItsTitleItsActorsAndItsDirector)
     // What no album holds finds nothing.
     EXPECT_TRUE(json("/search2/keyword/album.json?key=zzqx").value("data").toObject().isEmpty());
     EXPECT_EQ(json("/search2/keyword/video.json?key=zzqx&page=1&pageSize=20").value("data").toObject().value("count").toInt(-1), 0);
+}
+
+TEST_F(SampleCatalogue, EveryAlbumHasCommentsOfItsOwn)
+{
+    // Two albums never say the same: each list is made from its album.
+    std::map<QStringList, int> saidOf;
+    for (const QStringList& f : catalogueAlbums()) {
+        const int aid = f[0].toInt();
+        QStringList said;
+        for (const QJsonValue& v : json(QString("/comment/reply/list.do?subobjid=%1&start=0&size=20").arg(aid))
+                                       .value("data")
+                                       .toObject()
+                                       .value("list")
+                                       .toArray())
+            said << v.toObject().value("content").toString();
+        EXPECT_GE(said.size(), 3) << aid;
+        const auto [earlier, isNew] = saidOf.emplace(said, aid);
+        EXPECT_TRUE(isNew) << aid << " has the comments of " << earlier->second << ": "
+                           << said.join(" | ").toStdString();
+    }
+    EXPECT_GE(saidOf.size(), 100u);
 }
 
 TEST_F(SampleCatalogue, SuggestionsForAPrefixAreTheTitlesThatHoldIt)

@@ -156,10 +156,13 @@ protected:
         EXPECT_EQ(signedGet("/passport/subscribe/append.json", {{"passport", kPassport}, {"albumids", std::to_string(albumId)}})
                       .value("status").toInt(-1), 0);
     }
-    void comment(const std::string& text) const
+    // Posts a comment on album 5003; answers the status of the answer.
+    int comment(const std::string& text) const
     {
-        post("/uservideo/reply/save.do", "application/x-www-form-urlencoded",
-             stateQuery({{"passport", kPassport}, {"objid", "500301"}, {"subobjid", "5003"}, {"content", text}}));
+        return json(post("/uservideo/reply/save.do", "application/x-www-form-urlencoded",
+                         stateQuery({{"passport", kPassport}, {"objid", "500301"}, {"subobjid", "5003"}, {"content", text}})))
+            .value("status")
+            .toInt(-1);
     }
     // Registers, sends in one part and ends an upload; answers its id.
     std::string upload(const std::string& title, const std::string& bytes) const
@@ -214,11 +217,16 @@ protected:
             albums << v.toObject().value("albumId").toInteger();
         return albums;
     }
+    QJsonObject commentList() const
+    {
+        return json(get("/comment/reply/list.do", "objtype=1&objid=500301&subobjid=5003&pagetype=data&size=5&start=0"))
+            .value("data")
+            .toObject();
+    }
     QStringList comments() const
     {
         QStringList texts;
-        for (const QJsonValue& v : json(get("/comment/reply/list.do", "objtype=1&objid=500301&subobjid=5003&pagetype=data&size=5&start=0"))
-                                       .value("data").toObject().value("list").toArray())
+        for (const QJsonValue& v : commentList().value("list").toArray())
             texts << v.toObject().value("content").toString();
         return texts;
     }
@@ -292,6 +300,18 @@ TEST_F(SampleServiceState, WhatUsersChangedOutlivesTheProcessWhateverEndsIt)
     const std::string second = upload("第二个视频", "more bytes");
     EXPECT_GT(std::stoll(second), std::stoll(vid));
     EXPECT_TRUE(output().isEmpty() || !output().contains(QStringLiteral("warning"))) << output().toStdString();
+}
+
+TEST_F(SampleServiceState, ACommentIsKeptTrimmedAndOneOfBlanksIsRefused)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    ASSERT_TRUE(start()) << output().toStdString();
+    const QString count = commentList().value("allCount").toString();
+    EXPECT_EQ(comment("    walk test 好看 \t"), 1);
+    EXPECT_EQ(comments().value(0), QStringLiteral("walk test 好看"));
+    EXPECT_NE(comment(" \t  "), 1);
+    EXPECT_EQ(commentList().value("allCount").toString(), QString::number(count.toInt() + 1));
+    EXPECT_EQ(comments().value(0), QStringLiteral("walk test 好看"));
 }
 
 TEST_F(SampleServiceState, ADamagedStateFileIsSetAsideWithAWarning)
