@@ -2,11 +2,13 @@
 // focus and sections, every channel's columns and album pages, rankings,
 // search, recommendations and related rows) name albums the service
 // answers whole: facts, posters that are pictures, episodes that play in
-// four definitions and comments of its own; the search's sites have logos. Every
+// four definitions and comments of its own; the search's sites have logos,
+// and the service's own keyword finds every album whose title holds it. Every
 // channel's filters are whole, each channel lists its own kind of album and
 // its filters narrow the list to the albums that match, and the live
 // channels play and list the programmes of the service's day.
 #include "SampleService.h"
+#include "routes/search.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QDate>
@@ -400,6 +402,39 @@ TEST_F(SampleCatalogue, SearchFindsEveryAlbumByItsTitleItsActorsAndItsDirector)
     // What no album holds finds nothing.
     EXPECT_TRUE(json("/search2/keyword/album.json?key=zzqx").value("data").toObject().isEmpty());
     EXPECT_EQ(json("/search2/keyword/video.json?key=zzqx&page=1&pageSize=20").value("data").toObject().value("count").toInt(-1), 0);
+}
+
+TEST_F(SampleCatalogue, TheServicesOwnKeywordFindsEveryAlbumWhoseTitleHoldsIt)
+{
+    const QString word = QString::fromUtf8(sample::search::kFoundKeyword);
+    QSet<int> holding;
+    for (const QStringList& f : catalogueAlbums())
+        if (f[6].contains(word))
+            holding.insert(f[0].toInt());
+    ASSERT_EQ(holding.size(), sample::search::kFoundVideoCount);
+
+    // The video search pages them all, its own albums "渡口 1" to "渡口 45" first.
+    const QJsonObject general =
+        json("/search2/keyword/video.json?key=" + word + "&page=1&pageSize=500").value("data").toObject();
+    EXPECT_EQ(general.value("count").toInt(), holding.size());
+    QList<int> listed;
+    for (const QJsonValue& v : general.value("videos").toArray())
+        listed << v.toObject().value("sid").toInt();
+    EXPECT_EQ(QSet<int>(listed.begin(), listed.end()), holding);
+    EXPECT_EQ(listed.mid(0, 2), (QList<int>{6301, 6302}));
+    // As a part of the word finds them.
+    EXPECT_TRUE(found(QString::fromUtf8("渡")).contains(holding));
+
+    // The exact search: its own four albums, then as many more as any keyword lists.
+    const QJsonArray exact = json("/search2/keyword/album.json?key=" + word).value("data").toObject().value("albums").toArray();
+    ASSERT_EQ(exact.size(), 10);
+    QList<int> sids;
+    for (const QJsonValue& v : exact) {
+        sids << v.toObject().value("sid").toInt();
+        EXPECT_TRUE(v.toObject().value("tv_name").toString().contains(word)) << sids.last();
+    }
+    EXPECT_EQ(sids.mid(0, 4), (QList<int>{6001, 6002, 6003, 6004}));
+    EXPECT_EQ(QSet<int>(sids.begin(), sids.end()).size(), 10);
 }
 
 TEST_F(SampleCatalogue, EveryAlbumHasCommentsOfItsOwn)
