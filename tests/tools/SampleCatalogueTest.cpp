@@ -2,11 +2,13 @@
 // focus and sections, every channel's columns and album pages, rankings,
 // search, recommendations and related rows) name albums the service
 // answers whole: facts, posters that are pictures, episodes that play in
-// four definitions and comments; the search's sites have logos. Every
+// four definitions and comments of its own; the search's sites have logos,
+// and the service's own keyword finds every album whose title holds it. Every
 // channel's filters are whole, each channel lists its own kind of album and
 // its filters narrow the list to the albums that match, and the live
 // channels play and list the programmes of the service's day.
 #include "SampleService.h"
+#include "routes/search.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QDate>
@@ -90,6 +92,21 @@ protected:
         for (const QJsonValue& v : videos("/search2/keyword/video.json?key=" + key + "&page=1&pageSize=500"))
             sids.insert(v.toObject().value("sid").toInt());
         return sids;
+    }
+
+    // The albums of the catalogue file, each as its fields.
+    static QList<QStringList> catalogueAlbums()
+    {
+        QFile file(QString::fromStdString(sample::SampleService::defaultDataDir()) + "/catalogue/albums.tsv");
+        QList<QStringList> albums;
+        if (!file.open(QIODevice::ReadOnly))
+            return albums;
+        for (const QByteArray& raw : file.readAll().split('\n')) {
+            const QStringList f = QString::fromUtf8(raw).split('\t');
+            if (!raw.startsWith('#') && f.size() == 14)
+                albums << f;
+        }
+        return albums;
     }
 
     bool isPicture(const QString& address) const
@@ -357,13 +374,8 @@ TEST_F(SampleCatalogue, LiveChannelsPlayAndListTheProgrammesOfTheServicesDay)
 
 TEST_F(SampleCatalogue, SearchFindsEveryAlbumByItsTitleItsActorsAndItsDirector)
 {
-    QFile file(QString::fromStdString(sample::SampleService::defaultDataDir()) + "/catalogue/albums.tsv");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     int albums = 0;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
-        const QStringList f = QString::fromUtf8(raw).split('\t');
-        if (raw.startsWith('#') || f.size() != 14)
-            continue;
+    for (const QStringList& f : catalogueAlbums()) {
         ++albums;
         const int aid = f[0].toInt();
         // The title's longest word, and a part of it in small letters.
@@ -390,6 +402,60 @@ TEST_F(SampleCatalogue, SearchFindsEveryAlbumByItsTitleItsActorsAndItsDirector)
     // What no album holds finds nothing.
     EXPECT_TRUE(json("/search2/keyword/album.json?key=zzqx").value("data").toObject().isEmpty());
     EXPECT_EQ(json("/search2/keyword/video.json?key=zzqx&page=1&pageSize=20").value("data").toObject().value("count").toInt(-1), 0);
+}
+
+TEST_F(SampleCatalogue, TheServicesOwnKeywordFindsEveryAlbumWhoseTitleHoldsIt)
+{
+    const QString word = QString::fromUtf8(sample::search::kFoundKeyword);
+    QSet<int> holding;
+    for (const QStringList& f : catalogueAlbums())
+        if (f[6].contains(word))
+            holding.insert(f[0].toInt());
+    ASSERT_EQ(holding.size(), sample::search::kFoundVideoCount);
+
+    // The video search pages them all, its own albums "渡口 1" to "渡口 45" first.
+    const QJsonObject general =
+        json("/search2/keyword/video.json?key=" + word + "&page=1&pageSize=500").value("data").toObject();
+    EXPECT_EQ(general.value("count").toInt(), holding.size());
+    QList<int> listed;
+    for (const QJsonValue& v : general.value("videos").toArray())
+        listed << v.toObject().value("sid").toInt();
+    EXPECT_EQ(QSet<int>(listed.begin(), listed.end()), holding);
+    EXPECT_EQ(listed.mid(0, 2), (QList<int>{6301, 6302}));
+    // As a part of the word finds them.
+    EXPECT_TRUE(found(QString::fromUtf8("渡")).contains(holding));
+
+    // The exact search: its own four albums, then as many more as any keyword lists.
+    const QJsonArray exact = json("/search2/keyword/album.json?key=" + word).value("data").toObject().value("albums").toArray();
+    ASSERT_EQ(exact.size(), 10);
+    QList<int> sids;
+    for (const QJsonValue& v : exact) {
+        sids << v.toObject().value("sid").toInt();
+        EXPECT_TRUE(v.toObject().value("tv_name").toString().contains(word)) << sids.last();
+    }
+    EXPECT_EQ(sids.mid(0, 4), (QList<int>{6001, 6002, 6003, 6004}));
+    EXPECT_EQ(QSet<int>(sids.begin(), sids.end()).size(), 10);
+}
+
+TEST_F(SampleCatalogue, EveryAlbumHasCommentsOfItsOwn)
+{
+    // Two albums never say the same: each list is made from its album.
+    std::map<QStringList, int> saidOf;
+    for (const QStringList& f : catalogueAlbums()) {
+        const int aid = f[0].toInt();
+        QStringList said;
+        for (const QJsonValue& v : json(QString("/comment/reply/list.do?subobjid=%1&start=0&size=20").arg(aid))
+                                       .value("data")
+                                       .toObject()
+                                       .value("list")
+                                       .toArray())
+            said << v.toObject().value("content").toString();
+        EXPECT_GE(said.size(), 3) << aid;
+        const auto [earlier, isNew] = saidOf.emplace(said, aid);
+        EXPECT_TRUE(isNew) << aid << " has the comments of " << earlier->second << ": "
+                           << said.join(" | ").toStdString();
+    }
+    EXPECT_GE(saidOf.size(), 100u);
 }
 
 TEST_F(SampleCatalogue, SuggestionsForAPrefixAreTheTitlesThatHoldIt)

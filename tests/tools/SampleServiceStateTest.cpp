@@ -1,9 +1,10 @@
 // The sample service program keeps what users change in its state folder:
 // stopped (by SIGTERM, or killed right after a change) and started again on
 // the folder, it still has the account's change, history, favourite,
-// subscription, comment and upload with its file. A state file that cannot
-// be read is set aside with a warning and the service starts from its
-// sample data.
+// subscription, comment and upload with its file; what an earlier run kept
+// comes back as this one answers it (history records with their album's
+// posters, comments trimmed). A state file that cannot be read is set aside
+// with a warning and the service starts from its sample data.
 #include "SampleService.h"
 #include "routes/uploads.h"
 #include "routes/usercenter.h"
@@ -156,10 +157,13 @@ protected:
         EXPECT_EQ(signedGet("/passport/subscribe/append.json", {{"passport", kPassport}, {"albumids", std::to_string(albumId)}})
                       .value("status").toInt(-1), 0);
     }
-    void comment(const std::string& text) const
+    // Posts a comment on album 5003; answers the status of the answer.
+    int comment(const std::string& text) const
     {
-        post("/uservideo/reply/save.do", "application/x-www-form-urlencoded",
-             stateQuery({{"passport", kPassport}, {"objid", "500301"}, {"subobjid", "5003"}, {"content", text}}));
+        return json(post("/uservideo/reply/save.do", "application/x-www-form-urlencoded",
+                         stateQuery({{"passport", kPassport}, {"objid", "500301"}, {"subobjid", "5003"}, {"content", text}})))
+            .value("status")
+            .toInt(-1);
     }
     // Registers, sends in one part and ends an upload; answers its id.
     std::string upload(const std::string& title, const std::string& bytes) const
@@ -188,11 +192,14 @@ protected:
     }
 
     // --- what the service holds ---
+    QJsonArray historyRecords() const
+    {
+        return signedGet("/passport/his/list.json", {{"passport", kPassport}, {"pg", "1"}, {"size", "20"}}).value("videos").toArray();
+    }
     QList<long long> history() const
     {
         QList<long long> vids;
-        for (const QJsonValue& v :
-             signedGet("/passport/his/list.json", {{"passport", kPassport}, {"pg", "1"}, {"size", "20"}}).value("videos").toArray())
+        for (const QJsonValue& v : historyRecords())
             vids << v.toObject().value("vid").toInteger();
         return vids;
     }
@@ -214,11 +221,16 @@ protected:
             albums << v.toObject().value("albumId").toInteger();
         return albums;
     }
+    QJsonObject commentList() const
+    {
+        return json(get("/comment/reply/list.do", "objtype=1&objid=500301&subobjid=5003&pagetype=data&size=5&start=0"))
+            .value("data")
+            .toObject();
+    }
     QStringList comments() const
     {
         QStringList texts;
-        for (const QJsonValue& v : json(get("/comment/reply/list.do", "objtype=1&objid=500301&subobjid=5003&pagetype=data&size=5&start=0"))
-                                       .value("data").toObject().value("list").toArray())
+        for (const QJsonValue& v : commentList().value("list").toArray())
             texts << v.toObject().value("content").toString();
         return texts;
     }
@@ -292,6 +304,49 @@ TEST_F(SampleServiceState, WhatUsersChangedOutlivesTheProcessWhateverEndsIt)
     const std::string second = upload("第二个视频", "more bytes");
     EXPECT_GT(std::stoll(second), std::stoll(vid));
     EXPECT_TRUE(output().isEmpty() || !output().contains(QStringLiteral("warning"))) << output().toStdString();
+}
+
+TEST_F(SampleServiceState, ACommentIsKeptTrimmedAndOneOfBlanksIsRefused)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    ASSERT_TRUE(start()) << output().toStdString();
+    const QString count = commentList().value("allCount").toString();
+    EXPECT_EQ(comment("    walk test 好看 \t"), 1);
+    EXPECT_EQ(comments().value(0), QStringLiteral("walk test 好看"));
+    EXPECT_NE(comment(" \t  "), 1);
+    EXPECT_EQ(commentList().value("allCount").toString(), QString::number(count.toInt() + 1));
+    EXPECT_EQ(comments().value(0), QStringLiteral("walk test 好看"));
+}
+
+// What an earlier run kept: history records without pictures, comments as
+// they were typed. They come back with their album's posters, trimmed.
+TEST_F(SampleServiceState, AnEarlierRunsRecordsComeBackWithTheirAlbumsPictures)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    QFile state(QDir(stateFolder()).filePath(QStringLiteral("state.txt")));
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+    const std::string passport = kPassport;
+    state.write(QByteArray::fromStdString("sample-service state 1\n"
+                                          "history\trecord\t" + passport + "\t5003\t500301\t42\tLantern Street\t-1\t-1\t-1\t-1\t\n"
+                                          "history\trecord\t" + passport + "\t0\t990001\t7\t\t-1\t-1\t-1\t-1\t\n"
+                                          "comments\tcomment\t5003\t" + passport + "\t河边的观众\t    walk test 好看\t1700000000000\n"
+                                          "end\t3\n"));
+    state.close();
+
+    ASSERT_TRUE(start()) << output().toStdString();
+    const QJsonArray records = historyRecords();
+    ASSERT_EQ(records.size(), 2);
+    const QJsonObject watched = records.at(0).toObject();
+    EXPECT_EQ(watched.value("vid").toInteger(), 500301);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    EXPECT_EQ(watched.value("tvHorBigPic").toString(), base + "/pictures/album/5003-h.png");
+    EXPECT_EQ(watched.value("tvVerBigPic").toString(), base + "/pictures/album/5003-v.png");
+    EXPECT_TRUE(get("/pictures/album/5003-h.png", "").starts_with("\x89PNG"));
+    // A record of no album the catalogue holds names no picture.
+    EXPECT_FALSE(records.at(1).toObject().contains("tvHorBigPic"));
+    EXPECT_EQ(comments().value(0), QStringLiteral("walk test 好看"));
+    EXPECT_FALSE(output().contains(QStringLiteral("warning"))) << output().toStdString();
 }
 
 TEST_F(SampleServiceState, ADamagedStateFileIsSetAsideWithAWarning)

@@ -2,8 +2,9 @@
 // footer only past ten records and the next page pulled into "两天前" (a
 // half row refilled, or a new section), the end of paging, deletions sent
 // once when edit mode ends or the page is left, a tap opening the record,
-// and the logged-out tip with a login through it. The page is written to the
-// picture "play-history-page".
+// the logged-out tip with a login through it, and the service's records of
+// another device with their albums' posters. The page is written to the
+// pictures "play-history-page" and "play-history-page-restored".
 #include "PlayHistoryFixture.h"
 
 #include "Class/Controller/viewController/PersonalCenterViewController.h"
@@ -152,6 +153,25 @@ TEST_F(PlayHistoryPageTest, ShowsPostersByDayAndOpensATappedRecord)
     ASSERT_EQ(details->made.size(), 1u);
     EXPECT_EQ(details->made[0]->source, QStringLiteral("1000050001"));
     EXPECT_EQ(details->made[0]->album->albumInfo->aid, 22);
+}
+
+TEST_F(PlayHistoryPageTest, RecordsFromTheServiceShowTheirAlbumsPosters)
+{
+    // Watched on another device: this client keeps nothing of them, the
+    // service's records name their albums' posters.
+    sample::history::setRecords(kPlayHistoryViewer.toStdString(),
+                                {{5003, 500301, 600, "Lantern Street", -1, -1, -1, 3, serviceTime(600)},
+                                 {2001, 200105, 300, "Mossy Ford 5", -1, -1, 5, 1, serviceTime(500)}});
+    login();
+    PCPlayRecordingViewController* page = openPage();
+    ASSERT_TRUE(listed(page, 2));
+    const auto shown = rows(page->listView());
+    ASSERT_EQ(shown.size(), 1u);
+    const QString pictures = QString::fromStdString(service.baseUrl()) + "/pictures/album/";
+    EXPECT_EQ(shown[0]->leftPoster()->playRecordingItem()->picUrlStr, pictures + "5003-h.png");
+    EXPECT_EQ(shown[0]->rightPoster()->playRecordingItem()->picUrlStr, pictures + "2001-h.png");
+    ASSERT_TRUE(runUntil([&] { return shown[0]->leftPoster()->showsPicture() && shown[0]->rightPoster()->showsPicture(); }));
+    testing_support::saveScreenPicture(QStringLiteral("play-history-page-restored"));
 }
 
 TEST_F(PlayHistoryPageTest, PullsTheNextPageIntoTheOldestDay)

@@ -184,10 +184,10 @@ TEST_F(SearchResultsTest, ExactThenGeneralRequestFillTheSectionsAndAPullLoadsThe
     EXPECT_EQ(searchResultsParams(general[0]), (std::map<std::string, std::string>{
                                                    {"key", key}, {"fee", "0"}, {"o", "0"}, {"page", "1"}, {"pageSize", "20"}}));
 
-    // The person first, then four albums; twenty general results in rows of five.
+    // The person first, then ten albums; twenty general results in rows of five.
     TableView* table = page->tableView();
     ASSERT_TRUE(page->artistItem());
-    EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 11);
     EXPECT_EQ(table->numberOfRowsInSection(1), 4);
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).height(), 474);
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 1}).height(), 207);
@@ -199,13 +199,13 @@ TEST_F(SearchResultsTest, ExactThenGeneralRequestFillTheSectionsAndAPullLoadsThe
     table->layoutIfNeeded();
     auto* firstRow = dynamic_cast<ChannelCustomCellForSearch*>(table->cellForRowAtIndexPath({1, 0}));
     ASSERT_TRUE(firstRow && firstRow->titleLabel());
-    EXPECT_EQ(firstRow->titleLabel()->text(), QStringLiteral("共搜到 45 个视频"));
+    EXPECT_EQ(firstRow->titleLabel()->text(), QStringLiteral("共搜到 62 个视频"));
     // A general result opens its detail page through the page under the search.
     ASSERT_TRUE(firstRow->videoPosterViews() && firstRow->videoPosterViews()->size() == 5u);
     ASSERT_TRUE(uitest::tap(firstRow->videoPosterViews()->at(1)));
     EXPECT_EQ(detailPages->opened, QStringList{"6302 1000080002"});
 
-    // Pulling up asks for page 2 (then 3) with the later pages' parameters.
+    // Pulling up asks for page 2 (then 3 and 4) with the later pages' parameters.
     dragPastEnd(100);
     EXPECT_EQ(page->footerButton()->titleForState(ControlStateNormal), QStringLiteral("正在加载第2页"));
     ASSERT_TRUE(settled());
@@ -215,8 +215,11 @@ TEST_F(SearchResultsTest, ExactThenGeneralRequestFillTheSectionsAndAPullLoadsThe
     EXPECT_EQ(page->footerButton()->titleForState(ControlStateNormal), QStringLiteral("拖动刷新列表"));
     dragPastEnd(100);
     ASSERT_TRUE(settled());
-    EXPECT_EQ(page->videoAlbums().size(), 45);
-    EXPECT_EQ(table->numberOfRowsInSection(1), 9);
+    EXPECT_EQ(page->videoAlbums().size(), 60);
+    dragPastEnd(100);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->videoAlbums().size(), 62);
+    EXPECT_EQ(table->numberOfRowsInSection(1), 13);
     EXPECT_EQ(page->footerButton()->titleForState(ControlStateNormal), QStringLiteral("已到末页"));
     EXPECT_EQ(sample::endpoints::requestsOn("/search2/keyword/album.json").size(), 1u);
 
@@ -475,7 +478,7 @@ TEST_F(SearchResultsTest, ThePagePicture)
     table->layoutIfNeeded();
     runUntil([] { return false; }, 1500);
     EXPECT_FALSE(testing_support::saveViewPicture("search-results-albums", opener->view()).isEmpty());
-    table->setContentOffset(Point(0, 1150));
+    table->scrollToRowAtIndexPath({1, 0}, TableViewScrollPosition::Top, false);
     table->layoutIfNeeded();
     runUntil([] { return false; }, 1500);
     EXPECT_FALSE(testing_support::saveViewPicture("search-results-general", opener->view()).isEmpty());

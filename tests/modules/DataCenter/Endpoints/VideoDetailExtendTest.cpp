@@ -13,6 +13,10 @@ using namespace VideoDetailExtend;
 
 class VideoDetailEndpoints : public EndpointService {};
 
+// An album the service's catalogue does not hold: its comment list is the
+// fixture file's, with an entry that is no comment.
+constexpr int kFixtureCommentsAlbum = 2999;
+
 TEST_F(VideoDetailEndpoints, AddressesAndRefusals)
 {
     struct CommentCase {
@@ -105,19 +109,19 @@ TEST_F(VideoDetailEndpoints, CommentPostingIsSignedAndLeavesOutUnsetFields)
 
     // Sent with an aid and site ids: the service receives every field.
     Answers posted(kNotificationGotUserComment);
-    ASSERT_NE(postUserCommentWithComment(dc(), "Nice & short", 2001, 2, 200101, "reader@example", "1,2"), 0);
+    ASSERT_NE(postUserCommentWithComment(dc(), "Nice & short", kFixtureCommentsAlbum, 2, 200101, "reader@example", "1,2"), 0);
     const auto answer = posted.first();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->responseDictionary().value("status").toInt(), 1);
     const auto received = receivedOn("/uservideo/reply/save.do");
     EXPECT_EQ(received.value("content"), "Nice & short");
-    EXPECT_EQ(received.value("subobjid"), "2001");
+    EXPECT_EQ(received.value("subobjid"), QString::number(kFixtureCommentsAlbum));
     EXPECT_EQ(received.value("replyIds"), "1,2");
     EXPECT_EQ(received.value("objtype"), "2");
 
     // The service keeps it: the album's list begins with it.
     Answers comments(kNotificationGotVideoComments);
-    ASSERT_NE(requestVideoCommentsWithCid(dc(), 2, 2001, 200101, 1, 10), 0);
+    ASSERT_NE(requestVideoCommentsWithCid(dc(), 2, kFixtureCommentsAlbum, 200101, 1, 10), 0);
     const auto listed = comments.first();
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->responseDictionary().value("count").toInt(), 3);
@@ -129,7 +133,7 @@ TEST_F(VideoDetailEndpoints, CommentPostingIsSignedAndLeavesOutUnsetFields)
 TEST_F(VideoDetailEndpoints, CommentsAndCriticsFromTheService)
 {
     Answers comments(kNotificationGotVideoComments);
-    ASSERT_NE(requestVideoCommentsWithCid(dc(), 2, 2001, 200101, 1, 10), 0);
+    ASSERT_NE(requestVideoCommentsWithCid(dc(), 2, kFixtureCommentsAlbum, 200101, 1, 10), 0);
     const auto answer = comments.first();
     ASSERT_TRUE(answer);
     const QVariantMap result = answer->responseDictionary();
@@ -141,7 +145,7 @@ TEST_F(VideoDetailEndpoints, CommentsAndCriticsFromTheService)
     EXPECT_EQ(first->numberTime, "2013-05-09"); // 23:30 UTC
     EXPECT_EQ(first->name, QStringLiteral("河边读者"));
     EXPECT_EQ(first->avatar, QString::fromStdString(service.baseUrl()) + "/static/avatar.png");
-    EXPECT_EQ(receivedOn("/comment/reply/list.do").value("subobjid"), "2001");
+    EXPECT_EQ(receivedOn("/comment/reply/list.do").value("subobjid"), QString::number(kFixtureCommentsAlbum));
 
     Answers critics(kNotificationGotVideoCritics);
     ASSERT_NE(requestVideoCriticsWithAid(dc(), 2001, 1, 10), 0);

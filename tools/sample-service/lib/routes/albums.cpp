@@ -323,16 +323,6 @@ std::string tipOf(const Album& album)
     return album.type == 0 ? std::string("高清") : "更新至" + std::to_string(album.total) + "集";
 }
 
-ShelfAlbum listedAlbum(const Album& a)
-{
-    return {a.aid, a.firstVid, a.cid, a.title, tipOf(a), a.cateCode.substr(0, a.cateCode.find(';')),
-            std::atoi(a.year.c_str()), a.area, a.categories, std::atof(a.score.c_str())};
-}
-
-} // namespace
-
-namespace {
-
 std::string folded(std::string text)
 {
     for (char& c : text)
@@ -355,6 +345,13 @@ std::vector<std::string> peopleOf(const std::string& field)
         if (!name.empty())
             names.push_back(name);
     return names;
+}
+
+ShelfAlbum listedAlbum(const Album& a)
+{
+    return {a.aid, a.firstVid, a.cid, a.title, tipOf(a), a.cateCode.substr(0, a.cateCode.find(';')),
+            std::atoi(a.year.c_str()), a.area, a.categories, std::atof(a.score.c_str()), a.director,
+            peopleOf(a.actors), a.description};
 }
 
 } // namespace
@@ -395,6 +392,14 @@ std::string catalogueTip(int aid)
 {
     const Album* album = findAlbum(aid);
     return album ? tipOf(*album) : std::string();
+}
+
+std::optional<ShelfAlbum> catalogueAlbum(int aid)
+{
+    const Album* album = findAlbum(aid);
+    if (!album)
+        return std::nullopt;
+    return listedAlbum(*album);
 }
 
 const std::vector<ShelfAlbum>& shelf()

@@ -36,8 +36,15 @@ struct ShelfAlbum {
     std::string area;
     std::string categories; // as the catalogue words them, "剧情，家庭"
     double score = 0;
+    std::string director;
+    std::vector<std::string> actors; // the main actors, in the catalogue's order
+    std::string description;
 };
 const std::vector<ShelfAlbum>& shelf();
+
+// The catalogue's album `aid` (any, not only the shelf's) as the lists show
+// it; none when the catalogue does not hold it.
+std::optional<ShelfAlbum> catalogueAlbum(int aid);
 
 // The albums of the whole catalogue whose title, director or an actor holds
 // `key` (letters in any case), in the catalogue's order, each with the id

@@ -1,11 +1,13 @@
 // Fixture answers of the endpoint sets (data/endpoints/). Every request is
 // recorded with its decoded parameters. Special answers:
 //   - "$SERVICE" in a fixture is the service's own address;
-//   - the comment posting answers status 1 and keeps the comment (in the
-//     state folder too): the album's list begins with it, newest first;
+//   - the comment posting keeps the comment without the blanks around it
+//     (in the state folder too) and answers status 1: the album's list
+//     begins with it, newest first; one of blanks alone answers status 0;
 //   - the comment list of album 4545 holds 45 comments and answers the page
-//     asked for by "start" and "size"; album 4500 has none; the catalogue's
-//     albums from 5000 on have a few generated ones;
+//     asked for by "start" and "size"; album 4500 has none; every album of
+//     the catalogue has a few of its own, made from its facts; the fixture
+//     answers for albums the catalogue does not hold;
 //   - the exact and the video search answer generated results for the
 //     keywords of routes/search.h (video searches can be made to fail);
 //     an outside video's play information is a web page of the service;
@@ -71,13 +73,22 @@ std::string commentSubject(const httplib::Request& req)
     return !album.empty() && album != "0" ? album : "video " + req.get_param_value("objid");
 }
 
-void postComment(const httplib::Request& req)
+// A comment's text without the blanks around it, as the list shows it.
+std::string trimmedComment(const std::string& text)
+{
+    const char* const blanks = " \t\r\n";
+    const size_t from = text.find_first_not_of(blanks);
+    return from == std::string::npos ? std::string() : text.substr(from, text.find_last_not_of(blanks) + 1 - from);
+}
+
+// Keeps the posted comment; false (nothing kept) when it holds no words.
+bool postComment(const httplib::Request& req)
 {
     PostedComment comment;
     comment.passport = req.get_param_value("passport");
-    comment.content = req.get_param_value("content");
+    comment.content = trimmedComment(req.get_param_value("content"));
     if (comment.content.empty())
-        return;
+        return false;
     const auto account = sample::usercenter::findAccount(comment.passport);
     comment.nickname = account ? account->nickname : comment.passport.substr(0, comment.passport.find('@'));
     comment.timeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -89,6 +100,7 @@ void postComment(const httplib::Request& req)
         list.insert(list.begin(), comment);
     }
     sample::state::changed();
+    return true;
 }
 
 std::vector<PostedComment> postedComments(const std::string& subject)
@@ -123,9 +135,10 @@ void loadComments(const std::vector<sample::state::Record>& records)
 {
     using namespace sample::state;
     std::lock_guard lock(g_commentsLock);
+    // Earlier runs kept comments as they were typed: they come back trimmed.
     for (const Record& r : records)
-        if (text(r, 0) == "comment" && !text(r, 4).empty())
-            g_posted[text(r, 1)].push_back(PostedComment{text(r, 2), text(r, 3), text(r, 4), number(r, 5)});
+        if (const std::string content = trimmedComment(text(r, 4)); text(r, 0) == "comment" && !content.empty())
+            g_posted[text(r, 1)].push_back(PostedComment{text(r, 2), text(r, 3), content, number(r, 5)});
 }
 
 void resetComments()
@@ -136,12 +149,32 @@ void resetComments()
 
 SAMPLE_SERVICE_STATE(comments, &saveComments, &loadComments, &resetComments);
 
-// Viewers' words for the comment lists of the catalogue's shelf and search
-// albums, a few for each album from these, chosen by its number.
-const char* const kCommentWords[] = {"画面太好看了，每一帧都能当壁纸。", "配乐很动人，听完还想再听一遍。",
-                                     "节奏慢慢的，适合周末窝在家里看。", "结局让我想了很久。",
-                                     "演员都很自然，像身边的人一样。", "第二遍看才发现好多细节。",
-                                     "推荐给家里人一起看，老少都喜欢。", "故事有点慢热，后面越来越好看。"};
+// What viewers say of a catalogue album, made from what the catalogue
+// tells of it: its title, director, first actor, year, first category,
+// description and area. Each album has a few, each of another kind.
+constexpr int kCommentKinds = 8;
+std::string catalogueComment(const sample::albums::ShelfAlbum& a, int kind)
+{
+    const std::string title = "《" + a.title + "》";
+    switch (kind % kCommentKinds) {
+    case 0:
+        return title + "画面太好看了，每一帧都能当壁纸。";
+    case 1:
+        return a.director + "导演的节奏一向稳，这一部也不例外。";
+    case 2:
+        return "冲着" + (a.actors.empty() ? std::string("主演") : a.actors.front()) + "来的，演得很自然，像身边的人一样。";
+    case 3:
+        return std::to_string(a.year) + "年的作品，现在看一点也不过时。";
+    case 4:
+        return a.categories.substr(0, a.categories.find("，")) + "题材里算拍得用心的，推荐给家里人一起看。";
+    case 5:
+        return "“" + a.description + "”看完觉得这句简介一点不夸张。";
+    case 6:
+        return a.cid == 1 ? title + "看完意犹未尽，结局让我想了很久。" : "一口气追完" + title + "，越往后越好看。";
+    default:
+        return "第二遍看才发现好多细节，" + a.area + "的作品很少拍得这么细腻。";
+    }
+}
 const char* const kCommentNames[] = {"江边看客", "晚风", "小石头", "追剧的猫", "渡口阿婆", "北窗", "半杯茶", "夜航船"};
 
 // A fixture's comment list with the comments users posted on the album
@@ -167,18 +200,21 @@ std::string withPostedComments(const httplib::Request& req, std::string body, co
 }
 
 // The generated comment list of the albums above, after the comments users
-// posted on the album, or empty for the others (the fixture answers them,
-// with the posted comments first).
+// posted on the album, or empty for albums the catalogue does not hold (the
+// fixture answers them, with the posted comments first).
 std::string generatedComments(const httplib::Request& req, const std::string& baseUrl)
 {
     const std::string aid = req.get_param_value("subobjid");
     const int number = std::atoi(aid.c_str());
-    const bool catalogued = number >= 5000 && sample::albums::catalogueEntry(number, 0).has_value();
-    if (aid != "4545" && aid != "4500" && !catalogued)
+    const auto album = number > 0 ? sample::albums::catalogueAlbum(number) : std::nullopt;
+    if (aid != "4545" && aid != "4500" && !album)
         return {};
     const std::vector<PostedComment> posted = postedComments(commentSubject(req));
     const int own = int(posted.size());
-    const int total = own + (aid == "4545" ? 45 : catalogued ? 6 + number % 7 : 0);
+    // Albums with numbers close together still differ in how many comments,
+    // of which kinds, by whom.
+    const unsigned mixed = unsigned(number) * 2654435761u;
+    const int total = own + (aid == "4545" ? 45 : album ? 4 + int(mixed >> 8) % 5 : 0);
     const int start = std::max(0, std::atoi(req.get_param_value("start").c_str()));
     const int size = std::max(0, std::atoi(req.get_param_value("size").c_str()));
     std::ostringstream out;
@@ -190,10 +226,11 @@ std::string generatedComments(const httplib::Request& req, const std::string& ba
             continue;
         }
         const int i = at - own;
-        if (catalogued)
-            out << R"({"content": ")" << kCommentWords[(number + i) % 8] << R"(", "time": )"
-                << 1368142200000LL - i * 5400000LL << R"(, "createTime": ")" << i + 1 << R"(小时前", "nickname": ")"
-                << kCommentNames[(number * 3 + i) % 8] << R"(", "smallphoto": ")" << baseUrl << R"(/static/avatar.png"})";
+        if (album)
+            out << R"({"content": )" << sample::usercenter::jsonText(catalogueComment(*album, int(mixed >> 12) + i))
+                << R"(, "time": )" << 1368142200000LL - i * 5400000LL << R"(, "createTime": ")" << i + 1
+                << R"(小时前", "nickname": ")" << kCommentNames[(int(mixed >> 16) + 3 * i) % 8] << R"(", "smallphoto": ")"
+                << baseUrl << R"(/static/avatar.png"})";
         else
             out << R"({"content": "Comment )" << i + 1 << R"(", "time": 1368142200000, "createTime": "today", "nickname": "viewer)"
                 << i + 1 << R"("})";
@@ -380,7 +417,8 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
     });
     server.Post("/uservideo/reply/save.do", [](const httplib::Request& req, httplib::Response& res) {
         record(req);
-        sample::endpoints::postComment(req);
-        res.set_content(R"({"status": 1})", "application/json; charset=utf-8");
+        // A comment of blanks alone is refused, not kept.
+        res.set_content(sample::endpoints::postComment(req) ? R"({"status": 1})" : R"({"status": 0})",
+                        "application/json; charset=utf-8");
     });
 }

@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
@@ -36,12 +37,17 @@ std::string historyAccepted(const std::string& more = {})
     return R"({"status":200,"attachment":{"status":0)" + more + "}}";
 }
 
-std::string historyRecordJson(const Record& r)
+// A record as the list answers it, with its album's posters when the
+// catalogue holds the album (taken from it when listed, not kept).
+std::string historyRecordJson(const Record& r, const std::string& baseUrl)
 {
     std::string out = "{\"sid\":" + std::to_string(r.sid) + ",\"vid\":" + std::to_string(r.vid)
         + ",\"t\":" + std::to_string(r.t);
     if (!r.title.empty())
         out += ",\"title\":" + usercenter::jsonText(r.title);
+    if (r.sid > 0 && r.sid <= INT32_MAX && albums::catalogueEntry(r.sid, 0))
+        out += ",\"tvHorBigPic\":" + usercenter::jsonText(albums::posterUrl(baseUrl, int(r.sid), true))
+            + ",\"tvVerBigPic\":" + usercenter::jsonText(albums::posterUrl(baseUrl, int(r.sid), false));
     if (!r.viewTime.empty())
         out += ",\"viewTime\":" + usercenter::jsonText(r.viewTime);
     const std::pair<const char*, int> numbers[] = {
@@ -100,7 +106,7 @@ std::string answerDelete(const httplib::Request& req)
     return historyAccepted();
 }
 
-std::string answerList(const httplib::Request& req)
+std::string answerList(const httplib::Request& req, const std::string& baseUrl)
 {
     if (auto refused = usercenter::checkSignature(req))
         return *refused;
@@ -110,7 +116,7 @@ std::string answerList(const httplib::Request& req)
     const auto& list = g_histories[req.get_param_value("passport")];
     std::string videos;
     for (long long i = (page - 1) * size; i < std::min<long long>(page * size, (long long)list.size()); ++i)
-        videos += (videos.empty() ? "" : ",") + historyRecordJson(list[size_t(i)]);
+        videos += (videos.empty() ? "" : ",") + historyRecordJson(list[size_t(i)], baseUrl);
     return historyAccepted(",\"count\":" + std::to_string(list.size()) + ",\"page\":" + std::to_string(page)
                            + ",\"videos\":[" + videos + "]");
 }
@@ -182,7 +188,7 @@ SAMPLE_SERVICE_STATE(history, &saveHistories, &loadHistories, &reset);
 
 } // namespace sample::history
 
-SAMPLE_SERVICE_ROUTES(history)(httplib::Server& server, const sample::Context&)
+SAMPLE_SERVICE_ROUTES(history)(httplib::Server& server, const sample::Context& context)
 {
     using namespace sample;
     server.Get("/passport/his/ping.json", [](const httplib::Request& q, httplib::Response& r) {
@@ -191,7 +197,8 @@ SAMPLE_SERVICE_ROUTES(history)(httplib::Server& server, const sample::Context&)
     server.Get("/passport/his/del.json", [](const httplib::Request& q, httplib::Response& r) {
         usercenter::serveChange(q, r, &history::answerDelete);
     });
-    server.Get("/passport/his/list.json", [](const httplib::Request& q, httplib::Response& r) {
-        usercenter::serve(q, r, &history::answerList);
+    const Context* ctx = &context;
+    server.Get("/passport/his/list.json", [ctx](const httplib::Request& q, httplib::Response& r) {
+        usercenter::serve(q, r, [ctx](const httplib::Request& req) { return history::answerList(req, ctx->baseUrl); });
     });
 }

@@ -2,7 +2,9 @@
 // The sample service's play history, under the user centre's host:
 // "/his/ping.json" (passport, time, vid) puts a video on top of the
 // account's history, "/his/del.json" (passport, vs "vid|sid;...") removes
-// videos, "/his/list.json" (passport, pg, size) answers a page. Each account
+// videos, "/his/list.json" (passport, pg, size) answers a page, each record
+// with its album's wide and upright posters when the catalogue holds the
+// album ("tvHorBigPic", "tvVerBigPic"). Each account
 // has a history of its own; requests are signed like every user-centre
 // request and recorded with them (sample::usercenter::received()).
 #include <string>

@@ -107,11 +107,39 @@ std::string searchStar(const std::string& baseUrl, const std::string& name, bool
     return out.str();
 }
 
+// The catalogue's albums the key finds, the ones of `first` before the
+// others (each part in the catalogue's order).
+std::vector<sample::albums::ShelfAlbum> searchFound(const std::string& key, const std::vector<int>& first = {})
+{
+    std::vector<sample::albums::ShelfAlbum> found, others;
+    for (auto& album : sample::albums::searchCatalogue(key))
+        (std::find(first.begin(), first.end(), album.aid) != first.end() ? found : others).push_back(std::move(album));
+    found.insert(found.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
+    return found;
+}
+
+// The albums of the found keyword's own answer: its exact search's, then
+// its video search's (the albums "渡口 1" to "渡口 45").
+const std::vector<int> kFoundExactAlbums = {6001, 6002, 6003, 6004};
+std::vector<int> foundVideoAlbums()
+{
+    std::vector<int> aids;
+    for (int i = 0; i < 45; ++i)
+        aids.push_back(6301 + i);
+    return aids;
+}
+
+// An album of the exact search as the service's own site offers it.
+std::string searchOwnAlbum(const std::string& baseUrl, const sample::albums::ShelfAlbum& album)
+{
+    return searchAlbum(baseUrl, album.aid, album.tip, searchSource(baseUrl, kSearchSites[0], album.firstVid));
+}
+
 // The exact search of any other keyword: the catalogue's albums whose
 // title or people hold it, and the person it names, if any.
 std::string catalogueExactAnswer(const std::string& key, const std::string& baseUrl)
 {
-    const auto found = sample::albums::searchCatalogue(key);
+    const auto found = searchFound(key);
     const auto people = sample::albums::catalogueNamesEqual(key);
     if (found.empty())
         return R"({"status": 200, "data": {}})";
@@ -121,16 +149,17 @@ std::string catalogueExactAnswer(const std::string& key, const std::string& base
         out << "\"star\": " << searchStar(baseUrl, people.front().first, people.front().second, found) << ", ";
     out << "\"albums\": [";
     for (size_t i = 0; i < found.size() && i < kExactAlbums; ++i)
-        out << (i ? ", " : "")
-            << searchAlbum(baseUrl, found[i].aid, found[i].tip, searchSource(baseUrl, kSearchSites[0], found[i].firstVid));
+        out << (i ? ", " : "") << searchOwnAlbum(baseUrl, found[i]);
     out << "]}}";
     return out.str();
 }
 
-// The video search of any other keyword: the catalogue's albums it finds, in pages.
-std::string catalogueVideosAnswer(const std::string& key, int page, int size, const std::string& baseUrl)
+// The video search of a keyword: the catalogue's albums it finds (those of
+// `first` before the others), in pages.
+std::string catalogueVideosAnswer(const std::string& key, int page, int size, const std::string& baseUrl,
+                                  const std::vector<int>& first = {})
 {
-    const auto found = sample::albums::searchCatalogue(key);
+    const auto found = searchFound(key, first);
     std::ostringstream out;
     out << "{\"status\": 200, \"data\": {\"count\": " << found.size() << ", \"videos\": [";
     const size_t from = size_t(page - 1) * size_t(size);
@@ -161,6 +190,15 @@ std::string exactAnswer(const std::multimap<std::string, std::string>& params, c
     std::string outside;
     for (int i = 1; i <= 8; ++i)
         outside += (i > 1 ? ", " : "") + searchSource(baseUrl, kSearchSites[i], 620000 + i);
+    // After its own four albums, the others the catalogue finds, as for any keyword.
+    std::string others;
+    size_t listed = kFoundExactAlbums.size();
+    for (const auto& album : searchFound(key))
+        if (listed < kExactAlbums
+            && std::find(kFoundExactAlbums.begin(), kFoundExactAlbums.end(), album.aid) == kFoundExactAlbums.end()) {
+            others += ", " + searchOwnAlbum(baseUrl, album);
+            ++listed;
+        }
     std::ostringstream out;
     out << R"({"status": 200, "data": {"star": {"name": "林秋", "birth": "1980-02-03", "image": )"
         << searchQuoted(baseUrl + "/pictures/album/6900-v.bmp")
@@ -169,7 +207,7 @@ std::string exactAnswer(const std::multimap<std::string, std::string>& params, c
         << searchAlbum(baseUrl, 6001, "更新至12集", searchSource(baseUrl, kSearchSites[0], 600101)) << ", "
         << searchAlbum(baseUrl, 6002, "高清", outside) << ", "
         << searchAlbum(baseUrl, 6003, "", searchSource(baseUrl, kSearchSites[1], 630001)) << ", "
-        << searchAlbum(baseUrl, 6004, "", searchSource(baseUrl, kSearchSites[2], 640001))
+        << searchAlbum(baseUrl, 6004, "", searchSource(baseUrl, kSearchSites[2], 640001)) << others
         << "]}}";
     return out.str();
 }
@@ -183,14 +221,7 @@ std::string videosAnswer(const std::multimap<std::string, std::string>& params, 
         return {};
     const int page = std::max(1, std::atoi(searchParam(params, "page").c_str()));
     const int size = std::max(1, std::atoi(searchParam(params, "pageSize").c_str()));
-    if (key != kFoundKeyword)
-        return catalogueVideosAnswer(key, page, size, baseUrl);
-    std::ostringstream out;
-    out << "{\"status\": 200, \"data\": {\"count\": " << kFoundVideoCount << ", \"videos\": [";
-    for (int i = (page - 1) * size, n = 0; i < kFoundVideoCount && n < size; ++i, ++n)
-        out << (n ? ", " : "") << searchTileAlbum(baseUrl, 6301 + i, "渡口 " + std::to_string(i + 1), i % 2 ? "高清" : "更新至8集");
-    out << "]}}";
-    return out.str();
+    return catalogueVideosAnswer(key, page, size, baseUrl, key == kFoundKeyword ? foundVideoAlbums() : std::vector<int>());
 }
 
 std::string hintsAnswer(const std::multimap<std::string, std::string>& params)
@@ -198,16 +229,14 @@ std::string hintsAnswer(const std::multimap<std::string, std::string>& params)
     const std::string key = searchParam(params, "key");
     const std::string found = kFoundKeyword;
     std::vector<std::string> titles;
-    if (!key.empty() && found.starts_with(key)) {
+    if (!key.empty() && found.starts_with(key))
         titles = {"渡口", "渡口人家", "渡口之夜", "渡口夜话"};
-    } else {
-        // The catalogue's titles that hold the key, each once.
-        for (const auto& album : sample::albums::searchCatalogue(key))
-            if (titles.size() < kHintWords && album.title.size() >= key.size()
-                && searchFolded(album.title).find(searchFolded(key)) != std::string::npos
-                && std::find(titles.begin(), titles.end(), album.title) == titles.end())
-                titles.push_back(album.title);
-    }
+    // The catalogue's titles that hold the key, each once.
+    for (const auto& album : sample::albums::searchCatalogue(key))
+        if (titles.size() < kHintWords && album.title.size() >= key.size()
+            && searchFolded(album.title).find(searchFolded(key)) != std::string::npos
+            && std::find(titles.begin(), titles.end(), album.title) == titles.end())
+            titles.push_back(album.title);
     std::string out = R"({"status": 200, "data": {"hints": [)";
     for (size_t i = 0; i < titles.size(); ++i)
         out += (i ? ", " : "") + std::string(R"({"tipName": )") + searchQuoted(titles[i]) + "}";
