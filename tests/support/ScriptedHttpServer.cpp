@@ -24,18 +24,6 @@ std::string lower(std::string s)
     return s;
 }
 
-bool sendAll(int fd, const char* data, size_t len)
-{
-    while (len > 0) {
-        ssize_t n = ::send(fd, data, len, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        data += n;
-        len -= size_t(n);
-    }
-    return true;
-}
-
 // Reads into `buffer` until it holds `needle`; false on close or error.
 bool readUntil(int fd, std::string& buffer, const std::string& needle, size_t& pos)
 {
@@ -273,7 +261,7 @@ void ScriptedHttpServer::serve(int fd)
         if (r.dropConnection || m_stopping)
             break;
         if (!r.raw.empty()) {
-            sendAll(fd, r.raw.data(), r.raw.size());
+            sendAll(fd, r.raw);
             break;
         }
 
@@ -294,12 +282,12 @@ void ScriptedHttpServer::serve(int fd)
             out << "Connection: close\r\n";
         out << "\r\n";
         std::string head2 = out.str();
-        if (!sendAll(fd, head2.data(), head2.size()))
+        if (!sendAll(fd, head2))
             break;
 
         if (r.endless) {
             const std::string block(64 * 1024, 'x');
-            while (!m_stopping && sendAll(fd, block.data(), block.size())) {
+            while (!m_stopping && sendAll(fd, block)) {
             }
             break;
         }
@@ -322,11 +310,11 @@ void ScriptedHttpServer::serve(int fd)
         if (r.bytesPerSecond > 0) {
             const size_t step = std::max<size_t>(1, size_t(r.bytesPerSecond) / 20);
             for (size_t i = 0; i < body.size() && ok && !m_stopping; i += step) {
-                ok = sendAll(fd, body.data() + i, std::min(step, body.size() - i));
+                ok = sendAll(fd, std::string_view(body).substr(i, step));
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         } else {
-            ok = sendAll(fd, body.data(), body.size());
+            ok = sendAll(fd, body);
         }
         if (!ok || closeAfter || lower(req.header("Connection")) == "close")
             break;
@@ -343,19 +331,11 @@ done:
 
 std::string rawExchange(uint16_t port, const std::string& request)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = connectLoopback(port, 10);
     if (fd < 0)
         return {};
-    timeval limit{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string answer;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
-        && ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+    if (sendAll(fd, request)) {
         char buffer[4096];
         ssize_t n;
         while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
@@ -363,6 +343,36 @@ std::string rawExchange(uint16_t port, const std::string& request)
     }
     ::close(fd);
     return answer;
+}
+
+int connectLoopback(uint16_t port, int timeoutSeconds)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval limit{timeoutSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        data.remove_prefix(size_t(n));
+    }
+    return true;
 }
 
 } // namespace testing_support

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -87,5 +88,12 @@ private:
 // everything the server sends until it closes (empty when it cannot
 // connect); each socket call gives up after 10 s.
 std::string rawExchange(uint16_t port, const std::string& request);
+
+// A plain client socket connected to 127.0.0.1:`port` (-1 when it cannot),
+// each of its socket calls giving up after `timeoutSeconds`.
+int connectLoopback(uint16_t port, int timeoutSeconds);
+
+// Sends all of `data` on the socket fd; false when the connection fails first.
+bool sendAll(int fd, std::string_view data);
 
 } // namespace testing_support

@@ -83,8 +83,8 @@ bool IAHTTPServer::start(QString* error)
 {
     if (isRunning())
         return true;
-    platform::net::RequestHeadLimits limits;
-    limits.deadline = m_requestHeadDeadline;
+    platform::net::RequestLimits limits;
+    limits.headDeadline = m_requestHeadDeadline;
     limits.maxWaiting = kWaitingConnections;
     auto server = std::make_unique<platform::net::BoundedRequestServer>(limits);
     server->new_task_queue = [threads = m_connectionThreads.get()] { return new ConnectionQueue(*threads); };

@@ -98,10 +98,11 @@ public:
     static constexpr int kConnectionThreads = 16;
     // A request's head (its line and header fields) is at most 32 KiB with
     // at most 100 fields (else 431), and must be in within the deadline of
-    // the wait for it (else the connection closes). At most this many
-    // connections wait for a head at once (one more ends the oldest wait),
-    // so that clients that never finish a request leave the other threads
-    // to requests that are complete.
+    // the wait for it (else the connection closes); a body (the player sends
+    // none) within 5 s of its head. At most this many connections wait for
+    // a head at once (one more ends the longest wait that has had a grace
+    // of 1 s to send), so that clients that never finish a request leave
+    // the other threads to requests that are complete.
     static constexpr int kWaitingConnections = kConnectionThreads / 2;
     static constexpr std::chrono::milliseconds kRequestHeadDeadline{5000};
     // The deadline of the runs started from now on.

@@ -1,5 +1,6 @@
 #include "modules/VideoStreaming/IAHTTPServer.h"
 #include "modules/VideoStreaming/NetworkInterfaces.h"
+#include "support/ScriptedHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -168,31 +169,7 @@ namespace {
 // A client socket connected to the server on 127.0.0.1; -1 when it cannot.
 int connectToServer(const IAHTTPServer& server)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(server.listeningPort()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        timeval limit{30, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        return fd;
-    }
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
-
-bool sendText(int fd, const std::string& text)
-{
-    for (size_t sent = 0; sent < text.size();) {
-        const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += size_t(n);
-    }
-    return true;
+    return testing_support::connectLoopback(uint16_t(server.listeningPort()), 30);
 }
 
 // The status of the answer read from fd (0 when the connection ended first).
@@ -238,7 +215,7 @@ struct AnsweringServer {
     int slowClient() const
     {
         const int fd = connectToServer(server);
-        if (fd >= 0 && !sendText(fd, "GET /answered HTTP/1.1\r\nX-Slow: ")) {
+        if (fd >= 0 && !testing_support::sendAll(fd, "GET /answered HTTP/1.1\r\nX-Slow: ")) {
             ::close(fd);
             return -1;
         }
@@ -272,7 +249,7 @@ TEST(IAHTTPServer, RequestHeadsAreBoundedInSizeAndInFields)
         SCOPED_TRACE(c.name);
         const int fd = connectToServer(answering.server);
         ASSERT_GE(fd, 0);
-        ASSERT_TRUE(sendText(fd, c.head));
+        ASSERT_TRUE(testing_support::sendAll(fd, c.head));
         EXPECT_EQ(answerStatus(fd), c.status);
         ::close(fd);
     }
@@ -280,13 +257,13 @@ TEST(IAHTTPServer, RequestHeadsAreBoundedInSizeAndInFields)
     // Fields for ever: the server ends the connection long before a few MiB.
     const int fd = connectToServer(answering.server);
     ASSERT_GE(fd, 0);
-    ASSERT_TRUE(sendText(fd, "GET /answered HTTP/1.1\r\n"));
+    ASSERT_TRUE(testing_support::sendAll(fd, "GET /answered HTTP/1.1\r\n"));
     const std::string field = "X-Again: " + std::string(88, 'a') + "\r\n";
     std::string block;
     while (block.size() < 64 * 1024)
         block += field;
     size_t sent = 0;
-    while (sent < 64u * 1024 * 1024 && sendText(fd, block))
+    while (sent < 64u * 1024 * 1024 && testing_support::sendAll(fd, block))
         sent += block.size();
     EXPECT_LT(sent, 16u * 1024 * 1024) << "the server kept taking fields";
     ::close(fd);
@@ -305,7 +282,7 @@ TEST(IAHTTPServer, AHeadTrickledAByteAtATimeEndsAtItsDeadline)
     // (or for 30 s, five times the library's own time-out for one read).
     bool ended = false;
     for (int i = 0; i < 300 && !ended; ++i)
-        ended = !sendText(fd, "s") || serverEnded(fd, 100);
+        ended = !testing_support::sendAll(fd, "s") || serverEnded(fd, 100);
     EXPECT_TRUE(ended) << "the head was still being read";
     ::close(fd);
     answering.server.stop();
