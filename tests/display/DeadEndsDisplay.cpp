@@ -20,6 +20,8 @@ const QRect kContestVideo(390, 66, 634, 371);
 // The player's right edge, and the row of its control bar's time label.
 constexpr int kContestPlayerRight = 1013;
 const QRect kContestTimeRow(860, 412, 164, 20);
+// The rows just above the tab bar where the introduction's pane goes under it.
+const QRect kContestAboveTabBar(30, 709, 340, 3);
 // The votes of the introduction's first contestant (林小满) and those of the second.
 const QRect kContestFirstVotes(185, 452, 70, 22);
 const QRect kContestSecondVotes(185, 483, 90, 22);
@@ -82,6 +84,8 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /web/contest/contestants\\.json 200$")));
     ASSERT_TRUE(journey.waitForStill(kDeadEndsWebPageSeconds, 800));
     journey.step(QStringLiteral("contest"));
+    // The pane's dark page there: nothing light is drawn over it.
+    EXPECT_EQ(deadEndsRightmostLight(journey.screen(), kContestAboveTabBar), -1);
 
     journey.tap(QPoint(466, 641)); // 开始
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 710001 "), 30));
@@ -97,6 +101,7 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
     const int timeEnd = deadEndsRightmostLight(beforeVote, kContestTimeRow);
     EXPECT_GT(timeEnd, kContestTimeRow.left()) << "no time label";
     EXPECT_LT(timeEnd, kContestPlayerRight - 4) << "the time label runs to the player's edge";
+    EXPECT_EQ(deadEndsRightmostLight(beforeVote, kContestAboveTabBar), -1);
 
     journey.tap(QPoint(636, 651)); // I Want U
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^POST /web/contest/vote\\?vid=710001 200$")));
