@@ -15,9 +15,16 @@ const QPoint kSearch(744, 47);
 const QPoint kPersonalCentre(970, 45);
 const QPoint kFeedbackRow(100, 475);
 const QPoint kAppsRow(100, 599);
-// Where the contest page's player plays a contestant, with its control bar
-// (its time runs on to the screen's right edge).
+// Where the contest page's player plays a contestant, with its control bar.
 const QRect kContestVideo(390, 66, 634, 371);
+// The player's right edge, and the row of its control bar's time label.
+constexpr int kContestPlayerRight = 1013;
+const QRect kContestTimeRow(860, 412, 164, 20);
+// The rows just above the tab bar where the introduction's pane goes under it.
+const QRect kContestAboveTabBar(30, 709, 340, 3);
+// The votes of the introduction's first contestant (林小满) and those of the second.
+const QRect kContestFirstVotes(185, 452, 70, 22);
+const QRect kContestSecondVotes(185, 483, 90, 22);
 
 // An alert's dark blue box in the middle of the screen.
 bool deadEndsAlertShown(const QImage& screen)
@@ -31,6 +38,18 @@ void deadEndsNoEmptySegment(const display::DisplayJourney& journey)
 {
     const QStringList doubled = journey.serviceRequests(QStringLiteral("^[A-Z]+ [^ ?]*//"));
     EXPECT_TRUE(doubled.isEmpty()) << doubled.join(QLatin1Char('\n')).toStdString();
+}
+
+// The rightmost light pixel (the time label's text) in the area; -1 for none.
+int deadEndsRightmostLight(const QImage& screen, const QRect& area)
+{
+    int rightmost = -1;
+    const QRect inside = area & screen.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (QColor(screen.pixel(x, y)).lightness() > 120)
+                rightmost = std::max(rightmost, x);
+    return rightmost;
 }
 
 // Pixels of an area that are not a page's white.
@@ -65,6 +84,8 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /web/contest/contestants\\.json 200$")));
     ASSERT_TRUE(journey.waitForStill(kDeadEndsWebPageSeconds, 800));
     journey.step(QStringLiteral("contest"));
+    // The pane's dark page there: nothing light is drawn over it.
+    EXPECT_EQ(deadEndsRightmostLight(journey.screen(), kContestAboveTabBar), -1);
 
     journey.tap(QPoint(466, 641)); // 开始
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 710001 "), 30));
@@ -75,11 +96,24 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /web/contest/contestants\\.json 200$"), 20, 3));
     ASSERT_TRUE(journey.waitForStillBesides(kContestVideo, 10, 800));
     journey.step(QStringLiteral("first-contestant"));
+    const QImage beforeVote = journey.screen();
+    // The control bar's time label shows whole inside the player.
+    const int timeEnd = deadEndsRightmostLight(beforeVote, kContestTimeRow);
+    EXPECT_GT(timeEnd, kContestTimeRow.left()) << "no time label";
+    EXPECT_LT(timeEnd, kContestPlayerRight - 4) << "the time label runs to the player's edge";
+    EXPECT_EQ(deadEndsRightmostLight(beforeVote, kContestAboveTabBar), -1);
 
     journey.tap(QPoint(636, 651)); // I Want U
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^POST /web/contest/vote\\?vid=710001 200$")));
+    // The introduction is read again, with the contestants' votes.
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /static/web/contest-intro\\.html\\S* 200$"), 20, 2));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /web/contest/contestants\\.json 200$"), 20, 4));
     ASSERT_TRUE(journey.waitForStillBesides(kContestVideo, 10, 800));
     journey.step(QStringLiteral("voted"));
+    // Its list shows the vote (林小满's 128 became 129); the others' votes stay.
+    const QImage voted = journey.screen();
+    EXPECT_NE(beforeVote.copy(kContestFirstVotes), voted.copy(kContestFirstVotes)) << "the list kept the count";
+    EXPECT_EQ(beforeVote.copy(kContestSecondVotes), voted.copy(kContestSecondVotes));
 
     journey.tap(QPoint(477, 651)); // 下一位
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 710002 "), 30));

@@ -355,6 +355,10 @@ void CVRurodAvuvuViewController::onIWantYouWithVid(const QString& vid, const QSt
     m_singerItem->beenHaveWanted = true;
     m_singerItem->wantNum = ActionUrlParsUtility::intValue(voteNumber);
     onIWantYou();
+    // The introduction lists every contestant's votes as the service counts
+    // them: read again, it shows this vote too.
+    if (m_voiceItroducWebView)
+        m_voiceItroducWebView->loadURLWithString(m_leftHTMLUrl);
 }
 
 void CVRurodAvuvuViewController::onIWantYou()

@@ -57,7 +57,8 @@ public:
     // panel is told them; a missing or bad vid alerts and changes nothing.
     void onNextSongWithSid(const QString& sid, const QString& cid, const QString& cateCode, const QString& vid,
                            const QString& videoTitle, const QString& mainRole, const QString& moreArg);
-    // The control panel's vote (2.3) for the current contestant.
+    // The control panel's vote (2.3) for the current contestant; the
+    // introduction is loaded again, so that its list shows the vote.
     void onIWantYouWithVid(const QString& vid, const QString& voteNumber, const QString& moreArg);
 
     void loadWebView();

@@ -417,7 +417,14 @@ void QMPlayerControlPanel_iPad::layoutPlayerProgressBar()
     if (!vc || !vc->videoPlayer() || (style != 2 && style != 8))
         return;
     m_progressBarStyle = style;
-    auto* bar = new QMPlayerProgressBar_iPad(vc->videoPlayer(), vc->guard().ref(), vc->viewMode());
+    // Inline, the bar ends where the view-mode button's place begins (60
+    // points from the panel's right edge), or 10 points from that edge in a
+    // player without the button (the contest's narrower one): never past the
+    // panel, where the player's edge would cut its time label.
+    const int type = vc->videoPlayerType();
+    const bool viewModeButton = (type & 8) && !(type & QMPlayerControls::kContestModeType);
+    const double inlineWidth = bounds().size.width - 78 - (viewModeButton ? 60 : 10);
+    auto* bar = new QMPlayerProgressBar_iPad(vc->videoPlayer(), vc->guard().ref(), vc->viewMode(), inlineWidth);
     bar->setOrigin(style == 2 ? Point(0, 0) : Point(78, 0));
     bar->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     bar->setDelegate(this, this);

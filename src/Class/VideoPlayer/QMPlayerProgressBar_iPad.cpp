@@ -11,12 +11,12 @@
 using namespace platform::ui;
 
 QMPlayerProgressBar_iPad::QMPlayerProgressBar_iPad(QMMoviePlayerControl* player, platform::GuardRef playerAlive,
-                                                   int viewMode)
+                                                   int viewMode, double inlineWidth)
     : QMPlayerProgressBar(player, std::move(playerAlive)), m_viewMode(viewMode)
 {
     const bool full = viewMode == 1;
     const double movieWidth = player && player->view() ? player->view()->bounds().size.width : 1024;
-    setFrame(full ? Rect(0, 0, movieWidth, 32) : Rect(0, 0, 590, 62));
+    setFrame(full ? Rect(0, 0, movieWidth, 32) : Rect(0, 0, std::min(inlineWidth, kInlineWidth), 62));
     const double w = frame().size.width;
     const double h = frame().size.height;
     if (full) {
@@ -26,7 +26,9 @@ QMPlayerProgressBar_iPad::QMPlayerProgressBar_iPad(QMMoviePlayerControl* player,
         background->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
         addSubview(background);
     }
-    m_slider = new QMProgressSlider(full ? Rect(12, 0, 890, h) : Rect((w - 580) / 2, 0, 580, h));
+    // Inline, the slider keeps 5 points at each end of the bar.
+    const double inlineSlider = std::max(0.0, std::min(580.0, w - 10));
+    m_slider = new QMProgressSlider(full ? Rect(12, 0, 890, h) : Rect((w - inlineSlider) / 2, 0, inlineSlider, h));
     m_slider->setBackgroundImage(Image::named(QStringLiteral("PlayerFullScreen-Progress-Bg.png")));
     m_slider->setNormalThumbImage(Image::named(QStringLiteral("PlayerFullScreen-Btn-ProgressBar-Normal.png")));
     m_slider->setHighlightThumbImage(Image::named(QStringLiteral("PlayerFullScreen-Btn-ProgressBar-Highlighted.png")));

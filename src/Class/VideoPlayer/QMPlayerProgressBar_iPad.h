@@ -18,7 +18,13 @@ class QMPlayerProgressBar_iPad : public QMPlayerProgressBar,
                                  public QMSkipVideoHTSettingDelegate_iPad {
     Q_OBJECT
 public:
-    QMPlayerProgressBar_iPad(QMMoviePlayerControl* player, platform::GuardRef playerAlive, int viewMode);
+    // The inline bar's width: at most, and by default, this.
+    static constexpr double kInlineWidth = 590;
+
+    // `inlineWidth`: the room the inline bar has (it takes at most
+    // kInlineWidth); the full-screen bar is as wide as the movie's view.
+    QMPlayerProgressBar_iPad(QMMoviePlayerControl* player, platform::GuardRef playerAlive, int viewMode,
+                             double inlineWidth = kInlineWidth);
 
     void setCurrentPlaybackTime(float seconds);
     void setVideoPlayerPlaybackTime(float seconds) override;

@@ -339,6 +339,30 @@ TEST_F(RurodAvuvuTest, ThePanelsLinksStartTheContestAndCountAVoteOnTheService)
     EXPECT_EQ(page->voiceControlPanelWebView()->title(), "?plat=1&want=n&vid=710001&sid=7100");
 }
 
+// The introduction's list of votes follows a vote given on the panel: the
+// panel hands the vote on once the service counted it, with its count, and
+// the page loads the introduction again.
+TEST_F(RurodAvuvuTest, TheIntroductionsListFollowsAVote)
+{
+    open();
+    ASSERT_TRUE(paneShowsText(page->voiceItroducWebView(), QStringLiteral("林小满《夏夜》 128票")))
+        << pageText(page->voiceItroducWebView()).toStdString();
+    page->onNextSongWithSid("7100", "24", "121", "710001", QStringLiteral("夏夜"), QStringLiteral("林小满"), {});
+    ASSERT_TRUE(panelShows("?plat=1&want=n&vid=710001&sid=7100"));
+    ASSERT_TRUE(paneShowsText(page->voiceControlPanelWebView(), QStringLiteral("I Want U")));
+    click(QStringLiteral("vote"));
+    ASSERT_TRUE(runUntil([&] { return !opened.urls.isEmpty(); }, 10000));
+    manager->handleUrl(ActionUrlParsUtility::convert2NewActionUrl(opened.urls.front(), QStringLiteral("qumavideohd")),
+                       ActionOrigin::ServicePage);
+    EXPECT_EQ(page->singerItem()->wantNum, 129);
+    EXPECT_TRUE(paneShowsText(page->voiceItroducWebView(), QStringLiteral("林小满《夏夜》 129票")))
+        << pageText(page->voiceItroducWebView()).toStdString();
+    // The other contestants keep their votes.
+    EXPECT_TRUE(pageText(page->voiceItroducWebView()).contains(QStringLiteral("白露芽《渡口的风》 96票")));
+    runUntil([] { return false; }, 500);
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page-voted")).isEmpty());
+}
+
 TEST(CVSingerDetailBoardTest, TitleAndCountLines)
 {
     testing_support::TemporaryHome home;

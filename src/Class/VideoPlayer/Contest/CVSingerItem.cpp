@@ -151,6 +151,7 @@ CVSingerDetailBoard::CVSingerDetailBoard(const CVSingerItemPtr& item)
     auto* background = new ImageView(bounds());
     background->setImage(
         picture.stretchable(int(picture.size().width / 2), int(picture.size().height / 2)));
+    background->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     addSubview(background);
 }
 

@@ -106,8 +106,12 @@ void RurodAvuvuAddition::layoutSingerDetailBoard()
         return;
     }
     m_singerDetailBoard = m_boardFactory(item);
+    // A player narrower than the board (the contest page's) has it narrowed
+    // to its width, so that its lines stay centred and whole.
+    const Size board = m_singerDetailBoard->bounds().size;
+    m_singerDetailBoard->setFrame(
+        Rect(0, overlay->bounds().height(), std::min(board.width, overlay->bounds().width()), board.height));
     overlay->addSubview(m_singerDetailBoard);
-    m_singerDetailBoard->setOrigin(Point(0, overlay->bounds().height()));
 }
 
 void RurodAvuvuAddition::showSingerDetailBoard(bool show)

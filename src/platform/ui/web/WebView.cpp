@@ -231,6 +231,40 @@ bool webViewIsForeignScheme(const QString& scheme)
 
 // The engine's page and widget, and the bookkeeping of the load under way.
 struct WebView::Engine {
+    // Watches the engine's view and the widgets the engine adds to it (the
+    // one that shows the page comes with the first load).
+    class PaintWatch : public QObject {
+    public:
+        explicit PaintWatch(WebView* owner) : m_owner(owner) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::ChildAdded) {
+                if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                    child->installEventFilter(this);
+            } else if (event->type() == QEvent::Paint && watched != parent()) {
+                pagePainted();
+            }
+            return false;
+        }
+
+    private:
+        void pagePainted()
+        {
+            WebView* owner = m_owner.data();
+            if (!owner || !owner->d->masked || owner->d->copying || owner->d->copyQueued)
+                return;
+            owner->d->copyQueued = true;
+            QMetaObject::invokeMethod(owner, [owner = m_owner] {
+                if (!owner)
+                    return;
+                owner->d->copyQueued = false;
+                owner->setNeedsDisplay();
+            }, Qt::QueuedConnection);
+        }
+
+        QPointer<WebView> m_owner;
+    };
+
     class Page : public QWebEnginePage {
     public:
         Page(QWebEngineProfile* profile, WebView* owner) : QWebEnginePage(profile), m_owner(owner) {}
@@ -284,6 +318,13 @@ struct WebView::Engine {
     bool placeQueued = false;
     // The widget shows the whole view: the surface need not draw the page under it.
     bool live = false;
+    // The widget shows part of the view (masked where the screen draws over
+    // it): the surface's copy of the page must follow what the engine draws.
+    bool masked = false;
+    bool copying = false; // pagePicture() is grabbing the engine's widget
+    bool copyQueued = false;
+    // Tells the view of each paint of the engine's widgets while it is masked.
+    std::unique_ptr<QObject> paintWatch;
     bool loading = false;
     bool timedOut = false;
     bool endTold = false; // a time-out told the end before the engine did
@@ -371,6 +412,11 @@ WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
     });
     // A repaint of the view's place once the engine has drawn something new.
     connect(d->view, &QWebEngineView::loadProgress, this, [this](int) { setNeedsDisplay(); });
+    // Masked, the view's place is painted again after each paint of the
+    // engine's widgets (the page first drawn, a script's change), so that
+    // what the surface shows of the page around a cover is the page now.
+    d->paintWatch = std::make_unique<Engine::PaintWatch>(this);
+    d->view->installEventFilter(d->paintWatch.get());
     placeEngine();
 }
 
@@ -622,7 +668,12 @@ void WebView::setScrollEnabled(bool on)
 
 QImage WebView::pagePicture() const
 {
-    return d->view ? d->view->grab().toImage() : QImage();
+    if (!d->view)
+        return QImage();
+    d->copying = true;
+    QImage picture = d->view->grab().toImage();
+    d->copying = false;
+    return picture;
 }
 
 void WebView::drawRect(QPainter& painter, const Rect& rect)
@@ -741,6 +792,7 @@ void WebView::placeEngine()
     if ((d->live && !live) || masked)
         setNeedsDisplay();
     d->live = live;
+    d->masked = shown && !whole;
     if (!placed->isVisibleTo(host))
         placed->show();
     // Over the surface's other children (another page's engine) where it shows.

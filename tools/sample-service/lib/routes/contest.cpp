@@ -4,7 +4,8 @@
 //        the song's video (album 7100 of the catalogue) and the votes so far
 //   POST /web/contest/vote?vid=<vid>     one vote for a contestant: the votes
 //        it has now; an unknown contestant is refused (404)
-// Votes are kept while the service runs.
+// Votes are kept while the service runs, by each service on its own (tests
+// start several in one process, each from the contest's first votes).
 #include "SampleService.h"
 #include "routes/albums.h"
 #include "routes/pictures.h"
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -32,32 +34,35 @@ constexpr Contestant kContestants[] = {
     {710004, "苏晚晴", "青苔", 64},  {710005, "陆青禾", "远山", 150},    {710006, "江小渔", "归帆", 87},
 };
 
-std::mutex g_contestLock;
-std::map<int, int> g_contestVotes; // vid -> votes added while the service runs
+// The votes one service added while it runs.
+struct ContestVotes {
+    std::mutex lock;
+    std::map<int, int> added; // vid -> votes
 
-int contestVotes(const Contestant& c)
-{
-    const auto added = g_contestVotes.find(c.vid);
-    return c.votes + (added == g_contestVotes.end() ? 0 : added->second);
-}
+    int votes(const Contestant& c) const
+    {
+        const auto more = added.find(c.vid);
+        return c.votes + (more == added.end() ? 0 : more->second);
+    }
+};
 
 std::string contestQuoted(const std::string& text)
 {
     return "\"" + sample::pictures::jsonEscaped(text) + "\"";
 }
 
-std::string contestantsAnswer()
+std::string contestantsAnswer(ContestVotes& votes)
 {
     const auto album = sample::albums::catalogueEntry(kContestAlbum, 0);
     std::ostringstream out;
     out << "{\"status\": 200, \"data\": {\"title\": " << contestQuoted(album ? album->albumTitle : std::string())
         << ", \"sid\": " << kContestAlbum << ", \"cid\": " << (album ? album->cid : 0)
         << ", \"cateCode\": " << contestQuoted(album ? album->cateCode : std::string()) << ", \"contestants\": [";
-    std::lock_guard lock(g_contestLock);
+    std::lock_guard lock(votes.lock);
     bool first = true;
     for (const Contestant& c : kContestants) {
         out << (first ? "" : ", ") << "{\"vid\": " << c.vid << ", \"singer\": " << contestQuoted(c.singer)
-            << ", \"song\": " << contestQuoted(c.song) << ", \"votes\": " << contestVotes(c) << "}";
+            << ", \"song\": " << contestQuoted(c.song) << ", \"votes\": " << votes.votes(c) << "}";
         first = false;
     }
     out << "]}}";
@@ -68,17 +73,18 @@ std::string contestantsAnswer()
 
 SAMPLE_SERVICE_ROUTES(contest)(httplib::Server& server, const sample::Context&)
 {
-    server.Get("/web/contest/contestants.json", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(contestantsAnswer(), "application/json; charset=utf-8");
+    auto votes = std::make_shared<ContestVotes>();
+    server.Get("/web/contest/contestants.json", [votes](const httplib::Request&, httplib::Response& res) {
+        res.set_content(contestantsAnswer(*votes), "application/json; charset=utf-8");
     });
-    server.Post("/web/contest/vote", [](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/web/contest/vote", [votes](const httplib::Request& req, httplib::Response& res) {
         const int vid = std::atoi(req.get_param_value("vid").c_str());
-        std::lock_guard lock(g_contestLock);
+        std::lock_guard lock(votes->lock);
         for (const Contestant& c : kContestants)
             if (c.vid == vid) {
-                ++g_contestVotes[vid];
+                ++votes->added[vid];
                 res.set_content("{\"status\": 200, \"data\": {\"vid\": " + std::to_string(vid)
-                                    + ", \"votes\": " + std::to_string(contestVotes(c)) + "}}",
+                                    + ", \"votes\": " + std::to_string(votes->votes(c)) + "}}",
                                 "application/json; charset=utf-8");
                 return;
             }
