@@ -58,6 +58,7 @@ constexpr int kRestSeconds = 60;
 // page slow on a loaded machine): more, and the used client was not used
 // as scripted.
 constexpr double kMostMissed = 0.05;
+const QString kPlaying = QStringLiteral("nimb\\.player: playing video ");
 
 // What the processes of one client have used and hold.
 struct Usage {
@@ -131,9 +132,10 @@ Usage usageOf(pid_t client)
     return usage;
 }
 
-// The used client's session: the steps it goes through, each an input and
-// the condition that shows the input landed, and the tally of those that
-// did not. A step that missed leaves out the steps that build on it.
+// The used client's session: its steps, each an input and the conditions
+// that show it landed (ending with the screen holding still), and the tally
+// of the steps that missed. A step that missed leaves out the steps that
+// build on it.
 class Session {
 public:
     // A missed step's picture of the screen goes into `folder`.
@@ -142,66 +144,91 @@ public:
     int landed() const { return m_landed; }
     int missed() const { return m_missed; }
 
-    // Counts the outcome of a step's wait; a missed one is printed, and its
-    // screen kept.
-    bool check(const display::WaitResult& result)
+    // A tap that opens the page of that class; `moving`: where a video may
+    // play on the page, left out of the stillness waited for.
+    bool tapForPage(QPoint at, const QString& controllerClass, const QRect& moving = QRect())
     {
-        ++(result ? m_landed : m_missed);
-        if (!result) {
-            const QString picture = QStringLiteral("%1/missed-%2.png").arg(m_folder).arg(m_missed);
-            std::printf("  missed after %s: %s (%s)\n", qPrintable(m_lastInput), qPrintable(result.failure()),
-                        m_client.screen().save(picture) ? qPrintable(picture) : "no picture");
-        }
-        return bool(result);
+        const qsizetype mark = m_client.logMark();
+        tap(at);
+        return count(then(m_client.waitForAppearedAfter(mark, controllerClass), moving));
     }
+    // A tap that opens a page where a video plays in `moving` (its player
+    // may start before the page has appeared, or after): by default a poster
+    // that opens its detail page.
+    bool tapToPlay(QPoint at, const QString& controllerClass = QStringLiteral("MidPageDetailsViewController"),
+                   const QRect& moving = display::DisplayedClient::detailPageVideo())
+    {
+        const qsizetype mark = m_client.logMark();
+        tap(at);
+        display::WaitResult result = m_client.waitForAppearedAfter(mark, controllerClass);
+        if (result)
+            result = m_client.waitForLogAfter(mark, kPlaying, 30);
+        return count(then(result, moving));
+    }
+    // A tap after which the client logs a line matching `pattern`.
+    bool tapForLog(QPoint at, const QString& pattern, double seconds = 20, const QRect& moving = QRect())
+    {
+        const qsizetype mark = m_client.logMark();
+        tap(at);
+        return count(then(m_client.waitForLogAfter(mark, pattern, seconds), moving));
+    }
+    // A tap that changes the screen outside `moving`.
+    bool tapForChange(QPoint at, const QRect& moving = QRect())
+    {
+        const QImage before = outside(m_client.screen(), moving);
+        tap(at);
+        return count(then(m_client.waitForScreen([&](const QImage& now) { return outside(now, moving) != before; }, 10,
+                                                 QStringLiteral("a change of the screen")),
+                          moving));
+    }
+    // A drag that scrolls the screen.
+    bool dragForChange(QPoint from, QPoint to)
+    {
+        const QImage before = m_client.screen();
+        m_lastInput = QStringLiteral("a drag");
+        m_client.drag(from, to);
+        return count(then(m_client.waitForScreen([&](const QImage& now) { return now != before; }, 10,
+                                                 QStringLiteral("a scroll after the drag"))));
+    }
+    // Typed text and the Return key, after which the client logs a line
+    // matching `pattern`.
+    bool typeForLog(const QString& text, const QString& pattern)
+    {
+        const qsizetype mark = m_client.logMark();
+        m_lastInput = QStringLiteral("typing");
+        m_client.type(text);
+        m_client.key("Return");
+        return count(then(m_client.waitForLogAfter(mark, pattern)));
+    }
+    // Real time of use: a video plays on, as a person watches it.
+    void use(int seconds) { QThread::sleep(seconds); }
 
+    QImage screen() const { return m_client.screen(); }
+
+private:
     // Every tap of the session goes through here.
     void tap(QPoint at)
     {
         m_lastInput = QStringLiteral("the tap at %1,%2").arg(at.x()).arg(at.y());
         m_client.tap(at);
     }
-
-    // A tap that opens the page of that class.
-    bool tapForPage(QPoint at, const QString& controllerClass)
+    // A step's first condition, then the screen holding still outside `moving`.
+    display::WaitResult then(display::WaitResult first, const QRect& moving = QRect())
     {
-        const qsizetype mark = m_client.logMark();
-        tap(at);
-        return check(m_client.waitForAppearedAfter(mark, controllerClass));
+        return first ? m_client.waitForStillBesides(moving, 15) : first;
     }
-    // A tap that changes the screen outside `moving` (where a video plays),
-    // which then holds still.
-    bool tapForChange(QPoint at, const QRect& moving = QRect())
+    // Counts a step's outcome; a missed one is printed, and its screen kept.
+    bool count(const display::WaitResult& result)
     {
-        const QImage before = outside(m_client.screen(), moving);
-        tap(at);
-        return check(m_client.waitForScreen([&](const QImage& now) { return outside(now, moving) != before; }, 10,
-                                            QStringLiteral("a change of the screen")))
-            && still(moving);
+        ++(result ? m_landed : m_missed);
+        if (!result) {
+            const QString picture = QStringLiteral("%1/missed-%2.png").arg(m_folder).arg(m_missed);
+            std::printf("  missed after %s: %s (%s)\n", qPrintable(m_lastInput), qPrintable(result.failure()),
+                        m_client.screen().save(picture) ? qPrintable(picture) : "no picture");
+            std::fflush(stdout);
+        }
+        return bool(result);
     }
-    // A drag that scrolls the screen, which then holds still.
-    bool dragForChange(QPoint from, QPoint to)
-    {
-        const QImage before = m_client.screen();
-        m_lastInput = QStringLiteral("a drag");
-        m_client.drag(from, to);
-        return check(m_client.waitForScreen([&](const QImage& now) { return now != before; }, 10,
-                                            QStringLiteral("a scroll after the drag")))
-            && still();
-    }
-    // Animations over, outside `moving`.
-    bool still(const QRect& moving = QRect()) { return check(m_client.waitForStillBesides(moving, 15)); }
-    // A log line matching `pattern` after `mark`.
-    bool logged(qsizetype mark, const QString& pattern, double seconds = 20)
-    {
-        return check(m_client.waitForLogAfter(mark, pattern, seconds));
-    }
-    // Real time of use: a video plays on, as a person watches it.
-    void use(int seconds) { QThread::sleep(seconds); }
-
-    display::DisplayedClient& client() { return m_client; }
-
-private:
     static QImage outside(QImage picture, const QRect& moving)
     {
         if (!moving.isEmpty())
@@ -219,24 +246,29 @@ private:
 // Tab bar and header places, in the client's screen points.
 const QPoint kHomeTab(110, 740), kFilmsTab(224, 740), kSeriesTab(339, 740), kAnimationTab(569, 740),
     kMoreTab(684, 740), kDownloadsTab(977, 740), kBack(50, 45), kSearch(743, 47), kPersonalCentre(970, 45);
-const QString kPlaying = QStringLiteral("nimb\\.player: playing video ");
+// The live page right of its channel list: the playing channel and its programmes.
+const QRect kLiveVideoAndProgrammes(245, 53, 779, 715);
 const QString kHome = QStringLiteral("HomeViewController");
 const QString kChannel = QStringLiteral("VLayoutVideoViewController");
 
-// Opens a detail page by a tap on a poster and waits until it plays (its
-// player may start before the page has appeared, or after).
-bool openAndPlay(Session& session, QPoint poster)
+// Where a poster lies in the column at `x` of a scrolled channel list: the
+// middle of the first run of 60 points darker than the page's light
+// background (a title or a score is a shorter run); by default 300.
+int posterRowAt(const QImage& screen, int x)
 {
-    const qsizetype mark = session.client().logMark();
-    session.tap(poster);
-    return session.check(session.client().waitForAppearedAfter(mark, QStringLiteral("MidPageDetailsViewController")))
-        && session.logged(mark, kPlaying, 30);
+    int run = 0;
+    for (int y = 130; y < std::min(700, screen.height()); ++y) {
+        run = qGray(screen.pixel(x, y)) < 225 ? run + 1 : 0;
+        if (run == 60)
+            return y - 30;
+    }
+    return 300;
 }
 
 // A detail page opened from a poster at `poster`, played for a while, left by its back button.
 void playAndGoBack(Session& session, QPoint poster, const QString& returnsTo)
 {
-    if (!openAndPlay(session, poster))
+    if (!session.tapToPlay(poster))
         return;
     session.use(8);
     session.tapForPage(kBack, returnsTo);
@@ -250,16 +282,12 @@ void playAndGoBack(Session& session, QPoint poster, const QString& returnsTo)
 void downloadAnEpisode(Session& session, int round)
 {
     const QRect video = display::DisplayedClient::detailPageVideo();
-    if (!session.tapForPage(kSeriesTab, kChannel) || !session.still() || !openAndPlay(session, QPoint(92, 220)))
+    if (!session.tapForPage(kSeriesTab, kChannel) || !session.tapToPlay(QPoint(92, 220)))
         return;
-    if (session.still(video) && session.tapForChange(QPoint(983, 45), video)
-        && session.tapForChange(QPoint(238 + 60 * (round % 10), 299), video)) {
-        const qsizetype mark = session.client().logMark();
-        session.tap(QPoint(511, 512)); // 立即缓存
-        if (!session.logged(mark, QStringLiteral("nimb\\.http: GET \\S*/downloads/"), 10))
-            session.tapForChange(QPoint(815, 231), video);
-    }
-    session.still(video);
+    if (session.tapForChange(QPoint(983, 45), video) // the download sheet
+        && session.tapForChange(QPoint(238 + 60 * (round % 10), 299), video)
+        && !session.tapForLog(QPoint(511, 512), QStringLiteral("nimb\\.http: GET \\S*/downloads/"), 10, video)) // 立即缓存
+        session.tapForChange(QPoint(815, 231), video);
     session.tapForPage(kBack, kChannel);
 }
 
@@ -267,7 +295,7 @@ void downloadAnEpisode(Session& session, int round)
 // application web pages, the about page; then back.
 void personalCentre(Session& session)
 {
-    if (!session.tapForPage(kPersonalCentre, QStringLiteral("PersonalCenterViewController")) || !session.still())
+    if (!session.tapForPage(kPersonalCentre, QStringLiteral("PersonalCenterViewController")))
         return;
     for (int row : {163, 225, 473, 597, 535}) {
         if (!session.tapForChange(QPoint(120, row)))
@@ -278,57 +306,46 @@ void personalCentre(Session& session)
     session.tapForChange(kBack);
 }
 
-// One round of the session: about a minute and a half of use.
+// One round of the session: about two minutes of use.
 void sessionRound(Session& session, int round)
 {
-    display::DisplayedClient& client = session.client();
     // The home page: the carousel's picture.
     playAndGoBack(session, QPoint(400, 250), kHome);
 
     downloadAnEpisode(session, round);
 
-    // A channel, scrolled down its list, a film played and left by its back button.
+    // A channel, scrolled down its list, a film played and left by its back
+    // button (the series channel shows already after the download).
     const QPoint channel = round % 3 == 0 ? kFilmsTab : round % 3 == 1 ? kSeriesTab : kAnimationTab;
-    // (The series channel shows already after the download.)
-    if ((channel == kSeriesTab || session.tapForPage(channel, kChannel)) && session.still()) {
+    if (channel == kSeriesTab || session.tapForPage(channel, kChannel)) {
         playAndGoBack(session, QPoint(92 + 169 * (round % 6), 220), kChannel);
-        for (int i = 0; i < 3 && session.still(); ++i)
+        for (int i = 0; i < 3; ++i)
             if (!session.dragForChange(QPoint(500, 600), QPoint(500, 150)))
                 break;
         // Another film, left by a tab switch and the home tab.
-        if (openAndPlay(session, QPoint(430, 300))) {
+        if (session.tapToPlay(QPoint(430, posterRowAt(session.screen(), 430)))) {
             session.use(5);
             session.tapForPage(channel == kFilmsTab ? kSeriesTab : kFilmsTab, kChannel);
         }
     }
     session.tapForPage(kHomeTab, kHome);
-    session.still();
 
-    // A search, its results, cancelled.
-    if (session.tapForChange(kSearch)) {
-        const qsizetype mark = client.logMark();
-        client.type(round % 2 ? QStringLiteral("Mossy") : QStringLiteral("Willow"));
-        client.key("Return");
-        if (session.logged(mark, QStringLiteral("nimb\\.http: GET \\S*/search2/keyword/")) && session.still())
-            session.tapForChange(QPoint(65, 47)); // 取消
-    }
+    // A search (its field opens with the words searched most), its results, cancelled.
+    if (session.tapForLog(kSearch, QStringLiteral("nimb\\.http: GET \\S*/searcher/hot\\.json"))
+        && session.typeForLog(round % 2 ? QStringLiteral("Mossy") : QStringLiteral("Willow"),
+                              QStringLiteral("nimb\\.http: GET \\S*/search2/keyword/")))
+        session.tapForChange(QPoint(65, 47)); // 取消
 
     // The download page.
-    if (session.tapForPage(kDownloadsTab, QStringLiteral("DownloadViewController")))
-        session.still();
+    session.tapForPage(kDownloadsTab, QStringLiteral("DownloadViewController"));
 
     // The live page, its first channel playing.
-    if (round % 2 == 0 && session.tapForChange(kMoreTab)) {
-        const qsizetype mark = client.logMark();
-        session.tap(QPoint(800, 680)); // 直播
-        if (session.check(client.waitForAppearedAfter(mark, QStringLiteral("LiveTVViewController")))
-            && session.logged(mark, kPlaying, 30))
-            session.use(8);
-    }
+    if (round % 2 == 0 && session.tapForChange(kMoreTab)
+        && session.tapToPlay(QPoint(800, 680), QStringLiteral("LiveTVViewController"), kLiveVideoAndProgrammes)) // 直播
+        session.use(8);
 
     personalCentre(session);
     session.tapForPage(kHomeTab, kHome);
-    session.still();
 }
 
 void printUsage(const char* name, const Usage& before, const Usage& after)
