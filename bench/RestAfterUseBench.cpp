@@ -19,20 +19,25 @@
 //  4. both are asked to quit (SIGTERM) and the time each takes to end is
 //     printed.
 //
+// Each step of the session is an input and the condition that shows it
+// landed (a page appeared, a video played, a request went out, the screen
+// changed); the session counts only when at most 5 % of its steps missed and
+// the used client played videos, else the comparison would be of an unused
+// client with a fresh one.
+//
 // Goal: the used client within 1 % of a core and 1.3 times the resident
 // memory of the fresh one. Prints the figures and the verdict; exits 1 when
 // the goal is missed or the session could not be driven.
 //   bench_rest_after_use [SESSION_MINUTES [CLIENT_PROGRAM]]
 #include "SampleService.h"
 
-#include "driver/Program.h"
-#include "driver/VirtualDisplay.h"
+#include "driver/DisplayedClient.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRegularExpression>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -42,7 +47,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +54,11 @@
 namespace {
 
 constexpr int kRestSeconds = 60;
+// The share of the session's steps that may miss (a tap a moment early, a
+// page slow on a loaded machine): more, and the used client was not used
+// as scripted.
+constexpr double kMostMissed = 0.05;
+const QString kPlaying = QStringLiteral("nimb\\.player: playing video ");
 
 // What the processes of one client have used and hold.
 struct Usage {
@@ -123,153 +132,113 @@ Usage usageOf(pid_t client)
     return usage;
 }
 
-bool waitUntil(const std::function<bool()>& condition, double seconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > seconds * 1000)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
-
-// One client program on a virtual display of its own, with its log.
-class BenchClient {
+// The used client's session: its steps, each an input and the conditions
+// that show it landed (ending with the screen holding still), and the tally
+// of the steps that missed. A step that missed leaves out the steps that
+// build on it.
+class Session {
 public:
-    BenchClient(const QString& name, const QString& program, const QString& folder, const std::string& serviceUrl)
-        : m_name(name), m_program(program), m_folder(folder), m_serviceUrl(serviceUrl)
-    {
-    }
+    // A missed step's picture of the screen goes into `folder`.
+    Session(display::DisplayedClient& client, const QString& folder) : m_client(client), m_folder(folder) {}
 
-    bool start()
-    {
-        QDir().mkpath(m_folder);
-        if (!m_display.start(QSize(1024, 768), m_folder + QStringLiteral("/xvfb.log"))) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(m_name), qPrintable(m_display.error()));
-            return false;
-        }
-        QDir().mkpath(m_folder + QStringLiteral("/home"));
-        QDir().mkpath(m_folder + QStringLiteral("/runtime"));
-        QFile::setPermissions(m_folder + QStringLiteral("/runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        testing_support::ChildSetup setup;
-        setup.standardOutputFile = logPath();
-        setup.errorsWithOutput = true;
-        setup.environment = {
-            QStringLiteral("DISPLAY=") + m_display.name(),
-            QStringLiteral("QT_QPA_PLATFORM=xcb"),
-            QStringLiteral("NIMB_HOME=") + m_folder + QStringLiteral("/home"),
-            QStringLiteral("NIMB_SERVICE_URL=") + QString::fromStdString(m_serviceUrl),
-            QStringLiteral("NIMB_PUBLIC_IP_URL=") + QString::fromStdString(m_serviceUrl) + QStringLiteral("/ip"),
-            QStringLiteral("XDG_RUNTIME_DIR=") + m_folder + QStringLiteral("/runtime"),
-            QStringLiteral("QT_LOGGING_RULES=nimb.*=true"),
-            QStringLiteral("QT_MESSAGE_PATTERN=%{type} %{category}: %{message}"),
-        };
-        if (!m_client.start(m_program, {}, setup))
-            return false;
-        return waitUntil([&] { return !windows().empty() || !m_client.running(); }, 30) && m_client.running();
-    }
-
-    // The update question answered "later", the guidance tapped away.
-    bool passFirstLaunch()
-    {
-        if (!waitForLog(QStringLiteral("alert shown: 提示"), 30))
-            return false;
-        QThread::msleep(800);
-        tap(578, 417); // 3天内不再提醒
-        for (int taps = 0; taps < 10; ++taps) {
-            QThread::msleep(900);
-            if (qGray(screen().pixel(600, 45)) >= 200)
-                return true;
-            tap(600, 45);
-        }
-        return false;
-    }
-
-    void tap(int x, int y) { m_display.tap(origin() + QPoint(x, y)); }
-    void drag(QPoint from, QPoint to) { m_display.drag(origin() + from, origin() + to); }
-    void type(const QString& text) { m_display.type(text); }
-    void key(const char* name) { m_display.key(name); }
-
-    // The number of log lines so far, to wait for lines written from here on.
-    qsizetype logMark() const { return logLines().size(); }
-    // A log line matching `pattern` after the line `from` (by default after
-    // the one the last wait found); counts the steps that landed.
-    bool waitForLog(const QString& pattern, double seconds = 20, qsizetype from = -1)
-    {
-        const QRegularExpression wanted(pattern);
-        const bool found = waitUntil([&] {
-            const QStringList lines = logLines();
-            for (qsizetype i = from >= 0 ? from : m_seenLines; i < lines.size(); ++i)
-                if (wanted.match(lines[i]).hasMatch()) {
-                    m_seenLines = std::max(m_seenLines, i + 1);
-                    return true;
-                }
-            return !m_client.running();
-        }, seconds) && m_client.running();
-        ++(found ? m_landed : m_missed);
-        if (!found)
-            std::printf("  %s: no log line /%s/ in %.0f s\n", qPrintable(m_name), qPrintable(pattern), seconds);
-        return found;
-    }
-    bool waitForPage(const QString& controllerClass, double seconds = 20, qsizetype from = -1)
-    {
-        return waitForLog(QStringLiteral("nimb\\.ui: appeared %1$").arg(controllerClass), seconds, from);
-    }
-
-    QImage screen() const
-    {
-        const auto own = windows();
-        const QImage whole = m_display.picture();
-        return own.empty() ? whole : whole.copy(own.front().geometry);
-    }
-    pid_t pid() const { return m_client.pid(); }
-    bool running() { return m_client.running(); }
     int landed() const { return m_landed; }
     int missed() const { return m_missed; }
-    // Asks the client to quit; the milliseconds it took to end (-1: killed after 20 s, or not status 0).
-    long quit()
+
+    // A tap that opens the page of that class; `moving`: where a video may
+    // play on the page, left out of the stillness waited for.
+    bool tapForPage(QPoint at, const QString& controllerClass, const QRect& moving = QRect())
     {
-        QElapsedTimer clock;
-        clock.start();
-        const bool ended = m_client.stop(20000);
-        return ended && m_client.exitStatus() == 0 ? long(clock.elapsed()) : -1;
+        const qsizetype mark = m_client.logMark();
+        tap(at);
+        return count(then(m_client.waitForAppearedAfter(mark, controllerClass), moving));
     }
+    // A tap that opens a page where a video plays in `moving` (its player
+    // may start before the page has appeared, or after): by default a poster
+    // that opens its detail page.
+    bool tapToPlay(QPoint at, const QString& controllerClass = QStringLiteral("MidPageDetailsViewController"),
+                   const QRect& moving = display::DisplayedClient::detailPageVideo())
+    {
+        const qsizetype mark = m_client.logMark();
+        tap(at);
+        display::WaitResult result = m_client.waitForAppearedAfter(mark, controllerClass);
+        if (result)
+            result = m_client.waitForLogAfter(mark, kPlaying, 30);
+        return count(then(result, moving));
+    }
+    // A tap after which the client logs a line matching `pattern`.
+    bool tapForLog(QPoint at, const QString& pattern, double seconds = 20, const QRect& moving = QRect())
+    {
+        const qsizetype mark = m_client.logMark();
+        tap(at);
+        return count(then(m_client.waitForLogAfter(mark, pattern, seconds), moving));
+    }
+    // A tap that changes the screen outside `moving`.
+    bool tapForChange(QPoint at, const QRect& moving = QRect())
+    {
+        const QImage before = outside(m_client.screen(), moving);
+        tap(at);
+        return count(then(m_client.waitForScreen([&](const QImage& now) { return outside(now, moving) != before; }, 10,
+                                                 QStringLiteral("a change of the screen")),
+                          moving));
+    }
+    // A drag that scrolls the screen.
+    bool dragForChange(QPoint from, QPoint to)
+    {
+        const QImage before = m_client.screen();
+        m_lastInput = QStringLiteral("a drag");
+        m_client.drag(from, to);
+        return count(then(m_client.waitForScreen([&](const QImage& now) { return now != before; }, 10,
+                                                 QStringLiteral("a scroll after the drag"))));
+    }
+    // Typed text and the Return key, after which the client logs a line
+    // matching `pattern`.
+    bool typeForLog(const QString& text, const QString& pattern)
+    {
+        const qsizetype mark = m_client.logMark();
+        m_lastInput = QStringLiteral("typing");
+        m_client.type(text);
+        m_client.key("Return");
+        return count(then(m_client.waitForLogAfter(mark, pattern)));
+    }
+    // Real time of use: a video plays on, as a person watches it.
+    void use(int seconds) { QThread::sleep(seconds); }
+
+    QImage screen() const { return m_client.screen(); }
 
 private:
-    QString logPath() const { return m_folder + QStringLiteral("/client.log"); }
-    QStringList logLines() const
+    // Every tap of the session goes through here.
+    void tap(QPoint at)
     {
-        QFile file(logPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        lines.removeLast();
-        return lines;
+        m_lastInput = QStringLiteral("the tap at %1,%2").arg(at.x()).arg(at.y());
+        m_client.tap(at);
     }
-    std::vector<display::TopLevelWindow> windows() const
+    // A step's first condition, then the screen holding still outside `moving`.
+    display::WaitResult then(display::WaitResult first, const QRect& moving = QRect())
     {
-        std::vector<display::TopLevelWindow> own;
-        for (const auto& w : m_display.mappedTopLevels())
-            if (w.pid == m_client.pid())
-                own.push_back(w);
-        return own;
+        return first ? m_client.waitForStillBesides(moving, 15) : first;
     }
-    QPoint origin() const
+    // Counts a step's outcome; a missed one is printed, and its screen kept.
+    bool count(const display::WaitResult& result)
     {
-        const auto own = windows();
-        return own.empty() ? QPoint() : own.front().geometry.topLeft();
+        ++(result ? m_landed : m_missed);
+        if (!result) {
+            const QString picture = QStringLiteral("%1/missed-%2.png").arg(m_folder).arg(m_missed);
+            std::printf("  missed after %s: %s (%s)\n", qPrintable(m_lastInput), qPrintable(result.failure()),
+                        m_client.screen().save(picture) ? qPrintable(picture) : "no picture");
+            std::fflush(stdout);
+        }
+        return bool(result);
+    }
+    static QImage outside(QImage picture, const QRect& moving)
+    {
+        if (!moving.isEmpty())
+            QPainter(&picture).fillRect(moving, Qt::black);
+        return picture;
     }
 
-    QString m_name;
-    QString m_program;
+    display::DisplayedClient& m_client;
     QString m_folder;
-    std::string m_serviceUrl;
-    display::VirtualDisplay m_display;
-    display::Program m_client;
-    qsizetype m_seenLines = 0;
+    QString m_lastInput = QStringLiteral("the first launch");
     int m_landed = 0;
     int m_missed = 0;
 };
@@ -277,33 +246,32 @@ private:
 // Tab bar and header places, in the client's screen points.
 const QPoint kHomeTab(110, 740), kFilmsTab(224, 740), kSeriesTab(339, 740), kAnimationTab(569, 740),
     kMoreTab(684, 740), kDownloadsTab(977, 740), kBack(50, 45), kSearch(743, 47), kPersonalCentre(970, 45);
-const char* const kPlaying = "nimb\\.player: playing video ";
+// The live page right of its channel list: the playing channel and its programmes.
+const QRect kLiveVideoAndProgrammes(245, 53, 779, 715);
+const QString kHome = QStringLiteral("HomeViewController");
+const QString kChannel = QStringLiteral("VLayoutVideoViewController");
 
-void tapAt(BenchClient& client, QPoint at)
+// Where a poster lies in the column at `x` of a scrolled channel list: the
+// middle of the first run of 60 points darker than the page's light
+// background (a title or a score is a shorter run); by default 300.
+int posterRowAt(const QImage& screen, int x)
 {
-    client.tap(at.x(), at.y());
-}
-
-// Opens a detail page by a tap on a poster and waits until it plays (its
-// player may start before the page has appeared, or after).
-bool openAndPlay(BenchClient& client, QPoint poster)
-{
-    const qsizetype mark = client.logMark();
-    tapAt(client, poster);
-    if (!client.waitForPage(QStringLiteral("MidPageDetailsViewController"), 20, mark))
-        return false;
-    client.waitForLog(QString::fromLatin1(kPlaying), 30, mark);
-    return true;
+    int run = 0;
+    for (int y = 130; y < std::min(700, screen.height()); ++y) {
+        run = qGray(screen.pixel(x, y)) < 225 ? run + 1 : 0;
+        if (run == 60)
+            return y - 30;
+    }
+    return 300;
 }
 
 // A detail page opened from a poster at `poster`, played for a while, left by its back button.
-void playAndGoBack(BenchClient& client, QPoint poster, const QString& returnsTo)
+void playAndGoBack(Session& session, QPoint poster, const QString& returnsTo)
 {
-    if (!openAndPlay(client, poster))
+    if (!session.tapToPlay(poster))
         return;
-    QThread::sleep(8);
-    tapAt(client, kBack);
-    client.waitForPage(returnsTo);
+    session.use(8);
+    session.tapForPage(kBack, returnsTo);
 }
 
 // The series channel's first album (13 episodes): its detail page, one
@@ -311,94 +279,73 @@ void playAndGoBack(BenchClient& client, QPoint poster, const QString& returnsTo)
 // definition (the sample service answers at full speed), another each
 // round; then back. Should no download start, the sheet is closed by its
 // button.
-void downloadAnEpisode(BenchClient& client, int round)
+void downloadAnEpisode(Session& session, int round)
 {
-    tapAt(client, kSeriesTab);
-    client.waitForPage(QStringLiteral("VLayoutVideoViewController"));
-    QThread::sleep(2);
-    if (!openAndPlay(client, QPoint(92, 220)))
+    const QRect video = display::DisplayedClient::detailPageVideo();
+    if (!session.tapForPage(kSeriesTab, kChannel) || !session.tapToPlay(QPoint(92, 220)))
         return;
-    QThread::sleep(3);
-    tapAt(client, QPoint(983, 45));
-    QThread::sleep(3);
-    const qsizetype mark = client.logMark();
-    tapAt(client, QPoint(238 + 60 * (round % 10), 299));
-    QThread::sleep(1);
-    tapAt(client, QPoint(511, 512)); // 立即缓存
-    if (!client.waitForLog(QStringLiteral("nimb\\.http: GET \\S*/downloads/"), 10, mark))
-        tapAt(client, QPoint(815, 231));
-    QThread::sleep(2);
-    tapAt(client, kBack);
-    client.waitForPage(QStringLiteral("VLayoutVideoViewController"));
+    if (session.tapForChange(QPoint(983, 45), video) // the download sheet
+        && session.tapForChange(QPoint(238 + 60 * (round % 10), 299), video)
+        && !session.tapForLog(QPoint(511, 512), QStringLiteral("nimb\\.http: GET \\S*/downloads/"), 10, video)) // 立即缓存
+        session.tapForChange(QPoint(815, 231), video);
+    session.tapForPage(kBack, kChannel);
 }
 
-// One round of the session: about a minute and a half of use.
-void sessionRound(BenchClient& client, int round)
+// The personal centre: its play history, favourites, the feedback and
+// application web pages, the about page; then back.
+void personalCentre(Session& session)
+{
+    if (!session.tapForPage(kPersonalCentre, QStringLiteral("PersonalCenterViewController")))
+        return;
+    for (int row : {163, 225, 473, 597, 535}) {
+        if (!session.tapForChange(QPoint(120, row)))
+            break;
+        if (row == 473 || row == 597)
+            session.use(2); // the web page shown a while
+    }
+    session.tapForChange(kBack);
+}
+
+// One round of the session: about two minutes of use.
+void sessionRound(Session& session, int round)
 {
     // The home page: the carousel's picture.
-    playAndGoBack(client, QPoint(400, 250), QStringLiteral("HomeViewController"));
+    playAndGoBack(session, QPoint(400, 250), kHome);
 
-    downloadAnEpisode(client, round);
+    downloadAnEpisode(session, round);
 
-    // A channel, scrolled down its list, a film played and left by its back button.
+    // A channel, scrolled down its list, a film played and left by its back
+    // button (the series channel shows already after the download).
     const QPoint channel = round % 3 == 0 ? kFilmsTab : round % 3 == 1 ? kSeriesTab : kAnimationTab;
-    tapAt(client, channel);
-    client.waitForPage(QStringLiteral("VLayoutVideoViewController"));
-    QThread::sleep(2);
-    playAndGoBack(client, QPoint(92 + 169 * (round % 6), 220), QStringLiteral("VLayoutVideoViewController"));
-    for (int i = 0; i < 3; ++i) {
-        client.drag(QPoint(500, 600), QPoint(500, 150));
-        QThread::sleep(1);
+    if (channel == kSeriesTab || session.tapForPage(channel, kChannel)) {
+        playAndGoBack(session, QPoint(92 + 169 * (round % 6), 220), kChannel);
+        for (int i = 0; i < 3; ++i)
+            if (!session.dragForChange(QPoint(500, 600), QPoint(500, 150)))
+                break;
+        // Another film, left by a tab switch and the home tab.
+        if (session.tapToPlay(QPoint(430, posterRowAt(session.screen(), 430)))) {
+            session.use(5);
+            session.tapForPage(channel == kFilmsTab ? kSeriesTab : kFilmsTab, kChannel);
+        }
     }
-    // Another film, left by a tab switch and the home tab.
-    QThread::sleep(3);
-    openAndPlay(client, QPoint(430, 300));
-    QThread::sleep(5);
-    tapAt(client, channel == kFilmsTab ? kSeriesTab : kFilmsTab);
-    QThread::sleep(3);
-    tapAt(client, kHomeTab);
-    client.waitForPage(QStringLiteral("HomeViewController"));
+    session.tapForPage(kHomeTab, kHome);
 
-    // A search, its results, cancelled.
-    tapAt(client, kSearch);
-    QThread::sleep(2);
-    client.type(round % 2 ? QStringLiteral("Mossy") : QStringLiteral("Willow"));
-    client.key("Return");
-    client.waitForLog(QStringLiteral("nimb\\.http: GET \\S*/search2/keyword/"));
-    QThread::sleep(3);
-    tapAt(client, QPoint(65, 47)); // 取消
-    QThread::sleep(2);
+    // A search (its field opens with the words searched most), its results, cancelled.
+    if (session.tapForLog(kSearch, QStringLiteral("nimb\\.http: GET \\S*/searcher/hot\\.json"))
+        && session.typeForLog(round % 2 ? QStringLiteral("Mossy") : QStringLiteral("Willow"),
+                              QStringLiteral("nimb\\.http: GET \\S*/search2/keyword/")))
+        session.tapForChange(QPoint(65, 47)); // 取消
 
     // The download page.
-    tapAt(client, kDownloadsTab);
-    client.waitForPage(QStringLiteral("DownloadViewController"));
-    QThread::sleep(3);
+    session.tapForPage(kDownloadsTab, QStringLiteral("DownloadViewController"));
 
     // The live page, its first channel playing.
-    if (round % 2 == 0) {
-        tapAt(client, kMoreTab);
-        QThread::sleep(2);
-        const qsizetype mark = client.logMark();
-        tapAt(client, QPoint(800, 680)); // 直播
-        if (client.waitForPage(QStringLiteral("LiveTVViewController"), 20, mark))
-            client.waitForLog(QString::fromLatin1(kPlaying), 30, mark);
-        QThread::sleep(8);
-    }
+    if (round % 2 == 0 && session.tapForChange(kMoreTab)
+        && session.tapToPlay(QPoint(800, 680), QStringLiteral("LiveTVViewController"), kLiveVideoAndProgrammes)) // 直播
+        session.use(8);
 
-    // The personal centre: its play history, favourites, the feedback and
-    // application web pages, the about page; then back.
-    tapAt(client, kPersonalCentre);
-    client.waitForPage(QStringLiteral("PersonalCenterViewController"));
-    for (int row : {163, 225, 473, 597, 535}) {
-        QThread::sleep(1);
-        client.tap(120, row);
-        QThread::sleep(row == 473 || row == 597 ? 4 : 2);
-    }
-    tapAt(client, kBack);
-    QThread::sleep(2);
-    tapAt(client, kHomeTab);
-    client.waitForPage(QStringLiteral("HomeViewController"), 5);
-    QThread::sleep(2);
+    personalCentre(session);
+    session.tapForPage(kHomeTab, kHome);
 }
 
 void printUsage(const char* name, const Usage& before, const Usage& after)
@@ -406,6 +353,32 @@ void printUsage(const char* name, const Usage& before, const Usage& after)
     const double share = (after.cpuSeconds - before.cpuSeconds) / kRestSeconds;
     std::printf("%-6s %6.2f %% of a core, resident %5ld MB (with the web engine's processes %5ld MB)\n", name,
                 share * 100, after.residentKb / 1024, after.residentWithChildrenKb / 1024);
+}
+
+// Starts the client on its display, in a folder of its own, and passes its
+// first launch; a failure is printed.
+bool startAndPassFirstLaunch(display::DisplayedClient& client, const QString& program, const std::string& serviceUrl)
+{
+    const QString url = QString::fromStdString(serviceUrl);
+    if (!client.startDisplay()) {
+        std::fprintf(stderr, "%s\n", qPrintable(client.error()));
+        return false;
+    }
+    display::WaitResult result = client.start(program, {}, url, {QStringLiteral("NIMB_PUBLIC_IP_URL=") + url + QStringLiteral("/ip")});
+    if (result)
+        result = client.passFirstLaunch();
+    if (!result)
+        std::fprintf(stderr, "%s\n", qPrintable(result.failure()));
+    return bool(result);
+}
+
+// Asks the client to quit; the milliseconds it took to end (-1: killed after
+// 20 s, or not status 0).
+long quit(display::DisplayedClient& client)
+{
+    QElapsedTimer clock;
+    clock.start();
+    return client.stop(20000) ? long(clock.elapsed()) : -1;
 }
 
 } // namespace
@@ -428,28 +401,44 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    BenchClient used(QStringLiteral("used"), program, folder.filePath(QStringLiteral("used")), service.baseUrl());
-    if (!used.start() || !used.passFirstLaunch()) {
+    display::DisplayedClient used(folder.filePath(QStringLiteral("used")));
+    if (!startAndPassFirstLaunch(used, program, service.baseUrl())) {
         std::fprintf(stderr, "the used client did not start (see %s)\n", qPrintable(folder.path()));
         folder.setAutoRemove(false);
         return 1;
     }
     std::printf("a session of %.0f minutes\n", minutes);
     std::fflush(stdout);
-    QElapsedTimer session;
-    session.start();
+    Session session(used, folder.path());
+    QElapsedTimer clock;
+    clock.start();
     int rounds = 0;
-    while (session.elapsed() < minutes * 60000 && used.running()) {
-        sessionRound(used, rounds++);
-        std::printf("  round %d done at %.1f min\n", rounds, session.elapsed() / 60000.0);
+    while (clock.elapsed() < minutes * 60000 && used.running()) {
+        sessionRound(session, rounds++);
+        std::printf("  round %d done at %.1f min\n", rounds, clock.elapsed() / 60000.0);
         std::fflush(stdout);
     }
-    std::printf("%d rounds in %.1f minutes, %d steps landed, %d did not\n", rounds, session.elapsed() / 60000.0,
-                used.landed(), used.missed());
+    // The session counts when nearly all its steps landed and videos played.
+    const int steps = session.landed() + session.missed();
+    const double missedShare = double(session.missed()) / double(std::max(1, steps));
+    const qsizetype played = used.log(kPlaying).size();
+    std::printf("%d rounds in %.1f minutes: %d steps, %d landed, %d missed (%.1f %%, at most %.0f %%); "
+                "%lld videos played\n",
+                rounds, clock.elapsed() / 60000.0, steps, session.landed(), session.missed(), missedShare * 100,
+                kMostMissed * 100, static_cast<long long>(played));
+    std::fflush(stdout);
+    if (!used.running() || steps == 0 || missedShare > kMostMissed || played == 0) {
+        std::fprintf(stderr, "the session was not driven as scripted: %s (see %s)\n",
+                     !used.running() ? "the used client ended" : played == 0 ? "no video played" : "too many steps missed",
+                     qPrintable(folder.path()));
+        folder.setAutoRemove(false);
+        std::printf("goal not measured\n");
+        return 1;
+    }
 
-    BenchClient fresh(QStringLiteral("fresh"), program, folder.filePath(QStringLiteral("fresh")), service.baseUrl());
-    if (!fresh.start() || !fresh.passFirstLaunch()) {
-        std::fprintf(stderr, "the fresh client did not start\n");
+    display::DisplayedClient fresh(folder.filePath(QStringLiteral("fresh")));
+    if (!startAndPassFirstLaunch(fresh, program, service.baseUrl())) {
+        std::fprintf(stderr, "the fresh client did not start (see %s)\n", qPrintable(folder.path()));
         folder.setAutoRemove(false);
         return 1;
     }
@@ -472,8 +461,8 @@ int main(int argc, char** argv)
     std::printf("used - fresh: %+.2f %% of a core (goal within 1 %%); resident memory %.2f times (goal 1.3)\n",
                 extraShare * 100, memoryRatio);
 
-    const long usedQuit = used.quit();
-    const long freshQuit = fresh.quit();
+    const long usedQuit = quit(used);
+    const long freshQuit = quit(fresh);
     std::printf("quit (SIGTERM to end): used %ld ms, fresh %ld ms\n", usedQuit, freshQuit);
     service.stop();
     const bool met = extraShare <= 0.01 && memoryRatio <= 1.3;

@@ -19,6 +19,7 @@
 // Waits are for conditions: a line in the client's log (the UI kit logs each
 // page that appears, by its class), a request the service answered, or a
 // picture of the screen. Each has a bound in real seconds.
+#include "driver/DisplayedClient.h"
 #include "driver/Program.h"
 #include "driver/VirtualDisplay.h"
 
@@ -81,7 +82,7 @@ public:
     static bool homeHeaderShown(const QImage& screen);
     // Where a detail page's inline player plays, with its control bar: the
     // area waitForStillBesides() leaves out while an episode plays there.
-    static QRect detailPageVideo() { return QRect(296, 76, 728, 406); }
+    static QRect detailPageVideo() { return DisplayedClient::detailPageVideo(); }
     // How many pixels of the area are near black (text drawn there).
     static int darkPixels(const QImage& screen, const QRect& area);
 
@@ -90,9 +91,9 @@ public:
     void drag(QPoint from, QPoint to, int steps = 12, int milliseconds = 300);
     // A drag whose finger stays down at its end, until release().
     void dragAndHold(QPoint from, QPoint to, int steps = 12, int milliseconds = 300);
-    void release() { m_display.release(); }
-    void type(const QString& text) { m_display.type(text); }
-    void key(const char* keysymName) { m_display.key(keysymName); }
+    void release() { m_client.release(); }
+    void type(const QString& text) { m_client.type(text); }
+    void key(const char* keysymName) { m_client.key(keysymName); }
 
     // --- waits ---
     // A line of the client's log matching `pattern`, after the line the
@@ -135,20 +136,19 @@ public:
 private:
     // Starts the service program on the port (0: a free one); an error text, empty when it listens.
     QString startService(int port);
-    QStringList clientLog() const;
-    QRect clientArea() const;
+    // A wait's outcome, its failure reported as the test's.
+    static bool reported(const WaitResult& result);
 
     QString m_name;
     QString m_error;
     QTemporaryDir m_dir;
-    VirtualDisplay m_display;
+    // The client's files go into the journey's folder: made after it.
+    DisplayedClient m_client;
     Program m_service;
-    Program m_client;
     QString m_serviceUrl;
     int m_serviceStarts = 0;
     int m_steps = 0;
-    // Client log lines consumed by waitForLog and checked by step().
-    int m_waitedLines = 0;
+    // Client log lines checked by step().
     int m_checkedLines = 0;
 };
 
