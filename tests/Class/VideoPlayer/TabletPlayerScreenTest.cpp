@@ -115,12 +115,12 @@ protected:
         services.install<QMPlayerBoardsFactory>(nullptr);
     }
     // The screen with its own panel plays an album inline in a view of the
-    // page, its picture drawn.
-    void playInlineWithOwnPanel()
+    // page at `place`, its picture drawn.
+    void playInlineWithOwnPanel(const Rect& place = Rect(100, 100, 640, 360))
     {
         useOwnPanelAndBoards();
         platform::media::MoviePlayer::setOutputs({true, false});
-        auto* host = new View(Rect(100, 100, 640, 360));
+        auto* host = new View(place);
         page->view()->addSubview(host);
         QMVideoPlayerHostView::setParentViewController(host, page.get());
         Entry::showInlineVideoPlayerViewControllerWithVideoAlbum(host, VideoAlbum::videoAlbumWithAid(2002),
@@ -474,7 +474,8 @@ TEST_F(TabletScreen, TheInlineGesturePictureStaysUnderTheControlBar)
 // where the dot stands.
 TEST_F(TabletScreen, TheTimeReadsWhereTheDotStandsAtEveryMomentAndOnEveryBar)
 {
-    playInlineWithOwnPanel();
+    // As wide as the detail page's play window.
+    playInlineWithOwnPanel(Rect(100, 100, 720, 405));
     QPointer<QMPlayerProgressBar_iPad> bar;
     const auto findBar = [&] {
         auto* panel = player->controlPanel() ? qobject_cast<QMPlayerControlPanel_iPad*>(player->controlPanel()->view())
@@ -513,4 +514,8 @@ TEST_F(TabletScreen, TheTimeReadsWhereTheDotStandsAtEveryMomentAndOnEveryBar)
     EXPECT_EQ(player->viewMode(), 0);
     EXPECT_GT(looks, 20);
     EXPECT_TRUE(disagreements.isEmpty()) << disagreements.join(QStringLiteral("; ")).toStdString();
+    // The inline bar with its time under the dot (the picture "tablet-inline-time").
+    player->showOverlayView(true);
+    runUntil([] { return false; }, 400); // the overlay's fade ends
+    EXPECT_FALSE(testing_support::saveScreenPicture("tablet-inline-time").isEmpty());
 }
