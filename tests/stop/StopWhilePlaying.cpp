@@ -2,14 +2,19 @@
 // the sample service with a detail page's address, as another application
 // opens it ("action=1.1": the page opens and plays the episode), and asks
 // it to quit at one moment between 5 and 40 s after its start: by SIGTERM,
-// or by closing its window ($NIMB_CLOSE_WINDOW_AFTER: the window gets its
-// close event then, as when the person closes it). Every run must end with
-// exit status 0 within 10 s of being asked, and write no crash report
-// ("Library/Caches/CrashReports" in its home). A run still alive then is
-// killed and counts as a failure. A quit after playing is quick in the
-// usual case: the runs' median time from the request to the end must be
-// under a second (the 10 s bound is for the rare player the library is
-// slow to let go of).
+// or by closing its window. On a virtual X display the window is closed as
+// the person closes it, by the WM_DELETE_WINDOW message a window manager
+// sends; on Qt's offscreen platform, which has no windows of the system, the
+// client closes it itself ($NIMB_CLOSE_WINDOW_AFTER: the window gets its
+// close event then). Every run must end with exit status 0 within 10 s of
+// being asked, and write no crash report ("Library/Caches/CrashReports" in
+// its home). A run still alive then is killed and counts as a failure. A
+// quit after playing is quick in the usual case: the runs' median time from
+// the request to the end must be under a second (the 10 s bound is for the
+// rare player the library is slow to let go of), and a closed window ends
+// the client as fast as a signal does: the window-closing runs' median
+// under half a second, or, on a machine so busy that the signalled runs
+// take longer too, within a fifth of theirs.
 //
 // Memory given back is filled with a pattern (MALLOC_PERTURB_), so that an
 // object used after the exit tore it down ends the run by a crash instead
@@ -21,6 +26,7 @@
 #include "SampleService.h"
 
 #include "ClientRuns.h"
+#include "WindowClose.h"
 #include "driver/VirtualDisplay.h"
 
 #include <signal.h>
@@ -48,6 +54,7 @@ namespace fs = std::filesystem;
 constexpr const char* kDetailPageAddress = "qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2";
 constexpr auto kExitLimit = std::chrono::seconds(10);
 constexpr long kMedianExitLimitMs = 1000;
+constexpr long kMedianCloseLimitMs = 500;
 
 enum class Ending { Signal, CloseWindow };
 
@@ -104,6 +111,31 @@ void printOutputTail(const Run& run)
         std::printf("    | %s\n", line.c_str());
 }
 
+// The client's window on the display: its largest mapped top-level window
+// (0 while it has none yet).
+unsigned long windowOf(const display::VirtualDisplay& display, pid_t pid)
+{
+    unsigned long found = 0;
+    long largest = 0;
+    for (const display::TopLevelWindow& window : display.mappedTopLevels()) {
+        const long area = long(window.geometry.width()) * window.geometry.height();
+        if (window.pid == pid && area > largest) {
+            found = window.id;
+            largest = area;
+        }
+    }
+    return found;
+}
+
+// The median of the times, 0 for none.
+long medianOf(std::vector<long> times)
+{
+    if (times.empty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // Moments spread evenly from 5 to 40 s, each moved by up to half a second.
 std::vector<double> moments(int count, std::mt19937& random)
 {
@@ -156,7 +188,7 @@ int main(int argc, char** argv)
     }
 
     int passed = 0, failed = 0;
-    std::vector<long> exitTimes;
+    std::vector<long> exitTimes, signalTimes, closeTimes;
     size_t next = 0;
     std::vector<Run*> active;
     while (next < runs.size() || !active.empty()) {
@@ -173,7 +205,7 @@ int main(int argc, char** argv)
             };
             if (onDisplay)
                 environment.push_back("DISPLAY=" + display.name().toStdString());
-            if (run.ending == Ending::CloseWindow) {
+            if (run.ending == Ending::CloseWindow && !onDisplay) {
                 environment.push_back(std::string("NIMB_CLOSE_WINDOW_AFTER=") + at);
                 environment.push_back("QT_LOGGING_RULES=nimb.app.info=true");
             }
@@ -191,15 +223,22 @@ int main(int argc, char** argv)
         for (auto it = active.begin(); it != active.end();) {
             Run& run = **it;
             const auto moment = run.started + std::chrono::milliseconds(long(run.atSeconds * 1000));
-            // A window closes on the client's clock, which starts later than
-            // this one (by the client's start, seconds on a busy machine):
-            // its time counts from when the client says it closes it.
-            if (!run.asked
-                && (run.ending == Ending::Signal ? now >= moment : now >= moment && saidItClosesItsWindow(run))) {
-                if (run.ending == Ending::Signal)
+            if (!run.asked && now >= moment) {
+                if (run.ending == Ending::Signal) {
                     ::kill(run.pid, SIGTERM);
-                run.asked = true;
-                run.askedAt = now;
+                    run.asked = true;
+                } else if (onDisplay) {
+                    // Closed once it shows (a client slow to start shows late).
+                    if (const unsigned long window = windowOf(display, run.pid))
+                        run.asked = clientruns::askWindowToClose(display.name().toStdString(), window);
+                } else {
+                    // The client closes it on its own clock, which starts
+                    // later than this one (by the client's start, seconds on
+                    // a busy machine): its time counts from when the client
+                    // says it closes it.
+                    run.asked = saidItClosesItsWindow(run);
+                }
+                run.askedAt = Clock::now();
             }
             int status = 0;
             const bool ended = ::waitpid(run.pid, &status, WNOHANG) == run.pid;
@@ -208,7 +247,8 @@ int main(int argc, char** argv)
                 ++it;
                 continue;
             }
-            const long tookMs = long(std::chrono::duration_cast<std::chrono::milliseconds>(now - run.askedAt).count());
+            const long tookMs =
+                long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - run.askedAt).count());
             const std::vector<std::string> reports = crashReports(run);
             std::string verdict;
             if (!ended) {
@@ -225,6 +265,7 @@ int main(int argc, char** argv)
             if (verdict.empty()) {
                 std::printf("%s: exit status 0 after %ld ms\n", name(run).c_str(), tookMs);
                 exitTimes.push_back(tookMs);
+                (run.ending == Ending::CloseWindow ? closeTimes : signalTimes).push_back(tookMs);
                 ++passed;
             } else {
                 std::printf("%s: %s (FAILED)\n", name(run).c_str(), verdict.c_str());
@@ -236,15 +277,19 @@ int main(int argc, char** argv)
         }
     }
 
-    if (!exitTimes.empty()) {
-        std::sort(exitTimes.begin(), exitTimes.end());
-        const long median = exitTimes[exitTimes.size() / 2];
-        const bool quick = median < kMedianExitLimitMs;
-        std::printf("median time to end: %ld ms (under %ld ms wanted)%s\n", median, kMedianExitLimitMs,
+    const auto checkMedian = [&failed](const char* what, const std::vector<long>& times, long limit) {
+        if (times.empty())
+            return;
+        const long median = medianOf(times);
+        const bool quick = median < limit;
+        std::printf("median time to end %s: %ld ms (under %ld ms wanted)%s\n", what, median, limit,
                     quick ? "" : " (FAILED)");
         if (!quick)
             ++failed;
-    }
+    };
+    checkMedian("of all runs", exitTimes, kMedianExitLimitMs);
+    checkMedian("after the window closed", closeTimes,
+                std::max(kMedianCloseLimitMs, medianOf(signalTimes) * 6 / 5 + 1));
     std::error_code ignored;
     if (failed == 0)
         fs::remove_all(root, ignored);

@@ -69,16 +69,15 @@ void QMPlayerProgressBar_iPad::tick()
     if (!m_slider->isSliderTracking()) {
         if (QMVideoPlayerViewController* shared = QMPlayerControls::sharedPlayer())
             m_playbackTime = shared->currentPlayerPlaybackTime();
-        m_timeLabel->setPlayerPlaybackTime(m_playbackTime, m_duration);
-        m_slider->setValue(m_playbackTime / m_duration);
+        showPlaybackTime(m_playbackTime);
     }
     m_slider->setBufferVolume(m_playableDuration / m_duration);
 }
 
 void QMPlayerProgressBar_iPad::initialize()
 {
-    m_timeLabel->setPlayerPlaybackTime(0, m_duration);
-    m_slider->setValue(m_playbackTime / m_duration);
+    // A bar made while the video plays starts where the video is.
+    showPlaybackTime(m_playbackTime);
     m_slider->setBufferVolume(m_playableDuration / m_duration);
     QMMoviePlayerControl* player = videoPlayer();
     const QMPlayerVideoItemPtr item = player ? player->playerItem() : nullptr;
@@ -246,12 +245,17 @@ void QMPlayerProgressBar_iPad::setCurrentPlaybackTime(float seconds)
     if (!player || player->playerState() != QMPlayerState::Active)
         return;
     m_playbackTime = seconds;
-    m_slider->setValue(seconds / m_duration);
     setVideoPlayerPlaybackTime(seconds);
 }
 
 void QMPlayerProgressBar_iPad::setVideoPlayerPlaybackTime(float seconds)
 {
     QMPlayerProgressBar::setVideoPlayerPlaybackTime(seconds);
+    showPlaybackTime(seconds);
+}
+
+void QMPlayerProgressBar_iPad::showPlaybackTime(float seconds)
+{
     m_timeLabel->setPlayerPlaybackTime(seconds, m_duration);
+    m_slider->setValue(seconds / m_duration);
 }

@@ -56,6 +56,9 @@ public:
 
 private:
     void skipTailOnce(const void* object);
+    // The time label and the slider's dot show one position, set together:
+    // never one from one reading and the other from another.
+    void showPlaybackTime(float seconds);
 
     int m_viewMode = 1;
     QMProgressSlider* m_slider = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/ui/ViewInternals.h"
 #include "platform/ui/Window.h"
 
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -232,6 +233,22 @@ protected:
         }
         if (!e->text().isEmpty() && e->text().at(0).isPrint())
             r->insertText(e->text());
+    }
+    // Closing the main screen's window (its close button, the window
+    // manager's WM_DELETE_WINDOW) ends the program the way a stop signal
+    // does: the main loop is asked to end at once and the shutdown order runs
+    // with the window still up. Accepted, the close would first hide the
+    // window and end the loop through Qt's last-window-closed quit, which
+    // asks every window to close again, a path of its own before the same
+    // shutdown. Another screen's window just closes.
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (!m_screen->isMain()) {
+            QWidget::closeEvent(e);
+            return;
+        }
+        e->ignore();
+        Application::shared().exitProcess(0);
     }
     // Text composed by an input method (Chinese input) arrives whole.
     void inputMethodEvent(QInputMethodEvent* e) override

@@ -2,8 +2,8 @@
 // albums of the sample service, with the real movie player (libmpv on the
 // service's short HLS clip) and a pre-roll advert that plays a local clip
 // through the movie player too; real time with deadlines. The screen runs
-// with plain stand-ins for its panel and navigation bar, except in the last
-// test, which runs it with its own.
+// with plain stand-ins for its panel and navigation bar, except in the tests
+// that run it with its own.
 #include "PlayRequestSupport.h"
 #include "PresentingPage.h"
 #include "TabletPlayerDoubles.h"
@@ -11,6 +11,7 @@
 #include "Class/VideoPlayer/Boards/QMVPControllerNavigationBar.h"
 #include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
 #include "Class/VideoPlayer/QMPlayerLoadingView_iPad.h"
+#include "Class/VideoPlayer/QMPlayerProgressBar_iPad.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertManagerImpl.h"
@@ -31,6 +32,8 @@
 
 #include <QImage>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QTime>
 
 #include <algorithm>
 
@@ -110,6 +113,18 @@ protected:
         services.install<QMPlayerAdvertFactory>(nullptr);
         services.install<QMPlayerControlPanelFactory>(nullptr);
         services.install<QMPlayerBoardsFactory>(nullptr);
+    }
+    // The screen with its own panel plays an album inline in a view of the
+    // page at `place`, its picture drawn.
+    void playInlineWithOwnPanel(const Rect& place = Rect(100, 100, 640, 360))
+    {
+        useOwnPanelAndBoards();
+        platform::media::MoviePlayer::setOutputs({true, false});
+        auto* host = new View(place);
+        page->view()->addSubview(host);
+        QMVideoPlayerHostView::setParentViewController(host, page.get());
+        Entry::showInlineVideoPlayerViewControllerWithVideoAlbum(host, VideoAlbum::videoAlbumWithAid(2002),
+                                                                 QVariantMap());
     }
     // 1 playing, 2 paused (0 without a movie player).
     int movieState() const { return player->videoPlayer() ? player->videoPlayer()->getPlayaerPlaybackState() : 0; }
@@ -422,12 +437,7 @@ TEST_F(TabletScreen, TheAdvertSystemPlaysItsPreRollAndShowsThePausePicture)
 // under it whole (the picture "tablet-inline-playing").
 TEST_F(TabletScreen, TheInlineGesturePictureStaysUnderTheControlBar)
 {
-    useOwnPanelAndBoards();
-    platform::media::MoviePlayer::setOutputs({true, false});
-    auto* host = new View(Rect(100, 100, 640, 360));
-    page->view()->addSubview(host);
-    QMVideoPlayerHostView::setParentViewController(host, page.get());
-    Entry::showInlineVideoPlayerViewControllerWithVideoAlbum(host, VideoAlbum::videoAlbumWithAid(2002), QVariantMap());
+    playInlineWithOwnPanel();
     // While the video loads, the loading view with its gesture picture is
     // never stacked over the overlay that holds the bar.
     View* guide = nullptr;
@@ -456,4 +466,56 @@ TEST_F(TabletScreen, TheInlineGesturePictureStaysUnderTheControlBar)
     ASSERT_TRUE(bar && uitest::isShown(bar));
     EXPECT_EQ(testing_support::pixelsShowingThrough(bar), 0);
     testing_support::saveScreenPicture("tablet-inline-playing");
+}
+
+// The control bar's time and its dot show one position at every moment of
+// a short video, also on the bars made as the video goes full screen and
+// back inline while it plays: the time reads the whole seconds of the place
+// where the dot stands.
+TEST_F(TabletScreen, TheTimeReadsWhereTheDotStandsAtEveryMomentAndOnEveryBar)
+{
+    // As wide as the detail page's play window.
+    playInlineWithOwnPanel(Rect(100, 100, 720, 405));
+    QPointer<QMPlayerProgressBar_iPad> bar;
+    const auto findBar = [&] {
+        auto* panel = player->controlPanel() ? qobject_cast<QMPlayerControlPanel_iPad*>(player->controlPanel()->view())
+                                             : nullptr;
+        bar = panel ? panel->tabletProgressBar() : nullptr;
+        return bar && bar->duration() > 0;
+    };
+    ASSERT_TRUE(runUntil([&] { return mainVideoPlaying() && player->currentPlayerPlaybackTime() > 0.5; }, 15000));
+    player->showOverlayView(true);
+    ASSERT_TRUE(runUntil(findBar, 5000));
+
+    // "HH:MM:SS / HH:MM:SS": the played seconds, -1 when it reads otherwise.
+    const auto playedSeconds = [](const QString& text) {
+        const QTime played = QTime::fromString(text.section(QStringLiteral(" / "), 0, 0), QStringLiteral("HH:mm:ss"));
+        return played.isValid() ? played.msecsSinceStartOfDay() / 1000 : -1;
+    };
+    QStringList disagreements;
+    int looks = 0;
+    int switches = 0;
+    runUntil([&] {
+        if (!findBar())
+            return false;
+        const double dot = bar->slider()->value() * bar->duration();
+        const int label = playedSeconds(bar->timeLabel()->text());
+        ++looks;
+        if (label < 0 || dot < label - 0.01 || dot >= label + 1 + 0.01)
+            disagreements << QStringLiteral("%1 with the dot at %2 s").arg(bar->timeLabel()->text()).arg(dot, 0, 'f', 2);
+        // Full screen after 1.2 s, inline again after 2.2 s: a new bar each time.
+        if ((switches == 0 && dot > 1.2) || (switches == 1 && dot > 2.2)) {
+            player->switchViewMode(switches == 0 ? 1 : 0);
+            ++switches;
+        }
+        return (switches == 2 && dot > 3.0) || disagreements.size() > 5;
+    }, 15000);
+    EXPECT_EQ(switches, 2);
+    EXPECT_EQ(player->viewMode(), 0);
+    EXPECT_GT(looks, 20);
+    EXPECT_TRUE(disagreements.isEmpty()) << disagreements.join(QStringLiteral("; ")).toStdString();
+    // The inline bar with its time under the dot (the picture "tablet-inline-time").
+    player->showOverlayView(true);
+    runUntil([] { return false; }, 400); // the overlay's fade ends
+    EXPECT_FALSE(testing_support::saveScreenPicture("tablet-inline-time").isEmpty());
 }

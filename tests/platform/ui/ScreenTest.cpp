@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -66,6 +67,34 @@ TEST_F(ScreenTest, ASecondScreenConnectsShowsItsOwnWindowAndDisconnects)
     EXPECT_EQ(seen, QStringList({"connect", "disconnect"}));
     EXPECT_EQ(Screen::screens().size(), before);
     EXPECT_EQ(external.screen(), nullptr);
+    flushDeletes();
+}
+
+// Closing the main screen's window asks the program to end as a stop signal
+// does, the window still up until it ends; another screen's window just
+// closes.
+TEST_F(ScreenTest, ClosingTheMainWindowEndsTheProgramWithTheWindowStillUp)
+{
+    QList<int> exits;
+    Application::shared().setExitHandler([&](int status) { exits << status; });
+    QWidget* main = Screen::mainScreen()->surface();
+    const bool wasVisible = main->isVisible();
+    const auto restore = qScopeGuard([&] {
+        Application::shared().setExitHandler({});
+        main->setVisible(wasVisible);
+    });
+    main->show();
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(exits, QList<int>({0}));
+    EXPECT_TRUE(main->isVisible());
+
+    Screen* tv = Screen::connectScreen(Size(1920, 1080), "HDMI");
+    QWidget* external = tv->surface();
+    external->show();
+    EXPECT_TRUE(external->close());
+    EXPECT_FALSE(external->isVisible());
+    EXPECT_EQ(exits, QList<int>({0}));
+    Screen::disconnectScreen(tv);
     flushDeletes();
 }
 
