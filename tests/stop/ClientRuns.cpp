@@ -1,5 +1,7 @@
 #include "ClientRuns.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,9 +18,18 @@ namespace clientruns {
 pid_t spawnClient(const std::string& client, const std::vector<std::string>& arguments,
                   const std::vector<std::string>& extraEnvironment, const std::string& outputFile)
 {
+    // An extra entry replaces an inherited one of the same name: the C
+    // library's getenv takes the first, so a duplicate would not count
+    // (ctest's QT_QPA_PLATFORM=offscreen kept a display run offscreen).
+    const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> storage;
-    for (char** e = environ; *e; ++e)
-        storage.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const bool replaced = std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
+                                          [&](const std::string& extra) { return nameOf(extra) == nameOf(entry); });
+        if (!replaced)
+            storage.push_back(entry);
+    }
     storage.insert(storage.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> envp;
     for (auto& entry : storage)

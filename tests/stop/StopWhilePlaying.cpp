@@ -53,6 +53,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDetailPageAddress = "qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2";
 constexpr auto kExitLimit = std::chrono::seconds(10);
+constexpr auto kShowLimit = std::chrono::seconds(60);
 constexpr long kMedianExitLimitMs = 1000;
 constexpr long kMedianCloseLimitMs = 500;
 
@@ -242,7 +243,9 @@ int main(int argc, char** argv)
             }
             int status = 0;
             const bool ended = ::waitpid(run.pid, &status, WNOHANG) == run.pid;
-            const bool overdue = run.asked && now - run.askedAt > kExitLimit;
+            // A window that never shows is not waited for past a bound: the
+            // run fails instead of holding its place until the test's timeout.
+            const bool overdue = run.asked ? now - run.askedAt > kExitLimit : now - moment > kShowLimit;
             if (!ended && !overdue) {
                 ++it;
                 continue;
@@ -254,7 +257,7 @@ int main(int argc, char** argv)
             if (!ended) {
                 ::kill(run.pid, SIGKILL);
                 ::waitpid(run.pid, &status, 0);
-                verdict = "still running 10 s after";
+                verdict = run.asked ? "still running 10 s after" : "its window did not show within 60 s";
             } else if (!run.asked) {
                 verdict = "ended before it was asked to: " + clientruns::describe(status);
             } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
