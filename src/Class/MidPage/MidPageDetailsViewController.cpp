@@ -60,8 +60,6 @@ void MidPageDetailsViewController::viewDidLoad()
 void MidPageDetailsViewController::viewDidAppear(bool animated)
 {
     MidPageCommonViewController::viewDidAppear(animated);
-    if (m_playWindowCtrl)
-        m_playWindowCtrl->holdPlayer(false);
     if (m_playerDataPrepared && m_playWindowCtrl)
         m_playWindowCtrl->reloadData();
 }
@@ -69,9 +67,6 @@ void MidPageDetailsViewController::viewDidAppear(bool animated)
 void MidPageDetailsViewController::viewDidDisappear(bool animated)
 {
     MidPageCommonViewController::viewDidDisappear(animated);
-    // Out of sight (another tab, a page over it): its player waits for it.
-    if (m_playWindowCtrl)
-        m_playWindowCtrl->holdPlayer(true);
     if (!presentedViewController())
         cancelLoadingData();
 }
