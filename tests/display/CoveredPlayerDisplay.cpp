@@ -4,12 +4,15 @@
 // card (the detail page's header has no play-history button). Each falls
 // silent while covered, its picture standing still, and plays again (a
 // stream uncorked, the picture moving: the advert's countdown goes on)
-// within three seconds of the page going.
+// within three seconds of the page going. And a film's page held under
+// another tab through a rest: closed with its views, silent, and opened
+// again from its poster.
 #include "driver/DisplayJourney.h"
 
 #include "support/SoundServer.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,9 @@ const QRect kCoveredLivePlayer(245, 72, 779, 382);
 // The seconds of the live page's advert countdown ("VIP去广告 08"), in the
 // player's top right corner.
 const QRect kCoveredLiveCountdown(938, 80, 28, 20);
+const QPoint kCoveredFilmsIcon(224, 740);
+const QPoint kCoveredSeriesIcon(339, 740);
+const QPoint kCoveredFirstFilmPoster(145, 152);
 const QString kCoveredHeld = QStringLiteral("nimb\\.player: held video \\d+ while its page is hidden or covered");
 const QString kCoveredReleased = QStringLiteral("nimb\\.player: released video \\d+ as its page shows");
 
@@ -150,4 +156,59 @@ TEST(CoveredPlayerDisplay, TheDetailPagesVideoWaitsUnderTheShareCard)
     covered.coverAndUncover(kCoveredShareButton, kCoveredShareCancel, display::DisplayJourney::detailPageVideo(),
                             kCoveredDetailCountdown,
                             QStringLiteral("share-card-over-it"), QStringLiteral("back-on-the-detail-page"));
+}
+
+// A film's page held under another tab, and a rest (a quiet minute) that
+// unloads the hidden tab's pages and closes the held player with them:
+// nothing is left playing unseen; the films tab chosen again shows its first
+// page (as it does without a rest), and the film's poster opens the film's
+// page again, playing the same episode, heard.
+TEST(CoveredPlayerDisplay, AfterARestTheHeldFilmIsClosedAndItsPosterPlaysItAgain)
+{
+    CoveredJourney covered(QStringLiteral("CoveredRest"));
+    if (!covered.sound.ready())
+        GTEST_SKIP() << "no sound server of the test's own on this machine: " << covered.sound.whyNot().toStdString();
+    ASSERT_TRUE(covered.start({})) << covered.journey.error().toStdString();
+    display::DisplayJourney& journey = covered.journey;
+    const QString playing = QStringLiteral("nimb\\.player: playing video (\\d+) ");
+    const auto started = [&] { return journey.logLines(playing).size(); };
+    // The page's player starts, maybe before the page's appearance is logged.
+    const auto startsAfter = [&](qsizetype count) {
+        return journey.waitForScreen([&](const QImage&) { return started() > count; }, 30);
+    };
+    const auto openFilm = [&](const QString& stepName) {
+        ASSERT_TRUE(journey.waitForStill());
+        const qsizetype count = started();
+        journey.tap(kCoveredFirstFilmPoster);
+        ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
+        ASSERT_TRUE(startsAfter(count));
+        ASSERT_TRUE(covered.heardWithin(20)) << "no sound of the film";
+        journey.step(stepName);
+    };
+
+    journey.tap(kCoveredFilmsIcon);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")));
+    openFilm(QStringLiteral("film-plays"));
+    const QStringList before = journey.logLines(playing);
+
+    journey.tap(kCoveredSeriesIcon);
+    ASSERT_TRUE(journey.waitForLog(kCoveredHeld, 5));
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return covered.streams() == 0; }, 10));
+    // Left alone, the client rests after a minute: the hidden film's page
+    // goes, and its held player with it.
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: its page went with its view: closing$"), 120))
+        << "no rest unloaded the held page";
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: closed$"), 10));
+    EXPECT_EQ(covered.streams(), 0);
+    journey.step(QStringLiteral("rested-under-the-series-tab"));
+
+    journey.tap(kCoveredFilmsIcon);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
+    EXPECT_EQ(covered.streams(), 0) << "a stream plays on the films page";
+    openFilm(QStringLiteral("film-plays-again"));
+    const QRegularExpression vid(playing);
+    EXPECT_EQ(vid.match(journey.logLines(playing).last()).captured(1).toStdString(),
+              vid.match(before.last()).captured(1).toStdString())
+        << "another video plays on the film's page";
 }
