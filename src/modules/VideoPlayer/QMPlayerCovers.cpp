@@ -36,7 +36,10 @@ bool QMPlayerCovers::covers(const platform::ui::View* shown) const
     if (!shown)
         return false;
     return std::any_of(m_panels.begin(), m_panels.end(), [shown](const QPointer<platform::ui::View>& panel) {
-        return panel && panel.data() != shown && !shown->isDescendantOfView(panel.data());
+        // A panel on a page that went out of sight (the search overlay
+        // under a detail page pushed over its page) covers nothing there.
+        return panel && panel->window() && !panel->isHidden() && panel.data() != shown
+            && !shown->isDescendantOfView(panel.data());
     });
 }
 

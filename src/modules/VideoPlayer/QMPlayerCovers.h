@@ -27,7 +27,8 @@ public:
     void cover(platform::ui::View* panel);
     // Lifts it; a panel not laid is nothing.
     void lift(platform::ui::View* panel);
-    // Whether a panel lies over `shown` (one that is not `shown` nor holds it).
+    // Whether a panel lies over `shown`: one in a window, not hidden, that
+    // is not `shown` nor holds it.
     bool covers(const platform::ui::View* shown) const;
     bool isEmpty() const;
 

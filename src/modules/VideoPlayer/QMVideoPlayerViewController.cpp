@@ -794,10 +794,11 @@ ViewController* QMVideoPlayerViewController::hostPage() const
 
 void QMVideoPlayerViewController::pageAppearanceChanged(const platform::Notification& note, bool hidden)
 {
+    // Any page's coming and going may take a panel over the player on or
+    // off the screen; the host's own page hides or shows the player.
     const ViewController* page = hostPage();
-    if (!page || note.object != page)
-        return;
-    m_pageHidden = hidden;
+    if (page && note.object == page)
+        m_pageHidden = hidden;
     updateHold();
 }
 

@@ -299,6 +299,12 @@ TEST_F(TabletScreen, APanelOverTheInlinePlayerHoldsItAndItsAdvertUntilItIsLifted
     covers->cover(page->view());
     EXPECT_FALSE(player->isHeld());
     covers->lift(page->view());
+    // Nor does a panel on no screen (on a page that went out of sight).
+    panel->removeFromSuperview();
+    covers->cover(panel);
+    EXPECT_FALSE(player->isHeld());
+    covers->lift(panel);
+    window->addSubview(panel);
 
     // A page out of sight, then shown with a panel over it: held until both
     // are gone; a panel deleted without being lifted is lifted with it.
