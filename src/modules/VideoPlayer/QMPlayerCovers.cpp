@@ -13,13 +13,11 @@ void QMPlayerCovers::cover(platform::ui::View* panel)
     m_panels.emplace_back(panel);
     // A panel deleted without being lifted: lifted on the next pass of the
     // main loop, once it is gone.
-    QObject::connect(panel, &QObject::destroyed, [] {
-        platform::mainthread::async([] {
-            platform::NotificationCenter::defaultCenter().post(
-                QString::fromLatin1(QMPlayerCoversDidChangeNotification));
-        });
-    });
+    QObject::connect(panel, &QObject::destroyed, [] { changedOnNextPass(); });
     changed();
+    // Laid as it is put on the screen, before or after: looked at again
+    // once it is there.
+    changedOnNextPass();
 }
 
 void QMPlayerCovers::lift(platform::ui::View* panel)
@@ -46,6 +44,13 @@ bool QMPlayerCovers::covers(const platform::ui::View* shown) const
 bool QMPlayerCovers::isEmpty() const
 {
     return std::none_of(m_panels.begin(), m_panels.end(), [](const auto& panel) { return !panel.isNull(); });
+}
+
+void QMPlayerCovers::changedOnNextPass()
+{
+    platform::mainthread::async([] {
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(QMPlayerCoversDidChangeNotification));
+    });
 }
 
 void QMPlayerCovers::changed()

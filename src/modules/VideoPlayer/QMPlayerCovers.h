@@ -34,5 +34,6 @@ public:
 
 private:
     void changed();
+    static void changedOnNextPass();
     std::vector<QPointer<platform::ui::View>> m_panels;
 };
