@@ -44,6 +44,16 @@ MidPageDetailsViewController::~MidPageDetailsViewController()
     m_playWindowCtrl.reset();
 }
 
+void MidPageDetailsViewController::setOperationBarCtrl(MidPageToolBarViewController* bar)
+{
+    m_operationBarCtrl = bar;
+}
+
+MidPageToolBarViewController* MidPageDetailsViewController::operationBarCtrl() const
+{
+    return m_operationBarCtrl.data();
+}
+
 void MidPageDetailsViewController::loadView()
 {
     auto* root = new View(Rect(0, 0, kDetailsWidth, kDetailsHeight));
