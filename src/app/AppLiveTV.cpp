@@ -71,9 +71,3 @@ void AppLiveTVPlayer::stop()
     if (auto* player = shownLivePlayer())
         player->stop();
 }
-
-void AppLiveTVPlayer::playerPlay()
-{
-    if (auto* player = shownLivePlayer())
-        player->playerPlay();
-}

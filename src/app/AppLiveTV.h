@@ -14,5 +14,4 @@ public:
                              const LiveVideoItemPtr& channel, int playerType, const QVariantMap& userInfo) override;
     void destroyVideoPlayer() override;
     void stop() override;
-    void playerPlay() override;
 };

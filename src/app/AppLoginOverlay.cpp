@@ -2,8 +2,9 @@
 
 #include "QViPadAppDelegate.h"
 #include "Class/Controller/viewController/STTabBarController.h"
-#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "modules/UserCenter/UserCenter/Web/UserCenterWebView.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
+#include "platform/foundation/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
@@ -76,14 +77,14 @@ void AppLoginOverlayShell::cannotConnectAlert()
         app->CannotConnectToQumaVideoAlert();
 }
 
-void AppLoginOverlayShell::pausePlayer()
+void AppLoginOverlayShell::pausePlayer(View* panel)
 {
-    QMVideoPlayerViewController_iPad::sharedPlayerPause();
+    platform::service<QMPlayerCovers>()->cover(panel);
 }
 
-void AppLoginOverlayShell::resumePlayer()
+void AppLoginOverlayShell::resumePlayer(View* panel)
 {
-    QMVideoPlayerViewController_iPad::sharedPlayerPlay();
+    platform::service<QMPlayerCovers>()->lift(panel);
 }
 
 View* AppLoginOverlayShell::makeAgreementWebView(const Rect& frame, const QString& address)

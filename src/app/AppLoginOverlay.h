@@ -33,8 +33,8 @@ public:
     QVariantList providerList() const override;
     void reloadProviderList() override;
     void cannotConnectAlert() override;
-    void pausePlayer() override;
-    void resumePlayer() override;
+    void pausePlayer(platform::ui::View* panel) override;
+    void resumePlayer(platform::ui::View* panel) override;
     // The user centre's web view loading the agreement.
     platform::ui::View* makeAgreementWebView(const platform::ui::Rect& frame, const QString& address) override;
 };

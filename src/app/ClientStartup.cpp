@@ -63,6 +63,7 @@
 #include "modules/Utility/Classes/M9/ShownInstances.h"
 #include "modules/Utility/Classes/QVDDLog.h"
 #include "modules/VideoPlayer/LogCenterTrackerSink.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "modules/VideoPlayer/PlayerEngineAdapters.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/MainThread.h"
@@ -219,7 +220,11 @@ public:
 // What the header bar asks of the application delegate.
 class HeaderBarNeighbour : public HeaderBarServices {
 public:
-    void pauseSharedPlayer() override { QMVideoPlayerViewController_iPad::sharedPlayerPause(); }
+    void coverSharedPlayer(platform::ui::View* panel, bool laid) override
+    {
+        const auto covers = platform::service<QMPlayerCovers>();
+        laid ? covers->cover(panel) : covers->lift(panel);
+    }
     void showPlayRecordingBoard() override { PRPlayRecordingViewManager::showPlayRecordingBoard(); }
     platform::ui::ViewController* makePersonalCenterController() override
     {
@@ -419,11 +424,11 @@ public:
     }
 };
 
-// The search overlay pauses and resumes the shared player screen.
+// The search overlay covers the shared player screen while it is open.
 class SearchOverlaySharedPlayer : public SearchOverlayPlayer {
 public:
-    void playerPause() override { QMVideoPlayerViewController_iPad::sharedPlayerPause(); }
-    void playerPlay() override { QMVideoPlayerViewController_iPad::sharedPlayerPlay(); }
+    void playerPause(platform::ui::View* overlay) override { platform::service<QMPlayerCovers>()->cover(overlay); }
+    void playerPlay(platform::ui::View* overlay) override { platform::service<QMPlayerCovers>()->lift(overlay); }
 };
 } // namespace
 

@@ -44,6 +44,16 @@ MidPageDetailsViewController::~MidPageDetailsViewController()
     m_playWindowCtrl.reset();
 }
 
+void MidPageDetailsViewController::setOperationBarCtrl(MidPageToolBarViewController* bar)
+{
+    m_operationBarCtrl = bar;
+}
+
+MidPageToolBarViewController* MidPageDetailsViewController::operationBarCtrl() const
+{
+    return m_operationBarCtrl.data();
+}
+
 void MidPageDetailsViewController::loadView()
 {
     auto* root = new View(Rect(0, 0, kDetailsWidth, kDetailsHeight));
@@ -60,8 +70,6 @@ void MidPageDetailsViewController::viewDidLoad()
 void MidPageDetailsViewController::viewDidAppear(bool animated)
 {
     MidPageCommonViewController::viewDidAppear(animated);
-    if (m_playWindowCtrl)
-        m_playWindowCtrl->holdPlayer(false);
     if (m_playerDataPrepared && m_playWindowCtrl)
         m_playWindowCtrl->reloadData();
 }
@@ -69,9 +77,6 @@ void MidPageDetailsViewController::viewDidAppear(bool animated)
 void MidPageDetailsViewController::viewDidDisappear(bool animated)
 {
     MidPageCommonViewController::viewDidDisappear(animated);
-    // Out of sight (another tab, a page over it): its player waits for it.
-    if (m_playWindowCtrl)
-        m_playWindowCtrl->holdPlayer(true);
     if (!presentedViewController())
         cancelLoadingData();
 }

@@ -10,6 +10,7 @@
 #include "Class/MidPage/MidPageCommonViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 
+#include <QPointer>
 #include <QVariantList>
 
 #include <memory>
@@ -45,8 +46,9 @@ public:
     void setSuperViewCtrl(platform::ui::ViewController* skeleton) { m_superViewCtrl = skeleton; }
     platform::ui::ViewController* superViewCtrl() const { return m_superViewCtrl.data(); }
     // The skeleton's tool bar (not owned: the skeleton keeps it).
-    void setOperationBarCtrl(MidPageToolBarViewController* bar) { m_operationBarCtrl = bar; }
-    MidPageToolBarViewController* operationBarCtrl() const { return m_operationBarCtrl; }
+    // The skeleton's tool bar (not owned); it goes with the skeleton's view.
+    void setOperationBarCtrl(MidPageToolBarViewController* bar);
+    MidPageToolBarViewController* operationBarCtrl() const;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -100,7 +102,7 @@ private:
 
     QPointer<platform::ui::ViewController> m_baseViewContrller;
     QPointer<platform::ui::ViewController> m_superViewCtrl;
-    MidPageToolBarViewController* m_operationBarCtrl = nullptr;
+    QPointer<MidPageToolBarViewController> m_operationBarCtrl;
     std::unique_ptr<PlayWindowController> m_playWindowCtrl;
     std::unique_ptr<VideoListRecommendWindowController> m_videoListRcmdWndCtrl;
     std::unique_ptr<BasicInfoCommentPanelViewController> m_infoCommentPanelViewCtrl;

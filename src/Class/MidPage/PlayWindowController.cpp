@@ -229,12 +229,6 @@ QMVideoPlayerViewController* PlayWindowController::playerPlayingHere() const
     return m_playerHolder && player && player->containerView() == m_playerHolder.data() ? player : nullptr;
 }
 
-void PlayWindowController::holdPlayer(bool hidden)
-{
-    if (QMVideoPlayerViewController* player = playerPlayingHere())
-        player->setHeldByHiddenPage(hidden);
-}
-
 void PlayWindowController::closePlayer()
 {
     QMVideoPlayerViewController* player = playerPlayingHere();

@@ -46,9 +46,6 @@ public:
     void loadingDataErr();
     // Tears the shared player down when it plays in this window.
     void closePlayer();
-    // The page went out of sight (true) or shows again (false): the shared
-    // player, when it plays in this window, is held or let go.
-    void holdPlayer(bool hidden);
     void cancelLoadingData() override {}
     void startLoadingAnimation();
     void stopLoadingAnimation();

@@ -9,6 +9,7 @@
 #include "modules/LogCenter/LogCenter+Player.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "modules/VideoPlayer/QMPlayerServices.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Scheduler.h"
@@ -590,6 +591,8 @@ void ShareManagerViewController::openCard()
         view()->addSubview(card);
         m_shareInfoView = card;
     }
+    // The card lies over the page: its video waits until the card closes.
+    platform::service<QMPlayerCovers>()->cover(m_shareInfoView);
     m_shareInfoView->setVideoAlbum(m_videoAlbum);
     m_shareInfoView->loadPicture(m_shareInfoView->videoPictureUrl(), m_shareInfoView->commentView()->imageView());
     view()->setUserInteractionEnabled(true);
@@ -627,6 +630,7 @@ void ShareManagerViewController::showPostCommentInfoView()
 
 void ShareManagerViewController::closeShareInfoView()
 {
+    platform::service<QMPlayerCovers>()->lift(m_shareInfoView);
     View::animate(0.3, [card = m_shareInfoView, dimmer = m_postCommentBackgroundView] {
         if (card && card->alpha() > 0) {
             card->setAlpha(0);

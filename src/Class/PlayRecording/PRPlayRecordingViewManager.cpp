@@ -12,8 +12,10 @@
 #include "modules/DownloadCenter/DownloadCenter/DownloadAdapter.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "modules/VideoPlayer/QMPlayerVideoManager.h"
 #include "modules/VideoPlayer/QMVideoPlayerViewController.h"
+#include "platform/foundation/Services.h"
 #include "platform/ui/View.h"
 
 using namespace platform::ui;
@@ -110,6 +112,8 @@ void PRPlayRecordingViewManager::showPlayRecordingViewController()
     View* board = m_board->view();
     board->setOrigin(Point(kPRManagerScreenWidth - board->bounds().width() - 8, kPRManagerBoardTop));
     m_mask->addSubview(board);
+    // The board lies over the page: its video waits until the board goes.
+    platform::service<QMPlayerCovers>()->cover(board);
 }
 
 void PRPlayRecordingViewManager::dismissPlayRecordingViewController()
@@ -122,6 +126,7 @@ void PRPlayRecordingViewManager::dismissPlayRecordingViewController()
         return;
     m_fading = true;
     View* board = m_board->view();
+    platform::service<QMPlayerCovers>()->lift(board);
     View::animate(kFadeSeconds, [board] { board->setAlpha(0); },
                   [this](bool) {
                       m_fading = false;

@@ -147,7 +147,7 @@ void QMVideoPlayerViewController_iPad::advertPlayerFinished()
 bool QMVideoPlayerViewController_iPad::checkUserIsVIP()
 {
     if (m_advertPlayerVC) {
-        if (m_advertPlayerVC->playerState() != ASAdvertPlayerState::Loading && !heldByHiddenPage())
+        if (m_advertPlayerVC->playerState() != ASAdvertPlayerState::Loading && !isHeld())
             m_advertPlayerVC->playVideo();
     } else if (isPlayerPreloadDidFinished()) {
         playerPlay();
@@ -191,7 +191,7 @@ void QMVideoPlayerViewController_iPad::advertPlayerViewControllerDelegateAlertSk
 void QMVideoPlayerViewController_iPad::advertPlayerViewControllerPreparedLoadDidFinished(
     ASAdvertPlayerViewController_iPad* player)
 {
-    if ((m_shouldPausedAdvertPlayer || heldByHiddenPage()) && player)
+    if ((m_shouldPausedAdvertPlayer || isHeld()) && player)
         player->pauseVideo();
 }
 

@@ -357,7 +357,7 @@ void QMVideoPlayerViewController_iPad::removeUserGuidanceOverlay()
 void QMVideoPlayerViewController_iPad::userGuidanceOverlayViewDelegateOverlayDidDisappear()
 {
     m_userGuidanceOverlay = nullptr;
-    if (heldByHiddenPage())
+    if (isHeld())
         return;
     if (m_beingShowAd && m_advertPlayerVC)
         m_advertPlayerVC->playVideo();
@@ -661,7 +661,7 @@ void QMVideoPlayerViewController_iPad::replay()
 void QMVideoPlayerViewController_iPad::playerPlay()
 {
     QMVideoPlayerViewController::playerPlay();
-    if (shouldBlockPlayerTOPlay || heldByHiddenPage())
+    if (shouldBlockPlayerTOPlay || isHeld())
         return;
     m_shouldPausedAdvertPlayer = false;
     if (m_beingShowAd && !isBeingBackgroundMode && !checkUserIsVIP() && m_advertPlayerVC) {

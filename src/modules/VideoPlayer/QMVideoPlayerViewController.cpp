@@ -5,6 +5,7 @@
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
 #include "modules/VideoPlayer/Logging.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "modules/VideoPlayer/QMPlayerServices.h"
 #include "modules/VideoPlayer/QMVideoPlayer.h"
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
@@ -12,6 +13,7 @@
 #include "modules/VideoPlayer/QMVideoPlayerUtil.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/Services.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -251,6 +253,15 @@ void QMVideoPlayerViewController::registerNotification()
        [](auto* c) { c->videoPlayerPreparedPlayVideo(); });
     on(QString::fromLatin1(QMPlayerVideoManagerVideoItemDefinitionFinishedNotification),
        [](auto* c) { c->playVideoWithNewDefinitionURL(); });
+    on(QString::fromLatin1(QMPlayerCoversDidChangeNotification), [](auto* c) { c->updateHold(); });
+    for (const bool hidden : {false, true})
+        m_observers.push_back(centre.addObserver(
+            QString::fromLatin1(hidden ? platform::ui::ViewControllerDidDisappearNotification
+                                      : platform::ui::ViewControllerDidAppearNotification),
+            nullptr, [alive, this, hidden](const platform::Notification& note) {
+                if (alive.alive())
+                    pageAppearanceChanged(note, hidden);
+            }));
 }
 
 void QMVideoPlayerViewController::registerViewTimer()
@@ -289,6 +300,9 @@ void QMVideoPlayerViewController::presentVideoPlayerInViewController(ViewControl
     }
     videoPlayerWillAppear();
     post(QMVideoPlayerViewControllerWillBePresentedNotification, this);
+    // A new host's page shows; a panel may lie over it already.
+    m_pageHidden = false;
+    updateHold();
 }
 
 void QMVideoPlayerViewController::presentVideoPlayerInViewController(ViewController* page)
@@ -470,7 +484,8 @@ void QMVideoPlayerViewController::videoPlayerDidDestory()
     }
     if (s_beingPresented)
         qCDebug(lcPlayer) << "closed";
-    m_heldByHiddenPage = false;
+    m_held = false;
+    m_pageHidden = false;
     m_heldIdleTimer = false;
     m_advanceWhenShown = false;
     m_loadFailureShown = false;
@@ -699,7 +714,7 @@ double QMVideoPlayerViewController::remainingSeconds()
 bool QMVideoPlayerViewController::play()
 {
     if (!hasVideo() || !isPlayerPreloadDidFinished() || m_videoPlayer->videoFinishedReason() != QMVideoFinishedIdle
-        || playerDestorying || !applicationIsActive() || m_heldByHiddenPage)
+        || playerDestorying || !applicationIsActive() || m_held)
         return false;
     m_currentPlayerPlayState = 1;
     m_videoPlayer->prepareToPlay();
@@ -744,7 +759,7 @@ void QMVideoPlayerViewController::playerPause()
 
 void QMVideoPlayerViewController::playerPlay()
 {
-    if (!hasVideo() || m_heldByHiddenPage)
+    if (!hasVideo() || m_held)
         return;
     m_isBeingRecordPlaybackStatePause = false;
     if (isPlayerPreloadDidFinished()) {
@@ -764,23 +779,53 @@ void QMVideoPlayerViewController::playerPlay()
     }
 }
 
-void QMVideoPlayerViewController::setHeldByHiddenPage(bool held)
+ViewController* QMVideoPlayerViewController::hostPage() const
 {
-    if (held == m_heldByHiddenPage || (held && !s_beingPresented))
+    if (!m_containerView)
+        return nullptr;
+    if (ViewController* page = QMVideoPlayerHostView::parentViewController(m_containerView))
+        return page;
+    // A page that named none: the controller of the nearest view around the host.
+    for (View* v = m_containerView; v; v = v->superview())
+        if (ViewController* owner = v->viewController())
+            return owner;
+    return nullptr;
+}
+
+void QMVideoPlayerViewController::pageAppearanceChanged(const platform::Notification& note, bool hidden)
+{
+    // Any page's coming and going may take a panel over the player on or
+    // off the screen; the host's own page hides or shows the player.
+    const ViewController* page = hostPage();
+    if (page && note.object == page)
+        m_pageHidden = hidden;
+    updateHold();
+}
+
+void QMVideoPlayerViewController::updateHold()
+{
+    // Full screen, the screen's own view is what a panel may lie over.
+    const View* shown = m_containerView ? m_containerView.data() : (isViewLoaded() ? view() : nullptr);
+    setHeld(m_pageHidden || platform::service<QMPlayerCovers>()->covers(shown));
+}
+
+void QMVideoPlayerViewController::setHeld(bool held)
+{
+    if (held == m_held || (held && !s_beingPresented))
         return;
     const int vid = hasVideo() ? m_videoPlayer->playerItem()->vid : 0;
     using namespace AppInfoAdditions;
     if (held) {
         playerPause();
-        m_heldByHiddenPage = true;
+        m_held = true;
         // A paused video out of sight keeps the screen awake no longer.
         m_heldIdleTimer = idleTimerReasonMask() & IdleTimerReasonPlayer;
         if (m_heldIdleTimer)
             idleTimerDisabled(false, IdleTimerReasonPlayer);
-        qCDebug(lcPlayer) << "held video" << vid << "while its page is hidden";
+        qCDebug(lcPlayer) << "held video" << vid << "while its page is hidden or covered";
         return;
     }
-    m_heldByHiddenPage = false;
+    m_held = false;
     if (std::exchange(m_heldIdleTimer, false))
         idleTimerDisabled(true, IdleTimerReasonPlayer);
     qCDebug(lcPlayer) << "released video" << vid << "as its page shows";
@@ -1008,7 +1053,7 @@ void QMVideoPlayerViewController::playerIsPreparedToPlay(QMMoviePlayerControl* p
     tracker().videoPlayerLifecycleStep(4);
     m_loadFailureShown = false;
     // The movie starts by itself: held, it waits paused for its page.
-    if (videoPlayerWillPlay() && !m_heldByHiddenPage)
+    if (videoPlayerWillPlay() && !m_held)
         play();
     else
         pause();
@@ -1152,7 +1197,7 @@ bool QMVideoPlayerViewController::videoPlayerWillAutoPlay()
 {
     if (!s_beingPresented)
         return false;
-    if (m_heldByHiddenPage) {
+    if (m_held) {
         m_advanceWhenShown = true;
         return false;
     }

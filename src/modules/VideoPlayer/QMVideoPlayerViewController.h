@@ -144,13 +144,17 @@ public:
     void pause();
     virtual void playerPlay();
     virtual void playerPause();
-    // The page the screen plays on went out of sight (true) or shows again
-    // (false). Held, the screen pauses its video and its advert and starts
-    // nothing, nor goes on to the next video; shown again, it plays on if it
-    // played when it was held, and goes on to the next video if one ended.
-    // While held it does not hold the idle timer off.
-    void setHeldByHiddenPage(bool held);
-    bool heldByHiddenPage() const { return m_heldByHiddenPage; }
+    // Holds the screen while its page is out of sight (another tab, a page
+    // pushed or presented over it: the host view's page heard to disappear)
+    // or a page or panel lies over it (`QMPlayerCovers`), and lets it go once
+    // neither is so. Held, the screen pauses its video and its advert and
+    // starts nothing, nor goes on to the next video; let go, it plays on if
+    // it played when it was held, and goes on to the next video if one
+    // ended. While held it does not hold the idle timer off. Run by itself
+    // when a page appears or disappears, when a cover is laid or lifted and
+    // when the screen shows in a host.
+    void updateHold();
+    bool isHeld() const { return m_held; }
     virtual void resume();
     virtual void replay();
     void stop();
@@ -318,7 +322,9 @@ protected:
     bool m_willAutoPlayRecommendVideo = false;
     float m_recordCurrentPlayerPlaybackTime = 0;
     bool m_shouldRecoverFromBackground = false;
-    bool m_heldByHiddenPage = false;
+    bool m_held = false;
+    // The host view's page was heard to disappear (and not to appear since).
+    bool m_pageHidden = false;
     // A video ended while the page was hidden: the next one comes when it shows.
     bool m_advanceWhenShown = false;
     // Whether the held video held the idle timer off (given back while held).
@@ -327,6 +333,11 @@ protected:
     bool m_loadFailureShown = false;
 
 private:
+    void setHeld(bool held);
+    // The page the host view belongs to (the one it names, else the
+    // controller of the nearest view around it); null full screen.
+    platform::ui::ViewController* hostPage() const;
+    void pageAppearanceChanged(const platform::Notification& note, bool hidden);
     void startPlayingManager(QMPlayerDataManagerPtr manager, std::function<void()> completion);
     void switchViewModeInPage(int mode, std::function<void()> completion);
     void showMusicAlbumPictures();

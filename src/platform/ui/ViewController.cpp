@@ -240,6 +240,12 @@ void ViewController::endAppearanceTransition()
     }
     if (!self)
         return;
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(m_appearance == Appearance::Appeared
+                                                                     ? ViewControllerDidAppearNotification
+                                                                     : ViewControllerDidDisappearNotification),
+                                             this);
+    if (!self)
+        return;
     std::vector<QPointer<ViewController>> children;
     for (ViewController* c : appearanceChildren())
         children.emplace_back(c);

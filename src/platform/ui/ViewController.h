@@ -13,6 +13,11 @@
 
 namespace platform::ui {
 
+// Posted after a controller's viewDidAppear and viewDidDisappear, with the
+// controller as the object: for whoever follows a page without being it.
+inline constexpr const char* ViewControllerDidAppearNotification = "ViewControllerDidAppearNotification";
+inline constexpr const char* ViewControllerDidDisappearNotification = "ViewControllerDidDisappearNotification";
+
 class View;
 class NavigationController;
 class NavigationItem;

@@ -18,6 +18,7 @@
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
 #include "platform/foundation/IdleTimer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "modules/UserCenter/UserCenter/ProviderItem.h"
 #include "platform/ui/Testing.h"
@@ -458,6 +459,41 @@ TEST_F(MidPageTest, TheToolBarOpensTheSharePanelOverThePageAndTheSheetOverTheScr
     EXPECT_EQ(bar->downloadState(), ToolBarDownload::Available);
 }
 
+// A rest while the detail page's stack is off screen (another tab chosen)
+// unloads the page's views, and its held player goes with them. Shown
+// again, the page builds its body anew and its player comes back where it
+// was: the same episode, from the second it was held at, heard and not held;
+// no spinner is left waiting.
+TEST_F(MidPageTest, AfterARestTheHeldPagesPlayerComesBackWhereItWas)
+{
+    base->enterMidPageWithVideoAlbum(posterAlbum(2002, 2, QStringLiteral("Harbour Watch")), false);
+    ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning() && body() && playingVid() != 0; }, 15000));
+    ASSERT_TRUE(runUntil([&] { return player->currentPlayerPlaybackTime() > 1.2; }, 8000));
+    MidPageSkeletonPage* page = topPage();
+    const int vid = playingVid();
+    window->setRootViewController(nullptr);
+    ASSERT_TRUE(player->isHeld());
+    const int heldAt = int(player->currentPlayerPlaybackTime());
+
+    platform::ui::Application::shared().receiveMemoryWarning();
+    EXPECT_FALSE(page->isViewLoaded());
+    ASSERT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000))
+        << "the player plays on in a view that is gone";
+
+    window->setRootViewController(nav.get());
+    ASSERT_EQ(topPage(), page);
+    EXPECT_TRUE(runUntil([&] { return playingVid() == vid && player->containerView() && body()
+                                      && player->containerView() == body()->playWindowCtrl()->playerHolder(); }, 15000))
+        << "the page shown again does not play its episode";
+    EXPECT_TRUE(runUntil([&] { return player->currentPlayerPlaybackTime() >= heldAt - 0.1; }, 5000))
+        << "the episode starts again from " << player->currentPlayerPlaybackTime() << " s, held at " << heldAt;
+    EXPECT_FALSE(player->isHeld());
+    PlayWindowController* playWindow = body()->playWindowCtrl();
+    EXPECT_TRUE(runUntil([&] { return !(playWindow->loadingView() && playWindow->loadingView()->superview()); }, 5000))
+        << "a spinner stays over the playing video";
+    testing_support::saveScreenPicture(QStringLiteral("detail-page-after-rest"));
+}
+
 TEST_F(MidPageTest, ThePlayerWaitsWhileThePageIsCoveredAndGoesWithThePageHoweverItIsTakenOff)
 {
     const auto openAndPlay = [&] {
@@ -474,13 +510,13 @@ TEST_F(MidPageTest, ThePlayerWaitsWhileThePageIsCoveredAndGoesWithThePageHowever
     auto* over = new ViewController();
     nav->pushViewController(over, false);
     ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning(); }, 3000));
-    EXPECT_TRUE(player->heldByHiddenPage());
+    EXPECT_TRUE(player->isHeld());
     EXPECT_TRUE(runUntil([&] { return !moviePlays(); }, 3000)) << "the covered page's video plays on";
     EXPECT_FALSE(platform::idletimer::isDisabled()) << "a hidden paused video keeps the screen awake";
     // Taken away: the page shows and its video plays on.
     nav->popViewControllerAnimated(false);
     ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning(); }, 3000));
-    EXPECT_FALSE(player->heldByHiddenPage());
+    EXPECT_FALSE(player->isHeld());
     EXPECT_TRUE(runUntil(moviePlays, 5000)) << "the page shows again and its video stays paused";
     EXPECT_TRUE(platform::idletimer::isDisabled());
 
@@ -493,11 +529,11 @@ TEST_F(MidPageTest, ThePlayerWaitsWhileThePageIsCoveredAndGoesWithThePageHowever
     // Covered, then its stack replaced while it is out of sight: the same.
     ASSERT_TRUE(openAndPlay());
     nav->pushViewController(new ViewController(), false);
-    ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning() && player->heldByHiddenPage(); }, 3000));
+    ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning() && player->isHeld(); }, 3000));
     nav->setViewControllers({base}, false);
     EXPECT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000))
         << "the player plays on for a page that is gone";
-    EXPECT_FALSE(player->heldByHiddenPage());
+    EXPECT_FALSE(player->isHeld());
     EXPECT_FALSE(platform::idletimer::isDisabled());
 
     // Its whole stack deleted, views first, with no page leaving it (as the

@@ -14,6 +14,7 @@
 #include "modules/ActionCenter/ActionCenter/ActionAssistance.h"
 #include "modules/ActionCenter/ActionCenter/ActionManager.h"
 #include "modules/ActionParser/ActionParser/ActionUrlParsUtility.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "modules/VideoPlayer/QMVideoPlayerViewController.h"
 #include "platform/foundation/Services.h"
 #include "platform/foundation/UserDefaults.h"
@@ -240,6 +241,37 @@ TEST_F(RurodAvuvuTest, TheNextSongPlaysTheContestantAndTellsThePanelTheirNumbers
         EXPECT_EQ(page->singerItem()->vid, 710003) << vid;
     }
     EXPECT_EQ(page->controlPanelAddress(), page->buttomHTMLUrl() + "&want=n&vid=710003&sid=7100");
+}
+
+// The contestant's song waits under a panel laid over the page and while a
+// page presented over the contest hides it, as every inline player does, and
+// plays on when either goes.
+TEST_F(RurodAvuvuTest, TheSongWaitsUnderAPanelAndUnderAPresentedPage)
+{
+    open();
+    manager->handleUrl(QStringLiteral("qumavideohd://qva://action.cmd?action=2.2&sid=7100&cid=24&cateCode=121"
+                                      "&vid=710003&ex1=%E7%81%AF%E7%AC%BC%E8%A1%97&ex2=%E8%AE%B8%E6%8B%BE"),
+                       ActionOrigin::ServicePage);
+    ASSERT_TRUE(runUntil([] { return CVRurodAvuvuViewController::isRurodAvuvuPlayerShowing(); }, 5000));
+    QMVideoPlayerViewController_iPad* player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
+    const auto plays = [&] { return player->currentPlayerPlayState() == 1 && !player->isHeld(); };
+    ASSERT_TRUE(runUntil([&] { return player->isPlayerPreloadDidFinished() && plays(); }, 20000));
+
+    auto* panel = new View(Rect(0, 20, 1024, 692));
+    window->addSubview(panel);
+    platform::service<QMPlayerCovers>()->cover(panel);
+    EXPECT_TRUE(player->isHeld());
+    EXPECT_EQ(player->currentPlayerPlayState(), 2);
+    platform::service<QMPlayerCovers>()->lift(panel);
+    EXPECT_TRUE(runUntil(plays, 3000)) << "the song stays paused once the panel is gone";
+    delete panel;
+
+    ViewController over;
+    page->presentViewController(&over, false);
+    EXPECT_TRUE(runUntil([&] { return player->isHeld(); }, 3000)) << "the song plays on under the presented page";
+    EXPECT_TRUE(CVRurodAvuvuViewController::isRurodAvuvuPlayerShowing());
+    page->dismissViewControllerAnimated(false);
+    EXPECT_TRUE(runUntil(plays, 3000)) << "the song stays paused once the presented page is gone";
 }
 
 TEST_F(RurodAvuvuTest, AContestantWhoseSongCannotBeLoadedIsSaidSoInThePlayer)

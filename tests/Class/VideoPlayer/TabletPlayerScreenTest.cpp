@@ -20,6 +20,7 @@
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/VideoPlayer/PlayerScreenDoubles.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Application.h"
@@ -260,6 +261,77 @@ TEST_F(TabletScreen, APreRollAdvertHoldsTheMainVideoUntilItEnds)
     ASSERT_TRUE(runUntil([&] { return mainVideoPlaying(); }, 10000));
     EXPECT_TRUE(panel()->playBtn()->isEnabled());
     EXPECT_FALSE(panel()->view()->isHidden());
+}
+
+// A panel laid over the page holds the inline player, its advert as well as
+// its video; lifted, the player plays again when it played as it was
+// covered, and only then. A panel the host lies in does not cover it, and a
+// page out of sight keeps its player held after the panel over it is gone.
+TEST_F(TabletScreen, APanelOverTheInlinePlayerHoldsItAndItsAdvertUntilItIsLifted)
+{
+    neighbours.onePreRollAdvert();
+    ClipAdvertPlayer::keepLooping() = true;
+    auto* host = new View(Rect(100, 100, 480, 270));
+    page->view()->addSubview(host);
+    QMVideoPlayerHostView::setParentViewController(host, page.get());
+    Entry::showInlineVideoPlayerViewControllerWithVideoAlbum(host, VideoAlbum::videoAlbumWithAid(2002), QVariantMap());
+    ASSERT_TRUE(runUntil([&] { return player->beingShowAd() && player->advertPlayerVC(); }, 10000));
+    auto* advert = static_cast<ClipAdvertPlayer*>(player->advertPlayerVC());
+    const auto advertPlays = [&] {
+        return advert->moviePlayer() && advert->moviePlayer()->playbackState() == platform::media::MoviePlaybackState::Playing;
+    };
+    ASSERT_TRUE(runUntil(advertPlays, 10000));
+
+    const auto covers = platform::service<QMPlayerCovers>();
+    auto* panel = new View(Rect(0, 20, 1024, 692));
+    window->addSubview(panel);
+    covers->cover(panel);
+    EXPECT_TRUE(player->isHeld());
+    EXPECT_TRUE(runUntil([&] { return !advertPlays(); }, 3000)) << "the advert plays on under the panel";
+    covers->lift(panel);
+    EXPECT_FALSE(player->isHeld());
+    EXPECT_TRUE(runUntil(advertPlays, 3000)) << "the advert stays paused once the panel is gone";
+
+    // The video after the advert, covered while it plays and while it is paused.
+    ClipAdvertPlayer::keepLooping() = false;
+    ASSERT_TRUE(runUntil([&] { return !player->beingShowAd() && mainVideoPlaying(); }, 20000));
+    covers->cover(panel);
+    EXPECT_TRUE(runUntil([&] { return movieState() == 2; }, 3000)) << "the video plays on under the panel";
+    covers->lift(panel);
+    EXPECT_TRUE(runUntil([&] { return movieState() == 1; }, 3000)) << "the video stays paused once the panel is gone";
+    player->pause();
+    ASSERT_EQ(movieState(), 2);
+    covers->cover(panel);
+    covers->lift(panel);
+    ASSERT_FALSE(player->isHeld());
+    // A play would come 0.2 s after the panel went.
+    runUntil([] { return false; }, 800);
+    EXPECT_EQ(movieState(), 2) << "a video paused before the panel came plays when it goes";
+    ASSERT_TRUE(player->play());
+    ASSERT_TRUE(runUntil([&] { return movieState() == 1; }, 3000));
+
+    // The page's own view holds the host: it covers nothing.
+    covers->cover(page->view());
+    EXPECT_FALSE(player->isHeld());
+    covers->lift(page->view());
+    // Nor does a panel on no screen (on a page that went out of sight).
+    panel->removeFromSuperview();
+    covers->cover(panel);
+    EXPECT_FALSE(player->isHeld());
+    covers->lift(panel);
+    window->addSubview(panel);
+
+    // A page out of sight, then shown with a panel over it: held until both
+    // are gone; a panel deleted without being lifted is lifted with it.
+    page->runAppearance(false, false, {});
+    EXPECT_TRUE(player->isHeld());
+    covers->cover(panel);
+    page->runAppearance(true, false, {});
+    EXPECT_TRUE(player->isHeld()) << "the player was let go with a panel over it";
+    delete panel;
+    EXPECT_TRUE(runUntil([&] { return !player->isHeld(); }, 3000));
+    EXPECT_TRUE(covers->isEmpty());
+    EXPECT_TRUE(runUntil([&] { return movieState() == 1; }, 3000));
 }
 
 TEST_F(TabletScreen, AMembersPlaySkipsTheAdvertWithAToast)

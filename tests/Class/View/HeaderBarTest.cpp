@@ -21,7 +21,6 @@ namespace {
 
 // The application's open-URL entry: records the addresses it is given.
 struct OpenURLDouble : HeaderBarServices {
-    void pauseSharedPlayer() override {}
     ViewController* makePersonalCenterController() override { return nullptr; }
     View* tabBarView() override { return nullptr; }
     View* downloadDragView() override { return nullptr; }

@@ -66,7 +66,7 @@ void SearchBackgroundView::myViewWillApear(bool, VideoPlayBaseController* page)
     loadViewWithDelegate(page);
     m_open = true;
     addNotifications();
-    platform::service<SearchOverlayPlayer>()->playerPause();
+    platform::service<SearchOverlayPlayer>()->playerPause(this);
     View::animate(kFadeDuration, [dim = m_blackView] {
         if (dim)
             dim->setAlpha(1);
@@ -109,7 +109,7 @@ void SearchBackgroundView::myViewWillDisapear(bool animated)
         removeFromSuperview();
         clearView();
     }
-    platform::service<SearchOverlayPlayer>()->playerPlay();
+    platform::service<SearchOverlayPlayer>()->playerPlay(this);
 }
 
 void SearchBackgroundView::clearView()

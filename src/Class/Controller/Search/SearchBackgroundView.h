@@ -20,8 +20,10 @@ class SearchInputViewController;
 class SearchOverlayPlayer {
 public:
     virtual ~SearchOverlayPlayer() = default;
-    virtual void playerPause() {}
-    virtual void playerPlay() {}
+    // The overlay lies over the player, which waits (playerPause), and is
+    // gone, which lets it play again (playerPlay).
+    virtual void playerPause(platform::ui::View* overlay) { Q_UNUSED(overlay); }
+    virtual void playerPlay(platform::ui::View* overlay) { Q_UNUSED(overlay); }
 };
 
 class SearchBackgroundView : public platform::ui::View {

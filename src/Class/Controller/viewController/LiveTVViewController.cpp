@@ -129,10 +129,6 @@ void LiveTVViewController::registerNotifications()
                                                          fn(n);
                                                  }));
     };
-    observe(kNSNotificationShowSearchView, [this](const platform::Notification&) { searchViewDidShow(); });
-    observe(kNSNotificationCloseSearchView, [this](const platform::Notification&) { searchViewDidClose(); });
-    observe(kNSNotificationDidShowPersonalCenter, [this](const platform::Notification&) { personalCenterDidShow(); });
-    observe(kNSNotificationDidClosePersonalCenter, [this](const platform::Notification&) { personalCenterDidClose(); });
     observe(kNotificationGotLiveTVList, [this](const platform::Notification& n) {
         liveTvListDataRequestFinished(responseItemFromUserInfo(n.userInfo));
     });
@@ -517,47 +513,6 @@ void LiveTVViewController::loadNextChannelPage()
     LogCenterLiveExtend::loggingLiveLoadMoreTVStationsWithNextPageNumber(m_currentPageNum);
     startLoadLiveTVList();
     setLoadMoreText();
-}
-
-// ------------------------------------------------------------ covering screens
-
-bool LiveTVViewController::isTopOfSelectedTab() const
-{
-    NavigationController* nav = navigationController();
-    auto* tabs = nav ? dynamic_cast<TabBarController*>(nav->parentViewController()) : nullptr;
-    if (tabs) {
-        auto* selected = dynamic_cast<NavigationController*>(tabs->selectedViewController());
-        return selected && dynamic_cast<LiveTVViewController*>(selected->topViewController());
-    }
-    return nav && nav->topViewController() == this;
-}
-
-void LiveTVViewController::searchViewDidShow()
-{
-    if (isTopOfSelectedTab())
-        m_canStartLoadPlayer = false;
-}
-
-void LiveTVViewController::personalCenterDidShow()
-{
-    searchViewDidShow();
-}
-
-void LiveTVViewController::searchViewDidClose()
-{
-    if (!isTopOfSelectedTab())
-        return;
-    m_canStartLoadPlayer = true;
-    createLiveVideoPlayer();
-}
-
-void LiveTVViewController::personalCenterDidClose()
-{
-    if (!isTopOfSelectedTab())
-        return;
-    m_canStartLoadPlayer = true;
-    createLiveVideoPlayer();
-    platform::service<LiveTVPlayer>()->playerPlay();
 }
 
 // ------------------------------------------------------------ the channel list

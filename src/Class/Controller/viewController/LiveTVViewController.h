@@ -5,8 +5,9 @@
 // under it, the channel's programmes by weekday. Selecting a channel starts
 // its stream and asks for its programmes; the first channel is selected
 // each time the page appears, without a click record. The views are built
-// each time the page appears and thrown away when it has gone; while the
-// search overlay or the personal centre covers the page no player starts.
+// each time the page appears and thrown away when it has gone; while a
+// panel covers the page (the search overlay, the personal centre) its player
+// is held, as every inline player is (`QMPlayerCovers`).
 // Main thread only.
 #include "Class/Controller/viewController/BaseControl.h"
 #include "Class/View/OtherViews/LiveProgramListView.h"
@@ -38,7 +39,6 @@ public:
     }
     virtual void destroyVideoPlayer() {}
     virtual void stop() {}
-    virtual void playerPlay() {}
 };
 
 class LiveTVViewController : public BaseControl, public LiveProgramListViewDelegate {
@@ -91,12 +91,6 @@ public:
     void liveProgramListViewScroll(platform::ui::ScrollView* scrollView) override;
     void loadNextChannelPage();
 
-    // --- covering screens ---
-    void searchViewDidShow();
-    void searchViewDidClose();
-    void personalCenterDidShow();
-    void personalCenterDidClose();
-
     // --- the channel list's table ---
     int numberOfSectionsInTableView(platform::ui::TableView* table) override;
     int numberOfRowsInSection(platform::ui::TableView* table, int section) override;
@@ -127,7 +121,6 @@ public:
 
 private:
     void addView(platform::ui::View* view);
-    bool isTopOfSelectedTab() const;
     void setLoadMoreText();
     bool hasNetwork() const;
 

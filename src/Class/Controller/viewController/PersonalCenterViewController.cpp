@@ -25,7 +25,6 @@ using namespace platform::ui;
 namespace {
 const QColor kPersonalCenterCurrentTitle(80, 82, 85);
 const QColor kPersonalCenterOtherTitle(120, 121, 123);
-const char* kPersonalCenterLoginViewDidRemoveUI = "kLoginViewDidRemoveUI";
 
 std::mutex& personalCenterLock()
 {
@@ -189,7 +188,6 @@ PersonalCenterViewController::PersonalCenterViewController()
 
 PersonalCenterViewController::~PersonalCenterViewController()
 {
-    m_loginRemovedObserver.reset();
     {
         std::lock_guard lock(personalCenterLock());
         if (personalCenterInstance() == this)
@@ -357,19 +355,12 @@ void PersonalCenterViewController::viewWillAppear(bool animated)
 {
     VideoPlayBaseController::viewWillAppear(animated);
     myViewWillAppear();
-    QPointer<PersonalCenterViewController> self(this);
-    m_loginRemovedObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromUtf8(kPersonalCenterLoginViewDidRemoveUI), nullptr, [self](const platform::Notification&) {
-            if (self)
-                platform::service<HeaderBarServices>()->pauseSharedPlayer();
-        });
 }
 
 void PersonalCenterViewController::viewWillDisappear(bool animated)
 {
     VideoPlayBaseController::viewWillDisappear(animated);
     myViewWillDisappear();
-    m_loginRemovedObserver.reset();
 }
 
 void PersonalCenterViewController::myViewWillAppear()

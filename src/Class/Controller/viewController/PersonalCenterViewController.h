@@ -182,5 +182,4 @@ private:
     QPointer<platform::ui::ImageView> m_subscribeNewImageView;
     QPointer<platform::ui::ImageView> m_updateNewImageView;
     QPointer<platform::ui::Button> m_gradeButton;
-    platform::ObserverToken m_loginRemovedObserver;
 };

@@ -355,7 +355,7 @@ void QVLoginViewController::myViewDidAppear()
 {
     view();
     m_passportField->becomeFirstResponder();
-    platform::service<LoginOverlayShell>()->pausePlayer();
+    platform::service<LoginOverlayShell>()->pausePlayer(panel());
 }
 
 void QVLoginViewController::checkLoginBtnEnabledState()
@@ -456,9 +456,10 @@ void QVLoginViewController::removeLoginUI()
     center.post(UIKeyboardDidHideNotification);
     if (m_maskView)
         m_maskView->removeFromSuperview();
-    if (View* host = panel())
+    View* host = panel();
+    if (host)
         host->removeFromSuperview();
-    platform::service<LoginOverlayShell>()->resumePlayer();
+    platform::service<LoginOverlayShell>()->resumePlayer(host);
     center.post(QString::fromLatin1(kDidRemoveUINotification));
 }
 

@@ -46,8 +46,10 @@ public:
     // Asks the service for the list again; "kNotificationDidUpdateBindList" follows.
     virtual void reloadProviderList() {}
     virtual void cannotConnectAlert() {}
-    virtual void pausePlayer() {}
-    virtual void resumePlayer() {}
+    // The login board's panel lies over the shared player, which waits
+    // (pausePlayer), and is gone, which lets it play again (resumePlayer).
+    virtual void pausePlayer(platform::ui::View* panel) { Q_UNUSED(panel); }
+    virtual void resumePlayer(platform::ui::View* panel) { Q_UNUSED(panel); }
     // A web view of the frame loading the address (no cache beyond the
     // protocol's, 15 s time-out); none by default.
     virtual platform::ui::View* makeAgreementWebView(const platform::ui::Rect& frame, const QString& address)

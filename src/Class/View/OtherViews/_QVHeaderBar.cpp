@@ -447,13 +447,13 @@ void _QVHeaderBar::personalCenterBackBtnTouched()
 void _QVHeaderBar::openPersonalCenterWithAnimated(bool animated)
 {
     const auto s = platform::service<HeaderBarServices>();
-    s->pauseSharedPlayer();
     if (!m_personalCenterController)
         m_personalCenterController = s->makePersonalCenterController();
     if (!m_personalCenterController)
         return;
     View* host = s->tabBarView();
     View* pcView = m_personalCenterController->view();
+    s->coverSharedPlayer(pcView, true);
     pcView->setFrame(Rect(0, 20, 1024, 692));
     if (host) {
         if (View* drag = s->downloadDragView(); drag && drag->superview() == host)
@@ -481,8 +481,10 @@ void _QVHeaderBar::openPersonalCenterWithAnimated(bool animated)
 void _QVHeaderBar::removePersonalCenter()
 {
     if (m_personalCenterController) {
-        if (m_personalCenterController->isViewLoaded())
+        if (m_personalCenterController->isViewLoaded()) {
+            platform::service<HeaderBarServices>()->coverSharedPlayer(m_personalCenterController->view(), false);
             m_personalCenterController->view()->removeFromSuperview();
+        }
         m_personalCenterController->deleteLater();
     }
     m_personalCenterController = nullptr;

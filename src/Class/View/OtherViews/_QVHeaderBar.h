@@ -52,8 +52,13 @@ public:
 class HeaderBarServices {
 public:
     virtual ~HeaderBarServices() = default;
-    // Pauses the shared player (and closes it while AirPlay video is active).
-    virtual void pauseSharedPlayer() {}
+    // Lays the personal centre's view over the shared player (true), which
+    // holds it, or lifts it (false), which lets it play again.
+    virtual void coverSharedPlayer(platform::ui::View* panel, bool laid)
+    {
+        Q_UNUSED(panel);
+        Q_UNUSED(laid);
+    }
     // A new navigation controller whose root is the personal centre; none
     // while the personal centre is not built.
     virtual platform::ui::ViewController* makePersonalCenterController() { return nullptr; }

@@ -44,8 +44,8 @@ namespace {
 // The shared player screen is built in a later module that this test does
 // not link: a double writes down what the overlay asks of it.
 struct SearchOverlayPlayerDouble : SearchOverlayPlayer {
-    void playerPause() override { calls << "pause"; }
-    void playerPlay() override { calls << "play"; }
+    void playerPause(View*) override { calls << "pause"; }
+    void playerPlay(View*) override { calls << "play"; }
     QStringList calls;
 };
 

@@ -111,7 +111,7 @@ struct SearchDouble : SearchOverlayOpening {
 // Stands in for the application around the header bar: the personal centre
 // is a plain page, the tab bar's view a plain view.
 struct BarServicesDouble : HeaderBarServices {
-    void pauseSharedPlayer() override { ++pauses; }
+    void coverSharedPlayer(View*, bool laid) override { pauses += laid ? 1 : 0; }
     ViewController* makePersonalCenterController() override { return new ViewController(); }
     View* tabBarView() override { return host; }
     View* downloadDragView() override { return nullptr; }

@@ -37,8 +37,8 @@ struct LoginOverlayShellDouble : LoginOverlayShell {
     QVariantList providerList() const override { return providers; }
     void reloadProviderList() override { calls << "reload providers"; }
     void cannotConnectAlert() override { calls << "cannot connect"; }
-    void pausePlayer() override { calls << "pause"; }
-    void resumePlayer() override { calls << "resume"; }
+    void pausePlayer(View*) override { calls << "pause"; }
+    void resumePlayer(View*) override { calls << "resume"; }
     QVariantList providers;
     QStringList calls;
 };

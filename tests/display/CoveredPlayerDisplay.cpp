@@ -1,0 +1,214 @@
+// A page laid over a playing player holds it, heard on a sound server of the
+// test's own: the live page's pre-roll advert under the personal centre and
+// under the play-history board, and a detail page's video under the share
+// card (the detail page's header has no play-history button). Each falls
+// silent while covered, its picture standing still, and plays again (a
+// stream uncorked, the picture moving: the advert's countdown goes on)
+// within three seconds of the page going. And a film's page held under
+// another tab through a rest: closed with its views, silent, and opened
+// again from its poster.
+#include "driver/DisplayJourney.h"
+
+#include "support/SoundServer.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const QPoint kCoveredMoreIcon(684, 740);
+const QPoint kCoveredLiveEntry(800, 680);
+const QPoint kCoveredPersonalCentre(974, 46);
+const QPoint kCoveredPersonalCentreBack(50, 45);
+const QPoint kCoveredHistoryButton(857, 48);
+// Outside the board, on the mask over the page: closes the board.
+const QPoint kCoveredBesidesBoard(120, 500);
+// The seconds of the detail page's advert countdown, in its player's top
+// right corner: the address's episode has a pre-roll advert.
+const QRect kCoveredDetailCountdown(980, 87, 24, 20);
+// The detail page's share button and the share card's 取消.
+const QPoint kCoveredShareButton(911, 46);
+const QPoint kCoveredShareCancel(281, 248);
+// The live page's player, where its video moves.
+const QRect kCoveredLivePlayer(245, 72, 779, 382);
+// The seconds of the live page's advert countdown ("VIP去广告 08"), in the
+// player's top right corner.
+const QRect kCoveredLiveCountdown(938, 80, 28, 20);
+const QPoint kCoveredFilmsIcon(224, 740);
+const QPoint kCoveredSeriesIcon(339, 740);
+const QPoint kCoveredFirstFilmPoster(145, 152);
+const QString kCoveredHeld = QStringLiteral("nimb\\.player: held video \\d+ while its page is hidden or covered");
+const QString kCoveredReleased = QStringLiteral("nimb\\.player: released video \\d+ as its page shows");
+
+// A journey with the client's sound on a server of the test's own.
+class CoveredJourney {
+public:
+    explicit CoveredJourney(const QString& name) : journey(name) {}
+    // Starts the client with the address (none: the home page) and passes its first launch.
+    bool start(const QStringList& arguments, const QRect& moving = QRect())
+    {
+        return journey.ready()
+            && journey.startClient(arguments, {QStringLiteral("PULSE_SERVER=") + sound.address(),
+                                               QStringLiteral("XDG_RUNTIME_DIR=") + sound.runtimeFolder()})
+            && journey.passFirstLaunch(moving);
+    }
+    int streams() const { return sound.playingStreams(journey.clientPid()); }
+    bool heardWithin(double seconds)
+    {
+        return journey.waitForScreen([&](const QImage&) { return streams() >= 1; }, seconds);
+    }
+    // The area of the screen changes within the time (the advert's countdown goes on).
+    bool movesWithin(const QRect& area, double seconds)
+    {
+        const QImage before = journey.screen().copy(area);
+        return journey.waitForScreen([&](const QImage& s) { return s.copy(area) != before; }, seconds);
+    }
+    // The countdown at `countdown` moves within three seconds of `since`,
+    // once what the page's going moved besides the video is over.
+    bool countdownMovesWithinThreeSeconds(const QRect& video, const QRect& countdown, const QElapsedTimer& since)
+    {
+        if (!journey.waitForStillBesides(video, 3))
+            return false;
+        return movesWithin(countdown, std::max(0.5, 3 - since.elapsed() / 1000.0));
+    }
+    // A tap lays a page over the player: it is held and silent, and stays
+    // so, its advert's countdown at `moving` (where given) standing still; a
+    // tap takes the page away: within three seconds a stream plays
+    // again and, when `moving` is given (an advert's countdown), the picture
+    // there changes.
+    void coverAndUncover(QPoint cover, QPoint uncover, const QRect& video, const QRect& moving,
+                         const QString& coveredStep, const QString& uncoveredStep)
+    {
+        journey.tap(cover);
+        ASSERT_TRUE(journey.waitForLog(kCoveredHeld, 5)) << "the player was not held";
+        EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return streams() == 0; }, 5))
+            << streams() << " streams play under the page laid over the player";
+        // The page's own slide or fade over, nothing moves: the video is held.
+        EXPECT_TRUE(journey.waitForStill(5)) << "the screen moves under the page laid over the player";
+        const QImage held = journey.screen().copy(moving);
+        journey.pass(2);
+        EXPECT_EQ(streams(), 0) << "a stream plays again under the page";
+        EXPECT_EQ(journey.screen().copy(moving), held) << "the advert's countdown goes on under the page";
+        journey.step(coveredStep);
+
+        journey.tap(uncover);
+        ASSERT_TRUE(journey.waitForLog(kCoveredReleased, 5)) << "the player was not let go";
+        QElapsedTimer released;
+        released.start();
+        EXPECT_TRUE(heardWithin(3)) << "no stream plays again within 3 s of the page going";
+        if (!moving.isNull())
+            EXPECT_TRUE(countdownMovesWithinThreeSeconds(video, moving, released))
+                << "the advert's countdown stands still after the page went";
+        else
+            EXPECT_TRUE(journey.waitForStillBesides(video, 3)) << "the page's going does not end";
+        journey.step(uncoveredStep);
+    }
+
+    testing_support::PrivateSoundServer sound;
+    display::DisplayJourney journey;
+};
+
+} // namespace
+
+TEST(CoveredPlayerDisplay, TheLivePagesAdvertWaitsUnderThePersonalCentre)
+{
+    CoveredJourney covered(QStringLiteral("CoveredLive"));
+    if (!covered.sound.ready())
+        GTEST_SKIP() << "no sound server of the test's own on this machine: " << covered.sound.whyNot().toStdString();
+    ASSERT_TRUE(covered.start({})) << covered.journey.error().toStdString();
+    display::DisplayJourney& journey = covered.journey;
+
+    journey.tap(kCoveredMoreIcon);
+    ASSERT_TRUE(journey.waitForStill());
+    journey.tap(kCoveredLiveEntry);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("LiveTVViewController")));
+    // The first channel's pre-roll advert plays, heard, its countdown in
+    // the player's top right corner.
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 11 "), 30));
+    ASSERT_TRUE(covered.heardWithin(30)) << "no sound of the live page's advert";
+    ASSERT_TRUE(covered.movesWithin(kCoveredLiveCountdown, 5)) << "the advert's countdown stands still";
+    journey.step(QStringLiteral("advert-plays"));
+
+    covered.coverAndUncover(kCoveredPersonalCentre, kCoveredPersonalCentreBack, kCoveredLivePlayer, kCoveredLiveCountdown,
+                            QStringLiteral("personal-centre-over-it"), QStringLiteral("back-on-the-live-page"));
+    // The play-history board dropped over it, then tapped away beside it.
+    covered.coverAndUncover(kCoveredHistoryButton, kCoveredBesidesBoard, kCoveredLivePlayer, QRect(),
+                            QStringLiteral("history-board-over-it"), QStringLiteral("board-tapped-away"));
+}
+
+TEST(CoveredPlayerDisplay, TheDetailPagesVideoWaitsUnderTheShareCard)
+{
+    CoveredJourney covered(QStringLiteral("CoveredDetail"));
+    if (!covered.sound.ready())
+        GTEST_SKIP() << "no sound server of the test's own on this machine: " << covered.sound.whyNot().toStdString();
+    ASSERT_TRUE(covered.start({QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2")},
+                              display::DisplayJourney::detailPageVideo()))
+        << covered.journey.error().toStdString();
+    display::DisplayJourney& journey = covered.journey;
+    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
+    ASSERT_TRUE(covered.heardWithin(30)) << "no sound of the detail page's advert";
+    journey.step(QStringLiteral("advert-plays"));
+
+    covered.coverAndUncover(kCoveredShareButton, kCoveredShareCancel, display::DisplayJourney::detailPageVideo(),
+                            kCoveredDetailCountdown,
+                            QStringLiteral("share-card-over-it"), QStringLiteral("back-on-the-detail-page"));
+}
+
+// A film's page held under another tab, and a rest (a quiet minute) that
+// unloads the hidden tab's pages and closes the held player with them:
+// nothing is left playing unseen; the films tab chosen again shows its first
+// page (as it does without a rest), and the film's poster opens the film's
+// page again, playing the same episode, heard.
+TEST(CoveredPlayerDisplay, AfterARestTheHeldFilmIsClosedAndItsPosterPlaysItAgain)
+{
+    CoveredJourney covered(QStringLiteral("CoveredRest"));
+    if (!covered.sound.ready())
+        GTEST_SKIP() << "no sound server of the test's own on this machine: " << covered.sound.whyNot().toStdString();
+    ASSERT_TRUE(covered.start({})) << covered.journey.error().toStdString();
+    display::DisplayJourney& journey = covered.journey;
+    const QString playing = QStringLiteral("nimb\\.player: playing video (\\d+) ");
+    const auto started = [&] { return journey.logLines(playing).size(); };
+    // The page's player starts, maybe before the page's appearance is logged.
+    const auto startsAfter = [&](qsizetype count) {
+        return journey.waitForScreen([&](const QImage&) { return started() > count; }, 30);
+    };
+    const auto openFilm = [&](const QString& stepName) {
+        ASSERT_TRUE(journey.waitForStill());
+        const qsizetype count = started();
+        journey.tap(kCoveredFirstFilmPoster);
+        ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
+        ASSERT_TRUE(startsAfter(count));
+        ASSERT_TRUE(covered.heardWithin(20)) << "no sound of the film";
+        journey.step(stepName);
+    };
+
+    journey.tap(kCoveredFilmsIcon);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")));
+    openFilm(QStringLiteral("film-plays"));
+    const QStringList before = journey.logLines(playing);
+
+    journey.tap(kCoveredSeriesIcon);
+    ASSERT_TRUE(journey.waitForLog(kCoveredHeld, 5));
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return covered.streams() == 0; }, 10));
+    // Left alone, the client rests after a minute: the hidden film's page
+    // goes, and its held player with it.
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: its page went with its view: closing$"), 120))
+        << "no rest unloaded the held page";
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: closed$"), 10));
+    EXPECT_EQ(covered.streams(), 0);
+    journey.step(QStringLiteral("rested-under-the-series-tab"));
+
+    journey.tap(kCoveredFilmsIcon);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
+    EXPECT_EQ(covered.streams(), 0) << "a stream plays on the films page";
+    openFilm(QStringLiteral("film-plays-again"));
+    const QRegularExpression vid(playing);
+    EXPECT_EQ(vid.match(journey.logLines(playing).last()).captured(1).toStdString(),
+              vid.match(before.last()).captured(1).toStdString())
+        << "another video plays on the film's page";
+}
