@@ -60,10 +60,18 @@ void AppLiveTVPlayer::showInlineLiveVideo(platform::ui::View* host, platform::ui
                                                                                             userInfo);
 }
 
-void AppLiveTVPlayer::destroyVideoPlayer()
+bool AppLiveTVPlayer::isHeld() const
+{
+    const auto* player = shownLivePlayer();
+    return player && player->isHeld();
+}
+
+void AppLiveTVPlayer::destroyVideoPlayer(std::function<void()> done)
 {
     if (auto* player = shownLivePlayer())
-        player->destoryVideoPlayerWithCompletion(nullptr);
+        player->destoryVideoPlayerWithCompletion(std::move(done));
+    else if (done)
+        done();
 }
 
 void AppLiveTVPlayer::stop()

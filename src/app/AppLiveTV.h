@@ -12,6 +12,7 @@ public:
     void playLiveVideo(const LiveVideoItemPtr& channel) override;
     void showInlineLiveVideo(platform::ui::View* host, platform::ui::ViewController* page,
                              const LiveVideoItemPtr& channel, int playerType, const QVariantMap& userInfo) override;
-    void destroyVideoPlayer() override;
+    bool isHeld() const override;
+    void destroyVideoPlayer(std::function<void()> done = {}) override;
     void stop() override;
 };

@@ -10,11 +10,14 @@
 #include "Class/MidPage/MidPageSupport.h"
 #include "Class/UserActionLogCapture.h"
 #include "Class/VideoPlayer/PlayRequestSupport.h"
+#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad+Entry.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "Class/View/CustomView/MidPageDownloadQualitySelectionView.h"
 #include "modules/DataCenter/DataCenter/DataCenter+LiveExtend.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
+#include "modules/VideoPlayer/QMVideoPlayerHostView.h"
+#include "modules/VideoPlayer/VideoAlbum+VideoPlayer.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
@@ -191,6 +194,35 @@ TEST_F(LiveTVPageTest, TheFirstChannelPlaysInlineAndItsProgrammesFollowTheServic
     page->beginAppearanceTransition(false, false);
     page->endAppearanceTransition();
     ASSERT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed() && !page->channelTableView(); }, 8000));
+}
+
+// A film another page left paused (a detail page under another tab) holds
+// the one shared player: the live page shown again lets it go and plays its
+// first channel instead of staying empty.
+TEST_F(LiveTVPageTest, AVideoHeldForAPageOutOfSightGivesThePlayerToTheLivePage)
+{
+    ASSERT_TRUE(runUntil([&] { return QMVideoPlayerViewController::isBeingShowed() && playingVid() == 11; }, 8000));
+    page->runAppearance(false, false, {});
+    ASSERT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000));
+
+    platform::ui::ViewController film;
+    auto* host = new platform::ui::View(platform::ui::Rect(0, 0, 640, 360));
+    film.view()->addSubview(host);
+    QMVideoPlayerHostView::setParentViewController(host, &film);
+    film.runAppearance(true, false, {});
+    QMVideoPlayerViewController_iPadEntry::showInlineVideoPlayerViewControllerWithVideoAlbum(
+        host, VideoAlbum::videoAlbumWithAid(2002), QVariantMap());
+    ASSERT_TRUE(runUntil([&] { return QMVideoPlayerViewController::isBeingShowed() && playingVid() != 0; }, 8000));
+    film.runAppearance(false, false, {});
+    ASSERT_TRUE(player->isHeld());
+
+    page->runAppearance(true, false, {});
+    ASSERT_TRUE(runUntil([&] {
+        return QMVideoPlayerViewController::isBeingShowed() && playingVid() == 11
+            && player->containerView() == page->livePlayerView();
+    }, 8000)) << "the live page stayed without its channel";
+    EXPECT_EQ(player->videoPlayerType(), 12);
+    EXPECT_FALSE(player->isHeld());
 }
 
 // A channel the service keeps for its web page (mobile-limited under the

@@ -155,7 +155,22 @@ void LiveTVViewController::viewWillAppear(bool animated)
 void LiveTVViewController::viewDidAppear(bool animated)
 {
     BaseControl::viewDidAppear(animated);
-    if (presentedViewController() || !shouldReloadView())
+    if (presentedViewController())
+        return;
+    // A video another page left paused (a detail page under another tab)
+    // still holds the one shared player: it goes, and the channels load
+    // once it has, or the page would stay empty.
+    const auto player = platform::service<LiveTVPlayer>();
+    if (player->isBeingShowed() && player->isHeld() && !isLiveInlinePlayer(*player)) {
+        qCInfo(lcController) << "live page lets a held video go";
+        QPointer<LiveTVViewController> self(this);
+        player->destroyVideoPlayer([self] {
+            if (self && self->isVisible() && self->shouldReloadView())
+                self->startLoadLiveTVList();
+        });
+        return;
+    }
+    if (!shouldReloadView())
         return;
     startLoadLiveTVList();
 }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // The tab page of live TV (channel 9002): on the left the live channels,
 // twenty a page, further pages loaded by pulling the list up past its end;
 // on the right the shared player playing the selected channel inline and,
@@ -37,7 +39,14 @@ public:
     {
         Q_UNUSED(host); Q_UNUSED(page); Q_UNUSED(channel); Q_UNUSED(playerType); Q_UNUSED(userInfo);
     }
-    virtual void destroyVideoPlayer() {}
+    // Whether the shown player is held, paused, for a page out of sight.
+    virtual bool isHeld() const { return false; }
+    // Closes the shared player; `done` runs once it is closed.
+    virtual void destroyVideoPlayer(std::function<void()> done = {})
+    {
+        if (done)
+            done();
+    }
     virtual void stop() {}
 };
 
