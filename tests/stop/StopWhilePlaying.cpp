@@ -10,11 +10,15 @@
 // being asked, and write no crash report ("Library/Caches/CrashReports" in
 // its home). A run still alive then is killed and counts as a failure. A
 // quit after playing is quick in the usual case: the runs' median time from
-// the request to the end must be under a second (the 10 s bound is for the
-// rare player the library is slow to let go of), and a closed window ends
-// the client as fast as a signal does: the window-closing runs' median
-// under half a second, or, on a machine so busy that the signalled runs
-// take longer too, within a fifth of theirs.
+// the request to the end must be under a second offscreen, two on the
+// display, where the player also lets go of its video output drawn in
+// software (the 10 s bound is for the rare player the library is slow to
+// let go of), and a closed window ends the client as fast as a signal does:
+// the window-closing runs' median under half a second, or, on a machine so
+// busy that the signalled runs take longer too, within half of theirs again
+// (a close that waits for more than the signal's way takes twice as long or
+// more; five closes against ten signals on a loaded machine differ by a
+// quarter).
 //
 // Memory given back is filled with a pattern (MALLOC_PERTURB_), so that an
 // object used after the exit tore it down ends the run by a crash instead
@@ -55,6 +59,7 @@ constexpr const char* kDetailPageAddress = "qumavideohd://qva://action.cmd?actio
 constexpr auto kExitLimit = std::chrono::seconds(10);
 constexpr auto kShowLimit = std::chrono::seconds(60);
 constexpr long kMedianExitLimitMs = 1000;
+constexpr long kMedianExitLimitOnDisplayMs = 2000;
 constexpr long kMedianCloseLimitMs = 500;
 
 enum class Ending { Signal, CloseWindow };
@@ -290,9 +295,9 @@ int main(int argc, char** argv)
         if (!quick)
             ++failed;
     };
-    checkMedian("of all runs", exitTimes, kMedianExitLimitMs);
+    checkMedian("of all runs", exitTimes, onDisplay ? kMedianExitLimitOnDisplayMs : kMedianExitLimitMs);
     checkMedian("after the window closed", closeTimes,
-                std::max(kMedianCloseLimitMs, medianOf(signalTimes) * 6 / 5 + 1));
+                std::max(kMedianCloseLimitMs, medianOf(signalTimes) * 3 / 2 + 1));
     std::error_code ignored;
     if (failed == 0)
         fs::remove_all(root, ignored);
