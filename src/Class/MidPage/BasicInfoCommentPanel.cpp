@@ -335,7 +335,9 @@ void BasicInfoCommentPanel::postCommentInfo()
     if (!m_postCommentInfoView || !m_videoCommentVC)
         return;
     m_videoCommentVC->setPostCommentInfoView(m_postCommentInfoView);
-    const QString text = m_postCommentInfoView->textView()->text();
+    // The spaces around a comment are no part of it: the row shown at once
+    // and the comment sent are the same text the list shows later.
+    const QString text = m_postCommentInfoView->textView()->text().trimmed();
     const QString siteIds = m_postCommentInfoView->getBindedProviderIDs();
     m_videoCommentVC->setPostText(text);
     postCommentWithCommentText(text, siteIds);

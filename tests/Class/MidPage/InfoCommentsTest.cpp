@@ -319,7 +319,8 @@ TEST_F(InfoCommentsTest, PostingSendsTheFormAndInsertsThePostedRowAtTheTop)
     panel->showPostCommentInfoView();
     PostCommentInfoView* composer = panel->postCommentInfoView();
     ASSERT_TRUE(composer);
-    composerText(composer, "Lovely album");
+    // Typed with spaces around it: sent and shown without them.
+    composerText(composer, "   Lovely album ");
     ASSERT_TRUE(composer->postBtn()->isEnabled());
     composer->postBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
     ASSERT_TRUE(runUntil([&] { return list->commentTableView()->commentArray().size() == 21; }));
