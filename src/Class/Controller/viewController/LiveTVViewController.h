@@ -1,6 +1,4 @@
 #pragma once
-
-#include <functional>
 // The tab page of live TV (channel 9002): on the left the live channels,
 // twenty a page, further pages loaded by pulling the list up past its end;
 // on the right the shared player playing the selected channel inline and,
@@ -13,6 +11,8 @@
 // Main thread only.
 #include "Class/Controller/viewController/BaseControl.h"
 #include "Class/View/OtherViews/LiveProgramListView.h"
+
+#include <functional>
 
 inline constexpr const char* kNSNotificationShowSearchView = "kNSNotificationShowSearchView";
 
