@@ -21,13 +21,16 @@
 //
 // Each step of the session is an input and the condition that shows it
 // landed (a page appeared, a video played, a request went out, the screen
-// changed); the session counts only when at most 5 % of its steps missed and
-// the used client played videos, else the comparison would be of an unused
-// client with a fresh one.
+// changed). The steps that build on a missed one are skipped and count as
+// missed too. The session counts only when at most 5 % of its steps missed,
+// every kind of step (each of the script's steps, counted over the rounds)
+// landed at least once, and the used client played videos, else the
+// comparison would be of an unused client with a fresh one.
 //
 // Goal: the used client within 1 % of a core and 1.3 times the resident
-// memory of the fresh one. Prints the figures and the verdict; exits 1 when
-// the goal is missed or the session could not be driven.
+// memory of the fresh one, and both ending by themselves with status 0 when
+// asked to quit. Prints the figures and the verdict; exits 1 when the goal
+// is missed or the session could not be driven.
 //   bench_rest_after_use [SESSION_MINUTES [CLIENT_PROGRAM]]
 #include "SampleService.h"
 
@@ -47,6 +50,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,76 +136,135 @@ Usage usageOf(pid_t client)
     return usage;
 }
 
-// The used client's session: its steps, each an input and the conditions
-// that show it landed (ending with the screen holding still), and the tally
-// of the steps that missed. A step that missed leaves out the steps that
-// build on it.
+// The used client's session: its steps, each of a kind (what it does in
+// the script), an input and the conditions that show it landed (ending with
+// the screen holding still), and the tally of the steps that landed and
+// missed. Steps that build on each other form a chain (Session::Chain, a
+// scope): after a miss the chain's later steps are not tried, and each
+// counts as missed.
 class Session {
 public:
+    // A scope of steps that build on each other: once one missed, the rest
+    // of the scope (the chains within it too) is skipped, step by step, and
+    // the real time of use in it is not waited. A miss within an inner chain
+    // skips to the inner chain's end only.
+    class Chain {
+    public:
+        explicit Chain(Session& session) : m_session(session), m_outerSkipping(session.m_skipping)
+        {
+            ++m_session.m_chains;
+        }
+        ~Chain()
+        {
+            --m_session.m_chains;
+            m_session.m_skipping = m_outerSkipping;
+        }
+        Chain(const Chain&) = delete;
+        Chain& operator=(const Chain&) = delete;
+
+    private:
+        Session& m_session;
+        const bool m_outerSkipping;
+    };
+
     // A missed step's picture of the screen goes into `folder`.
     Session(display::DisplayedClient& client, const QString& folder) : m_client(client), m_folder(folder) {}
 
     int landed() const { return m_landed; }
+    // Steps that missed, with those skipped after a miss.
     int missed() const { return m_missed; }
+    int skipped() const { return m_skipped; }
+    // Whether the last step was tried and missed (not skipped).
+    bool lastMissed() const { return m_lastMissed; }
+    // The kinds of step the session met that never landed.
+    std::vector<std::string> kindsNeverLanded() const
+    {
+        std::vector<std::string> kinds;
+        for (const auto& [kind, landed] : m_landedByKind)
+            if (landed == 0)
+                kinds.push_back(kind);
+        return kinds;
+    }
+
+    // Every step names its kind; a null kind is a step that only puts the
+    // screen back after a miss, which no run has to land.
 
     // A tap that opens the page of that class; `moving`: where a video may
     // play on the page, left out of the stillness waited for.
-    bool tapForPage(QPoint at, const QString& controllerClass, const QRect& moving = QRect())
+    bool tapForPage(const char* kind, QPoint at, const QString& controllerClass, const QRect& moving = QRect())
     {
+        if (skip(kind))
+            return false;
         const qsizetype mark = m_client.logMark();
         tap(at);
-        return count(then(m_client.waitForAppearedAfter(mark, controllerClass), moving));
+        return count(kind, then(m_client.waitForAppearedAfter(mark, controllerClass), moving));
     }
     // A tap that opens a page where a video plays in `moving` (its player
     // may start before the page has appeared, or after): by default a poster
     // that opens its detail page.
-    bool tapToPlay(QPoint at, const QString& controllerClass = QStringLiteral("MidPageDetailsViewController"),
+    bool tapToPlay(const char* kind, QPoint at,
+                   const QString& controllerClass = QStringLiteral("MidPageDetailsViewController"),
                    const QRect& moving = display::DisplayedClient::detailPageVideo())
     {
+        if (skip(kind))
+            return false;
         const qsizetype mark = m_client.logMark();
         tap(at);
         display::WaitResult result = m_client.waitForAppearedAfter(mark, controllerClass);
         if (result)
             result = m_client.waitForLogAfter(mark, kPlaying, 30);
-        return count(then(result, moving));
+        return count(kind, then(result, moving));
     }
     // A tap after which the client logs a line matching `pattern`.
-    bool tapForLog(QPoint at, const QString& pattern, double seconds = 20, const QRect& moving = QRect())
+    bool tapForLog(const char* kind, QPoint at, const QString& pattern, double seconds = 20,
+                   const QRect& moving = QRect())
     {
+        if (skip(kind))
+            return false;
         const qsizetype mark = m_client.logMark();
         tap(at);
-        return count(then(m_client.waitForLogAfter(mark, pattern, seconds), moving));
+        return count(kind, then(m_client.waitForLogAfter(mark, pattern, seconds), moving));
     }
     // A tap that changes the screen outside `moving`.
-    bool tapForChange(QPoint at, const QRect& moving = QRect())
+    bool tapForChange(const char* kind, QPoint at, const QRect& moving = QRect())
     {
+        if (skip(kind))
+            return false;
         const QImage before = outside(m_client.screen(), moving);
         tap(at);
-        return count(then(m_client.waitForScreen([&](const QImage& now) { return outside(now, moving) != before; }, 10,
-                                                 QStringLiteral("a change of the screen")),
-                          moving));
+        return count(kind, then(m_client.waitForScreen([&](const QImage& now) { return outside(now, moving) != before; },
+                                                       10, QStringLiteral("a change of the screen")),
+                                moving));
     }
     // A drag that scrolls the screen.
-    bool dragForChange(QPoint from, QPoint to)
+    bool dragForChange(const char* kind, QPoint from, QPoint to)
     {
+        if (skip(kind))
+            return false;
         const QImage before = m_client.screen();
         m_lastInput = QStringLiteral("a drag");
         m_client.drag(from, to);
-        return count(then(m_client.waitForScreen([&](const QImage& now) { return now != before; }, 10,
-                                                 QStringLiteral("a scroll after the drag"))));
+        return count(kind, then(m_client.waitForScreen([&](const QImage& now) { return now != before; }, 10,
+                                                       QStringLiteral("a scroll after the drag"))));
     }
     // Typed text and the Return key, after which the client logs a line
     // matching `pattern`.
-    bool typeForLog(const QString& text, const QString& pattern)
+    bool typeForLog(const char* kind, const QString& text, const QString& pattern)
     {
+        if (skip(kind))
+            return false;
         const qsizetype mark = m_client.logMark();
         m_lastInput = QStringLiteral("typing");
         m_client.type(text);
         m_client.key("Return");
-        return count(then(m_client.waitForLogAfter(mark, pattern)));
+        return count(kind, then(m_client.waitForLogAfter(mark, pattern)));
     }
     // Real time of use: a video plays on, as a person watches it.
-    void use(int seconds) { QThread::sleep(seconds); }
+    void use(int seconds)
+    {
+        if (!m_skipping)
+            QThread::sleep(seconds);
+    }
 
     QImage screen() const { return m_client.screen(); }
 
@@ -217,13 +280,37 @@ private:
     {
         return first ? m_client.waitForStillBesides(moving, 15) : first;
     }
-    // Counts a step's outcome; a missed one is printed, and its screen kept.
-    bool count(const display::WaitResult& result)
+    void meet(const char* kind, bool landed)
+    {
+        if (kind)
+            m_landedByKind[kind] += landed ? 1 : 0;
+    }
+    // True when the step is to be skipped after a miss of its chain: it is
+    // counted as missed.
+    bool skip(const char* kind)
+    {
+        if (!m_skipping)
+            return false;
+        ++m_missed;
+        ++m_skipped;
+        m_lastMissed = false;
+        meet(kind, false);
+        std::printf("  skipped after the miss: %s\n", kind ? kind : "a step putting the screen back");
+        std::fflush(stdout);
+        return true;
+    }
+    // Counts a step's outcome; a missed one is printed, its screen kept, and
+    // the rest of its chain skipped.
+    bool count(const char* kind, const display::WaitResult& result)
     {
         ++(result ? m_landed : m_missed);
+        meet(kind, bool(result));
+        m_lastMissed = !result;
         if (!result) {
+            m_skipping = m_chains > 0;
             const QString picture = QStringLiteral("%1/missed-%2.png").arg(m_folder).arg(m_missed);
-            std::printf("  missed after %s: %s (%s)\n", qPrintable(m_lastInput), qPrintable(result.failure()),
+            std::printf("  missed %s after %s: %s (%s)\n", kind ? kind : "a step putting the screen back",
+                        qPrintable(m_lastInput), qPrintable(result.failure()),
                         m_client.screen().save(picture) ? qPrintable(picture) : "no picture");
             std::fflush(stdout);
         }
@@ -241,6 +328,14 @@ private:
     QString m_lastInput = QStringLiteral("the first launch");
     int m_landed = 0;
     int m_missed = 0;
+    int m_skipped = 0;
+    bool m_lastMissed = false;
+    // How many chains the step in hand is within, and whether a miss of one
+    // of them skips it.
+    int m_chains = 0;
+    bool m_skipping = false;
+    // Every kind of step met, with the times it landed.
+    std::map<std::string, int> m_landedByKind;
 };
 
 // Tab bar and header places, in the client's screen points.
@@ -265,13 +360,14 @@ int posterRowAt(const QImage& screen, int x)
     return 300;
 }
 
-// A detail page opened from a poster at `poster`, played for a while, left by its back button.
-void playAndGoBack(Session& session, QPoint poster, const QString& returnsTo)
+// A detail page opened from a poster at `poster` (a step of kind `played`),
+// played for a while, left by its back button (of kind `left`).
+void playAndGoBack(Session& session, const char* played, const char* left, QPoint poster, const QString& returnsTo)
 {
-    if (!session.tapToPlay(poster))
-        return;
+    Session::Chain chain(session);
+    session.tapToPlay(played, poster);
     session.use(8);
-    session.tapForPage(kBack, returnsTo);
+    session.tapForPage(left, kBack, returnsTo);
 }
 
 // The series channel's first album (13 episodes): its detail page, one
@@ -282,70 +378,95 @@ void playAndGoBack(Session& session, QPoint poster, const QString& returnsTo)
 void downloadAnEpisode(Session& session, int round)
 {
     const QRect video = display::DisplayedClient::detailPageVideo();
-    if (!session.tapForPage(kSeriesTab, kChannel) || !session.tapToPlay(QPoint(92, 220)))
-        return;
-    if (session.tapForChange(QPoint(983, 45), video) // the download sheet
-        && session.tapForChange(QPoint(238 + 60 * (round % 10), 299), video)
-        && !session.tapForLog(QPoint(511, 512), QStringLiteral("nimb\\.http: GET \\S*/downloads/"), 10, video)) // 立即缓存
-        session.tapForChange(QPoint(815, 231), video);
-    session.tapForPage(kBack, kChannel);
+    Session::Chain chain(session);
+    session.tapForPage("the series channel by its tab", kSeriesTab, kChannel);
+    session.tapToPlay("the series channel's first album played", QPoint(92, 220));
+    {
+        Session::Chain sheet(session);
+        session.tapForChange("its download sheet opened", QPoint(983, 45), video);
+        session.tapForChange("an episode picked in the download sheet", QPoint(238 + 60 * (round % 10), 299), video);
+        session.tapForLog("a download started (立即缓存)", QPoint(511, 512), QStringLiteral("nimb\\.http: GET \\S*/downloads/"),
+                          10, video);
+    }
+    if (session.lastMissed())
+        session.tapForChange(nullptr, QPoint(815, 231), video);
+    session.tapForPage("the series album left by its back button", kBack, kChannel);
 }
 
 // The personal centre: its play history, favourites, the feedback and
-// application web pages, the about page; then back.
-void personalCentre(Session& session)
+// application web pages, the about page; then back to the page under it,
+// where a video may play again in `under`.
+void personalCentre(Session& session, const QRect& under)
 {
-    if (!session.tapForPage(kPersonalCentre, QStringLiteral("PersonalCenterViewController")))
-        return;
-    for (int row : {163, 225, 473, 597, 535}) {
-        if (!session.tapForChange(QPoint(120, row)))
-            break;
-        if (row == 473 || row == 597)
-            session.use(2); // the web page shown a while
+    Session::Chain chain(session);
+    session.tapForPage("the personal centre", kPersonalCentre, QStringLiteral("PersonalCenterViewController"));
+    {
+        Session::Chain rows(session);
+        session.tapForChange("its play history", QPoint(120, 163));
+        session.tapForChange("its favourites", QPoint(120, 225));
+        session.tapForChange("its feedback web page", QPoint(120, 473));
+        session.use(2); // the web page shown a while
+        session.tapForChange("its application web page", QPoint(120, 597));
+        session.use(2);
+        session.tapForChange("its about page", QPoint(120, 535));
     }
-    session.tapForChange(kBack);
+    session.tapForChange("the personal centre left by its back button", kBack, under);
 }
 
 // One round of the session: about two minutes of use.
 void sessionRound(Session& session, int round)
 {
     // The home page: the carousel's picture.
-    playAndGoBack(session, QPoint(400, 250), kHome);
+    playAndGoBack(session, "the carousel's album played", "the carousel's album left by its back button",
+                  QPoint(400, 250), kHome);
 
     downloadAnEpisode(session, round);
 
     // A channel, scrolled down its list, a film played and left by its back
     // button (the series channel shows already after the download).
     const QPoint channel = round % 3 == 0 ? kFilmsTab : round % 3 == 1 ? kSeriesTab : kAnimationTab;
-    if (channel == kSeriesTab || session.tapForPage(channel, kChannel)) {
-        playAndGoBack(session, QPoint(92 + 169 * (round % 6), 220), kChannel);
-        for (int i = 0; i < 3; ++i)
-            if (!session.dragForChange(QPoint(500, 600), QPoint(500, 150)))
-                break;
-        // Another film, left by a tab switch and the home tab.
-        if (session.tapToPlay(QPoint(430, posterRowAt(session.screen(), 430)))) {
-            session.use(5);
-            session.tapForPage(channel == kFilmsTab ? kSeriesTab : kFilmsTab, kChannel);
+    {
+        Session::Chain chain(session);
+        if (channel != kSeriesTab)
+            session.tapForPage("a channel by its tab", channel, kChannel);
+        playAndGoBack(session, "a channel's album played", "a channel's album left by its back button",
+                      QPoint(92 + 169 * (round % 6), 220), kChannel);
+        {
+            Session::Chain scrolls(session);
+            for (int i = 0; i < 3; ++i)
+                session.dragForChange("the channel's list scrolled", QPoint(500, 600), QPoint(500, 150));
         }
+        // Another film, left by a tab switch and the home tab.
+        session.tapToPlay("a film further down the list played", QPoint(430, posterRowAt(session.screen(), 430)));
+        session.use(5);
+        session.tapForPage("a detail page left by a tab switch", channel == kFilmsTab ? kSeriesTab : kFilmsTab, kChannel);
     }
-    session.tapForPage(kHomeTab, kHome);
+    session.tapForPage("the home page by its tab", kHomeTab, kHome);
 
     // A search (its field opens with the words searched most), its results, cancelled.
-    if (session.tapForLog(kSearch, QStringLiteral("nimb\\.http: GET \\S*/searcher/hot\\.json"))
-        && session.typeForLog(round % 2 ? QStringLiteral("Mossy") : QStringLiteral("Willow"),
-                              QStringLiteral("nimb\\.http: GET \\S*/search2/keyword/")))
-        session.tapForChange(QPoint(65, 47)); // 取消
+    {
+        Session::Chain chain(session);
+        session.tapForLog("the search field opened", kSearch, QStringLiteral("nimb\\.http: GET \\S*/searcher/hot\\.json"));
+        session.typeForLog("a search typed", round % 2 ? QStringLiteral("Mossy") : QStringLiteral("Willow"),
+                           QStringLiteral("nimb\\.http: GET \\S*/search2/keyword/"));
+        session.tapForChange("the search cancelled", QPoint(65, 47)); // 取消
+    }
 
     // The download page.
-    session.tapForPage(kDownloadsTab, QStringLiteral("DownloadViewController"));
+    session.tapForPage("the download page", kDownloadsTab, QStringLiteral("DownloadViewController"));
 
     // The live page, its first channel playing.
-    if (round % 2 == 0 && session.tapForChange(kMoreTab)
-        && session.tapToPlay(QPoint(800, 680), QStringLiteral("LiveTVViewController"), kLiveVideoAndProgrammes)) // 直播
+    const bool live = round % 2 == 0;
+    if (live) {
+        Session::Chain chain(session);
+        session.tapForChange("the more tab", kMoreTab);
+        session.tapToPlay("the live page playing", QPoint(800, 680), QStringLiteral("LiveTVViewController"), // 直播
+                          kLiveVideoAndProgrammes);
         session.use(8);
+    }
 
-    personalCentre(session);
-    session.tapForPage(kHomeTab, kHome);
+    personalCentre(session, live ? kLiveVideoAndProgrammes : QRect());
+    session.tapForPage("the home page by its tab", kHomeTab, kHome);
 }
 
 void printUsage(const char* name, const Usage& before, const Usage& after)
@@ -372,13 +493,22 @@ bool startAndPassFirstLaunch(display::DisplayedClient& client, const QString& pr
     return bool(result);
 }
 
-// Asks the client to quit; the milliseconds it took to end (-1: killed after
-// 20 s, or not status 0).
-long quit(display::DisplayedClient& client)
+// Asks the client to quit; the milliseconds it took to end, or -1 when it
+// had to be killed after 20 s or did not end with status 0 (said on the
+// standard error).
+long quit(display::DisplayedClient& client, const char* name)
 {
     QElapsedTimer clock;
     clock.start();
-    return client.stop(20000) ? long(clock.elapsed()) : -1;
+    if (client.stop(20000))
+        return long(clock.elapsed());
+    if (client.endingSignal() == SIGKILL)
+        std::fprintf(stderr, "the %s client had to be killed: it had not ended 20 s after SIGTERM\n", name);
+    else if (client.endingSignal() != 0)
+        std::fprintf(stderr, "the %s client ended by signal %d at its quit\n", name, client.endingSignal());
+    else
+        std::fprintf(stderr, "the %s client ended with status %d at its quit\n", name, client.exitStatus());
+    return -1;
 }
 
 } // namespace
@@ -407,7 +537,7 @@ int main(int argc, char** argv)
         folder.setAutoRemove(false);
         return 1;
     }
-    std::printf("a session of %.0f minutes\n", minutes);
+    std::printf("a session of %g minutes\n", minutes);
     std::fflush(stdout);
     Session session(used, folder.path());
     QElapsedTimer clock;
@@ -418,18 +548,26 @@ int main(int argc, char** argv)
         std::printf("  round %d done at %.1f min\n", rounds, clock.elapsed() / 60000.0);
         std::fflush(stdout);
     }
-    // The session counts when nearly all its steps landed and videos played.
+    // The session counts when nearly all its steps landed (those skipped
+    // after a miss count as missed), every kind of step landed at least
+    // once, and videos played.
     const int steps = session.landed() + session.missed();
     const double missedShare = double(session.missed()) / double(std::max(1, steps));
     const qsizetype played = used.log(kPlaying).size();
-    std::printf("%d rounds in %.1f minutes: %d steps, %d landed, %d missed (%.1f %%, at most %.0f %%); "
-                "%lld videos played\n",
-                rounds, clock.elapsed() / 60000.0, steps, session.landed(), session.missed(), missedShare * 100,
-                kMostMissed * 100, static_cast<long long>(played));
+    const std::vector<std::string> neverLanded = session.kindsNeverLanded();
+    std::printf("%d rounds in %.1f minutes: %d steps, %d landed, %d missed (%d of them skipped after a miss; "
+                "%.1f %%, at most %.0f %%); %lld videos played\n",
+                rounds, clock.elapsed() / 60000.0, steps, session.landed(), session.missed(), session.skipped(),
+                missedShare * 100, kMostMissed * 100, static_cast<long long>(played));
+    for (const std::string& kind : neverLanded)
+        std::printf("  never landed: %s\n", kind.c_str());
     std::fflush(stdout);
-    if (!used.running() || steps == 0 || missedShare > kMostMissed || played == 0) {
+    if (!used.running() || steps == 0 || missedShare > kMostMissed || !neverLanded.empty() || played == 0) {
         std::fprintf(stderr, "the session was not driven as scripted: %s (see %s)\n",
-                     !used.running() ? "the used client ended" : played == 0 ? "no video played" : "too many steps missed",
+                     !used.running()        ? "the used client ended"
+                     : played == 0          ? "no video played"
+                     : !neverLanded.empty() ? "a kind of step never landed"
+                                            : "too many steps missed",
                      qPrintable(folder.path()));
         folder.setAutoRemove(false);
         std::printf("goal not measured\n");
@@ -461,11 +599,13 @@ int main(int argc, char** argv)
     std::printf("used - fresh: %+.2f %% of a core (goal within 1 %%); resident memory %.2f times (goal 1.3)\n",
                 extraShare * 100, memoryRatio);
 
-    const long usedQuit = quit(used);
-    const long freshQuit = quit(fresh);
+    const long usedQuit = quit(used, "used");
+    const long freshQuit = quit(fresh, "fresh");
     std::printf("quit (SIGTERM to end): used %ld ms, fresh %ld ms\n", usedQuit, freshQuit);
     service.stop();
-    const bool met = extraShare <= 0.01 && memoryRatio <= 1.3;
-    std::printf("%s\n", met ? "goal met" : "goal missed");
+    // A client that had to be killed at its quit fails the run, whatever it cost at rest.
+    const bool quitCleanly = usedQuit >= 0 && freshQuit >= 0;
+    const bool met = extraShare <= 0.01 && memoryRatio <= 1.3 && quitCleanly;
+    std::printf("%s\n", met ? "goal met" : quitCleanly ? "goal missed" : "goal missed: a client did not quit cleanly");
     return met ? 0 : 1;
 }

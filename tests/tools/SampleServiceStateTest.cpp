@@ -3,8 +3,10 @@
 // the folder, it still has the account's change, history, favourite,
 // subscription, comment and upload with its file; what an earlier run kept
 // comes back as this one answers it (history records with their album's
-// posters, comments trimmed). A state file that cannot be read is set aside
-// with a warning and the service starts from its sample data.
+// posters, comments trimmed, one history record per album). A state file
+// that cannot be read is set aside with a warning and the service starts
+// from its sample data. An album keeps one history record, its latest
+// episode's.
 #include "SampleService.h"
 #include "routes/uploads.h"
 #include "routes/usercenter.h"
@@ -347,6 +349,43 @@ TEST_F(SampleServiceState, AnEarlierRunsRecordsComeBackWithTheirAlbumsPictures)
     EXPECT_FALSE(records.at(1).toObject().contains("tvHorBigPic"));
     EXPECT_EQ(comments().value(0), QStringLiteral("walk test 好看"));
     EXPECT_FALSE(output().contains(QStringLiteral("warning"))) << output().toStdString();
+}
+
+// An album has one history record, its latest episode's, on top; a delete
+// naming any episode of the album (with its album, or by the video alone)
+// takes it away.
+TEST_F(SampleServiceState, AnAlbumHasOneHistoryRecordItsLatestEpisodes)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    ASSERT_TRUE(start()) << output().toStdString();
+    for (const std::string vs : {"600101|6001", "600102"}) {
+        for (const long long vid : {600101, 500301, 600102, 600103})
+            watch(vid);
+        ASSERT_EQ(history(), (QList<long long>{600103, 500301}));
+        const QJsonObject latest = historyRecords().at(0).toObject();
+        EXPECT_EQ(latest.value("sid").toInteger(), 6001);
+        EXPECT_EQ(latest.value("channel").toInt(), 3);
+        EXPECT_EQ(signedGet("/passport/his/del.json", {{"passport", kPassport}, {"vs", vs}}).value("status").toInt(-1), 0);
+        EXPECT_EQ(history(), QList<long long>{500301}) << vs;
+    }
+}
+
+// An earlier run kept a record per video: each album's newest stands for it.
+TEST_F(SampleServiceState, AnEarlierRunsRecordsOfOneAlbumFoldToTheNewest)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    QFile state(QDir(stateFolder()).filePath(QStringLiteral("state.txt")));
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+    std::string lines = "sample-service state 1\n";
+    for (const char* record : {"6001\t600103\t30", "5003\t500301\t42", "6001\t600102\t20", "6001\t600101\t10"})
+        lines += "history\trecord\t" + kPassport + '\t' + record + "\t\t-1\t-1\t-1\t-1\t\n";
+    state.write(QByteArray::fromStdString(lines + "end\t4\n"));
+    state.close();
+
+    ASSERT_TRUE(start()) << output().toStdString();
+    EXPECT_EQ(history(), (QList<long long>{600103, 500301}));
+    EXPECT_EQ(historyRecords().at(0).toObject().value("t").toInteger(), 30);
 }
 
 TEST_F(SampleServiceState, ADamagedStateFileIsSetAsideWithAWarning)

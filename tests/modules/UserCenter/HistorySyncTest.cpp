@@ -281,10 +281,14 @@ TEST_F(HistorySyncTest, LoggedOutPagesComeFromTheLocalList)
     EXPECT_EQ(list.last().value<HistoryItemPtr>()->videoID, 39);
 }
 
+// A service that answers a record per episode (album 5 twice here) gives
+// one entry per album all the same, its newest, and that episode's position.
 TEST_F(HistorySyncTest, TheFirstPageIsTheAccountsCopyAndItsPositions)
 {
     sample::history::setRecords(kHistoryViewer.toStdString(),
-                                {{5, 11, 300, "三", 2, 21, 3, 3, "2013-05-20 14:30:00"}, {6, 12, 40, "", -1, -1, -1, -1, ""}});
+                                {{5, 11, 300, "三", 2, 21, 3, 3, "2013-05-20 14:30:00"},
+                                 {6, 12, 40, "", -1, -1, -1, -1, ""},
+                                 {5, 10, 80, "二", 2, 21, 2, 3, "2013-05-19 14:30:00"}});
     // The answer is held back while a logged-out play changes the manager's passport.
     sample::usercenter::scriptNext("/passport/his/list.json", {200, "", 1500});
     login();

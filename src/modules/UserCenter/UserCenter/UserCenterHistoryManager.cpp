@@ -428,12 +428,20 @@ QVariant UserCenterHistoryManager::parseHistoryList(const QString& text, const Q
     const QVariantMap& attachment = answer.attachment;
     QList<HistoryItemPtr> items;
     QList<PlayedVideoStore::AlbumPosition> positions;
+    // The history has one entry per album. A service that answers an album
+    // more than once (a record per episode) is taken at its first, newest
+    // record: the later ones would show the album again and store an older
+    // episode as its position.
+    QSet<qint64> albums;
     for (const QVariant& record : answer.list) {
         if (!Shortcuts::isDictionary(record))
             continue;
+        const qint64 sid = Shortcuts::integerForKey(record.toMap(), QStringLiteral("sid"));
+        if (sid > 0 && albums.contains(sid))
+            continue;
+        albums.insert(sid);
         items << HistoryItem::initWithRemoteRecordingInfo(record);
-        positions.append({int(Shortcuts::integerForKey(record.toMap(), QStringLiteral("sid"))),
-                          VideoContinuePlayItem::initWithRemoteRecordingInfo(record)});
+        positions.append({int(sid), VideoContinuePlayItem::initWithRemoteRecordingInfo(record)});
     }
     // Where the account stopped on any device becomes this device's position.
     playedHistoryListSync(positions);

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -100,9 +101,13 @@ QString webViewForeignLinkScript()
 // Runs before main (so before the application object), in every program
 // that links the web view: the engine wants the shared GL contexts set and
 // its schemes registered before the application exists. As root, Chromium's
-// sandbox cannot start: it is turned off there.
+// sandbox cannot start: it is turned off there. The engine describes its
+// context (GL, surface, command line) in some 25 lines at every start: that
+// description is off unless QT_LOGGING_RULES turns it on (the environment's
+// rules come after these).
 const bool webViewEngineReady = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     for (const char* name : kWebViewForeignSchemes) {
@@ -134,22 +139,28 @@ QByteArray webViewGLRenderer()
 // which costs more processor time and memory (the rasteriser compiles each
 // of the engine's shaders and keeps them) than the engine's own software
 // path. There the engine draws in software and Qt Quick, which shows its
-// page, does too. With a GPU nothing changes. Decided once, before the
+// page, does too. So they do where there is no GL context at all (the
+// offscreen platform, a display without a GL driver) or no shared one to
+// compose with: the GPU path cannot start there, and the engine would say
+// so on every start. With a GPU nothing changes. Decided once, before the
 // engine or any Qt Quick window starts.
 void webViewChooseDrawing()
 {
     static const bool chosen = [] {
         const QByteArray renderer = webViewGLRenderer();
         const QByteArray lower = renderer.toLower();
-        const bool software = lower.contains("llvmpipe") || lower.contains("softpipe")
-                              || lower.contains("software rasterizer") || lower.contains("swrast");
+        const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+        const bool software = renderer.isEmpty() || !shared || !shared->isValid() || lower.contains("llvmpipe")
+                              || lower.contains("softpipe") || lower.contains("software rasterizer")
+                              || lower.contains("swrast");
         if (!software)
             return false;
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         if (!flags.contains("--disable-gpu"))
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").trimmed());
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        qCInfo(lcUi) << "web pages drawn in software (GL renderer:" << renderer << ")";
+        qCInfo(lcUi) << "web pages drawn in software (GL renderer:" << (renderer.isEmpty() ? "none" : renderer.constData())
+                     << ")";
         return true;
     }();
     Q_UNUSED(chosen);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -58,6 +59,12 @@ std::string historyRecordJson(const Record& r, const std::string& baseUrl)
     return out + "}";
 }
 
+// One entry of a history: the same album, or the same video when its album is unknown.
+bool historySameEntry(const Record& a, const Record& b)
+{
+    return a.vid == b.vid || (a.sid > 0 && a.sid == b.sid);
+}
+
 std::string answerPing(const httplib::Request& req)
 {
     if (auto refused = usercenter::checkSignature(req))
@@ -72,7 +79,6 @@ std::string answerPing(const httplib::Request& req)
     auto found = std::find_if(list.begin(), list.end(), [vid](const Record& r) { return r.vid == vid; });
     if (found != list.end()) {
         record = *found;
-        list.erase(found);
     } else if (const auto entry = albums::catalogueEntry(0, vid)) {
         // A video of the catalogue is recorded with its album, title and place.
         record.sid = entry->aid;
@@ -82,6 +88,8 @@ std::string answerPing(const httplib::Request& req)
     }
     record.vid = vid;
     record.t = historyNumber(req, "time");
+    // The video's album keeps one record: this one, on top.
+    std::erase_if(list, [&record](const Record& r) { return historySameEntry(r, record); });
     list.insert(list.begin(), record);
     return historyAccepted();
 }
@@ -90,19 +98,28 @@ std::string answerDelete(const httplib::Request& req)
 {
     if (auto refused = usercenter::checkSignature(req))
         return *refused;
+    // Each pair names a video and its album ("vid|sid"); a record goes with
+    // the video or with any video of its album, as the album has one record.
     std::set<long long> vids;
+    std::set<long long> sids;
     std::istringstream pairs(req.get_param_value("vs"));
     for (std::string pair; std::getline(pairs, pair, ';');) {
+        const size_t bar = pair.find('|');
+        long long vid = 0;
         try {
-            vids.insert(std::stoll(pair.substr(0, pair.find('|'))));
+            vid = std::stoll(pair.substr(0, bar));
         } catch (...) {
             return R"({"status":200,"attachment":{"status":3,"msg":"参数错误"}})";
         }
+        vids.insert(vid);
+        if (const auto entry = albums::catalogueEntry(0, vid))
+            sids.insert(entry->aid);
+        else if (bar != std::string::npos)
+            sids.insert(std::atoll(pair.c_str() + bar + 1));
     }
     std::lock_guard lock(g_historyLock);
-    auto& list = g_histories[req.get_param_value("passport")];
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Record& r) { return vids.count(r.vid) > 0; }),
-               list.end());
+    std::erase_if(g_histories[req.get_param_value("passport")],
+                  [&](const Record& r) { return vids.count(r.vid) > 0 || (r.sid > 0 && sids.count(r.sid) > 0); });
     return historyAccepted();
 }
 
@@ -178,7 +195,11 @@ void loadHistories(const std::vector<state::Record>& records)
         record.channel = int(state::number(r, 8, -1));
         record.client = int(state::number(r, 9, -1));
         record.viewTime = state::text(r, 10);
-        g_histories[state::text(r, 1)].push_back(record);
+        // An earlier run kept a record per video: the newest (listed first)
+        // stands for its album.
+        auto& list = g_histories[state::text(r, 1)];
+        if (std::none_of(list.begin(), list.end(), [&record](const Record& kept) { return historySameEntry(kept, record); }))
+            list.push_back(record);
     }
 }
 
