@@ -138,6 +138,13 @@ protected:
                                           QMVPVideoPlayerViewControllerWillStartPlay};
 };
 
+// A panel that tells how many are told of its deletion.
+class WatchedPanel : public View {
+public:
+    using View::View;
+    int deletionWatchers() const { return receivers(SIGNAL(destroyed(QObject*))); }
+};
+
 // Writes down the will-begin-play notifications with their userInfo.
 struct BeginPlayNotes {
     BeginPlayNotes()
@@ -283,7 +290,7 @@ TEST_F(TabletScreen, APanelOverTheInlinePlayerHoldsItAndItsAdvertUntilItIsLifted
     ASSERT_TRUE(runUntil(advertPlays, 10000));
 
     const auto covers = platform::service<QMPlayerCovers>();
-    auto* panel = new View(Rect(0, 20, 1024, 692));
+    auto* panel = new WatchedPanel(Rect(0, 20, 1024, 692));
     window->addSubview(panel);
     covers->cover(panel);
     EXPECT_TRUE(player->isHeld());
@@ -308,6 +315,17 @@ TEST_F(TabletScreen, APanelOverTheInlinePlayerHoldsItAndItsAdvertUntilItIsLifted
     runUntil([] { return false; }, 800);
     EXPECT_EQ(movieState(), 2) << "a video paused before the panel came plays when it goes";
     ASSERT_TRUE(player->play());
+    ASSERT_TRUE(runUntil([&] { return movieState() == 1; }, 3000));
+
+    // Laid and lifted again and again (an overlay kept for reuse), the panel
+    // is let go each time: nothing of the covers stays watching it.
+    const int watchers = panel->deletionWatchers();
+    for (int i = 0; i < 20; ++i) {
+        covers->cover(panel);
+        covers->lift(panel);
+    }
+    EXPECT_EQ(panel->deletionWatchers(), watchers) << "each cover left a connection on the panel";
+    ASSERT_FALSE(player->isHeld());
     ASSERT_TRUE(runUntil([&] { return movieState() == 1; }, 3000));
 
     // The page's own view holds the host: it covers nothing.
