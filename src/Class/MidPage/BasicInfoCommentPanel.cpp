@@ -5,7 +5,6 @@
 #include "Class/MidPage/OtherViews/PostCommentInfoView.h"
 #include "Class/MidPage/VideoBasicInfoViews/VideoBasicInfoViewController.h"
 #include "Class/Post/PostMediaInfoView.h"
-#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "Class/View/CustomView/StarView.h"
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertInterfaces.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
@@ -56,7 +55,10 @@ BasicInfoCommentPanel::BasicInfoCommentPanel() = default;
 BasicInfoCommentPanel::~BasicInfoCommentPanel()
 {
     m_observers.clear();
-    platform::service<QMPlayerCovers>()->lift(m_postCommentContainer);
+    const auto covers = platform::service<QMPlayerCovers>();
+    covers->lift(m_postCommentContainer);
+    if (m_webPoster)
+        covers->lift(m_webPoster->view());
     panelDropAdvertLater(m_webPoster);
     panelDropAdvertLater(m_bannerView);
     // The composer and its backdrop lie in the page's view, which may be
@@ -532,11 +534,13 @@ void BasicInfoCommentPanel::advertImageClicked(const QString& address)
         if (self)
             self->advertWebPosterViewDelegateDidClosed();
     };
-    QMVideoPlayerViewController_iPad::sharedPlayerPause();
+    // The advert's page lies over the screen: the page's video waits under it.
+    platform::service<QMPlayerCovers>()->cover(m_webPoster->view());
 }
 
 void BasicInfoCommentPanel::advertWebPosterViewDelegateDidClosed()
 {
+    if (m_webPoster)
+        platform::service<QMPlayerCovers>()->lift(m_webPoster->view());
     panelDropAdvertLater(m_webPoster);
-    QMVideoPlayerViewController_iPad::sharedPlayerPlay();
 }

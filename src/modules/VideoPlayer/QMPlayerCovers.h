@@ -1,7 +1,7 @@
 #pragma once
 // The pages and panels laid over the screen: the personal centre, the
 // play-history board, the search overlay, the login board, the share panel,
-// the comment composer, the detail page's download sheet.
+// the comment composer, the advert's web poster, the download sheets.
 // While one lies over the view the shared player shows in, the player is
 // held (`QMVideoPlayerViewController::updateHold`): its video and its advert
 // pause, it starts nothing, and when the last cover goes it plays again if it
