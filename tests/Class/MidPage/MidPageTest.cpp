@@ -584,6 +584,18 @@ public:
     QPointer<View> boardPanel;
 };
 
+// For a test's length: the panels' fades take effect at once, and the user
+// logged in on the way is logged out at its end.
+struct MidPageAtOnceAndLoggedOutAfter {
+    MidPageAtOnceAndLoggedOutAfter() { View::setAnimationsEnabled(false); }
+    ~MidPageAtOnceAndLoggedOutAfter()
+    {
+        View::setAnimationsEnabled(true);
+        if (UserCenter::shareInstance().getCurrentUser())
+            UserCenter::shareInstance().logoutCurrentUser();
+    }
+};
+
 // The detail page with its information and comments column.
 struct MidPageCommentsParts : MidPageParts {
     std::unique_ptr<BasicInfoCommentPanelViewController> makeInfoPanel() override
@@ -605,7 +617,7 @@ TEST_F(MidPageTest, ThePagesPanelsHoldItsVideoUntilTheLastOneGoes)
     platform::Services::root().install<MidPageShell>(boards);
     platform::Services::root().install<LoginOverlayShell>(boards);
     platform::Services::root().install<MidPageParts>(std::make_shared<MidPageCommentsParts>());
-    View::setAnimationsEnabled(false);
+    const MidPageAtOnceAndLoggedOutAfter scope;
     base->enterMidPageWithVideoAlbum(posterAlbum(2002, 2, QStringLiteral("Harbour Watch")), false);
     ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning() && body() && playingVid() != 0; }, 15000));
     const auto moviePlays = [&] { return player->videoPlayer() && player->videoPlayer()->getPlayaerPlaybackState() == 1; };
@@ -658,6 +670,4 @@ TEST_F(MidPageTest, ThePagesPanelsHoldItsVideoUntilTheLastOneGoes)
     EXPECT_FALSE(player->isHeld());
     EXPECT_TRUE(runUntil(moviePlays, 3000)) << "the video stays paused once the download sheet is gone";
     EXPECT_TRUE(platform::service<QMPlayerCovers>()->isEmpty());
-    View::setAnimationsEnabled(true);
-    UserCenter::shareInstance().logoutCurrentUser();
 }
