@@ -167,7 +167,6 @@ public:
     // Re-enables the home page's focus carousel.
     virtual void enableFocusContent() {}
     virtual bool isPlayerShown() const { return false; }
-    virtual void pausePlayer() {}
     virtual void destroyPlayer() {}
     virtual bool isPlayerController(platform::ui::ViewController* controller) const
     {

@@ -99,7 +99,6 @@ public:
             home->focusScrollView()->enableContentView();
     }
     bool isPlayerShown() const override { return platform::service<VideoPlayerScreen>()->isBeingShowed(); }
-    void pausePlayer() override { QMVideoPlayerViewController_iPad::sharedPlayerPause(); }
     // The shared player, through its one instance, without completion.
     void destroyPlayer() override
     {

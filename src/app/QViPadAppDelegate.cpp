@@ -757,9 +757,9 @@ void QViPadAppDelegate::showLoginViewWithController(ViewController*, View* view,
         m_loginContainer = container;
         m_loginCtrl = std::move(panel);
     }
+    // Appearing, the board lays itself over the player, which waits under it.
     if (m_loginCtrl)
         m_loginCtrl->viewDidAppear();
-    platform::service<HomeAndPlayerService>()->pausePlayer();
 }
 
 void QViPadAppDelegate::showRegisterViewWithSubscribeRemind(bool, ViewController* controller, View* view)

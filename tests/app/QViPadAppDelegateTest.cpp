@@ -116,7 +116,6 @@ struct Neighbours : CrashReporter,
     void disconnect() override { log << "wireless.disconnect"; }
     void downloadNewLoadingResource() override { log << "loading.download"; }
     std::unique_ptr<LoginPanel> makeLoginPanel() override { return std::make_unique<LoginPanelDouble>(log); }
-    void pausePlayer() override { log << "player.pause"; }
     bool isOpendByWeiXin(const QString& source) const override { return source == "com.example.messaging"; }
 
     // Installs itself in every slot the delegate uses, as installServices()
@@ -553,7 +552,7 @@ TEST_F(AppDelegateTest, TheLoginOverlayIsDecidedByTheUsersValidityNotAStoredPass
     n.take();
     a.showLoginViewWithController(nullptr, &host, utf8("登录后同步"));
     ASSERT_TRUE(a.loginCtrl());
-    EXPECT_EQ(n.take(), QStringList({utf8("login.description 登录后同步"), "login.appeared", "player.pause"}));
+    EXPECT_EQ(n.take(), QStringList({utf8("login.description 登录后同步"), "login.appeared"}));
     View* container = a.loginCtrl()->view()->superview();
     ASSERT_TRUE(container);
     EXPECT_EQ(container->frame(), Rect(203.5, 85, 617, 430));

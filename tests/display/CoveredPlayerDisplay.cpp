@@ -4,9 +4,11 @@
 // card (the detail page's header has no play-history button). Each falls
 // silent while covered, its picture standing still, and plays again (a
 // stream uncorked, the picture moving: the advert's countdown goes on)
-// within three seconds of the page going. And a film's page held under
-// another tab through a rest: closed with its views, silent, and opened
-// again from its poster.
+// within three seconds of the page going. A detail page's video under the
+// login board its comment field asks for, and under the comment composer
+// that comes after the login. And a film's page held under another tab
+// through a rest: closed with its views, silent, and opened again from its
+// poster.
 #include "driver/DisplayJourney.h"
 
 #include "support/SoundServer.h"
@@ -33,6 +35,11 @@ const QRect kCoveredDetailCountdown(980, 87, 24, 20);
 // The detail page's share button and the share card's 取消.
 const QPoint kCoveredShareButton(911, 46);
 const QPoint kCoveredShareCancel(281, 248);
+// The detail page's comment field, the dimmed screen beside the login board
+// (a tap there closes it) and the comment composer's 取消.
+const QPoint kCoveredCommentField(150, 390);
+const QPoint kCoveredBesidesLoginBoard(60, 700);
+const QPoint kCoveredComposerCancel(240, 165);
 // The live page's player, where its video moves.
 const QRect kCoveredLivePlayer(245, 72, 779, 382);
 // The seconds of the live page's advert countdown ("VIP去广告 08"), in the
@@ -55,6 +62,21 @@ public:
             && journey.startClient(arguments, {QStringLiteral("PULSE_SERVER=") + sound.address(),
                                                QStringLiteral("XDG_RUNTIME_DIR=") + sound.runtimeFolder()})
             && journey.passFirstLaunch(moving);
+    }
+    // Starts the client on a detail page by its address: the page comes and
+    // its first episode (its pre-roll advert first) is heard.
+    bool startOnADetailPage()
+    {
+        if (!start({QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2")},
+                   display::DisplayJourney::detailPageVideo())) {
+            ADD_FAILURE() << journey.error().toStdString();
+            return false;
+        }
+        if (!journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")))
+            return false;
+        if (!heardWithin(30))
+            ADD_FAILURE() << "no sound of the detail page";
+        return !::testing::Test::HasFailure();
     }
     int streams() const { return sound.playingStreams(journey.clientPid()); }
     bool heardWithin(double seconds)
@@ -145,17 +167,49 @@ TEST(CoveredPlayerDisplay, TheDetailPagesVideoWaitsUnderTheShareCard)
     CoveredJourney covered(QStringLiteral("CoveredDetail"));
     if (!covered.sound.ready())
         GTEST_SKIP() << "no sound server of the test's own on this machine: " << covered.sound.whyNot().toStdString();
-    ASSERT_TRUE(covered.start({QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2")},
-                              display::DisplayJourney::detailPageVideo()))
-        << covered.journey.error().toStdString();
+    ASSERT_TRUE(covered.startOnADetailPage());
     display::DisplayJourney& journey = covered.journey;
-    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
-    ASSERT_TRUE(covered.heardWithin(30)) << "no sound of the detail page's advert";
     journey.step(QStringLiteral("advert-plays"));
 
     covered.coverAndUncover(kCoveredShareButton, kCoveredShareCancel, display::DisplayJourney::detailPageVideo(),
                             kCoveredDetailCountdown,
                             QStringLiteral("share-card-over-it"), QStringLiteral("back-on-the-detail-page"));
+}
+
+// Logged out, the comment field brings the login board: the video waits
+// under it and plays again when it is closed. Asked again, the sample
+// viewer logs in there: the board goes and the comment composer comes, and
+// the video is not let go (no line of the log says so) nor heard between
+// them or under the composer; its 取消 lets the video play again.
+TEST(CoveredPlayerDisplay, TheDetailPagesVideoWaitsUnderTheLoginBoardAndTheCommentComposer)
+{
+    CoveredJourney covered(QStringLiteral("CoveredComment"));
+    if (!covered.sound.ready())
+        GTEST_SKIP() << "no sound server of the test's own on this machine: " << covered.sound.whyNot().toStdString();
+    ASSERT_TRUE(covered.startOnADetailPage());
+    display::DisplayJourney& journey = covered.journey;
+    journey.step(QStringLiteral("page-plays"));
+
+    covered.coverAndUncover(kCoveredCommentField, kCoveredBesidesLoginBoard, display::DisplayJourney::detailPageVideo(),
+                            QRect(), QStringLiteral("login-board-over-it"), QStringLiteral("login-board-closed"));
+
+    const qsizetype releases = journey.logLines(kCoveredReleased).size();
+    ASSERT_TRUE(journey.logInAtTheCommentField()) << "the login at the comment field did not bring the composer";
+    EXPECT_TRUE(journey.waitForLog(kCoveredHeld, 1)) << "the login board did not hold the video";
+    EXPECT_EQ(journey.logLines(kCoveredReleased).size(), releases)
+        << "the video was let go between the login board and the composer";
+    EXPECT_EQ(covered.streams(), 0) << "a stream plays under the comment composer";
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
+    journey.pass(2);
+    EXPECT_EQ(covered.streams(), 0) << "a stream plays again under the comment composer";
+    EXPECT_EQ(journey.logLines(kCoveredReleased).size(), releases) << "the video was let go under the composer";
+    journey.step(QStringLiteral("comment-composer-over-it"));
+
+    journey.tap(kCoveredComposerCancel);
+    ASSERT_TRUE(journey.waitForLog(kCoveredReleased, 5)) << "the composer's going did not let the video go";
+    EXPECT_TRUE(covered.heardWithin(3)) << "no stream plays again within 3 s of the composer going";
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
+    journey.step(QStringLiteral("composer-closed"));
 }
 
 // A film's page held under another tab, and a rest (a quiet minute) that

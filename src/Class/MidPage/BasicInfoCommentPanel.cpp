@@ -5,7 +5,6 @@
 #include "Class/MidPage/OtherViews/PostCommentInfoView.h"
 #include "Class/MidPage/VideoBasicInfoViews/VideoBasicInfoViewController.h"
 #include "Class/Post/PostMediaInfoView.h"
-#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "Class/View/CustomView/StarView.h"
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertInterfaces.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
@@ -16,6 +15,7 @@
 #include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
 #include "modules/LogCenter/LogCenter+Player.h"
 #include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/Services.h"
 #include "platform/ui/Button.h"
@@ -55,6 +55,10 @@ BasicInfoCommentPanel::BasicInfoCommentPanel() = default;
 BasicInfoCommentPanel::~BasicInfoCommentPanel()
 {
     m_observers.clear();
+    const auto covers = platform::service<QMPlayerCovers>();
+    covers->lift(m_postCommentContainer);
+    if (m_webPoster)
+        covers->lift(m_webPoster->view());
     panelDropAdvertLater(m_webPoster);
     panelDropAdvertLater(m_bannerView);
     // The composer and its backdrop lie in the page's view, which may be
@@ -234,10 +238,9 @@ void BasicInfoCommentPanel::onLoginNotification(const QVariantMap& userInfo)
 
 void BasicInfoCommentPanel::onLoginDismissNotification()
 {
-    if (!m_commentLogin)
-        return;
+    // The login board's going lets the player go unless something else
+    // (this panel's composer) still lies over it.
     m_commentLogin = false;
-    QMVideoPlayerViewController_iPad::sharedPlayerPlay();
 }
 
 int BasicInfoCommentPanel::currentVid() const
@@ -274,6 +277,7 @@ void BasicInfoCommentPanel::addPostCommentView()
 
 void BasicInfoCommentPanel::reloadPostCommentView()
 {
+    platform::service<QMPlayerCovers>()->lift(m_postCommentContainer);
     if (m_postCommentContainer)
         m_postCommentContainer->removeAndDelete();
     if (m_postCommentBackgroundView)
@@ -299,17 +303,18 @@ void BasicInfoCommentPanel::showPostCommentInfoView()
     if (!m_postCommentInfoView)
         addPostCommentView();
     m_postCommentInfoView->changeToType(1);
+    // The composer lies over the page, and the page's video waits under it
+    // from the moment it starts to come (a login board just gone lets go of
+    // nothing) until it closes.
+    platform::service<QMPlayerCovers>()->cover(m_postCommentContainer);
     QPointer<BasicInfoCommentPanel> self(this);
-    View::animate(
-        0.5,
-        [self] {
-            if (!self)
-                return;
-            self->m_postCommentBackgroundView->setAlpha(0.2);
-            self->m_postCommentInfoView->setAlpha(1);
-            self->m_postCommentContainer->setAlpha(1);
-        },
-        [](bool) { QMVideoPlayerViewController_iPad::sharedPlayerPause(); });
+    View::animate(0.5, [self] {
+        if (!self)
+            return;
+        self->m_postCommentBackgroundView->setAlpha(0.2);
+        self->m_postCommentInfoView->setAlpha(1);
+        self->m_postCommentContainer->setAlpha(1);
+    });
 }
 
 void BasicInfoCommentPanel::closePostCommentInfoView()
@@ -327,7 +332,7 @@ void BasicInfoCommentPanel::closePostCommentInfoView()
     }
     View::commitAnimations();
     m_postCommentInfoView->closeInfoView();
-    QMVideoPlayerViewController_iPad::sharedPlayerPlay();
+    platform::service<QMPlayerCovers>()->lift(m_postCommentContainer);
 }
 
 void BasicInfoCommentPanel::postCommentInfo()
@@ -372,13 +377,11 @@ void BasicInfoCommentPanel::postCommentWithCommentText(const QString& text, cons
 void BasicInfoCommentPanel::postCommentRequestFinish()
 {
     waitingViewShow(false);
-    QMVideoPlayerViewController_iPad::sharedPlayerPlay();
 }
 
 void BasicInfoCommentPanel::postCommentRequestFailed(const QString&)
 {
     waitingViewShow(false);
-    QMVideoPlayerViewController_iPad::sharedPlayerPlay();
 }
 
 void BasicInfoCommentPanel::postScore()
@@ -531,11 +534,13 @@ void BasicInfoCommentPanel::advertImageClicked(const QString& address)
         if (self)
             self->advertWebPosterViewDelegateDidClosed();
     };
-    QMVideoPlayerViewController_iPad::sharedPlayerPause();
+    // The advert's page lies over the screen: the page's video waits under it.
+    platform::service<QMPlayerCovers>()->cover(m_webPoster->view());
 }
 
 void BasicInfoCommentPanel::advertWebPosterViewDelegateDidClosed()
 {
+    if (m_webPoster)
+        platform::service<QMPlayerCovers>()->lift(m_webPoster->view());
     panelDropAdvertLater(m_webPoster);
-    QMVideoPlayerViewController_iPad::sharedPlayerPlay();
 }

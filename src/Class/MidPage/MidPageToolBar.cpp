@@ -14,6 +14,7 @@
 #include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
 #include "modules/Utility/Classes/GrowlView/QVLoadingView.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "modules/VideoPlayer/QMPlayerServices.h"
 #include "modules/VideoPlayer/QMVideoPlayerViewController.h"
 #include "platform/foundation/Scheduler.h"
@@ -46,11 +47,6 @@ Image toolBarPicture(const char* name)
     return Image::named(QString::fromLatin1(name));
 }
 
-QMVideoPlayerViewController* toolBarSharedPlayer()
-{
-    return QMVideoPlayerViewController::defaultVideoPlayerViewController();
-}
-
 } // namespace
 
 MidPageToolBar::MidPageToolBar()
@@ -62,8 +58,10 @@ MidPageToolBar::~MidPageToolBar()
 {
     m_observers.clear();
     if (m_downloadSelectionViewCtrl) {
-        if (View* sheet = m_downloadSelectionViewCtrl->view())
+        if (View* sheet = m_downloadSelectionViewCtrl->view()) {
+            platform::service<QMPlayerCovers>()->lift(sheet);
             sheet->removeFromSuperview();
+        }
         m_downloadSelectionViewCtrl.reset();
     }
     if (m_subscribeManager)
@@ -372,7 +370,8 @@ void MidPageToolBar::shareVideo()
         platform::service<QMPlayerAppShell>()->CannotConnectToQumaVideoAlert();
         return;
     }
-    toolBarSharedPlayer()->playerPause();
+    // The share card lays itself over the page: the page's video waits
+    // under it until it goes.
     if (m_shareMgrViewCtrl)
         if (View* old = m_shareMgrViewCtrl->view())
             old->removeFromSuperview();
@@ -389,27 +388,17 @@ void MidPageToolBar::shareVideo()
 
 void MidPageToolBar::shareManagerViewClosed()
 {
-    toolBarSharedPlayer()->playerPlay();
-}
-
-void MidPageToolBar::resumePlayerAfterDelay()
-{
-    platform::performAfterDelay(this, 0.5, [self = QPointer<MidPageToolBar>(this)] {
-        if (self)
-            toolBarSharedPlayer()->playerPlay();
-    });
+    // The card lifted its cover as it closed: the player plays again if it played.
 }
 
 void MidPageToolBar::shareSuccess()
 {
     showTipView(QStringLiteral("分享成功"), true);
-    resumePlayerAfterDelay();
 }
 
 void MidPageToolBar::shareFailed()
 {
     showTipView(QStringLiteral("对不起，分享失败!"), false);
-    resumePlayerAfterDelay();
 }
 
 void MidPageToolBar::showTipView(const QString& text, bool successed)
@@ -443,7 +432,8 @@ void MidPageToolBar::showMidPageDownloadSelectionVC()
         if (host)
             host->addSubview(sheetView);
     }
-    toolBarSharedPlayer()->playerPause();
+    // The sheet lies over the whole screen: the page's video waits under it.
+    platform::service<QMPlayerCovers>()->cover(sheetView);
     const VideoAlbumPtr album = videoAlbum();
     LogCenterVideoDetailExtend::loggingDownloadInMiddlePageWithVideoQuality(
         ConfigurationCenter::sharedCenter().defaultDownloadQuality(),
@@ -453,12 +443,13 @@ void MidPageToolBar::showMidPageDownloadSelectionVC()
 void MidPageToolBar::closeDownloadSelectionViewController()
 {
     if (m_downloadSelectionViewCtrl) {
-        if (View* sheet = m_downloadSelectionViewCtrl->view())
+        if (View* sheet = m_downloadSelectionViewCtrl->view()) {
             sheet->removeFromSuperview();
+            platform::service<QMPlayerCovers>()->lift(sheet);
+        }
         // The sheet may be the caller: it goes once the call has returned.
         platform::performAfterDelay(this, 0, [closing = std::shared_ptr<QMPlayerDownloadSelectionSheet>(
                                                   m_downloadSelectionViewCtrl.release())] {});
-        toolBarSharedPlayer()->playerPlay();
     }
     reloadDownloadBtState();
 }

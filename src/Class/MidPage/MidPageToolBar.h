@@ -135,7 +135,6 @@ private:
     void playerVideoStateDidChange(const QVariantMap& userInfo);
     void loginViewShow(bool show);
     void askToDeleteDownloadTask();
-    void resumePlayerAfterDelay();
     void logClick(void (*logging)(const QString&, const QString&, bool), bool isCancel) const;
     QString aidText() const;
     QString vidText() const;

@@ -5,6 +5,7 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/SearchVideoAlbum.h"
 #include "modules/Utility/Classes/Additions/ImageNamed.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/ImageView.h"
 
@@ -106,7 +107,7 @@ void QMVideoPlayerViewController_iPad::shareAlbum()
         return;
     if (!platform::service<QMPlayerDetailPageFactory>()->shareBoard)
         return;
-    playerPause();
+    // The board's card lays itself over the player, which waits under it.
     m_shareBoardShowing = true;
     drop(m_shareMgrViewCtrl);
     m_shareMgrViewCtrl = platform::service<QMPlayerDetailPageFactory>()->shareBoard(this);
@@ -125,11 +126,9 @@ void QMVideoPlayerViewController_iPad::shareAlbum()
 void QMVideoPlayerViewController_iPad::closeShareBoard()
 {
     m_shareBoardShowing = false;
-    if (m_shareMgrViewCtrl) {
-        play();
+    if (m_shareMgrViewCtrl)
         if (View* board = m_shareMgrViewCtrl->view())
             board->removeFromSuperview();
-    }
 }
 
 void QMVideoPlayerViewController_iPad::userNotLogin()
@@ -142,11 +141,6 @@ void QMVideoPlayerViewController_iPad::userNotLogin()
 void QMVideoPlayerViewController_iPad::finishShare(const QString& message, bool successed)
 {
     showTipView(message, successed);
-    const platform::GuardRef alive = guard().ref();
-    platform::performAfterDelay(ownDelayedCalls(), 0.5, [alive, this] {
-        if (alive.alive())
-            playerPlay();
-    });
     closeShareBoard();
 }
 
@@ -194,7 +188,8 @@ void QMVideoPlayerViewController_iPad::showMidPageDownloadSelectionVC()
         m_downloadSelectionViewCtrl->reloadData();
         view()->addSubview(sheet);
     }
-    sharedPlayerPause();
+    // The sheet lies over the player, which waits under it.
+    platform::service<QMPlayerCovers>()->cover(sheet);
 }
 
 void QMVideoPlayerViewController_iPad::downloadPlayerItem(const QMPlayerVideoItemPtr&, std::function<void()>)
@@ -204,6 +199,7 @@ void QMVideoPlayerViewController_iPad::downloadPlayerItem(const QMPlayerVideoIte
 
 void QMVideoPlayerViewController_iPad::closeDownloadSelectionViewController()
 {
+    QPointer<View> sheet = m_downloadSelectionViewCtrl ? m_downloadSelectionViewCtrl->view() : nullptr;
     dropLater(m_downloadSelectionViewCtrl);
-    sharedPlayerPlay();
+    platform::service<QMPlayerCovers>()->lift(sheet);
 }

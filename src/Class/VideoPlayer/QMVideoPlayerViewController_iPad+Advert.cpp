@@ -4,6 +4,7 @@
 #include "Class/VideoPlayer/GrowlView+PlayerGrowlViewAddition.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "modules/VideoPlayer/QMPlayerServices.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/Scheduler.h"
@@ -220,7 +221,6 @@ void QMVideoPlayerViewController_iPad::showAdvertWebPosterView(const QString& ad
     }
     if (!platform::service<QMPlayerAdvertFactory>()->webPoster)
         return;
-    playerPause();
     View* host = nullptr;
     Rect frame;
     if (viewMode() == 1) {
@@ -235,6 +235,8 @@ void QMVideoPlayerViewController_iPad::showAdvertWebPosterView(const QString& ad
         return;
     if (host && m_advertWebPosterView->view())
         host->addSubview(m_advertWebPosterView->view());
+    // The page lies over the player: its advert and its video wait under it.
+    platform::service<QMPlayerCovers>()->cover(m_advertWebPosterView->view());
     const platform::GuardRef alive = guard().ref();
     m_advertWebPosterView->closed = [alive, this](ASAdvertWebPosterView* closedView) {
         if (alive.alive())
@@ -247,8 +249,10 @@ void QMVideoPlayerViewController_iPad::advertWebPosterViewDelegateDidClosed(ASAd
 {
     if (!closedView || closedView != m_advertWebPosterView.get())
         return;
+    QPointer<View> poster = m_advertWebPosterView->view();
+    // Gone before the cover lifts: the advert plays again only with no page over it.
     dropLater(m_advertWebPosterView);
-    playerPlay();
+    platform::service<QMPlayerCovers>()->lift(poster);
 }
 
 // ==================================================================== the pause picture

@@ -12,7 +12,7 @@ void QMVideoPlayerViewController_iPad::showLoginBoard(int reason)
 {
     if (platform::service<QMPlayerUserCenter>()->currentUserIsValid())
         return;
-    playerPause();
+    // The board lays itself over the player, which waits under it.
     m_showLoginBoardReason = reason;
     m_isShowingLoginBoard = true;
     const auto shell = platform::service<QMPlayerAppShell>();
@@ -35,6 +35,9 @@ void QMVideoPlayerViewController_iPad::loginViewDidRemoveUI()
     m_loginObserver.reset();
     const bool valid = platform::service<QMPlayerUserCenter>()->currentUserIsValid();
     const int reason = m_showLoginBoardReason;
+    // The board lifted its cover before it said it went, while its advert
+    // still waited on the flag cleared here: the advert plays on now. A
+    // play does nothing while another panel lies over the player.
     if (m_isShowingLoginBoard) {
         m_isShowingLoginBoard = false;
         if (valid && isBeingShowed()) {

@@ -1,11 +1,14 @@
 // The information and comments column of the detail page against the
 // sample service: the facts of each category, the description that
 // expands, the comment list page by page, the composer with its provider
-// icons and provider pages, and posting a comment. The application shell is
+// icons and provider pages, posting a comment, and the banner with its
+// click-through page laid over the screen. The application shell is
 // a recorded double (the login overlay and the provider list are the
 // personal centre's); the provider web page is the pages' default one,
 // whose callback the tests post as the user centre's web view would.
 #include "modules/DataCenter/Endpoints/EndpointTestSupport.h"
+
+#include "Class/VideoPlayer/TabletPlayerDoubles.h"
 
 #include "Class/MidPage/BasicInfoCommentPanel.h"
 #include "Class/MidPage/Comments/VideoCommentViewController.h"
@@ -21,6 +24,7 @@
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
 #include "modules/UserCenter/UserCenter/UserInterface.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "platform/foundation/Services.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Application.h"
@@ -493,8 +497,9 @@ TEST_F(InfoCommentsTest, BannerShowsAboveTheListAndItsCloseGivesTheRoomBack)
     c.setIsLoadAdvert(true);
     c.setIsShowBannerAdvert(true);
     platform::Services::root().install<ASAdvertManager>(ASAdvertManagerImpl::defaultAdvertManager());
-    platform::Services::root().install<QMPlayerAdvertFactory>(
-        std::make_shared<QMPlayerAdvertFactory>(AdvertSystem::advertViewMakers()));
+    auto makers = std::make_shared<QMPlayerAdvertFactory>(AdvertSystem::advertViewMakers());
+    makers->webPoster = [](const Rect& frame) { return std::make_unique<tablet_test::PlainWebPoster>(frame); };
+    platform::Services::root().install<QMPlayerAdvertFactory>(makers);
     showPanel(album(4545, 2));
     View* list = panel->videoCommentVC()->view();
     ASSERT_TRUE(runUntil([&] { return panel->isBannerOnScreen(); }, 8000));
@@ -503,6 +508,18 @@ TEST_F(InfoCommentsTest, BannerShowsAboveTheListAndItsCloseGivesTheRoomBack)
     EXPECT_EQ(list->frame().y(), 40);
     EXPECT_EQ(list->frame().height(), BasicInfoCommentPanel::kHeight - 40);
     testing_support::saveViewPicture("info-comments-banner", panel->view());
+
+    // Its click-through page lies over the window, and over the page's
+    // player, until it is closed.
+    const auto covers = platform::service<QMPlayerCovers>();
+    panel->bannerView()->clicked(QStringLiteral("http://127.0.0.1:1/advert"));
+    ASSERT_TRUE(panel->webPosterView());
+    EXPECT_EQ(panel->webPosterView()->view()->superview(), window.get());
+    EXPECT_TRUE(covers->covers(list));
+    panel->webPosterView()->onClose();
+    EXPECT_FALSE(panel->webPosterView());
+    EXPECT_FALSE(covers->covers(list));
+    EXPECT_TRUE(covers->isEmpty());
 
     // Closed: the list takes the banner's room, 40 points taller than with it.
     const double height = list->frame().height();

@@ -2,9 +2,12 @@
 // skeleton pushed, its logs, the album's information then production data,
 // the inline player started at the resume point with the page's source
 // codes, the source data of an address, a reload in place, the back button,
-// the recommended videos shown in the body and a tap on one of them.
+// the recommended videos shown in the body and a tap on one of them; its
+// video held under the panels laid over it.
 #include "MidPageSupport.h"
 
+#include "Class/Controller/viewController/QVLoginViewController.h"
+#include "Class/MidPage/BasicInfoCommentPanel.h"
 #include "Class/MidPage/MidPageDownloadSelectionViewController.h"
 #include "Class/MidPage/MidPageToolBar.h"
 #include "Class/MidPage/RecommendVideosViewController.h"
@@ -15,7 +18,10 @@
 #include "modules/ActionCenter/ActionCenter/ActionAssistance.h"
 #include "modules/ActionCenter/ActionCenter/ActionManager.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
+#include "modules/UserCenter/UserCenter/UserCenter.h"
+#include "modules/UserCenter/UserCenter/UserInterface.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
 #include "platform/foundation/IdleTimer.h"
 #include "platform/ui/Application.h"
@@ -543,4 +549,125 @@ TEST_F(MidPageTest, ThePlayerWaitsWhileThePageIsCoveredAndGoesWithThePageHowever
     nav.reset();
     EXPECT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000))
         << "the player plays on for a page that is gone";
+}
+
+namespace {
+
+// The login board as the application lays it over the screen: the real
+// overlay in its panel over the window, its cover laid and lifted as the
+// application's shell does, and the user centre's passport.
+class MidPageBoardsShell : public ShellDouble, public LoginOverlayShell {
+public:
+    explicit MidPageBoardsShell(Window* over) : window(over) {}
+    QString passport() const override
+    {
+        const UserInterfacePtr user = UserCenter::shareInstance().getCurrentUser();
+        return user && UserCenter::shareInstance().currentUserIsValid() ? user->getModelPassport() : QString();
+    }
+    void showLoginView() override
+    {
+        ++logins;
+        board = std::make_unique<QVLoginViewController>(0);
+        boardPanel = new View(Rect(203.5, 85, 617, 430));
+        board->view()->setFrame(boardPanel->bounds());
+        boardPanel->addSubview(board->view());
+        boardPanel->addSubview(board->closeBtn());
+        window->addSubview(board->maskView());
+        window->addSubview(boardPanel);
+        board->myViewDidAppear();
+    }
+    void pausePlayer(View* panel) override { platform::service<QMPlayerCovers>()->cover(panel); }
+    void resumePlayer(View* panel) override { platform::service<QMPlayerCovers>()->lift(panel); }
+
+    Window* window;
+    std::unique_ptr<QVLoginViewController> board;
+    QPointer<View> boardPanel;
+};
+
+// For a test's length: the panels' fades take effect at once, and the user
+// logged in on the way is logged out at its end.
+struct MidPageAtOnceAndLoggedOutAfter {
+    MidPageAtOnceAndLoggedOutAfter() { View::setAnimationsEnabled(false); }
+    ~MidPageAtOnceAndLoggedOutAfter()
+    {
+        View::setAnimationsEnabled(true);
+        if (UserCenter::shareInstance().getCurrentUser())
+            UserCenter::shareInstance().logoutCurrentUser();
+    }
+};
+
+// The detail page with its information and comments column.
+struct MidPageCommentsParts : MidPageParts {
+    std::unique_ptr<BasicInfoCommentPanelViewController> makeInfoPanel() override
+    {
+        return std::make_unique<BasicInfoCommentPanel>();
+    }
+};
+
+} // namespace
+
+// Every panel the detail page lays over its playing video holds it, and
+// only the last one's going lets it play again: the comment composer (with
+// the login board it asks for before it comes, and one closed over it), and
+// the tool bar's download sheet over the whole screen.
+TEST_F(MidPageTest, ThePagesPanelsHoldItsVideoUntilTheLastOneGoes)
+{
+    auto boards = std::make_shared<MidPageBoardsShell>(window.get());
+    boards->top = base;
+    platform::Services::root().install<MidPageShell>(boards);
+    platform::Services::root().install<LoginOverlayShell>(boards);
+    platform::Services::root().install<MidPageParts>(std::make_shared<MidPageCommentsParts>());
+    const MidPageAtOnceAndLoggedOutAfter scope;
+    base->enterMidPageWithVideoAlbum(posterAlbum(2002, 2, QStringLiteral("Harbour Watch")), false);
+    ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning() && body() && playingVid() != 0; }, 15000));
+    const auto moviePlays = [&] { return player->videoPlayer() && player->videoPlayer()->getPlayaerPlaybackState() == 1; };
+    ASSERT_TRUE(runUntil(moviePlays, 5000));
+    auto* comments = dynamic_cast<BasicInfoCommentPanel*>(body()->infoCommentPanelViewCtrl());
+    ASSERT_TRUE(comments);
+
+    // Logged out, the comment field brings the login board over the page.
+    comments->showPostCommentInfoView();
+    ASSERT_EQ(boards->logins, 1);
+    EXPECT_TRUE(player->isHeld());
+    EXPECT_TRUE(runUntil([&] { return !moviePlays(); }, 3000)) << "the video plays on under the login board";
+    // The sample viewer logs in there: the board goes and the composer comes,
+    // and the video waits on, never let go between them.
+    bool letGo = false;
+    const platform::ObserverToken watch = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(QMPlayerCoversDidChangeNotification), nullptr,
+        [&](const platform::Notification&) { letGo = letGo || !player->isHeld(); });
+    boards->board->passportField()->becomeFirstResponder();
+    boards->board->passportField()->insertText(QStringLiteral("viewer@example.com"));
+    boards->board->pwdField()->becomeFirstResponder();
+    boards->board->pwdField()->insertText(QStringLiteral("p&ss#w0rd=+%"));
+    boards->board->loginClicked();
+    ASSERT_TRUE(runUntil([&] { return !boards->boardPanel->superview(); }, 10000)) << "the login did not end";
+    ASSERT_TRUE(comments->postCommentContainer());
+    EXPECT_EQ(comments->postCommentContainer()->alpha(), 1);
+    EXPECT_TRUE(player->isHeld()) << "the login board's going let the video go under the composer";
+    EXPECT_FALSE(letGo) << "the video was let go between the login board and the composer";
+    // A login board closed over the composer does not let it go either.
+    boards->showLoginView();
+    boards->board->back();
+    EXPECT_TRUE(player->isHeld()) << "the closed login board let the video go under the composer";
+    runUntil([] { return false; }, 600);
+    EXPECT_FALSE(moviePlays()) << "the video plays under the composer";
+    // The composer closes: the video plays again.
+    comments->closePostCommentInfoView();
+    EXPECT_FALSE(player->isHeld());
+    EXPECT_TRUE(runUntil(moviePlays, 3000)) << "the video stays paused once the composer is gone";
+
+    // The tool bar's download sheet over the whole screen, closed by its button.
+    auto* bar = qobject_cast<MidPageToolBar*>(topPage()->operationBarCtrl());
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(runUntil([&] { return bar->downloadState() == ToolBarDownload::Available; }, 10000));
+    bar->onToolBtnClick(bar->btnDownload());
+    auto* sheet = dynamic_cast<MidPageDownloadSelectionViewControlller*>(bar->downloadSelectionViewCtrl());
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(player->isHeld());
+    EXPECT_TRUE(runUntil([&] { return !moviePlays(); }, 3000)) << "the video plays on under the download sheet";
+    sheet->closeBt()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_FALSE(player->isHeld());
+    EXPECT_TRUE(runUntil(moviePlays, 3000)) << "the video stays paused once the download sheet is gone";
+    EXPECT_TRUE(platform::service<QMPlayerCovers>()->isEmpty());
 }

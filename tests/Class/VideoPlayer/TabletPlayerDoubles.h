@@ -7,6 +7,7 @@
 // where it matters: it plays a short local clip through the movie player.
 #include "Class/VideoPlayer/QMPlayerTabletNeighbours.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Button.h"
@@ -20,7 +21,8 @@
 namespace tablet_test {
 
 // The shell: a root page standing for the tab bar controller; the login
-// overlay is written down (the test posts its removal itself).
+// overlay is written down and a plain view stands for it, laid over the
+// screen as the application's is (the test posts its removal itself).
 class FakeShell : public QMPlayerAppShell {
 public:
     platform::ui::ViewController* tabBarController() const override { return tabs; }
@@ -29,6 +31,17 @@ public:
                                      const QString&) override
     {
         logins << QStringLiteral("%1 %2").arg(controller ? "controller" : "none", view ? "view" : "none");
+        if (!view)
+            return;
+        QPointer<platform::ui::View> board = new platform::ui::View(view->bounds());
+        view->addSubview(board);
+        platform::service<QMPlayerCovers>()->cover(board);
+        m_boardGone = platform::NotificationCenter::defaultCenter().addObserver(
+            QString::fromLatin1(kLoginViewDidRemoveUI), nullptr, [board](const platform::Notification&) {
+                platform::service<QMPlayerCovers>()->lift(board);
+                if (board)
+                    board->removeAndDelete();
+            });
     }
     void presentWebPage(const QString& address) override { webPages << address; }
 
@@ -36,6 +49,26 @@ public:
     QStringList logins;
     QStringList webPages;
     int popoverDismissals = 0;
+
+private:
+    platform::ObserverToken m_boardGone;
+};
+
+// The advert's click-through page: a plain view stands for the web page (the
+// web engine stays out of these suites' processes; AdvertWebPoster tests it).
+class PlainWebPoster : public ASAdvertWebPosterView {
+public:
+    explicit PlainWebPoster(const platform::ui::Rect& frame) : m_view(new platform::ui::View(frame)) {}
+    platform::ui::View* view() override { return m_view.data(); }
+    bool loadAdvertPoster(const QString& address) override { return !address.isEmpty(); }
+    void onClose() override
+    {
+        if (closed)
+            closed(this);
+    }
+
+private:
+    QPointer<platform::ui::View> m_view;
 };
 
 // The user centre's requests: each answers on a later pass of the main loop

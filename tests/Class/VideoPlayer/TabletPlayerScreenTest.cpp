@@ -127,6 +127,33 @@ protected:
         Entry::showInlineVideoPlayerViewControllerWithVideoAlbum(host, VideoAlbum::videoAlbumWithAid(2002),
                                                                  QVariantMap());
     }
+    // The inline player in a view of the page, its pre-roll advert (the
+    // local clip, looping) playing; null, with a failure, when it does not.
+    ClipAdvertPlayer* playInlineWithLoopingAdvert()
+    {
+        neighbours.onePreRollAdvert();
+        ClipAdvertPlayer::keepLooping() = true;
+        auto* host = new View(Rect(100, 100, 480, 270));
+        page->view()->addSubview(host);
+        QMVideoPlayerHostView::setParentViewController(host, page.get());
+        Entry::showInlineVideoPlayerViewControllerWithVideoAlbum(host, VideoAlbum::videoAlbumWithAid(2002),
+                                                                 QVariantMap());
+        if (!runUntil([&] { return player->beingShowAd() && player->advertPlayerVC(); }, 10000)) {
+            ADD_FAILURE() << "no advert came";
+            return nullptr;
+        }
+        auto* advert = static_cast<ClipAdvertPlayer*>(player->advertPlayerVC());
+        if (!runUntil([advert] { return advertIsPlaying(advert); }, 10000)) {
+            ADD_FAILURE() << "the advert did not play";
+            return nullptr;
+        }
+        return advert;
+    }
+    static bool advertIsPlaying(ClipAdvertPlayer* advert)
+    {
+        return advert->moviePlayer()
+               && advert->moviePlayer()->playbackState() == platform::media::MoviePlaybackState::Playing;
+    }
     // 1 playing, 2 paused (0 without a movie player).
     int movieState() const { return player->videoPlayer() ? player->videoPlayer()->getPlayaerPlaybackState() : 0; }
     FakeControlPanel* panel() const { return static_cast<FakeControlPanel*>(player->controlPanel()); }
@@ -136,6 +163,27 @@ protected:
     player_screen_test::ScreenNotes notes{QMVideoPlayerViewControllerWillBePresentedNotification,
                                           QMVideoPlayerViewControllerHasBeenClosedNotification,
                                           QMVPVideoPlayerViewControllerWillStartPlay};
+};
+
+// A panel that tells how many are told of its deletion.
+class WatchedPanel : public View {
+public:
+    using View::View;
+    int deletionWatchers() const { return receivers(SIGNAL(destroyed(QObject*))); }
+};
+
+// The download sheet: a plain full-screen view (the detail page's own sheet
+// is built above this library; MidPageTest opens it over the detail page).
+class PlainDownloadSheet : public QMPlayerDownloadSelectionSheet {
+public:
+    View* view() override { return m_view.data(); }
+    void setShouldShowDownloadAnimation(bool) override {}
+    void setVideoAlbum(const VideoAlbumPtr&) override {}
+    void setupUi() override {}
+    void reloadData() override {}
+
+private:
+    QPointer<View> m_view = new View(Rect(0, 0, 1024, 768));
 };
 
 // Writes down the will-begin-play notifications with their userInfo.
@@ -269,21 +317,12 @@ TEST_F(TabletScreen, APreRollAdvertHoldsTheMainVideoUntilItEnds)
 // page out of sight keeps its player held after the panel over it is gone.
 TEST_F(TabletScreen, APanelOverTheInlinePlayerHoldsItAndItsAdvertUntilItIsLifted)
 {
-    neighbours.onePreRollAdvert();
-    ClipAdvertPlayer::keepLooping() = true;
-    auto* host = new View(Rect(100, 100, 480, 270));
-    page->view()->addSubview(host);
-    QMVideoPlayerHostView::setParentViewController(host, page.get());
-    Entry::showInlineVideoPlayerViewControllerWithVideoAlbum(host, VideoAlbum::videoAlbumWithAid(2002), QVariantMap());
-    ASSERT_TRUE(runUntil([&] { return player->beingShowAd() && player->advertPlayerVC(); }, 10000));
-    auto* advert = static_cast<ClipAdvertPlayer*>(player->advertPlayerVC());
-    const auto advertPlays = [&] {
-        return advert->moviePlayer() && advert->moviePlayer()->playbackState() == platform::media::MoviePlaybackState::Playing;
-    };
-    ASSERT_TRUE(runUntil(advertPlays, 10000));
+    ClipAdvertPlayer* advert = playInlineWithLoopingAdvert();
+    ASSERT_TRUE(advert);
+    const auto advertPlays = [advert] { return advertIsPlaying(advert); };
 
     const auto covers = platform::service<QMPlayerCovers>();
-    auto* panel = new View(Rect(0, 20, 1024, 692));
+    auto* panel = new WatchedPanel(Rect(0, 20, 1024, 692));
     window->addSubview(panel);
     covers->cover(panel);
     EXPECT_TRUE(player->isHeld());
@@ -310,6 +349,17 @@ TEST_F(TabletScreen, APanelOverTheInlinePlayerHoldsItAndItsAdvertUntilItIsLifted
     ASSERT_TRUE(player->play());
     ASSERT_TRUE(runUntil([&] { return movieState() == 1; }, 3000));
 
+    // Laid and lifted again and again (an overlay kept for reuse), the panel
+    // is let go each time: nothing of the covers stays watching it.
+    const int watchers = panel->deletionWatchers();
+    for (int i = 0; i < 20; ++i) {
+        covers->cover(panel);
+        covers->lift(panel);
+    }
+    EXPECT_EQ(panel->deletionWatchers(), watchers) << "each cover left a connection on the panel";
+    ASSERT_FALSE(player->isHeld());
+    ASSERT_TRUE(runUntil([&] { return movieState() == 1; }, 3000));
+
     // The page's own view holds the host: it covers nothing.
     covers->cover(page->view());
     EXPECT_FALSE(player->isHeld());
@@ -332,6 +382,45 @@ TEST_F(TabletScreen, APanelOverTheInlinePlayerHoldsItAndItsAdvertUntilItIsLifted
     EXPECT_TRUE(runUntil([&] { return !player->isHeld(); }, 3000));
     EXPECT_TRUE(covers->isEmpty());
     EXPECT_TRUE(runUntil([&] { return movieState() == 1; }, 3000));
+}
+
+// The player's own panels lie over it and hold it, its advert as well as its
+// video: the advert's click-through page and the download sheet. Closed,
+// each lets the advert play on.
+TEST_F(TabletScreen, TheAdvertsPageAndTheDownloadSheetHoldThePlayerUntilTheyClose)
+{
+    auto adverts = std::make_shared<QMPlayerAdvertFactory>(*platform::service<QMPlayerAdvertFactory>());
+    adverts->webPoster = [](const Rect& frame) { return std::make_unique<PlainWebPoster>(frame); };
+    platform::Services::root().install<QMPlayerAdvertFactory>(adverts);
+    auto sheets = std::make_shared<QMPlayerDetailPageFactory>();
+    sheets->downloadSelection = [](QMPlayerDownloadSelectionSheetDelegate*) {
+        return std::make_unique<PlainDownloadSheet>();
+    };
+    platform::Services::root().install<QMPlayerDetailPageFactory>(sheets);
+    ClipAdvertPlayer* advert = playInlineWithLoopingAdvert();
+    ASSERT_TRUE(advert);
+    const auto advertPlays = [advert] { return advertIsPlaying(advert); };
+
+    // The advert's page, over the whole screen of the inline player.
+    player->advertPlayerViewControllerShowWebView(advert, neighbours.adverts->adverts.first());
+    ASSERT_TRUE(player->advertWebPosterView());
+    EXPECT_EQ(player->advertWebPosterView()->view()->superview(), page->view());
+    EXPECT_TRUE(player->isHeld());
+    EXPECT_TRUE(runUntil([&] { return !advertPlays(); }, 3000)) << "the advert plays on under its page";
+    player->advertWebPosterView()->onClose();
+    EXPECT_FALSE(player->advertWebPosterView());
+    EXPECT_FALSE(player->isHeld());
+    EXPECT_TRUE(runUntil(advertPlays, 3000)) << "the advert stays paused once its page is gone";
+
+    // The download sheet over the player's view, closed by the sheet.
+    player->showMidPageDownloadSelectionVC();
+    ASSERT_TRUE(player->downloadSelectionViewCtrl());
+    EXPECT_TRUE(player->isHeld());
+    EXPECT_TRUE(runUntil([&] { return !advertPlays(); }, 3000)) << "the advert plays on under the download sheet";
+    player->closeDownloadSelectionViewController();
+    EXPECT_FALSE(player->isHeld());
+    EXPECT_TRUE(runUntil(advertPlays, 3000)) << "the advert stays paused once the download sheet is gone";
+    EXPECT_TRUE(platform::service<QMPlayerCovers>()->isEmpty());
 }
 
 TEST_F(TabletScreen, AMembersPlaySkipsTheAdvertWithAToast)

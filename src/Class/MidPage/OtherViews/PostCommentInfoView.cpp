@@ -1,7 +1,6 @@
 #include "Class/MidPage/OtherViews/PostCommentInfoView.h"
 
 #include "Class/MidPage/MidPageParts.h"
-#include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "Class/View/ProviderViews/OtherLoginView.h"
 #include "Class/View/ProviderViews/ProviderWebPage.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
@@ -178,7 +177,6 @@ void PostCommentInfoView::closeInfoView()
     m_numeberLabel->setText(QStringLiteral("%1个字").arg(kMaxCharacters));
     m_postBtn->setEnabled(false);
     m_postBtn->titleLabel()->setShadowOffset(Size(0, 1));
-    QMVideoPlayerViewController_iPad::sharedPlayerPlay();
 }
 
 void PostCommentInfoView::setBindProviderList(const QVariantList& list)
