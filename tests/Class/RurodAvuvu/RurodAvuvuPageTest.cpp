@@ -325,8 +325,8 @@ int rurodAvuvuReplayButtons()
 
 // A song runs out, with the player's clock (virtual here) kept at the real
 // one's pace. Not voted for, the same song plays again at once; voted for,
-// the player waits on one replay button, and a replay that runs out again
-// brings one button back. The next contestants' videos are neither
+// the player waits on one replay button with its control panel back, and a
+// replay that runs out again brings one button back. The next contestants' videos are neither
 // preloaded nor played: page, board and player name the same singer.
 TEST_F(RurodAvuvuTest, AnEndedSongPlaysAgainOrWaitsForAReplayAndNothingFollowsIt)
 {
@@ -365,7 +365,19 @@ TEST_F(RurodAvuvuTest, AnEndedSongPlaysAgainOrWaitsForAReplayAndNothingFollowsIt
     onlyTheContestant("waiting for a replay");
     EXPECT_EQ(played().size(), 2u);
     EXPECT_EQ(rurodAvuvuReplayButtons(), 1);
-    runWithClock([] { return false; }, 800);
+    // The control panel is back, and the board below the player's edge.
+    const auto panelBack = [&] {
+        const View* overlay = player->overlay();
+        const View* panel = player->controlPanel() ? player->controlPanel()->view() : nullptr;
+        if (!overlay || !panel || panel->isHidden()
+            || std::abs(panel->frame().maxY() - overlay->bounds().height()) > 0.5)
+            return false;
+        for (const CVSingerDetailBoard* board : uitest::findViews<CVSingerDetailBoard>())
+            if (board->frame().y() < overlay->bounds().height())
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(runWithClock(panelBack, 5000)) << "the control panel did not come back";
     EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page-replay")).isEmpty());
 
     // The button plays the song again and goes; the song's second end brings one button back.
@@ -376,6 +388,7 @@ TEST_F(RurodAvuvuTest, AnEndedSongPlaysAgainOrWaitsForAReplayAndNothingFollowsIt
     onlyTheContestant("after the replay's end");
     EXPECT_EQ(played().size(), 3u);
     EXPECT_EQ(rurodAvuvuReplayButtons(), 1);
+    EXPECT_TRUE(runWithClock(panelBack, 5000)) << "the control panel did not come back";
 }
 
 TEST_F(RurodAvuvuTest, AContestantWhoseSongCannotBeLoadedIsSaidSoInThePlayer)
