@@ -1,6 +1,7 @@
 // Places a new user met as dead ends, walked on a real display: the singing
-// contest from the header's microphone button (a contestant plays, a vote
-// is counted by the service, the next contestant plays), the personal
+// contest from the header's microphone button (a contestant plays, and
+// plays again when the song ends; a vote is counted by the service, the
+// song then ends on the replay button; the next contestant plays), the personal
 // centre's feedback and apps pages with their links, and a search result
 // row of the service's own album.
 #include "driver/DisplayJourney.h"
@@ -20,6 +21,12 @@ const QRect kContestVideo(390, 66, 634, 371);
 // The player's right edge, and the row of its control bar's time label.
 constexpr int kContestPlayerRight = 1013;
 const QRect kContestTimeRow(860, 412, 164, 20);
+// The replay button, in the middle of the player's picture.
+const QPoint kContestReplay(702, 262);
+// The player's log line of a video other than the first contestant's, and a
+// request naming another contestant's video.
+const QString kContestOtherVideo = QStringLiteral("nimb\\.player: playing video (?!710001 )");
+const QString kContestOtherRequest = QStringLiteral("71000[2-6]");
 // The rows just above the tab bar where the introduction's pane goes under it.
 const QRect kContestAboveTabBar(30, 709, 340, 3);
 // The votes of the introduction's first contestant (林小满) and those of the second.
@@ -103,6 +110,14 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
     EXPECT_LT(timeEnd, kContestPlayerRight - 4) << "the time label runs to the player's edge";
     EXPECT_EQ(deadEndsRightmostLight(beforeVote, kContestAboveTabBar), -1);
 
+    // Left alone, the song ends and the same song plays again: the player
+    // neither preloads nor plays another contestant.
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.playerscreen: contest song 710001 ended without a vote"), 30));
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 710001 "), 30))
+        << "the song did not play again";
+    EXPECT_EQ(journey.logLines(kContestOtherVideo), QStringList());
+    EXPECT_EQ(journey.serviceRequests(kContestOtherRequest), QStringList());
+
     journey.tap(QPoint(636, 651)); // I Want U
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^POST /web/contest/vote\\?vid=710001 200$")));
     // The introduction is read again, with the contestants' votes.
@@ -114,6 +129,20 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
     const QImage voted = journey.screen();
     EXPECT_NE(beforeVote.copy(kContestFirstVotes), voted.copy(kContestFirstVotes)) << "the list kept the count";
     EXPECT_EQ(beforeVote.copy(kContestSecondVotes), voted.copy(kContestSecondVotes));
+
+    // Voted for, the song ends on the replay button, with the control bar
+    // (its time label) back in place of the board, and nothing else plays.
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.playerscreen: contest song 710001 ended: the replay button"), 30));
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& screen) {
+        return deadEndsRightmostLight(screen, kContestTimeRow) > kContestTimeRow.left();
+    })) << "the control bar did not come back";
+    ASSERT_TRUE(journey.waitForStill(10, 800));
+    journey.step(QStringLiteral("replay-button"));
+    EXPECT_EQ(journey.logLines(kContestOtherVideo), QStringList());
+    EXPECT_EQ(journey.serviceRequests(kContestOtherRequest), QStringList());
+    journey.tap(kContestReplay);
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 710001 "), 30))
+        << "the replay button did not play the song again";
 
     journey.tap(QPoint(477, 651)); // 下一位
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 710002 "), 30));

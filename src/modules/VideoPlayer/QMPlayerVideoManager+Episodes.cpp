@@ -9,14 +9,22 @@
 #include "modules/VideoPlayer/VideoAlbum+VideoPlayer.h"
 #include "platform/net/NetworkMonitor.h"
 
+// A singing contest's album holds every contestant's song, but a request
+// plays one contestant: the songs beside it are other singers, never an
+// episode to preload or to play on to. Its end waits for a replay.
+bool QMPlayerVideoManager::playsOneContestant() const
+{
+    return m_playerType & QMPlayerTypeSingingContest;
+}
+
 bool QMPlayerVideoManager::haveNextVideo() const
 {
-    return m_videoAlbum && m_videoAlbum->hasNextVideoItem();
+    return !playsOneContestant() && m_videoAlbum && m_videoAlbum->hasNextVideoItem();
 }
 
 bool QMPlayerVideoManager::havePreviousVideo() const
 {
-    return m_videoAlbum && m_videoAlbum->hasPrevVideoItem();
+    return !playsOneContestant() && m_videoAlbum && m_videoAlbum->hasPrevVideoItem();
 }
 
 bool QMPlayerVideoManager::isSeriesVideo() const
@@ -34,7 +42,7 @@ bool QMPlayerVideoManager::haveNextVideoAlbum()
 {
     if (isLiveVideo() || !m_videoAlbum)
         return false;
-    if (playerType() & (QMPlayerTypeDownloaded | QMPlayerTypeNoRelatedAlbum))
+    if (playerType() & (QMPlayerTypeDownloaded | QMPlayerTypeNoRelatedAlbum) || playsOneContestant())
         return false;
     const int cid = m_videoAlbum->cid();
     if (isSeriesVideo() && cid != 14)

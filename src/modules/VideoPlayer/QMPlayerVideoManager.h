@@ -125,6 +125,8 @@ public:
     virtual QMPlayerVideoItemPtr generateVideoItemWithBaseVideo(const VideoItemPtr& record);
 
     // ------------------------------------------------------------ episodes
+    // A contest request (play type 0x100) has no episode before or after its
+    // song and no related album.
     bool haveNextVideo() const;
     bool havePreviousVideo() const;
     bool isSeriesVideo() const;
@@ -177,6 +179,7 @@ protected:
     std::vector<platform::ObserverToken> m_observers;
 
 private:
+    bool playsOneContestant() const;
     void loadAlbumVideo(int order);
     void videoLoadAnswered(int order, int startVid, const VideoItemPtr& record, bool success);
     bool checkCarrierCooperationVideoURLAvailable();

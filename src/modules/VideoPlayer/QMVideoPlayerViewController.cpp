@@ -1263,6 +1263,8 @@ void QMVideoPlayerViewController::videoPlayerWillLoadOnlineVideo(bool load, bool
 
 void QMVideoPlayerViewController::videoPlayerWaitingForReplay()
 {
+    const QMPlayerVideoItemPtr item = currentPlayerVideoItem();
+    qCDebug(lcPlayer) << "waiting for a replay of video" << (item ? item->vid : 0);
     showLoadingView(QMPlayerLoadingKind::WaitingForReplay);
 }
 

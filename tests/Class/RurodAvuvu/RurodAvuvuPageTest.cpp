@@ -23,10 +23,17 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
+#include "support/LogCapture.h"
 #include "support/ScreenPictures.h"
 #include "support/TestEnvironment.h"
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using namespace platform::ui;
 using testing_support::runUntil;
@@ -94,6 +101,10 @@ protected:
 
     void SetUp() override
     {
+        service.setRequestLog([this](const std::string& line) {
+            std::lock_guard lock(requestsLock);
+            requests << QString::fromStdString(line);
+        });
         ASSERT_TRUE(service.start());
         base = QString::fromStdString(service.baseUrl());
         serviceBase.emplace(base);
@@ -169,8 +180,17 @@ protected:
         }, 15000);
     }
 
+    // The requests the service answered that match a pattern.
+    QStringList requestsMatching(const QString& pattern)
+    {
+        std::lock_guard lock(requestsLock);
+        return requests.filter(QRegularExpression(pattern));
+    }
+
     testing_support::TemporaryHome home;
     testing_support::VirtualTime time;
+    std::mutex requestsLock;
+    QStringList requests;
     sample::SampleService service;
     QString base;
     std::shared_ptr<Hosts> hosts = std::make_shared<Hosts>();
@@ -272,6 +292,103 @@ TEST_F(RurodAvuvuTest, TheSongWaitsUnderAPanelAndUnderAPresentedPage)
     EXPECT_TRUE(CVRurodAvuvuViewController::isRurodAvuvuPlayerShowing());
     page->dismissViewControllerAnimated(false);
     EXPECT_TRUE(runUntil(plays, 3000)) << "the song stays paused once the presented page is gone";
+}
+
+// The videos the player started, in order, as its log names them.
+std::vector<int> rurodAvuvuPlayedVids(const testing_support::LogCapture& log)
+{
+    static const QRegularExpression playing(QStringLiteral("^playing video (\\d+) "));
+    std::vector<int> vids;
+    for (const testing_support::LoggedLine& line : log.lines(QtDebugMsg, QStringLiteral("nimb.player")))
+        if (const QRegularExpressionMatch m = playing.match(line.text); m.hasMatch())
+            vids.push_back(m.captured(1).toInt());
+    return vids;
+}
+
+// The player's log lines switched on while it lives.
+struct RurodAvuvuPlayerLog {
+    RurodAvuvuPlayerLog() { QLoggingCategory::setFilterRules(QStringLiteral("nimb.player.debug=true")); }
+    ~RurodAvuvuPlayerLog() { QLoggingCategory::setFilterRules(QString()); }
+    RurodAvuvuPlayerLog(const RurodAvuvuPlayerLog&) = delete;
+    RurodAvuvuPlayerLog& operator=(const RurodAvuvuPlayerLog&) = delete;
+    testing_support::LogCapture log;
+};
+
+// The replay buttons on screen.
+int rurodAvuvuReplayButtons()
+{
+    int buttons = 0;
+    for (View* view : uitest::allViews())
+        buttons += view->tag() == 10000902 && uitest::isShown(view);
+    return buttons;
+}
+
+// A song runs out, with the player's clock (virtual here) kept at the real
+// one's pace. Not voted for, the same song plays again at once; voted for,
+// the player waits on one replay button with its control panel back, and a
+// replay that runs out again brings one button back. The next contestants' videos are neither
+// preloaded nor played: page, board and player name the same singer.
+TEST_F(RurodAvuvuTest, AnEndedSongPlaysAgainOrWaitsForAReplayAndNothingFollowsIt)
+{
+    const RurodAvuvuPlayerLog playerLog;
+    open();
+    page->onNextSongWithSid("7100", "24", "121", "710001", QStringLiteral("夏夜"), QStringLiteral("林小满"), {});
+    ASSERT_TRUE(runUntil([] { return CVRurodAvuvuViewController::isRurodAvuvuPlayerShowing(); }, 5000));
+    QMVideoPlayerViewController_iPad* player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
+    QElapsedTimer real;
+    real.start();
+    const auto runWithClock = [&](const std::function<bool()>& done, int timeoutMs) {
+        return runUntil([&] {
+            time.advance(double(real.restart()) / 1000);
+            return done();
+        }, timeoutMs);
+    };
+    const auto played = [&] { return rurodAvuvuPlayedVids(playerLog.log); };
+    const auto onlyTheContestant = [&](const char* when) {
+        EXPECT_EQ(std::vector<int>(played().size(), 710001), played()) << when;
+        EXPECT_EQ(requestsMatching(QStringLiteral("71000[2-9]")), QStringList()) << when;
+        EXPECT_FALSE(player->videoManager() && player->videoManager()->preloadVideoItem()) << when;
+        ASSERT_TRUE(player->currentPlayerVideoItem()) << when;
+        EXPECT_EQ(player->currentPlayerVideoItem()->vid, page->singerItem()->vid) << when;
+        for (CVSingerDetailBoard* board : uitest::findViews<CVSingerDetailBoard>())
+            EXPECT_TRUE(board->titleLabel()->text().startsWith(QStringLiteral("林小满"))) << when;
+    };
+
+    // Not voted for: the song ends and plays again.
+    ASSERT_TRUE(runWithClock([&] { return played().size() >= 2; }, 30000)) << "the song did not play again";
+    onlyTheContestant("after the first end");
+    EXPECT_EQ(rurodAvuvuReplayButtons(), 0);
+
+    // Voted for: at its end the song waits on the replay button.
+    page->onIWantYouWithVid(QStringLiteral("710001"), QStringLiteral("129"), {});
+    ASSERT_TRUE(runWithClock([] { return rurodAvuvuReplayButtons() > 0; }, 30000)) << "no replay button";
+    onlyTheContestant("waiting for a replay");
+    EXPECT_EQ(played().size(), 2u);
+    EXPECT_EQ(rurodAvuvuReplayButtons(), 1);
+    // The control panel is back, and the board below the player's edge.
+    const auto panelBack = [&] {
+        const View* overlay = player->overlay();
+        const View* panel = player->controlPanel() ? player->controlPanel()->view() : nullptr;
+        if (!overlay || !panel || panel->isHidden()
+            || std::abs(panel->frame().maxY() - overlay->bounds().height()) > 0.5)
+            return false;
+        for (const CVSingerDetailBoard* board : uitest::findViews<CVSingerDetailBoard>())
+            if (board->frame().y() < overlay->bounds().height())
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(runWithClock(panelBack, 5000)) << "the control panel did not come back";
+    EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page-replay")).isEmpty());
+
+    // The button plays the song again and goes; the song's second end brings one button back.
+    ASSERT_TRUE(uitest::tap(uitest::findViewWithTag(10000902)));
+    ASSERT_TRUE(runWithClock([&] { return played().size() >= 3; }, 30000)) << "the replay did not play";
+    EXPECT_EQ(rurodAvuvuReplayButtons(), 0);
+    ASSERT_TRUE(runWithClock([] { return rurodAvuvuReplayButtons() > 0; }, 30000)) << "no replay button";
+    onlyTheContestant("after the replay's end");
+    EXPECT_EQ(played().size(), 3u);
+    EXPECT_EQ(rurodAvuvuReplayButtons(), 1);
+    EXPECT_TRUE(runWithClock(panelBack, 5000)) << "the control panel did not come back";
 }
 
 TEST_F(RurodAvuvuTest, AContestantWhoseSongCannotBeLoadedIsSaidSoInThePlayer)

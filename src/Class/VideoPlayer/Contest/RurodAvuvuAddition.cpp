@@ -1,6 +1,7 @@
 #include "Class/VideoPlayer/Contest/RurodAvuvuAddition.h"
 
 #include "Class/VideoPlayer/Boards/QMPlayerBoardsHost.h"
+#include "Class/VideoPlayer/Logging.h"
 #include "Class/VideoPlayer/QMPlayerVideoManager_iPad.h"
 #include "Class/VideoPlayer/QMVideoPlayerTracker+QM_iPad.h"
 #include "modules/VideoPlayer/QMVideoPlayerTracker.h"
@@ -123,6 +124,10 @@ void RurodAvuvuAddition::showSingerDetailBoard(bool show)
     if (!item || !item->beenHaveWanted || !m_singerDetailBoard || !overlay)
         return;
     m_player->resetViewTimerCount();
+    // Swaps follow each other closely (the end of a song hides the overlay
+    // and then asks for the control panel): the last one asked for wins,
+    // and an earlier one still sliding brings nothing up.
+    const quint64 swap = ++m_boardSwaps;
     QPointer<View> panel(m_player->controlPanel());
     QPointer<View> board(m_singerDetailBoard.data());
     QPointer<View> leaving = show ? panel : board;
@@ -130,7 +135,9 @@ void RurodAvuvuAddition::showSingerDetailBoard(bool show)
     const double bottom = overlay->bounds().height();
     View::animate(
         0.3, [leaving, bottom] { if (leaving) leaving->setOrigin(Point(leaving->frame().x(), bottom)); },
-        [leaving, arriving, bottom, show](bool) {
+        [self = platform::GuardedPtr<RurodAvuvuAddition>(this), swap, leaving, arriving, bottom, show](bool) {
+            if (!self || self->m_boardSwaps != swap)
+                return;
             if (show && arriving) {
                 if (View* parent = arriving->superview())
                     parent->bringSubviewToFront(arriving);
@@ -190,9 +197,11 @@ void RurodAvuvuAddition::showRurodAvuvuReplayLoadingView()
         return;
     const CVSingerItemPtr item = m_player->singerItem();
     if (!item || !item->beenHaveWanted) {
+        qCDebug(lcPlayerScreen) << "contest song" << (item ? item->vid : 0) << "ended without a vote: playing it again";
         m_player->replay();
         return;
     }
+    qCDebug(lcPlayerScreen) << "contest song" << item->vid << "ended: the replay button waits";
     showSingerDetailBoard(false);
     View* overlay = m_player->overlay();
     if (!overlay || overlay->viewWithTag(kRurodAvuvuReplayButtonTag))

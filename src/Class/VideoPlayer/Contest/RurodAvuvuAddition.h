@@ -65,4 +65,6 @@ private:
     QPointer<CVSingerDetailBoard> m_singerDetailBoard;
     QPointer<platform::ui::ImageView> m_mask;
     std::function<CVSingerDetailBoard*(const CVSingerItemPtr&)> m_boardFactory;
+    // Counts the swaps of board and control panel asked for.
+    quint64 m_boardSwaps = 0;
 };
