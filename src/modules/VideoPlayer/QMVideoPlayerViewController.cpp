@@ -1132,6 +1132,10 @@ void QMVideoPlayerViewController::playerPlaybackDidFinished(QMMoviePlayerControl
     videoPlayerDidEnd();
     if (player && player->preLoadDidFinsih() && !isLivePlay() && playbackTime > 0 && m_videoManager)
         m_videoManager->saveVideoPlayRecord(currentPlayerVideoItem(), recordReason, int(playbackTime));
+    // The movie player has let its video go and plays nothing now; the
+    // controls learn it here, as no play-state change of the movie follows
+    // an end. The next video's start tells them again.
+    post(QMVideoPlayerPlaybackStateDidChangeNotification, this);
     post(QMVideoPlayerVideoItemPlaybackDidFinishedNotification, this);
     if (recordReason == 1)
         videoPlayerWillAutoPlay();
