@@ -48,8 +48,11 @@ const QRect kCoveredLiveCountdown(938, 80, 28, 20);
 const QPoint kCoveredFilmsIcon(224, 740);
 const QPoint kCoveredSeriesIcon(339, 740);
 const QPoint kCoveredFirstFilmPoster(145, 152);
-const QString kCoveredHeld = QStringLiteral("nimb\\.player: held video \\d+ while its page is hidden or covered");
-const QString kCoveredReleased = QStringLiteral("nimb\\.player: released video \\d+ as its page shows");
+// The hold names the video, or says that none is known yet (an advert's).
+const QString kCoveredHeld =
+    QStringLiteral("nimb\\.player: held (video \\d+|the player \\(no video yet\\)) while its page is hidden or covered");
+const QString kCoveredReleased =
+    QStringLiteral("nimb\\.player: released (video \\d+|the player \\(no video yet\\)) as its page shows");
 
 // A journey with the client's sound on a server of the test's own.
 class CoveredJourney {

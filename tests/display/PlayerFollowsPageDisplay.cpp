@@ -67,7 +67,8 @@ TEST(PlayerFollowsPageDisplay, HiddenByAnotherTabItPausesAndItGoesWithItsPage)
     const auto silent = [](int n) { return n == 0; };
     const auto heard = [](int n) { return n >= 1; };
     const auto closings = [&] { return journey.logLines(QStringLiteral("nimb\\.player: closed$")).size(); };
-    const QString held = QStringLiteral("nimb\\.player: held video \\d+ while its page is hidden");
+    const QString held =
+        QStringLiteral("nimb\\.player: held (video \\d+|the player \\(no video yet\\)) while its page is hidden");
     QStringList shownVideos;
     // Another tab hides the page: its video waits, silent, and no video
     // starts while an episode's four seconds and more go by.

@@ -813,7 +813,9 @@ void QMVideoPlayerViewController::setHeld(bool held)
 {
     if (held == m_held || (held && !s_beingPresented))
         return;
-    const int vid = hasVideo() ? m_videoPlayer->playerItem()->vid : 0;
+    // The page may hold the player before its video is known.
+    const QString what = hasVideo() ? QStringLiteral("video %1").arg(m_videoPlayer->playerItem()->vid)
+                                    : QStringLiteral("the player (no video yet)");
     using namespace AppInfoAdditions;
     if (held) {
         playerPause();
@@ -822,13 +824,13 @@ void QMVideoPlayerViewController::setHeld(bool held)
         m_heldIdleTimer = idleTimerReasonMask() & IdleTimerReasonPlayer;
         if (m_heldIdleTimer)
             idleTimerDisabled(false, IdleTimerReasonPlayer);
-        qCDebug(lcPlayer) << "held video" << vid << "while its page is hidden or covered";
+        qCDebug(lcPlayer).noquote() << "held" << what << "while its page is hidden or covered";
         return;
     }
     m_held = false;
     if (std::exchange(m_heldIdleTimer, false))
         idleTimerDisabled(true, IdleTimerReasonPlayer);
-    qCDebug(lcPlayer) << "released video" << vid << "as its page shows";
+    qCDebug(lcPlayer).noquote() << "released" << what << "as its page shows";
     if (std::exchange(m_advanceWhenShown, false)) {
         videoPlayerWillAutoPlay();
         return;
@@ -1132,6 +1134,10 @@ void QMVideoPlayerViewController::playerPlaybackDidFinished(QMMoviePlayerControl
     videoPlayerDidEnd();
     if (player && player->preLoadDidFinsih() && !isLivePlay() && playbackTime > 0 && m_videoManager)
         m_videoManager->saveVideoPlayRecord(currentPlayerVideoItem(), recordReason, int(playbackTime));
+    // The movie player has let its video go and plays nothing now; the
+    // controls learn it here, as no play-state change of the movie follows
+    // an end. The next video's start tells them again.
+    post(QMVideoPlayerPlaybackStateDidChangeNotification, this);
     post(QMVideoPlayerVideoItemPlaybackDidFinishedNotification, this);
     if (recordReason == 1)
         videoPlayerWillAutoPlay();

@@ -8,6 +8,7 @@
 #include "Class/Controller/viewController/WebPages/WebPageServices.h"
 #include "Class/RurodAvuvu/CVRurodAvuvuViewController.h"
 #include "Class/VideoPlayer/Contest/CVSingerItem.h"
+#include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "SampleService.h"
 #include "modules/DataCenter/SampleServiceFixture.h"
@@ -378,6 +379,11 @@ TEST_F(RurodAvuvuTest, AnEndedSongPlaysAgainOrWaitsForAReplayAndNothingFollowsIt
         return true;
     };
     EXPECT_TRUE(runWithClock(panelBack, 5000)) << "the control panel did not come back";
+    // Its play button offers play: the song has ended.
+    auto* bar = qobject_cast<QMPlayerControlPanel_iPad*>(player->controlPanel()->view());
+    ASSERT_TRUE(bar && bar->playBtn());
+    EXPECT_EQ(bar->playBtn()->imageForState(ControlStateNormal).name().toStdString(),
+              "PlayerInLine-Btn-Play-Normal.png");
     EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page-replay")).isEmpty());
 
     // The button plays the song again and goes; the song's second end brings one button back.

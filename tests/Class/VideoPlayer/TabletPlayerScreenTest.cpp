@@ -530,6 +530,60 @@ TEST_F(TabletScreen, TheFullScreenPlayerShowsItsOwnPanelAndNavigationBarAndThePa
     testing_support::saveScreenPicture("tablet-episode-list");
 }
 
+// A film runs out on a player that waits for a replay, inline and full
+// screen: the panel's play button shows play, not pause, and full screen
+// (where the bar stays up after the end) its tap plays the film again (the
+// picture "tablet-replay-wait").
+TEST_F(TabletScreen, AnEndedVideoWaitingForAReplayOffersPlayAndItsTapPlaysItAgain)
+{
+    useOwnPanelAndBoards();
+    platform::media::MoviePlayer::setOutputs({true, false});
+    const int type = QMPlayerTypeOnline | QMPlayerTypeNoRelatedAlbum;
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full screen" : "inline");
+        player->supportReplayMode = true;
+        if (full) {
+            Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(1001), type);
+        } else {
+            auto* host = new View(Rect(100, 100, 640, 360));
+            page->view()->addSubview(host);
+            QMVideoPlayerHostView::setParentViewController(host, page.get());
+            Entry::showInlineVideoPlayerViewControllerWithVideoAlbum(host, VideoAlbum::videoAlbumWithAid(1001), type,
+                                                                     QVariantMap());
+        }
+        const QString prefix = full ? QStringLiteral("PlayerFullScreen-Btn-") : QStringLiteral("PlayerInLine-Btn-");
+        const auto button = [&]() -> Button* {
+            auto* panel = player->controlPanel()
+                              ? qobject_cast<QMPlayerControlPanel_iPad*>(player->controlPanel()->view())
+                              : nullptr;
+            return panel ? panel->playBtn() : nullptr;
+        };
+        const auto shown = [&] { return button() ? button()->imageForState(ControlStateNormal).name() : QString(); };
+        const auto shows = [&](const char* kind) { return shown() == prefix + kind + QStringLiteral("-Normal.png"); };
+        const auto waitsForReplay = [&] {
+            auto* loading = dynamic_cast<QMPlayerLoadingViewInterface*>(player->loadingView);
+            auto* view = loading ? qobject_cast<QMPlayerLoadingView_iPad*>(loading->view()) : nullptr;
+            return view && view->loadingViewType() == QMPlayerLoadingKind::WaitingForReplay;
+        };
+        ASSERT_TRUE(runUntil([&] { return mainVideoPlaying() && shows("Pause"); }, 15000));
+        ASSERT_EQ(player->viewMode(), full ? 1 : 0);
+
+        // The film runs out.
+        ASSERT_TRUE(runUntil(waitsForReplay, 20000)) << "the film did not end in a wait for a replay";
+        EXPECT_TRUE(shows("Play")) << shown().toStdString();
+        EXPECT_EQ(player->controlPanel()->getUserPlaybackState(), 2);
+        if (full) {
+            player->showOverlayView(true);
+            runUntil([] { return false; }, 400); // the overlay's fade ends
+            EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("tablet-replay-wait")).isEmpty());
+            ASSERT_TRUE(uitest::tap(button()));
+            EXPECT_TRUE(runUntil([&] { return mainVideoPlaying() && shows("Pause"); }, 15000))
+                << "the tap did not play the film again";
+        }
+        ASSERT_TRUE(closeAndWait());
+    }
+}
+
 // The full-screen player with the advert system of the sample service: its
 // pre-roll adverts with the countdown and the skip offer (the picture
 // "tablet-preroll"), then the main video, and the pause picture when the

@@ -5,15 +5,19 @@
 #include "platform/ui/UiTestSupport.h"
 
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
+#include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
 #include "platform/foundation/Device.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
+#include "support/LogCapture.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 
 using namespace platform::ui;
 using namespace player_screen_test;
@@ -399,6 +403,43 @@ TEST_F(PlayerScreenTest, AScreenShownAgainAsItClosesHoldsOnlyItsNewVideoArea)
     ASSERT_EQ(areas.size(), 1u);
     EXPECT_NE(areas.front(), inlineArea.data());
     EXPECT_TRUE(!inlineArea || !inlineArea->superview());
+}
+
+// A panel laid over the inline player before its video is known holds it;
+// the log says that no video is known yet rather than naming a video 0,
+// and names the video once it is.
+TEST_F(PlayerScreenTest, AHoldBeforeTheVideoIsKnownIsLoggedWithoutAVideo)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("nimb.player.debug=true"));
+    const auto quiet = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    const testing_support::LogCapture capture;
+    auto* host = new View(Rect(100, 50, 400, 300));
+    page->view()->addSubview(host);
+    QMVideoPlayerHostView::setParentViewController(host, page.get());
+    auto r = request();
+    QMVideoPlayerPresentation::showInlineVideoPlayerViewController(host, player, r);
+    const auto covers = platform::service<QMPlayerCovers>();
+    auto* panel = new View(Rect(0, 20, 1024, 692));
+    window->addSubview(panel);
+    covers->cover(panel);
+    ASSERT_TRUE(player->isHeld());
+    r->dataFinished();
+    time.advance(0.5);
+    covers->lift(panel);
+    ASSERT_FALSE(player->isHeld());
+    covers->cover(panel);
+    covers->lift(panel);
+    delete panel;
+
+    QStringList holds;
+    for (const testing_support::LoggedLine& line : capture.lines(QtDebugMsg, QStringLiteral("nimb.player")))
+        if (line.text.startsWith(QLatin1String("held")) || line.text.startsWith(QLatin1String("released")))
+            holds << line.text;
+    EXPECT_EQ(holds.join(QStringLiteral(" | ")).toStdString(),
+              "held the player (no video yet) while its page is hidden or covered"
+              " | released video 1001 as its page shows"
+              " | held video 1001 while its page is hidden or covered"
+              " | released video 1001 as its page shows");
 }
 
 TEST_F(PlayerScreenTest, DismissingTheScreenClosesItAndEndsItsRemoteControls)
