@@ -68,8 +68,10 @@ QString TextEditor::shownText() const
 
 const TextEditLayout& TextEditor::layout() const
 {
-    m_layout.update(shownText(), m_editing.markedText(), m_editing.caret(), m_font,
-                    m_lines == Lines::Many ? m_wrapWidth : 0, m_alignment);
+    // Laid out again when the text or the composition changes, not as the caret moves.
+    const int markedAt = m_editing.hasMarkedText() ? m_editing.caret() : 0;
+    m_layout.update(shownText(), m_editing.markedText(), markedAt, m_font, m_lines == Lines::Many ? m_wrapWidth : 0,
+                    m_alignment);
     return m_layout;
 }
 
@@ -97,6 +99,7 @@ void TextEditor::endEditing()
             im->reset();
     }
     m_client.textEditorDidMoveCaret();
+    tellInputMethod(Qt::ImEnabled | Qt::ImHints);
 }
 
 bool TextEditor::replace(TextRange range, const QString& replacement)
