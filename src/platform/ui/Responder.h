@@ -7,8 +7,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 
 #include <vector>
+
+class QKeyEvent;
 
 namespace platform::ui {
 
@@ -29,11 +32,14 @@ public:
     // The location in `view`'s coordinates; in the window's when view is null.
     Point locationInView(const View* view) const;
     Point previousLocationInView(const View* view) const;
+    // The keys held when the touch began (a click with Shift held).
+    Qt::KeyboardModifiers modifierFlags() const { return m_modifiers; }
 
     // Kept by the window that delivers the touch.
     int identifier = 0;
     TouchPhase m_phase = TouchPhase::Began;
     int m_tapCount = 1;
+    Qt::KeyboardModifiers m_modifiers;
     double m_timestamp = 0;
     Point m_location;          // in window coordinates
     Point m_previousLocation;  // in window coordinates
@@ -97,6 +103,16 @@ public:
     virtual void insertText(const QString& text) { Q_UNUSED(text); }
     virtual void deleteBackward() {}
     virtual void returnKeyPressed() {}
+    // A key pressed on the hardware keyboard; true when the responder acted
+    // on it (a text control's editing keys and shortcuts). Keys it leaves
+    // come as the calls above.
+    virtual bool keyPressed(const QKeyEvent& event) { Q_UNUSED(event); return false; }
+    // The text an input method is composing (empty when it ends), with its
+    // cursor within it; committed text comes through insertText.
+    virtual void setMarkedText(const QString& text, int cursor) { Q_UNUSED(text); Q_UNUSED(cursor); }
+    // What an input method asks about the text being edited. Rectangles
+    // (the caret's) are in screen points.
+    virtual QVariant inputMethodQuery(Qt::InputMethodQuery query) const { Q_UNUSED(query); return QVariant(); }
 
 protected:
     // Called when this responder stops being first responder without asking.

@@ -201,7 +201,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         if (e->button() == Qt::LeftButton)
-            m_screen->touchBegan(0, toScreen(e->position()));
+            m_screen->touchBegan(0, toScreen(e->position()), e->modifiers());
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
@@ -220,6 +220,8 @@ protected:
             QWidget::keyPressEvent(e);
             return;
         }
+        if (r->keyPressed(*e))
+            return;
         switch (e->key()) {
         case Qt::Key_Backspace:
             r->deleteBackward();
@@ -250,13 +252,40 @@ protected:
         e->ignore();
         Application::shared().exitProcess(0);
     }
-    // Text composed by an input method (Chinese input) arrives whole.
+    // Text composed by an input method (Chinese input): what it composes
+    // shows at the caret, what it commits goes in.
     void inputMethodEvent(QInputMethodEvent* e) override
     {
-        if (Responder* r = Responder::currentFirstResponder())
-            if (!e->commitString().isEmpty())
-                r->insertText(e->commitString());
+        QPointer<Responder> r = Responder::currentFirstResponder();
+        if (r && !e->commitString().isEmpty())
+            r->insertText(e->commitString());
+        if (r) {
+            int cursor = int(e->preeditString().size());
+            for (const QInputMethodEvent::Attribute& a : e->attributes())
+                if (a.type == QInputMethodEvent::Cursor)
+                    cursor = a.start;
+            r->setMarkedText(e->preeditString(), cursor);
+        }
         e->accept();
+    }
+    // The input method asks the first responder; its caret's rectangle,
+    // in screen points, becomes the surface's pixels, so that the
+    // candidate window opens beside the caret.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        Responder* r = Responder::currentFirstResponder();
+        if (!r)
+            return query == Qt::ImEnabled ? QVariant(false) : QWidget::inputMethodQuery(query);
+        QVariant answer = r->inputMethodQuery(query);
+        if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) && answer.canConvert<QRectF>()) {
+            const QRectF inPoints = answer.toRectF();
+            double s;
+            QPointF offset;
+            geometryFor(s, offset);
+            answer = QRectF(offset.x() + inPoints.x() * s, offset.y() + inPoints.y() * s, inPoints.width() * s,
+                            inPoints.height() * s);
+        }
+        return answer;
     }
 
 private:
@@ -528,7 +557,7 @@ QImage Screen::render(double scale)
     return image;
 }
 
-void Screen::touchBegan(int id, Point point)
+void Screen::touchBegan(int id, Point point, Qt::KeyboardModifiers modifiers)
 {
     if (Application::shared().isIgnoringInteractionEvents())
         return;
@@ -536,7 +565,7 @@ void Screen::touchBegan(int id, Point point)
     if (!w)
         return;
     m_touchWindows[id] = w;
-    w->beginTouch(id, w->pointFromSuperview(point));
+    w->beginTouch(id, w->pointFromSuperview(point), modifiers);
 }
 
 void Screen::touchMoved(int id, Point point)

@@ -74,8 +74,9 @@ public:
     // Pixels of the screen as shown now (points at `scale` pixels each).
     QImage render(double scale = 1.0);
 
-    // Touch input in screen points, as from the surface's mouse or a test.
-    void touchBegan(int id, Point point);
+    // Touch input in screen points, as from the surface's mouse or a test;
+    // a touch begun by a mouse click carries the keys held with it.
+    void touchBegan(int id, Point point, Qt::KeyboardModifiers modifiers = {});
     void touchMoved(int id, Point point);
     void touchEnded(int id, Point point);
     void touchCancelled(int id);

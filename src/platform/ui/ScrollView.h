@@ -104,10 +104,11 @@ public:
 protected:
     // Called after every change of the offset (tables lay out their rows here).
     virtual void didScroll();
+    // Whether a drag may scroll now (the content can move in its direction).
+    virtual bool panShouldBegin() const;
 
 private:
     void handlePan();
-    bool panShouldBegin() const;
     void animateOffset(Point target, double duration, bool decelerating);
     void stopOffsetAnimation();
     // Moves an offset at rest back to the content's end when the content or

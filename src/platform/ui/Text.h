@@ -39,6 +39,11 @@ TextLines layoutText(const QString& text, const QFont& font, double maxWidth, do
 // an entry holding only its line-break character. An empty text gives no lines.
 std::vector<QString> splitTextIntoLines(const QString& text, const QFont& font, double width);
 
+// The text with each line break as the layout engine breaks lines, one
+// character for one, so that a layout's positions index the text (a
+// carriage return before a line feed belongs to that line feed's break).
+QString withLayoutLineBreaks(const QString& text);
+
 // Size of the text on a single line.
 Size textSize(const QString& text, const QFont& font);
 // Size of the text wrapped within `constraint`.

@@ -6,10 +6,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace platform::ui {
 
-TextField::TextField(const Rect& frame) : Control(frame), m_font(fonts::systemFont(17))
+TextField::TextField(const Rect& frame) : Control(frame), m_editor(*this, *this, TextEditor::Lines::One)
 {
+    m_editor.setFont(fonts::systemFont(17));
     setContentVerticalAlignment(ContentVerticalAlignment::Top);
 }
 
@@ -23,7 +26,7 @@ TextField::~TextField()
 
 void TextField::setText(const QString& text)
 {
-    m_text = text;
+    m_editor.setText(text);
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -36,7 +39,8 @@ void TextField::setPlaceholder(const QString& placeholder)
 
 void TextField::setFont(const QFont& font)
 {
-    m_font = font;
+    m_editor.setFont(font);
+    keepCaretInSight();
     setNeedsDisplay();
 }
 
@@ -66,7 +70,7 @@ void TextField::setBackground(const Image& image)
 
 void TextField::setSecureTextEntry(bool secure)
 {
-    m_secure = secure;
+    m_editor.setSecure(secure);
     setNeedsDisplay();
 }
 
@@ -151,7 +155,8 @@ bool TextField::becomeFirstResponder()
         return false;
     m_editing = true;
     if (m_clearsOnBeginEditing)
-        m_text.clear();
+        m_editor.setText(QString());
+    m_editor.beginEditing();
     setNeedsLayout();
     setNeedsDisplay();
     keyboard::inputDidBecomeFirstResponder();
@@ -183,6 +188,8 @@ void TextField::endEditing()
         return;
     QPointer<TextField> self(this);
     m_editing = false;
+    m_pressing = false;
+    m_editor.endEditing();
     setNeedsLayout();
     setNeedsDisplay();
     keyboard::inputDidResignFirstResponder();
@@ -192,19 +199,24 @@ void TextField::endEditing()
         sendActionsForControlEvents(ControlEventEditingDidEnd);
 }
 
-bool TextField::replace(TextRange range, const QString& replacement)
+bool TextField::textEditorShouldReplace(TextRange range, const QString& replacement)
 {
-    QPointer<TextField> self(this);
     if (TextFieldDelegate* d = delegate())
-        if (!d->shouldChangeCharactersInRange(this, range, replacement))
-            return false;
-    if (!self)
-        return false;
-    m_text.replace(range.location, range.length, replacement);
+        return d->shouldChangeCharactersInRange(this, range, replacement);
+    return true;
+}
+
+void TextField::textEditorDidChange()
+{
     setNeedsLayout();
     setNeedsDisplay();
     sendActionsForControlEvents(ControlEventEditingChanged);
-    return true;
+}
+
+void TextField::textEditorDidMoveCaret()
+{
+    keepCaretInSight();
+    setNeedsDisplay();
 }
 
 void TextField::insertText(const QString& text)
@@ -215,21 +227,36 @@ void TextField::insertText(const QString& text)
         returnKeyPressed();
         return;
     }
-    replace(TextRange{int(m_text.size()), 0}, text);
+    m_editor.insertText(text);
 }
 
 void TextField::deleteBackward()
 {
-    if (!m_editing || m_text.isEmpty())
-        return;
-    replace(TextRange{int(m_text.size()) - 1, 1}, QString());
+    if (m_editing)
+        m_editor.deleteBackward();
+}
+
+bool TextField::keyPressed(const QKeyEvent& event)
+{
+    return m_editing && m_editor.keyPressed(event);
+}
+
+void TextField::setMarkedText(const QString& text, int cursor)
+{
+    if (m_editing)
+        m_editor.setMarkedText(text, cursor);
+}
+
+QVariant TextField::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    return m_editor.inputMethodQuery(query);
 }
 
 void TextField::returnKeyPressed()
 {
     if (!m_editing)
         return;
-    if (m_enablesReturnKeyAutomatically && m_text.isEmpty())
+    if (m_enablesReturnKeyAutomatically && text().isEmpty())
         return;
     QPointer<TextField> self(this);
     if (TextFieldDelegate* d = delegate())
@@ -252,21 +279,61 @@ void TextField::clearText()
             return;
     if (!self)
         return;
-    m_text.clear();
+    m_editor.setText(QString());
     setNeedsLayout();
     setNeedsDisplay();
     sendActionsForControlEvents(ControlEventEditingChanged);
 }
 
+Point TextField::layoutPoint(const Touch* touch) const
+{
+    return touch->locationInView(this) - layoutOrigin();
+}
+
+// While the field edits, a press places the caret (Shift+press stretches the
+// selection, a double press takes a word) and a drag selects; a tap on a
+// field that is not editing begins editing with the caret where it fell.
+void TextField::touchesBegan(const TouchSet& touches, const Event* event)
+{
+    QPointer<TextField> self(this);
+    Control::touchesBegan(touches, event);
+    Touch* t = touches.anyObject();
+    if (!self || !t || !m_editing)
+        return;
+    m_pressing = true;
+    m_editor.pressAt(layoutPoint(t), t->tapCount(), t->modifierFlags().testFlag(Qt::ShiftModifier));
+}
+
+void TextField::touchesMoved(const TouchSet& touches, const Event* event)
+{
+    QPointer<TextField> self(this);
+    Control::touchesMoved(touches, event);
+    Touch* t = touches.anyObject();
+    if (self && t && m_pressing && m_editing)
+        m_editor.dragTo(layoutPoint(t));
+}
+
 void TextField::touchesEnded(const TouchSet& touches, const Event* event)
 {
     const bool wasTracking = isTracking();
+    const bool wasPressing = m_pressing;
+    m_pressing = false;
     Touch* t = touches.anyObject();
     const bool inside = t && bounds().contains(t->locationInView(this));
     QPointer<TextField> self(this);
     Control::touchesEnded(touches, event);
-    if (self && wasTracking && inside && isEnabled())
-        becomeFirstResponder();
+    if (!self || !wasTracking || !inside || !isEnabled() || wasPressing || isFirstResponder())
+        return;
+    // The caret goes where the tap fell on the text as it showed.
+    const Point at = layoutPoint(t);
+    if (becomeFirstResponder() && self && m_editing && !text().isEmpty())
+        m_editor.pressAt(at, 1, false);
+}
+
+void TextField::touchesCancelled(const TouchSet& touches, const Event* event)
+{
+    m_pressing = false;
+    Control::touchesCancelled(touches, event);
 }
 
 // ---------------------------------------------------------------- layout and drawing
@@ -300,16 +367,60 @@ Rect TextField::textRectForBounds(const Rect& b) const
         left = std::max(left, leftViewRectForBounds(b).maxX());
     if (m_rightView && shows(m_rightViewMode))
         right = std::max(right, b.width() - rightViewRectForBounds(b).minX());
-    else if (shows(m_clearButtonMode) && !m_text.isEmpty())
+    else if (shows(m_clearButtonMode) && !text().isEmpty())
         right = std::max(right, b.width() - clearButtonRectForBounds(b).minX());
     return Rect(left, 0, std::max(0.0, b.width() - left - right), b.height());
 }
 
 QString TextField::displayedText() const
 {
-    if (m_secure)
-        return QString(m_text.size(), QChar(0x25CF));
-    return m_text;
+    return m_editor.shownText();
+}
+
+Rect TextField::textLine() const
+{
+    const Rect b = bounds();
+    const Rect tr = text().isEmpty() ? placeholderRectForBounds(b) : m_editing ? editingRectForBounds(b)
+                                                                               : textRectForBounds(b);
+    const double lh = fonts::lineHeight(font());
+    double y = tr.y() + (tr.height() - lh) / 2;
+    if (contentVerticalAlignment() == ContentVerticalAlignment::Top && m_borderStyle == TextBorderStyle::None)
+        y = tr.y();
+    return Rect(tr.x(), y, tr.width(), lh);
+}
+
+Point TextField::layoutOrigin() const
+{
+    const Rect line = textLine();
+    double x = line.x() - m_scrollX;
+    if (m_scrollX == 0) {
+        const double room = line.width() - m_editor.layout().size().width - TextEditLayout::kCaretWidth;
+        if (room > 0 && m_alignment == TextAlignment::Center)
+            x += room / 2;
+        else if (room > 0 && m_alignment == TextAlignment::Right)
+            x += room;
+    }
+    return Point(x, line.y());
+}
+
+void TextField::keepCaretInSight()
+{
+    if (!m_editing) {
+        m_scrollX = 0;
+        return;
+    }
+    const double width = textLine().width();
+    const double natural = m_editor.layout().size().width + TextEditLayout::kCaretWidth;
+    if (natural <= width) {
+        m_scrollX = 0;
+        return;
+    }
+    const double caret = m_editor.caretRect().x();
+    if (caret - m_scrollX > width - TextEditLayout::kCaretWidth)
+        m_scrollX = caret - width + TextEditLayout::kCaretWidth;
+    if (caret < m_scrollX)
+        m_scrollX = caret;
+    m_scrollX = std::clamp(m_scrollX, 0.0, natural - width);
 }
 
 void TextField::layoutSubviews()
@@ -323,7 +434,7 @@ void TextField::layoutSubviews()
         m_rightView->setFrame(rightViewRectForBounds(b));
         m_rightView->setHidden(!shows(m_rightViewMode));
     }
-    const bool clearShown = shows(m_clearButtonMode) && !m_text.isEmpty() && !(m_rightView && shows(m_rightViewMode));
+    const bool clearShown = shows(m_clearButtonMode) && !text().isEmpty() && !(m_rightView && shows(m_rightViewMode));
     if (clearShown && !m_clearButton) {
         m_clearButton = new Button(clearButtonRectForBounds(b));
         m_clearButton->setTitle(QStringLiteral("×"));
@@ -358,26 +469,18 @@ void TextField::drawRect(QPainter& painter, const Rect& rect)
         painter.setPen(QPen(QColor(80, 80, 80), 1));
         painter.drawRect(b.toQt().adjusted(0.5, 0.5, -0.5, -0.5));
     }
-    const bool placeholder = m_text.isEmpty();
+    const bool placeholder = text().isEmpty() && !m_editor.editing().hasMarkedText();
     const Rect tr = placeholder ? placeholderRectForBounds(b) : m_editing ? editingRectForBounds(b) : textRectForBounds(b);
-    const QString shown = placeholder ? m_placeholder : displayedText();
-    const double lh = fonts::lineHeight(m_font);
-    double y = tr.y() + (tr.height() - lh) / 2;
-    if (contentVerticalAlignment() == ContentVerticalAlignment::Top && m_borderStyle == TextBorderStyle::None)
-        y = tr.y();
-    const Rect line(tr.x(), y, tr.width(), lh);
+    const Rect line = textLine();
     painter.save();
     painter.setClipRect(tr.toQt(), Qt::IntersectClip);
-    const Size used = drawText(painter, shown, m_font, placeholder ? QColor(178, 178, 178) : m_textColor, line,
-                               m_alignment, LineBreakMode::Clip, 1);
-    if (m_editing) {
-        double x = line.x() + (placeholder ? 0 : used.width);
-        if (m_alignment == TextAlignment::Center)
-            x = line.x() + (line.width() + (placeholder ? 0 : used.width)) / 2;
-        else if (m_alignment == TextAlignment::Right)
-            x = line.maxX();
-        painter.fillRect(QRectF(std::min(x + 1, line.maxX() - 2), line.y(), 2, lh), QColor(66, 107, 242));
-    }
+    if (placeholder || !m_editing)
+        drawText(painter, placeholder ? m_placeholder : displayedText(), font(),
+                 placeholder ? QColor(178, 178, 178) : m_textColor, line, m_alignment, LineBreakMode::Clip, 1);
+    // While editing, the text comes from the layout that places the caret
+    // (only the caret when the placeholder shows).
+    if (m_editing)
+        m_editor.draw(painter, layoutOrigin(), m_textColor, placeholder);
     painter.restore();
 }
 

@@ -2,12 +2,15 @@
 // A one-line text field: text or a placeholder, secure entry, a return key,
 // optional left and right views and a clear button, and a delegate that may
 // refuse editing, changes and returns. Tapping it makes it first responder,
-// which shows the keyboard; typed text arrives through insertText and
-// deleteBackward.
+// which shows the keyboard; while it edits, a caret blinks where a click put
+// it, keys move it and select, and typed or pasted text takes the
+// selection's place once the delegate agrees to the range it replaces. Text
+// longer than the field scrolls to keep the caret in sight.
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextEditor.h"
 #include "platform/ui/WeakRef.h"
 
 namespace platform::ui {
@@ -17,11 +20,6 @@ class TextField;
 
 enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
-
-struct TextRange {
-    int location = 0;
-    int length = 0;
-};
 
 class TextFieldDelegate {
 public:
@@ -38,18 +36,18 @@ public:
     virtual bool textFieldShouldReturn(TextField* field) { Q_UNUSED(field); return true; }
 };
 
-class TextField : public Control {
+class TextField : public Control, private TextEditorClient {
     Q_OBJECT
 public:
     explicit TextField(const Rect& frame = Rect());
     ~TextField() override;
 
-    QString text() const { return m_text; }
+    QString text() const { return m_editor.text(); }
     // Set in code: no delegate question, no editing-changed event.
     void setText(const QString& text);
     QString placeholder() const { return m_placeholder; }
     void setPlaceholder(const QString& placeholder);
-    QFont font() const { return m_font; }
+    QFont font() const { return m_editor.font(); }
     void setFont(const QFont& font);
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor& color);
@@ -59,7 +57,7 @@ public:
     void setBorderStyle(TextBorderStyle style);
     Image background() const { return m_background; }
     void setBackground(const Image& image);
-    bool isSecureTextEntry() const { return m_secure; }
+    bool isSecureTextEntry() const { return m_editor.isSecure(); }
     void setSecureTextEntry(bool secure);
     ReturnKeyType returnKeyType() const { return m_returnKeyType; }
     void setReturnKeyType(ReturnKeyType type) { m_returnKeyType = type; }
@@ -92,6 +90,11 @@ public:
     void insertText(const QString& text) override;
     void deleteBackward() override;
     void returnKeyPressed() override;
+    bool keyPressed(const QKeyEvent& event) override;
+    void setMarkedText(const QString& text, int cursor) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    // The caret and selection while editing.
+    const TextEditing& editing() const { return m_editor.editing(); }
     // The clear button's action: asks the delegate, then empties the field.
     void clearText();
 
@@ -107,27 +110,39 @@ public:
     // The text as drawn (bullets for secure entry).
     QString displayedText() const;
 
+    void touchesBegan(const TouchSet& touches, const Event* event) override;
+    void touchesMoved(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
+    void touchesCancelled(const TouchSet& touches, const Event* event) override;
     void layoutSubviews() override;
     void drawRect(QPainter& painter, const Rect& rect) override;
-    QString accessibleText() const override { return m_text.isEmpty() ? m_placeholder : m_text; }
+    QString accessibleText() const override { return text().isEmpty() ? m_placeholder : text(); }
 
 protected:
     void didLoseFirstResponder() override;
 
 private:
     bool shows(TextFieldViewMode mode) const;
-    bool replace(TextRange range, const QString& replacement);
     void endEditing();
+    // The line the text is drawn on, in the current text rectangle.
+    Rect textLine() const;
+    // The text's layout's top left in the bounds (scrolled, aligned).
+    Point layoutOrigin() const;
+    // Scrolls the text so that the caret shows within the line.
+    void keepCaretInSight();
+    Point layoutPoint(const Touch* touch) const;
 
-    QString m_text;
+    bool textEditorShouldReplace(TextRange range, const QString& replacement) override;
+    void textEditorDidChange() override;
+    void textEditorDidMoveCaret() override;
+    Point textEditorOrigin() const override { return layoutOrigin(); }
+
+    TextEditor m_editor;
     QString m_placeholder;
-    QFont m_font;
     QColor m_textColor = Qt::black;
     TextAlignment m_alignment = TextAlignment::Left;
     TextBorderStyle m_borderStyle = TextBorderStyle::None;
     Image m_background;
-    bool m_secure = false;
     ReturnKeyType m_returnKeyType = ReturnKeyType::Default;
     KeyboardType m_keyboardType = KeyboardType::Default;
     bool m_enablesReturnKeyAutomatically = false;
@@ -140,6 +155,10 @@ private:
     Button* m_clearButton = nullptr;
     WeakRef<TextFieldDelegate> m_delegate;
     bool m_editing = false;
+    // How far the text is scrolled left to keep the caret in sight.
+    double m_scrollX = 0;
+    // A press on the text while editing: a drag from it selects.
+    bool m_pressing = false;
 };
 
 } // namespace platform::ui

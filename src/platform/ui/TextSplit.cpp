@@ -7,14 +7,9 @@
 
 namespace platform::ui {
 
-std::vector<QString> splitTextIntoLines(const QString& text, const QFont& font, double width)
+QString withLayoutLineBreaks(const QString& text)
 {
-    std::vector<QString> out;
-    if (text.isEmpty())
-        return out;
-    // The layout engine breaks lines at U+2028; every break character is
-    // mapped one to one so that the line ranges index the original text. A
-    // carriage return before a line feed belongs to that line feed's break.
+    // The layout engine breaks lines at U+2028.
     QString t = text;
     for (qsizetype i = 0; i < t.size(); ++i) {
         if (t[i] == QLatin1Char('\n'))
@@ -22,7 +17,16 @@ std::vector<QString> splitTextIntoLines(const QString& text, const QFont& font, 
         else if (t[i] == QLatin1Char('\r'))
             t[i] = (i + 1 < t.size() && text[i + 1] == QLatin1Char('\n')) ? QChar(0x2060) : QChar::LineSeparator;
     }
-    QTextLayout layout(t, font);
+    return t;
+}
+
+std::vector<QString> splitTextIntoLines(const QString& text, const QFont& font, double width)
+{
+    std::vector<QString> out;
+    if (text.isEmpty())
+        return out;
+    // The line ranges index the original text.
+    QTextLayout layout(withLayoutLineBreaks(text), font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);

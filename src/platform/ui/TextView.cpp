@@ -6,8 +6,9 @@
 
 namespace platform::ui {
 
-TextView::TextView(const Rect& frame) : ScrollView(frame), m_font(fonts::systemFont(17))
+TextView::TextView(const Rect& frame) : ScrollView(frame), m_editor(*this, *this, TextEditor::Lines::Many)
 {
+    m_editor.setFont(fonts::systemFont(17));
     setBackgroundColor(Qt::white);
     setAlwaysBounceVertical(false);
 }
@@ -22,14 +23,14 @@ TextView::~TextView()
 
 void TextView::setText(const QString& text)
 {
-    m_text = text;
+    m_editor.setText(text);
     updateContentSize();
     setNeedsDisplay();
 }
 
 void TextView::setFont(const QFont& font)
 {
-    m_font = font;
+    m_editor.setFont(font);
     updateContentSize();
     setNeedsDisplay();
 }
@@ -43,6 +44,7 @@ void TextView::setTextColor(const QColor& color)
 void TextView::setTextAlignment(TextAlignment alignment)
 {
     m_alignment = alignment;
+    m_editor.setAlignment(alignment);
     setNeedsDisplay();
 }
 
@@ -60,8 +62,12 @@ TextViewDelegate* TextView::textDelegate() const
 void TextView::updateContentSize()
 {
     const double width = std::max(0.0, bounds().width() - 2 * kPadding);
-    const Size s = layoutText(m_text, m_font, width, 0, 0, LineBreakMode::WordWrap).size;
-    setContentSize(Size(bounds().width(), s.height + 2 * kPadding));
+    m_editor.setWrapWidth(width);
+    double height = layoutText(text(), font(), width, 0, 0, LineBreakMode::WordWrap).size.height;
+    // A caret on an empty last line (after a line break) needs that line.
+    if (m_editing && !text().isEmpty())
+        height = std::max(height, m_editor.layout().size().height);
+    setContentSize(Size(bounds().width(), height + 2 * kPadding));
 }
 
 bool TextView::becomeFirstResponder()
@@ -77,6 +83,7 @@ bool TextView::becomeFirstResponder()
     if (!self || !Responder::becomeFirstResponder())
         return false;
     m_editing = true;
+    m_editor.beginEditing();
     keyboard::inputDidBecomeFirstResponder();
     setNeedsDisplay();
     if (TextViewDelegate* d = textDelegate())
@@ -99,49 +106,127 @@ void TextView::didLoseFirstResponder()
     if (!m_editing)
         return;
     m_editing = false;
+    m_pressing = false;
+    m_editor.endEditing();
     keyboard::inputDidResignFirstResponder();
     setNeedsDisplay();
     if (TextViewDelegate* d = textDelegate())
         d->textViewDidEndEditing(this);
 }
 
-void TextView::replace(int location, int length, const QString& replacement)
+bool TextView::textEditorShouldReplace(TextRange range, const QString& replacement)
 {
-    QPointer<TextView> self(this);
     if (TextViewDelegate* d = textDelegate())
-        if (!d->shouldChangeTextInRange(this, location, length, replacement))
-            return;
-    if (!self)
-        return;
-    m_text.replace(location, length, replacement);
-    updateContentSize();
-    setNeedsDisplay();
+        return d->shouldChangeTextInRange(this, range.location, range.length, replacement);
+    return true;
+}
+
+void TextView::textEditorDidChange()
+{
     if (TextViewDelegate* d = textDelegate())
         d->textViewDidChange(this);
 }
 
+void TextView::textEditorDidMoveCaret()
+{
+    updateContentSize();
+    setNeedsDisplay();
+    if (!m_editing)
+        return;
+    // The caret's line with the padding above and below it.
+    const Rect caret = m_editor.caretRect();
+    scrollRectToVisible(Rect(caret.x() + kPadding, caret.y(), caret.width(), caret.height() + 2 * kPadding), false);
+}
+
 void TextView::insertText(const QString& text)
 {
-    if (!m_editing || text.isEmpty())
-        return;
-    replace(int(m_text.size()), 0, text);
+    if (m_editing)
+        m_editor.insertText(text);
 }
 
 void TextView::deleteBackward()
 {
-    if (!m_editing || m_text.isEmpty())
+    if (m_editing)
+        m_editor.deleteBackward();
+}
+
+bool TextView::keyPressed(const QKeyEvent& event)
+{
+    return m_editing && m_editor.keyPressed(event);
+}
+
+void TextView::setMarkedText(const QString& text, int cursor)
+{
+    if (m_editing)
+        m_editor.setMarkedText(text, cursor);
+}
+
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    return m_editor.inputMethodQuery(query);
+}
+
+// ---------------------------------------------------------------- touches
+
+bool TextView::panShouldBegin() const
+{
+    // While editing, a drag selects.
+    return !m_editing && ScrollView::panShouldBegin();
+}
+
+Point TextView::layoutPoint(const Touch* touch) const
+{
+    return touch->locationInView(this) - Point(kPadding, kPadding);
+}
+
+void TextView::touchesBegan(const TouchSet& touches, const Event* event)
+{
+    Touch* t = touches.anyObject();
+    if (!t || !m_editing) {
+        ScrollView::touchesBegan(touches, event);
         return;
-    replace(int(m_text.size()) - 1, 1, QString());
+    }
+    m_pressing = true;
+    m_editor.pressAt(layoutPoint(t), t->tapCount(), t->modifierFlags().testFlag(Qt::ShiftModifier));
+}
+
+void TextView::touchesMoved(const TouchSet& touches, const Event* event)
+{
+    Touch* t = touches.anyObject();
+    if (!t || !m_pressing) {
+        ScrollView::touchesMoved(touches, event);
+        return;
+    }
+    if (m_editing)
+        m_editor.dragTo(layoutPoint(t));
 }
 
 void TextView::touchesEnded(const TouchSet& touches, const Event* event)
 {
+    const bool wasPressing = m_pressing;
+    m_pressing = false;
     Touch* t = touches.anyObject();
-    if (t && m_editable && bounds().contains(t->locationInView(this)))
-        becomeFirstResponder();
-    else
+    if (wasPressing)
+        return;
+    if (!t || !m_editable || !bounds().contains(t->locationInView(this))) {
         ScrollView::touchesEnded(touches, event);
+        return;
+    }
+    // A tap begins editing with the caret where it fell (on the text as it
+    // showed when tapped).
+    const Point at = layoutPoint(t);
+    QPointer<TextView> self(this);
+    if (becomeFirstResponder() && self && m_editing && !text().isEmpty())
+        m_editor.pressAt(at, 1, false);
 }
+
+void TextView::touchesCancelled(const TouchSet& touches, const Event* event)
+{
+    m_pressing = false;
+    ScrollView::touchesCancelled(touches, event);
+}
+
+// ---------------------------------------------------------------- drawing
 
 void TextView::layoutSubviews()
 {
@@ -151,17 +236,15 @@ void TextView::layoutSubviews()
 void TextView::drawRect(QPainter& painter, const Rect& rect)
 {
     ScrollView::drawRect(painter, rect);
+    if (m_editing) {
+        // While editing, the text comes from the layout that places the caret.
+        m_editor.draw(painter, Point(kPadding, kPadding), m_textColor);
+        return;
+    }
     const Size size = contentSize();
     const Rect area(kPadding, kPadding, std::max(0.0, bounds().width() - 2 * kPadding),
                     std::max(0.0, size.height - 2 * kPadding));
-    const Size used = drawText(painter, m_text, m_font, m_textColor, area, m_alignment, LineBreakMode::WordWrap, 0);
-    if (m_editing) {
-        const TextLines lines = layoutText(m_text, m_font, area.width(), 0, 0, LineBreakMode::WordWrap);
-        const double lh = fonts::lineHeight(m_font);
-        const double lastWidth = lines.widths.empty() ? 0 : lines.widths.back();
-        const double y = area.y() + std::max(0.0, used.height - lh);
-        painter.fillRect(QRectF(area.x() + lastWidth + 1, y, 2, lh), QColor(66, 107, 242));
-    }
+    drawText(painter, text(), font(), m_textColor, area, m_alignment, LineBreakMode::WordWrap, 0);
 }
 
 } // namespace platform::ui

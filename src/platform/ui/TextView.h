@@ -1,14 +1,18 @@
 #pragma once
 // A scrolling, wrapping multi-line text, editable unless switched off, with
 // a delegate that is asked before editing and changes and told after them.
+// While it edits, a caret blinks where a click put it, keys move it across
+// the lines and select, typed or pasted text takes the selection's place
+// once the delegate agrees to the range it replaces, and the view scrolls to
+// keep the caret in sight; a drag then selects instead of scrolling.
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextEditor.h"
 
 namespace platform::ui {
 
 class TextView;
-struct TextRange;
 
 class TextViewDelegate : public ScrollViewDelegate {
 public:
@@ -23,15 +27,15 @@ public:
     virtual void textViewDidChange(TextView* view) { Q_UNUSED(view); }
 };
 
-class TextView : public ScrollView {
+class TextView : public ScrollView, private TextEditorClient {
     Q_OBJECT
 public:
     explicit TextView(const Rect& frame = Rect());
     ~TextView() override;
 
-    QString text() const { return m_text; }
+    QString text() const { return m_editor.text(); }
     void setText(const QString& text);
-    QFont font() const { return m_font; }
+    QFont font() const { return m_editor.font(); }
     void setFont(const QFont& font);
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor& color);
@@ -53,29 +57,44 @@ public:
     void insertText(const QString& text) override;
     void deleteBackward() override;
     void returnKeyPressed() override { insertText(QStringLiteral("\n")); }
+    bool keyPressed(const QKeyEvent& event) override;
+    void setMarkedText(const QString& text, int cursor) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    // The caret and selection while editing.
+    const TextEditing& editing() const { return m_editor.editing(); }
 
+    void touchesBegan(const TouchSet& touches, const Event* event) override;
+    void touchesMoved(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
+    void touchesCancelled(const TouchSet& touches, const Event* event) override;
     void layoutSubviews() override;
     void drawRect(QPainter& painter, const Rect& rect) override;
-    QString accessibleText() const override { return m_text; }
+    QString accessibleText() const override { return text(); }
 
     static constexpr double kPadding = 8;
 
 protected:
     void didLoseFirstResponder() override;
+    bool panShouldBegin() const override;
 
 private:
-    void replace(int location, int length, const QString& replacement);
     void updateContentSize();
+    Point layoutPoint(const Touch* touch) const;
 
-    QString m_text;
-    QFont m_font;
+    bool textEditorShouldReplace(TextRange range, const QString& replacement) override;
+    void textEditorDidChange() override;
+    void textEditorDidMoveCaret() override;
+    Point textEditorOrigin() const override { return Point(kPadding, kPadding); }
+
+    TextEditor m_editor;
     QColor m_textColor = Qt::black;
     TextAlignment m_alignment = TextAlignment::Left;
     bool m_editable = true;
     bool m_editing = false;
     ReturnKeyType m_returnKeyType = ReturnKeyType::Default;
     WeakRef<TextViewDelegate> m_textDelegate;
+    // A press on the text while editing: a drag from it selects.
+    bool m_pressing = false;
 };
 
 } // namespace platform::ui

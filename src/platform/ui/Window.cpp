@@ -141,7 +141,7 @@ Responder* Window::nextResponder() const
 
 // ---------------------------------------------------------------- touches
 
-void Window::beginTouch(int id, Point point)
+void Window::beginTouch(int id, Point point, Qt::KeyboardModifiers modifiers)
 {
     if (m_touches.count(id))
         cancelTouch(id);
@@ -152,6 +152,7 @@ void Window::beginTouch(int id, Point point)
     t->m_location = point;
     t->m_previousLocation = point;
     t->m_timestamp = Scheduler::shared().now();
+    t->m_modifiers = modifiers;
     // Taps close in time and place count up.
     if (m_lastTapTime >= 0 && t->m_timestamp - m_lastTapTime <= 0.35
         && std::hypot(point.x - m_lastTapPoint.x, point.y - m_lastTapPoint.y) <= 20)

@@ -47,7 +47,7 @@ public:
     void setWindowLevel(double level);
 
     // Touch delivery in window coordinates.
-    void beginTouch(int id, Point point);
+    void beginTouch(int id, Point point, Qt::KeyboardModifiers modifiers = {});
     void moveTouch(int id, Point point);
     void endTouch(int id, Point point);
     void cancelTouch(int id);

@@ -32,10 +32,17 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
+
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -386,6 +393,63 @@ TEST_F(InfoCommentsTest, TheComposerPaintsItsWholeAreaOverThePage)
         testing_support::saveScreenPicture(listComes ? "comment-composer" : "comment-composer-list-pending");
         panel->closePostCommentInfoView();
     }
+}
+
+// Typing into the composer as a person does: a click places the caret in
+// the middle of the words, Shift with an arrow selects, and the counter and
+// the blank-refusing rule see each edit where it happens.
+TEST_F(InfoCommentsTest, TheComposerEditsAtTheCaretAndItsRuleHoldsForAPaste)
+{
+    logIn();
+    showPanel(album(4545, 2));
+    panel->showPostCommentInfoView();
+    PostCommentInfoView* composer = panel->postCommentInfoView();
+    ASSERT_TRUE(composer);
+    ASSERT_TRUE(runUntil([&] { return panel->postCommentContainer()->alpha() == 1; }));
+    runUntil([] { return false; }, 700); // the fade in ends
+    QWidget* surface = Screen::mainScreen()->surface();
+    auto key = [surface](int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+        QCoreApplication::sendEvent(surface, &press);
+    };
+    auto click = [surface](Point at) {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at.toQt(), surface->mapToGlobal(at.toQt()), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &e);
+        }
+    };
+    TextView* box = composer->textView();
+    click(uitest::screenPointOf(box, Point(20, 20)));
+    ASSERT_TRUE(box->isEditing());
+    for (const QChar c : QStringLiteral("Lovely album"))
+        key(0, Qt::NoModifier, QString(c));
+    // Between "Lovely " and "album": the click lands before the "a".
+    const double before = QFontMetricsF(box->font()).horizontalAdvance(QStringLiteral("Lovely "));
+    runUntil([] { return false; }, 400); // a click of its own, not a second one
+    click(uitest::screenPointOf(box, Point(TextView::kPadding + before + 1, TextView::kPadding + 10)));
+    for (const QChar c : QStringLiteral("new "))
+        key(0, Qt::NoModifier, QString(c));
+    EXPECT_EQ(box->text(), "Lovely new album");
+    EXPECT_EQ(box->editing().caret(), 11);
+    EXPECT_EQ(composer->numeberLabel()->text(), QStringLiteral("%1个字").arg(49 - 16));
+    testing_support::saveScreenPicture("comment-composer-caret");
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(box->editing().selectedRange(), (TextRange{7, 4}));
+    testing_support::saveScreenPicture("comment-composer-selection");
+
+    // A lone blank is refused in a full box, pasted as much as typed; other
+    // pastes go in at the caret.
+    box->setText(QString(40, u'\n') + "x");
+    box->becomeFirstResponder();
+    ASSERT_GE(box->contentSize().height, 140);
+    QGuiApplication::clipboard()->setText(QStringLiteral(" "));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), QString(40, u'\n') + "x");
+    QGuiApplication::clipboard()->setText(QStringLiteral("ab"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), QString(40, u'\n') + "xab");
 }
 
 TEST_F(InfoCommentsTest, ComposerCountsCharactersAndGatesPosting)

@@ -27,7 +27,9 @@ bool SearchAssociationWords::shouldChangeCharacters(const QString& text, int ran
 {
     if (text.size() > kMaxLength && !replacement.isEmpty())
         return false;
-    if (replacement.isEmpty() && text.size() == 1 && rangeLength == 1) {
+    // A deletion that leaves the field empty: its last character, or a
+    // selection of all it holds.
+    if (replacement.isEmpty() && rangeLength > 0 && rangeLength == text.size()) {
         cancelAllRequests();
         m_clearButtonShown = false;
         showWords({});

@@ -1,7 +1,7 @@
 // The association words of the search field against the sample service, on
 // the scheduler's virtual clock: one request 0.2 s after the last edit, a
 // newer request cancelling the older, the list closed by deleting the last
-// character, the 100-character limit and the words of an answer.
+// character (or all of them at once), the 100-character limit and the words of an answer.
 #include "Class/Controller/Search/SearchAssociationWords.h"
 #include "routes/endpoints.h"
 #include "support/TestEnvironment.h"
@@ -89,6 +89,19 @@ TEST_F(SearchAssociationWordsTest, DeletingTheLastCharacterClosesTheListWithoutA
     time.advance(0.2);
     EXPECT_NE(words.requestID(), 0);
     EXPECT_TRUE(runUntil([&] { return words.requestID() == 0; }));
+
+    // Deleting a selection of the whole text empties the field the same way;
+    // deleting part of it does not.
+    shown.clear();
+    type("t");
+    EXPECT_TRUE(words.shouldChangeCharacters(field, 1, ""));
+    EXPECT_TRUE(words.clearButtonShown());
+    EXPECT_TRUE(words.shouldChangeCharacters(field, 2, ""));
+    field.clear();
+    EXPECT_EQ(shown, QStringList{""});
+    EXPECT_FALSE(words.clearButtonShown());
+    time.advance(1);
+    EXPECT_EQ(words.requestID(), 0);
 }
 
 TEST_F(SearchAssociationWordsTest, MoreThanAHundredCharactersAreRefused)

@@ -24,6 +24,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -32,7 +33,10 @@
 #include "support/TestEnvironment.h"
 #include "SearchServiceFixture.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +249,48 @@ TEST_F(SearchOverlayTest, TypingAsksForAssociationWordsOnceAndDeletingTheLastCha
     field()->deleteBackward();
     EXPECT_EQ(field()->text().size(), 100);
     input()->associationWords()->invalidateTimer();
+}
+
+// The field's rules see the range an edit replaces: the hundred-character
+// limit holds for a letter typed in the middle and for a paste, and a
+// selection of all the text deleted closes the list as the last letter does.
+TEST_F(SearchOverlayTest, TheLimitHoldsForAPasteAndAMiddleEditAndDeletingAllClosesTheList)
+{
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(hotWordsAnswered());
+    ASSERT_TRUE(field()->isEditing());
+    QWidget* surface = Screen::mainScreen()->surface();
+    auto key = [surface](int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+        QCoreApplication::sendEvent(surface, &press);
+    };
+    QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+    field()->setText(QString(101, 'a'));
+    key(Qt::Key_Home);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(0, Qt::NoModifier, QStringLiteral("b"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field()->text(), QString(101, 'a'));
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(field()->text(), QString(100, 'a'));
+    EXPECT_EQ(field()->editing().caret(), 1);
+    // A hundred: a paste in the middle goes in whole.
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field()->text(), "a" + QStringLiteral("xyz") + QString(99, 'a'));
+    input()->associationWords()->invalidateTimer();
+
+    field()->setText(QStringLiteral("ri"));
+    key(0, Qt::NoModifier, QStringLiteral("v"));
+    time.advance(0.2);
+    ASSERT_TRUE(runUntil([&] { return popoverShown(); }));
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(field()->text(), "");
+    EXPECT_FALSE(input()->associationWordsPopoverController());
+    EXPECT_FALSE(input()->clearButtonShown());
+    time.advance(1);
+    EXPECT_EQ(input()->associationWords()->requestID(), 0);
 }
 
 TEST_F(SearchOverlayTest, ReturnPutsTheWordAtTheFrontOfTheHistoryAndOpensTheResults)

@@ -1,0 +1,132 @@
+#include "platform/ui/TextEditing.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace platform::ui {
+
+void TextEditing::setText(const QString& text)
+{
+    m_text = text;
+    m_caret = m_anchor = int(m_text.size());
+    m_marked.clear();
+    m_markedCursor = 0;
+}
+
+int TextEditing::clamped(int position) const
+{
+    return std::clamp(position, 0, int(m_text.size()));
+}
+
+TextRange TextEditing::selectedRange() const
+{
+    const int from = std::min(m_caret, m_anchor);
+    return TextRange{from, std::max(m_caret, m_anchor) - from};
+}
+
+QString TextEditing::selectedText() const
+{
+    const TextRange r = selectedRange();
+    return m_text.mid(r.location, r.length);
+}
+
+void TextEditing::moveCaret(int position, bool extend)
+{
+    m_caret = clamped(position);
+    if (!extend)
+        m_anchor = m_caret;
+}
+
+void TextEditing::select(TextRange range)
+{
+    m_anchor = clamped(range.location);
+    m_caret = clamped(range.end());
+}
+
+int TextEditing::previousPosition(int position) const
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
+    finder.setPosition(clamped(position));
+    const qsizetype p = finder.toPreviousBoundary();
+    return p < 0 ? 0 : int(p);
+}
+
+int TextEditing::nextPosition(int position) const
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
+    finder.setPosition(clamped(position));
+    const qsizetype p = finder.toNextBoundary();
+    return p < 0 ? int(m_text.size()) : int(p);
+}
+
+int TextEditing::previousWordStart(int position) const
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text);
+    finder.setPosition(clamped(position));
+    for (;;) {
+        const qsizetype p = finder.toPreviousBoundary();
+        if (p <= 0)
+            return 0;
+        if (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
+            return int(p);
+    }
+}
+
+int TextEditing::nextWordEnd(int position) const
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text);
+    finder.setPosition(clamped(position));
+    for (;;) {
+        const qsizetype p = finder.toNextBoundary();
+        if (p < 0 || p >= m_text.size())
+            return int(m_text.size());
+        if (finder.boundaryReasons() & QTextBoundaryFinder::EndOfItem)
+            return int(p);
+    }
+}
+
+TextRange TextEditing::wordAt(int position) const
+{
+    if (m_text.isEmpty())
+        return TextRange{};
+    const int at = std::min(clamped(position), int(m_text.size()) - 1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text);
+    finder.setPosition(at);
+    const int start = finder.isAtBoundary() ? at : int(std::max<qsizetype>(0, finder.toPreviousBoundary()));
+    finder.setPosition(at);
+    const qsizetype next = finder.toNextBoundary();
+    const int end = next < 0 ? int(m_text.size()) : int(next);
+    return TextRange{start, end - start};
+}
+
+TextRange TextEditing::rangeToDeleteBackward() const
+{
+    if (hasSelection())
+        return selectedRange();
+    const int from = previousPosition(m_caret);
+    return TextRange{from, m_caret - from};
+}
+
+TextRange TextEditing::rangeToDeleteForward() const
+{
+    if (hasSelection())
+        return selectedRange();
+    return TextRange{m_caret, nextPosition(m_caret) - m_caret};
+}
+
+void TextEditing::replace(TextRange range, const QString& replacement)
+{
+    const int from = clamped(range.location);
+    const int length = std::clamp(range.length, 0, int(m_text.size()) - from);
+    m_text.replace(from, length, replacement);
+    m_caret = m_anchor = from + int(replacement.size());
+}
+
+void TextEditing::setMarkedText(const QString& text, int cursor)
+{
+    m_marked = text;
+    m_markedCursor = std::clamp(cursor, 0, int(text.size()));
+}
+
+} // namespace platform::ui

@@ -1,0 +1,71 @@
+#pragma once
+// The text of an editable control with its caret, its selection and the
+// text an input method is composing: where the caret may stop (between
+// whole characters as drawn, at word ends), what an edit replaces, and the
+// edit itself. It draws nothing and asks no one; the control asks its
+// delegate before it lets an edit through.
+#include <QString>
+
+namespace platform::ui {
+
+struct TextRange {
+    int location = 0;
+    int length = 0;
+    int end() const { return location + length; }
+    friend bool operator==(const TextRange&, const TextRange&) = default;
+};
+
+class TextEditing {
+public:
+    const QString& text() const { return m_text; }
+    // Replaces the whole text: the caret goes to its end, the selection and
+    // the composition go.
+    void setText(const QString& text);
+
+    // The caret is where a selection ends; the anchor where it began.
+    int caret() const { return m_caret; }
+    int anchor() const { return m_anchor; }
+    bool hasSelection() const { return m_caret != m_anchor; }
+    // The selection, or the empty range at the caret.
+    TextRange selectedRange() const;
+    QString selectedText() const;
+    // Moves the caret, dropping the selection or (`extend`) stretching it.
+    void moveCaret(int position, bool extend = false);
+    void select(TextRange range);
+    void selectAll() { select(TextRange{0, int(m_text.size())}); }
+
+    // Positions a caret stops at: between characters as a reader sees them
+    // (a letter with its accents, a pair of surrogates), at the start of the
+    // word before and the end of the word after.
+    int previousPosition(int position) const;
+    int nextPosition(int position) const;
+    int previousWordStart(int position) const;
+    int nextWordEnd(int position) const;
+    // The word (or run of spaces) at a position; the one before it at the end.
+    TextRange wordAt(int position) const;
+
+    // What Backspace and Delete remove: the selection, else the character
+    // before or after the caret (empty at the text's start or end).
+    TextRange rangeToDeleteBackward() const;
+    TextRange rangeToDeleteForward() const;
+    // Puts `replacement` in place of the range: the caret follows it.
+    void replace(TextRange range, const QString& replacement);
+
+    // The text being composed shows at the caret and is not yet part of the
+    // text; `cursor` is the input method's cursor within it.
+    const QString& markedText() const { return m_marked; }
+    int markedCursor() const { return m_markedCursor; }
+    bool hasMarkedText() const { return !m_marked.isEmpty(); }
+    void setMarkedText(const QString& text, int cursor);
+
+private:
+    int clamped(int position) const;
+
+    QString m_text;
+    int m_caret = 0;
+    int m_anchor = 0;
+    QString m_marked;
+    int m_markedCursor = 0;
+};
+
+} // namespace platform::ui

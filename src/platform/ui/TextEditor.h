@@ -1,0 +1,134 @@
+#pragma once
+// The editing of a text control, shared by the one-line field and the text
+// view: the caret and the selection as keys, clicks and drags move them,
+// typing and pasting in place of the selection, copy and cut through the
+// clipboard, an input method's composition at the caret, and the blinking
+// caret. The control keeps its delegate and its frame: the editor asks it
+// before every change of the text and tells it when the caret moved.
+// Main thread only, like the control that owns it.
+#include "platform/ui/Geometry.h"
+#include "platform/ui/OnScreenTimer.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextEditLayout.h"
+#include "platform/ui/TextEditing.h"
+
+#include <QFont>
+#include <QVariant>
+
+class QKeyEvent;
+class QPainter;
+
+namespace platform::ui {
+
+class View;
+
+class TextEditorClient {
+public:
+    virtual ~TextEditorClient() = default;
+    // Whether the range of the text may be replaced (the control's delegate
+    // answers); the editor changes nothing when it may not.
+    virtual bool textEditorShouldReplace(TextRange range, const QString& replacement) = 0;
+    // The text was changed by the person editing it.
+    virtual void textEditorDidChange() = 0;
+    // The caret, the selection or the composition moved: draw again and
+    // keep the caret in sight.
+    virtual void textEditorDidMoveCaret() = 0;
+    // Where the layout's top left is in the control's bounds.
+    virtual Point textEditorOrigin() const = 0;
+};
+
+class TextEditor {
+public:
+    enum class Lines { One, Many };
+
+    // `view` is the control that owns the editor and draws it.
+    TextEditor(View& view, TextEditorClient& client, Lines lines);
+    TextEditor(const TextEditor&) = delete;
+    TextEditor& operator=(const TextEditor&) = delete;
+
+    const TextEditing& editing() const { return m_editing; }
+    const QString& text() const { return m_editing.text(); }
+    // Set in code: no question asked; the caret goes to the end.
+    void setText(const QString& text);
+
+    void setFont(const QFont& font) { m_font = font; }
+    const QFont& font() const { return m_font; }
+    // A secure entry shows bullets, and its text is never copied or cut.
+    void setSecure(bool secure) { m_secure = secure; }
+    bool isSecure() const { return m_secure; }
+    // The width a text view's lines wrap within.
+    void setWrapWidth(double width) { m_wrapWidth = width; }
+    void setAlignment(TextAlignment alignment) { m_alignment = alignment; }
+    // The text as drawn: bullets for a secure entry.
+    QString shownText() const;
+    const TextEditLayout& layout() const;
+
+    // Editing begins with the caret at the end, and ends with the selection
+    // and any composition gone.
+    bool isEditing() const { return m_active; }
+    void beginEditing();
+    void endEditing();
+
+    // Typing: the text takes the selection's place (or goes in at the caret).
+    bool insertText(const QString& text);
+    bool deleteBackward();
+    bool deleteForward();
+    // The keys that move the caret, select and edit, and the clipboard's
+    // shortcuts, as the desktop's key bindings name them. False for a key
+    // the editor leaves to others (return, a key with no text).
+    bool keyPressed(const QKeyEvent& event);
+    void selectAll();
+    void copy() const;
+    void cut();
+    void paste();
+
+    // The input method's composition, shown at the caret until committed.
+    void setMarkedText(const QString& text, int cursor);
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const;
+
+    // A press at a point of the layout: places the caret, or stretches the
+    // selection to it (`extend`); a second press in a row selects the word,
+    // a third everything. A drag stretches the selection from the press.
+    void pressAt(Point point, int tapCount, bool extend);
+    void dragTo(Point point);
+
+    // The caret in the layout's coordinates.
+    Rect caretRect() const;
+    // Whether the caret shows now (it blinks while editing, on the platform clock).
+    bool caretShown() const;
+    // Draws the text, the selection, the composition and the caret with
+    // the layout's top left at `origin` (only the caret with `caretOnly`).
+    void draw(QPainter& painter, Point origin, const QColor& color, bool caretOnly = false);
+
+    static constexpr double kBlinkSeconds = 0.5;
+
+private:
+    // A change of the text the client agreed to; the caret follows it.
+    bool replace(TextRange range, const QString& replacement);
+    void moveCaret(int position, bool extend);
+    // The caret moved: it shows at once, blinks from now, and the client
+    // and the input method learn where it is.
+    void caretMoved();
+    int verticalMove(int lines) const;
+    bool moveKey(const QKeyEvent& event);
+    bool editKey(const QKeyEvent& event);
+    Rect toScreen(const Rect& inLayout) const;
+
+    View& m_view;
+    TextEditorClient& m_client;
+    Lines m_lines;
+    TextEditing m_editing;
+    mutable TextEditLayout m_layout;
+    OnScreenTimer m_blink;
+    QFont m_font;
+    bool m_secure = false;
+    double m_wrapWidth = 0;
+    TextAlignment m_alignment = TextAlignment::Left;
+    bool m_active = false;
+    // The x an up or down move keeps to across lines of different lengths.
+    double m_goalX = -1;
+    // The selection a drag stretches: from the press (a word for a double press).
+    TextRange m_pressed;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,395 @@
+// Editing in a text field and a text view on the real widgets: mouse and
+// key events go to the screen's surface as a person's input reaches it,
+// and each row checks the text, the caret and the selection they leave.
+#include "UiTestSupport.h"
+
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "support/ScreenPictures.h"
+
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <variant>
+
+using namespace platform::ui;
+
+namespace {
+
+// One piece of input: a click (or a drag) between two characters of a
+// line, a key (a standard shortcut or a plain key) or typed text.
+struct ClickAt {
+    int index;          // characters before the point on its line
+    int line = 0;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    int clicks = 1;     // 2: a double click
+    int dragTo = -1;    // an index on the same line the button is dragged to
+};
+struct Press {
+    int key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+struct Shortcut {
+    QKeySequence::StandardKey key;
+};
+struct Typed {
+    QString text;
+};
+using Input = std::variant<ClickAt, Press, Shortcut, Typed>;
+
+struct EditRow {
+    const char* name;
+    bool textView = false;
+    bool secure = false;
+    QString start;
+    int lengthLimit = -1;  // the delegate refuses changes that leave a longer text
+    std::vector<Input> inputs;
+    QString text;
+    TextRange selection;   // length 0: the caret alone
+    QString clipboard;     // what the clipboard holds after ("before" unless changed)
+};
+
+// A delegate of both controls with a length limit computed on the range
+// the change replaces, as the client's limits are.
+class LengthLimit : public QObject, public TextFieldDelegate, public TextViewDelegate {
+public:
+    explicit LengthLimit(int limit) : m_limit(limit) {}
+    bool shouldChangeCharactersInRange(TextField* field, TextRange range, const QString& text) override
+    {
+        return fits(field->text(), range, text);
+    }
+    bool shouldChangeTextInRange(TextView* view, int location, int length, const QString& text) override
+    {
+        return fits(view->text(), TextRange{location, length}, text);
+    }
+
+private:
+    bool fits(const QString& now, TextRange range, const QString& text) const
+    {
+        return m_limit < 0 || now.size() - range.length + text.size() <= m_limit;
+    }
+    int m_limit;
+};
+
+QWidget* editSurface()
+{
+    return Screen::mainScreen()->surface();
+}
+
+void sendMouse(QEvent::Type type, Point screenPoint, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF at = screenPoint.toQt();
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, at, editSurface()->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  held, modifiers);
+    QCoreApplication::sendEvent(editSurface(), &e);
+}
+
+void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(editSurface(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(editSurface(), &release);
+}
+
+} // namespace
+
+class TextEditingTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    }
+
+    // The screen point of the caret stop before character `index` of `line`,
+    // measured with the font alone (a fixed advance per line height down).
+    Point pointBefore(View* control, const QString& lineText, int index, int line) const
+    {
+        const QFont font = field ? field->font() : view->font();
+        const double x = QFontMetricsF(font).horizontalAdvance(lineText.left(index));
+        const double lh = fonts::lineHeight(font);
+        const Point origin = view ? Point(TextView::kPadding, TextView::kPadding) : Point(0, 0);
+        return uitest::screenPointOf(control, Point(origin.x + x, origin.y + lh * line + lh / 2));
+    }
+
+    void run(const Input& input, View* control)
+    {
+        if (const auto* c = std::get_if<ClickAt>(&input)) {
+            const QString lineText = lines.empty() ? QString() : lines[size_t(c->line)];
+            const Point at = pointBefore(control, lineText, c->index, c->line);
+            for (int i = 0; i < c->clicks; ++i) {
+                sendMouse(QEvent::MouseButtonPress, at, c->modifiers);
+                if (c->dragTo >= 0)
+                    for (int step = 1; step <= 4; ++step) {
+                        const Point to = pointBefore(control, lineText, c->dragTo, c->line);
+                        sendMouse(QEvent::MouseMove, at + Point((to.x - at.x) * step / 4, 0), c->modifiers);
+                    }
+                sendMouse(QEvent::MouseButtonRelease,
+                          c->dragTo >= 0 ? pointBefore(control, lineText, c->dragTo, c->line) : at, c->modifiers);
+                time.advance(0.1);
+            }
+            time.advance(1);  // the next click is a click of its own
+        } else if (const auto* p = std::get_if<Press>(&input)) {
+            sendKey(p->key, p->modifiers);
+        } else if (const auto* s = std::get_if<Shortcut>(&input)) {
+            const QKeyCombination keys = QKeySequence::keyBindings(s->key).value(0)[0];
+            sendKey(keys.key(), keys.keyboardModifiers());
+        } else if (const auto* t = std::get_if<Typed>(&input)) {
+            for (const QChar c : t->text)
+                sendKey(0, Qt::NoModifier, QString(c));
+        }
+    }
+
+    TextField* field = nullptr;
+    TextView* view = nullptr;
+    // The lines of a text view's text as it wraps (one for a field).
+    std::vector<QString> lines;
+};
+
+TEST_F(TextEditingTest, ClicksKeysAndPastesEditAtTheCaret)
+{
+    // Thirty ideographs wrap in a text view 200 points wide.
+    const QString cjk = QStringLiteral("今天的视频很好看我们一起来讨论剧情和演员的表现吧大家都喜欢看");
+    const EditRow rows[] = {
+        {"an edit in the middle", false, false, "Mossy", -1,
+         {ClickAt{3}, Typed{"X"}, Press{Qt::Key_Delete}, Press{Qt::Key_Left}, Press{Qt::Key_Backspace}},
+         "MoXy", {2, 0}, "before"},
+        {"Home and End", false, false, "hello world", -1,
+         {ClickAt{5}, Press{Qt::Key_Home}, Typed{"A"}, Press{Qt::Key_End}, Typed{"Z"}},
+         "Ahello worldZ", {13, 0}, "before"},
+        {"a Shift selection replaced by typing", false, false, "hello world", -1,
+         {ClickAt{6}, Press{Qt::Key_Right, Qt::ShiftModifier}, Press{Qt::Key_End, Qt::ShiftModifier},
+          Typed{"there"}},
+         "hello there", {11, 0}, "before"},
+        {"Shift+click and a drag select", false, false, "hello world", -1,
+         {ClickAt{0}, ClickAt{2, 0, Qt::NoModifier, 1, 4}, ClickAt{8, 0, Qt::ShiftModifier}},
+         "hello world", {2, 6}, "before"},
+        {"a paste over a double-clicked word", false, false, "hello world", -1,
+         {ClickAt{8, 0, Qt::NoModifier, 2}, Shortcut{QKeySequence::Paste}},
+         "hello before", {12, 0}, "before"},
+        {"copy and cut a selection", false, false, "hello world", -1,
+         {ClickAt{0}, Press{Qt::Key_End, Qt::ShiftModifier}, Press{Qt::Key_Left, Qt::ShiftModifier},
+          Shortcut{QKeySequence::Copy}, Press{Qt::Key_Home}, Press{Qt::Key_Right, Qt::ShiftModifier},
+          Shortcut{QKeySequence::Cut}},
+         "ello world", {0, 0}, "h"},
+        {"a paste the length limit refuses", false, false, "hello", 8,
+         {ClickAt{2}, Shortcut{QKeySequence::Paste}, Typed{"!"}},
+         "he!llo", {3, 0}, "before"},
+        {"a paste over a selection within the limit", false, false, "hello", 8,
+         {ClickAt{1}, Press{Qt::Key_End, Qt::ShiftModifier}, Shortcut{QKeySequence::Paste}},
+         "hbefore", {7, 0}, "before"},
+        {"a secure field copies and cuts nothing", false, true, "secret", -1,
+         {ClickAt{3}, Shortcut{QKeySequence::SelectAll}, Shortcut{QKeySequence::Copy}, Shortcut{QKeySequence::Cut}},
+         "secret", {0, 6}, "before"},
+        {"a click places the caret on a wrapped line of ideographs", true, false, cjk, -1,
+         {ClickAt{3, 1}, Typed{"X"}},
+         QString(), {-1, 0}, "before"},
+        {"up and down keep the caret's column", true, false, cjk, -1,
+         {ClickAt{4, 1}, Press{Qt::Key_Up}, Press{Qt::Key_Down}, Press{Qt::Key_Down}},
+         cjk, {-2, 0}, "before"},
+    };
+    for (const EditRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        LengthLimit limit(row.lengthLimit);
+        field = nullptr;
+        view = nullptr;
+        View* control = nullptr;
+        if (row.textView) {
+            view = new TextView(Rect(100, 300, 200, 150));
+            view->setTextDelegate(&limit, &limit);
+            view->setText(row.start);
+            control = view;
+            lines = splitTextIntoLines(row.start, view->font(), 200 - 2 * TextView::kPadding);
+        } else {
+            field = new TextField(Rect(100, 100, 300, 31));
+            field->setSecureTextEntry(row.secure);
+            field->setDelegate(&limit, &limit);
+            field->setText(row.start);
+            control = field;
+            lines = {field->displayedText()};
+        }
+        window->addSubview(control);
+        window->layoutIfNeeded();
+        for (const Input& input : row.inputs)
+            run(input, control);
+        const TextEditing& editing = field ? field->editing() : view->editing();
+        TextRange expected = row.selection;
+        QString text = row.text;
+        if (row.textView) {
+            // Placed from the wrapped lines: the second line starts after
+            // the first line's characters.
+            ASSERT_GE(lines.size(), 2u);
+            const int lineStart = int(lines[0].size());
+            if (expected.location == -1) {
+                expected = TextRange{lineStart + 4, 0};
+                text = cjk.left(lineStart + 3) + "X" + cjk.mid(lineStart + 3);
+            } else {
+                expected = TextRange{lineStart + 4 + int(lines[1].size()), 0};
+            }
+        }
+        EXPECT_EQ(editing.text(), text);
+        EXPECT_EQ(editing.selectedRange().location, expected.location);
+        EXPECT_EQ(editing.selectedRange().length, expected.length);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), row.clipboard);
+        control->removeAndDelete();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    }
+}
+
+namespace {
+// The pixels of the caret's colour within a view's area of the screen.
+int caretPixels(View* control)
+{
+    const QImage screen = Screen::mainScreen()->render(1.0);
+    const Point origin = uitest::screenPointOf(control, Point(0, 0));
+    const QRect area(int(origin.x), int(origin.y), int(control->bounds().width()), int(control->bounds().height()));
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += screen.pixelColor(x, y) == TextEditLayout::caretColor();
+    return count;
+}
+
+QRectF caretOnSurface()
+{
+    return editSurface()->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+}
+} // namespace
+
+TEST_F(TextEditingTest, CompositionShowsAtTheCaretWhereTheInputMethodIsToldItIs)
+{
+    field = new TextField(Rect(100, 100, 300, 31));
+    field->setText("ab");
+    window->addSubview(field);
+    lines = {"ab"};
+    run(ClickAt{1}, field);
+    const QRectF before = caretOnSurface();
+    const Point expected = pointBefore(field, "ab", 1, 0);
+    EXPECT_NEAR(before.x(), expected.x, 1.5);
+    EXPECT_TRUE(before.contains(expected.toQt()));
+    EXPECT_EQ(editSurface()->inputMethodQuery(Qt::ImEnabled).toBool(), true);
+    EXPECT_EQ(editSurface()->inputMethodQuery(Qt::ImSurroundingText).toString(), "ab");
+    EXPECT_EQ(editSurface()->inputMethodQuery(Qt::ImCursorPosition).toInt(), 1);
+
+    // Pinyin being composed shows at the caret, underlined, and is not yet text.
+    QInputMethodEvent composing(QStringLiteral("ni"),
+                                {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1, QVariant())});
+    QCoreApplication::sendEvent(editSurface(), &composing);
+    EXPECT_EQ(field->text(), "ab");
+    EXPECT_EQ(field->editing().markedText(), "ni");
+    const double composedWidth = QFontMetricsF(field->font()).horizontalAdvance("ni");
+    EXPECT_NEAR(caretOnSurface().x(), before.x() + composedWidth, 1.5);
+
+    // The committed text takes its place.
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("你"));
+    QCoreApplication::sendEvent(editSurface(), &committed);
+    EXPECT_EQ(field->text(), "a你b");
+    EXPECT_FALSE(field->editing().hasMarkedText());
+    EXPECT_EQ(field->editing().caret(), 2);
+
+    // Nothing edits: the input method is off.
+    window->endEditing(true);
+    EXPECT_EQ(editSurface()->inputMethodQuery(Qt::ImEnabled).toBool(), false);
+}
+
+TEST_F(TextEditingTest, LongTextKeepsTheCaretInSightAndTheCaretBlinks)
+{
+    // A one-line field scrolls its text to the caret.
+    field = new TextField(Rect(100, 100, 120, 31));
+    field->setText(QStringLiteral("a search word far longer than the field is wide"));
+    window->addSubview(field);
+    ASSERT_TRUE(uitest::tap(field, Point(60, 15)));
+    time.advance(1);
+    sendKey(Qt::Key_End, Qt::NoModifier);
+    const Point fieldLeft = uitest::screenPointOf(field, Point(0, 0));
+    QRectF caret = caretOnSurface();
+    EXPECT_GT(caret.x(), fieldLeft.x + 100);
+    EXPECT_LE(caret.right(), fieldLeft.x + 120);
+    sendKey(Qt::Key_Home, Qt::NoModifier);
+    EXPECT_NEAR(caretOnSurface().x(), fieldLeft.x, 1);
+
+    // The caret blinks on the platform clock while editing, and rests shown
+    // once nothing has moved it for a while.
+    EXPECT_GT(caretPixels(field), 10);
+    time.advance(TextEditor::kBlinkSeconds);
+    EXPECT_EQ(caretPixels(field), 0);
+    time.advance(TextEditor::kBlinkSeconds);
+    EXPECT_GT(caretPixels(field), 10);
+    time.advance(60);
+    EXPECT_GT(caretPixels(field), 10);
+    window->endEditing(true);
+    EXPECT_EQ(caretPixels(field), 0);
+
+    // A text view scrolls to the caret as it moves down and back up.
+    view = new TextView(Rect(400, 100, 200, 120));
+    QString many;
+    for (int i = 0; i < 30; ++i)
+        many += QStringLiteral("line %1\n").arg(i);
+    view->setText(many + "end");
+    window->addSubview(view);
+    ASSERT_TRUE(uitest::tap(view, Point(50, 20)));
+    time.advance(1);
+    EXPECT_EQ(view->contentOffset().y, 0);
+    // In "line 0", where the tap fell.
+    EXPECT_GT(view->editing().caret(), 0);
+    EXPECT_LT(view->editing().caret(), 7);
+    sendKey(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GT(view->contentOffset().y, 300);
+    const double top = uitest::screenPointOf(view, view->contentOffset()).y;
+    caret = caretOnSurface();
+    EXPECT_GE(caret.top(), top);
+    EXPECT_LE(caret.bottom(), top + 120);
+    sendKey(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view->contentOffset().y, 0);
+    EXPECT_EQ(view->editing().caret(), 0);
+}
+
+// The caret, a selection and a composition as drawn (pictures to look at),
+// with the selection's colour behind the selected words only.
+TEST_F(TextEditingTest, PicturesOfTheCaretASelectionAndAComposition)
+{
+    field = new TextField(Rect(100, 100, 300, 31));
+    field->setBorderStyle(TextBorderStyle::RoundedRect);
+    field->setText(QStringLiteral("Mossy Ford 搜索"));
+    window->addSubview(field);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(uitest::tap(field, Point(60, 15)));
+    time.advance(1);
+    EXPECT_GT(caretPixels(field), 10);
+    testing_support::saveViewPicture("text-field-caret", field, 2.0);
+    sendKey(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(caretPixels(field), 0);
+    const QImage selected = Screen::mainScreen()->render(1.0);
+    const Point at = uitest::screenPointOf(field, Point(0, 0));
+    int highlighted = 0;
+    for (int x = int(at.x); x < int(at.x + 300); ++x)
+        highlighted += selected.pixelColor(x, int(at.y + 15)) == TextEditLayout::selectionColor();
+    EXPECT_GT(highlighted, 20);
+    EXPECT_LT(highlighted, 200);
+    testing_support::saveViewPicture("text-field-selection", field, 2.0);
+    sendKey(Qt::Key_Right, Qt::NoModifier);
+    QInputMethodEvent composing(QStringLiteral("zhong wen"),
+                                {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 9, 1, QVariant())});
+    QCoreApplication::sendEvent(editSurface(), &composing);
+    testing_support::saveViewPicture("text-field-composition", field, 2.0);
+
+    view = new TextView(Rect(100, 200, 200, 120));
+    view->setText(QStringLiteral("今天的视频很好看我们一起来讨论剧情和演员的表现吧大家都喜欢看"));
+    window->addSubview(view);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(uitest::tap(view, Point(50, 20)));
+    time.advance(1);
+    sendKey(Qt::Key_Down, Qt::ShiftModifier);
+    testing_support::saveViewPicture("text-view-selection", view, 2.0);
+}
