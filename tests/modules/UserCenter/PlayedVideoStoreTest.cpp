@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTimeZone>
 
 #include <sys/inotify.h>
@@ -220,8 +221,8 @@ TEST_F(PlayedVideoStoreTest, TheUserCentresLayoutsFollowTheDevice)
 TEST_F(PlayedVideoStoreTest, APageOfHistoryIsStoredWithOneReadAndOneWriteAsRecordByRecord)
 {
     // 300 records over 120 albums (more than the file keeps, so albums of
-    // the page itself go and come again), some videos twice, some stored
-    // already (album n of the file holds video n).
+    // the page itself go and come again), each album answered more than
+    // once, some stored already (album n of the file holds video n).
     QJsonArray videos;
     for (int i = 0; i < 300; ++i)
         videos.append(QJsonObject{{"sid", 1 + i % 120}, {"vid", i % 7 == 0 ? 1 + i % 120 : 1000 + i % 250}, {"t", 10 + i},
@@ -236,10 +237,15 @@ TEST_F(PlayedVideoStoreTest, APageOfHistoryIsStoredWithOneReadAndOneWriteAsRecor
         SCOPED_TRACE(model);
         setModel(model);
         writeAlbums(60);
+        // A page stands for each album by its first (newest) record only.
+        QSet<int> albumsSeen;
         for (const QJsonValue& video : videos) {
             const QVariantMap record = video.toObject().toVariantMap();
-            history.playedHistoryListSyncWithAid(record.value("sid").toInt(),
-                                                 VideoContinuePlayItem::initWithRemoteRecordingInfo(record));
+            const int sid = record.value("sid").toInt();
+            if (albumsSeen.contains(sid))
+                continue;
+            albumsSeen.insert(sid);
+            history.playedHistoryListSyncWithAid(sid, VideoContinuePlayItem::initWithRemoteRecordingInfo(record));
         }
         const QVariantMap recordByRecord = file();
 
