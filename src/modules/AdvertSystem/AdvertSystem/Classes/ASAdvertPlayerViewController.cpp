@@ -249,6 +249,7 @@ void ASAdvertPlayerViewController::playVideo()
     if (m_playerActive)
         m_playerState = ASAdvertPlayerState::Playing;
     m_recordedState = ASAdvertPlayerState::Playing;
+    m_pausedByOwner = false;
 }
 
 void ASAdvertPlayerViewController::pauseVideo()
@@ -257,6 +258,7 @@ void ASAdvertPlayerViewController::pauseVideo()
         m_player->pause();
     if (m_playerActive)
         m_playerState = ASAdvertPlayerState::Paused;
+    m_pausedByOwner = true;
 }
 
 ASAdvertItemPtr ASAdvertPlayerViewController::currentAdvertItem() const
@@ -272,7 +274,10 @@ void ASAdvertPlayerViewController::timeTick()
     if (m_playerState == ASAdvertPlayerState::Exited)
         return;
     syncPlayClock();
-    if (!m_player || m_playerState == ASAdvertPlayerState::Paused)
+    // Paused, the adverts are not in trouble: nor is a loading advert the
+    // owner paused (a panel over the player while it loads), however long
+    // the pause lasts.
+    if (!m_player || m_playerState == ASAdvertPlayerState::Paused || m_pausedByOwner)
         return;
     const bool trouble = m_playerState == ASAdvertPlayerState::Loading || m_player->rate() <= 0
         || !m_player->currentItem() || !m_player->currentItemIsLikelyToKeepUp();

@@ -108,6 +108,7 @@ private:
     int m_totalDuration = 0;
     double m_stalledSeconds = 0;
     bool m_playerActive = false;
+    bool m_pausedByOwner = false; // pauseVideo() came last, not playVideo()
     bool m_loadedOnce = false;
     std::vector<platform::ObserverToken> m_observers;
     platform::Guard m_guard;
