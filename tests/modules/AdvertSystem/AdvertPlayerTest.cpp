@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -391,6 +392,21 @@ void AdvertPlayerUnderCovers::runCase(const CoverCase& c)
     ASSERT_TRUE(runPasses([&] { return reached(c.moment) || events.finished > 0; }, 20000));
     ASSERT_EQ(events.finished, 0) << "the pre-roll ended before the moment";
     const QString before = countdown();
+    if (c.moment == PreRollMoment::CLoading)
+        EXPECT_EQ(before.toStdString(), "04") << "C's seconds are not shown as B hands over to it";
+    if (c.moment == PreRollMoment::BStalled) {
+        // Stalled, it stands still, picture, sound and countdown alike.
+        const double heard = movie()->audioPosition();
+        const double at = seconds();
+        tick();
+        const QString shown = countdown();
+        runPasses([] { return false; }, 500);
+        tick();
+        EXPECT_EQ(countdown(), shown);
+        EXPECT_EQ(seconds(), at);
+        if (!std::isnan(heard))
+            EXPECT_EQ(movie()->audioPosition(), heard) << "the sound goes on while the media stall";
+    }
     switch (c.kind) {
     case CoverKind::NoneTickOnly:
         tick();

@@ -73,6 +73,8 @@ public:
 private:
     void buildLoadingView();
     void showPrompt();
+    // The countdown label's text; a change is logged.
+    void showCountdown(const QString& seconds);
     void createPromptParts();
     void itemStatusChanged(const ASPlayerItemPtr& item);
     void advertPlayerItemDidReachEnd(const ASPlayerItemPtr& item);
