@@ -532,9 +532,9 @@ void MoviePlayer::prepareToPlay()
 void MoviePlayer::play()
 {
     m_owner.check("MoviePlayer::play");
-    m_wantsPlay = true;
     if (m_endPending)
         return; // the load's end comes first (see the header)
+    m_wantsPlay = true;
     if (!m_loading && !m_contentURL.isEmpty()) {
         ++m_finishEpoch;
         startLoading();

@@ -22,9 +22,8 @@
 // with a finish on a later pass of the loop. A play() or prepareToPlay()
 // that comes before that finish has been delivered does not load the
 // address again: its owner, which did not know of the end yet, hears of it
-// first and decides what follows (a play() is remembered as the wish to play
-// the next address). Loading it again would have started the content over
-// from its start and dropped the finish, so the owner never heard of it.
+// first and decides what follows. Loading it again would start the content
+// over from its start and drop the finish, so the owner never heard of it.
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/ThreadCheck.h"
 

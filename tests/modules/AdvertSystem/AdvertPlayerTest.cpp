@@ -392,8 +392,9 @@ void AdvertPlayerUnderCovers::runCase(const CoverCase& c)
     ASSERT_TRUE(runPasses([&] { return reached(c.moment) || events.finished > 0; }, 20000));
     ASSERT_EQ(events.finished, 0) << "the pre-roll ended before the moment";
     const QString before = countdown();
-    if (c.moment == PreRollMoment::CLoading)
+    if (c.moment == PreRollMoment::CLoading) {
         EXPECT_EQ(before.toStdString(), "04") << "C's seconds are not shown as B hands over to it";
+    }
     if (c.moment == PreRollMoment::BStalled) {
         // Stalled, it stands still, picture, sound and countdown alike.
         const double heard = movie()->audioPosition();
@@ -404,8 +405,9 @@ void AdvertPlayerUnderCovers::runCase(const CoverCase& c)
         tick();
         EXPECT_EQ(countdown(), shown);
         EXPECT_EQ(seconds(), at);
-        if (!std::isnan(heard))
+        if (!std::isnan(heard)) {
             EXPECT_EQ(movie()->audioPosition(), heard) << "the sound goes on while the media stall";
+        }
     }
     switch (c.kind) {
     case CoverKind::NoneTickOnly:
@@ -432,9 +434,10 @@ void AdvertPlayerUnderCovers::runCase(const CoverCase& c)
         break;
     }
     tick();
-    if (!before.isEmpty())
-        EXPECT_LE(countdown().toInt(), before.toInt()) << "the countdown read " << before.toStdString()
-                                                       << " before the cover";
+    if (!before.isEmpty()) {
+        EXPECT_LE(countdown().toInt(), before.toInt())
+            << "the countdown read " << before.toStdString() << " before the cover";
+    }
     ASSERT_TRUE(runPasses([&] { return events.finished > 0; }, 30000));
     EXPECT_EQ(events.failed, 0);
 
