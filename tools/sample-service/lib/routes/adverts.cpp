@@ -203,10 +203,8 @@ SAMPLE_SERVICE_ROUTES(adverts)(httplib::Server& server, const sample::Context& c
                                  });
     });
     server.Get("/adverts/stall", [](const httplib::Request&, httplib::Response& res) {
-        std::unique_lock lock(g_lock);
-        const unsigned releases = g_releases;
         // Never longer than a minute, so a forgotten stall cannot hold the service.
-        g_released.wait_for(lock, std::chrono::seconds(60), [releases] { return g_releases != releases; });
+        waitForRelease(60);
         res.set_header("Connection", "close");
         res.status = 404;
         res.set_content("released", "text/plain");
