@@ -13,7 +13,9 @@
 
 #include "support/SoundServer.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -163,6 +165,81 @@ TEST(CoveredPlayerDisplay, TheLivePagesAdvertWaitsUnderThePersonalCentre)
     // The play-history board dropped over it, then tapped away beside it.
     covered.coverAndUncover(kCoveredHistoryButton, kCoveredBesidesBoard, kCoveredLivePlayer, QRect(),
                             QStringLiteral("history-board-over-it"), QStringLiteral("board-tapped-away"));
+}
+
+// The live page's pre-roll (an advert without video, then two of four
+// seconds) under the personal centre at three moments, each timed from the
+// adverts' own log lines and reports: in the first advert's first second
+// (its countdown's first reading, 08), in its last second as it hands over
+// to the second (the countdown first reading 05, where a person taps), and
+// as the second begins (the first one's finish report). After each return
+// the countdown reads no more than it did before the cover, it never goes
+// back at all, and each advert's reports reach the service once (the one
+// without video is exposed at the load and again as the next is ready).
+TEST(CoveredPlayerDisplay, TheLivePreRollGoesOnWhereItStoodAfterEachCover)
+{
+    CoveredJourney covered(QStringLiteral("CoveredPreRoll"));
+    if (!covered.sound.ready())
+        GTEST_SKIP() << "no sound server of the test's own on this machine: " << covered.sound.whyNot().toStdString();
+    ASSERT_TRUE(covered.start({})) << covered.journey.error().toStdString();
+    display::DisplayJourney& journey = covered.journey;
+    const QString countdownLine = QStringLiteral("nimb\\.advert: advert countdown (\\d+)$");
+    const auto countdowns = [&] {
+        QList<int> seconds;
+        const QRegularExpression line(countdownLine);
+        for (const QString& logged : journey.logLines(countdownLine))
+            seconds.append(line.match(logged).captured(1).toInt());
+        return seconds;
+    };
+    // A cover from 空间 that stays 2.5 s, then back: the countdown goes on
+    // from no more than it read.
+    const auto coverFor = [&](const QString& moment) {
+        const int before = countdowns().value(countdowns().size() - 1, 99);
+        journey.tap(kCoveredPersonalCentre);
+        ASSERT_TRUE(journey.waitForLog(kCoveredHeld, 5)) << "the player was not held";
+        EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return covered.streams() == 0; }, 5))
+            << "the advert is heard under the personal centre";
+        journey.pass(2.5);
+        EXPECT_EQ(covered.streams(), 0) << "a stream plays again under the personal centre";
+        journey.step(moment + QStringLiteral("-covered"));
+        const qsizetype shownBefore = countdowns().size();
+        journey.tap(kCoveredPersonalCentreBack);
+        ASSERT_TRUE(journey.waitForLog(kCoveredReleased, 5)) << "the player was not let go";
+        EXPECT_TRUE(covered.heardWithin(3)) << "no stream plays again within 3 s of the return";
+        ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return countdowns().size() > shownBefore; }, 5))
+            << "the countdown stands still after the return";
+        EXPECT_LE(countdowns().value(shownBefore), before) << "the countdown went back after the cover " << moment.toStdString();
+        journey.step(moment + QStringLiteral("-back"));
+    };
+
+    journey.tap(kCoveredMoreIcon);
+    ASSERT_TRUE(journey.waitForStill());
+    journey.tap(kCoveredLiveEntry);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("LiveTVViewController")));
+
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.advert: advert countdown 08$"), 30));
+    coverFor(QStringLiteral("first-advert-begins"));
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.advert: advert countdown 05$"), 10));
+    coverFor(QStringLiteral("first-advert-hands-over"));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /adverts/track/b-finish "), 10));
+    coverFor(QStringLiteral("second-advert-begins"));
+
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.advert: advert ended, 0 left$"), 15));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /adverts/track/c-finish "), 5));
+    journey.pass(0.5); // reports on their way arrive
+    journey.step(QStringLiteral("the-channel-plays"));
+    const QList<int> shown = countdowns();
+    EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend()))
+        << "the countdown went back: " << QDebug::toString(shown).toStdString();
+    QMap<QString, int> reports;
+    const QRegularExpression report(QStringLiteral("^GET /adverts/track/([\\w.-]+) "));
+    for (const QString& line : journey.serviceRequests(report.pattern()))
+        ++reports[report.match(line).captured(1)];
+    const QMap<QString, int> once{{QStringLiteral("a-exposure"), 2},    {QStringLiteral("b-exposure"), 1},
+                                  {QStringLiteral("b-exposure-2"), 1},  {QStringLiteral("b-pingback-0"), 1}, {QStringLiteral("b-pingback-15"), 1},
+                                  {QStringLiteral("b-finish"), 1},      {QStringLiteral("c-exposure"), 1},
+                                  {QStringLiteral("c-finish"), 1}};
+    EXPECT_EQ(QDebug::toString(reports).toStdString(), QDebug::toString(once).toStdString());
 }
 
 TEST(CoveredPlayerDisplay, TheDetailPagesVideoWaitsUnderTheShareCard)

@@ -423,6 +423,7 @@ void MoviePlayer::setContentURL(const QUrl& url)
 {
     m_owner.check("MoviePlayer::setContentURL");
     ++m_finishEpoch;
+    m_endPending = false;
     if (m_loading)
         endGeneration();
     m_contentURL = url;
@@ -519,7 +520,7 @@ void MoviePlayer::endGeneration()
 void MoviePlayer::prepareToPlay()
 {
     m_owner.check("MoviePlayer::prepareToPlay");
-    if (!m_loading && !m_contentURL.isEmpty()) {
+    if (!m_loading && !m_contentURL.isEmpty() && !m_endPending) {
         ++m_finishEpoch;
         const bool autoplay = m_autoplay;
         m_autoplay = false;
@@ -531,6 +532,8 @@ void MoviePlayer::prepareToPlay()
 void MoviePlayer::play()
 {
     m_owner.check("MoviePlayer::play");
+    if (m_endPending)
+        return; // the load's end comes first (see the header)
     m_wantsPlay = true;
     if (!m_loading && !m_contentURL.isEmpty()) {
         ++m_finishEpoch;
@@ -553,6 +556,7 @@ void MoviePlayer::stop()
 {
     m_owner.check("MoviePlayer::stop");
     ++m_finishEpoch;
+    m_endPending = false;
     m_lastPosition = -1;
     const bool wasLoading = m_loading;
     if (m_loading)
@@ -931,6 +935,7 @@ void MoviePlayer::finishLoad(MovieFinishReason reason, const QString& error, con
     if (!error.isEmpty())
         info.insert(MoviePlayerPlaybackDidFinishErrorUserInfoKey, error);
     post(MoviePlayerPlaybackStateDidChangeNotification);
+    m_endPending = true;
     post(MoviePlayerPlaybackDidFinishNotification, info);
 }
 
@@ -983,8 +988,11 @@ void MoviePlayer::post(const QString& name, const QVariantMap& userInfo)
     const quint64 epoch = m_finishEpoch;
     const bool finish = name == MoviePlayerPlaybackDidFinishNotification;
     mainthread::async(guard().ref(), [this, name, userInfo, epoch, finish] {
-        if (finish && epoch != m_finishEpoch)
-            return;
+        if (finish) {
+            if (epoch != m_finishEpoch)
+                return;
+            m_endPending = false;
+        }
         NotificationCenter::defaultCenter().post(name, this, userInfo);
     });
 }

@@ -17,6 +17,13 @@
 // new address ends the generation at once, and whatever libmpv still reports
 // about an older one (its end, its properties) is dropped, so no late
 // "finished" ever arrives for an address that is no longer played.
+//
+// A load that ended by itself (played to its end, or failed) is reported
+// with a finish on a later pass of the loop. A play() or prepareToPlay()
+// that comes before that finish has been delivered does not load the
+// address again: its owner, which did not know of the end yet, hears of it
+// first and decides what follows. Loading it again would start the content
+// over from its start and drop the finish, so the owner never heard of it.
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/ThreadCheck.h"
 
@@ -241,6 +248,7 @@ private:
     bool m_seeking = false;
     bool m_seekingBack = false;
     bool m_pausedForCache = false;
+    bool m_endPending = false; // a load ended by itself; its finish is not delivered yet
     double m_pendingSeek = -1;
     double m_lastPosition = -1; // the last position libmpv told of this load; kept after its end
     double m_rate = 1.0;

@@ -14,9 +14,15 @@
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
 
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
 
 using namespace platform::ui;
 
@@ -32,7 +38,13 @@ struct AdvertPlayerEvents : ASAdvertPlayerViewControllerDelegate {
     void advertPlayerViewControllerPlaybackFinished(ASAdvertPlayerViewController_iPad*) override { ++finished; }
     void advertPlayerViewControllerPlaybackFailed(ASAdvertPlayerViewController_iPad*) override { ++failed; }
     void advertPlayerViewControllerDelegateAlertSkipAdvert(ASAdvertPlayerViewController_iPad*) override { ++skips; }
-    void advertPlayerViewControllerPreparedLoadDidFinished(ASAdvertPlayerViewController_iPad*) override { ++prepared; }
+    // As the player screen does: an advert that becomes ready under a cover is paused at once.
+    void advertPlayerViewControllerPreparedLoadDidFinished(ASAdvertPlayerViewController_iPad* player) override
+    {
+        ++prepared;
+        if (held)
+            player->pauseVideo();
+    }
     bool advertPlayerViewControllerResponedToClick(ASAdvertPlayerViewController_iPad*, Point) override
     {
         return clicksAllowed;
@@ -43,6 +55,7 @@ struct AdvertPlayerEvents : ASAdvertPlayerViewControllerDelegate {
     int skips = 0;
     int prepared = 0;
     bool clicksAllowed = true;
+    bool held = false;
 };
 
 class AdvertPlayer : public AdvertFixture {
@@ -232,4 +245,250 @@ TEST_F(AdvertPlayer, TapsAreClicksExceptOnTheSkipOfferAndNotWhileLoading)
     player->exitPlayer();
     EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Exited);
     EXPECT_FALSE(player->player());
+}
+
+namespace {
+
+// Moments of a pre-roll of two adverts, B then C, at which a cover comes.
+enum class PreRollMoment {
+    BFirstSecond,  // B plays its first second
+    BEnded,        // B's video has ended and its end is not yet handled
+    CLoading,      // B is over and C's video loads
+    CFirstSecond,  // C plays its first second
+    BStalled,      // B's media stopped arriving part-way and it waits for them
+    BSlowToArrive, // nothing of B's media has come yet
+};
+
+// What comes at the moment: a cover that stays a while, one laid and lifted
+// at once, or only the advert player's own ticker (nothing over it).
+enum class CoverKind { Stays, LiftedAtOnce, NoneTickOnly };
+
+struct CoverCase {
+    const char* name;
+    PreRollMoment moment;
+    CoverKind kind;
+    // B's media: the sample clip, or one held back from this fraction on
+    // (released while the cover lies over it); below 0, not held.
+    double heldFrom;
+};
+
+class AdvertPlayerUnderCovers : public AdvertPlayer {
+protected:
+    void TearDown() override
+    {
+        player.reset();
+        time.reset();
+        AdvertPlayer::TearDown();
+    }
+    platform::media::MoviePlayer* movie() const
+    {
+        return player && player->player() ? player->player()->moviePlayer() : nullptr;
+    }
+    ASPlayerItemPtr currentItem() const
+    {
+        return player && player->player() ? player->player()->currentItem() : nullptr;
+    }
+    bool currentIs(int index) const
+    {
+        const ASPlayerItemPtr item = currentItem();
+        return item && item->advertItem == adverts.value(index);
+    }
+    double seconds() const { return player && player->player() ? player->player()->currentTime() : 0; }
+    bool reached(PreRollMoment moment) const
+    {
+        using platform::media::MoviePlaybackState;
+        const bool playing = movie() && movie()->playbackState() == MoviePlaybackState::Playing;
+        switch (moment) {
+        case PreRollMoment::BFirstSecond:
+            return currentIs(0) && playing && seconds() > 0 && seconds() < 0.8;
+        case PreRollMoment::BEnded:
+            return currentIs(0) && movie() && movie()->playbackState() == MoviePlaybackState::Stopped;
+        case PreRollMoment::CLoading:
+            return currentIs(1) && currentItem()->status == ASPlayerItem::Unknown;
+        case PreRollMoment::CFirstSecond:
+            return currentIs(1) && currentItem()->status == ASPlayerItem::ReadyToPlay && playing && seconds() > 0
+                && seconds() < 0.8;
+        case PreRollMoment::BStalled:
+            return currentIs(0) && playing && seconds() >= 0.5 && !player->player()->currentItemIsLikelyToKeepUp();
+        case PreRollMoment::BSlowToArrive: {
+            const auto asked = sample::adverts::requests();
+            return player->playerState() == ASAdvertPlayerState::Loading
+                && std::any_of(asked.begin(), asked.end(),
+                               [](const std::string& r) { return r.starts_with("/adverts/held/"); });
+        }
+        }
+        return false;
+    }
+    // Runs the main loop one pass at a time, so that a moment between two
+    // passes (a video's end seen, its report not yet handled) is caught;
+    // the advert player's ticker ticks every real second meanwhile.
+    bool runPasses(const std::function<bool()>& done, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            if (movie())
+                loads = movie()->accessLog().events;
+            if (done())
+                return true;
+            if (timer.elapsed() > timeoutMs)
+                return false;
+            QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+            QThread::usleep(200);
+            if (sinceTick.elapsed() >= 1000)
+                tick();
+        }
+    }
+    void tick()
+    {
+        sinceTick.restart();
+        time->advance(1);
+        if (!countdown().isEmpty())
+            shownCountdowns.append(countdown().toInt());
+    }
+    // What the player screen does as a panel comes over it and goes.
+    void hold()
+    {
+        events.held = true;
+        player->pauseVideo();
+    }
+    void release()
+    {
+        events.held = false;
+        player->playVideo();
+    }
+
+    // Plays a pre-roll of B and C (4 s each) with a cover at the case's
+    // moment, to its end: the adverts go on where they stood, the countdown
+    // never goes back, each advert's video plays once and each report is
+    // sent once.
+    void runCase(const CoverCase& c);
+
+    std::optional<testing_support::VirtualTime> time;
+    QElapsedTimer sinceTick;
+    ASAdvertItemList adverts;
+    QVector<platform::media::MovieAccessLogEvent> loads;
+    QList<int> shownCountdowns;
+};
+
+void AdvertPlayerUnderCovers::runCase(const CoverCase& c)
+{
+    SCOPED_TRACE(c.name);
+    player.reset();
+    events = AdvertPlayerEvents();
+    loads.clear();
+    shownCountdowns.clear();
+    sample::adverts::reset();
+    const std::string b = c.heldFrom < 0 ? "{base}/videos/1/whole.mp4"
+                                         : "{base}/adverts/held/1.mp4?at=" + std::to_string(c.heldFrom);
+    sample::adverts::setReply("oad", R"({"status": 1, "data": {"oad": [
+        [")" + b + R"(", 4, "", "{base}/adverts/track/b-exposure", "", "{base}/adverts/track/b-finish", ""],
+        ["{base}/videos/2/whole.mp4", 4, "", "{base}/adverts/track/c-exposure", "", "{base}/adverts/track/c-finish", ""]]}})");
+    adverts = fetchPreRoll();
+    ASSERT_EQ(adverts.size(), 2);
+    start(adverts);
+    sinceTick.start();
+
+    ASSERT_TRUE(runPasses([&] { return reached(c.moment) || events.finished > 0; }, 20000));
+    ASSERT_EQ(events.finished, 0) << "the pre-roll ended before the moment";
+    const QString before = countdown();
+    if (c.moment == PreRollMoment::CLoading) {
+        EXPECT_EQ(before.toStdString(), "04") << "C's seconds are not shown as B hands over to it";
+    }
+    if (c.moment == PreRollMoment::BStalled) {
+        // Stalled, it stands still, picture, sound and countdown alike.
+        const double heard = movie()->audioPosition();
+        const double at = seconds();
+        tick();
+        const QString shown = countdown();
+        runPasses([] { return false; }, 500);
+        tick();
+        EXPECT_EQ(countdown(), shown);
+        EXPECT_EQ(seconds(), at);
+        if (!std::isnan(heard)) {
+            EXPECT_EQ(movie()->audioPosition(), heard) << "the sound goes on while the media stall";
+        }
+    }
+    switch (c.kind) {
+    case CoverKind::NoneTickOnly:
+        tick();
+        break;
+    case CoverKind::LiftedAtOnce:
+        hold();
+        release();
+        break;
+    case CoverKind::Stays:
+        hold();
+        // A long cover: more seconds than the adverts last tick by under it.
+        for (int second = 0; second < 10; ++second)
+            tick();
+        if (c.heldFrom >= 0)
+            sample::adverts::releaseStalls();
+        // Under the cover the adverts stand still, whatever arrives or ends meanwhile.
+        runPasses([&] { return events.finished > 0; }, 1000);
+        EXPECT_EQ(events.finished, 0) << "the pre-roll ended under the cover";
+        EXPECT_NE(player->playerState(), ASAdvertPlayerState::Playing);
+        EXPECT_FALSE(movie() && movie()->playbackState() == platform::media::MoviePlaybackState::Playing)
+            << "an advert plays under the cover";
+        release();
+        break;
+    }
+    tick();
+    if (!before.isEmpty()) {
+        EXPECT_LE(countdown().toInt(), before.toInt())
+            << "the countdown read " << before.toStdString() << " before the cover";
+    }
+    ASSERT_TRUE(runPasses([&] { return events.finished > 0; }, 30000));
+    EXPECT_EQ(events.failed, 0);
+
+    EXPECT_TRUE(std::is_sorted(shownCountdowns.rbegin(), shownCountdowns.rend()))
+        << "the countdown went back: " << QDebug::toString(shownCountdowns).toStdString();
+    QStringList played;
+    for (const auto& load : loads)
+        played.append(QUrl(load.uri).path());
+    EXPECT_EQ(played.join(u' ').toStdString(),
+              (QUrl(adverts.at(0)->advertURL).path() + QStringLiteral(" /videos/2/whole.mp4")).toStdString());
+    ASSERT_TRUE(waitForHits(4));
+    std::vector<std::string> reports = settledHits();
+    std::sort(reports.begin(), reports.end());
+    EXPECT_EQ(reports, (std::vector<std::string>{"b-exposure", "b-finish", "c-exposure", "c-finish"}));
+}
+
+// Two suites, so that they may run side by side.
+class AdvertPlayerCoveredAtTheHandOver : public AdvertPlayerUnderCovers {};
+class AdvertPlayerCoveredAsItStartsOrStalls : public AdvertPlayerUnderCovers {};
+
+} // namespace
+
+// B's video has ended and the end is not yet handled when the ticker ticks
+// or a cover comes; or C loads under the cover.
+TEST_F(AdvertPlayerCoveredAtTheHandOver, ThePreRollGoesOnWhereItStood)
+{
+    platform::media::MoviePlayer::setOutputs({false, true});
+    time.emplace();
+    const CoverCase cases[] = {
+        {"B ended, a tick before its end is handled", PreRollMoment::BEnded, CoverKind::NoneTickOnly, -1},
+        {"B ended, a cover laid and lifted before its end is handled", PreRollMoment::BEnded,
+         CoverKind::LiftedAtOnce, -1},
+        {"B ended, covered until C has loaded", PreRollMoment::BEnded, CoverKind::Stays, -1},
+        {"while C loads", PreRollMoment::CLoading, CoverKind::Stays, -1},
+    };
+    for (const CoverCase& c : cases)
+        runCase(c);
+}
+
+// The first second of each advert, and an advert whose media stop coming
+// part-way or are slow to come at all (they come under the cover).
+TEST_F(AdvertPlayerCoveredAsItStartsOrStalls, ThePreRollGoesOnWhereItStood)
+{
+    platform::media::MoviePlayer::setOutputs({false, true});
+    time.emplace();
+    const CoverCase cases[] = {
+        {"in B's first second", PreRollMoment::BFirstSecond, CoverKind::Stays, -1},
+        {"in C's first second", PreRollMoment::CFirstSecond, CoverKind::Stays, -1},
+        {"B stalled part-way", PreRollMoment::BStalled, CoverKind::Stays, 0.5},
+        {"B slow to arrive", PreRollMoment::BSlowToArrive, CoverKind::Stays, 0},
+    };
+    for (const CoverCase& c : cases)
+        runCase(c);
 }

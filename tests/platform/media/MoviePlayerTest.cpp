@@ -11,6 +11,8 @@
 #include "support/ScriptedHttpServer.h"
 #include "support/TestEnvironment.h"
 
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -137,6 +139,37 @@ TEST_F(MoviePlayerTest, StopOrNewAddressNeverDeliversALateFinishForTheOldOne)
     EXPECT_EQ(player.generation(), 3u);
     EXPECT_EQ(player.accessLog().events.size(), 3);
     EXPECT_EQ(player.accessLog().events.last().uri, served(QStringLiteral("/hls/index.m3u8")).toString());
+}
+
+// The end of a load is reported on a later pass of the loop. A play or a
+// prepare that comes in between, from an owner that has not heard of the
+// end yet, neither starts the content over nor drops the end; a play after
+// the owner heard of it plays the content again.
+TEST_F(MoviePlayerTest, APlayBeforeTheEndIsReportedNeitherStartsOverNorDropsTheEnd)
+{
+    MoviePlayer player;
+    NotificationLog log(&player);
+    player.setCurrentPlaybackRate(4.0);
+    player.setContentURL(QUrl::fromLocalFile(MediaClips::shared().mp4));
+    // One pass of the loop at a time, to stop between the end and its report.
+    ASSERT_TRUE(runUntil([&] { return player.isPreparedToPlay(); }, 15000));
+    QElapsedTimer timer;
+    timer.start();
+    while (player.playbackState() != MoviePlaybackState::Stopped && timer.elapsed() < 15000)
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+    ASSERT_EQ(player.playbackState(), MoviePlaybackState::Stopped);
+    ASSERT_TRUE(log.finishes.isEmpty());
+    player.prepareToPlay();
+    player.play();
+    ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 5000)) << "the end was dropped";
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackEnded)});
+    EXPECT_EQ(player.generation(), 1u) << "the content started over";
+    EXPECT_EQ(player.playbackState(), MoviePlaybackState::Stopped);
+
+    player.play();
+    EXPECT_EQ(player.generation(), 2u);
+    ASSERT_TRUE(runUntil([&] { return log.finishes.size() == 2; }, 15000));
 }
 
 TEST_F(MoviePlayerTest, MissingContentFinishesWithAnError)

@@ -2,13 +2,17 @@
 #include "routes/adverts.h"
 
 #include "SampleService.h"
+#include "routes/media.h"
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -59,6 +63,14 @@ std::string replyOf(const std::string& type, const Context& context)
     }
     const std::string fixture = readFile(context.dataDir + "/adverts/" + type + ".json");
     return fixture.empty() ? std::string(R"({"status": 0})") : withBase(fixture, context.baseUrl);
+}
+
+// Waits until releaseStalls() is called or `seconds` have passed.
+void waitForRelease(double seconds)
+{
+    std::unique_lock lock(g_lock);
+    const unsigned releases = g_releases;
+    g_released.wait_for(lock, std::chrono::duration<double>(seconds), [releases] { return g_releases != releases; });
 }
 
 void logRequest(const httplib::Request& req)
@@ -157,11 +169,42 @@ SAMPLE_SERVICE_ROUTES(adverts)(httplib::Server& server, const sample::Context& c
         res.set_header("Connection", "close");
         res.set_content("", "image/gif");
     });
+    // The clip of the media folder, its bytes from `at` (a fraction of the
+    // file) on held back until the stalls are released or `wait` seconds
+    // have passed (a minute at most): an advert whose video stops arriving
+    // part-way, or, with at=0, one that is slow to arrive at all.
+    server.Get(R"(/adverts/held/(\d+)\.mp4)", [](const httplib::Request& req, httplib::Response& res) {
+        logRequest(req);
+        res.set_header("Connection", "close");
+        auto body = std::make_shared<std::string>(readFile(sample::mediaFolder() + "/whole.mp4"));
+        if (body->empty()) {
+            res.status = 404;
+            res.set_content("no such media", "text/plain");
+            return;
+        }
+        const double at = std::clamp(std::atof(req.get_param_value("at").c_str()), 0.0, 1.0);
+        const std::string waitParam = req.get_param_value("wait");
+        const double wait = std::clamp(waitParam.empty() ? 60.0 : std::atof(waitParam.c_str()), 0.0, 60.0);
+        const std::size_t holdAt = std::size_t(double(body->size()) * at);
+        auto waited = std::make_shared<bool>(false);
+        res.set_content_provider(body->size(), "video/mp4",
+                                 [body, holdAt, wait, waited](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     const std::size_t end = std::min(body->size(), offset + length);
+                                     const std::size_t before = std::clamp(holdAt, offset, end);
+                                     if (before > offset && !sink.write(body->data() + offset, before - offset))
+                                         return false;
+                                     if (before == end)
+                                         return true;
+                                     if (!*waited) {
+                                         *waited = true;
+                                         waitForRelease(wait);
+                                     }
+                                     return sink.write(body->data() + before, end - before);
+                                 });
+    });
     server.Get("/adverts/stall", [](const httplib::Request&, httplib::Response& res) {
-        std::unique_lock lock(g_lock);
-        const unsigned releases = g_releases;
         // Never longer than a minute, so a forgotten stall cannot hold the service.
-        g_released.wait_for(lock, std::chrono::seconds(60), [releases] { return g_releases != releases; });
+        waitForRelease(60);
         res.set_header("Connection", "close");
         res.status = 404;
         res.set_content("released", "text/plain");

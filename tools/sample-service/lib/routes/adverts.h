@@ -11,6 +11,9 @@
 //                                        logged with its time
 //   GET /adverts/stall                   an address that answers nothing
 //                                        until released (a video never ready)
+//   GET /adverts/held/<n>.mp4?at=&wait=  the sample clip, its bytes from the
+//                                        fraction `at` on held back until
+//                                        released or `wait` seconds passed
 // Fixture addresses name the service as "{base}". Tests can replace a
 // type's reply and read the logs.
 #include <string>
@@ -32,7 +35,7 @@ std::vector<std::string> trackingNames();
 std::vector<std::string> requests();
 // The reply to "/m?pt=<type>" (or to "/moffm" for the type "moffm") until reset.
 void setReply(const std::string& type, const std::string& body);
-// Lets every stalled request end; later ones stall again.
+// Lets every stalled request end (and held media go on); later ones stall again.
 void releaseStalls();
 void reset();
 

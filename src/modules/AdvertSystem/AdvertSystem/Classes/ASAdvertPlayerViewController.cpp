@@ -1,5 +1,6 @@
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertPlayerViewController.h"
 
+#include "modules/AdvertSystem/Logging.h"
 #include "modules/Utility/Classes/Additions/ColorAdditions.h"
 #include "modules/Utility/Classes/GrowlView/QVActivityIndicatorView.h"
 #include "platform/foundation/ApplicationNotifications.h"
@@ -249,6 +250,7 @@ void ASAdvertPlayerViewController::playVideo()
     if (m_playerActive)
         m_playerState = ASAdvertPlayerState::Playing;
     m_recordedState = ASAdvertPlayerState::Playing;
+    m_pausedByOwner = false;
 }
 
 void ASAdvertPlayerViewController::pauseVideo()
@@ -257,6 +259,7 @@ void ASAdvertPlayerViewController::pauseVideo()
         m_player->pause();
     if (m_playerActive)
         m_playerState = ASAdvertPlayerState::Paused;
+    m_pausedByOwner = true;
 }
 
 ASAdvertItemPtr ASAdvertPlayerViewController::currentAdvertItem() const
@@ -272,7 +275,10 @@ void ASAdvertPlayerViewController::timeTick()
     if (m_playerState == ASAdvertPlayerState::Exited)
         return;
     syncPlayClock();
-    if (!m_player || m_playerState == ASAdvertPlayerState::Paused)
+    // Paused, the adverts are not in trouble: nor is a loading advert the
+    // owner paused (a panel over the player while it loads), however long
+    // the pause lasts.
+    if (!m_player || m_playerState == ASAdvertPlayerState::Paused || m_pausedByOwner)
         return;
     const bool trouble = m_playerState == ASAdvertPlayerState::Loading || m_player->rate() <= 0
         || !m_player->currentItem() || !m_player->currentItemIsLikelyToKeepUp();
@@ -300,18 +306,24 @@ void ASAdvertPlayerViewController::syncPlayClock()
     if (elapsed == 0)
         showPrompt();
     const int left = elapsed > m_totalDuration ? 0 : m_totalDuration - elapsed;
-    if (m_timerLbl)
-        m_timerLbl->setText(QString::asprintf("%02d", left));
+    showCountdown(QString::asprintf("%02d", left));
     if (m_playerActive && m_player->rate() == 0 && m_playerState == ASAdvertPlayerState::Playing)
         playVideo();
     if (left == 0) {
         platform::mainthread::async(m_guard.ref(), [this] {
-            if (m_timerLbl)
-                m_timerLbl->setText(QStringLiteral("00"));
+            showCountdown(QStringLiteral("00"));
             if (m_player)
                 advertPlayerItemDidReachEnd(m_player->currentItem());
         });
     }
+}
+
+void ASAdvertPlayerViewController::showCountdown(const QString& seconds)
+{
+    if (!m_timerLbl || m_timerLbl->text() == seconds)
+        return;
+    m_timerLbl->setText(seconds);
+    qCDebug(lcAdvert).noquote() << "advert countdown" << seconds;
 }
 
 void ASAdvertPlayerViewController::advertPlayerItemDidReachEnd(const ASPlayerItemPtr& item)
@@ -333,19 +345,25 @@ void ASAdvertPlayerViewController::advertPlayerItemDidReachEnd(const ASPlayerIte
             playing->observesEnd = false;
         track(current, ASAdvertTrackPreRollEnd);
         track(current, ASAdvertTrackFinish);
+        qCDebug(lcAdvert) << "advert ended," << m_advertInfo.size() << "left";
     }
     exposeLeadingAdvertsWithoutMedia();
-    if (m_advertInfo.isEmpty() || m_totalDuration < 1)
+    if (m_advertInfo.isEmpty() || m_totalDuration < 1) {
         advertPlayerPlaybackDidFinished();
+        return;
+    }
+    // The next advert starts from its beginning: the countdown reads the
+    // seconds of the adverts left now, not the ended one's last second
+    // until the next tick.
+    showCountdown(QString::asprintf("%02d", m_totalDuration));
 }
 
 void ASAdvertPlayerViewController::advertPlayerPlaybackDidFinished()
 {
     // "Player Playback Finished."
-    if (m_timerLbl) {
-        m_timerLbl->setText(QStringLiteral("00"));
+    showCountdown(QStringLiteral("00"));
+    if (m_timerLbl)
         m_timerLbl->removeFromSuperview();
-    }
     if (m_advertPromptView)
         m_advertPromptView->removeFromSuperview();
     exitPlayer();

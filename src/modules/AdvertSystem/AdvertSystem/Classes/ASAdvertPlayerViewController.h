@@ -73,6 +73,8 @@ public:
 private:
     void buildLoadingView();
     void showPrompt();
+    // The countdown label's text; a change is logged.
+    void showCountdown(const QString& seconds);
     void createPromptParts();
     void itemStatusChanged(const ASPlayerItemPtr& item);
     void advertPlayerItemDidReachEnd(const ASPlayerItemPtr& item);
@@ -108,6 +110,7 @@ private:
     int m_totalDuration = 0;
     double m_stalledSeconds = 0;
     bool m_playerActive = false;
+    bool m_pausedByOwner = false; // pauseVideo() came last, not playVideo()
     bool m_loadedOnce = false;
     std::vector<platform::ObserverToken> m_observers;
     platform::Guard m_guard;
