@@ -103,7 +103,7 @@ public:
         return movesWithin(countdown, std::max(0.5, 3 - since.elapsed() / 1000.0));
     }
     // A tap lays a page over the player: it is held and silent, and stays
-    // so, its advert's countdown at `moving` (where given) standing still; a
+    // so, its advert's countdown (where `moving` gives it) standing still; a
     // tap takes the page away: within three seconds a stream plays
     // again and, when `moving` is given (an advert's countdown), the picture
     // there changes.
@@ -116,10 +116,15 @@ public:
             << streams() << " streams play under the page laid over the player";
         // The page's own slide or fade over, nothing moves: the video is held.
         EXPECT_TRUE(journey.waitForStill(5)) << "the screen moves under the page laid over the player";
-        const QImage held = journey.screen().copy(moving);
+        // The page laid over it may hide the badge: the advert's own log
+        // says whether its countdown went on.
+        const QString countdownLine = QStringLiteral("nimb\\.advert: advert countdown ");
+        const qsizetype countedBefore = journey.logLines(countdownLine).size();
         journey.pass(2);
         EXPECT_EQ(streams(), 0) << "a stream plays again under the page";
-        EXPECT_EQ(journey.screen().copy(moving), held) << "the advert's countdown goes on under the page";
+        if (!moving.isNull())
+            EXPECT_EQ(journey.logLines(countdownLine).size(), countedBefore)
+                << "the advert's countdown goes on under the page";
         journey.step(coveredStep);
 
         journey.tap(uncover);
