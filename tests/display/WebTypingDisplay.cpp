@@ -14,6 +14,7 @@ const QPoint kWebTypingSearch(744, 47);
 const QPoint kWebTypingBack(50, 46);
 // The feedback page's text area (inside its border) and its send button.
 const QRect kWebTypingTextArea(245, 182, 740, 100);
+const QPoint kWebTypingContact(615, 319);
 const QPoint kWebTypingSend(300, 372);
 
 } // namespace
@@ -41,12 +42,18 @@ TEST(WebTypingDisplay, KeysTypedIntoTheFeedbackPageReachItsForm)
         return display::DisplayJourney::darkPixels(screen, kWebTypingTextArea) > untyped + 200;
     })) << "the typed text did not show in the page";
     ASSERT_TRUE(journey.waitForStill());
+    // The text copied (Ctrl+A, Ctrl+C) and pasted (Ctrl+V) into the contact field.
+    journey.controlKey("a");
+    journey.controlKey("c");
+    journey.tap(kWebTypingContact);
+    journey.controlKey("v");
+    ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("typed"));
 
-    // Sent, the form carries the typed text to the service.
+    // Sent, the form carries the typed and the pasted text to the service.
     journey.tap(kWebTypingSend);
-    ASSERT_TRUE(journey.waitForRequest(
-        QStringLiteral("^POST /mobile/feedback-ipad/send\\?\\S*content=Sound drops after ten minutes[& ]")));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^POST /mobile/feedback-ipad/send\\?contact=Sound drops after ten "
+                                                      "minutes&content=Sound drops after ten minutes[& ]")));
     ASSERT_TRUE(journey.waitForStill(30, 800));
     journey.step(QStringLiteral("sent"));
 
