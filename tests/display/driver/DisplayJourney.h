@@ -94,6 +94,8 @@ public:
     void release() { m_client.release(); }
     void type(const QString& text) { m_client.type(text); }
     void key(const char* keysymName) { m_client.key(keysymName); }
+    // A key with Control held ("v" for a paste).
+    void controlKey(const char* keysymName) { m_client.controlKey(keysymName); }
 
     // --- waits ---
     // A line of the client's log matching `pattern`, after the line the

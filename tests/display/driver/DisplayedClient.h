@@ -81,6 +81,7 @@ public:
     void release() { m_display.release(); }
     void type(const QString& text) { m_display.type(text); }
     void key(const char* keysymName) { m_display.key(keysymName); }
+    void controlKey(const char* keysymName) { m_display.controlKey(keysymName); }
 
     // --- its log ---
     // Every line so far, or those matching `pattern`.

@@ -269,4 +269,17 @@ void VirtualDisplay::key(const char* keysymName)
         pressKeysym(keysym);
 }
 
+void VirtualDisplay::controlKey(const char* keysymName)
+{
+    const KeySym keysym = XStringToKeysym(keysymName);
+    const KeyCode control = XKeysymToKeycode(m_display, XK_Control_L);
+    if (keysym == NoSymbol || !control)
+        return;
+    XTestFakeKeyEvent(m_display, control, True, CurrentTime);
+    sync();
+    pressKeysym(keysym);
+    XTestFakeKeyEvent(m_display, control, False, CurrentTime);
+    sync();
+}
+
 } // namespace display

@@ -64,6 +64,8 @@ public:
     void type(const QString& text);
     // One key by its X name ("Return", "BackSpace", "Escape").
     void key(const char* keysymName);
+    // One key pressed with the Control key held ("a" for Ctrl+A).
+    void controlKey(const char* keysymName);
 
 private:
     void pressKeysym(unsigned long keysym);

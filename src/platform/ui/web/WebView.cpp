@@ -276,6 +276,91 @@ struct WebView::Engine {
         QPointer<WebView> m_owner;
     };
 
+    // On a real display the page shows in a native window of its own,
+    // which takes the presses on it, while the keys stay with the window of
+    // the screen's surface (a window inside another gets no keyboard of its
+    // own there). A press in the page gives it the surface's keys: they go
+    // on to the engine's widget (and a text field of ours that was editing
+    // stops) until a press on the surface itself, outside the page, takes
+    // them back. Which page has them is the surface's to say (a property):
+    // a press in one page takes them from another.
+    class KeyRoute : public QObject {
+    public:
+        explicit KeyRoute(WebView* owner) : m_owner(owner) {}
+        ~KeyRoute() override { release(); }
+
+        // Watches the surface the engine's container sits on.
+        void watch(QWidget* surface)
+        {
+            if (m_surface == surface)
+                return;
+            release();
+            if (m_surface)
+                m_surface->removeEventFilter(this);
+            m_surface = surface;
+            if (m_surface)
+                m_surface->installEventFilter(this);
+        }
+
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                if (watched == m_surface)
+                    release();
+                else
+                    take();
+                return false;
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::InputMethod:
+                if (watched != m_surface || !holds())
+                    return false;
+                if (QWidget* engine = engineWidget()) {
+                    QCoreApplication::sendEvent(engine, event);
+                    return true;
+                }
+                return false;
+            default:
+                return false;
+            }
+        }
+
+    private:
+        static constexpr const char* kKeyboardPage = "nimbKeyboardPage";
+
+        bool holds() const
+        {
+            WebView* owner = m_owner.data();
+            return m_surface && owner && (owner->d->live || owner->d->masked)
+                   && m_surface->property(kKeyboardPage).value<QObject*>() == this;
+        }
+        void take()
+        {
+            if (!m_surface)
+                return;
+            m_surface->setProperty(kKeyboardPage, QVariant::fromValue<QObject*>(this));
+            if (Responder* editing = Responder::currentFirstResponder())
+                editing->resignFirstResponder();
+        }
+        void release()
+        {
+            if (m_surface && m_surface->property(kKeyboardPage).value<QObject*>() == this)
+                m_surface->setProperty(kKeyboardPage, QVariant());
+        }
+        QWidget* engineWidget() const
+        {
+            WebView* owner = m_owner.data();
+            QWebEngineView* view = owner ? owner->d->view.data() : nullptr;
+            if (!view)
+                return nullptr;
+            return view->focusProxy() ? view->focusProxy() : view;
+        }
+
+        QPointer<WebView> m_owner;
+        QPointer<QWidget> m_surface;
+    };
+
     class Page : public QWebEnginePage {
     public:
         Page(QWebEngineProfile* profile, WebView* owner) : QWebEnginePage(profile), m_owner(owner) {}
@@ -336,6 +421,8 @@ struct WebView::Engine {
     bool copyQueued = false;
     // Tells the view of each paint of the engine's widgets while it is masked.
     std::unique_ptr<QObject> paintWatch;
+    // Hands the surface's keys to the page after a press in its own window.
+    std::unique_ptr<KeyRoute> keyRoute;
     bool loading = false;
     bool timedOut = false;
     bool endTold = false; // a time-out told the end before the engine did
@@ -396,6 +483,9 @@ WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
         d->container = QWidget::createWindowContainer(d->holder->windowHandle(), surface);
         // The container takes the holder's window with it: the holder goes too.
         connect(d->container, &QObject::destroyed, d->holder, [holder = d->holder] { delete holder.data(); });
+        d->keyRoute = std::make_unique<Engine::KeyRoute>(this);
+        d->holder->windowHandle()->installEventFilter(d->keyRoute.get());
+        d->keyRoute->watch(surface);
     }
     d->page = new Engine::Page(webViewSharedProfile(), this);
     d->page->setParent(d->view);
@@ -756,6 +846,8 @@ void WebView::placeEngine()
     QWidget* host = screen ? screen->surface() : Screen::mainScreen()->surface();
     if (placed->parentWidget() != host)
         placed->setParent(host);
+    if (d->keyRoute)
+        d->keyRoute->watch(host);
     // Beside the surface's visible area, above and to the left of it.
     const auto outOfSight = [](QSize size) { return QRect(QPoint(-size.width() - 64, -size.height() - 64), size); };
     QRect target = outOfSight(QSize(width, height));
