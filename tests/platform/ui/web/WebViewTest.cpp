@@ -480,8 +480,9 @@ void webViewSendToFocus(QInputMethodEvent& event)
 // screen's surface (which keeps Qt's focus, as on a real display) answers
 // the input method for the page - its field takes a composition, its caret
 // lies in the field - and the input method's composition and commit reach
-// the page. A press on the screen outside the page takes the keys back:
-// no field of ours edits, so nothing takes a composition.
+// the page. A press on the screen outside the page takes the keys back,
+// and so does the page going out of sight: no field of ours edits, so
+// nothing takes a composition.
 TEST_F(WebViewTest, AnInputMethodComposesIntoThePagesFieldWhileItHoldsTheKeys)
 {
     load(QStringLiteral("/mobile/feedback-ipad/index.shtml"));
@@ -549,6 +550,13 @@ TEST_F(WebViewTest, AnInputMethodComposesIntoThePagesFieldWhileItHoldsTheKeys)
     elsewhere.setCommitString(QStringLiteral("再见"));
     webViewSendToFocus(elsewhere);
     EXPECT_EQ(fieldValue(), QStringLiteral("你好")) << "nothing reaches the page once its keys are gone";
+
+    // Out of sight, the page gives the keys back too.
+    webViewClickSurface(field.center());
+    ASSERT_TRUE(runUntil([&] { return webViewAskedByInputMethod(Qt::ImEnabled).toBool(); }));
+    web->setHidden(true);
+    time.advance(0.3);
+    EXPECT_TRUE(runUntil([&] { return !webViewAskedByInputMethod(Qt::ImEnabled).toBool(); })) << "hidden";
 }
 
 } // namespace
