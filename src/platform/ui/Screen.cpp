@@ -70,6 +70,11 @@ void watchSystemScreens()
         registry().systemScreens.erase(it);
     });
 }
+// The widget that takes the keys lent to `widget`: its focus proxy, where it has one.
+QWidget* screenKeyTarget(QWidget* widget)
+{
+    return widget && widget->focusProxy() ? widget->focusProxy() : widget;
+}
 } // namespace
 
 // The Qt widget that shows a screen: it paints the screen's windows scaled to
@@ -295,21 +300,12 @@ protected:
     {
         const KeyHolder holder = keyHolder();
         QVariant answer;
-        QTransform toSurface;
         if (holder.widget) {
             QInputMethodQueryEvent asked(query);
             QCoreApplication::sendEvent(holder.widget, &asked);
             answer = asked.value(query);
-            // Through the display's coordinates: on a real display the
-            // widget may sit in a native window of its own inside the surface's.
-            const QPointF at = mapFromGlobal(holder.widget->mapToGlobal(QPointF()));
-            toSurface = QTransform::fromTranslate(at.x(), at.y());
         } else if (holder.responder) {
             answer = holder.responder->inputMethodQuery(query);
-            double s;
-            QPointF offset;
-            geometryFor(s, offset);
-            toSurface = QTransform(s, 0, 0, s, offset.x(), offset.y());
         } else {
             return query == Qt::ImEnabled ? QVariant(false) : QWidget::inputMethodQuery(query);
         }
@@ -318,7 +314,7 @@ protected:
         if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle
              || query == Qt::ImInputItemClipRectangle)
             && answer.canConvert<QRectF>())
-            answer = toSurface.mapRect(answer.toRectF());
+            answer = toSurface(holder).mapRect(answer.toRectF());
         return answer;
     }
 
@@ -332,8 +328,21 @@ private:
     {
         if (Responder* r = Responder::currentFirstResponder())
             return {r, nullptr};
-        QWidget* widget = m_screen->keyWidget();
-        return {nullptr, widget && widget->focusProxy() ? widget->focusProxy() : widget};
+        return {nullptr, screenKeyTarget(m_screen->keyWidget())};
+    }
+    // From the holder's coordinates to the surface's pixels.
+    QTransform toSurface(const KeyHolder& holder) const
+    {
+        if (holder.widget) {
+            // Through the display's coordinates: on a real display the
+            // widget may sit in a native window of its own inside the surface's.
+            const QPointF at = mapFromGlobal(holder.widget->mapToGlobal(QPointF()));
+            return QTransform::fromTranslate(at.x(), at.y());
+        }
+        double s;
+        QPointF offset;
+        geometryFor(s, offset);
+        return QTransform(s, 0, 0, s, offset.x(), offset.y());
     }
 
     Screen* m_screen;
@@ -527,7 +536,7 @@ void screenTellInputMethod(Qt::InputMethodQueries queries)
 
 void screenSendFocus(QWidget* widget, QEvent::Type type)
 {
-    if (QWidget* target = widget && widget->focusProxy() ? widget->focusProxy() : widget) {
+    if (QWidget* target = screenKeyTarget(widget)) {
         QFocusEvent focus(type, Qt::OtherFocusReason);
         QCoreApplication::sendEvent(target, &focus);
     }

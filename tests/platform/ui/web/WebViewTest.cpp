@@ -526,9 +526,10 @@ TEST_F(WebViewTest, AnInputMethodComposesIntoThePagesFieldWhileItHoldsTheKeys)
     EXPECT_EQ(QGuiApplication::focusObject(), surface) << "the surface keeps Qt's focus";
     ASSERT_TRUE(runUntil([&] { return webViewAskedByInputMethod(Qt::ImEnabled).toBool(); }))
         << "the page's field takes a composition";
-    const QRect caret = webViewAskedByInputMethod(Qt::ImCursorRectangle).toRect();
-    EXPECT_TRUE(field.contains(caret.center())) << "caret at " << caret.x() << "," << caret.y() << " "
-                                                << caret.width() << "x" << caret.height();
+    // The engine tells the caret's place a moment after the field takes input.
+    EXPECT_TRUE(runUntil([&] {
+        return field.contains(webViewAskedByInputMethod(Qt::ImCursorRectangle).toRect().center());
+    })) << "the caret in the field";
 
     QInputMethodEvent composing(QStringLiteral("ni"),
                                 {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1, QVariant())});
