@@ -257,8 +257,8 @@ protected:
     void inputMethodEvent(QInputMethodEvent* e) override
     {
         QPointer<Responder> r = Responder::currentFirstResponder();
-        if (r && !e->commitString().isEmpty())
-            r->insertText(e->commitString());
+        if (r && (!e->commitString().isEmpty() || e->replacementLength() > 0))
+            r->commitText(e->commitString(), e->replacementStart(), e->replacementLength());
         if (r) {
             int cursor = int(e->preeditString().size());
             for (const QInputMethodEvent::Attribute& a : e->attributes())
