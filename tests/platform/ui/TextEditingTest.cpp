@@ -564,8 +564,48 @@ TEST_F(TextEditingTest, LongTextKeepsTheCaretInSightAndTheCaretBlinks)
     EXPECT_EQ(view->editing().caret(), 0);
 }
 
-// The caret, a selection and a composition as drawn (pictures to look at),
-// with the selection's colour behind the selected words only.
+namespace {
+// The pixels of a colour on a stretch of one row of the screen.
+int pixelsOfColour(const QImage& screen, int y, double fromX, double toX, const QColor& colour)
+{
+    int count = 0;
+    for (int x = int(fromX); x < int(toX); ++x)
+        count += screen.pixelColor(x, y) == colour;
+    return count;
+}
+
+// The longest run of dark pixels (an underline) on any row of a box.
+int longestDarkRun(const QImage& screen, const QRect& box)
+{
+    int longest = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        int run = 0;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            run = screen.pixelColor(x, y).lightness() < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+// The columns of a box holding the caret's colour.
+std::vector<int> caretColumns(const QImage& screen, const QRect& box)
+{
+    std::vector<int> columns;
+    for (int x = box.left(); x <= box.right(); ++x)
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            if (screen.pixelColor(x, y) == TextEditLayout::caretColor()) {
+                columns.push_back(x);
+                break;
+            }
+    return columns;
+}
+} // namespace
+
+// The caret, a selection and a composition as drawn: the caret's pixels,
+// the selection's colour behind the selected words only, the composition
+// underlined with the input method's cursor inside it. The pictures are
+// kept to look at.
 TEST_F(TextEditingTest, PicturesOfTheCaretASelectionAndAComposition)
 {
     field = new TextField(Rect(100, 100, 300, 31));
@@ -581,18 +621,32 @@ TEST_F(TextEditingTest, PicturesOfTheCaretASelectionAndAComposition)
     EXPECT_EQ(caretPixels(field), 0);
     const QImage selected = Screen::mainScreen()->render(1.0);
     const Point at = uitest::screenPointOf(field, Point(0, 0));
-    int highlighted = 0;
-    for (int x = int(at.x); x < int(at.x + 300); ++x)
-        highlighted += selected.pixelColor(x, int(at.y + 15)) == TextEditLayout::selectionColor();
+    const int highlighted = pixelsOfColour(selected, int(at.y + 15), at.x, at.x + 300, TextEditLayout::selectionColor());
     EXPECT_GT(highlighted, 20);
     EXPECT_LT(highlighted, 200);
     testing_support::saveViewPicture("text-field-selection", field, 2.0);
+
+    // Pinyin composed at the end, the input method's cursor after "zhong".
     sendKey(Qt::Key_Right, Qt::NoModifier);
+    const double composedAt = caretOnSurface().x();
     QInputMethodEvent composing(QStringLiteral("zhong wen"),
-                                {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 9, 1, QVariant())});
+                                {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 5, 1, QVariant())});
     QCoreApplication::sendEvent(editSurface(), &composing);
+    time.advance(TextEditor::kBlinkSeconds * 2);  // the caret shows
+    const QFontMetricsF metrics(field->font());
+    const double composedWidth = metrics.horizontalAdvance(QStringLiteral("zhong wen"));
+    const QImage composed = Screen::mainScreen()->render(1.0);
+    const QRect composition(int(composedAt) + 1, int(at.y) + 2, int(composedWidth) - 2, 27);
+    EXPECT_GE(longestDarkRun(composed, composition), int(composedWidth * 0.8)) << "the composition is underlined";
+    const QRect line(int(at.x) + 2, int(at.y) + 2, 296, 27);
+    const std::vector<int> caret = caretColumns(composed, line);
+    ASSERT_FALSE(caret.empty());
+    EXPECT_NEAR(caret.front(), composedAt + metrics.horizontalAdvance(QStringLiteral("zhong")), 1.5);
+    EXPECT_LE(caret.back() - caret.front(), 2);
     testing_support::saveViewPicture("text-field-composition", field, 2.0);
 
+    // A text view's selection from the tap down to the same place a line
+    // below: the rest of the first line and the start of the second.
     view = new TextView(Rect(100, 200, 200, 120));
     view->setText(QStringLiteral("今天的视频很好看我们一起来讨论剧情和演员的表现吧大家都喜欢看"));
     window->addSubview(view);
@@ -600,5 +654,16 @@ TEST_F(TextEditingTest, PicturesOfTheCaretASelectionAndAComposition)
     ASSERT_TRUE(uitest::tap(view, Point(50, 20)));
     time.advance(1);
     sendKey(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(caretPixels(view), 0);
+    const QImage viewShown = Screen::mainScreen()->render(1.0);
+    const Point top = uitest::screenPointOf(view, Point(0, 0));
+    const double lh = fonts::lineHeight(view->font());
+    const int firstLine = int(top.y + TextView::kPadding + lh / 2);
+    const int secondLine = int(top.y + TextView::kPadding + lh * 1.5);
+    const QColor colour = TextEditLayout::selectionColor();
+    EXPECT_EQ(pixelsOfColour(viewShown, firstLine, top.x + 10, top.x + 35, colour), 0);
+    EXPECT_GT(pixelsOfColour(viewShown, firstLine, top.x + 65, top.x + 180, colour), 20);
+    EXPECT_GT(pixelsOfColour(viewShown, secondLine, top.x + 10, top.x + 35, colour), 5);
+    EXPECT_EQ(pixelsOfColour(viewShown, secondLine, top.x + 65, top.x + 180, colour), 0);
     testing_support::saveViewPicture("text-view-selection", view, 2.0);
 }
