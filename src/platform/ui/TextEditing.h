@@ -51,7 +51,9 @@ public:
     TextRange wordAt(int position) const;
 
     // What Backspace and Delete remove: the selection, else the character
-    // before or after the caret (empty at the text's start or end).
+    // before or after the caret (empty at the text's start or end). A
+    // character is a whole grapheme cluster, so Backspace takes a letter
+    // with its accents at once, just as the caret steps over them.
     TextRange rangeToDeleteBackward() const;
     TextRange rangeToDeleteForward() const;
     // Puts `replacement` in place of the range: the caret follows it.

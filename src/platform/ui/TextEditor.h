@@ -2,9 +2,10 @@
 // The editing of a text control, shared by the one-line field and the text
 // view: the caret and the selection as keys, clicks and drags move them,
 // typing and pasting in place of the selection, copy and cut through the
-// clipboard, an input method's composition at the caret, and the blinking
-// caret. The control keeps its delegate and its frame: the editor asks it
-// before every change of the text and tells it when the caret moved.
+// clipboard, undo and redo, an input method's composition at the caret,
+// and the blinking caret. The control keeps its delegate and its frame:
+// the editor asks it before every change of the text and tells it when
+// the caret moved.
 // Main thread only, like the control that owns it.
 #include "platform/ui/Geometry.h"
 #include "platform/ui/OnScreenTimer.h"
