@@ -163,6 +163,8 @@ void TextEditHistory::record(Kind kind, const TextEditStep& step)
         return;
     }
     m_steps.push_back(step);
+    if (m_steps.size() > kMostSteps)
+        m_steps.erase(m_steps.begin());
     m_done = m_steps.size();
     m_runOpen = kind == Kind::Typing;
 }

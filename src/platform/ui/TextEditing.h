@@ -105,6 +105,9 @@ public:
     void undid();
     void redid();
 
+    // The oldest steps go beyond this many.
+    static constexpr size_t kMostSteps = 100;
+
 private:
     std::vector<TextEditStep> m_steps;
     // Steps before this index are done; those after it were undone.
