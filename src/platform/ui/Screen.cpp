@@ -281,8 +281,8 @@ protected:
             return;
         }
         QPointer<Responder> r = holder.responder;
-        if (r && !e->commitString().isEmpty())
-            r->insertText(e->commitString());
+        if (r && (!e->commitString().isEmpty() || e->replacementLength() > 0))
+            r->commitText(e->commitString(), e->replacementStart(), e->replacementLength());
         if (r) {
             int cursor = int(e->preeditString().size());
             for (const QInputMethodEvent::Attribute& a : e->attributes())

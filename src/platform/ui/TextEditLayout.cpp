@@ -147,6 +147,16 @@ int TextEditLayout::positionOnLine(int line, double x) const
     return toText(p);
 }
 
+int TextEditLayout::positionLeftOf(int position) const
+{
+    return toText(m_layout->leftCursorPosition(toLayout(position)));
+}
+
+int TextEditLayout::positionRightOf(int position) const
+{
+    return toText(m_layout->rightCursorPosition(toLayout(position)));
+}
+
 int TextEditLayout::positionAt(Point point) const
 {
     if (m_lines == 0 || m_lineHeight <= 0)

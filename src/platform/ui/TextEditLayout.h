@@ -48,6 +48,11 @@ public:
     int lineEnd(int line) const;
     // The position on a line nearest to `x`.
     int positionOnLine(int line, double x) const;
+    // The caret stop next to a position to the left or the right on screen
+    // (in right-to-left text, the one after or before it), over whole
+    // characters as drawn.
+    int positionLeftOf(int position) const;
+    int positionRightOf(int position) const;
     // The caret at a position, or at the input method's cursor within the
     // composition when `inComposition`; 2 points wide.
     Rect caretRect(int position, bool inComposition = false, int compositionCursor = 0) const;
