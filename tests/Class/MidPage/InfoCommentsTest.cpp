@@ -598,4 +598,32 @@ TEST_F(InfoCommentsTest, BannerShowsAboveTheListAndItsCloseGivesTheRoomBack)
     EXPECT_EQ(list->frame().height(), height + 40);
 }
 
+// 取消 closes the composer from its word as from its arrow. The word is
+// drawn beside the button's frame, which the arrow fills; a person taps
+// what they see.
+TEST_F(InfoCommentsTest, TheComposersCancelClosesItFromTheWordAndFromTheArrow)
+{
+    logIn();
+    showPanel(album(4545, 2));
+    for (const bool onWord : {true, false}) {
+        SCOPED_TRACE(onWord ? "the word" : "the arrow");
+        panel->showPostCommentInfoView();
+        PostCommentInfoView* composer = panel->postCommentInfoView();
+        ASSERT_TRUE(composer);
+        View* container = panel->postCommentContainer();
+        ASSERT_TRUE(runUntil([&] { return container->presentationAlpha() == 1; }));
+        Button* cancel = composer->closeBtn();
+        View* part = onWord ? static_cast<View*>(cancel->titleLabel()) : cancel->imageView();
+        const QRect shown = testing_support::pixelsChangedBy(part);
+        ASSERT_FALSE(shown.isNull());
+        const QPointF middle = QRectF(shown).center();
+        const Point at(middle.x(), middle.y());
+        const Rect frame(uitest::screenPointOf(cancel, Point(0, 0)), cancel->frame().size);
+        EXPECT_EQ(frame.contains(at), !onWord);
+        uitest::tapAt(at);
+        ASSERT_TRUE(runUntil([&] { return container->alpha() == 0; }));
+        ASSERT_TRUE(runUntil([&] { return container->presentationAlpha() == 0; }));
+    }
+}
+
 } // namespace
