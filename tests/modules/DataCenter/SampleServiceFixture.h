@@ -56,10 +56,12 @@ protected:
         platform::mainthread::drain();
         m_base.reset();
     }
-    static void waitUntilEngineIdle()
+    // Whether the request engine came idle: every request sent so far has
+    // ended, answered or failed.
+    static bool waitUntilEngineIdle()
     {
         auto& engine = NetRequestManager::sharedManager();
-        testing_support::runUntil(
+        return testing_support::runUntil(
             [&] { return engine.getCurrentNetRequestCount() == 0 && engine.waitingCount() == 0; });
     }
 
