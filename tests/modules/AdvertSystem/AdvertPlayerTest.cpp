@@ -407,7 +407,15 @@ void AdvertPlayerUnderCovers::runCase(const CoverCase& c)
         const double at = seconds();
         tick();
         const QString shown = countdown();
-        runPasses([] { return false; }, 500);
+        // A player beside it, playing a clip of the service, is the witness
+        // that time passed in which a player that plays moves: half a second
+        // of its clip, however busy the machine.
+        {
+            platform::media::MoviePlayer beside;
+            beside.setContentURL(QUrl(QString::fromStdString(service.baseUrl()) + QStringLiteral("/videos/2/whole.mp4")));
+            EXPECT_TRUE(runPasses([&] { return beside.currentPlaybackTime() >= 0.5; }, 10000))
+                << "the player beside did not play";
+        }
         tick();
         EXPECT_EQ(countdown(), shown);
         EXPECT_EQ(seconds(), at);
