@@ -187,7 +187,9 @@ TEST_F(MidPageTest, TheShareSheetShowsThePosterOfASeriesAndOfAFilm)
         };
         const int area = int(picture->bounds().width() * picture->bounds().height());
         EXPECT_TRUE(runUntil([&] { return vividPixels() > area / 2; }, 8000)) << vividPixels() << " of " << area;
-        runUntil([] { return false; }, 1200); // the card's turn ends
+        // The card turns over 1 s, its end put on the scheduler as it began:
+        // a moment 1 s from now comes after it.
+        ASSERT_TRUE(testing_support::runUntilSchedulerPasses(1.0));
         testing_support::saveScreenPicture(QStringLiteral("detail-page-share-sheet-%1").arg(aid));
         panel->closeShareInfoView();
         page->backButtonDidClick(page->headerBar()->backBtn());
