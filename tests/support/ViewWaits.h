@@ -15,7 +15,9 @@ namespace testing_support {
 
 // Whether no animation of the kit (a fade, a slide) runs on `view` or on a
 // view under it. One that repeats for ever never ends: ask of the view that
-// fades, not of a screen that holds a spinner.
+// fades, not of a screen that holds a spinner. A whole-view transition (a
+// card turning over) is not an animation of its views: its end is on the
+// scheduler (see runUntilSchedulerPasses).
 inline bool animationsEnded(const platform::ui::View* view)
 {
     if (!view)
