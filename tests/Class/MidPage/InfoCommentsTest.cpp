@@ -134,13 +134,6 @@ protected:
             QVariantMap{{"uid", "2001"}, {"passport", "reader@example.com"}, {"nickname", "Reader"},
                         {"profileImage", "http://127.0.0.1:1/reader.png"}, {"loginTpye", 1}}));
     }
-    // Whether every request sent so far, and every one work already posted
-    // sends, has ended.
-    static bool requestsEnded()
-    {
-        platform::mainthread::drain();
-        return waitUntilEngineIdle();
-    }
     static QString composerText(PostCommentInfoView* composer, const QString& text)
     {
         composer->textView()->setText(text);
