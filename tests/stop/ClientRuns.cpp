@@ -1,6 +1,7 @@
 #include "ClientRuns.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -75,6 +76,23 @@ bool catchesTerminate(pid_t pid)
         if (line.rfind("SigCgt:", 0) == 0)
             return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1u;
     return false;
+}
+
+EndWatch::EndWatch(pid_t child)
+    : m_thread([this, child] {
+          siginfo_t info{};
+          // WNOWAIT: the child stays a zombie for its owner's waitpid.
+          while (::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+          }
+          m_endedAt = Clock::now();
+          m_ended.store(true, std::memory_order_release);
+      })
+{
+}
+
+EndWatch::~EndWatch()
+{
+    m_thread.join();
 }
 
 std::string describe(int status)

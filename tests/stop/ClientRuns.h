@@ -4,8 +4,10 @@
 // loop), waited for with a bound, their end described.
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace clientruns {
@@ -24,6 +26,27 @@ bool waitFor(pid_t child, std::chrono::milliseconds limit, int& status);
 // takes a while before main runs; a signal before that ends it by the
 // default action, with nothing started yet to stop.
 bool catchesTerminate(pid_t pid);
+// The moment a child ended, taken by a thread that waits for it (without
+// reaping it), so that it does not depend on how often, or how late on a
+// busy machine, the program looks. The child is reaped by waitpid as before,
+// once ended() is true; the watch is joined when it goes, so the child must
+// have ended (or been killed) by then.
+class EndWatch {
+public:
+    explicit EndWatch(pid_t child);
+    ~EndWatch();
+    EndWatch(const EndWatch&) = delete;
+    EndWatch& operator=(const EndWatch&) = delete;
+
+    bool ended() const { return m_ended.load(std::memory_order_acquire); }
+    // When it ended; valid once ended() is true.
+    Clock::time_point endedAt() const { return m_endedAt; }
+
+private:
+    Clock::time_point m_endedAt;
+    std::atomic<bool> m_ended{false};
+    std::thread m_thread;
+};
 // "exit status N", "ended by signal N".
 std::string describe(int status);
 

@@ -2,7 +2,9 @@
 // the sample service with a detail page's address, as another application
 // opens it ("action=1.1": the page opens and plays the episode), and asks
 // it to quit at one moment between 5 and 40 s after its start: by SIGTERM,
-// or by closing its window. On a virtual X display the window is closed as
+// or by closing its window. Runs go in pairs, one of each way, started
+// together and asked at the same moment of their own, so that both ways
+// meet the same load. On a virtual X display the window is closed as
 // the person closes it, by the WM_DELETE_WINDOW message a window manager
 // sends; on Qt's offscreen platform, which has no windows of the system, the
 // client closes it itself ($NIMB_CLOSE_WINDOW_AFTER: the window gets its
@@ -14,18 +16,22 @@
 // display, where the player also lets go of its video output drawn in
 // software (the 10 s bound is for the rare player the library is slow to
 // let go of), and a closed window ends the client as fast as a signal does:
-// the window-closing runs' median under half a second, or, on a machine so
-// busy that the signalled runs take longer too, within half of theirs again
-// (a close that waits for more than the signal's way takes twice as long or
-// more; five closes against ten signals on a loaded machine differ by a
-// quarter).
+// the lower quartile of the window-closing runs' times within half again
+// the signalled runs' plus 0.1 s. Not the medians: on a loaded machine the
+// system's own teardown of an ended client (freeing its memory, after its
+// last instruction) took from 0.05 to 3.4 s, for either way, and eight runs
+// of one way had their median more than doubled by it, the other's not. A
+// close that waits half a second more than the signal's way fails.
+// A run's end is the moment its process ended, taken by a thread that waits
+// for it, not when the loop below next looks.
 //
 // Memory given back is filled with a pattern (MALLOC_PERTURB_), so that an
 // object used after the exit tore it down ends the run by a crash instead
-// of going unnoticed. Runs go in parallel, a few at a time, each in a home
-// of its own; the longest go first. With "xvfb" the clients show on a
-// virtual X display of the program's own (Xvfb, on a display number the
-// server picks) instead of Qt's offscreen platform.
+// of going unnoticed. Runs go in parallel, PARALLEL clients at a time (a
+// pair at least), each in a home of its own; the longest go first. With
+// "xvfb" the clients show on a virtual X display of the program's own
+// (Xvfb, on a display number the server picks) instead of Qt's offscreen
+// platform.
 //   stop_while_playing CLIENT [PARALLEL] [SEED|-] [xvfb]
 #include "SampleService.h"
 
@@ -44,6 +50,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -60,11 +67,14 @@ constexpr auto kExitLimit = std::chrono::seconds(10);
 constexpr auto kShowLimit = std::chrono::seconds(60);
 constexpr long kMedianExitLimitMs = 1000;
 constexpr long kMedianExitLimitOnDisplayMs = 2000;
-constexpr long kMedianCloseLimitMs = 500;
+constexpr long kCloseSlackMs = 100;
+constexpr int kPairs = 8;
 
 enum class Ending { Signal, CloseWindow };
 
 struct Run {
+    Run(Ending ending, double atSeconds) : ending(ending), atSeconds(atSeconds) {}
+
     Ending ending;
     double atSeconds;
     std::string home;
@@ -72,6 +82,7 @@ struct Run {
     Clock::time_point started;
     bool asked = false;
     Clock::time_point askedAt;
+    std::unique_ptr<clientruns::EndWatch> end;
 };
 
 std::string name(const Run& run)
@@ -133,13 +144,18 @@ unsigned long windowOf(const display::VirtualDisplay& display, pid_t pid)
     return found;
 }
 
-// The median of the times, 0 for none.
-long medianOf(std::vector<long> times)
+// The time a `fraction` of the times are under (the median at a half), 0 for none.
+long quantileOf(std::vector<long> times, double fraction)
 {
     if (times.empty())
         return 0;
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return times[size_t(double(times.size()) * fraction)];
+}
+
+long medianOf(const std::vector<long>& times)
+{
+    return quantileOf(times, 0.5);
 }
 
 // Moments spread evenly from 5 to 40 s, each moved by up to half a second.
@@ -182,12 +198,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // A pair at each moment, the longest first: its two runs start together
+    // and are asked at the same moment of their own, one by the signal and
+    // one by closing the window, so both meet the same load.
+    std::vector<double> at = moments(kPairs, random);
+    std::sort(at.rbegin(), at.rend());
     std::vector<Run> runs;
-    for (double at : moments(10, random))
-        runs.push_back(Run{Ending::Signal, at, {}, -1, {}, false, {}});
-    for (double at : moments(5, random))
-        runs.push_back(Run{Ending::CloseWindow, at, {}, -1, {}, false, {}});
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.atSeconds > b.atSeconds; });
+    for (double moment : at) {
+        runs.emplace_back(Ending::Signal, moment);
+        runs.emplace_back(Ending::CloseWindow, moment);
+    }
     for (size_t i = 0; i < runs.size(); ++i) {
         runs[i].home = (fs::path(root) / ("run-" + std::to_string(i))).string();
         fs::create_directories(runs[i].home);
@@ -198,7 +218,8 @@ int main(int argc, char** argv)
     size_t next = 0;
     std::vector<Run*> active;
     while (next < runs.size() || !active.empty()) {
-        while (next < runs.size() && int(active.size()) < parallel) {
+        // A pair starts whole, when there is room for both of its runs.
+        while (next < runs.size() && (next % 2 == 1 || int(active.size()) + 2 <= std::max(2, parallel))) {
             Run& run = runs[next++];
             char at[32];
             std::snprintf(at, sizeof at, "%.2f", run.atSeconds);
@@ -219,9 +240,13 @@ int main(int argc, char** argv)
                                               (fs::path(run.home) / "output.txt").string());
             if (run.pid < 0) {
                 std::fprintf(stderr, "could not start %s\n", client.c_str());
+                // The runs' watches wait for their clients' end as they go.
+                for (Run* started : active)
+                    ::kill(started->pid, SIGKILL);
                 return 1;
             }
             run.started = Clock::now();
+            run.end = std::make_unique<clientruns::EndWatch>(run.pid);
             active.push_back(&run);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -247,7 +272,7 @@ int main(int argc, char** argv)
                 run.askedAt = Clock::now();
             }
             int status = 0;
-            const bool ended = ::waitpid(run.pid, &status, WNOHANG) == run.pid;
+            const bool ended = run.end->ended() && ::waitpid(run.pid, &status, 0) == run.pid;
             // A window that never shows is not waited for past a bound: the
             // run fails instead of holding its place until the test's timeout.
             const bool overdue = run.asked ? now - run.askedAt > kExitLimit : now - moment > kShowLimit;
@@ -255,8 +280,9 @@ int main(int argc, char** argv)
                 ++it;
                 continue;
             }
-            const long tookMs =
-                long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - run.askedAt).count());
+            // From the moment it ended, not from when this loop looked.
+            const auto took = ended ? run.end->endedAt() - run.askedAt : Clock::duration::zero();
+            const long tookMs = long(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
             const std::vector<std::string> reports = crashReports(run);
             std::string verdict;
             if (!ended) {
@@ -281,6 +307,7 @@ int main(int argc, char** argv)
                 ++failed;
             }
             std::fflush(stdout);
+            run.end.reset();
             it = active.erase(it);
         }
     }
@@ -296,8 +323,27 @@ int main(int argc, char** argv)
             ++failed;
     };
     checkMedian("of all runs", exitTimes, onDisplay ? kMedianExitLimitOnDisplayMs : kMedianExitLimitMs);
-    checkMedian("after the window closed", closeTimes,
-                std::max(kMedianCloseLimitMs, medianOf(signalTimes) * 3 / 2 + 1));
+    for (const auto& [what, times] :
+         {std::pair{"after SIGTERM", &signalTimes}, std::pair{"after the window closed", &closeTimes}})
+        if (!times->empty())
+            std::printf("time to end %s: median %ld ms, from %ld to %ld ms\n", what, medianOf(*times),
+                        *std::min_element(times->begin(), times->end()),
+                        *std::max_element(times->begin(), times->end()));
+    // The closes against the signals of the same pairs, by their faster
+    // quarter: a close that waits for more than the signal's way moves it as
+    // much as the median, while the ends a loaded machine holds up (the
+    // system tearing the process down, up to seconds for either way of
+    // asking) move the slower half only.
+    if (!closeTimes.empty() && !signalTimes.empty()) {
+        const long close = quantileOf(closeTimes, 0.25), signal = quantileOf(signalTimes, 0.25);
+        const long limit = signal * 3 / 2 + kCloseSlackMs;
+        const bool quick = close <= limit;
+        std::printf("lower quartile of the time to end: %ld ms after the window closed, %ld ms after SIGTERM (up to "
+                    "%ld ms wanted)%s\n",
+                    close, signal, limit, quick ? "" : " (FAILED)");
+        if (!quick)
+            ++failed;
+    }
     std::error_code ignored;
     if (failed == 0)
         fs::remove_all(root, ignored);

@@ -142,7 +142,68 @@ private:
 // view that outlives its player simply draws black.
 struct RenderBridge {
     mpv_render_context* context = nullptr;
+    bool framesHandedOver = false; // libmpv has handed over a frame to draw
 };
+
+// Renders libmpv's current frame as "rgb0" pixels of `width` x `height`,
+// `stride` bytes a line, at `pixels` (aligned to 64 bytes). False when the
+// library had none to give. Unless `untilItsTime` is false, the call returns
+// when the frame is due to show.
+bool renderFrame(mpv_render_context* context, int width, int height, size_t stride, unsigned char* pixels,
+                 bool untilItsTime = true)
+{
+    int size[2] = {width, height};
+    char format[] = "rgb0";
+    int blockForTargetTime = untilItsTime ? 1 : 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, size},
+        {MPV_RENDER_PARAM_SW_FORMAT, format},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+        {MPV_RENDER_PARAM_SW_POINTER, pixels},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    return libmpv().mpv_render_context_render(context, params) >= 0;
+}
+
+// How long a player let go of goes on taking its frames while its file stops
+// (see releaseVideoOutput).
+constexpr auto kStopVideoWait = std::chrono::milliseconds(250);
+
+// libmpv's video output waits up to 200 ms for each frame it hands over to be
+// drawn, and stopping the video waits for the output. A player let go of
+// draws no more (at the program's end the event loop has stopped), so
+// freeing its render context waited that long, at about every other end.
+// A file still playing is stopped first, and the frames handed over
+// meanwhile are taken into a few scratch pixels until libmpv is idle; then
+// the frame still waiting, if any, is taken. Events read here are dropped:
+// the player reports nothing more. `openEntry` is the file libmpv started
+// last and has not ended (-1: none).
+void releaseVideoOutput(mpv_handle* mpv, mpv_render_context* context, qint64 openEntry)
+{
+    alignas(64) unsigned char scratch[64 * 4];
+    const auto takeWaitingFrame = [context, &scratch] {
+        if (libmpv().mpv_render_context_update(context) & MPV_RENDER_UPDATE_FRAME)
+            renderFrame(context, 4, 4, 64, scratch, false);
+    };
+    for (mpv_event* event = libmpv().mpv_wait_event(mpv, 0); event->event_id != MPV_EVENT_NONE;
+         event = libmpv().mpv_wait_event(mpv, 0)) {
+        if (event->event_id == MPV_EVENT_START_FILE)
+            openEntry = static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id;
+        else if (event->event_id == MPV_EVENT_END_FILE
+                 && static_cast<const mpv_event_end_file*>(event->data)->playlist_entry_id == openEntry)
+            openEntry = -1;
+    }
+    const char* stop[] = {"stop", nullptr};
+    if (openEntry >= 0 && libmpv().mpv_command_async(mpv, 0, stop) >= 0) {
+        const auto deadline = std::chrono::steady_clock::now() + kStopVideoWait;
+        do {
+            takeWaitingFrame();
+        } while (libmpv().mpv_wait_event(mpv, 0.002)->event_id != MPV_EVENT_IDLE
+                 && std::chrono::steady_clock::now() < deadline);
+    }
+    takeWaitingFrame();
+}
 
 // The view the video is drawn in.
 class MovieView : public ui::View, public Guarded {
@@ -199,17 +260,7 @@ private:
             m_buffer.assign(size_t(stride) * height + 64, 0);
         auto* base = reinterpret_cast<unsigned char*>(
             (reinterpret_cast<uintptr_t>(m_buffer.data()) + 63) & ~uintptr_t(63));
-        int size[2] = {width, height};
-        size_t strideValue = size_t(stride);
-        char format[] = "rgb0";
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SW_SIZE, size},
-            {MPV_RENDER_PARAM_SW_FORMAT, format},
-            {MPV_RENDER_PARAM_SW_STRIDE, &strideValue},
-            {MPV_RENDER_PARAM_SW_POINTER, base},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        if (libmpv().mpv_render_context_render(context, params) < 0)
+        if (!renderFrame(context, width, height, size_t(stride), base))
             return false;
         // The renderer leaves the padding byte 0; Qt reads it as the alpha of
         // RGBX pixels, so it is set opaque or the picture would not show.
@@ -363,9 +414,12 @@ MoviePlayer::MoviePlayer(const QUrl& contentURL) : d(std::make_unique<Impl>())
                     mainthread::async(bridge->owner, [bridge] {
                         MoviePlayer* player = bridge->player;
                         if (player->d->render->context
-                            && (libmpv().mpv_render_context_update(player->d->render->context) & MPV_RENDER_UPDATE_FRAME))
+                            && (libmpv().mpv_render_context_update(player->d->render->context)
+                                & MPV_RENDER_UPDATE_FRAME)) {
+                            player->d->render->framesHandedOver = true;
                             if (MovieView* view = player->d->view.get())
                                 view->frameReady();
+                        }
                     });
                 },
                 d->wakeup.get());
@@ -386,6 +440,8 @@ MoviePlayer::~MoviePlayer()
     const_cast<Guard&>(guard()).invalidate();
     if (d->render->context) {
         libmpv().mpv_render_context_set_update_callback(d->render->context, nullptr, nullptr);
+        if (d->render->framesHandedOver)
+            releaseVideoOutput(d->mpv, d->render->context, d->eventsEntry);
         libmpv().mpv_render_context_free(d->render->context);
         d->render->context = nullptr;
     }

@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/media/MoviePlayer.h"
+#include "platform/media/MpvFunctions.h"
 #include "platform/net/LocalHttpServer.h"
 #include "platform/ui/View.h"
 #include "support/LogCapture.h"
@@ -23,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 using namespace platform;
 using namespace platform::media;
@@ -57,6 +60,19 @@ struct NotificationLog {
 };
 
 constexpr int kSmooth = MovieLoadStatePlayable | MovieLoadStatePlaythroughOK;
+
+// The library's own update function, and whether it has said that a frame
+// waits to be drawn (the test's wrapper below stands in for it).
+decltype(&::mpv_render_context_update) g_libraryUpdate = nullptr;
+std::atomic<bool> g_frameWaits{false};
+
+uint64_t notingUpdate(mpv_render_context* context)
+{
+    const uint64_t flags = g_libraryUpdate(context);
+    if (flags & MPV_RENDER_UPDATE_FRAME)
+        g_frameWaits = true;
+    return flags;
+}
 
 class MoviePlayerTest : public ::testing::Test {
 protected:
@@ -371,6 +387,43 @@ TEST_F(MoviePlayerTest, DrawsTheVideoIntoItsView)
     }, 15000);
     picture.save(QStringLiteral("/tmp/movie-player-frame.png"));
     EXPECT_TRUE(drawn);
+}
+
+// libmpv's video output waits up to 200 ms for each frame it hands over to
+// be drawn. A player let go of while it plays, with such a frame undrawn (at
+// the program's end nothing draws any more), goes without waiting for it:
+// the middle one of three such goes takes under half of that wait.
+TEST_F(MoviePlayerTest, APlayerLetGoOfWithAFrameWaitingToBeDrawnGoesAtOnce)
+{
+    MpvFunctions& library = libmpvForReplacing();
+    g_libraryUpdate = library.mpv_render_context_update;
+    library.mpv_render_context_update = &notingUpdate;
+    MoviePlayer::setOutputs({true, false});
+    std::vector<std::chrono::steady_clock::duration> goes;
+    for (int round = 0; round < 3; ++round) {
+        g_frameWaits = false;
+        auto player = std::make_unique<MoviePlayer>();
+        player->view()->setFrame(ui::Rect(0, 0, 160, 120));
+        player->setContentURL(QUrl::fromLocalFile(MediaClips::shared().mp4));
+        player->play();
+        // The first frame is handed over; the view is on no screen, so
+        // nothing draws it.
+        const bool handedOver = runUntil([] { return g_frameWaits.load(); }, 15000);
+        const auto letGo = std::chrono::steady_clock::now();
+        player.reset();
+        goes.push_back(std::chrono::steady_clock::now() - letGo);
+        if (!handedOver) {
+            ADD_FAILURE() << "no frame was handed over";
+            break;
+        }
+    }
+    library.mpv_render_context_update = g_libraryUpdate;
+    std::sort(goes.begin(), goes.end());
+    ASSERT_EQ(goes.size(), 3u);
+    EXPECT_LT(goes[1], std::chrono::milliseconds(100))
+        << "took " << std::chrono::duration_cast<std::chrono::milliseconds>(goes[0]).count() << ", "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(goes[1]).count() << " and "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(goes[2]).count() << " ms";
 }
 
 } // namespace
