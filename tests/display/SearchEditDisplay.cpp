@@ -73,3 +73,43 @@ TEST(SearchEditDisplay, AWordMendedInItsMiddleIsSearchedForMended)
     // Mossy Ford" in its first row.
     EXPECT_GT(display::DisplayJourney::darkPixels(journey.screen(), QRect(170, 95, 300, 30)), 100);
 }
+
+// While the search field edits, its caret blinks: the client's log tells
+// where, in the field's text line, and the screen changes there and only
+// there (so a wait for stillness that leaves that place out holds, and
+// still sees anything else that moves).
+TEST(SearchEditDisplay, TheCaretBlinksWhereTheLogSaysAndNothingElseMoves)
+{
+    display::DisplayJourney journey(QStringLiteral("SearchCaretDisplay"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+
+    journey.tap(QPoint(743, 47)); // 搜索
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hot\\.json")));
+    journey.type(QStringLiteral("Mosy"));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hint\\.json\\S*key=Mosy")));
+    ASSERT_TRUE(journey.waitForStill());
+    const QRect caret = journey.selfMovingPart(QStringLiteral("caret"));
+    ASSERT_FALSE(caret.isEmpty()) << "the log does not tell where the editing field's caret blinks";
+    EXPECT_TRUE(kSearchText.contains(caret)) << "the caret is told at " << caret.x() << ',' << caret.y() << ' '
+                                             << caret.width() << 'x' << caret.height();
+
+    // Pictures until one differs from the first (the caret's blink, every
+    // half second): what differs lies in the told place, with the margin
+    // of its blended edges.
+    const QImage first = journey.screen();
+    QRect changed;
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage& now) {
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x)
+                if (now.pixel(x, y) != first.pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+        return !changed.isEmpty();
+    }, 5)) << "the editing field's caret does not blink";
+    const QRect clock = journey.selfMovingPart(QStringLiteral("clock"));
+    const QRect told = caret.adjusted(-2, -2, 2, 2);
+    EXPECT_TRUE(told.contains(changed) || clock.adjusted(-2, -2, 2, 2).intersects(changed))
+        << "the screen changed at " << changed.x() << ',' << changed.y() << ' ' << changed.width() << 'x'
+        << changed.height() << ", outside the caret's place";
+}

@@ -124,6 +124,9 @@ public:
 
     // The client's screen now (its window's area of the display).
     QImage screen() const;
+    // Where a part of the screen that moves by itself ("caret", "clock")
+    // shows, as the client's log last told; empty when it does not show.
+    QRect selfMovingPart(const QString& part) { return m_client.selfMoving().where(part); }
     // The service's answered requests so far whose line matches `pattern`.
     QStringList serviceRequests(const QString& pattern) const;
     // The client's log lines so far that match `pattern`.
