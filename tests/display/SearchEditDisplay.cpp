@@ -95,21 +95,12 @@ TEST(SearchEditDisplay, TheCaretBlinksWhereTheLogSaysAndNothingElseMoves)
     EXPECT_TRUE(kSearchText.contains(caret)) << "the caret is told at " << caret.x() << ',' << caret.y() << ' '
                                              << caret.width() << 'x' << caret.height();
 
-    // Pictures until one differs from the first (the caret's blink, every
-    // half second): what differs lies in the told place, with the margin
-    // of its blended edges.
-    const QImage first = journey.screen();
-    QRect changed;
-    ASSERT_TRUE(journey.waitForScreen([&](const QImage& now) {
-        for (int y = 0; y < now.height(); ++y)
-            for (int x = 0; x < now.width(); ++x)
-                if (now.pixel(x, y) != first.pixel(x, y))
-                    changed |= QRect(x, y, 1, 1);
-        return !changed.isEmpty();
-    }, 5)) << "the editing field's caret does not blink";
-    const QRect clock = journey.selfMovingPart(QStringLiteral("clock"));
-    const QRect told = caret.adjusted(-2, -2, 2, 2);
-    EXPECT_TRUE(told.contains(changed) || clock.adjusted(-2, -2, 2, 2).intersects(changed))
+    // The first picture that differs from this one (the caret's blink,
+    // every half second) differs in the told place, with the margin of its
+    // blended edges.
+    const QRect changed = journey.nextChange(journey.screen(), 5);
+    ASSERT_FALSE(changed.isEmpty()) << "the editing field's caret does not blink";
+    EXPECT_TRUE(caret.adjusted(-2, -2, 2, 2).contains(changed))
         << "the screen changed at " << changed.x() << ',' << changed.y() << ' ' << changed.width() << 'x'
         << changed.height() << ", outside the caret's place";
 }

@@ -32,6 +32,8 @@ void SelfMovingReport::screenPainted(const std::optional<QRect>& clock)
 
 void SelfMovingReport::tell(const char* part, const std::optional<QRect>& area)
 {
+    if (!lcUi().isDebugEnabled())
+        return;
     const auto told = m_told.find(part);
     if (told == m_told.end() ? !area : area == told->second)
         return;

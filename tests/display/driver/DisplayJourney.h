@@ -118,6 +118,10 @@ public:
     // The same, for a screen where a video plays in `moving` (in screen
     // points): what changes there is not looked at.
     bool waitForStillBesides(const QRect& moving, double seconds = 10, int quietMs = 400);
+    // Where the first picture of the screen that differs from `before`
+    // besides the status bar's clock differs from it (the bounding
+    // rectangle), within `seconds`; empty when none did.
+    QRect nextChange(const QImage& before, double seconds);
     // Lets real time pass (for what only a clock decides, such as a video
     // playing on); prefer the waits above.
     void pass(double seconds);

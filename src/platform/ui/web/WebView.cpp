@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Logging.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SelfMovingReport.h"
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
@@ -342,11 +343,48 @@ struct WebView::Engine {
             m_surface->setProperty(kKeyboardPage, QVariant::fromValue<QObject*>(this));
             if (Responder* editing = Responder::currentFirstResponder())
                 editing->resignFirstResponder();
+            watchCaret();
         }
         void release()
         {
             if (m_surface && m_surface->property(kKeyboardPage).value<QObject*>() == this)
                 m_surface->setProperty(kKeyboardPage, QVariant());
+            m_caretWatch.invalidate();
+            m_caretReport.tell(kCaretPart, std::nullopt);
+        }
+        // While the page has the keys, where its caret blinks is told to
+        // the log (see SelfMovingReport) as it moves; only while the UI
+        // kit's debug lines are on. The engine draws it in a window of its
+        // own, so it is looked for a few times a second rather than after
+        // the surface's paints.
+        void watchCaret()
+        {
+            if (!lcUi().isDebugEnabled())
+                return;
+            m_caretWatch.start(0.2, [this] { m_caretReport.tell(kCaretPart, holds() ? caret() : std::nullopt); });
+        }
+        // The page's caret in screen points while one of its fields edits.
+        std::optional<QRect> caret() const
+        {
+            WebView* owner = m_owner.data();
+            QWidget* engine = engineWidget();
+            Screen* screen = Screen::mainScreen();
+            if (!engine || !owner || !owner->d->container || !screen
+                || !engine->inputMethodQuery(Qt::ImEnabled).toBool())
+                return std::nullopt;
+            const QRect inEngine = engine->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            if (inEngine.isNull())
+                return std::nullopt;
+            // The engine's widget lies in the holder, whose window fills
+            // the container on the surface.
+            const QPoint onSurface = owner->d->container->mapTo(
+                m_surface.data(), engine->mapTo(owner->d->holder.data(), inEngine.topLeft()));
+            const QRect origin = screen->surfaceRect(Rect(0, 0, 0, 0));
+            const double scale = screen->surfaceScale();
+            const QPointF inPoints((onSurface.x() - origin.x()) / scale, (onSurface.y() - origin.y()) / scale);
+            // The engine's caret may be a line of no width.
+            return QRectF(inPoints, QSizeF(std::max(1.0, inEngine.width() / scale), inEngine.height() / scale))
+                .toAlignedRect();
         }
         QWidget* engineWidget() const
         {
@@ -357,8 +395,12 @@ struct WebView::Engine {
             return view->focusProxy() ? view->focusProxy() : view;
         }
 
+        static constexpr const char* kCaretPart = "page-caret";
+
         QPointer<WebView> m_owner;
         QPointer<QWidget> m_surface;
+        RepeatingTimer m_caretWatch;
+        SelfMovingReport m_caretReport;
     };
 
     class Page : public QWebEnginePage {
