@@ -112,8 +112,10 @@ public:
     bool waitForRequest(const QString& pattern, double seconds = 20, int count = 1);
     // A picture of the client's screen that satisfies `test`.
     bool waitForScreen(const std::function<bool(const QImage&)>& test, double seconds = 10);
-    // The screen the same in two pictures `quietMs` apart (animations over).
-    // A screen that never holds still (a video playing) fails the step.
+    // The screen the same in two pictures `quietMs` apart (animations over),
+    // besides what moves by itself on a clock (a field's blinking caret,
+    // the status bar's clock: see SelfMovingParts). A screen that never
+    // holds still (a video playing) fails the step.
     bool waitForStill(double seconds = 10, int quietMs = 400);
     // The same, for a screen where a video plays in `moving` (in screen
     // points): what changes there is not looked at.
