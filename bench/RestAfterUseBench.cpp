@@ -21,8 +21,10 @@
 //
 // Each step of the session is an input and the condition that shows it
 // landed (a page appeared, a video played, a request went out, the screen
-// changed). The steps that build on a missed one are skipped and count as
-// missed too. The session counts only when at most 5 % of its steps missed,
+// changed besides what moves by itself). The steps that build on a missed
+// one are skipped and count as missed too; a miss skips only the rest of
+// its own chain, and a step that puts the screen back after it (closes a
+// sheet left open) is tallied apart from the script's steps. The session counts only when at most 5 % of its steps missed,
 // every kind of step (each of the script's steps, counted over the rounds)
 // landed at least once, and the used client played videos, else the
 // comparison would be of an unused client with a fresh one.
@@ -35,12 +37,12 @@
 #include "SampleService.h"
 
 #include "driver/DisplayedClient.h"
+#include "driver/StepTally.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -138,56 +140,23 @@ Usage usageOf(pid_t client)
 
 // The used client's session: its steps, each of a kind (what it does in
 // the script), an input and the conditions that show it landed (ending with
-// the screen holding still), and the tally of the steps that landed and
-// missed. Steps that build on each other form a chain (Session::Chain, a
-// scope): after a miss the chain's later steps are not tried, and each
-// counts as missed.
+// the screen holding still), tallied by display::StepTally: steps that
+// build on each other form a chain (Session::Chain, a scope), and after a
+// miss the chain's later steps are not tried and count as missed.
 class Session {
 public:
-    // A scope of steps that build on each other: once one missed, the rest
-    // of the scope (the chains within it too) is skipped, step by step, and
-    // the real time of use in it is not waited. A miss within an inner chain
-    // skips to the inner chain's end only.
-    class Chain {
+    class Chain : public display::StepTally::Chain {
     public:
-        explicit Chain(Session& session) : m_session(session), m_outerSkipping(session.m_skipping)
-        {
-            ++m_session.m_chains;
-        }
-        ~Chain()
-        {
-            --m_session.m_chains;
-            m_session.m_skipping = m_outerSkipping;
-        }
-        Chain(const Chain&) = delete;
-        Chain& operator=(const Chain&) = delete;
-
-    private:
-        Session& m_session;
-        const bool m_outerSkipping;
+        explicit Chain(Session& session) : display::StepTally::Chain(session.m_tally) {}
     };
 
     // A missed step's picture of the screen goes into `folder`.
     Session(display::DisplayedClient& client, const QString& folder) : m_client(client), m_folder(folder) {}
 
-    int landed() const { return m_landed; }
-    // Steps that missed, with those skipped after a miss.
-    int missed() const { return m_missed; }
-    int skipped() const { return m_skipped; }
-    // Whether the last step was tried and missed (not skipped).
-    bool lastMissed() const { return m_lastMissed; }
-    // The kinds of step the session met that never landed.
-    std::vector<std::string> kindsNeverLanded() const
-    {
-        std::vector<std::string> kinds;
-        for (const auto& [kind, landed] : m_landedByKind)
-            if (landed == 0)
-                kinds.push_back(kind);
-        return kinds;
-    }
+    const display::StepTally& tally() const { return m_tally; }
 
     // Every step names its kind; a null kind is a step that only puts the
-    // screen back after a miss, which no run has to land.
+    // screen back after a miss of a chain, tallied apart.
 
     // A tap that opens the page of that class; `moving`: where a video may
     // play on the page, left out of the stillness waited for.
@@ -226,26 +195,25 @@ public:
         return count(kind, then(m_client.waitForLogAfter(mark, pattern, seconds), moving));
     }
     // A tap that changes the screen outside `moving`.
+    // What moves by itself (a caret blinking, the clock) is no change.
     bool tapForChange(const char* kind, QPoint at, const QRect& moving = QRect())
     {
         if (skip(kind))
             return false;
-        const QImage before = outside(m_client.screen(), moving);
+        const display::DisplayedClient::MarkedScreen before = m_client.markedScreen();
         tap(at);
-        return count(kind, then(m_client.waitForScreen([&](const QImage& now) { return outside(now, moving) != before; },
-                                                       10, QStringLiteral("a change of the screen")),
-                                moving));
+        return count(kind, then(m_client.waitForChangeBesides(before, moving), moving));
     }
     // A drag that scrolls the screen.
     bool dragForChange(const char* kind, QPoint from, QPoint to)
     {
         if (skip(kind))
             return false;
-        const QImage before = m_client.screen();
+        const display::DisplayedClient::MarkedScreen before = m_client.markedScreen();
         m_lastInput = QStringLiteral("a drag");
         m_client.drag(from, to);
-        return count(kind, then(m_client.waitForScreen([&](const QImage& now) { return now != before; }, 10,
-                                                       QStringLiteral("a scroll after the drag"))));
+        return count(kind, then(m_client.waitForChangeBesides(before, QRect(), 10,
+                                                              QStringLiteral("a scroll after the drag"))));
     }
     // Typed text and the Return key, after which the client logs a line
     // matching `pattern`.
@@ -262,7 +230,7 @@ public:
     // Real time of use: a video plays on, as a person watches it.
     void use(int seconds)
     {
-        if (!m_skipping)
+        if (!m_tally.skipping())
             QThread::sleep(seconds);
     }
 
@@ -280,35 +248,21 @@ private:
     {
         return first ? m_client.waitForStillBesides(moving, 15) : first;
     }
-    void meet(const char* kind, bool landed)
-    {
-        if (kind)
-            m_landedByKind[kind] += landed ? 1 : 0;
-    }
-    // True when the step is to be skipped after a miss of its chain: it is
-    // counted as missed.
+    // True when the step is to be skipped after a miss of its chain.
     bool skip(const char* kind)
     {
-        if (!m_skipping)
+        if (!m_tally.skip(kind))
             return false;
-        ++m_missed;
-        ++m_skipped;
-        m_lastMissed = false;
-        meet(kind, false);
         std::printf("  skipped after the miss: %s\n", kind ? kind : "a step putting the screen back");
         std::fflush(stdout);
         return true;
     }
-    // Counts a step's outcome; a missed one is printed, its screen kept, and
-    // the rest of its chain skipped.
+    // Counts a step's outcome; a missed one is printed and its screen kept.
     bool count(const char* kind, const display::WaitResult& result)
     {
-        ++(result ? m_landed : m_missed);
-        meet(kind, bool(result));
-        m_lastMissed = !result;
+        m_tally.count(kind, bool(result));
         if (!result) {
-            m_skipping = m_chains > 0;
-            const QString picture = QStringLiteral("%1/missed-%2.png").arg(m_folder).arg(m_missed);
+            const QString picture = QStringLiteral("%1/missed-%2.png").arg(m_folder).arg(++m_pictures);
             std::printf("  missed %s after %s: %s (%s)\n", kind ? kind : "a step putting the screen back",
                         qPrintable(m_lastInput), qPrintable(result.failure()),
                         m_client.screen().save(picture) ? qPrintable(picture) : "no picture");
@@ -316,26 +270,12 @@ private:
         }
         return bool(result);
     }
-    static QImage outside(QImage picture, const QRect& moving)
-    {
-        if (!moving.isEmpty())
-            QPainter(&picture).fillRect(moving, Qt::black);
-        return picture;
-    }
 
     display::DisplayedClient& m_client;
     QString m_folder;
     QString m_lastInput = QStringLiteral("the first launch");
-    int m_landed = 0;
-    int m_missed = 0;
-    int m_skipped = 0;
-    bool m_lastMissed = false;
-    // How many chains the step in hand is within, and whether a miss of one
-    // of them skips it.
-    int m_chains = 0;
-    bool m_skipping = false;
-    // Every kind of step met, with the times it landed.
-    std::map<std::string, int> m_landedByKind;
+    int m_pictures = 0;
+    display::StepTally m_tally;
 };
 
 // Tab bar and header places, in the client's screen points.
@@ -381,14 +321,18 @@ void downloadAnEpisode(Session& session, int round)
     Session::Chain chain(session);
     session.tapForPage("the series channel by its tab", kSeriesTab, kChannel);
     session.tapToPlay("the series channel's first album played", QPoint(92, 220));
+    bool sheetMissed = false;
     {
         Session::Chain sheet(session);
         session.tapForChange("its download sheet opened", QPoint(983, 45), video);
         session.tapForChange("an episode picked in the download sheet", QPoint(238 + 60 * (round % 10), 299), video);
         session.tapForLog("a download started (立即缓存)", QPoint(511, 512), QStringLiteral("nimb\\.http: GET \\S*/downloads/"),
                           10, video);
+        sheetMissed = sheet.missed();
     }
-    if (session.lastMissed())
+    // Whichever of its steps missed (those after it skipped), the sheet
+    // may be open: closed, the album's page goes on.
+    if (sheetMissed)
         session.tapForChange(nullptr, QPoint(815, 231), video);
     session.tapForPage("the series album left by its back button", kBack, kChannel);
 }
@@ -551,14 +495,17 @@ int main(int argc, char** argv)
     // The session counts when nearly all its steps landed (those skipped
     // after a miss count as missed), every kind of step landed at least
     // once, and videos played.
-    const int steps = session.landed() + session.missed();
-    const double missedShare = double(session.missed()) / double(std::max(1, steps));
+    const display::StepTally& tally = session.tally();
+    const int steps = tally.landed() + tally.missed();
+    const double missedShare = double(tally.missed()) / double(std::max(1, steps));
     const qsizetype played = used.log(kPlaying).size();
-    const std::vector<std::string> neverLanded = session.kindsNeverLanded();
+    const std::vector<std::string> neverLanded = tally.kindsNeverLanded();
     std::printf("%d rounds in %.1f minutes: %d steps, %d landed, %d missed (%d of them skipped after a miss; "
                 "%.1f %%, at most %.0f %%); %lld videos played\n",
-                rounds, clock.elapsed() / 60000.0, steps, session.landed(), session.missed(), session.skipped(),
+                rounds, clock.elapsed() / 60000.0, steps, tally.landed(), tally.missed(), tally.skipped(),
                 missedShare * 100, kMostMissed * 100, static_cast<long long>(played));
+    std::printf("steps putting the screen back after a miss (not among the steps): %d landed, %d missed, %d skipped\n",
+                tally.cleanups().landed, tally.cleanups().missed, tally.cleanups().skipped);
     for (const std::string& kind : neverLanded)
         std::printf("  never landed: %s\n", kind.c_str());
     std::fflush(stdout);

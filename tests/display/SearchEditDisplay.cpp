@@ -73,3 +73,34 @@ TEST(SearchEditDisplay, AWordMendedInItsMiddleIsSearchedForMended)
     // Mossy Ford" in its first row.
     EXPECT_GT(display::DisplayJourney::darkPixels(journey.screen(), QRect(170, 95, 300, 30)), 100);
 }
+
+// While the search field edits, its caret blinks: the client's log tells
+// where, in the field's text line, and the screen changes there and only
+// there (so a wait for stillness that leaves that place out holds, and
+// still sees anything else that moves).
+TEST(SearchEditDisplay, TheCaretBlinksWhereTheLogSaysAndNothingElseMoves)
+{
+    display::DisplayJourney journey(QStringLiteral("SearchCaretDisplay"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+
+    journey.tap(QPoint(743, 47)); // 搜索
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hot\\.json")));
+    journey.type(QStringLiteral("Mosy"));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hint\\.json\\S*key=Mosy")));
+    ASSERT_TRUE(journey.waitForStill());
+    const QRect caret = journey.selfMovingPart(QStringLiteral("caret"));
+    ASSERT_FALSE(caret.isEmpty()) << "the log does not tell where the editing field's caret blinks";
+    EXPECT_TRUE(kSearchText.contains(caret)) << "the caret is told at " << caret.x() << ',' << caret.y() << ' '
+                                             << caret.width() << 'x' << caret.height();
+
+    // The first picture that differs from this one (the caret's blink,
+    // every half second) differs in the told place, with the margin of its
+    // blended edges.
+    const QRect changed = journey.nextChange(journey.screen(), 5);
+    ASSERT_FALSE(changed.isEmpty()) << "the editing field's caret does not blink";
+    EXPECT_TRUE(caret.adjusted(-2, -2, 2, 2).contains(changed))
+        << "the screen changed at " << changed.x() << ',' << changed.y() << ' ' << changed.width() << 'x'
+        << changed.height() << ", outside the caret's place";
+}

@@ -1,6 +1,7 @@
 // Typing into a web page, walked on a real display: the personal centre's
 // feedback page, whose text area takes a click and then typed keys (the
-// page shows them, and its form sends them to the service), and then the
+// page shows them, its caret blinking after them where the client's log
+// says, and its form sends them to the service), and then the
 // header's search field, which takes typed keys again once pressed; the
 // same with text an input method commits in place of typed keys.
 #include "driver/DisplayJourney.h"
@@ -67,6 +68,17 @@ TEST(WebTypingDisplay, KeysTypedIntoTheFeedbackPageReachItsForm)
         return display::DisplayJourney::darkPixels(screen, kWebTypingTextArea) > untyped + 200;
     })) << "the typed text did not show in the page";
     ASSERT_TRUE(journey.waitForStill());
+    // The page's caret blinks after the text: the client's log tells where,
+    // and the screen changes there only (a wait for stillness leaves that
+    // place out, and sees all else).
+    const QRect caret = journey.selfMovingPart(QStringLiteral("page-caret"));
+    ASSERT_FALSE(caret.isEmpty()) << "the log does not tell where the page's caret blinks";
+    EXPECT_TRUE(kWebTypingTextArea.contains(caret));
+    const QRect blink = journey.nextChange(journey.screen(), 5);
+    ASSERT_FALSE(blink.isEmpty()) << "the page's caret does not blink";
+    EXPECT_TRUE(caret.adjusted(-2, -2, 2, 2).contains(blink))
+        << "the screen changed at " << blink.x() << ',' << blink.y() << ' ' << blink.width() << 'x' << blink.height()
+        << ", not at the page's caret";
     // The text copied (Ctrl+A, Ctrl+C) and pasted (Ctrl+V) into the contact field.
     journey.controlKey("a");
     journey.controlKey("c");

@@ -6,12 +6,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/SelfMovingReport.h"
 #include "platform/ui/TextEditing.h"
 #include "platform/ui/ViewInternals.h"
 #include "platform/ui/Window.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
@@ -179,6 +181,10 @@ protected:
                 m_painting = nullptr;
                 painter.restore();
             }
+        }
+        if (m_screen->isMain()) {
+            const Rect clock = m_screen->statusBarClockArea();
+            m_selfMoving.screenPainted(clock.isEmpty() ? std::nullopt : std::optional<QRect>(clock.toQt().toAlignedRect()));
         }
         Q_EMIT m_screen->painted();
     }
@@ -349,6 +355,7 @@ private:
     Screen* m_screen;
     const QRegion* m_painting = nullptr;
     QRegion m_marked;
+    SelfMovingReport m_selfMoving;
 };
 
 Screen::Screen(Size size, QString name, bool main)
@@ -614,6 +621,30 @@ void Screen::scheduleClockTick()
     }, m_guard.ref());
 }
 
+namespace {
+// The status bar's clock: the hour and minute, bold, in the bar's middle.
+QFont statusBarClockFont(QFont font)
+{
+    font.setPixelSize(12);
+    font.setBold(true);
+    return font;
+}
+QString statusBarClockText()
+{
+    return Scheduler::shared().currentDate().toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+} // namespace
+
+Rect Screen::statusBarClockArea() const
+{
+    if (!m_main || Application::shared().isStatusBarHidden() || !m_surface)
+        return Rect();
+    const QFontMetricsF metrics(statusBarClockFont(m_surface->font()));
+    const QRectF bar(0, 0, m_mode.width, kStatusBarHeight);
+    const QRectF text = metrics.boundingRect(bar, Qt::AlignCenter, statusBarClockText());
+    return Rect(text.x(), text.y(), text.width(), text.height());
+}
+
 void Screen::paintScreen(QPainter& painter)
 {
     layoutWindows();
@@ -631,12 +662,8 @@ void Screen::paintWindows(QPainter& painter)
         && (!dirty || dirty->intersects(painter.transform().mapRect(bar).toAlignedRect()))) {
         painter.fillRect(bar, Qt::black);
         painter.setPen(Qt::white);
-        QFont f = painter.font();
-        f.setPixelSize(12);
-        f.setBold(true);
-        painter.setFont(f);
-        painter.drawText(bar, Qt::AlignCenter,
-                         Scheduler::shared().currentDate().toLocalTime().toString(QStringLiteral("HH:mm")));
+        painter.setFont(statusBarClockFont(painter.font()));
+        painter.drawText(bar, Qt::AlignCenter, statusBarClockText());
     }
 }
 

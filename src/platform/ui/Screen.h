@@ -126,6 +126,8 @@ private:
     void layoutWindows();
     // Keeps the status bar's clock right: a paint of the bar when the minute turns.
     void scheduleClockTick();
+    // Where the status bar's clock shows, in screen points (empty while the bar is hidden).
+    Rect statusBarClockArea() const;
     QPointer<Window> takeTouchWindow(int id);
     // Whether what shows behind a scroll view's content over `area` (screen
     // points) is one colour, so that moved pixels look as painted ones would.

@@ -230,6 +230,23 @@ bool DisplayJourney::waitForStillBesides(const QRect& moving, double seconds, in
     return reported(m_client.waitForStillBesides(moving, seconds, quietMs));
 }
 
+QRect DisplayJourney::nextChange(const QImage& before, double seconds)
+{
+    QRect changed;
+    m_client.waitForScreen([&](const QImage& now) {
+        if (now.size() != before.size())
+            return false;
+        // The clock's place, with room for a turn to a wider time.
+        const QRect clock = m_client.selfMoving().where(QStringLiteral("clock")).adjusted(-8, -2, 8, 2);
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x)
+                if (now.pixel(x, y) != before.pixel(x, y) && !clock.contains(x, y))
+                    changed |= QRect(x, y, 1, 1);
+        return !changed.isEmpty();
+    }, seconds);
+    return changed;
+}
+
 void DisplayJourney::pass(double seconds)
 {
     QThread::msleep(static_cast<unsigned long>(seconds * 1000));

@@ -112,18 +112,27 @@ public:
     bool waitForRequest(const QString& pattern, double seconds = 20, int count = 1);
     // A picture of the client's screen that satisfies `test`.
     bool waitForScreen(const std::function<bool(const QImage&)>& test, double seconds = 10);
-    // The screen the same in two pictures `quietMs` apart (animations over).
-    // A screen that never holds still (a video playing) fails the step.
+    // The screen the same in two pictures `quietMs` apart (animations over),
+    // besides what moves by itself on a clock (a field's blinking caret,
+    // the status bar's clock: see SelfMovingParts). A screen that never
+    // holds still (a video playing) fails the step.
     bool waitForStill(double seconds = 10, int quietMs = 400);
     // The same, for a screen where a video plays in `moving` (in screen
     // points): what changes there is not looked at.
     bool waitForStillBesides(const QRect& moving, double seconds = 10, int quietMs = 400);
+    // Where the first picture of the screen that differs from `before`
+    // besides the status bar's clock differs from it (the bounding
+    // rectangle), within `seconds`; empty when none did.
+    QRect nextChange(const QImage& before, double seconds);
     // Lets real time pass (for what only a clock decides, such as a video
     // playing on); prefer the waits above.
     void pass(double seconds);
 
     // The client's screen now (its window's area of the display).
     QImage screen() const;
+    // Where a part of the screen that moves by itself ("caret", "clock")
+    // shows, as the client's log last told; empty when it does not show.
+    QRect selfMovingPart(const QString& part) { return m_client.selfMoving().where(part); }
     // The service's answered requests so far whose line matches `pattern`.
     QStringList serviceRequests(const QString& pattern) const;
     // The client's log lines so far that match `pattern`.

@@ -100,6 +100,7 @@ WaitResult DisplayedClient::start(const QString& program, const QStringList& arg
     }
     // A client started again writes a new log: its lines are read from the first.
     m_waitedLines = 0;
+    m_selfMoving.follow(logPath());
     if (!m_client.start(program, arguments, setup))
         return WaitResult::ranOut(QStringLiteral("the client could not be started"));
     const bool shown = waitUntil([&] { return !windows().empty() || !m_client.running(); }, 30) && m_client.running();
@@ -226,22 +227,32 @@ WaitResult DisplayedClient::waitForScreen(const std::function<bool(const QImage&
     return WaitResult::ranOut(QStringLiteral("%1 did not show within %2").arg(what, secondsText(bound)));
 }
 
+QImage DisplayedClient::besides(QImage picture, const QRect& moving, const QRegion& selfMoving)
+{
+    if (moving.isEmpty() && selfMoving.isEmpty())
+        return picture;
+    QPainter painter(&picture);
+    if (!moving.isEmpty())
+        painter.fillRect(moving, Qt::black);
+    for (const QRect& part : selfMoving)
+        painter.fillRect(part, Qt::black);
+    return picture;
+}
+
 WaitResult DisplayedClient::waitForStillBesides(const QRect& moving, double bound, int quietMs)
 {
-    const auto picture = [&] {
-        QImage now = screen();
-        if (!moving.isEmpty()) {
-            QPainter painter(&now);
-            painter.fillRect(moving, Qt::black);
-        }
-        return now;
-    };
-    QImage last = picture();
+    // Each picture is taken after a mark of the log: what moved by itself
+    // between two pictures was told after the first one's mark.
+    qsizetype lastMark = m_selfMoving.mark();
+    QImage last = screen();
     const bool still = waitUntil([&] {
         QThread::msleep(quietMs);
-        QImage now = picture();
-        const bool same = now == last;
+        const qsizetype mark = m_selfMoving.mark();
+        QImage now = screen();
+        const QRegion selfMoving = m_selfMoving.since(lastMark);
+        const bool same = besides(now, moving, selfMoving) == besides(last, moving, selfMoving);
         last = std::move(now);
+        lastMark = mark;
         return same;
     }, bound, 0);
     if (still)
@@ -249,6 +260,21 @@ WaitResult DisplayedClient::waitForStillBesides(const QRect& moving, double boun
     return WaitResult::ranOut(QStringLiteral("the screen did not hold still for %1 ms within %2%3")
                                   .arg(QString::number(quietMs), secondsText(bound),
                                        moving.isEmpty() ? QString() : QStringLiteral(" (outside the video)")));
+}
+
+DisplayedClient::MarkedScreen DisplayedClient::markedScreen()
+{
+    const qsizetype mark = m_selfMoving.mark();
+    return {screen(), mark};
+}
+
+WaitResult DisplayedClient::waitForChangeBesides(const MarkedScreen& before, const QRect& moving, double bound,
+                                                 const QString& what)
+{
+    return waitForScreen([&](const QImage& now) {
+        const QRegion selfMoving = m_selfMoving.since(before.selfMoving);
+        return besides(now, moving, selfMoving) != besides(before.picture, moving, selfMoving);
+    }, bound, what);
 }
 
 WaitResult DisplayedClient::passFirstLaunch(const QRect& moving, const std::function<void()>& atQuestion)

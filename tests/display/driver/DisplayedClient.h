@@ -17,6 +17,7 @@
 // page that appears, by its class) or a picture of the screen. Each has a
 // bound in real seconds and says, when it ran out, what did not come.
 #include "driver/Program.h"
+#include "driver/SelfMovingParts.h"
 #include "driver/VirtualDisplay.h"
 #include "driver/Waits.h"
 
@@ -110,8 +111,23 @@ public:
     WaitResult waitForScreen(const std::function<bool(const QImage&)>& test, double seconds = 10,
                              const QString& what = QStringLiteral("the screen looked for"));
     // The screen the same in two pictures `quietMs` apart (animations
-    // over), leaving out `moving` (where a video plays, in screen points).
+    // over), leaving out `moving` (where a video plays, in screen points)
+    // and what moves by itself on a clock (a caret blinking in a field that
+    // edits, the status bar's clock: see SelfMovingParts).
     WaitResult waitForStillBesides(const QRect& moving, double seconds = 10, int quietMs = 400);
+    // A picture of the screen to wait for a change from, with the mark of
+    // what moved by itself on it.
+    struct MarkedScreen {
+        QImage picture;
+        qsizetype selfMoving = 0;
+    };
+    MarkedScreen markedScreen();
+    // What the client's log tells of the parts that move by themselves.
+    SelfMovingParts& selfMoving() { return m_selfMoving; }
+    // A picture of the screen that differs from `before` outside `moving`
+    // and what moved by itself since (a caret's blink is no change).
+    WaitResult waitForChangeBesides(const MarkedScreen& before, const QRect& moving, double seconds = 10,
+                                    const QString& what = QStringLiteral("a change of the screen"));
 
     // A new user's first minute: the home page with the update question
     // over it, answered "later" (`atQuestion` is called while it shows and
@@ -128,6 +144,8 @@ private:
     QString logPath() const;
     QRect area() const;
     WaitResult waitForLine(qsizetype from, const QString& pattern, double seconds, bool moveOn);
+    // The picture with `moving` and `selfMoving` blacked out.
+    static QImage besides(QImage picture, const QRect& moving, const QRegion& selfMoving);
 
     QString m_folder;
     QString m_error;
@@ -136,6 +154,8 @@ private:
     Program m_client;
     // The log lines the waits have passed.
     qsizetype m_waitedLines = 0;
+    // What the log tells of the parts that move by themselves.
+    SelfMovingParts m_selfMoving;
 };
 
 } // namespace display

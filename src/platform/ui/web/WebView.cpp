@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Logging.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SelfMovingReport.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
@@ -313,8 +314,8 @@ struct WebView::Engine {
         // Takes the keys back from the page, where it holds them.
         void release()
         {
-            WebView* owner = m_owner.data();
-            if (m_screen && owner && owner->d->view && m_screen->keyWidget() == owner->d->view)
+            stopWatchingCaret();
+            if (holds())
                 m_screen->setKeyWidget(nullptr);
         }
 
@@ -352,10 +353,66 @@ struct WebView::Engine {
             if (surface->isActiveWindow() && QApplication::focusWidget() != surface)
                 surface->setFocus(Qt::MouseFocusReason);
             m_screen->setKeyWidget(owner->d->view);
+            watchCaret();
         }
+        bool holds() const
+        {
+            WebView* owner = m_owner.data();
+            return m_screen && owner && owner->d->view && m_screen->keyWidget() == owner->d->view;
+        }
+        // While the page has the keys, where its caret blinks is told to
+        // the log (see SelfMovingReport) as it moves; only while the UI
+        // kit's debug lines are on. The engine draws it in a window of its
+        // own, so it is looked for a few times a second rather than after
+        // the surface's paints.
+        void watchCaret()
+        {
+            if (!lcUi().isDebugEnabled())
+                return;
+            m_caretWatch.start(0.2, [this] { m_caretReport.tell(kCaretPart, holds() ? caret() : std::nullopt); });
+        }
+        void stopWatchingCaret()
+        {
+            m_caretWatch.invalidate();
+            m_caretReport.tell(kCaretPart, std::nullopt);
+        }
+        // The page's caret in screen points while one of its fields edits.
+        std::optional<QRect> caret() const
+        {
+            WebView* owner = m_owner.data();
+            QWidget* engine = engineWidget();
+            if (!engine || !owner || !owner->d->container || !m_screen || !m_screen->hasSurface()
+                || !engine->inputMethodQuery(Qt::ImEnabled).toBool())
+                return std::nullopt;
+            const QRect inEngine = engine->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            if (inEngine.isNull())
+                return std::nullopt;
+            // The engine's widget lies in the holder, whose window fills
+            // the container on the surface.
+            const QPoint onSurface = owner->d->container->mapTo(
+                m_screen->surface(), engine->mapTo(owner->d->holder.data(), inEngine.topLeft()));
+            const QRect origin = m_screen->surfaceRect(Rect(0, 0, 0, 0));
+            const double scale = m_screen->surfaceScale();
+            const QPointF inPoints((onSurface.x() - origin.x()) / scale, (onSurface.y() - origin.y()) / scale);
+            // The engine's caret may be a line of no width.
+            return QRectF(inPoints, QSizeF(std::max(1.0, inEngine.width() / scale), inEngine.height() / scale))
+                .toAlignedRect();
+        }
+        QWidget* engineWidget() const
+        {
+            WebView* owner = m_owner.data();
+            QWebEngineView* view = owner ? owner->d->view.data() : nullptr;
+            if (!view)
+                return nullptr;
+            return view->focusProxy() ? view->focusProxy() : view;
+        }
+
+        static constexpr const char* kCaretPart = "page-caret";
 
         QPointer<WebView> m_owner;
         QPointer<Screen> m_screen;
+        RepeatingTimer m_caretWatch;
+        SelfMovingReport m_caretReport;
     };
 
     class Page : public QWebEnginePage {
