@@ -277,6 +277,13 @@ protected:
         if (!r)
             return query == Qt::ImEnabled ? QVariant(false) : QWidget::inputMethodQuery(query);
         QVariant answer = r->inputMethodQuery(query);
+        // A field that hides its text (a password) takes keys as they are
+        // typed, never through a composition, as the desktop's own password
+        // fields do: the input method could otherwise show the secret in
+        // its candidate window and learn it.
+        if (query == Qt::ImEnabled && answer.toBool()
+            && (Qt::InputMethodHints(r->inputMethodQuery(Qt::ImHints).toInt()) & Qt::ImhHiddenText))
+            return false;
         if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) && answer.canConvert<QRectF>()) {
             const QRectF inPoints = answer.toRectF();
             double s;
