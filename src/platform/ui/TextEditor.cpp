@@ -404,7 +404,11 @@ QVariant TextEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled:
         return true;
     case Qt::ImCursorRectangle:
-        return toScreen(caretRect()).toQt();
+        // Its candidate window goes under this: below all the line draws.
+        return toScreen(m_editing.hasMarkedText()
+                            ? layout().caretLineRect(m_editing.caret(), true, m_editing.markedCursor())
+                            : layout().caretLineRect(m_editing.caret()))
+            .toQt();
     case Qt::ImAnchorRectangle:
         return toScreen(layout().caretRect(m_editing.anchor())).toQt();
     case Qt::ImCursorPosition:
