@@ -48,6 +48,17 @@ public:
     bool ready() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
 
+    // Starts a pinyin input method on the display (driver/InputMethod.h)
+    // for the clients started after it. False (with a failure) when it did
+    // not come up.
+    bool startInputMethod();
+    // The input method's candidate window, once it shows: its geometry on
+    // the display (whose points are the client's screen's); an empty
+    // rectangle, with a failure, when it did not show within the bound.
+    // And the wait until none shows.
+    QRect waitForCandidateWindow(double seconds = 10);
+    bool waitForNoCandidateWindow(double seconds = 10);
+
     // Starts the client with these arguments (action addresses) and waits
     // until its window is mapped: in a fresh home, or after stopClient() in
     // the home of its last run, with a new log. `environment`: "NAME=value"

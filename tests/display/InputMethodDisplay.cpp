@@ -1,0 +1,120 @@
+// Chinese typed through a real input method, as people here type it: ibus
+// with its pinyin engine on the journey's display (driver/InputMethod.h),
+// its keys given by the display's own keyboard. The letters are composed
+// at the caret, underlined, with the engine's candidate window beside the
+// caret; Space (or a digit) picks a candidate and commits it into the field.
+#include "driver/DisplayJourney.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QPoint kImeSearch(743, 47);
+// The search field's text line while the search overlay shows.
+const QRect kImeSearchText(676, 36, 330, 24);
+const QString kImeDetailAddress = QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2");
+
+// The columns of the area with the dark ink of text (not the blue caret).
+struct Ink {
+    int left = -1;
+    int right = -1;
+    bool any() const { return left >= 0; }
+};
+
+bool imeInk(QRgb pixel)
+{
+    return qGray(pixel) < 160 && qBlue(pixel) < qRed(pixel) + 40;
+}
+
+Ink imeInkOf(const QImage& screen, const QRect& area)
+{
+    Ink ink;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (imeInk(screen.pixel(x, y))) {
+                if (ink.left < 0)
+                    ink.left = x;
+                ink.right = x;
+                break;
+            }
+    return ink;
+}
+
+int imeInkPixels(const QImage& screen, const QRect& area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += imeInk(screen.pixel(x, y));
+    return count;
+}
+
+// Whether a line of ink runs under the whole text of the area (a
+// composition's underline; the characters' own strokes break between them).
+bool imeUnderlined(const QImage& screen, const QRect& area)
+{
+    const Ink ink = imeInkOf(screen, area);
+    if (!ink.any() || ink.right - ink.left < 10)
+        return false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int run = 0;
+        for (int x = ink.left; x <= ink.right; ++x)
+            run += imeInk(screen.pixel(x, y));
+        if (run >= (ink.right - ink.left + 1) * 9 / 10)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// In the search field: "dukou" composed, its first candidate 渡口 chosen
+// with Space, and the search sent with Return asks the service for 渡口 (the
+// service decodes the query the client encoded), whose albums the results
+// page shows.
+TEST(InputMethodDisplay, PinyinComposedInTheSearchFieldIsSearchedFor)
+{
+    display::DisplayJourney journey(QStringLiteral("InputMethodSearch"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startInputMethod());
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+
+    journey.tap(kImeSearch);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hot\\.json")));
+    ASSERT_TRUE(journey.waitForStill());
+    journey.type(QStringLiteral("dukou"));
+    const QRect candidates = journey.waitForCandidateWindow();
+    ASSERT_FALSE(candidates.isEmpty());
+    // The composition shows in the field, underlined; no letter of it has
+    // gone to the service as typed text.
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return imeUnderlined(s, kImeSearchText.adjusted(0, 0, 0, 8)); }))
+        << "no underlined composition in the search field";
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("composing"));
+    const Ink composed = imeInkOf(journey.screen(), kImeSearchText);
+    ASSERT_TRUE(composed.any());
+    // The candidate window stands under the caret, at the end of the
+    // composition (or as near as the screen's edge lets it).
+    EXPECT_GE(candidates.top(), kImeSearchText.top() + 12);
+    EXPECT_LE(candidates.top(), kImeSearchText.bottom() + 24);
+    EXPECT_LE(candidates.left(), composed.right + 4);
+    EXPECT_GE(candidates.right(), composed.right);
+    EXPECT_TRUE(journey.serviceRequests(QStringLiteral("^GET /searcher/hint\\.json\\S*key=[dukou]")).isEmpty());
+
+    // Space takes the first candidate: 渡口 is the field's text.
+    journey.key("space");
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hint\\.json\\S*[?&]key=渡口&")));
+    ASSERT_TRUE(journey.waitForNoCandidateWindow());
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("chosen"));
+    EXPECT_FALSE(imeUnderlined(journey.screen(), kImeSearchText.adjusted(0, 0, 0, 8)));
+
+    journey.key("Return");
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/keyword/video\\.json\\S*[?&]key=渡口&")));
+    ASSERT_TRUE(journey.waitForStill(10, 800));
+    journey.step(QStringLiteral("results"));
+    // The results list the albums of 渡口: their titles in a row under
+    // their covers.
+    EXPECT_GT(imeInkPixels(journey.screen(), QRect(30, 512, 960, 24)), 300);
+}
