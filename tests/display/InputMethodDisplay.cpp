@@ -13,6 +13,15 @@ const QPoint kImeSearch(743, 47);
 // The search field's text line while the search overlay shows.
 const QRect kImeSearchText(676, 36, 330, 24);
 const QString kImeDetailAddress = QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2");
+// The login panel's fields: a point of each that the candidate window
+// under the passport field's caret leaves in sight, and their text lines.
+const QPoint kImePassport(360, 158);
+const QPoint kImePassword(360, 240);
+const QRect kImePassportText(340, 144, 330, 30);
+const QRect kImePasswordText(340, 205, 300, 34);
+// The comment composer's text and its 立即发表 button.
+const QPoint kImeComposerText(500, 280);
+const QPoint kImePost(748, 68);
 
 // The columns of the area with the dark ink of text (not the blue caret).
 struct Ink {
@@ -47,6 +56,22 @@ int imeInkPixels(const QImage& screen, const QRect& area)
         for (int x = area.left(); x <= area.right(); ++x)
             count += imeInk(screen.pixel(x, y));
     return count;
+}
+
+// How many runs of ink columns the area holds: one a bullet of a secure
+// field.
+int imeBullets(const QImage& screen, const QRect& area)
+{
+    int runs = 0;
+    bool inRun = false;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        bool ink = false;
+        for (int y = area.top(); y <= area.bottom() && !ink; ++y)
+            ink = imeInk(screen.pixel(x, y));
+        runs += ink && !inRun;
+        inRun = ink;
+    }
+    return runs;
 }
 
 // Whether a line of ink runs under the whole text of the area (a
@@ -117,4 +142,72 @@ TEST(InputMethodDisplay, PinyinComposedInTheSearchFieldIsSearchedFor)
     // The results list the albums of 渡口: their titles in a row under
     // their covers.
     EXPECT_GT(imeInkPixels(journey.screen(), QRect(30, 512, 960, 24)), 300);
+}
+
+// On a detail page, logged out: the comment field brings the login panel.
+// Pinyin composed in its passport field is committed there when the
+// password field is tapped in the middle of the composition; the password
+// field takes its keys as typed (a secure field is never composed). The
+// passport typed again in the engine's English mode logs in, and 你好
+// chosen with 1 in the comment composer is posted to the service.
+TEST(InputMethodDisplay, PinyinInTheLoginPanelAndTheCommentComposer)
+{
+    display::DisplayJourney journey(QStringLiteral("InputMethodComment"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startInputMethod());
+    ASSERT_TRUE(journey.startClient({kImeDetailAddress}));
+    const QRect video = display::DisplayJourney::detailPageVideo();
+    ASSERT_TRUE(journey.passFirstLaunch(video));
+    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
+    ASSERT_TRUE(journey.openLoginAtTheCommentField());
+
+    journey.type(QStringLiteral("nihao"));
+    const QRect candidates = journey.waitForCandidateWindow();
+    ASSERT_FALSE(candidates.isEmpty());
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.step(QStringLiteral("passport-composing"));
+    // A tap in the password field, the composition still open: what was
+    // composed stays in the passport field.
+    journey.tap(kImePassword);
+    ASSERT_TRUE(journey.waitForNoCandidateWindow());
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.step(QStringLiteral("passport-committed"));
+    EXPECT_GT(imeInkPixels(journey.screen(), kImePassportText), 60) << "what was composed left the passport field";
+
+    // The password field is secure: its keys go in as typed, the engine
+    // composes nothing (no candidate window; one bullet a key).
+    journey.type(QStringLiteral("p&ss#w0rd=+%"));
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    EXPECT_TRUE(journey.inputMethodWindows().empty()) << "the input method composes in the password field";
+    journey.step(QStringLiteral("password-typed"));
+    EXPECT_EQ(imeBullets(journey.screen(), kImePasswordText), 12);
+
+    // The passport again, in the engine's English mode (Shift turns it
+    // there and back), and the login.
+    journey.tap(kImePassport);
+    journey.controlKey("a");
+    journey.key("BackSpace");
+    journey.key("Shift_L");
+    journey.type(QStringLiteral("viewer@example.com"));
+    journey.key("Shift_L");
+    EXPECT_TRUE(journey.inputMethodWindows().empty()) << "the input method composes the passport in English mode";
+    journey.tap(QPoint(420, 308)); // 登录
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$")));
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return s.pixel(500, 300) == qRgb(255, 255, 255); }));
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.step(QStringLiteral("composer"));
+
+    // The comment composer: 你好 chosen with 1, and posted.
+    journey.tap(kImeComposerText);
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.type(QStringLiteral("nihao"));
+    ASSERT_FALSE(journey.waitForCandidateWindow().isEmpty());
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.step(QStringLiteral("comment-composing"));
+    journey.key("1");
+    ASSERT_TRUE(journey.waitForNoCandidateWindow());
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.step(QStringLiteral("comment-chosen"));
+    journey.tap(kImePost);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^POST /uservideo/reply/save\\.do\\S*[?&]content=你好[& ]")));
 }

@@ -70,16 +70,19 @@ QString DisplayJourney::startService(int port)
     return {};
 }
 
-bool DisplayJourney::logInAtTheCommentField()
+bool DisplayJourney::openLoginAtTheCommentField()
 {
     tap(QPoint(150, 390));
     // The login panel: light over the video, the page dimmed around it.
     const auto loginPanelShown = [](const QImage& s) {
         return qGray(s.pixel(240, 120)) > 230 && qGray(s.pixel(700, 250)) > 230 && qGray(s.pixel(150, 650)) < 225;
     };
-    if (!waitForScreen(loginPanelShown, 10))
-        return false;
-    if (!waitForStillBesides(detailPageVideo()))
+    return waitForScreen(loginPanelShown, 10) && waitForStillBesides(detailPageVideo());
+}
+
+bool DisplayJourney::logInAtTheCommentField()
+{
+    if (!openLoginAtTheCommentField())
         return false;
     type(QStringLiteral("viewer@example.com"));
     tap(QPoint(508, 222));
