@@ -19,6 +19,12 @@ const QPoint kImePassport(360, 158);
 const QPoint kImePassword(360, 240);
 const QRect kImePassportText(340, 144, 330, 30);
 const QRect kImePasswordText(340, 205, 300, 34);
+// The personal centre, its feedback row, and the feedback page's text
+// area (inside its border) and send button.
+const QPoint kImePersonalCentre(970, 45);
+const QPoint kImeFeedbackRow(100, 475);
+const QRect kImeFeedbackText(245, 182, 740, 100);
+const QPoint kImeFeedbackSend(300, 372);
 // The comment composer's text and its 立即发表 button.
 const QPoint kImeComposerText(500, 280);
 const QPoint kImePost(748, 68);
@@ -210,4 +216,45 @@ TEST(InputMethodDisplay, PinyinInTheLoginPanelAndTheCommentComposer)
     journey.step(QStringLiteral("comment-chosen"));
     journey.tap(kImePost);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^POST /uservideo/reply/save\\.do\\S*[?&]content=你好[& ]")));
+}
+
+// The feedback page (空间 → 反馈) is a web page: "nihao" composed in its
+// text area shows there with the candidate window beside it, 你好 is taken
+// with Space, and the form sent reaches the service with 你好.
+TEST(InputMethodDisplay, PinyinInTheFeedbackPageReachesItsForm)
+{
+    display::DisplayJourney journey(QStringLiteral("InputMethodFeedback"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startInputMethod());
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+
+    journey.tap(kImePersonalCentre);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")));
+    ASSERT_TRUE(journey.waitForStill());
+    journey.tap(kImeFeedbackRow);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/feedback-ipad/index\\.shtml")));
+    ASSERT_TRUE(journey.waitForStill(30, 800));
+    journey.tap(kImeFeedbackText.center());
+    ASSERT_TRUE(journey.waitForStill());
+
+    journey.type(QStringLiteral("nihao"));
+    const QRect candidates = journey.waitForCandidateWindow();
+    ASSERT_FALSE(candidates.isEmpty());
+    // The composition shows in the text area, the candidate window just
+    // under its line.
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return imeInkPixels(s, kImeFeedbackText) > 60; }))
+        << "the composition does not show in the page";
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("composing"));
+    const Ink composed = imeInkOf(journey.screen(), kImeFeedbackText);
+    EXPECT_TRUE(kImeFeedbackText.contains(candidates.topLeft())) << "the candidate window is not by the caret";
+    EXPECT_LE(candidates.left(), composed.right + 4);
+
+    journey.key("space");
+    ASSERT_TRUE(journey.waitForNoCandidateWindow());
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("chosen"));
+    journey.tap(kImeFeedbackSend);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^POST /mobile/feedback-ipad/send\\S*[?&]content=你好[& ]")));
 }
