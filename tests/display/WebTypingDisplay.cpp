@@ -1,8 +1,12 @@
 // Typing into a web page, walked on a real display: the personal centre's
 // feedback page, whose text area takes a click and then typed keys (the
 // page shows them, and its form sends them to the service), and then the
-// header's search field, which takes typed keys again once pressed.
+// header's search field, which takes typed keys again once pressed; the
+// same with text an input method commits in place of typed keys.
 #include "driver/DisplayJourney.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +21,32 @@ const QRect kWebTypingTextArea(245, 182, 740, 100);
 const QPoint kWebTypingContact(615, 319);
 const QPoint kWebTypingSend(300, 372);
 
+// Opens the personal centre's feedback page from the home page; false
+// (with a failure) when it did not come.
+bool webTypingOpenFeedback(display::DisplayJourney& journey)
+{
+    journey.tap(kWebTypingPersonalCentre);
+    if (!journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")) || !journey.waitForStill())
+        return false;
+    journey.tap(kWebTypingFeedbackRow);
+    return journey.waitForRequest(QStringLiteral("^GET /mobile/feedback-ipad/index\\.shtml"))
+           && journey.waitForStill(30, 800);
+}
+
+// From the feedback page back to the home page, whose header's search
+// field takes a press; false (with a failure) when the search did not open.
+bool webTypingOpenSearchField(display::DisplayJourney& journey)
+{
+    journey.tap(kWebTypingBack);
+    if (!journey.waitForStill())
+        return false;
+    journey.tap(kWebTypingSearch);
+    if (!journey.waitForRequest(QStringLiteral("^GET /searcher/hot\\.json")) || !journey.waitForStill())
+        return false;
+    journey.tap(QPoint(820, 47));
+    return true;
+}
+
 } // namespace
 
 TEST(WebTypingDisplay, KeysTypedIntoTheFeedbackPageReachItsForm)
@@ -26,12 +56,7 @@ TEST(WebTypingDisplay, KeysTypedIntoTheFeedbackPageReachItsForm)
     ASSERT_TRUE(journey.startClient());
     ASSERT_TRUE(journey.passFirstLaunch());
 
-    journey.tap(kWebTypingPersonalCentre);
-    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")));
-    ASSERT_TRUE(journey.waitForStill());
-    journey.tap(kWebTypingFeedbackRow);
-    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/feedback-ipad/index\\.shtml")));
-    ASSERT_TRUE(journey.waitForStill(30, 800));
+    ASSERT_TRUE(webTypingOpenFeedback(journey));
     journey.step(QStringLiteral("feedback"));
     const int untyped = display::DisplayJourney::darkPixels(journey.screen(), kWebTypingTextArea);
 
@@ -59,14 +84,59 @@ TEST(WebTypingDisplay, KeysTypedIntoTheFeedbackPageReachItsForm)
 
     // A press on the screen's own controls takes the keyboard back: the
     // home page's search field gets the keys again.
-    journey.tap(kWebTypingBack);
-    ASSERT_TRUE(journey.waitForStill());
-    journey.tap(kWebTypingSearch);
-    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hot\\.json")));
-    ASSERT_TRUE(journey.waitForStill());
-    journey.tap(QPoint(820, 47));
+    ASSERT_TRUE(webTypingOpenSearchField(journey));
     journey.type(QStringLiteral("Elsewhere"));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hint\\.json\\S*key=E")));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("search-typed"));
+}
+
+// The same form through the platform's input context: Qt's compose input
+// method (the one that ships with Qt and runs on any display), given a
+// table of its own where the compose key and "nihao" make 你好. What it
+// commits comes to the screen's window as an input method's commit, as a
+// pinyin method's does, and it composes only where the focus object says
+// that a field takes input methods: the screen must answer for the page's
+// field while the page holds the keys.
+TEST(WebTypingDisplay, AnInputMethodsCommitReachesTheFeedbackPagesForm)
+{
+    QTemporaryDir tables;
+    ASSERT_TRUE(tables.isValid());
+    const QString table = tables.filePath(QStringLiteral("Compose"));
+    QFile file(table);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<Multi_key> <n> <i> <h> <a> <o> : \"你好\"\n").toUtf8());
+    file.close();
+
+    display::DisplayJourney journey(QStringLiteral("WebTypingInputMethodDisplay"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(
+        journey.startClient({}, {QStringLiteral("QT_IM_MODULE=compose"), QStringLiteral("XCOMPOSEFILE=") + table}));
+    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(webTypingOpenFeedback(journey));
+    const int untyped = display::DisplayJourney::darkPixels(journey.screen(), kWebTypingTextArea);
+
+    journey.tap(kWebTypingTextArea.center());
+    journey.key("Multi_key");
+    journey.type(QStringLiteral("nihao"));
+    ASSERT_TRUE(journey.waitForScreen([untyped](const QImage& screen) {
+        return display::DisplayJourney::darkPixels(screen, kWebTypingTextArea) > untyped + 50;
+    })) << "nothing showed in the page";
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("composed"));
+
+    journey.tap(kWebTypingSend);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^POST /mobile/feedback-ipad/send\\?\\S*content=你好[& ]")))
+        << journey.serviceRequests(QStringLiteral("feedback-ipad/send")).join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(journey.waitForStill(30, 800));
+    journey.step(QStringLiteral("sent"));
+
+    // Off the page, the input method composes for the search field again.
+    ASSERT_TRUE(webTypingOpenSearchField(journey));
+    journey.key("Multi_key");
+    journey.type(QStringLiteral("nihao"));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hint\\.json\\S*key=(你好|%E4%BD%A0%E5%A5%BD)")))
+        << journey.serviceRequests(QStringLiteral("hint")).join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("search-composed"));
 }

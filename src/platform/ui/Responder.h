@@ -107,8 +107,18 @@ public:
     // on it (a text control's editing keys and shortcuts). Keys it leaves
     // come as the calls above.
     virtual bool keyPressed(const QKeyEvent& event) { Q_UNUSED(event); return false; }
+    // Text an input method commits, in place of `replacementLength`
+    // characters from `replacementStart` (relative to the caret) when it
+    // names them. Responders that keep no text around the caret just take
+    // the text as typed.
+    virtual void commitText(const QString& text, int replacementStart, int replacementLength)
+    {
+        Q_UNUSED(replacementStart); Q_UNUSED(replacementLength);
+        if (!text.isEmpty())
+            insertText(text);
+    }
     // The text an input method is composing (empty when it ends), with its
-    // cursor within it; committed text comes through insertText.
+    // cursor within it; committed text comes through commitText.
     virtual void setMarkedText(const QString& text, int cursor) { Q_UNUSED(text); Q_UNUSED(cursor); }
     // What an input method asks about the text being edited. Rectangles
     // (the caret's) are in screen points.

@@ -12,12 +12,14 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTransform>
 #include <QWidget>
 
 #include <algorithm>
@@ -67,6 +69,11 @@ void watchSystemScreens()
             Screen::disconnectScreen(it->second);
         registry().systemScreens.erase(it);
     });
+}
+// The widget that takes the keys lent to `widget`: its focus proxy, where it has one.
+QWidget* screenKeyTarget(QWidget* widget)
+{
+    return widget && widget->focusProxy() ? widget->focusProxy() : widget;
 }
 } // namespace
 
@@ -215,7 +222,12 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override
     {
-        Responder* r = Responder::currentFirstResponder();
+        const KeyHolder holder = keyHolder();
+        if (holder.widget) {
+            QCoreApplication::sendEvent(holder.widget, e);
+            return;
+        }
+        Responder* r = holder.responder;
         if (!r) {
             QWidget::keyPressEvent(e);
             return;
@@ -235,6 +247,13 @@ protected:
         }
         if (!e->text().isEmpty() && e->text().at(0).isPrint())
             r->insertText(e->text());
+    }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        if (QWidget* widget = keyHolder().widget)
+            QCoreApplication::sendEvent(widget, e);
+        else
+            QWidget::keyReleaseEvent(e);
     }
     // Closing the main screen's window (its close button, the window
     // manager's WM_DELETE_WINDOW) ends the program the way a stop signal
@@ -256,9 +275,14 @@ protected:
     // shows at the caret, what it commits goes in.
     void inputMethodEvent(QInputMethodEvent* e) override
     {
-        QPointer<Responder> r = Responder::currentFirstResponder();
-        if (r && !e->commitString().isEmpty())
-            r->insertText(e->commitString());
+        const KeyHolder holder = keyHolder();
+        if (holder.widget) {
+            QCoreApplication::sendEvent(holder.widget, e);
+            return;
+        }
+        QPointer<Responder> r = holder.responder;
+        if (r && (!e->commitString().isEmpty() || e->replacementLength() > 0))
+            r->commitText(e->commitString(), e->replacementStart(), e->replacementLength());
         if (r) {
             int cursor = int(e->preeditString().size());
             for (const QInputMethodEvent::Attribute& a : e->attributes())
@@ -268,34 +292,64 @@ protected:
         }
         e->accept();
     }
-    // The input method asks the first responder; its caret's rectangle,
-    // in screen points, becomes the surface's pixels, so that the
-    // candidate window opens beside the caret.
+    // The input method asks whoever holds the keys; the rectangles it is
+    // told (the caret's, so that the candidate window opens beside it) are
+    // in the surface's pixels: a responder's screen points are scaled, a
+    // widget's own pixels moved by where it sits on the surface.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
     {
-        Responder* r = Responder::currentFirstResponder();
-        if (!r)
+        const KeyHolder holder = keyHolder();
+        QVariant answer;
+        if (holder.widget) {
+            QInputMethodQueryEvent asked(query);
+            QCoreApplication::sendEvent(holder.widget, &asked);
+            answer = asked.value(query);
+        } else if (holder.responder) {
+            answer = holder.responder->inputMethodQuery(query);
+        } else {
             return query == Qt::ImEnabled ? QVariant(false) : QWidget::inputMethodQuery(query);
-        QVariant answer = r->inputMethodQuery(query);
+        }
         // A field that hides its text (a password) takes keys as they are
         // typed, never through a composition, as the desktop's own password
         // fields do: the input method could otherwise show the secret in
         // its candidate window and learn it.
-        if (query == Qt::ImEnabled && answer.toBool()
-            && (Qt::InputMethodHints(r->inputMethodQuery(Qt::ImHints).toInt()) & Qt::ImhHiddenText))
-            return false;
-        if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) && answer.canConvert<QRectF>()) {
-            const QRectF inPoints = answer.toRectF();
-            double s;
-            QPointF offset;
-            geometryFor(s, offset);
-            answer = QRectF(offset.x() + inPoints.x() * s, offset.y() + inPoints.y() * s, inPoints.width() * s,
-                            inPoints.height() * s);
-        }
+        if (query == Qt::ImEnabled)
+            return answer.toBool()
+                && !(Qt::InputMethodHints(inputMethodQuery(Qt::ImHints).toInt()) & Qt::ImhHiddenText);
+        if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle
+             || query == Qt::ImInputItemClipRectangle)
+            && answer.canConvert<QRectF>())
+            answer = toSurface(holder).mapRect(answer.toRectF());
         return answer;
     }
 
 private:
+    // Who holds the screen's keys (see Screen::setKeyWidget): one of the two, or neither.
+    struct KeyHolder {
+        Responder* responder = nullptr;
+        QWidget* widget = nullptr;
+    };
+    KeyHolder keyHolder() const
+    {
+        if (Responder* r = Responder::currentFirstResponder())
+            return {r, nullptr};
+        return {nullptr, screenKeyTarget(m_screen->keyWidget())};
+    }
+    // From the holder's coordinates to the surface's pixels.
+    QTransform toSurface(const KeyHolder& holder) const
+    {
+        if (holder.widget) {
+            // Through the display's coordinates: on a real display the
+            // widget may sit in a native window of its own inside the surface's.
+            const QPointF at = mapFromGlobal(holder.widget->mapToGlobal(QPointF()));
+            return QTransform::fromTranslate(at.x(), at.y());
+        }
+        double s;
+        QPointF offset;
+        geometryFor(s, offset);
+        return QTransform(s, 0, 0, s, offset.x(), offset.y());
+    }
+
     Screen* m_screen;
     const QRegion* m_painting = nullptr;
     QRegion m_marked;
@@ -476,6 +530,46 @@ QWidget* Screen::surface()
 bool Screen::hasSurface() const
 {
     return bool(m_surface);
+}
+
+namespace {
+void screenTellInputMethod(Qt::InputMethodQueries queries)
+{
+    if (QInputMethod* im = QGuiApplication::inputMethod())
+        im->update(queries);
+}
+
+void screenSendFocus(QWidget* widget, QEvent::Type type)
+{
+    if (QWidget* target = screenKeyTarget(widget)) {
+        QFocusEvent focus(type, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(target, &focus);
+    }
+}
+} // namespace
+
+void Screen::setKeyWidget(QWidget* widget)
+{
+    QWidget* old = m_keyWidget.data();
+    if (old != widget) {
+        // What is composed for the old holder goes into it, before the keys move.
+        if (old && !Responder::currentFirstResponder())
+            if (QInputMethod* im = QGuiApplication::inputMethod())
+                im->commit();
+        QObject::disconnect(m_keyWidgetGone);
+        m_keyWidget = widget;
+        screenSendFocus(old, QEvent::FocusOut);
+        if (widget)
+            m_keyWidgetGone = connect(widget, &QObject::destroyed, this, [] { screenTellInputMethod(Qt::ImQueryAll); });
+    }
+    // Told again on every lend: a press may have taken Qt's focus from it meanwhile.
+    screenSendFocus(widget, QEvent::FocusIn);
+    screenTellInputMethod(Qt::ImQueryAll);
+}
+
+QWidget* Screen::keyWidget() const
+{
+    return m_keyWidget.data();
 }
 
 void Screen::update()

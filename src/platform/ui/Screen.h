@@ -81,6 +81,19 @@ public:
     void touchEnded(int id, Point point);
     void touchCancelled(int id);
 
+    // Who holds the screen's keys: the first responder (a text control of
+    // ours that edits) while there is one, else the widget lent them here,
+    // a widget on the surface that shows what it edits itself (a web page's
+    // engine after a press in the page), else no one. Typed keys and the
+    // input method's events go to the holder, and the input method's
+    // questions (enabled, the caret's rectangle, the text around it) are
+    // answered by it. A widget is reached through its focus proxy, where it
+    // has one, and told of the focus (it holds Qt's focus through the
+    // surface); what the input method composes for the widget that loses
+    // the keys is committed first. Null takes them back.
+    void setKeyWidget(QWidget* widget);
+    QWidget* keyWidget() const;
+
     // For Window.
     void registerWindow(Window* window);
     void unregisterWindow(Window* window);
@@ -138,6 +151,8 @@ private:
     std::unique_ptr<ScreenSurface> m_surface;
     std::map<int, QPointer<Window>> m_touchWindows;
     bool m_layoutPending = false;
+    QPointer<QWidget> m_keyWidget;
+    QMetaObject::Connection m_keyWidgetGone;
     platform::Guard m_guard;
 };
 

@@ -149,6 +149,16 @@ int TextEditLayout::positionOnLine(int line, double x) const
     return toText(p);
 }
 
+int TextEditLayout::positionLeftOf(int position) const
+{
+    return toText(m_layout->leftCursorPosition(toLayout(position)));
+}
+
+int TextEditLayout::positionRightOf(int position) const
+{
+    return toText(m_layout->rightCursorPosition(toLayout(position)));
+}
+
 int TextEditLayout::positionAt(Point point) const
 {
     if (m_lines == 0 || m_lineHeight <= 0)
@@ -168,9 +178,8 @@ Rect TextEditLayout::caretRect(int position, bool inComposition, int composition
     return Rect(x, line.y(), kCaretWidth, m_lineHeight);
 }
 
-Rect TextEditLayout::caretLineRect(int position, bool inComposition, int compositionCursor) const
+Rect TextEditLayout::caretLineRect(const Rect& caret) const
 {
-    const Rect caret = caretRect(position, inComposition, compositionCursor);
     if (m_lines == 0 || m_lineHeight <= 0)
         return caret;
     const QTextLine line = m_layout->lineAt(std::clamp(int(std::lround(caret.y() / m_lineHeight)), 0, m_lines - 1));

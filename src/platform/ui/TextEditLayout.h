@@ -48,14 +48,19 @@ public:
     int lineEnd(int line) const;
     // The position on a line nearest to `x`.
     int positionOnLine(int line, double x) const;
+    // The caret stop next to a position to the left or the right on screen
+    // (in right-to-left text, the one after or before it), over whole
+    // characters as drawn.
+    int positionLeftOf(int position) const;
+    int positionRightOf(int position) const;
     // The caret at a position, or at the input method's cursor within the
     // composition when `inComposition`; 2 points wide.
     Rect caretRect(int position, bool inComposition = false, int compositionCursor = 0) const;
-    // The same caret reaching down as far as its line draws: glyphs of a
-    // fallback font (Chinese in a Latin font) and the composition's
-    // underline reach below the line height. An input method puts its
-    // candidate window under this, clear of the composition.
-    Rect caretLineRect(int position, bool inComposition = false, int compositionCursor = 0) const;
+    // A caret (from caretRect()) reaching down as far as its line draws:
+    // glyphs of a fallback font (Chinese in a Latin font) and the
+    // composition's underline reach below the line height. An input method
+    // puts its candidate window under this, clear of the composition.
+    Rect caretLineRect(const Rect& caret) const;
 
     // Draws the text in the painter's font settings at `origin`, the
     // selection behind it and the composition underlined.

@@ -60,6 +60,27 @@ int TextEditing::nextPosition(int position) const
     return p < 0 ? int(m_text.size()) : int(p);
 }
 
+int TextEditing::charactersBefore(int position) const
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
+    int count = 0;
+    for (qsizetype p = finder.toNextBoundary(); p >= 0 && p <= position; p = finder.toNextBoundary())
+        ++count;
+    return count;
+}
+
+int TextEditing::positionAfterCharacters(int count) const
+{
+    if (count <= 0)
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
+    int seen = 0;
+    for (qsizetype p = finder.toNextBoundary(); p >= 0; p = finder.toNextBoundary())
+        if (++seen == count)
+            return int(p);
+    return int(m_text.size());
+}
+
 int TextEditing::previousWordStart(int position) const
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text);
@@ -127,6 +148,56 @@ void TextEditing::setMarkedText(const QString& text, int cursor)
 {
     m_marked = text;
     m_markedCursor = std::clamp(cursor, 0, int(text.size()));
+}
+
+// ---------------------------------------------------------------- history
+
+void TextEditHistory::record(Kind kind, const TextEditStep& step)
+{
+    // A new step ends what could be done again.
+    m_steps.resize(m_done);
+    TextEditStep* last = m_steps.empty() ? nullptr : &m_steps.back();
+    if (kind == Kind::Typing && m_runOpen && last && step.removed.isEmpty()
+        && step.location == last->location + int(last->inserted.size())) {
+        last->inserted += step.inserted;
+        return;
+    }
+    m_steps.push_back(step);
+    if (m_steps.size() > kMostSteps)
+        m_steps.erase(m_steps.begin());
+    m_done = m_steps.size();
+    m_runOpen = kind == Kind::Typing;
+}
+
+void TextEditHistory::clear()
+{
+    m_steps.clear();
+    m_done = 0;
+    m_runOpen = false;
+}
+
+const TextEditStep* TextEditHistory::stepToUndo() const
+{
+    return m_done > 0 ? &m_steps[m_done - 1] : nullptr;
+}
+
+const TextEditStep* TextEditHistory::stepToRedo() const
+{
+    return m_done < m_steps.size() ? &m_steps[m_done] : nullptr;
+}
+
+void TextEditHistory::undid()
+{
+    if (m_done > 0)
+        --m_done;
+    m_runOpen = false;
+}
+
+void TextEditHistory::redid()
+{
+    if (m_done < m_steps.size())
+        ++m_done;
+    m_runOpen = false;
 }
 
 } // namespace platform::ui

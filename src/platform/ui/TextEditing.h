@@ -6,6 +6,8 @@
 // delegate before it lets an edit through.
 #include <QString>
 
+#include <vector>
+
 namespace platform::ui {
 
 struct TextRange {
@@ -41,11 +43,17 @@ public:
     int nextPosition(int position) const;
     int previousWordStart(int position) const;
     int nextWordEnd(int position) const;
+    // The characters as a reader counts them (each a grapheme cluster)
+    // before a position, and the position after the first `count` of them.
+    int charactersBefore(int position) const;
+    int positionAfterCharacters(int count) const;
     // The word (or run of spaces) at a position; the one before it at the end.
     TextRange wordAt(int position) const;
 
     // What Backspace and Delete remove: the selection, else the character
-    // before or after the caret (empty at the text's start or end).
+    // before or after the caret (empty at the text's start or end). A
+    // character is a whole grapheme cluster, so Backspace takes a letter
+    // with its accents at once, just as the caret steps over them.
     TextRange rangeToDeleteBackward() const;
     TextRange rangeToDeleteForward() const;
     // Puts `replacement` in place of the range: the caret follows it.
@@ -66,6 +74,45 @@ private:
     int m_anchor = 0;
     QString m_marked;
     int m_markedCursor = 0;
+};
+
+// What a person did to a text, step by step, to be undone and done again.
+// A step is the text it took out and put in at one place, and the caret
+// and anchor before it. Typing joins the step before it while the caret
+// stays at that step's end and nothing else came between; a paste, a cut,
+// a deletion or anything else is a step of its own.
+struct TextEditStep {
+    int location = 0;
+    QString removed;
+    QString inserted;
+    int caretBefore = 0;
+    int anchorBefore = 0;
+};
+
+class TextEditHistory {
+public:
+    enum class Kind { Typing, Other };
+
+    void record(Kind kind, const TextEditStep& step);
+    // The caret moved or the text was set: the next typing starts a step.
+    void endRun() { m_runOpen = false; }
+    void clear();
+
+    // The step an undo takes back (or a redo does again), null when none.
+    const TextEditStep* stepToUndo() const;
+    const TextEditStep* stepToRedo() const;
+    // The step was undone or done again.
+    void undid();
+    void redid();
+
+    // The oldest steps go beyond this many.
+    static constexpr size_t kMostSteps = 100;
+
+private:
+    std::vector<TextEditStep> m_steps;
+    // Steps before this index are done; those after it were undone.
+    size_t m_done = 0;
+    bool m_runOpen = false;
 };
 
 } // namespace platform::ui

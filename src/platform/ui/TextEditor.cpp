@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace platform::ui {
 
 namespace {
@@ -45,6 +48,22 @@ void tellInputMethod(Qt::InputMethodQueries queries)
     if (QInputMethod* im = QGuiApplication::inputMethod())
         im->update(queries);
 }
+
+// Whether a key's text is text to type, taken whole as Qt's line edit takes
+// it: every character printable, a joiner or other format character (that
+// shapes the characters around it), or a private-use one. A character
+// outside the basic plane comes as a pair of surrogates and counts once.
+bool isTypedText(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (!QChar::isPrint(c) && category != QChar::Other_Format && category != QChar::Other_PrivateUse)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 TextEditor::TextEditor(View& view, TextEditorClient& client, Lines lines)
@@ -55,21 +74,38 @@ TextEditor::TextEditor(View& view, TextEditorClient& client, Lines lines)
 void TextEditor::setText(const QString& text)
 {
     m_editing.setText(text);
+    m_history.clear();
     if (m_active)
         caretMoved();
+}
+
+void TextEditor::setSecure(bool secure)
+{
+    m_secure = secure;
+    m_history.clear();
 }
 
 QString TextEditor::shownText() const
 {
     if (m_secure)
-        return QString(m_editing.text().size(), QChar(0x25CF));
+        return QString(m_editing.charactersBefore(int(m_editing.text().size())), QChar(0x25CF));
     return m_editing.text();
+}
+
+int TextEditor::toShown(int position) const
+{
+    return m_secure ? m_editing.charactersBefore(position) : position;
+}
+
+int TextEditor::fromShown(int position) const
+{
+    return m_secure ? m_editing.positionAfterCharacters(position) : position;
 }
 
 const TextEditLayout& TextEditor::layout() const
 {
     // Laid out again when the text or the composition changes, not as the caret moves.
-    const int markedAt = m_editing.hasMarkedText() ? m_editing.caret() : 0;
+    const int markedAt = m_editing.hasMarkedText() ? toShown(m_editing.caret()) : 0;
     m_layout.update(shownText(), m_editing.markedText(), markedAt, m_font, m_lines == Lines::Many ? m_wrapWidth : 0,
                     m_alignment);
     return m_layout;
@@ -81,6 +117,7 @@ void TextEditor::beginEditing()
 {
     m_active = true;
     m_editing.moveCaret(int(m_editing.text().size()));
+    m_history.endRun();
     m_goalX = -1;
     caretMoved();
     tellInputMethod(Qt::ImQueryAll);
@@ -90,19 +127,31 @@ void TextEditor::endEditing()
 {
     if (!m_active)
         return;
+    QPointer<View> alive(&m_view);
+    commitComposition();
+    if (!alive)
+        return;
     m_active = false;
     m_blink.invalidate();
     m_editing.moveCaret(m_editing.caret());
-    if (m_editing.hasMarkedText()) {
-        m_editing.setMarkedText(QString(), 0);
-        if (QInputMethod* im = QGuiApplication::inputMethod())
-            im->reset();
-    }
     m_client.textEditorDidMoveCaret();
     tellInputMethod(Qt::ImEnabled | Qt::ImHints);
 }
 
-bool TextEditor::replace(TextRange range, const QString& replacement)
+bool TextEditor::replace(TextRange range, const QString& replacement, TextEditHistory::Kind kind)
+{
+    const TextEditStep step{range.location, m_editing.text().mid(range.location, range.length), replacement,
+                            m_editing.caret(), m_editing.anchor()};
+    QPointer<View> alive(&m_view);
+    if (!apply(range, replacement) || !alive)
+        return false;
+    // A secure entry keeps no history that could show its text.
+    if (!m_secure)
+        m_history.record(kind, step);
+    return true;
+}
+
+bool TextEditor::apply(TextRange range, const QString& replacement)
 {
     if (range.length == 0 && replacement.isEmpty())
         return false;
@@ -116,18 +165,63 @@ bool TextEditor::replace(TextRange range, const QString& replacement)
     return true;
 }
 
-bool TextEditor::insertText(const QString& text)
+QString TextEditor::asTyped(const QString& text) const
 {
-    if (!m_active || text.isEmpty())
-        return false;
-    m_editing.setMarkedText(QString(), 0);
     QString t = text;
     if (m_lines == Lines::One) {
         t.replace(QLatin1String("\r\n"), QLatin1String(" "));
         t.replace(QLatin1Char('\n'), QLatin1Char(' '));
         t.replace(QLatin1Char('\r'), QLatin1Char(' '));
     }
-    return replace(m_editing.selectedRange(), t);
+    return t;
+}
+
+bool TextEditor::insertText(const QString& text)
+{
+    return !text.isEmpty() && commitText(text, 0, 0);
+}
+
+bool TextEditor::commitText(const QString& text, int replacementStart, int replacementLength)
+{
+    if (!m_active)
+        return false;
+    const bool composing = m_editing.hasMarkedText();
+    m_editing.setMarkedText(QString(), 0);
+    TextRange range = m_editing.selectedRange();
+    if (replacementStart != 0 || replacementLength > 0) {
+        const int size = int(m_editing.text().size());
+        const int from = std::clamp(m_editing.caret() + replacementStart, 0, size);
+        range = TextRange{from, std::clamp(replacementLength, 0, size - from)};
+    }
+    QPointer<View> alive(&m_view);
+    if (replace(range, asTyped(text), TextEditHistory::Kind::Typing))
+        return true;
+    // The composition went even when nothing was put in its place.
+    if (composing && alive)
+        caretMoved();
+    return false;
+}
+
+void TextEditor::commitComposition()
+{
+    if (!m_editing.hasMarkedText())
+        return;
+    QPointer<View> alive(&m_view);
+    QInputMethod* im = QGuiApplication::inputMethod();
+    // While this control takes the keys, the input method commits what it
+    // composes as it does in Qt's own controls; the commit comes back
+    // through commitText.
+    if (im && m_view.isFirstResponder())
+        im->commit();
+    if (!alive || !m_editing.hasMarkedText())
+        return;
+    // It did not come back (no input method, or the keys went elsewhere
+    // already): what shows goes in where it stands, and the input method
+    // forgets it.
+    const QString composed = m_editing.markedText();
+    commitText(composed, 0, 0);
+    if (alive && im)
+        im->reset();
 }
 
 bool TextEditor::deleteBackward()
@@ -145,6 +239,41 @@ void TextEditor::selectAll()
     if (!m_active)
         return;
     m_editing.selectAll();
+    m_history.endRun();
+    caretMoved();
+}
+
+void TextEditor::undo()
+{
+    stepThroughHistory(true);
+}
+
+void TextEditor::redo()
+{
+    stepThroughHistory(false);
+}
+
+void TextEditor::stepThroughHistory(bool back)
+{
+    const TextEditStep* found = back ? m_history.stepToUndo() : m_history.stepToRedo();
+    if (!m_active || m_editing.hasMarkedText() || !found)
+        return;
+    const TextEditStep step = *found;
+    // Back, what the step put in goes and what it took out returns;
+    // forward, the other way round.
+    const QString& out = back ? step.inserted : step.removed;
+    const QString& in = back ? step.removed : step.inserted;
+    QPointer<View> alive(&m_view);
+    if (!apply(TextRange{step.location, int(out.size())}, in) || !alive)
+        return;
+    if (!back) {
+        m_history.redid();
+        return;
+    }
+    m_history.undid();
+    // The selection comes back as it was before the step.
+    m_editing.moveCaret(step.anchorBefore);
+    m_editing.moveCaret(step.caretBefore, true);
     caretMoved();
 }
 
@@ -172,7 +301,7 @@ void TextEditor::paste()
     if (!m_active)
         return;
     if (QClipboard* clipboard = QGuiApplication::clipboard())
-        insertText(clipboard->text());
+        replace(m_editing.selectedRange(), asTyped(clipboard->text()));
 }
 
 // ---------------------------------------------------------------- caret
@@ -180,6 +309,7 @@ void TextEditor::paste()
 void TextEditor::moveCaret(int position, bool extend)
 {
     m_editing.moveCaret(position, extend);
+    m_history.endRun();
     caretMoved();
 }
 
@@ -210,19 +340,19 @@ Rect TextEditor::caretRect() const
 {
     const TextEditLayout& l = layout();
     if (m_editing.hasMarkedText())
-        return l.caretRect(m_editing.caret(), true, m_editing.markedCursor());
-    return l.caretRect(m_editing.caret());
+        return l.caretRect(toShown(m_editing.caret()), true, m_editing.markedCursor());
+    return l.caretRect(toShown(m_editing.caret()));
 }
 
 int TextEditor::verticalMove(int lines) const
 {
     const TextEditLayout& l = layout();
-    const int line = l.lineOf(m_editing.caret()) + lines;
+    const int line = l.lineOf(toShown(m_editing.caret())) + lines;
     if (line < 0)
         return 0;
     if (line >= l.lineCount())
         return int(m_editing.text().size());
-    return l.positionOnLine(line, m_goalX);
+    return fromShown(l.positionOnLine(line, m_goalX));
 }
 
 bool TextEditor::moveKey(const QKeyEvent& event)
@@ -241,12 +371,15 @@ bool TextEditor::moveKey(const QKeyEvent& event)
         const TextEditLayout& l = layout();
         int to = caret;
         switch (key.where) {
+        // The arrows move the caret on screen, whole characters at a time
+        // (backwards in right-to-left text); without Shift, an arrow leaves
+        // a selection at its near end.
         case CaretMove::PreviousChar:
-            // An arrow without Shift leaves a selection at its near end.
-            to = !select && m_editing.hasSelection() ? selected.location : m_editing.previousPosition(caret);
+            to = !select && m_editing.hasSelection() ? selected.location
+                                                     : fromShown(l.positionLeftOf(toShown(caret)));
             break;
         case CaretMove::NextChar:
-            to = !select && m_editing.hasSelection() ? selected.end() : m_editing.nextPosition(caret);
+            to = !select && m_editing.hasSelection() ? selected.end() : fromShown(l.positionRightOf(toShown(caret)));
             break;
         case CaretMove::PreviousWord:
             to = m_editing.previousWordStart(caret);
@@ -255,10 +388,11 @@ bool TextEditor::moveKey(const QKeyEvent& event)
             to = m_editing.nextWordEnd(caret);
             break;
         case CaretMove::LineStart:
-            to = m_lines == Lines::One ? 0 : l.lineStart(l.lineOf(caret));
+            to = m_lines == Lines::One ? 0 : fromShown(l.lineStart(l.lineOf(toShown(caret))));
             break;
         case CaretMove::LineEnd:
-            to = m_lines == Lines::One ? int(m_editing.text().size()) : l.lineEnd(l.lineOf(caret));
+            to = m_lines == Lines::One ? int(m_editing.text().size())
+                                       : fromShown(l.lineEnd(l.lineOf(toShown(caret))));
             break;
         case CaretMove::Start:
             to = 0;
@@ -283,7 +417,11 @@ bool TextEditor::moveKey(const QKeyEvent& event)
 
 bool TextEditor::editKey(const QKeyEvent& event)
 {
-    if (event.matches(QKeySequence::SelectAll)) {
+    if (event.matches(QKeySequence::Undo)) {
+        undo();
+    } else if (event.matches(QKeySequence::Redo)) {
+        redo();
+    } else if (event.matches(QKeySequence::SelectAll)) {
         selectAll();
     } else if (event.matches(QKeySequence::Copy)) {
         copy();
@@ -293,14 +431,15 @@ bool TextEditor::editKey(const QKeyEvent& event)
         paste();
     } else if (event.matches(QKeySequence::Delete)) {
         deleteForward();
-    } else if (event.matches(QKeySequence::DeleteStartOfWord)) {
-        if (!m_editing.hasSelection())
-            m_editing.moveCaret(m_editing.previousWordStart(m_editing.caret()), true);
-        replace(m_editing.selectedRange(), QString());
-    } else if (event.matches(QKeySequence::DeleteEndOfWord)) {
-        if (!m_editing.hasSelection())
-            m_editing.moveCaret(m_editing.nextWordEnd(m_editing.caret()), true);
-        replace(m_editing.selectedRange(), QString());
+    } else if (event.matches(QKeySequence::DeleteStartOfWord) || event.matches(QKeySequence::DeleteEndOfWord)) {
+        // The word goes only if the client agrees: the caret and the
+        // selection stay as drawn until then.
+        const int caret = m_editing.caret();
+        const int to = event.matches(QKeySequence::DeleteStartOfWord) ? m_editing.previousWordStart(caret)
+                                                                      : m_editing.nextWordEnd(caret);
+        replace(m_editing.hasSelection() ? m_editing.selectedRange()
+                                         : TextRange{std::min(caret, to), std::abs(to - caret)},
+                QString());
     } else if (event.matches(QKeySequence::Backspace) || event.key() == Qt::Key_Backspace) {
         deleteBackward();
     } else {
@@ -316,7 +455,7 @@ bool TextEditor::keyPressed(const QKeyEvent& event)
     if (moveKey(event) || editKey(event))
         return true;
     const QString typed = event.text();
-    if (typed.isEmpty() || !typed.at(0).isPrint() || (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+    if (!isTypedText(typed) || (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
         return false;
     insertText(typed);
     return true;
@@ -328,14 +467,15 @@ void TextEditor::pressAt(Point point, int tapCount, bool extend)
 {
     if (!m_active)
         return;
-    if (m_editing.hasMarkedText()) {
-        // A click ends the composition where it stood.
-        m_editing.setMarkedText(QString(), 0);
-        if (QInputMethod* im = QGuiApplication::inputMethod())
-            im->reset();
-    }
-    const int position = layout().positionAt(point);
+    // A click ends the composition committed where it stood; the text
+    // shows as it did, so the point falls where it fell.
+    QPointer<View> alive(&m_view);
+    commitComposition();
+    if (!alive || !m_active)
+        return;
+    const int position = fromShown(layout().positionAt(point));
     m_goalX = -1;
+    m_history.endRun();
     if (tapCount >= 3) {
         m_pressed = TextRange{0, int(m_editing.text().size())};
         m_editing.select(m_pressed);
@@ -356,7 +496,8 @@ void TextEditor::dragTo(Point point)
 {
     if (!m_active)
         return;
-    const int position = layout().positionAt(point);
+    const int position = fromShown(layout().positionAt(point));
+    m_history.endRun();
     if (position < m_pressed.location) {
         m_editing.moveCaret(m_pressed.end());
         m_editing.moveCaret(position, true);
@@ -373,7 +514,8 @@ void TextEditor::dragTo(Point point)
 
 void TextEditor::setMarkedText(const QString& text, int cursor)
 {
-    if (!m_active || (text.isEmpty() && !m_editing.hasMarkedText()))
+    // A secure entry takes no composition, as the desktop's password fields.
+    if (!m_active || m_secure || (text.isEmpty() && !m_editing.hasMarkedText()))
         return;
     // A composition begun over a selection takes its place.
     QPointer<View> alive(&m_view);
@@ -402,27 +544,24 @@ QVariant TextEditor::inputMethodQuery(Qt::InputMethodQuery query) const
         return query == Qt::ImEnabled ? QVariant(false) : QVariant();
     switch (query) {
     case Qt::ImEnabled:
-        return true;
+        return !m_secure;
     case Qt::ImCursorRectangle:
         // Its candidate window goes under this: below all the line draws.
-        return toScreen(m_editing.hasMarkedText()
-                            ? layout().caretLineRect(m_editing.caret(), true, m_editing.markedCursor())
-                            : layout().caretLineRect(m_editing.caret()))
-            .toQt();
+        return toScreen(layout().caretLineRect(caretRect())).toQt();
     case Qt::ImAnchorRectangle:
-        return toScreen(layout().caretRect(m_editing.anchor())).toQt();
+        return toScreen(layout().caretRect(toShown(m_editing.anchor()))).toQt();
     case Qt::ImCursorPosition:
-        return m_editing.caret();
+        return toShown(m_editing.caret());
     case Qt::ImAnchorPosition:
-        return m_editing.anchor();
+        return toShown(m_editing.anchor());
     case Qt::ImSurroundingText:
         return shownText();
     case Qt::ImCurrentSelection:
         return m_secure ? QString() : m_editing.selectedText();
     case Qt::ImTextBeforeCursor:
-        return shownText().left(m_editing.caret());
+        return shownText().left(toShown(m_editing.caret()));
     case Qt::ImTextAfterCursor:
-        return shownText().mid(m_editing.caret());
+        return shownText().mid(toShown(m_editing.caret()));
     case Qt::ImFont:
         return m_font;
     case Qt::ImHints: {
@@ -443,8 +582,11 @@ QVariant TextEditor::inputMethodQuery(Qt::InputMethodQuery query) const
 void TextEditor::draw(QPainter& painter, Point origin, const QColor& color, bool caretOnly)
 {
     m_blink.viewDraws();
-    if (!caretOnly)
-        layout().draw(painter, origin, color, m_editing.selectedRange());
+    if (!caretOnly) {
+        const TextRange selected = m_editing.selectedRange();
+        const int from = toShown(selected.location);
+        layout().draw(painter, origin, color, TextRange{from, toShown(selected.end()) - from});
+    }
     if (caretShown()) {
         const Rect caret = caretRect();
         painter.fillRect(QRectF(origin.x + caret.x(), origin.y + caret.y(), caret.width(), caret.height()),

@@ -2,9 +2,10 @@
 // The editing of a text control, shared by the one-line field and the text
 // view: the caret and the selection as keys, clicks and drags move them,
 // typing and pasting in place of the selection, copy and cut through the
-// clipboard, an input method's composition at the caret, and the blinking
-// caret. The control keeps its delegate and its frame: the editor asks it
-// before every change of the text and tells it when the caret moved.
+// clipboard, undo and redo, an input method's composition at the caret,
+// and the blinking caret. The control keeps its delegate and its frame:
+// the editor asks it before every change of the text and tells it when
+// the caret moved.
 // Main thread only, like the control that owns it.
 #include "platform/ui/Geometry.h"
 #include "platform/ui/OnScreenTimer.h"
@@ -53,8 +54,9 @@ public:
 
     void setFont(const QFont& font) { m_font = font; }
     const QFont& font() const { return m_font; }
-    // A secure entry shows bullets, and its text is never copied or cut.
-    void setSecure(bool secure) { m_secure = secure; }
+    // A secure entry shows a bullet for each character, takes no
+    // composition, keeps no history, and its text is never copied or cut.
+    void setSecure(bool secure);
     bool isSecure() const { return m_secure; }
     // The width a text view's lines wrap within.
     void setWrapWidth(double width) { m_wrapWidth = width; }
@@ -64,13 +66,17 @@ public:
     const TextEditLayout& layout() const;
 
     // Editing begins with the caret at the end, and ends with the selection
-    // and any composition gone.
+    // gone and any composition committed where it stood.
     bool isEditing() const { return m_active; }
     void beginEditing();
     void endEditing();
 
     // Typing: the text takes the selection's place (or goes in at the caret).
     bool insertText(const QString& text);
+    // An input method's commit: it replaces `replacementLength` characters
+    // from `replacementStart` (relative to the caret) when it names them,
+    // else the selection.
+    bool commitText(const QString& text, int replacementStart, int replacementLength);
     bool deleteBackward();
     bool deleteForward();
     // The keys that move the caret, select and edit, and the clipboard's
@@ -81,6 +87,10 @@ public:
     void copy() const;
     void cut();
     void paste();
+    // Takes back the last step of editing, or does again the last one taken
+    // back, once the client agrees to the change.
+    void undo();
+    void redo();
 
     // The input method's composition, shown at the caret until committed.
     void setMarkedText(const QString& text, int cursor);
@@ -103,8 +113,22 @@ public:
     static constexpr double kBlinkSeconds = 0.5;
 
 private:
-    // A change of the text the client agreed to; the caret follows it.
-    bool replace(TextRange range, const QString& replacement);
+    // A change of the text the client agreed to; the caret follows it, and
+    // the history keeps it as typing or as a step of its own.
+    bool replace(TextRange range, const QString& replacement,
+                 TextEditHistory::Kind kind = TextEditHistory::Kind::Other);
+    // The change itself, once the client agrees, without the history.
+    bool apply(TextRange range, const QString& replacement);
+    // Undoes (`back`) or redoes the step the history holds.
+    void stepThroughHistory(bool back);
+    // The composition goes into the text where it stands.
+    void commitComposition();
+    // A typed text as one line holds it.
+    QString asTyped(const QString& text) const;
+    // Positions in the text and in the text as shown (a secure entry shows
+    // one bullet for each character).
+    int toShown(int position) const;
+    int fromShown(int position) const;
     void moveCaret(int position, bool extend);
     // The caret moved: it shows at once, blinks from now, and the client
     // and the input method learn where it is.
@@ -118,6 +142,7 @@ private:
     TextEditorClient& m_client;
     Lines m_lines;
     TextEditing m_editing;
+    TextEditHistory m_history;
     mutable TextEditLayout m_layout;
     OnScreenTimer m_blink;
     QFont m_font;

@@ -230,6 +230,14 @@ void TextField::insertText(const QString& text)
     m_editor.insertText(text);
 }
 
+void TextField::commitText(const QString& text, int replacementStart, int replacementLength)
+{
+    if (replacementStart == 0 && replacementLength == 0)
+        insertText(text);
+    else if (m_editing)
+        m_editor.commitText(text, replacementStart, replacementLength);
+}
+
 void TextField::deleteBackward()
 {
     if (m_editing)
@@ -324,10 +332,15 @@ void TextField::touchesEnded(const TouchSet& touches, const Event* event)
     Control::touchesEnded(touches, event);
     if (!self || !wasTracking || !inside || !isEnabled() || wasPressing || isFirstResponder())
         return;
-    // The caret goes where the tap fell on the text as it showed.
+    // The caret goes where the tap fell on the text as it showed, and the
+    // text stays where it showed: editing begins with the caret at the end,
+    // but the field does not scroll there first.
     const Point at = layoutPoint(t);
-    if (becomeFirstResponder() && self && m_editing && !text().isEmpty())
+    const double scrolled = m_scrollX;
+    if (becomeFirstResponder() && self && m_editing && !text().isEmpty()) {
+        m_scrollX = scrolled;
         m_editor.pressAt(at, 1, false);
+    }
 }
 
 void TextField::touchesCancelled(const TouchSet& touches, const Event* event)

@@ -88,6 +88,7 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void insertText(const QString& text) override;
+    void commitText(const QString& text, int replacementStart, int replacementLength) override;
     void deleteBackward() override;
     void returnKeyPressed() override;
     bool keyPressed(const QKeyEvent& event) override;

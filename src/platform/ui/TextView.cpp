@@ -144,6 +144,12 @@ void TextView::insertText(const QString& text)
         m_editor.insertText(text);
 }
 
+void TextView::commitText(const QString& text, int replacementStart, int replacementLength)
+{
+    if (m_editing)
+        m_editor.commitText(text, replacementStart, replacementLength);
+}
+
 void TextView::deleteBackward()
 {
     if (m_editing)
@@ -215,9 +221,14 @@ void TextView::touchesEnded(const TouchSet& touches, const Event* event)
     // A tap begins editing with the caret where it fell (on the text as it
     // showed when tapped).
     const Point at = layoutPoint(t);
+    const Point offset = contentOffset();
     QPointer<TextView> self(this);
-    if (becomeFirstResponder() && self && m_editing && !text().isEmpty())
+    if (becomeFirstResponder() && self && m_editing && !text().isEmpty()) {
+        // The text stays where it showed: editing begins with the caret at
+        // the end, but the view does not scroll there first.
+        setContentOffset(offset);
         m_editor.pressAt(at, 1, false);
+    }
 }
 
 void TextView::touchesCancelled(const TouchSet& touches, const Event* event)

@@ -55,6 +55,7 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void insertText(const QString& text) override;
+    void commitText(const QString& text, int replacementStart, int replacementLength) override;
     void deleteBackward() override;
     void returnKeyPressed() override { insertText(QStringLiteral("\n")); }
     bool keyPressed(const QKeyEvent& event) override;

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <optional>
 #include <variant>
 
 using namespace platform::ui;
@@ -41,9 +42,27 @@ struct Shortcut {
     QKeySequence::StandardKey key;
 };
 struct Typed {
-    QString text;
+    QString text;       // one key event per UTF-16 unit
 };
-using Input = std::variant<ClickAt, Press, Shortcut, Typed>;
+struct TypedWhole {
+    QString text;       // one key event carrying the whole text
+};
+// An input method's composition with its cursor within it.
+struct Composing {
+    QString text;
+    int cursor;
+};
+// An input method's commit, replacing `length` characters from `start`
+// (relative to the caret) around it.
+struct Commit {
+    QString text;
+    int start = 0;
+    int length = 0;
+};
+// A tap on another field; the window ends editing.
+struct TapOther {};
+struct EndEditing {};
+using Input = std::variant<ClickAt, Press, Shortcut, Typed, TypedWhole, Composing, Commit, TapOther, EndEditing>;
 
 struct EditRow {
     const char* name;
@@ -54,14 +73,19 @@ struct EditRow {
     std::vector<Input> inputs;
     QString text;
     TextRange selection;   // length 0: the caret alone
-    QString clipboard;     // what the clipboard holds after ("before" unless changed)
+    QString clipboard = QStringLiteral("before");  // what the clipboard holds after
+    // Where the caret shows on screen: after this text as drawn on the
+    // first line, left-aligned and not scrolled (unset: not checked).
+    std::optional<QString> caretAfter = std::nullopt;
+    int caretLine = 0;
+    bool refuseAll = false;  // the delegate refuses every change
 };
 
 // A delegate of both controls with a length limit computed on the range
 // the change replaces, as the client's limits are.
 class LengthLimit : public QObject, public TextFieldDelegate, public TextViewDelegate {
 public:
-    explicit LengthLimit(int limit) : m_limit(limit) {}
+    LengthLimit(int limit, bool refuseAll) : m_limit(limit), m_refuseAll(refuseAll) {}
     bool shouldChangeCharactersInRange(TextField* field, TextRange range, const QString& text) override
     {
         return fits(field->text(), range, text);
@@ -74,9 +98,10 @@ public:
 private:
     bool fits(const QString& now, TextRange range, const QString& text) const
     {
-        return m_limit < 0 || now.size() - range.length + text.size() <= m_limit;
+        return !m_refuseAll && (m_limit < 0 || now.size() - range.length + text.size() <= m_limit);
     }
     int m_limit;
+    bool m_refuseAll;
 };
 
 QWidget* editSurface()
@@ -101,6 +126,23 @@ void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text = QSt
     QCoreApplication::sendEvent(editSurface(), &release);
 }
 
+// The pixels of the caret's colour within a view's area of the screen.
+int caretPixels(View* control)
+{
+    const QImage screen = Screen::mainScreen()->render(1.0);
+    const Point origin = uitest::screenPointOf(control, Point(0, 0));
+    const QRect area(int(origin.x), int(origin.y), int(control->bounds().width()), int(control->bounds().height()));
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += screen.pixelColor(x, y) == TextEditLayout::caretColor();
+    return count;
+}
+
+QRectF caretOnSurface()
+{
+    return editSurface()->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+}
 } // namespace
 
 class TextEditingTest : public UiTest {
@@ -147,60 +189,30 @@ protected:
         } else if (const auto* t = std::get_if<Typed>(&input)) {
             for (const QChar c : t->text)
                 sendKey(0, Qt::NoModifier, QString(c));
+        } else if (const auto* w = std::get_if<TypedWhole>(&input)) {
+            sendKey(0, Qt::NoModifier, w->text);
+        } else if (const auto* m = std::get_if<Composing>(&input)) {
+            QInputMethodEvent e(m->text, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, m->cursor, 1)});
+            QCoreApplication::sendEvent(editSurface(), &e);
+        } else if (const auto* k = std::get_if<Commit>(&input)) {
+            QInputMethodEvent e;
+            e.setCommitString(k->text, k->start, k->length);
+            QCoreApplication::sendEvent(editSurface(), &e);
+        } else if (std::holds_alternative<TapOther>(input)) {
+            const Point at = uitest::screenPointOf(other, Point(20, 15));
+            sendMouse(QEvent::MouseButtonPress, at, Qt::NoModifier);
+            sendMouse(QEvent::MouseButtonRelease, at, Qt::NoModifier);
+            time.advance(1);
+        } else if (std::holds_alternative<EndEditing>(input)) {
+            window->endEditing(true);
         }
     }
 
-    TextField* field = nullptr;
-    TextView* view = nullptr;
-    // The lines of a text view's text as it wraps (one for a field).
-    std::vector<QString> lines;
-};
-
-TEST_F(TextEditingTest, ClicksKeysAndPastesEditAtTheCaret)
-{
-    // Thirty ideographs wrap in a text view 200 points wide.
-    const QString cjk = QStringLiteral("今天的视频很好看我们一起来讨论剧情和演员的表现吧大家都喜欢看");
-    const EditRow rows[] = {
-        {"an edit in the middle", false, false, "Mossy", -1,
-         {ClickAt{3}, Typed{"X"}, Press{Qt::Key_Delete}, Press{Qt::Key_Left}, Press{Qt::Key_Backspace}},
-         "MoXy", {2, 0}, "before"},
-        {"Home and End", false, false, "hello world", -1,
-         {ClickAt{5}, Press{Qt::Key_Home}, Typed{"A"}, Press{Qt::Key_End}, Typed{"Z"}},
-         "Ahello worldZ", {13, 0}, "before"},
-        {"a Shift selection replaced by typing", false, false, "hello world", -1,
-         {ClickAt{6}, Press{Qt::Key_Right, Qt::ShiftModifier}, Press{Qt::Key_End, Qt::ShiftModifier},
-          Typed{"there"}},
-         "hello there", {11, 0}, "before"},
-        {"Shift+click and a drag select", false, false, "hello world", -1,
-         {ClickAt{0}, ClickAt{2, 0, Qt::NoModifier, 1, 4}, ClickAt{8, 0, Qt::ShiftModifier}},
-         "hello world", {2, 6}, "before"},
-        {"a paste over a double-clicked word", false, false, "hello world", -1,
-         {ClickAt{8, 0, Qt::NoModifier, 2}, Shortcut{QKeySequence::Paste}},
-         "hello before", {12, 0}, "before"},
-        {"copy and cut a selection", false, false, "hello world", -1,
-         {ClickAt{0}, Press{Qt::Key_End, Qt::ShiftModifier}, Press{Qt::Key_Left, Qt::ShiftModifier},
-          Shortcut{QKeySequence::Copy}, Press{Qt::Key_Home}, Press{Qt::Key_Right, Qt::ShiftModifier},
-          Shortcut{QKeySequence::Cut}},
-         "ello world", {0, 0}, "h"},
-        {"a paste the length limit refuses", false, false, "hello", 8,
-         {ClickAt{2}, Shortcut{QKeySequence::Paste}, Typed{"!"}},
-         "he!llo", {3, 0}, "before"},
-        {"a paste over a selection within the limit", false, false, "hello", 8,
-         {ClickAt{1}, Press{Qt::Key_End, Qt::ShiftModifier}, Shortcut{QKeySequence::Paste}},
-         "hbefore", {7, 0}, "before"},
-        {"a secure field copies and cuts nothing", false, true, "secret", -1,
-         {ClickAt{3}, Shortcut{QKeySequence::SelectAll}, Shortcut{QKeySequence::Copy}, Shortcut{QKeySequence::Cut}},
-         "secret", {0, 6}, "before"},
-        {"a click places the caret on a wrapped line of ideographs", true, false, cjk, -1,
-         {ClickAt{3, 1}, Typed{"X"}},
-         QString(), {-1, 0}, "before"},
-        {"up and down keep the caret's column", true, false, cjk, -1,
-         {ClickAt{4, 1}, Press{Qt::Key_Up}, Press{Qt::Key_Down}, Press{Qt::Key_Down}},
-         cjk, {-2, 0}, "before"},
-    };
-    for (const EditRow& row : rows) {
+    // Sets up a row's control, plays its input and checks what it leaves.
+    void check(const EditRow& row)
+    {
         SCOPED_TRACE(row.name);
-        LengthLimit limit(row.lengthLimit);
+        LengthLimit limit(row.lengthLimit, row.refuseAll);
         field = nullptr;
         view = nullptr;
         View* control = nullptr;
@@ -218,53 +230,253 @@ TEST_F(TextEditingTest, ClicksKeysAndPastesEditAtTheCaret)
             control = field;
             lines = {field->displayedText()};
         }
+        other = new TextField(Rect(100, 500, 300, 31));
         window->addSubview(control);
+        window->addSubview(other);
         window->layoutIfNeeded();
+        // Where the caret must show, measured on the text as it shows before
+        // any input: the text must not move under the pointer.
+        const std::optional<Point> caretShown = row.caretAfter
+            ? std::optional(pointBefore(control, *row.caretAfter, int(row.caretAfter->size()), row.caretLine))
+            : std::nullopt;
         for (const Input& input : row.inputs)
             run(input, control);
         const TextEditing& editing = field ? field->editing() : view->editing();
-        TextRange expected = row.selection;
-        QString text = row.text;
-        if (row.textView) {
-            // Placed from the wrapped lines: the second line starts after
-            // the first line's characters.
-            ASSERT_GE(lines.size(), 2u);
-            const int lineStart = int(lines[0].size());
-            if (expected.location == -1) {
-                expected = TextRange{lineStart + 4, 0};
-                text = cjk.left(lineStart + 3) + "X" + cjk.mid(lineStart + 3);
-            } else {
-                expected = TextRange{lineStart + 4 + int(lines[1].size()), 0};
-            }
-        }
-        EXPECT_EQ(editing.text(), text);
-        EXPECT_EQ(editing.selectedRange().location, expected.location);
-        EXPECT_EQ(editing.selectedRange().length, expected.length);
+        EXPECT_EQ(editing.text(), row.text);
+        EXPECT_EQ(editing.selectedRange().location, row.selection.location);
+        EXPECT_EQ(editing.selectedRange().length, row.selection.length);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), row.clipboard);
+        if (caretShown) {
+            const QRectF caret = caretOnSurface();
+            EXPECT_NEAR(caret.x(), caretShown->x, 1.5);
+            EXPECT_TRUE(caret.contains(QPointF(caret.x() + 1, caretShown->y))) << caret.y();
+        }
+        window->endEditing(true);
         control->removeAndDelete();
+        other->removeAndDelete();
+        other = nullptr;
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     }
+
+    TextField* field = nullptr;
+    TextView* view = nullptr;
+    // A field beside the one edited, for a tap elsewhere.
+    TextField* other = nullptr;
+    // The lines of a text view's text as it wraps (one for a field).
+    std::vector<QString> lines;
+};
+
+TEST_F(TextEditingTest, ClicksKeysAndPastesEditAtTheCaret)
+{
+    // Thirty ideographs wrap in a text view 200 points wide: ten on a line.
+    const QString cjk = QStringLiteral("今天的视频很好看我们一起来讨论剧情和演员的表现吧大家都喜欢看");
+    ASSERT_EQ(splitTextIntoLines(cjk, fonts::systemFont(17), 200 - 2 * TextView::kPadding).front().size(), 10)
+        << "the rows with ideographs count ten on a line";
+    const EditRow rows[] = {
+        {"an edit in the middle", false, false, "Mossy", -1,
+         {ClickAt{3}, Typed{"X"}, Press{Qt::Key_Delete}, Press{Qt::Key_Left}, Press{Qt::Key_Backspace}},
+         "MoXy", {2, 0}},
+        {"Home and End", false, false, "hello world", -1,
+         {ClickAt{5}, Press{Qt::Key_Home}, Typed{"A"}, Press{Qt::Key_End}, Typed{"Z"}},
+         "Ahello worldZ", {13, 0}},
+        {"a Shift selection replaced by typing", false, false, "hello world", -1,
+         {ClickAt{6}, Press{Qt::Key_Right, Qt::ShiftModifier}, Press{Qt::Key_End, Qt::ShiftModifier},
+          Typed{"there"}},
+         "hello there", {11, 0}},
+        {"Shift+click and a drag select", false, false, "hello world", -1,
+         {ClickAt{0}, ClickAt{2, 0, Qt::NoModifier, 1, 4}, ClickAt{8, 0, Qt::ShiftModifier}},
+         "hello world", {2, 6}},
+        {"a paste over a double-clicked word", false, false, "hello world", -1,
+         {ClickAt{8, 0, Qt::NoModifier, 2}, Shortcut{QKeySequence::Paste}},
+         "hello before", {12, 0}},
+        {"copy and cut a selection", false, false, "hello world", -1,
+         {ClickAt{0}, Press{Qt::Key_End, Qt::ShiftModifier}, Press{Qt::Key_Left, Qt::ShiftModifier},
+          Shortcut{QKeySequence::Copy}, Press{Qt::Key_Home}, Press{Qt::Key_Right, Qt::ShiftModifier},
+          Shortcut{QKeySequence::Cut}},
+         "ello world", {0, 0}, "h"},
+        {"a paste the length limit refuses", false, false, "hello", 8,
+         {ClickAt{2}, Shortcut{QKeySequence::Paste}, Typed{"!"}},
+         "he!llo", {3, 0}},
+        {"a paste over a selection within the limit", false, false, "hello", 8,
+         {ClickAt{1}, Press{Qt::Key_End, Qt::ShiftModifier}, Shortcut{QKeySequence::Paste}},
+         "hbefore", {7, 0}},
+        {"a secure field copies and cuts nothing", false, true, "secret", -1,
+         {ClickAt{3}, Shortcut{QKeySequence::SelectAll}, Shortcut{QKeySequence::Copy}, Shortcut{QKeySequence::Cut}},
+         "secret", {0, 6}},
+        {"a click places the caret on a wrapped line of ideographs", true, false, cjk, -1,
+         {ClickAt{3, 1}, Typed{"X"}},
+         cjk.left(13) + "X" + cjk.mid(13), {14, 0}},
+        {"up and down keep the caret's column", true, false, cjk, -1,
+         {ClickAt{4, 1}, Press{Qt::Key_Up}, Press{Qt::Key_Down}, Press{Qt::Key_Down}},
+         cjk, {24, 0}},
+        {"up and down keep the caret's column across a shorter line", true, false, "abcdefgh\nab\nabcdefgh", -1,
+         {ClickAt{6}, Press{Qt::Key_Down}, Press{Qt::Key_Down}},
+         "abcdefgh\nab\nabcdefgh", {18, 0}},
+        {.name = "a refused Ctrl+Backspace leaves the caret where it was",
+         .start = "hello world",
+         .inputs = {ClickAt{11}, Shortcut{QKeySequence::DeleteStartOfWord}},
+         .text = "hello world", .selection = {11, 0}, .refuseAll = true},
+        {.name = "a refused Ctrl+Delete leaves the caret where it was",
+         .start = "hello world",
+         .inputs = {ClickAt{6}, Shortcut{QKeySequence::DeleteEndOfWord}, Typed{"X"}},
+         .text = "hello world", .selection = {6, 0}, .refuseAll = true},
+        {"left and right move the caret on screen in right-to-left text", false, false,
+         QStringLiteral("\u05D0\u05D1\u05D2\u05D3"), -1,
+         {ClickAt{0}, Press{Qt::Key_Home}, Press{Qt::Key_Left}, Press{Qt::Key_Left}, Press{Qt::Key_Right},
+          Press{Qt::Key_Left}, Press{Qt::Key_Left}},
+         QStringLiteral("\u05D0\u05D1\u05D2\u05D3"), {3, 0}},
+        {.name = "the click that begins editing leaves the text where it was",
+         .start = "a search word far longer than the field is wide, so that it scrolls",
+         .inputs = {ClickAt{9}},
+         .text = "a search word far longer than the field is wide, so that it scrolls", .selection = {9, 0},
+         .caretAfter = QStringLiteral("a search ")},
+        {.name = "the click that begins editing a text view leaves it where it was", .textView = true,
+         .start = "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten",
+         .inputs = {ClickAt{2, 1}},
+         .text = "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten", .selection = {6, 0},
+         .caretAfter = QStringLiteral("tw"), .caretLine = 1},
+    };
+    for (const EditRow& row : rows)
+        check(row);
 }
 
-namespace {
-// The pixels of the caret's colour within a view's area of the screen.
-int caretPixels(View* control)
+// A character is a character as drawn: what a key types comes whole, and
+// the caret, a click, the arrows, Backspace and Delete step over a cluster
+// (an emoji with a skin tone, a flag, a letter with an accent, a joined
+// emoji), never into it. Backspace takes the whole cluster too, accent and
+// all, so that what the caret steps over is what a key removes.
+TEST_F(TextEditingTest, WholeCharactersAreTypedSteppedOverAndDeleted)
 {
-    const QImage screen = Screen::mainScreen()->render(1.0);
-    const Point origin = uitest::screenPointOf(control, Point(0, 0));
-    const QRect area(int(origin.x), int(origin.y), int(control->bounds().width()), int(control->bounds().height()));
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += screen.pixelColor(x, y) == TextEditLayout::caretColor();
-    return count;
+    const QString thumb = QStringLiteral("\U0001F44D\U0001F3FD");                     // 4 units
+    const QString flag = QStringLiteral("\U0001F1E8\U0001F1F3");                      // 4 units
+    const QString accented = QStringLiteral("e\u0301");                               // 2 units
+    const QString family = QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467");  // 8 units
+    const QString rare = QStringLiteral("\U00020000");                                // 2 units
+    const EditRow rows[] = {
+        {"a key's character outside the basic plane is typed whole", false, false, "ab", -1,
+         {ClickAt{1}, TypedWhole{rare}, TypedWhole{thumb}},
+         "a" + rare + thumb + "b", {7, 0}},
+        {"a key's joined emoji is typed whole", false, false, "", -1,
+         {ClickAt{0}, TypedWhole{family}},
+         family, {8, 0}},
+        {"left and right step over a skin tone and a flag", false, false, "a" + thumb + flag + "b", -1,
+         {ClickAt{0}, Press{Qt::Key_End}, Press{Qt::Key_Left}, Press{Qt::Key_Left}, Press{Qt::Key_Left},
+          Press{Qt::Key_Right, Qt::ShiftModifier}},
+         "a" + thumb + flag + "b", {1, 4}},
+        {"Backspace takes a letter with its accent and a joined emoji", false, false,
+         "x" + accented + family + "y", -1,
+         {ClickAt{0}, Press{Qt::Key_End}, Press{Qt::Key_Left}, Press{Qt::Key_Backspace},
+          Press{Qt::Key_Backspace}},
+         "xy", {1, 0}},
+        {"a click between a letter and its accent lands after both", false, false, "a" + accented + "b", -1,
+         {ClickAt{2}, Typed{"X"}},
+         "a" + accented + "Xb", {4, 0}},
+        {"Delete takes a flag", false, false, "a" + flag + "b", -1,
+         {ClickAt{0}, Press{Qt::Key_Home}, Press{Qt::Key_Right}, Press{Qt::Key_Delete}},
+         "ab", {1, 0}},
+        {"a secure field shows a bullet per character and a click lands between them", false, true,
+         "a" + rare + thumb + "b", -1,
+         {ClickAt{2}, Typed{"Z"}},
+         "a" + rare + "Z" + thumb + "b", {4, 0}},
+        {"a secure field's arrows step over a character", false, true, "a" + rare + "b", -1,
+         {ClickAt{0}, Press{Qt::Key_End}, Press{Qt::Key_Left}, Press{Qt::Key_Left}, Press{Qt::Key_Delete}},
+         "ab", {1, 0}},
+    };
+    for (const EditRow& row : rows)
+        check(row);
+
+    // One bullet for each character.
+    field = new TextField(Rect(100, 100, 300, 31));
+    field->setSecureTextEntry(true);
+    field->setText("a" + rare + thumb + flag + family);
+    EXPECT_EQ(field->displayedText(), QString(5, QChar(0x25CF)));
+    delete field;
+    field = nullptr;
 }
 
-QRectF caretOnSurface()
+// The text an input method composes ends committed where it stood, and
+// the input method's own commits and cursor are taken as it gives them.
+TEST_F(TextEditingTest, ACompositionEndsCommittedWhereItStood)
 {
-    return editSurface()->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+    const EditRow rows[] = {
+        {"a tap on another field commits the composition", false, false, "ab", -1,
+         {ClickAt{1}, Composing{"ni", 2}, TapOther{}},
+         "anib", {3, 0}},
+        {"the end of editing commits the composition", false, false, "ab", -1,
+         {ClickAt{1}, Composing{"ni", 2}, EndEditing{}},
+         "anib", {3, 0}},
+        {"a click in the field commits the composition, then places the caret", false, false, "ab", -1,
+         {ClickAt{1}, Composing{"ni", 2}, ClickAt{0}},
+         "anib", {0, 0}},
+        {"a text view commits its composition at the end of editing", true, false, "ab", -1,
+         {ClickAt{1}, Composing{QStringLiteral("你"), 1}, EndEditing{}},
+         QStringLiteral("a你b"), {2, 0}},
+        {"a commit replaces the characters it names before the caret", false, false, "abc", -1,
+         {ClickAt{3}, Commit{"X", -1, 1}},
+         "abX", {3, 0}},
+        {"a commit replaces the characters it names after the caret", false, false, "abcd", -1,
+         {ClickAt{1}, Commit{"XY", 1, 2}},
+         "abXY", {4, 0}},
+        {.name = "the input method's cursor stands inside its composition",
+         .start = "ab",
+         .inputs = {ClickAt{1}, Composing{"nihao", 2}},
+         .text = "ab", .selection = {1, 0}, .caretAfter = QStringLiteral("ani")},
+        {"a secure field takes no composition", false, true, "ab", -1,
+         {ClickAt{2}, Composing{"ni", 2}, TapOther{}},
+         "ab", {2, 0}},
+    };
+    for (const EditRow& row : rows)
+        check(row);
 }
-} // namespace
+
+// Undo and redo step back and forth by what a person did: a run of typing,
+// a paste, a cut, a deletion, a replaced selection; each goes through the
+// delegate like any other change, and a secure field keeps no history.
+TEST_F(TextEditingTest, UndoAndRedoStepByWhatWasDone)
+{
+    const auto undo = Shortcut{QKeySequence::Undo};
+    const auto redo = Shortcut{QKeySequence::Redo};
+    const EditRow rows[] = {
+        {"a run of typing is one step", false, false, "ab", -1,
+         {ClickAt{1}, Typed{"xyz"}, undo},
+         "ab", {1, 0}},
+        {"a run of typing broken by a caret move is two steps", false, false, "ab", -1,
+         {ClickAt{1}, Typed{"xy"}, Press{Qt::Key_End}, Typed{"z"}, undo},
+         "axyb", {4, 0}},
+        {"redo types the run again", false, false, "ab", -1,
+         {ClickAt{1}, Typed{"xyz"}, undo, redo},
+         "axyzb", {4, 0}},
+        {"a paste is one step after the typing", false, false, "ab", -1,
+         {ClickAt{1}, Typed{"x"}, Shortcut{QKeySequence::Paste}, undo},
+         "axb", {2, 0}},
+        {"a cut is one step and its undo selects what came back", false, false, "hello", -1,
+         {ClickAt{1}, Press{Qt::Key_End, Qt::ShiftModifier}, Shortcut{QKeySequence::Cut}, undo},
+         "hello", {1, 4}, "ello"},
+        {"each deletion is a step", false, false, "hello", -1,
+         {ClickAt{5}, Press{Qt::Key_Backspace}, Press{Qt::Key_Backspace}, undo},
+         "hell", {4, 0}},
+        {"a replaced selection is one step", false, false, "hello world", -1,
+         {ClickAt{6}, Typed{"big "}, Press{Qt::Key_End, Qt::ShiftModifier}, Typed{"there"}, undo},
+         "hello big world", {10, 5}},
+        {"undo then redo then undo again", false, false, "hello world", -1,
+         {ClickAt{6}, Press{Qt::Key_End, Qt::ShiftModifier}, Typed{"there"}, undo, redo, undo, undo},
+         "hello world", {6, 5}},
+        {"an undo the delegate refuses changes nothing", false, false, "hello world", 8,
+         {ClickAt{0}, Shortcut{QKeySequence::SelectAll}, Shortcut{QKeySequence::Cut}, undo},
+         "", {0, 0}, "hello world"},
+        {"a new edit after an undo ends the redo", false, false, "ab", -1,
+         {ClickAt{2}, Typed{"x"}, undo, Typed{"y"}, redo},
+         "aby", {3, 0}},
+        {"a secure field keeps no history", false, true, "secret", -1,
+         {ClickAt{6}, Shortcut{QKeySequence::SelectAll}, Typed{"x"}, undo},
+         "x", {1, 0}},
+        {"a text view undoes a run of typing with its line breaks", true, false, "ab", -1,
+         {ClickAt{2}, Typed{"cd"}, Press{Qt::Key_Return}, Typed{"ef"}, undo},
+         "ab", {2, 0}},
+    };
+    for (const EditRow& row : rows)
+        check(row);
+}
 
 TEST_F(TextEditingTest, CompositionShowsAtTheCaretWhereTheInputMethodIsToldItIs)
 {
@@ -355,8 +567,48 @@ TEST_F(TextEditingTest, LongTextKeepsTheCaretInSightAndTheCaretBlinks)
     EXPECT_EQ(view->editing().caret(), 0);
 }
 
-// The caret, a selection and a composition as drawn (pictures to look at),
-// with the selection's colour behind the selected words only.
+namespace {
+// The pixels of a colour on a stretch of one row of the screen.
+int pixelsOfColour(const QImage& screen, int y, double fromX, double toX, const QColor& colour)
+{
+    int count = 0;
+    for (int x = int(fromX); x < int(toX); ++x)
+        count += screen.pixelColor(x, y) == colour;
+    return count;
+}
+
+// The longest run of dark pixels (an underline) on any row of a box.
+int longestDarkRun(const QImage& screen, const QRect& box)
+{
+    int longest = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        int run = 0;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            run = screen.pixelColor(x, y).lightness() < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+// The columns of a box holding the caret's colour.
+std::vector<int> caretColumns(const QImage& screen, const QRect& box)
+{
+    std::vector<int> columns;
+    for (int x = box.left(); x <= box.right(); ++x)
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            if (screen.pixelColor(x, y) == TextEditLayout::caretColor()) {
+                columns.push_back(x);
+                break;
+            }
+    return columns;
+}
+} // namespace
+
+// The caret, a selection and a composition as drawn: the caret's pixels,
+// the selection's colour behind the selected words only, the composition
+// underlined with the input method's cursor inside it. The pictures are
+// kept to look at.
 TEST_F(TextEditingTest, PicturesOfTheCaretASelectionAndAComposition)
 {
     field = new TextField(Rect(100, 100, 300, 31));
@@ -372,18 +624,32 @@ TEST_F(TextEditingTest, PicturesOfTheCaretASelectionAndAComposition)
     EXPECT_EQ(caretPixels(field), 0);
     const QImage selected = Screen::mainScreen()->render(1.0);
     const Point at = uitest::screenPointOf(field, Point(0, 0));
-    int highlighted = 0;
-    for (int x = int(at.x); x < int(at.x + 300); ++x)
-        highlighted += selected.pixelColor(x, int(at.y + 15)) == TextEditLayout::selectionColor();
+    const int highlighted = pixelsOfColour(selected, int(at.y + 15), at.x, at.x + 300, TextEditLayout::selectionColor());
     EXPECT_GT(highlighted, 20);
     EXPECT_LT(highlighted, 200);
     testing_support::saveViewPicture("text-field-selection", field, 2.0);
+
+    // Pinyin composed at the end, the input method's cursor after "zhong".
     sendKey(Qt::Key_Right, Qt::NoModifier);
+    const double composedAt = caretOnSurface().x();
     QInputMethodEvent composing(QStringLiteral("zhong wen"),
-                                {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 9, 1, QVariant())});
+                                {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 5, 1, QVariant())});
     QCoreApplication::sendEvent(editSurface(), &composing);
+    time.advance(TextEditor::kBlinkSeconds * 2);  // the caret shows
+    const QFontMetricsF metrics(field->font());
+    const double composedWidth = metrics.horizontalAdvance(QStringLiteral("zhong wen"));
+    const QImage composed = Screen::mainScreen()->render(1.0);
+    const QRect composition(int(composedAt) + 1, int(at.y) + 2, int(composedWidth) - 2, 27);
+    EXPECT_GE(longestDarkRun(composed, composition), int(composedWidth * 0.8)) << "the composition is underlined";
+    const QRect line(int(at.x) + 2, int(at.y) + 2, 296, 27);
+    const std::vector<int> caret = caretColumns(composed, line);
+    ASSERT_FALSE(caret.empty());
+    EXPECT_NEAR(caret.front(), composedAt + metrics.horizontalAdvance(QStringLiteral("zhong")), 1.5);
+    EXPECT_LE(caret.back() - caret.front(), 2);
     testing_support::saveViewPicture("text-field-composition", field, 2.0);
 
+    // A text view's selection from the tap down to the same place a line
+    // below: the rest of the first line and the start of the second.
     view = new TextView(Rect(100, 200, 200, 120));
     view->setText(QStringLiteral("今天的视频很好看我们一起来讨论剧情和演员的表现吧大家都喜欢看"));
     window->addSubview(view);
@@ -391,5 +657,16 @@ TEST_F(TextEditingTest, PicturesOfTheCaretASelectionAndAComposition)
     ASSERT_TRUE(uitest::tap(view, Point(50, 20)));
     time.advance(1);
     sendKey(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(caretPixels(view), 0);
+    const QImage viewShown = Screen::mainScreen()->render(1.0);
+    const Point top = uitest::screenPointOf(view, Point(0, 0));
+    const double lh = fonts::lineHeight(view->font());
+    const int firstLine = int(top.y + TextView::kPadding + lh / 2);
+    const int secondLine = int(top.y + TextView::kPadding + lh * 1.5);
+    const QColor colour = TextEditLayout::selectionColor();
+    EXPECT_EQ(pixelsOfColour(viewShown, firstLine, top.x + 10, top.x + 35, colour), 0);
+    EXPECT_GT(pixelsOfColour(viewShown, firstLine, top.x + 65, top.x + 180, colour), 20);
+    EXPECT_GT(pixelsOfColour(viewShown, secondLine, top.x + 10, top.x + 35, colour), 5);
+    EXPECT_EQ(pixelsOfColour(viewShown, secondLine, top.x + 65, top.x + 180, colour), 0);
     testing_support::saveViewPicture("text-view-selection", view, 2.0);
 }

@@ -8,9 +8,11 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -276,89 +278,84 @@ struct WebView::Engine {
         QPointer<WebView> m_owner;
     };
 
-    // On a real display the page shows in a native window of its own,
-    // which takes the presses on it, while the keys stay with the window of
-    // the screen's surface (a window inside another gets no keyboard of its
-    // own there). A press in the page gives it the surface's keys: they go
-    // on to the engine's widget (and a text field of ours that was editing
-    // stops) until a press on the surface itself, outside the page, takes
-    // them back. Which page has them is the surface's to say (a property):
-    // a press in one page takes them from another.
+    // A press in the page lends it the screen's keys (Screen::setKeyWidget):
+    // the engine's widget holds them, and the input method's questions and
+    // events, until a press on the screen outside the page takes them back,
+    // or the page goes out of sight. Qt's own focus stays with the screen's
+    // surface: on a real display the page shows in a native window inside
+    // the surface's, which takes the presses on it while the keys stay with
+    // the surface's window; offscreen, where the page's widget is a plain
+    // child of the surface, a press in it gives Qt's focus back to the
+    // surface, so that both go the same way.
     class KeyRoute : public QObject {
     public:
         explicit KeyRoute(WebView* owner) : m_owner(owner) {}
-        ~KeyRoute() override { release(); }
 
-        // Watches the surface the engine's container sits on.
-        void watch(QWidget* surface)
+        // Watches the page's widgets, and those the engine adds, for presses.
+        void watchPage(QWidget* page)
         {
-            if (m_surface == surface)
+            page->installEventFilter(this);
+            for (QWidget* child : page->findChildren<QWidget*>())
+                child->installEventFilter(this);
+        }
+        // Watches the screen whose surface the page sits on.
+        void watch(Screen* screen)
+        {
+            if (m_screen == screen)
                 return;
             release();
-            if (m_surface)
-                m_surface->removeEventFilter(this);
-            m_surface = surface;
-            if (m_surface)
-                m_surface->installEventFilter(this);
+            if (m_screen && m_screen->hasSurface())
+                m_screen->surface()->removeEventFilter(this);
+            m_screen = screen;
+            if (m_screen)
+                m_screen->surface()->installEventFilter(this);
+        }
+        // Takes the keys back from the page, where it holds them.
+        void release()
+        {
+            WebView* owner = m_owner.data();
+            if (m_screen && owner && owner->d->view && m_screen->keyWidget() == owner->d->view)
+                m_screen->setKeyWidget(nullptr);
         }
 
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            switch (event->type()) {
-            case QEvent::MouseButtonPress:
-                if (watched == m_surface)
-                    release();
-                else
+            const bool onSurface = m_screen && m_screen->hasSurface() && watched == m_screen->surface();
+            if (event->type() == QEvent::ChildAdded && !onSurface) {
+                if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                    child->installEventFilter(this);
+            } else if (event->type() == QEvent::MouseButtonPress) {
+                // A press the page left passes on to the surface: still the page's.
+                if (!onSurface)
                     take();
-                return false;
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::InputMethod:
-                if (watched != m_surface || !holds())
-                    return false;
-                if (QWidget* engine = engineWidget()) {
-                    QCoreApplication::sendEvent(engine, event);
-                    return true;
-                }
-                return false;
-            default:
-                return false;
+                else if (!inPage(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                    release();
             }
+            return false;
         }
 
     private:
-        static constexpr const char* kKeyboardPage = "nimbKeyboardPage";
-
-        bool holds() const
+        bool inPage(QPoint onSurface) const
         {
             WebView* owner = m_owner.data();
-            return m_surface && owner && (owner->d->live || owner->d->masked)
-                   && m_surface->property(kKeyboardPage).value<QObject*>() == this;
+            QWidget* container = owner ? owner->d->container.data() : nullptr;
+            return container && container->geometry().contains(onSurface);
         }
         void take()
         {
-            if (!m_surface)
+            WebView* owner = m_owner.data();
+            if (!m_screen || !owner || !owner->d->view)
                 return;
-            m_surface->setProperty(kKeyboardPage, QVariant::fromValue<QObject*>(this));
             if (Responder* editing = Responder::currentFirstResponder())
                 editing->resignFirstResponder();
-        }
-        void release()
-        {
-            if (m_surface && m_surface->property(kKeyboardPage).value<QObject*>() == this)
-                m_surface->setProperty(kKeyboardPage, QVariant());
-        }
-        QWidget* engineWidget() const
-        {
-            WebView* owner = m_owner.data();
-            QWebEngineView* view = owner ? owner->d->view.data() : nullptr;
-            if (!view)
-                return nullptr;
-            return view->focusProxy() ? view->focusProxy() : view;
+            QWidget* surface = m_screen->surface();
+            if (surface->isActiveWindow() && QApplication::focusWidget() != surface)
+                surface->setFocus(Qt::MouseFocusReason);
+            m_screen->setKeyWidget(owner->d->view);
         }
 
         QPointer<WebView> m_owner;
-        QPointer<QWidget> m_surface;
+        QPointer<Screen> m_screen;
     };
 
     class Page : public QWebEnginePage {
@@ -421,7 +418,7 @@ struct WebView::Engine {
     bool copyQueued = false;
     // Tells the view of each paint of the engine's widgets while it is masked.
     std::unique_ptr<QObject> paintWatch;
-    // Hands the surface's keys to the page after a press in its own window.
+    // Lends the screen's keys to the page after a press in it.
     std::unique_ptr<KeyRoute> keyRoute;
     bool loading = false;
     bool timedOut = false;
@@ -483,10 +480,10 @@ WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
         d->container = QWidget::createWindowContainer(d->holder->windowHandle(), surface);
         // The container takes the holder's window with it: the holder goes too.
         connect(d->container, &QObject::destroyed, d->holder, [holder = d->holder] { delete holder.data(); });
-        d->keyRoute = std::make_unique<Engine::KeyRoute>(this);
-        d->holder->windowHandle()->installEventFilter(d->keyRoute.get());
-        d->keyRoute->watch(surface);
     }
+    d->keyRoute = std::make_unique<Engine::KeyRoute>(this);
+    d->keyRoute->watchPage(d->holder);
+    d->keyRoute->watch(Screen::mainScreen());
     d->page = new Engine::Page(webViewSharedProfile(), this);
     d->page->setParent(d->view);
     d->view->setPage(d->page);
@@ -523,6 +520,7 @@ WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
 
 WebView::~WebView()
 {
+    d->keyRoute->release();
     d->timeout.invalidate();
     QObject::disconnect(d->painted);
     if (QWebEngineView* engine = d->view.data()) {
@@ -846,8 +844,7 @@ void WebView::placeEngine()
     QWidget* host = screen ? screen->surface() : Screen::mainScreen()->surface();
     if (placed->parentWidget() != host)
         placed->setParent(host);
-    if (d->keyRoute)
-        d->keyRoute->watch(host);
+    d->keyRoute->watch(screen ? screen : Screen::mainScreen());
     // Beside the surface's visible area, above and to the left of it.
     const auto outOfSight = [](QSize size) { return QRect(QPoint(-size.width() - 64, -size.height() - 64), size); };
     QRect target = outOfSight(QSize(width, height));
@@ -895,6 +892,9 @@ void WebView::placeEngine()
     if ((d->live && !live) || masked)
         setNeedsDisplay();
     d->live = live;
+    // Out of sight, the page gives the screen's keys back.
+    if (!shown)
+        d->keyRoute->release();
     d->masked = shown && !whole;
     if (!placed->isVisibleTo(host))
         placed->show();

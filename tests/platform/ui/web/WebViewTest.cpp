@@ -14,8 +14,13 @@
 #include "support/ScreenPictures.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <vector>
 
@@ -442,6 +447,117 @@ TEST_F(WebViewTest, HtmlTextResolvesAgainstItsBaseAndFilesLoad)
     ASSERT_TRUE(waitForEnd(3));
     EXPECT_EQ(web->url().scheme(), QStringLiteral("file"));
     EXPECT_EQ(web->title(), QStringLiteral("Named by script"));
+}
+
+// A press and release of the mouse at a point of the screen's surface (its
+// pixels), sent to its window as the platform sends them: Qt hands them to
+// the widget there (the page's engine, over the page's place) and moves
+// its focus as a click does.
+void webViewClickSurface(QPoint at)
+{
+    QWidget* surface = Screen::mainScreen()->surface();
+    const QPointF global = surface->mapToGlobal(QPointF(at));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), QPointF(at), global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface->windowHandle(), &event);
+    }
+}
+
+// What the platform's input context is told when it asks the focus object.
+QVariant webViewAskedByInputMethod(Qt::InputMethodQuery query)
+{
+    return QGuiApplication::inputMethod()->queryFocusObject(query, QVariant());
+}
+
+// An input method's event, delivered as the platform's input context delivers it.
+void webViewSendToFocus(QInputMethodEvent& event)
+{
+    QCoreApplication::sendEvent(QGuiApplication::focusObject(), &event);
+}
+
+// Chinese composed into a page's field: after a press in the page, the
+// screen's surface (which keeps Qt's focus, as on a real display) answers
+// the input method for the page - its field takes a composition, its caret
+// lies in the field - and the input method's composition and commit reach
+// the page. A press on the screen outside the page takes the keys back,
+// and so does the page going out of sight: no field of ours edits, so
+// nothing takes a composition.
+TEST_F(WebViewTest, AnInputMethodComposesIntoThePagesFieldWhileItHoldsTheKeys)
+{
+    load(QStringLiteral("/mobile/feedback-ipad/index.shtml"));
+    ASSERT_TRUE(waitForEnd());
+    Screen* screen = Screen::mainScreen();
+    QWidget* surface = screen->surface();
+    surface->show();
+    surface->activateWindow();
+    // A press on the screen beside the page, where nothing edits.
+    const QPoint beside = screen->surfaceRect(Rect(900, 700, 1, 1)).topLeft();
+    webViewClickSurface(beside);
+    ASSERT_TRUE(runUntil([&] { return QGuiApplication::focusObject() == surface; }));
+    EXPECT_FALSE(webViewAskedByInputMethod(Qt::ImEnabled).toBool()) << "nothing edits yet";
+
+    // The contact field's place on the surface.
+    QString box;
+    web->evaluateJavaScript(QStringLiteral("(function(){var r=document.querySelector('input[name=contact]')"
+                                           ".getBoundingClientRect();return [r.left,r.top,r.width,r.height]"
+                                           ".map(Math.round).join(',')})()"),
+                            [&](const QString& answer) { box = answer; });
+    ASSERT_TRUE(runUntil([&] { return !box.isEmpty(); }));
+    const QStringList parts = box.split(QLatin1Char(','));
+    ASSERT_EQ(parts.size(), 4) << box.toStdString();
+    QWidget* engine = webViewEngineWidget();
+    ASSERT_TRUE(engine);
+    const QRect page = engine->geometry();
+    const QRect field = QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt())
+                            .translated(page.topLeft());
+    ASSERT_TRUE(page.contains(field)) << box.toStdString();
+
+    const auto fieldValue = [&] {
+        QString value;
+        bool answered = false;
+        web->evaluateJavaScript(QStringLiteral("document.querySelector('input[name=contact]').value"),
+                                [&](const QString& v) { value = v; answered = true; });
+        runUntil([&] { return answered; });
+        return value;
+    };
+
+    webViewClickSurface(field.center());
+    EXPECT_EQ(QGuiApplication::focusObject(), surface) << "the surface keeps Qt's focus";
+    ASSERT_TRUE(runUntil([&] { return webViewAskedByInputMethod(Qt::ImEnabled).toBool(); }))
+        << "the page's field takes a composition";
+    // The engine tells the caret's place a moment after the field takes input.
+    EXPECT_TRUE(runUntil([&] {
+        return field.contains(webViewAskedByInputMethod(Qt::ImCursorRectangle).toRect().center());
+    })) << "the caret in the field";
+
+    QInputMethodEvent composing(QStringLiteral("ni"),
+                                {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1, QVariant())});
+    webViewSendToFocus(composing);
+    EXPECT_TRUE(runUntil([&] { return fieldValue() == QStringLiteral("ni"); })) << "the composition in the field";
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("你好"));
+    webViewSendToFocus(committed);
+    EXPECT_TRUE(runUntil([&] { return fieldValue() == QStringLiteral("你好"); })) << fieldValue().toStdString();
+    EXPECT_TRUE(runUntil([&] {
+        return field.contains(webViewAskedByInputMethod(Qt::ImCursorRectangle).toRect().center())
+            && webViewAskedByInputMethod(Qt::ImSurroundingText).toString() == QStringLiteral("你好");
+    })) << "the caret after the committed text, and the text around it";
+
+    // A press on the screen beside the page: the keys are the screen's again.
+    webViewClickSurface(beside);
+    EXPECT_TRUE(runUntil([&] { return !webViewAskedByInputMethod(Qt::ImEnabled).toBool(); }));
+    QInputMethodEvent elsewhere;
+    elsewhere.setCommitString(QStringLiteral("再见"));
+    webViewSendToFocus(elsewhere);
+    EXPECT_EQ(fieldValue(), QStringLiteral("你好")) << "nothing reaches the page once its keys are gone";
+
+    // Out of sight, the page gives the keys back too.
+    webViewClickSurface(field.center());
+    ASSERT_TRUE(runUntil([&] { return webViewAskedByInputMethod(Qt::ImEnabled).toBool(); }));
+    web->setHidden(true);
+    time.advance(0.3);
+    EXPECT_TRUE(runUntil([&] { return !webViewAskedByInputMethod(Qt::ImEnabled).toBool(); })) << "hidden";
 }
 
 } // namespace
