@@ -17,7 +17,7 @@ const QString kImeDetailAddress = QStringLiteral("qumavideohd://qva://action.cmd
 // under the passport field's caret leaves in sight, and their text lines.
 const QPoint kImePassport(360, 158);
 const QPoint kImePassword(360, 240);
-const QRect kImePassportText(340, 144, 330, 30);
+const QRect kImePassportText(340, 144, 300, 30);
 const QRect kImePasswordText(340, 205, 300, 34);
 // The personal centre, its feedback row, and the feedback page's text
 // area (inside its border) and send button.
@@ -97,6 +97,47 @@ bool imeUnderlined(const QImage& screen, const QRect& area)
     return false;
 }
 
+// Keys typed while the input method is on reach the client only once the
+// engine has had them, in its own time: the helpers below type one key at
+// a time and wait for what it shows before the next, so that a tap that
+// follows never overtakes a key still on its way.
+
+// Pinyin letters, each until the candidate window shows it (its line of
+// typed letters grows).
+bool imeCompose(display::DisplayJourney& journey, const QString& letters)
+{
+    for (const QChar letter : letters) {
+        const auto before = journey.inputMethodWindows();
+        const QRect was = before.empty() ? QRect() : before.back().geometry;
+        const QImage shown = was.isEmpty() ? QImage() : journey.screen().copy(was);
+        journey.type(QString(letter));
+        const bool came = journey.waitForScreen([&](const QImage& s) {
+            const auto now = journey.inputMethodWindows();
+            return !now.empty() && (now.back().geometry != was || s.copy(was) != shown);
+        });
+        if (!came) {
+            ADD_FAILURE() << "the candidate window did not show the letter " << QString(letter).toStdString();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Text the engine passes on as typed (its English mode), each character
+// until the field's ink in `area` reaches further right.
+bool imeTypeThrough(display::DisplayJourney& journey, const QString& text, const QRect& area)
+{
+    for (const QChar character : text) {
+        const int right = imeInkOf(journey.screen(), area).right;
+        journey.type(QString(character));
+        if (!journey.waitForScreen([&](const QImage& s) { return imeInkOf(s, area).right > right; })) {
+            ADD_FAILURE() << "the field did not show " << QString(character).toStdString();
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // In the search field: "dukou" composed, its first candidate 渡口 chosen
@@ -114,7 +155,7 @@ TEST(InputMethodDisplay, PinyinComposedInTheSearchFieldIsSearchedFor)
     journey.tap(kImeSearch);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hot\\.json")));
     ASSERT_TRUE(journey.waitForStill());
-    journey.type(QStringLiteral("dukou"));
+    ASSERT_TRUE(imeCompose(journey, QStringLiteral("dukou")));
     const QRect candidates = journey.waitForCandidateWindow();
     ASSERT_FALSE(candidates.isEmpty());
     // The composition shows in the field, underlined; no letter of it has
@@ -167,7 +208,7 @@ TEST(InputMethodDisplay, PinyinInTheLoginPanelAndTheCommentComposer)
     ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
     ASSERT_TRUE(journey.openLoginAtTheCommentField());
 
-    journey.type(QStringLiteral("nihao"));
+    ASSERT_TRUE(imeCompose(journey, QStringLiteral("nihao")));
     const QRect candidates = journey.waitForCandidateWindow();
     ASSERT_FALSE(candidates.isEmpty());
     ASSERT_TRUE(journey.waitForStillBesides(video));
@@ -193,10 +234,14 @@ TEST(InputMethodDisplay, PinyinInTheLoginPanelAndTheCommentComposer)
     journey.tap(kImePassport);
     journey.controlKey("a");
     journey.key("BackSpace");
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return !imeInkOf(s, kImePassportText).any(); }))
+        << "the passport field was not emptied";
     journey.key("Shift_L");
-    journey.type(QStringLiteral("viewer@example.com"));
+    ASSERT_TRUE(imeTypeThrough(journey, QStringLiteral("viewer@example.com"), kImePassportText));
     journey.key("Shift_L");
     EXPECT_TRUE(journey.inputMethodWindows().empty()) << "the input method composes the passport in English mode";
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.step(QStringLiteral("passport-typed"));
     journey.tap(QPoint(420, 308)); // 登录
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$")));
     ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return s.pixel(500, 300) == qRgb(255, 255, 255); }));
@@ -206,8 +251,7 @@ TEST(InputMethodDisplay, PinyinInTheLoginPanelAndTheCommentComposer)
     // The comment composer: 你好 chosen with 1, and posted.
     journey.tap(kImeComposerText);
     ASSERT_TRUE(journey.waitForStillBesides(video));
-    journey.type(QStringLiteral("nihao"));
-    ASSERT_FALSE(journey.waitForCandidateWindow().isEmpty());
+    ASSERT_TRUE(imeCompose(journey, QStringLiteral("nihao")));
     ASSERT_TRUE(journey.waitForStillBesides(video));
     journey.step(QStringLiteral("comment-composing"));
     journey.key("1");
@@ -238,7 +282,7 @@ TEST(InputMethodDisplay, PinyinInTheFeedbackPageReachesItsForm)
     journey.tap(kImeFeedbackText.center());
     ASSERT_TRUE(journey.waitForStill());
 
-    journey.type(QStringLiteral("nihao"));
+    ASSERT_TRUE(imeCompose(journey, QStringLiteral("nihao")));
     const QRect candidates = journey.waitForCandidateWindow();
     ASSERT_FALSE(candidates.isEmpty());
     // The composition shows in the text area, the candidate window just
