@@ -8,12 +8,15 @@ row's label begins:
   PlayerFullScreen-Btn-Favourite.png, -Favourited.png            42 x 42
   PlayerFullScreen-Btn-Subscribe.png, -Subscribed.png            42 x 42
   PlayerFullScreen-Btn-Share-Normal.png                          42 x 42
+  PlayerFullScreen-Btn-Airplay-Disable.png                       44 x 41 (the
+      control panel's AirPlay sign in the column's disabled grey)
   QMVideoPlayerViewController_icon_forbid/fast_forward/fast_backword.png  60 x 60
   QMPlayerLoadingView_bg_iPad.png                 160 x 90
 """
 from functools import partial
 
 import text
+from player_controls import airplay
 from header_bar import PRODUCT
 from paint import circle, draw, polygon, rect, ring, rounded, star
 
@@ -54,6 +57,7 @@ def pictures():
         (polygon([(11, 20), (29, 10), (31, 13), (13, 23)]), GREY),
         (polygon([(13, 19), (31, 29), (29, 32), (11, 22)]), GREY),
         (circle(11, 21, 6), GREY), (circle(31, 11, 6), GREY), (circle(31, 31, 6), GREY)])
+    airplay(t, "PlayerFullScreen-Btn-Airplay-Disable.png", DIM, 44, 41)
     t["QMVideoPlayerViewController_icon_forbid.png"] = partial(draw, 60, 60, [
         (ring(30, 30, 26, 21), WHITE),
         (polygon([(14, 18), (18, 14), (46, 42), (42, 46)]), WHITE)])

@@ -245,7 +245,8 @@ TEST_F(LiveTVPageTest, AChannelThatFailsLeavesTheOthersPlayableAndThePlayerToThe
     auto failed = platform::NotificationCenter::defaultCenter().addObserver(
         QMVideoPlayerVideoItemPlaybackDidFailedNotfication, nullptr, [&](const platform::Notification&) { ++failures; });
     const auto tapChannel = [&](int row) {
-        runUntil([] { return false; }, 1100); // the list takes taps again a second after the last
+        // The list takes taps again a second after the last.
+        EXPECT_TRUE(runUntil([&] { return page->channelTableView()->isUserInteractionEnabled(); }, 5000));
         page->didSelectRowAtIndexPath(page->channelTableView(), platform::ui::IndexPath{0, row});
     };
 

@@ -79,8 +79,12 @@ TEST(WatchDisplay, EpisodesTheComposerAndTheSharePanel)
     ASSERT_TRUE(journey.logInAtTheCommentField());
     ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("comment-composer"));
-    journey.tap(QPoint(240, 165)); // 取消
-    ASSERT_TRUE(journey.waitForScreen(watchDetailHeaderShown));
+    // The word 取消, beside its arrow, as a person taps it.
+    journey.tap(QPoint(262, 167));
+    // The composer's text box, white, gives way to the video under it.
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) {
+        return watchDetailHeaderShown(s) && s.pixel(500, 300) != qRgb(255, 255, 255);
+    })) << "a tap on the word 取消 did not close the composer";
     ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
 
     // The share panel: the page dimmed all round it, its title bar clear.

@@ -1,6 +1,7 @@
 #include "Class/VideoPlayer/QMPlayerSettingAdditionFunctionalityView.h"
 
 #include "Class/VideoPlayer/GrowlView+PlayerGrowlViewAddition.h"
+#include "Class/VideoPlayer/QMAirplayControl.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "modules/LogCenter/LogCenter+Player.h"
 #include "modules/Utility/Classes/Additions/ImageAdditions.h"
@@ -18,6 +19,10 @@ using platform::ui::Rect;
 using platform::ui::View;
 
 namespace {
+
+// The side of the AirPlay control the route picker opens at.
+constexpr unsigned kAirplayPickerPointsRight = 8;
+const char* const kAirplayDisabled = "PlayerFullScreen-Btn-Airplay-Disable.png";
 
 struct RowLook {
     const char* title;
@@ -145,9 +150,19 @@ void QMPlayerSettingAdditionFunctionalityView::buildRows()
         label->setText(m_tblDatas.at(row));
         m_tblView->addSubview(label);
         if (row == RowAirPlay) {
-            // The AirPlay route control takes this button over; the column gives it no action.
+            // The AirPlay route control takes this button over at its place:
+            // it enables the button only while a route exists (never on this
+            // platform) and opens the route picker; the column gives it no action.
             button->setImage(picture(kRows[row].normal), platform::ui::ControlStateNormal);
             button->setImage(picture(kRows[row].selected), platform::ui::ControlStateHighlighted);
+            // Its sign is the top bar's light one: disabled, it takes the
+            // column's dim grey, as the download row's does, not half the
+            // light one, which stands as bright as the enabled rows.
+            button->setImage(picture(kAirplayDisabled), platform::ui::ControlStateDisabled);
+            const platform::ui::Point origin = button->frame().origin;
+            m_airplayControl = new QMAirplayControl_iPad(button, kAirplayPickerPointsRight);
+            m_airplayControl->setOrigin(origin);
+            m_tblView->addSubview(m_airplayControl);
             continue;
         }
         button->addTarget(this, &QMPlayerSettingAdditionFunctionalityView::cellBtnSelect,
@@ -156,6 +171,11 @@ void QMPlayerSettingAdditionFunctionalityView::buildRows()
         if (row == RowFavourite)
             checkCategoryVideoFavouritedStatus();
     }
+}
+
+QMAirplayControl_iPad* QMPlayerSettingAdditionFunctionalityView::airplayControl() const
+{
+    return m_airplayControl.data();
 }
 
 Button* QMPlayerSettingAdditionFunctionalityView::getButtonAccordingToBtnTag(int tag) const

@@ -12,6 +12,7 @@
 #include "platform/ui/View.h"
 
 #include <QMap>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -20,6 +21,7 @@ namespace platform::ui {
 class Button;
 }
 class QMPlayerSettingAdditionFunctionalityView;
+class QMAirplayControl_iPad;
 
 class QMPlayerSettingAdditionFunctionalityViewDelegate {
 public:
@@ -64,6 +66,8 @@ public:
     FavouriteManager* favouriteMgr() const { return m_favouriteMgr.get(); }
     SubscribeManager* subscribeMgr() const { return m_subscribeMgr.get(); }
     platform::ui::View* tblView() const { return m_tblView; }
+    // The route control holding the AirPlay row's button; null where AirPlay is not offered.
+    QMAirplayControl_iPad* airplayControl() const;
 
     // FavouriteManagerDelegate
     void getFavouriteStatus(int errorCode, bool status, const QString& favouriteID) override;
@@ -89,6 +93,7 @@ private:
     void registerObservers();
 
     platform::ui::View* m_tblView = nullptr;
+    QPointer<QMAirplayControl_iPad> m_airplayControl;
     QStringList m_tblDatas;
     QVariantMap m_selectMap;
     QMPlayerSettingAdditionFunctionalityViewDelegate* m_delegate = nullptr;

@@ -1,6 +1,7 @@
 // The screen's side of the side panel: making, sliding and dropping the
 // column, and the download and share actions it asks for.
 #include "Class/VideoPlayer/GrowlView+PlayerGrowlViewAddition.h"
+#include "Class/VideoPlayer/QMAirplayControl.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/SearchVideoAlbum.h"
@@ -25,6 +26,9 @@ void QMVideoPlayerViewController_iPad::initAdditionFunctionalityView()
     const VideoAlbumPtr album = videoManager() ? videoManager()->videoAlbum() : nullptr;
     auto* column = new QMPlayerSettingAdditionFunctionalityView(album, isVideoPlayerType(QMPlayerTypeDownloaded));
     column->setDelegate(this, guard().ref());
+    // The AirPlay tap's log names this screen's current video.
+    if (QMAirplayControl_iPad* airplay = column->airplayControl())
+        airplay->setVideoPlayer(videoPlayer(), guard().ref());
     m_settingAdditionView = column;
 }
 

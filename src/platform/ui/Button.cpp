@@ -250,6 +250,27 @@ Size Button::sizeThatFits(Size) const
     return Size(std::max(w, bg.width), std::max(h, bg.height));
 }
 
+Rect Button::touchArea() const
+{
+    const Rect b = bounds();
+    if (clipsToBounds())
+        return b;
+    const Rect content = contentRectForBounds(b);
+    Rect area = b;
+    if (m_imageView && !m_imageView->isHidden() && m_imageView->alpha() > 0) {
+        const Rect image = imageRectForContentRect(content);
+        if (!image.isEmpty())
+            area = area.united(image);
+    }
+    if (m_titleLabel && !m_titleLabel->isHidden() && m_titleLabel->alpha() > 0) {
+        const Rect title = titleRectForContentRect(content);
+        const Rect text = m_titleLabel->drawnTextRect(Rect(Point(0, 0), title.size));
+        if (!text.isEmpty())
+            area = area.united(text.offsetBy(title.x(), title.y()));
+    }
+    return area;
+}
+
 void Button::layoutSubviews()
 {
     const Rect content = contentRectForBounds(bounds());

@@ -61,6 +61,11 @@ public:
     Rect imageRectForContentRect(const Rect& contentRect) const;
     Rect contentRectForBounds(const Rect& bounds) const;
 
+    // The bounds with wherever the image and the title are drawn outside
+    // them (nothing outside for a button that clips to its bounds): a person
+    // taps what they see. Siblings drawn above the button still come first.
+    Rect touchArea() const override;
+
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
     void drawRect(QPainter& painter, const Rect& rect) override;

@@ -94,10 +94,15 @@ unsigned Control::state() const
     return s;
 }
 
+bool Control::pointInside(Point point, const Event*) const
+{
+    return touchArea().contains(point);
+}
+
 bool Control::touchIsInside(const Touch* touch) const
 {
     const Point p = touch->locationInView(this);
-    return bounds().insetBy(-kTouchSlop, -kTouchSlop).contains(p);
+    return touchArea().insetBy(-kTouchSlop, -kTouchSlop).contains(p);
 }
 
 bool Control::beginTrackingWithTouch(Touch*, const Event*) { return true; }

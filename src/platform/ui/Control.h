@@ -95,8 +95,13 @@ public:
     void touchesEnded(const TouchSet& touches, const Event* event) override;
     void touchesCancelled(const TouchSet& touches, const Event* event) override;
 
-    // How far outside its bounds a touch still counts as inside.
+    // How far outside its touch area a touch still counts as inside.
     static constexpr double kTouchSlop = 70;
+
+    // The area, in bounds coordinates, that takes touches: the bounds, and
+    // more where a control draws part of itself outside them.
+    virtual Rect touchArea() const { return bounds(); }
+    bool pointInside(Point point, const Event* event = nullptr) const override;
 
 protected:
     virtual void stateDidChange() {}

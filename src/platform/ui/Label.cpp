@@ -134,14 +134,40 @@ void Label::drawRect(QPainter& painter, const Rect& rect)
     drawTextInRect(painter, bounds());
 }
 
+namespace {
+// The band of the bounds the lines are drawn in, centred vertically.
+Rect textBand(const Rect& b, const TextLines& t)
+{
+    return Rect(b.x(), b.y() + std::floor((b.height() - t.size.height) / 2), b.width(), t.size.height);
+}
+} // namespace
+
+Rect Label::drawnTextRect(const Rect& b) const
+{
+    if (m_text.isEmpty())
+        return Rect();
+    const TextLines t = layoutText(m_text, fittedFont(b.width()), b.width(), b.height(), m_numberOfLines,
+                                   m_lineBreakMode);
+    const Rect band = textBand(b, t);
+    double w = 0;
+    for (double line : t.widths)
+        w = std::max(w, line);
+    double x = band.x();
+    if (m_alignment == TextAlignment::Center)
+        x = band.x() + (band.width() - w) / 2;
+    else if (m_alignment == TextAlignment::Right)
+        x = band.maxX() - w;
+    const Rect drawn(x, band.y(), w, band.height());
+    return m_lineBreakMode == LineBreakMode::Clip ? drawn.intersected(band) : drawn;
+}
+
 void Label::drawTextInRect(QPainter& painter, const Rect& b)
 {
     if (m_text.isEmpty())
         return;
     const QFont f = fittedFont(b.width());
     const TextLines t = layoutText(m_text, f, b.width(), b.height(), m_numberOfLines, m_lineBreakMode);
-    const double y = b.y() + std::floor((b.height() - t.size.height) / 2);
-    const Rect area(b.x(), y, b.width(), t.size.height);
+    const Rect area = textBand(b, t);
     QColor color = m_textColor;
     if (m_highlighted && m_highlightedTextColor.isValid())
         color = m_highlightedTextColor;

@@ -42,6 +42,10 @@ public:
 
     // The rectangle the text takes within `bounds`, limited to `lines` lines.
     Rect textRectForBounds(const Rect& bounds, int lines) const;
+    // Where the text's lines are drawn for `bounds` (none for no text): past
+    // the bounds where they are narrower than the text and nothing cuts it,
+    // as a zero width draws the text whole.
+    Rect drawnTextRect(const Rect& bounds) const;
     Size sizeThatFits(Size size) const override;
     void drawRect(QPainter& painter, const Rect& rect) override;
     // Drawing of the text alone, for subclasses that draw around it.

@@ -17,6 +17,7 @@
 #include "Class/View/VideoViews/VideoPosterViewFactory.h"
 #include "routes/endpoints.h"
 #include "support/ScreenPictures.h"
+#include "support/ViewWaits.h"
 
 using namespace platform::ui;
 using namespace midpage_test;
@@ -82,7 +83,8 @@ TEST_F(DetailPagePanelTest, ThePanelShowsTheAlbumsFactsAndAsksForItsComments)
     EXPECT_EQ(facts->category().className, "VideoBasicInfoViewTV");
     EXPECT_EQ(sample::endpoints::lastRequest("/reply/list.do").params.count("subobjid"), 1u);
     ASSERT_TRUE(runUntil([&] { return !panel->videoCommentVC()->commentTableView()->commentArray().isEmpty(); }));
-    runUntil([] { return false; }, 500);
+    ASSERT_TRUE(requestsEnded());
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(topPage()->view()));
     testing_support::saveScreenPicture(QStringLiteral("detail-page-with-panel"));
 }
 
@@ -92,7 +94,8 @@ TEST_F(DetailPagePanelTest, AnAlbumTheServiceDoesNotKnowShowsItsFailureWithEvery
     base->enterMidPageWithVideoAlbum(posterAlbum(987654, 2, QStringLiteral("Lost Album")), false,
                                      QStringLiteral("1000020002"));
     ASSERT_TRUE(runUntil([&] { return body() && (body()->dataRequestingResultMask() & 0x20000); }, 10000));
-    runUntil([] { return false; }, 500);
+    // Every other request of the page has ended too, its answer handled.
+    ASSERT_TRUE(requestsEnded());
     MidPageSkeletonPage* page = topPage();
     // The information block says there is nothing to show; nothing spins.
     auto* panel = dynamic_cast<BasicInfoCommentPanel*>(body()->infoCommentPanelViewCtrl());

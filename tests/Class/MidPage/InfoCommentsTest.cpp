@@ -37,12 +37,12 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
+#include "support/ScreenInput.h"
+#include "support/ViewWaits.h"
 
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 namespace {
 
@@ -265,13 +265,15 @@ TEST_F(InfoCommentsTest, CommentsLoadPageByPageWithTheFooterTexts)
     EXPECT_EQ(receivedOn("/reply/list.do").value("start"), "40");
     EXPECT_EQ(list->refreshFooterView()->statusText(), "已翻至尾页");
     EXPECT_EQ(list->commentTableView()->commentArray().at(44)->comment, "Comment 45");
+    // A page asked for is sent at once: with every request ended, one not
+    // on the service was never asked.
     sample::endpoints::resetRequests();
     list->loadNextPage();
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(requestsEnded());
     EXPECT_TRUE(sample::endpoints::lastRequest("/reply/list.do").path.empty());
     // The album again: the rows stay and nothing is asked.
     panel->reloadData();
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(requestsEnded());
     EXPECT_TRUE(sample::endpoints::lastRequest("/reply/list.do").path.empty());
 
     BasicInfoCommentPanel none;
@@ -319,7 +321,7 @@ TEST_F(InfoCommentsTest, PostingSendsTheFormAndInsertsThePostedRowAtTheTop)
     VideoCommentViewController* list = panel->videoCommentVC();
     ASSERT_TRUE(runUntil([&] { return list->commentTableView()->commentArray().size() == 20; }));
 
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(panel->view()));
     testing_support::saveViewPicture("info-comments-panel-top", panel->view());
 
     QStringList waiting;
@@ -361,7 +363,7 @@ TEST_F(InfoCommentsTest, PostingSendsTheFormAndInsertsThePostedRowAtTheTop)
     EXPECT_TRUE(first->lineImageView()->isHidden());
     EXPECT_FALSE(second->lineImageView()->isHidden());
 
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(panel->view()));
     testing_support::saveViewPicture("info-comments-panel-posted", panel->view());
 }
 
@@ -385,8 +387,8 @@ TEST_F(InfoCommentsTest, TheComposerPaintsItsWholeAreaOverThePage)
         View* container = panel->postCommentContainer();
         EXPECT_EQ(composer->frame().size, container->frame().size);
         // What lies under the composer does not show through it (inside its
-        // rounded corners).
-        runUntil([] { return false; }, 700); // the fade in ends
+        // rounded corners) once it has faded in.
+        ASSERT_TRUE(testing_support::runUntilAnimationsEnd(container));
         EXPECT_EQ(testing_support::pixelsShowingThrough(container, 12), 0);
         // The close button's 取消 stands out from the composer's pale face.
         EXPECT_GT(testing_support::pixelsStandingOut(composer->closeBtn()->titleLabel()), 40);
@@ -400,42 +402,35 @@ TEST_F(InfoCommentsTest, TheComposerPaintsItsWholeAreaOverThePage)
 // the blank-refusing rule see each edit where it happens.
 TEST_F(InfoCommentsTest, TheComposerEditsAtTheCaretAndItsRuleHoldsForAPaste)
 {
+    using testing_support::clickAt;
+    using testing_support::pressKey;
+    // The fade and the counting of clicks run on the platform clock: a
+    // virtual one here, moved on past each.
+    testing_support::VirtualTime time;
     logIn();
     showPanel(album(4545, 2));
+    ASSERT_TRUE(runUntil([&] { return panel->videoCommentVC()->commentTableView()->commentArray().size() == 20; }));
     panel->showPostCommentInfoView();
     PostCommentInfoView* composer = panel->postCommentInfoView();
     ASSERT_TRUE(composer);
-    ASSERT_TRUE(runUntil([&] { return panel->postCommentContainer()->alpha() == 1; }));
-    runUntil([] { return false; }, 700); // the fade in ends
-    QWidget* surface = Screen::mainScreen()->surface();
-    auto key = [surface](int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
-        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
-        QCoreApplication::sendEvent(surface, &press);
-    };
-    auto click = [surface](Point at) {
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(type, at.toQt(), surface->mapToGlobal(at.toQt()), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(surface, &e);
-        }
-    };
+    time.advance(1);
+    ASSERT_TRUE(testing_support::animationsEnded(panel->postCommentContainer())) << "the fade in did not end";
     TextView* box = composer->textView();
-    click(uitest::screenPointOf(box, Point(20, 20)));
+    clickAt(uitest::screenPointOf(box, Point(20, 20)));
     ASSERT_TRUE(box->isEditing());
-    for (const QChar c : QStringLiteral("Lovely album"))
-        key(0, Qt::NoModifier, QString(c));
-    // Between "Lovely " and "album": the click lands before the "a".
+    testing_support::typeKeys(QStringLiteral("Lovely album"));
+    // Between "Lovely " and "album": the click lands before the "a", a click
+    // of its own (a second one comes within 0.35 s of the first).
     const double before = QFontMetricsF(box->font()).horizontalAdvance(QStringLiteral("Lovely "));
-    runUntil([] { return false; }, 400); // a click of its own, not a second one
-    click(uitest::screenPointOf(box, Point(TextView::kPadding + before + 1, TextView::kPadding + 10)));
-    for (const QChar c : QStringLiteral("new "))
-        key(0, Qt::NoModifier, QString(c));
+    time.advance(1);
+    clickAt(uitest::screenPointOf(box, Point(TextView::kPadding + before + 1, TextView::kPadding + 10)));
+    testing_support::typeKeys(QStringLiteral("new "));
     EXPECT_EQ(box->text(), "Lovely new album");
     EXPECT_EQ(box->editing().caret(), 11);
     EXPECT_EQ(composer->numeberLabel()->text(), QStringLiteral("%1个字").arg(49 - 16));
     testing_support::saveScreenPicture("comment-composer-caret");
     for (int i = 0; i < 4; ++i)
-        key(Qt::Key_Left, Qt::ShiftModifier);
+        pressKey(Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(box->editing().selectedRange(), (TextRange{7, 4}));
     testing_support::saveScreenPicture("comment-composer-selection");
 
@@ -445,10 +440,10 @@ TEST_F(InfoCommentsTest, TheComposerEditsAtTheCaretAndItsRuleHoldsForAPaste)
     box->becomeFirstResponder();
     ASSERT_GE(box->contentSize().height, 140);
     QGuiApplication::clipboard()->setText(QStringLiteral(" "));
-    key(Qt::Key_V, Qt::ControlModifier);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box->text(), QString(40, u'\n') + "x");
     QGuiApplication::clipboard()->setText(QStringLiteral("ab"));
-    key(Qt::Key_V, Qt::ControlModifier);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box->text(), QString(40, u'\n') + "xab");
 }
 
@@ -550,7 +545,7 @@ TEST_F(InfoCommentsTest, OnlyTheComposersOwnBindingPageSelectsTheNewProvider)
     EXPECT_EQ(composer->getBindedProviderIDs(), "2");
     composerText(composer, "Share this");
     EXPECT_TRUE(composer->postBtn()->isEnabled());
-    runUntil([] { return false; }, 500);
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(host.get()));
     testing_support::saveViewPicture("info-comments-composer", host.get());
 }
 
@@ -567,7 +562,7 @@ TEST_F(InfoCommentsTest, BannerShowsAboveTheListAndItsCloseGivesTheRoomBack)
     showPanel(album(4545, 2));
     View* list = panel->videoCommentVC()->view();
     ASSERT_TRUE(runUntil([&] { return panel->isBannerOnScreen(); }, 8000));
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(panel->view())) << "the banner did not settle";
     EXPECT_EQ(panel->bannerView()->view()->frame(), Rect(0, 0, BasicInfoCommentPanel::kWidth, 40));
     EXPECT_EQ(list->frame().y(), 40);
     EXPECT_EQ(list->frame().height(), BasicInfoCommentPanel::kHeight - 40);
@@ -596,6 +591,34 @@ TEST_F(InfoCommentsTest, BannerShowsAboveTheListAndItsCloseGivesTheRoomBack)
     ASSERT_TRUE(runUntil([&] { return !panel->bannerView(); }));
     EXPECT_EQ(list->frame().y(), 0);
     EXPECT_EQ(list->frame().height(), height + 40);
+}
+
+// 取消 closes the composer from its word as from its arrow. The word is
+// drawn beside the button's frame, which the arrow fills; a person taps
+// what they see.
+TEST_F(InfoCommentsTest, TheComposersCancelClosesItFromTheWordAndFromTheArrow)
+{
+    logIn();
+    showPanel(album(4545, 2));
+    for (const bool onWord : {true, false}) {
+        SCOPED_TRACE(onWord ? "the word" : "the arrow");
+        panel->showPostCommentInfoView();
+        PostCommentInfoView* composer = panel->postCommentInfoView();
+        ASSERT_TRUE(composer);
+        View* container = panel->postCommentContainer();
+        ASSERT_TRUE(runUntil([&] { return container->presentationAlpha() == 1; }));
+        Button* cancel = composer->closeBtn();
+        View* part = onWord ? static_cast<View*>(cancel->titleLabel()) : cancel->imageView();
+        const QRect shown = testing_support::pixelsChangedBy(part);
+        ASSERT_FALSE(shown.isNull());
+        const QPointF middle = QRectF(shown).center();
+        const Point at(middle.x(), middle.y());
+        const Rect frame(uitest::screenPointOf(cancel, Point(0, 0)), cancel->frame().size);
+        EXPECT_EQ(frame.contains(at), !onWord);
+        uitest::tapAt(at);
+        ASSERT_TRUE(runUntil([&] { return container->alpha() == 0; }));
+        ASSERT_TRUE(runUntil([&] { return container->presentationAlpha() == 0; }));
+    }
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewControllerRegistry.h"
 #include "support/ScreenPictures.h"
+#include "support/ViewWaits.h"
 
 #include <QJsonDocument>
 
@@ -186,7 +187,9 @@ TEST_F(MidPageTest, TheShareSheetShowsThePosterOfASeriesAndOfAFilm)
         };
         const int area = int(picture->bounds().width() * picture->bounds().height());
         EXPECT_TRUE(runUntil([&] { return vividPixels() > area / 2; }, 8000)) << vividPixels() << " of " << area;
-        runUntil([] { return false; }, 1200); // the card's turn ends
+        // The card turns over 1 s, its end put on the scheduler as it began:
+        // a moment 1 s from now comes after it.
+        ASSERT_TRUE(testing_support::runUntilSchedulerPasses(1.0));
         testing_support::saveScreenPicture(QStringLiteral("detail-page-share-sheet-%1").arg(aid));
         panel->closeShareInfoView();
         page->backButtonDidClick(page->headerBar()->backBtn());
@@ -206,17 +209,17 @@ TEST_F(MidPageTest, TheGreyedSubscribeIconOfAFilmSaysWhyWhenTapped)
     ASSERT_TRUE(bar);
     ASSERT_TRUE(runUntil([&] { return bar->subscribeState() == ToolBarMark::NotOffered; }, 10000));
     EXPECT_FALSE(bar->btnSubscribe()->isEnabled());
-    const auto tipShown = [] {
+    const auto tip = []() -> GrowlView* {
         for (GrowlView* toast : GrowlView::growlViews())
             if (toast->message() == QString::fromUtf8("该节目暂不支持订阅"))
-                return true;
-        return false;
+                return toast;
+        return nullptr;
     };
-    EXPECT_FALSE(tipShown());
+    EXPECT_FALSE(tip());
     const Rect button = bar->btnSubscribe()->bounds();
     uitest::tapAt(uitest::screenPointOf(bar->btnSubscribe(), Point(button.width() / 2, button.height() / 2)));
-    EXPECT_TRUE(runUntil(tipShown, 3000));
-    runUntil([] { return false; }, 400);
+    EXPECT_TRUE(runUntil([&] { return tip() != nullptr; }, 3000));
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(tip())) << "the tip did not settle";
     testing_support::saveScreenPicture(QStringLiteral("detail-page-not-subscribable"));
 }
 
@@ -650,7 +653,8 @@ TEST_F(MidPageTest, ThePagesPanelsHoldItsVideoUntilTheLastOneGoes)
     boards->showLoginView();
     boards->board->back();
     EXPECT_TRUE(player->isHeld()) << "the closed login board let the video go under the composer";
-    runUntil([] { return false; }, 600);
+    // A play let loose comes 0.2 s later on the scheduler: past that, it would have come.
+    ASSERT_TRUE(testing_support::runUntilSchedulerPasses(0.3));
     EXPECT_FALSE(moviePlays()) << "the video plays under the composer";
     // The composer closes: the video plays again.
     comments->closePostCommentInfoView();

@@ -11,11 +11,14 @@
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
+
+#include <algorithm>
 
 using namespace platform::ui;
 
@@ -133,7 +136,11 @@ TEST_F(AccountPageTest, OwnAccountShowsDetailsAndBindingsAndLogsOutAfterConfirma
     // The provider list's arrival refreshes the row.
     platform::NotificationCenter::defaultCenter().post(QStringLiteral("kNotificationDidUpdateBindList"));
     EXPECT_FALSE(own->bindView()->providerViews().empty());
-    testing_support::runUntil([] { return false; }, 300); // icons from the service
+    // The icons come from the service.
+    EXPECT_TRUE(testing_support::runUntil([&] {
+        const auto& icons = own->bindView()->providerViews();
+        return std::all_of(icons.begin(), icons.end(), [](ProviderView* p) { return !p->iconView()->image().isNull(); });
+    }));
     testing_support::saveViewPicture("account-page-own-account", centre);
 
     // An unchanged kind keeps the view and only refreshes it.

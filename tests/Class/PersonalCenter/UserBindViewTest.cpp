@@ -17,6 +17,8 @@
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
 
+#include <algorithm>
+
 using namespace platform::ui;
 
 namespace {
@@ -173,7 +175,11 @@ TEST_F(UserBindViewTest, UnbindingAfterConfirmationReloadsTheListAndClearsTheBox
     std::unique_ptr<UserBindView> row(makeRow());
     ASSERT_EQ(row->providerViews().size(), 2u);
     ASSERT_TRUE(checked(row->providerViews()[0]) && checked(row->providerViews()[1]));
-    testing_support::runUntil([] { return false; }, 300); // icons from the service
+    // The icons come from the service.
+    EXPECT_TRUE(testing_support::runUntil([&] {
+        const auto& icons = row->providerViews();
+        return std::all_of(icons.begin(), icons.end(), [](ProviderView* p) { return !p->iconView()->image().isNull(); });
+    }));
     testing_support::saveViewPicture("user-bind-row-bound", host);
 
     // Cancel sends nothing.

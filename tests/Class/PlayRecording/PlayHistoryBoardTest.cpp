@@ -109,7 +109,7 @@ TEST_F(PlayHistoryBoardTest, RecordsTheServiceListsWithoutTitlesKeepTheTitlesThi
     login();
     // The first page asked at login (empty) is in before anything is watched.
     ASSERT_TRUE(runUntil([] { return sample::usercenter::receivedOn("/passport/his/list.json").size() == 1; }));
-    testing_support::runUntil([] { return false; }, 300);
+    ASSERT_TRUE(requestsEnded()); // and its answer is handled
     auto& users = UserCenter::shareInstance();
     // Watched here while logged in: the service records the video and the
     // position only, and lists them back without a title or an album.

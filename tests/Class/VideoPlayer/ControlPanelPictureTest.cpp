@@ -8,6 +8,7 @@
 #include "Class/VideoPlayer/QMPlayerProgressBar_iPad.h"
 #include "platform/ui/Testing.h"
 #include "support/ScreenPictures.h"
+#include "support/ViewWaits.h"
 
 #include <QImage>
 #include <QPointer>
@@ -55,15 +56,18 @@ TEST_F(ControlPanelPicture, TheFullScreenPanelStandsOverThePlayingVideo)
     QMPlayerProgressBar_iPad* bar = panel->tabletProgressBar();
     ASSERT_TRUE(bar);
     // The bar reads the duration on its first pass and the position on the next.
-    ASSERT_TRUE(runUntil([&] { return bar->slider()->value() > 0; }, 5000));
-    runUntil([] { return false; }, 400);
+    const auto durationShown = [&] {
+        return bar->duration() > 0
+            && bar->timeLabel()->text().endsWith(QMPlayerProgressBar::stringFromTime(bar->duration()));
+    };
+    ASSERT_TRUE(runUntil([&] { return bar->slider()->value() > 0 && durationShown(); }, 5000));
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(player->view())) << "the overlay's fade did not end";
 
     const QString path = testing_support::saveScreenPicture("player-panel");
     ASSERT_FALSE(path.isEmpty());
     const QImage picture(path);
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(panel->frame(), Rect(0, 606, 1024, 142));
-    EXPECT_TRUE(bar->timeLabel()->text().endsWith(QMPlayerProgressBar::stringFromTime(bar->duration())));
     int lit = 0;
     for (int x = 100; x < 900; x += 8)
         lit += qGray(picture.pixel(x, 300)) > 40;

@@ -6,6 +6,7 @@
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Testing.h"
 #include "support/ScreenPictures.h"
+#include "support/ViewWaits.h"
 
 #include <QImage>
 #include <QPointer>
@@ -61,7 +62,8 @@ TEST_F(PlayerScreen, TheFullScreenPlayerShowsThePlayingFrame)
     present(2002);
     ASSERT_TRUE(runUntil([&] { return playingVid() != 0 && player->currentPlayerPlaybackTime() > 0.8; }, 15000));
     player->pause();
-    runUntil([] { return false; }, 400);
+    ASSERT_TRUE(runUntil([&] { return player->videoPlayer()->getPlayaerPlaybackState() == 2; }));
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(player->view()));
     const QString path = testing_support::saveScreenPicture("player");
     ASSERT_FALSE(path.isEmpty());
     const QImage picture(path);

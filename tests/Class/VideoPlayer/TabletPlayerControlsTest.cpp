@@ -3,6 +3,7 @@
 // because these tests set positions and durations exactly.
 #include "TabletPlayerDoubles.h"
 
+#include "Class/VideoPlayer/QMAirplayControl.h"
 #include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
 #include "Class/VideoPlayer/QMPlayerLoadingView_iPad.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
@@ -290,19 +291,76 @@ TEST_F(TabletControls, TheDownloadButtonFollowsADefinitionChangeAndLocalPlaysLoc
     EXPECT_TRUE(neighbours.requests->asked.filter(QStringLiteral("status")).isEmpty());
 }
 
+namespace {
+// The mean lightness (0 to 255) of the icon's pixels of a side-panel row:
+// those of the button's area standing out from the column's dark face.
+int iconLightness(QMPlayerSettingAdditionFunctionalityView& column, int row)
+{
+    Button* button = column.getButtonAccordingToBtnTag(QMPlayerSettingAdditionFunctionalityView::kButtonTagBase + row);
+    const QImage shot = column.snapshot(1).convertToFormat(QImage::Format_ARGB32);
+    const Rect area = button->convertRectToView(button->bounds(), &column);
+    long sum = 0;
+    int count = 0;
+    for (int y = int(area.minY()); y < int(area.maxY()); ++y)
+        for (int x = int(area.minX()); x < int(area.maxX()); ++x)
+            if (const int l = QColor(shot.pixel(x, y)).lightness(); l > 50) {
+                sum += l;
+                ++count;
+            }
+    return count > 20 ? int(sum / count) : 0;
+}
+} // namespace
+
+// No AirPlay route exists here: the side panel's AirPlay button is
+// disabled, a tap on it does nothing, and it looks like the column's other
+// disabled button, dimmer than every enabled one.
+TEST_F(TabletControls, TheSidePanelsAirPlayButtonIsDisabledAndLooksIt)
+{
+    using Column = QMPlayerSettingAdditionFunctionalityView;
+    DownloadAnswer answer; // the download row stays disabled
+    Column column(VideoAlbum::videoAlbumWithAid(7, 1001, 2), false);
+    column.setDelegate(&answer, answer.guard().ref());
+    Button* airplay = column.getButtonAccordingToBtnTag(Column::kButtonTagBase + Column::RowAirPlay);
+    ASSERT_TRUE(airplay);
+    EXPECT_FALSE(airplay->isEnabled());
+    ASSERT_TRUE(column.airplayControl());
+    EXPECT_EQ(airplay->superview(), column.airplayControl());
+
+    const int disabledDownload = iconLightness(column, Column::RowDownload);
+    const int shown = iconLightness(column, Column::RowAirPlay);
+    ASSERT_GT(shown, 0);
+    EXPECT_LE(std::abs(shown - disabledDownload), 15) << shown << " against " << disabledDownload;
+    for (int row : {Column::RowFavourite, Column::RowShare}) {
+        ASSERT_TRUE(column.getButtonAccordingToBtnTag(Column::kButtonTagBase + row)->isEnabled()) << row;
+        EXPECT_LT(shown + 30, iconLightness(column, row)) << row;
+    }
+
+    // A tap on it in a window reaches the disabled button and does nothing.
+    column.setOrigin(Point(0, 0));
+    window->addSubview(&column);
+    int sent = 0;
+    airplay->addTarget(nullptr, [&](Control*, const Event*) { ++sent; }, ControlEventAllTouchEvents);
+    uitest::tap(airplay);
+    EXPECT_EQ(sent, 0);
+    EXPECT_FALSE(QMAirplayControl::isAirplayPopoverControllerShowing());
+    column.removeFromSuperview();
+}
+
 // Every row's picture, in each state it can show, ends above its label, so
 // that no name of the side panel is drawn over its icon.
 TEST_F(TabletControls, TheSidePanelsIconsEndAboveTheirLabels)
 {
     QMPlayerSettingAdditionFunctionalityView column(VideoAlbum::videoAlbumWithAid(7, 1001, 2), false);
-    const std::vector<View*> parts = column.getButtonAccordingToBtnTag(100000)->superview()->subviews();
+    View* rows = column.getButtonAccordingToBtnTag(100000)->superview();
     for (int row = 0; row < QMPlayerSettingAdditionFunctionalityView::RowCount; ++row) {
         Button* button = column.getButtonAccordingToBtnTag(100000 + row);
         ASSERT_TRUE(button);
+        // The button's frame among the rows (the AirPlay one lies in its route control).
+        const Rect frame = button->convertRectToView(button->bounds(), rows);
         // The label of a row is the one across the row's bottom.
         const Label* label = nullptr;
-        for (View* part : parts)
-            if (auto* l = qobject_cast<Label*>(part); l && l->frame().minY() > button->frame().minY()
+        for (View* part : rows->subviews())
+            if (auto* l = qobject_cast<Label*>(part); l && l->frame().minY() > frame.minY()
                                                        && (!label || l->frame().minY() < label->frame().minY()))
                 label = l;
         ASSERT_TRUE(label) << row;
@@ -314,7 +372,7 @@ TEST_F(TabletControls, TheSidePanelsIconsEndAboveTheirLabels)
                     if (qAlpha(pixels.pixel(x, y)) > 0)
                         lowest = y;
             // The picture stands centred in its button.
-            const double bottom = button->frame().center().y - pixels.height() / 2.0 + lowest + 1;
+            const double bottom = frame.center().y - pixels.height() / 2.0 + lowest + 1;
             EXPECT_LE(bottom, label->frame().minY()) << label->text().toStdString() << " state " << state;
         }
     }

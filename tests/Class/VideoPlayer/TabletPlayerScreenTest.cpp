@@ -30,6 +30,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
+#include "support/ViewWaits.h"
 
 #include <QImage>
 #include <QJsonDocument>
@@ -287,7 +288,8 @@ TEST_F(TabletScreen, APreRollAdvertHoldsTheMainVideoUntilItEnds)
     auto* advert = static_cast<ClipAdvertPlayer*>(player->advertPlayerVC());
     ASSERT_TRUE(runUntil([&] { return advert->moviePlayer()->currentPlaybackTime() > 0.2; }, 10000));
     ASSERT_TRUE(runUntil([&] { return player->isPlayerPreloadDidFinished(); }, 10000));
-    runUntil([] { return false; }, 300);
+    // A play the preload let loose would come 0.2 s later on the scheduler.
+    ASSERT_TRUE(testing_support::runUntilSchedulerPasses(0.3));
     EXPECT_FALSE(mainVideoPlaying());
     EXPECT_FALSE(player->playerShouldPlay());
     EXPECT_FALSE(player->play());
@@ -343,8 +345,8 @@ TEST_F(TabletScreen, APanelOverTheInlinePlayerHoldsItAndItsAdvertUntilItIsLifted
     covers->cover(panel);
     covers->lift(panel);
     ASSERT_FALSE(player->isHeld());
-    // A play would come 0.2 s after the panel went.
-    runUntil([] { return false; }, 800);
+    // A play would come 0.2 s after the panel went, on the scheduler.
+    ASSERT_TRUE(testing_support::runUntilSchedulerPasses(0.3));
     EXPECT_EQ(movieState(), 2) << "a video paused before the panel came plays when it goes";
     ASSERT_TRUE(player->play());
     ASSERT_TRUE(runUntil([&] { return movieState() == 1; }, 3000));
@@ -450,7 +452,8 @@ TEST_F(TabletScreen, TheFullScreenTabletPlayerShowsItsPanelsOverThePlayingFrame)
     ASSERT_TRUE(runUntil([&] { return playingVid() != 0 && player->currentPlayerPlaybackTime() > 0.8; }, 15000));
     ASSERT_TRUE(player->settingAdditionView());
     player->pause();
-    runUntil([] { return false; }, 500);
+    ASSERT_TRUE(runUntil([&] { return movieState() == 2; }, 5000));
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(player->view()));
     const QString path = testing_support::saveScreenPicture("tablet-player");
     ASSERT_FALSE(path.isEmpty());
     const QImage picture(path);
@@ -509,7 +512,7 @@ TEST_F(TabletScreen, TheFullScreenPlayerShowsItsOwnPanelAndNavigationBarAndThePa
     ASSERT_TRUE(uitest::tap(panel->playBtn()));
     ASSERT_TRUE(runUntil([&] { return movieState() == 2; }, 5000));
     player->showOverlayView(true);
-    runUntil([] { return false; }, 400); // the fades end
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(player->view())) << "the fades did not end";
 
     const QString path = testing_support::saveScreenPicture("tablet-plugged");
     ASSERT_FALSE(path.isEmpty());
@@ -525,7 +528,7 @@ TEST_F(TabletScreen, TheFullScreenPlayerShowsItsOwnPanelAndNavigationBarAndThePa
     // The episode list slides in down the right edge; the panel hides what
     // of it runs under the panel.
     ASSERT_TRUE(uitest::tap(list));
-    runUntil([] { return false; }, 600); // the slide ends
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(player->view())) << "the slide did not end";
     EXPECT_EQ(testing_support::pixelsShowingThrough(panel), 0);
     testing_support::saveScreenPicture("tablet-episode-list");
 }
@@ -574,7 +577,7 @@ TEST_F(TabletScreen, AnEndedVideoWaitingForAReplayOffersPlayAndItsTapPlaysItAgai
         EXPECT_EQ(player->controlPanel()->getUserPlaybackState(), 2);
         if (full) {
             player->showOverlayView(true);
-            runUntil([] { return false; }, 400); // the overlay's fade ends
+            ASSERT_TRUE(testing_support::runUntilAnimationsEnd(player->view())) << "the overlay's fade did not end";
             EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("tablet-replay-wait")).isEmpty());
             ASSERT_TRUE(uitest::tap(button()));
             EXPECT_TRUE(runUntil([&] { return mainVideoPlaying() && shows("Pause"); }, 15000))
@@ -612,7 +615,21 @@ TEST_F(TabletScreen, TheAdvertSystemPlaysItsPreRollAndShowsThePausePicture)
     auto* advert = static_cast<ASAdvertPlayerViewController*>(player->advertPlayerVC());
     EXPECT_EQ(advert->view()->superview(), player->videoPlayerView());
     EXPECT_EQ(advert->timerLbl()->text(), QStringLiteral("08"));
-    runUntil([] { return false; }, 600); // a frame of the advert is up
+    // A frame of the advert is up: its picture lights the video's area.
+    ASSERT_TRUE(advert->player() && advert->player()->moviePlayer());
+    View* video = advert->player()->moviePlayer()->view();
+    const auto litPixels = [&] {
+        testing_support::paintPosted();
+        const QImage screen = Screen::mainScreen()->render();
+        const Point origin = uitest::screenPointOf(video, Point(0, 0));
+        int lit = 0;
+        for (int y = 0; y < int(video->bounds().height()); y += 8)
+            for (int x = 0; x < int(video->bounds().width()); x += 8)
+                lit += screen.valid(int(origin.x) + x, int(origin.y) + y)
+                    && qGray(screen.pixel(int(origin.x) + x, int(origin.y) + y)) > 40;
+        return lit;
+    };
+    ASSERT_TRUE(runUntil([&] { return litPixels() > 10; }, 5000)) << "no frame of the advert shows";
     ASSERT_TRUE(uitest::isShown(advert->skipAdvertBtn()));
     EXPECT_FALSE(testing_support::saveScreenPicture("tablet-preroll").isEmpty());
 
@@ -631,7 +648,7 @@ TEST_F(TabletScreen, TheAdvertSystemPlaysItsPreRollAndShowsThePausePicture)
         return picture && picture->imageIsLoaded() && picture->view()->superview() == player->overlay();
     }, 8000));
     player->showOverlayView(true);
-    runUntil([] { return false; }, 500); // the fades end
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(player->view())) << "the fades did not end";
     EXPECT_TRUE(uitest::isShown(player->pauseAdvertView()->view()));
     EXPECT_FALSE(testing_support::saveScreenPicture("tablet-pause-advert").isEmpty());
 
@@ -676,7 +693,7 @@ TEST_F(TabletScreen, TheInlineGesturePictureStaysUnderTheControlBar)
     // The bar paints the whole of its area, so that nothing under it (the
     // gesture picture of the next load) shows through.
     player->showOverlayView(true);
-    runUntil([] { return false; }, 600); // the overlay's fade ends
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(player->view())) << "the overlay's fade did not end";
     View* bar = player->controlPanel() ? player->controlPanel()->view() : nullptr;
     ASSERT_TRUE(bar && uitest::isShown(bar));
     EXPECT_EQ(testing_support::pixelsShowingThrough(bar), 0);
@@ -731,6 +748,6 @@ TEST_F(TabletScreen, TheTimeReadsWhereTheDotStandsAtEveryMomentAndOnEveryBar)
     EXPECT_TRUE(disagreements.isEmpty()) << disagreements.join(QStringLiteral("; ")).toStdString();
     // The inline bar with its time under the dot (the picture "tablet-inline-time").
     player->showOverlayView(true);
-    runUntil([] { return false; }, 400); // the overlay's fade ends
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(player->view())) << "the overlay's fade did not end";
     EXPECT_FALSE(testing_support::saveScreenPicture("tablet-inline-time").isEmpty());
 }

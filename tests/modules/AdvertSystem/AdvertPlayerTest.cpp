@@ -319,6 +319,12 @@ protected:
         }
         return false;
     }
+    // Whether the advert in front is ready with all its media in.
+    bool mediaIn() const
+    {
+        const platform::media::MoviePlayer* m = movie();
+        return m && m->isPreparedToPlay() && m->duration() > 0 && m->playableDuration() >= m->duration() - 0.5;
+    }
     // Runs the main loop one pass at a time, so that a moment between two
     // passes (a video's end seen, its report not yet handled) is caught;
     // the advert player's ticker ticks every real second meanwhile.
@@ -401,7 +407,15 @@ void AdvertPlayerUnderCovers::runCase(const CoverCase& c)
         const double at = seconds();
         tick();
         const QString shown = countdown();
-        runPasses([] { return false; }, 500);
+        // A player beside it, playing a clip of the service, is the witness
+        // that time passed in which a player that plays moves: half a second
+        // of its clip, however busy the machine.
+        {
+            platform::media::MoviePlayer beside;
+            beside.setContentURL(QUrl(QString::fromStdString(service.baseUrl()) + QStringLiteral("/videos/2/whole.mp4")));
+            EXPECT_TRUE(runPasses([&] { return beside.currentPlaybackTime() >= 0.5; }, 10000))
+                << "the player beside did not play";
+        }
         tick();
         EXPECT_EQ(countdown(), shown);
         EXPECT_EQ(seconds(), at);
@@ -424,8 +438,10 @@ void AdvertPlayerUnderCovers::runCase(const CoverCase& c)
             tick();
         if (c.heldFrom >= 0)
             sample::adverts::releaseStalls();
-        // Under the cover the adverts stand still, whatever arrives or ends meanwhile.
-        runPasses([&] { return events.finished > 0; }, 1000);
+        // Under the cover the adverts stand still, whatever arrives or ends
+        // meanwhile: the advert in front has all its media in and is ready.
+        EXPECT_TRUE(runPasses([&] { return events.finished > 0 || mediaIn(); }, 15000))
+            << "the advert's media did not come in under the cover";
         EXPECT_EQ(events.finished, 0) << "the pre-roll ended under the cover";
         EXPECT_NE(player->playerState(), ASAdvertPlayerState::Playing);
         EXPECT_FALSE(movie() && movie()->playbackState() == platform::media::MoviePlaybackState::Playing)

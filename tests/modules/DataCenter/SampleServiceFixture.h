@@ -56,11 +56,24 @@ protected:
         platform::mainthread::drain();
         m_base.reset();
     }
-    static void waitUntilEngineIdle()
+    // Whether the request engine came idle: every request sent so far has
+    // ended, answered or failed.
+    static bool waitUntilEngineIdle()
     {
         auto& engine = NetRequestManager::sharedManager();
-        testing_support::runUntil(
+        return testing_support::runUntil(
             [&] { return engine.getCurrentNetRequestCount() == 0 && engine.waitingCount() == 0; });
+    }
+
+    // Whether every request sent so far, and every one that work already
+    // posted to the main thread sends, has ended with its answer handled:
+    // a request not on the service by then was never asked.
+    static bool requestsEnded()
+    {
+        platform::mainthread::drain();
+        const bool idle = waitUntilEngineIdle();
+        platform::mainthread::drain();
+        return idle;
     }
 
     testing_support::TemporaryHome home;

@@ -304,6 +304,52 @@ TEST_F(HistorySyncTest, TheFirstPageIsTheAccountsCopyAndItsPositions)
     EXPECT_EQ(played.value("6").toList().at(1).toMap().value("playOrder"), 2147483647);
 }
 
+// An album the service answers on two pages (a record per episode) shows
+// once, on the first page that has it, keeping that newest episode's
+// position; the total counts the entries shown. The first page comes from
+// the service, or from the local copy while offline.
+TEST_F(HistorySyncTest, AnAlbumAnsweredOnTwoPagesShowsOnceAndIsCountedOnce)
+{
+    // Newest first, two a page: album 5 on pages 1 and 2.
+    sample::history::setRecords(kHistoryViewer.toStdString(),
+                                {{5, 11, 300, "三", 2, 21, 3, 3, "2013-05-20 14:30:00"},
+                                 {6, 12, 40, "", -1, -1, -1, -1, ""},
+                                 {5, 10, 80, "二", 2, 21, 2, 3, "2013-05-19 14:30:00"},
+                                 {7, 13, 50, "", -1, -1, -1, -1, ""}});
+    login();
+    ASSERT_TRUE(testing_support::runUntil([] { return QFile::exists(accountList()); }, 8000));
+    const auto albumsOf = [](const UserCenterRequester& requester) {
+        QList<int> albums;
+        for (const QVariant& entry : requester.answers.at(0)->responseDictionary().value("historyList").toList())
+            albums << entry.value<HistoryItemPtr>()->categoryID;
+        return albums;
+    };
+    for (const bool fromLocalCopy : {false, true}) {
+        SCOPED_TRACE(fromLocalCopy ? "page 1 from the local copy" : "page 1 from the service");
+        if (fromLocalCopy)
+            setNetwork(platform::NotReachable);
+        UserCenterRequester first;
+        users().getHistoryListWithRequestItem(first.item, 1, 2);
+        ASSERT_TRUE(first.waitForAnswer());
+        setNetwork(platform::ReachableViaWiFi);
+        UserCenterRequester second;
+        users().getHistoryListWithRequestItem(second.item, 2, 2);
+        ASSERT_TRUE(second.waitForAnswer());
+        EXPECT_EQ(albumsOf(first), QList<int>({5, 6}));
+        EXPECT_EQ(albumsOf(second), QList<int>({7}));
+        // Four records, three entries.
+        EXPECT_EQ(second.answers[0]->responseDictionary().value("historyTotalCount").toInt(), 3);
+        const QVariantMap played = platform::plist::readFile(PlayedVideoStore::path()).value_or(QVariant()).toMap();
+        EXPECT_EQ(played.value("5").toList().at(1).toMap().value("video playId").toInt(), 11);
+
+        // Page 2 asked again folds against page 1 all the same.
+        UserCenterRequester again;
+        users().getHistoryListWithRequestItem(again.item, 2, 2);
+        ASSERT_TRUE(again.waitForAnswer());
+        EXPECT_EQ(albumsOf(again), QList<int>({7}));
+    }
+}
+
 TEST_F(HistorySyncTest, PassportsThatNameNoFolderReadEmptyAndWriteNothing)
 {
     setNetwork(platform::NotReachable);

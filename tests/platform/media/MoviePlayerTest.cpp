@@ -40,8 +40,10 @@ struct NotificationLog {
     {
         token = NotificationCenter::defaultCenter().addObserver(QString(), player, [this](const Notification& note) {
             names << note.name;
-            if (note.name == MoviePlayerPlaybackDidFinishNotification)
+            if (note.name == MoviePlayerPlaybackDidFinishNotification) {
                 finishes << note.userInfo.value(MoviePlayerPlaybackDidFinishReasonUserInfoKey).toInt();
+                finishedLoads << static_cast<const MoviePlayer*>(note.object)->generation();
+            }
             if (note.name == MoviePlayerLoadStateDidChangeNotification)
                 loadStates << static_cast<const MoviePlayer*>(note.object)->loadState();
         });
@@ -49,6 +51,7 @@ struct NotificationLog {
     int indexOf(const QString& name) const { return int(names.indexOf(name)); }
     QStringList names;
     QList<int> finishes;
+    QList<quint64> finishedLoads; // the player's generation at each finish
     QList<int> loadStates;
     ObserverToken token;
 };
@@ -133,8 +136,10 @@ TEST_F(MoviePlayerTest, StopOrNewAddressNeverDeliversALateFinishForTheOldOne)
     EXPECT_TRUE(std::isnan(player.currentPlaybackTime()));
     player.setContentURL(QUrl::fromLocalFile(MediaClips::shared().mp4));
     player.setContentURL(served(QStringLiteral("/hls/index.m3u8"))); // replaces the load just started
+    // The ends of the loads before it come before its start in libmpv's
+    // events, and finishes are delivered in order: with the last load's
+    // finish delivered, a late one of theirs would have come before it.
     ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 15000));
-    runUntil([] { return false; }, 300); // anything late would arrive now
     EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackEnded)});
     EXPECT_EQ(player.generation(), 3u);
     EXPECT_EQ(player.accessLog().events.size(), 3);
@@ -162,14 +167,16 @@ TEST_F(MoviePlayerTest, APlayBeforeTheEndIsReportedNeitherStartsOverNorDropsTheE
     player.prepareToPlay();
     player.play();
     ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 5000)) << "the end was dropped";
-    runUntil([] { return false; }, 300);
     EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackEnded)});
     EXPECT_EQ(player.generation(), 1u) << "the content started over";
     EXPECT_EQ(player.playbackState(), MoviePlaybackState::Stopped);
 
     player.play();
     EXPECT_EQ(player.generation(), 2u);
-    ASSERT_TRUE(runUntil([&] { return log.finishes.size() == 2; }, 15000));
+    // The next load's finish comes after everything of the first: a second
+    // finish of the first would show before it.
+    ASSERT_TRUE(runUntil([&] { return log.finishedLoads.contains(2u); }, 15000));
+    EXPECT_EQ(log.finishedLoads, (QList<quint64>{1, 2}));
 }
 
 TEST_F(MoviePlayerTest, MissingContentFinishesWithAnError)
@@ -259,13 +266,19 @@ TEST_F(MoviePlayerTest, APlaylistThatNamesItselfFailsInTimeAndItsPlayerGoesAtOnc
         testing_support::VirtualTime time;
         auto player = std::make_unique<MoviePlayer>();
         NotificationLog log(player.get());
-        const int before = asked;
         player->setContentURL(QUrl(QStringLiteral("http://127.0.0.1:%1/%2.m3u8").arg(port).arg(QLatin1String(name))));
-        ASSERT_TRUE(runUntil([&] { return asked - before > 20; }, 10000));
-        runUntil([] { return false; }, 200);
+        // The library asking again and again is the witness that the load
+        // goes on: an end would stop the asking, and its finish would come
+        // while the loop runs for the asks that follow.
+        const auto askedMore = [&](int more) {
+            const int now = asked;
+            return runUntil([&] { return asked - now >= more; }, 10000);
+        };
+        ASSERT_TRUE(askedMore(20));
+        ASSERT_TRUE(askedMore(10));
         EXPECT_TRUE(log.finishes.isEmpty());
         time.advance(MoviePlayer::kOpenTimeLimit - 1);
-        runUntil([] { return false; }, 100);
+        ASSERT_TRUE(askedMore(10));
         EXPECT_TRUE(log.finishes.isEmpty()) << "failed before its time";
         time.advance(1.5);
         ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 5000));

@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 using namespace platform::ui;
 
 using ControlTest = UiTest;
@@ -172,6 +174,82 @@ TEST_F(ControlTest, ButtonStatesFallBackToTheNormalValues)
     button.setImageEdgeInsets(EdgeInsets(0, 10, 0, -10));
     button.layoutIfNeeded();
     EXPECT_EQ(button.imageView()->frame(), Rect(100, 17, 20, 10));
+}
+
+namespace {
+// The middle of the pixels of `colour` that the window shows outside the
+// view's frame: where a person sees that part of the view drawn.
+std::optional<Point> middleOfColourOutside(Window* window, const View* view, QColor colour)
+{
+    const QImage shot = window->snapshot(1).convertToFormat(QImage::Format_ARGB32);
+    const Rect frame = view->frame();
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (QColor(shot.pixel(x, y)) == colour && !frame.contains(Point(x + 0.5, y + 0.5))) {
+                sx += x + 0.5;
+                sy += y + 0.5;
+                ++n;
+            }
+    if (n < 10)
+        return std::nullopt;
+    return Point(sx / n, sy / n);
+}
+} // namespace
+
+// A button whose title or image is drawn past its frame takes a tap where
+// that part shows; a sibling drawn above it there still comes first, and a
+// button that clips what it draws takes only its frame.
+TEST_F(ControlTest, AButtonTakesATapWhereItsTitleOrImageShowsOutsideItsFrame)
+{
+    QImage pixels(35, 30, QImage::Format_ARGB32);
+    pixels.fill(Qt::blue);
+    struct Case {
+        const char* name;
+        EdgeInsets imageInsets;
+        QColor outside; // the colour of the part drawn outside the frame
+    };
+    const Case cases[] = {
+        // An image as wide as the frame pushes the title out beside it.
+        {"title beside a full image", EdgeInsets(), Qt::red},
+        // Image insets move the image past the frame's left edge.
+        {"image moved out", EdgeInsets(0, -80, 0, 80), Qt::blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList log;
+        Fixture f = makeButtonOverView(window.get(), &log);
+        f.button->setFrame(Rect(150, 150, 35, 30));
+        f.button->setImage(Image(pixels));
+        f.button->setTitle(QStringLiteral("Cancel"));
+        f.button->setTitleColor(Qt::red);
+        f.button->setTitleShadowColor(QColor());
+        f.button->setImageEdgeInsets(c.imageInsets);
+        f.button->addTarget(nullptr, [&](Control*, const Event*) { log << "button"; }, ControlEventTouchUpInside);
+        const std::optional<Point> shown = middleOfColourOutside(window.get(), f.button, c.outside);
+        ASSERT_TRUE(shown);
+        uitest::tapAt(*shown);
+        EXPECT_EQ(log, QStringList({"button"}));
+
+        // A sibling above the button over that part takes the tap there.
+        log.clear();
+        auto* above = new Button(Rect(shown->x - 5, shown->y - 5, 10, 10));
+        above->addTarget(nullptr, [&](Control*, const Event*) { log << "above"; }, ControlEventTouchUpInside);
+        window->addSubview(above);
+        uitest::tapAt(*shown);
+        EXPECT_EQ(log, QStringList({"above"}));
+        delete above;
+
+        // Clipped to its frame, the part is not drawn there and the tap goes below.
+        log.clear();
+        f.button->setClipsToBounds(true);
+        EXPECT_FALSE(middleOfColourOutside(window.get(), f.button, c.outside));
+        uitest::tapAt(*shown);
+        EXPECT_EQ(log, QStringList({"below"}));
+        delete f.button;
+        delete f.under;
+    }
 }
 
 TEST_F(ControlTest, APageControlMovesOnePageTowardsTheTappedSide)

@@ -1350,6 +1350,9 @@ void BaseControl::clearData()
     m_videoAlbums.clear();
     const bool enabled = View::areAnimationsEnabled();
     View::setAnimationsEnabled(false);
+    // The room below the loading row comes before the row, so that the list
+    // keeps its place while it loads again.
+    adjustTableViewContentInsetAfterGotVideosWithAnimation(false);
     if (m_tableView)
         m_tableView->reloadSections({listSection()}, TableViewRowAnimation::None);
     View::setAnimationsEnabled(enabled);
@@ -1380,15 +1383,20 @@ void BaseControl::adjustTableViewContentInset()
 void BaseControl::adjustTableViewContentInsetAfterGotVideosWithAnimation(bool animated)
 {
     const int rows = getRowCount();
-    if (m_tableView && shouldShowChannelSuggestionsView() && (rows == 1 || rows == 2)) {
-        // The filters can still scroll to the top above one or two rows.
+    if (m_tableView && shouldShowChannelSuggestionsView() && rows <= 2) {
+        // The filters can still scroll to the top above one or two rows,
+        // and stay there above the loading row while the list is emptied
+        // for a new choice: that row alone is shorter than the screen below
+        // the filters, and the list would come to rest lower, uncovering
+        // the strip's bottom under the header bar.
         const double rowHeight = isVerticalPosterViewMode() ? 232 : 195;
+        const double rowsHeight = rows == 0 ? getLoadingViewHeight() : rows * rowHeight;
         double panelBottom = 0;
         if (m_sortGrpView && m_sortGrpView->bAscend())
             panelBottom = std::trunc(m_sortGrpView->frame().y() + m_sortGrpView->frame().height());
         else if (m_sortHeadGrpView)
             panelBottom = std::trunc(m_sortHeadGrpView->frame().y() + m_sortHeadGrpView->frame().height());
-        const double bottom = (m_tableView->frame().height() - 36) - rows * rowHeight - panelBottom;
+        const double bottom = (m_tableView->frame().height() - 36) - rowsHeight - panelBottom;
         m_tableView->setContentInset(EdgeInsets{0, 0, std::max(0.0, bottom), 0});
         return;
     }

@@ -73,6 +73,39 @@ QVariantMap historyListResult(const QList<HistoryItemPtr>& items, qint64 total)
 
 } // namespace
 
+HistoryListFolding::Fold HistoryListFolding::foldPage(const QString& passport, int page,
+                                                       const QList<qint64>& albums)
+{
+    Fold fold;
+    fold.kept.reserve(albums.size());
+    std::lock_guard lock(m_lock);
+    if (passport != m_passport || page <= 1) {
+        m_passport = passport;
+        m_pages.clear();
+    }
+    QSet<qint64> shown;
+    if (page > 1) {
+        m_pages.erase(m_pages.lower_bound(page), m_pages.end());
+        for (const auto& [number, earlier] : m_pages) {
+            shown.unite(earlier.albums);
+            fold.leftOut += earlier.leftOut;
+        }
+    }
+    Page here;
+    for (const qint64 album : albums) {
+        const bool keep = album <= 0 || (!shown.contains(album) && !here.albums.contains(album));
+        fold.kept.push_back(keep);
+        if (keep)
+            here.albums.insert(album);
+        else
+            ++here.leftOut;
+    }
+    fold.leftOut += here.leftOut;
+    if (page >= 1)
+        m_pages[page] = std::move(here);
+    return fold;
+}
+
 UserCenterHistoryManager::UserCenterHistoryManager()
 {
     m_previousNetState = m_currentNetState = historyNetState();
@@ -343,8 +376,13 @@ void UserCenterHistoryManager::getHistoryListWithRequestItem(const RequestItemPt
         return;
     }
     if (pageNum == 1 && (!due || m_currentNetState == platform::NotReachable)) {
-        historyChannel().returnSuccessResult(
-            historyListResult(getLocalHistoryListWithPage(pageNum, pageSize, passport), 0), item);
+        const QList<HistoryItemPtr> items = getLocalHistoryListWithPage(pageNum, pageSize, passport);
+        // The local copy's page starts the listing the service's next pages fold against.
+        QList<qint64> albums;
+        for (const HistoryItemPtr& entry : items)
+            albums << entry->categoryID;
+        m_listFolding.foldPage(passport, pageNum, albums);
+        historyChannel().returnSuccessResult(historyListResult(items, 0), item);
         return;
     }
     sendListRequest(item, pageNum, pageSize, passport);
@@ -430,30 +468,39 @@ QVariant UserCenterHistoryManager::parseHistoryList(const QString& text, const Q
     QList<PlayedVideoStore::AlbumPosition> positions;
     // The history has one entry per album. A service that answers an album
     // more than once (a record per episode) is taken at its first, newest
-    // record: the later ones would show the album again and store an older
-    // episode as its position.
-    QSet<qint64> albums;
+    // record, on this page or an earlier one of the listing: the later ones
+    // would show the album again and store an older episode as its position.
+    QVariantList answered;
+    QList<qint64> albums;
     for (const QVariant& record : answer.list) {
         if (!Shortcuts::isDictionary(record))
             continue;
-        const qint64 sid = Shortcuts::integerForKey(record.toMap(), QStringLiteral("sid"));
-        if (sid > 0 && albums.contains(sid))
+        answered << record;
+        albums << Shortcuts::integerForKey(record.toMap(), QStringLiteral("sid"));
+    }
+    const QVariant page = attachment.value(QStringLiteral("page"));
+    const int pageNumber = Shortcuts::isNumber(page) ? int(Shortcuts::integerValue(page)) : 0;
+    const HistoryListFolding::Fold fold = m_listFolding.foldPage(passport, pageNumber, albums);
+    for (qsizetype i = 0; i < answered.size(); ++i) {
+        if (!fold.kept[size_t(i)])
             continue;
-        albums.insert(sid);
-        items << HistoryItem::initWithRemoteRecordingInfo(record);
-        positions.append({int(sid), VideoContinuePlayItem::initWithRemoteRecordingInfo(record)});
+        items << HistoryItem::initWithRemoteRecordingInfo(answered.at(i));
+        positions.append({int(albums.at(i)), VideoContinuePlayItem::initWithRemoteRecordingInfo(answered.at(i))});
     }
     // Where the account stopped on any device becomes this device's position.
     playedHistoryListSync(positions);
     completeFromLocalList(items, passport);
-    const QVariant page = attachment.value(QStringLiteral("page"));
-    if (Shortcuts::isNumber(page) && Shortcuts::integerValue(page) == 1) {
+    if (pageNumber == 1) {
         QVariantList records;
         for (const HistoryItemPtr& item : items)
             records << item->convertToDictionary();
         restoreRecordsFromCloud(records, passport);
     }
-    return historyListResult(items, Shortcuts::integerOrNotFoundForKey(attachment, QStringLiteral("count")));
+    // The total counts the entries shown: the records left out are not among them.
+    qint64 total = Shortcuts::integerOrNotFoundForKey(attachment, QStringLiteral("count"));
+    if (total != Shortcuts::NSNotFound && total >= fold.leftOut)
+        total -= fold.leftOut;
+    return historyListResult(items, total);
 }
 
 // ---------------------------------------------------------------- login upload and replays

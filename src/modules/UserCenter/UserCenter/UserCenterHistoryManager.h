@@ -30,18 +30,47 @@
 #include "modules/UserCenter/UserCenter/UserCenterSyncStatus.h"
 #include "platform/net/NetworkStatus.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // Posted on the main thread, no object.
 inline constexpr const char* kNotificationHistoryUploadFinish = "kNotificationHistoryUploadFinish";
 inline constexpr const char* kNotificationHistoryUploadFailed = "kNotificationHistoryUploadFailed";
 inline constexpr const char* kNotificationHistorySyncFinish = "kNotificationHistorySyncFinish";
 inline constexpr const char* kNotificationHistorySyncFailed = "kNotificationHistorySyncFailed";
+
+// Folds the pages of an account's history listing to one entry per album:
+// a page keeps an album's first (newest) record unless an earlier page of
+// the same listing showed the album. Page 1 starts a listing; a page asked
+// again forgets what it and the later pages showed. The records left out
+// are counted, so that a total counts the entries shown. Thread-safe: list
+// answers are parsed on the request engine's workers.
+class HistoryListFolding {
+public:
+    struct Fold {
+        std::vector<bool> kept; // one a record, in the page's order
+        qint64 leftOut = 0;     // by this page and the earlier ones of the listing
+    };
+    // `albums`: each record's album, 0 for none (always kept). A page
+    // number below 1 is folded on its own.
+    Fold foldPage(const QString& passport, int page, const QList<qint64>& albums);
+
+private:
+    struct Page {
+        QSet<qint64> albums;
+        qint64 leftOut = 0;
+    };
+    std::mutex m_lock;
+    QString m_passport;
+    std::map<int, Page> m_pages;
+};
 
 class UserCenterHistoryManager : public m9::GuardedSingleton<UserCenterHistoryManager>,
                                  public NimbNetworkQueueDelegate {
@@ -59,7 +88,9 @@ public:
     void removeHistoryRecords(const QVariantList& removals, const QString& passport);
     // One page; the item's success answer holds {"historyList": [HistoryItemPtr],
     // "historyTotalCount": n}. Page 1 shortly after a ping, or offline, and
-    // every page without an account, are answered from the local list.
+    // every page without an account, are answered from the local list. A
+    // service page leaves out the albums shown already (HistoryListFolding),
+    // and its total leaves out the records folded so far.
     void getHistoryListWithRequestItem(const RequestItemPtr& item, int pageNum, int pageSize,
                                        const QString& passport);
     // Page 1 of size 20 from the service, whatever the network and ping date.
@@ -151,4 +182,5 @@ private:
     platform::NetworkStatus m_previousNetState = platform::NotReachable;
     platform::NetworkStatus m_currentNetState = platform::NotReachable;
     QString m_currentPassport;
+    HistoryListFolding m_listFolding;
 };

@@ -29,6 +29,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "routes/endpoints.h"
+#include "support/ScreenInput.h"
 #include "support/ScreenPictures.h"
 #include "support/TestEnvironment.h"
 #include "SearchServiceFixture.h"
@@ -36,11 +37,11 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
 using namespace platform::ui;
+using testing_support::pressKey;
 using testing_support::runUntil;
 
 namespace {
@@ -259,33 +260,28 @@ TEST_F(SearchOverlayTest, TheLimitHoldsForAPasteAndAMiddleEditAndDeletingAllClos
     ASSERT_TRUE(open());
     ASSERT_TRUE(hotWordsAnswered());
     ASSERT_TRUE(field()->isEditing());
-    QWidget* surface = Screen::mainScreen()->surface();
-    auto key = [surface](int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
-        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
-        QCoreApplication::sendEvent(surface, &press);
-    };
     QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
     field()->setText(QString(101, 'a'));
-    key(Qt::Key_Home);
-    key(Qt::Key_Right);
-    key(Qt::Key_Right);
-    key(0, Qt::NoModifier, QStringLiteral("b"));
-    key(Qt::Key_V, Qt::ControlModifier);
+    pressKey(Qt::Key_Home);
+    pressKey(Qt::Key_Right);
+    pressKey(Qt::Key_Right);
+    pressKey(0, Qt::NoModifier, QStringLiteral("b"));
+    pressKey(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(field()->text(), QString(101, 'a'));
-    key(Qt::Key_Backspace);
+    pressKey(Qt::Key_Backspace);
     EXPECT_EQ(field()->text(), QString(100, 'a'));
     EXPECT_EQ(field()->editing().caret(), 1);
     // A hundred: a paste in the middle goes in whole.
-    key(Qt::Key_V, Qt::ControlModifier);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(field()->text(), "a" + QStringLiteral("xyz") + QString(99, 'a'));
     input()->associationWords()->invalidateTimer();
 
     field()->setText(QStringLiteral("ri"));
-    key(0, Qt::NoModifier, QStringLiteral("v"));
+    pressKey(0, Qt::NoModifier, QStringLiteral("v"));
     time.advance(0.2);
     ASSERT_TRUE(runUntil([&] { return popoverShown(); }));
-    key(Qt::Key_A, Qt::ControlModifier);
-    key(Qt::Key_Backspace);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_Backspace);
     EXPECT_EQ(field()->text(), "");
     EXPECT_FALSE(input()->associationWordsPopoverController());
     EXPECT_FALSE(input()->clearButtonShown());

@@ -150,6 +150,33 @@ protected:
         page->scrollViewDidScroll(table);
         page->scrollViewDidEndDragging(table, false);
     }
+    // The films page with a strip of suggestions above its first 30 films.
+    StripDouble* openPageWithStrip()
+    {
+        auto maker = std::make_shared<StripMaker>();
+        platform::Services::root().install<ChannelSuggestionViewMaker>(maker);
+        auto channel = movieChannel();
+        auto topic = std::make_shared<ChannelTopicItem>();
+        topic->topicID = "1001";
+        topic->topicType = "2";
+        topic->requestUrl = QString::fromStdString(service.baseUrl()) + "/mobile/column/videos.json?";
+        channel->topicList = {topic};
+        openPage(nullptr, channel);
+        const bool shown = loaded(30) && runUntil([&] {
+            return page->topicSuggestionVideoListRequestId() == 0 && maker->strip && !maker->strip->videos.isEmpty();
+        });
+        return shown ? maker->strip : nullptr;
+    }
+    // The button of a filter panel's rows with that title.
+    static Button* filterButton(categorySortGrpView* panel, const char* title)
+    {
+        for (View* v : panel->subviews())
+            if (auto* row = qobject_cast<categorySortView*>(v))
+                for (Button* button : row->sortBtnArray())
+                    if (button->titleForState(ControlStateNormal) == utf8(title))
+                        return button;
+        return nullptr;
+    }
     std::string sent(const std::string& key) const
     {
         const auto last = sample::channelalbums::lastSearch();
@@ -683,20 +710,10 @@ namespace {
 
 TEST_F(BaseControlTest, SuggestionsStandAboveTheListAndAreLoadedAgainAfterHalfAnHour)
 {
-    auto maker = std::make_shared<StripMaker>();
-    StripDouble*& strip = maker->strip;
-    platform::Services::root().install<ChannelSuggestionViewMaker>(maker);
     auto actions = std::make_shared<ActionDouble>();
     platform::Services::root().install<ActivityZoneAction>(actions);
-    auto channel = movieChannel();
-    auto topic = std::make_shared<ChannelTopicItem>();
-    topic->topicID = "1001";
-    topic->topicType = "2";
-    topic->requestUrl = QString::fromStdString(service.baseUrl()) + "/mobile/column/videos.json?";
-    channel->topicList = {topic};
-    openPage(nullptr, channel);
-    ASSERT_TRUE(loaded(30));
-    ASSERT_TRUE(runUntil([&] { return page->topicSuggestionVideoListRequestId() == 0 && strip && !strip->videos.isEmpty(); }));
+    StripDouble* strip = openPageWithStrip();
+    ASSERT_TRUE(strip);
     EXPECT_EQ(strip->videos.size(), 9);
     EXPECT_EQ(strip->delegate, page);
     EXPECT_EQ(sample::channelalbums::columnCount(), 1);
@@ -870,3 +887,37 @@ TEST_F(BaseControlTest, EveryTileOfTheChannelPagesRowsIsOnThePage)
 }
 
 } // namespace
+
+// With the strip scrolled away and the filter panel open, a choice empties
+// the list and loads it again: the list keeps its place the whole time,
+// the filters right under the header bar with none of the strip showing
+// above them, and the next choice is taken where it shows. The screen
+// paints after each tap, as it does before a person's next one.
+TEST_F(BaseControlTest, AFilterChoiceKeepsTheOpenFiltersUnderTheHeaderBar)
+{
+    ASSERT_TRUE(openPageWithStrip());
+    TableView* table = page->tableView();
+    testing_support::paintPosted();
+    ASSERT_TRUE(uitest::tap(page->sortHeadGrpView()->ascendButton()));
+    time.advance(0.4);
+    testing_support::paintPosted();
+    ASSERT_TRUE(page->sortGrpView()->bAscend());
+    // Opening the panel scrolls the strip away.
+    ASSERT_EQ(table->contentOffset().y, 232);
+    const Point filtersAt = uitest::screenPointOf(page->filtersView(), Point(0, 0));
+
+    ASSERT_TRUE(uitest::tap(filterButton(page->sortGrpView(), "香港")));
+    testing_support::paintPosted();
+    EXPECT_EQ(table->contentOffset().y, 232);
+    EXPECT_EQ(uitest::screenPointOf(page->filtersView(), Point(0, 0)), filtersAt);
+    ASSERT_TRUE(loaded(kHongKongFilms));
+    time.advance(1);
+    testing_support::paintPosted();
+    EXPECT_EQ(table->contentOffset().y, 232);
+    EXPECT_EQ(uitest::screenPointOf(page->filtersView(), Point(0, 0)), filtersAt);
+    testing_support::saveScreenPicture("channel-filters-choice");
+
+    ASSERT_TRUE(uitest::tap(filterButton(page->sortGrpView(), "内地")));
+    ASSERT_TRUE(loaded(30));
+    EXPECT_EQ(sent("area"), "5");
+}

@@ -435,7 +435,7 @@ TEST_F(RegistrationPageTest, DifferentPasswordsSendNothing)
     EXPECT_EQ(alert()->message(), "两次密码不一致");
     EXPECT_EQ(alert()->buttonTitleAtIndex(0), "确认");
     EXPECT_FALSE(page->waitingView());
-    testing_support::runUntil([] { return false; }, 300);
+    ASSERT_TRUE(requestsEnded());
     EXPECT_TRUE(sample::usercenter::receivedOn("/passport/signup.json").empty());
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "support/ScreenPictures.h"
+#include "support/ViewWaits.h"
 
 #include <QImage>
 
@@ -86,7 +87,7 @@ TEST_F(PlayerPicture, ThePlayerWithTheEpisodeBoardOpen)
             return !board->videoListView()->visibleCells().empty();
         },
         5000));
-    runUntil([] { return false; }, 400); // the slide-in ends
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(board->view())) << "the slide-in did not end";
     EXPECT_EQ(board->view()->frame().x(), 1024 - 146);
     player->showOverlayView(true);
 
