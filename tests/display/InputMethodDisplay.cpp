@@ -160,7 +160,8 @@ TEST(InputMethodDisplay, PinyinComposedInTheSearchFieldIsSearchedFor)
     ASSERT_FALSE(candidates.isEmpty());
     // The composition shows in the field, underlined; no letter of it has
     // gone to the service as typed text.
-    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return imeUnderlined(s, kImeSearchText.adjusted(0, 0, 0, 8)); }))
+    ASSERT_TRUE(journey.waitForScreen(
+        [](const QImage& s) { return imeUnderlined(s, kImeSearchText.adjusted(0, 0, 0, 8)); }))
         << "no underlined composition in the search field";
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("composing"));

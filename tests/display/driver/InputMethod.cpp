@@ -46,13 +46,15 @@ WaitResult InputMethod::start(const QString& displayName)
     for (const char* sub : {"home", "config/glib-2.0/settings", "cache", "data", "runtime"})
         if (!QDir().mkpath(m_folder + QLatin1Char('/') + QLatin1String(sub)))
             return WaitResult::ranOut(QStringLiteral("no folder for the input method's files in ") + m_folder);
-    QFile::setPermissions(m_folder + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_folder + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile settings(m_folder + QStringLiteral("/config/glib-2.0/settings/keyfile"));
     if (!settings.open(QIODevice::WriteOnly) || settings.write(kSettings) < 0)
         return WaitResult::ranOut(QStringLiteral("the input method's settings could not be written"));
     settings.close();
     if (!QFile::exists(kMemoryConfig))
-        return WaitResult::ranOut(QStringLiteral("no ibus (%1 is missing; scripts/bootstrap installs it)").arg(kMemoryConfig));
+        return WaitResult::ranOut(
+            QStringLiteral("no ibus (%1 is missing; scripts/bootstrap installs it)").arg(kMemoryConfig));
 
     testing_support::ChildSetup setup;
     setup.environment = environment();
@@ -128,7 +130,8 @@ QStringList InputMethod::clientEnvironment() const
     // The daemon's address is found where a desktop session keeps it, in
     // the configuration folder: Qt's ibus support reads it from there (the
     // address alone, in IBUS_ADDRESS, leaves it typing plain letters).
-    return {QStringLiteral("QT_IM_MODULE=ibus"), QStringLiteral("XDG_CONFIG_HOME=") + m_folder + QStringLiteral("/config")};
+    return {QStringLiteral("QT_IM_MODULE=ibus"),
+            QStringLiteral("XDG_CONFIG_HOME=") + m_folder + QStringLiteral("/config")};
 }
 
 bool InputMethod::owns(pid_t pid) const

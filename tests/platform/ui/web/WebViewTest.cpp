@@ -600,8 +600,9 @@ TEST_F(WebViewTest, APagesPasswordFieldTakesNoComposition)
     };
     // The feedback page's contact field, and a password field put beside it.
     bool added = false;
-    web->evaluateJavaScript(QStringLiteral("(function(){var c=document.querySelector('input[name=contact]');c.id='name';"
-                                           "var p=document.createElement('input');p.type='password';p.id='secret';"
+    web->evaluateJavaScript(QStringLiteral("(function(){var c=document.querySelector('input[name=contact]');"
+                                           "c.id='name';var p=document.createElement('input');"
+                                           "p.type='password';p.id='secret';"
                                            "c.parentNode.insertBefore(p,c.nextSibling);return 'ok'})()"),
                             [&](const QString&) { added = true; });
     ASSERT_TRUE(runUntil([&] { return added; }));
