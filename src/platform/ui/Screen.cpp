@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/ViewInternals.h"
 #include "platform/ui/Window.h"
 
@@ -245,7 +246,7 @@ protected:
         default:
             break;
         }
-        if (!e->text().isEmpty() && e->text().at(0).isPrint())
+        if (isTypedText(e->text()))
             r->insertText(e->text());
     }
     void keyReleaseEvent(QKeyEvent* e) override

@@ -6,6 +6,18 @@
 
 namespace platform::ui {
 
+bool isTypedText(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (!QChar::isPrint(c) && category != QChar::Other_Format && category != QChar::Other_PrivateUse)
+            return false;
+    }
+    return true;
+}
+
 void TextEditing::setText(const QString& text)
 {
     m_text = text;

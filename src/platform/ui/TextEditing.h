@@ -10,6 +10,12 @@
 
 namespace platform::ui {
 
+// Whether a key's text is text to type, taken whole as Qt's line edit takes
+// it: every character printable, a joiner or other format character (that
+// shapes the characters around it), or a private-use one. A character
+// outside the basic plane comes as a pair of surrogates and counts once.
+bool isTypedText(const QString& text);
+
 struct TextRange {
     int location = 0;
     int length = 0;

@@ -49,21 +49,6 @@ void tellInputMethod(Qt::InputMethodQueries queries)
         im->update(queries);
 }
 
-// Whether a key's text is text to type, taken whole as Qt's line edit takes
-// it: every character printable, a joiner or other format character (that
-// shapes the characters around it), or a private-use one. A character
-// outside the basic plane comes as a pair of surrogates and counts once.
-bool isTypedText(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const char32_t c : text.toUcs4()) {
-        const QChar::Category category = QChar::category(c);
-        if (!QChar::isPrint(c) && category != QChar::Other_Format && category != QChar::Other_PrivateUse)
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 TextEditor::TextEditor(View& view, TextEditorClient& client, Lines lines)
