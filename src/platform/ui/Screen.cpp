@@ -316,8 +316,13 @@ protected:
         } else {
             return query == Qt::ImEnabled ? QVariant(false) : QWidget::inputMethodQuery(query);
         }
+        // A field that hides its text (a password) takes keys as they are
+        // typed, never through a composition, as the desktop's own password
+        // fields do: the input method could otherwise show the secret in
+        // its candidate window and learn it.
         if (query == Qt::ImEnabled)
-            return answer.toBool();
+            return answer.toBool()
+                && !(Qt::InputMethodHints(inputMethodQuery(Qt::ImHints).toInt()) & Qt::ImhHiddenText);
         if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle
              || query == Qt::ImInputItemClipRectangle)
             && answer.canConvert<QRectF>())

@@ -2,7 +2,9 @@
 
 #include "platform/ui/Fonts.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -174,6 +176,19 @@ Rect TextEditLayout::caretRect(int position, bool inComposition, int composition
     const QTextLine line = m_layout->lineAt(lineAtLayoutPosition(at));
     const double x = line.cursorToX(at);
     return Rect(x, line.y(), kCaretWidth, m_lineHeight);
+}
+
+Rect TextEditLayout::caretLineRect(const Rect& caret) const
+{
+    if (m_lines == 0 || m_lineHeight <= 0)
+        return caret;
+    const QTextLine line = m_layout->lineAt(std::clamp(int(std::lround(caret.y() / m_lineHeight)), 0, m_lines - 1));
+    double below = m_lineHeight - line.ascent();
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        below = std::max({below, font.descent(), font.underlinePosition() + font.lineThickness()});
+    }
+    return Rect(caret.x(), caret.y(), caret.width(), std::ceil(line.ascent() + below));
 }
 
 void TextEditLayout::draw(QPainter& painter, Point origin, const QColor& color, TextRange selection) const

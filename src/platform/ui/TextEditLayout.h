@@ -56,6 +56,11 @@ public:
     // The caret at a position, or at the input method's cursor within the
     // composition when `inComposition`; 2 points wide.
     Rect caretRect(int position, bool inComposition = false, int compositionCursor = 0) const;
+    // A caret (from caretRect()) reaching down as far as its line draws:
+    // glyphs of a fallback font (Chinese in a Latin font) and the
+    // composition's underline reach below the line height. An input method
+    // puts its candidate window under this, clear of the composition.
+    Rect caretLineRect(const Rect& caret) const;
 
     // Draws the text in the painter's font settings at `origin`, the
     // selection behind it and the composition underlined.

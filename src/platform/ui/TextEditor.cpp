@@ -531,7 +531,8 @@ QVariant TextEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled:
         return !m_secure;
     case Qt::ImCursorRectangle:
-        return toScreen(caretRect()).toQt();
+        // Its candidate window goes under this: below all the line draws.
+        return toScreen(layout().caretLineRect(caretRect())).toQt();
     case Qt::ImAnchorRectangle:
         return toScreen(layout().caretRect(toShown(m_editing.anchor()))).toQt();
     case Qt::ImCursorPosition:

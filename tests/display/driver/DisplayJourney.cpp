@@ -70,16 +70,19 @@ QString DisplayJourney::startService(int port)
     return {};
 }
 
-bool DisplayJourney::logInAtTheCommentField()
+bool DisplayJourney::openLoginAtTheCommentField()
 {
     tap(QPoint(150, 390));
     // The login panel: light over the video, the page dimmed around it.
     const auto loginPanelShown = [](const QImage& s) {
         return qGray(s.pixel(240, 120)) > 230 && qGray(s.pixel(700, 250)) > 230 && qGray(s.pixel(150, 650)) < 225;
     };
-    if (!waitForScreen(loginPanelShown, 10))
-        return false;
-    if (!waitForStillBesides(detailPageVideo()))
+    return waitForScreen(loginPanelShown, 10) && waitForStillBesides(detailPageVideo());
+}
+
+bool DisplayJourney::logInAtTheCommentField()
+{
+    if (!openLoginAtTheCommentField())
         return false;
     type(QStringLiteral("viewer@example.com"));
     tap(QPoint(508, 222));
@@ -120,6 +123,33 @@ bool DisplayJourney::startClient(const QStringList& arguments, const QStringList
     // A client started again writes a new log: its lines are checked from the first.
     m_checkedLines = 0;
     return reported(m_client.start(QStringLiteral(NIMB_CLIENT_PROGRAM), arguments, m_serviceUrl, environment));
+}
+
+bool DisplayJourney::startInputMethod()
+{
+    return ready() && reported(m_client.startInputMethod());
+}
+
+QRect DisplayJourney::waitForCandidateWindow(double seconds)
+{
+    QRect shown;
+    const bool came = waitUntil([&] {
+        const auto windows = m_client.inputMethodWindows();
+        if (!windows.empty())
+            shown = windows.back().geometry;
+        return !windows.empty();
+    }, seconds);
+    if (!came)
+        ADD_FAILURE() << "the input method's candidate window did not show within " << seconds << " s";
+    return shown;
+}
+
+bool DisplayJourney::waitForNoCandidateWindow(double seconds)
+{
+    const bool gone = waitUntil([&] { return m_client.inputMethodWindows().empty(); }, seconds);
+    if (!gone)
+        ADD_FAILURE() << "the input method's candidate window still shows after " << seconds << " s";
+    return gone;
 }
 
 bool DisplayJourney::stopClient()
@@ -262,10 +292,16 @@ void DisplayJourney::step(const QString& stepName, const QStringList& shownFailu
             .isEmpty())
         ADD_FAILURE() << "could not write the picture " << pictureName.toStdString();
 
-    // One window: the client's screen. Anything else mapped on the display
-    // is a widget shown outside the window's tree.
-    const auto all = m_client.allWindows();
+    // One window: the client's screen. Anything else mapped on the display,
+    // but for the input method's candidate window, is a widget shown
+    // outside the window's tree.
+    auto all = m_client.allWindows();
     const auto own = clientWindows();
+    const auto inputMethod = m_client.inputMethodWindows();
+    std::erase_if(all, [&](const TopLevelWindow& w) {
+        return std::any_of(inputMethod.begin(), inputMethod.end(),
+                           [&](const TopLevelWindow& its) { return its.id == w.id; });
+    });
     EXPECT_TRUE(m_client.running()) << "the client ended: status " << m_client.exitStatus() << ", signal "
                                     << m_client.endingSignal();
     EXPECT_EQ(own.size(), 1u) << "client windows mapped at step " << stepName.toStdString();

@@ -48,6 +48,19 @@ public:
     bool ready() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
 
+    // Starts a pinyin input method on the display (driver/InputMethod.h)
+    // for the clients started after it. False (with a failure) when it did
+    // not come up.
+    bool startInputMethod();
+    // The input method's candidate window, once it shows: its geometry on
+    // the display (whose points are the client's screen's); an empty
+    // rectangle, with a failure, when it did not show within the bound.
+    // And the wait until none shows.
+    QRect waitForCandidateWindow(double seconds = 10);
+    bool waitForNoCandidateWindow(double seconds = 10);
+    // The input method's windows mapped now.
+    std::vector<TopLevelWindow> inputMethodWindows() const { return m_client.inputMethodWindows(); }
+
     // Starts the client with these arguments (action addresses) and waits
     // until its window is mapped: in a fresh home, or after stopClient() in
     // the home of its last run, with a new log. `environment`: "NAME=value"
@@ -74,6 +87,9 @@ public:
     // where the sample account ("viewer@example.com") logs in. True once the
     // service answered the login and the comment composer came.
     bool logInAtTheCommentField();
+    // Its first half: the tap on the comment field, and the login panel
+    // shown and still, its passport field taking keys.
+    bool openLoginAtTheCommentField();
     // Whether the page is dimmed (a hint or a panel over it): the header's
     // empty middle is light unless something lies over it.
     static bool headerDimmed(const QImage& screen);

@@ -60,6 +60,27 @@ bool DisplayedClient::startDisplay()
     return true;
 }
 
+WaitResult DisplayedClient::startInputMethod()
+{
+    if (m_display.name().isEmpty())
+        return WaitResult::ranOut(QStringLiteral("no display for the input method: ") + m_error);
+    auto method = std::make_unique<InputMethod>(m_folder + QStringLiteral("/input-method"));
+    WaitResult started = method->start(m_display.name());
+    if (started)
+        m_inputMethod = std::move(method);
+    return started;
+}
+
+std::vector<TopLevelWindow> DisplayedClient::inputMethodWindows() const
+{
+    std::vector<TopLevelWindow> its;
+    if (m_inputMethod)
+        for (const TopLevelWindow& w : m_display.mappedTopLevels())
+            if (m_inputMethod->owns(w.pid))
+                its.push_back(w);
+    return its;
+}
+
 QString DisplayedClient::home() const
 {
     return m_folder + QStringLiteral("/home");
@@ -93,6 +114,8 @@ WaitResult DisplayedClient::start(const QString& program, const QStringList& arg
         QStringLiteral("QT_LOGGING_RULES=nimb.*=true"),
         QStringLiteral("QT_MESSAGE_PATTERN=%{type} %{category}: %{message}"),
     };
+    if (m_inputMethod)
+        setup.environment += m_inputMethod->clientEnvironment();
     for (const QString& entry : environment) {
         const QString name = entry.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
         setup.environment.removeIf([&](const QString& own) { return own.startsWith(name); });

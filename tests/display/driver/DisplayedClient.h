@@ -16,6 +16,7 @@
 // Waits are for conditions: a line in the client's log (the UI kit logs each
 // page that appears, by its class) or a picture of the screen. Each has a
 // bound in real seconds and says, when it ran out, what did not come.
+#include "driver/InputMethod.h"
 #include "driver/Program.h"
 #include "driver/SelfMovingParts.h"
 #include "driver/VirtualDisplay.h"
@@ -30,6 +31,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace display {
@@ -46,6 +48,10 @@ public:
     // it did not start.
     bool startDisplay();
     QString error() const { return m_error; }
+    // Starts a pinyin input method on the display (driver/InputMethod.h)
+    // for the clients started after it; without it, keys reach the client
+    // as they are typed.
+    WaitResult startInputMethod();
 
     // Starts the client program with these arguments (action addresses),
     // talking to the service at `serviceUrl`, and waits until its window is
@@ -69,6 +75,9 @@ public:
     // The client's mapped top-level windows, and every one on the display.
     std::vector<TopLevelWindow> windows() const;
     std::vector<TopLevelWindow> allWindows() const { return m_display.mappedTopLevels(); }
+    // The input method's mapped windows (its candidate window while a
+    // composition is being typed).
+    std::vector<TopLevelWindow> inputMethodWindows() const;
     // The client's screen now (its largest window's area of the display),
     // and the whole display.
     QImage screen() const;
@@ -151,6 +160,8 @@ private:
     QString m_error;
     // The display outlives the client shown on it.
     VirtualDisplay m_display;
+    // Started on request; it outlives the client typing through it.
+    std::unique_ptr<InputMethod> m_inputMethod;
     Program m_client;
     // The log lines the waits have passed.
     qsizetype m_waitedLines = 0;

@@ -8,9 +8,11 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QStringList>
+#include <QWidget>
 
 using namespace platform::ui;
 
@@ -126,6 +128,62 @@ TEST_F(TextInputTest, SecureEntryClearButtonSideViewsAndMovingBetweenFields)
     window->endEditing(true);
     EXPECT_FALSE(password->isEditing());
     EXPECT_EQ(Responder::currentFirstResponder(), nullptr);
+}
+
+// The screen tells the desktop's input method whether to compose: for a
+// field that shows its text, yes; for a secure field, no (keys go in as
+// typed, as into the desktop's own password fields), and when nothing edits.
+TEST_F(TextInputTest, TheInputMethodComposesForPlainFieldsOnly)
+{
+    auto* name = new TextField(Rect(0, 0, 300, 31));
+    auto* password = new TextField(Rect(0, 40, 300, 31));
+    password->setSecureTextEntry(true);
+    window->addSubview(name);
+    window->addSubview(password);
+    QWidget* surface = Screen::mainScreen()->surface();
+    const auto composes = [surface] { return surface->inputMethodQuery(Qt::ImEnabled).toBool(); };
+
+    name->becomeFirstResponder();
+    EXPECT_TRUE(composes());
+    password->becomeFirstResponder();
+    EXPECT_FALSE(composes());
+    EXPECT_TRUE(Qt::InputMethodHints(surface->inputMethodQuery(Qt::ImHints).toInt()) & Qt::ImhSensitiveData);
+    name->becomeFirstResponder();
+    EXPECT_TRUE(composes());
+    window->endEditing(true);
+    EXPECT_FALSE(composes());
+}
+
+// The input method puts its candidate window under the rectangle the
+// screen gives it: below all that a composition of Chinese draws (its
+// glyphs come from a fallback font that reaches lower than the field's
+// own, and its underline lower still), so the window hides none of it.
+TEST_F(TextInputTest, TheCandidateWindowGoesBelowTheComposition)
+{
+    auto* field = new TextField(Rect(100, 100, 300, 40));
+    field->setBackgroundColor(Qt::white);
+    window->addSubview(field);
+    field->becomeFirstResponder();
+    QWidget* surface = Screen::mainScreen()->surface();
+    QInputMethodEvent composing(QStringLiteral("渡口"), {});
+    QCoreApplication::sendEvent(surface, &composing);
+    ASSERT_EQ(field->editing().markedText(), QStringLiteral("渡口"));
+
+    const QImage drawn = Screen::mainScreen()->render(1.0);
+    const Point origin = uitest::screenPointOf(field, Point(0, 0));
+    int lowestInk = -1;
+    for (int y = int(origin.y); y < int(origin.y + 40); ++y)
+        for (int x = int(origin.x); x < int(origin.x + 300); ++x) {
+            const QRgb pixel = drawn.pixel(x, y);
+            if (qGray(pixel) < 160 && qBlue(pixel) < qRed(pixel) + 40)
+                lowestInk = y;
+        }
+    ASSERT_GE(lowestInk, 0) << "the composition is not drawn";
+    const QRectF told = surface->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+    // The surface shows the screen at one pixel a point here.
+    ASSERT_EQ(surface->size(), QSize(1024, 768));
+    EXPECT_GT(told.bottom(), lowestInk) << "the candidate window would cover the composition's lowest line of ink";
+    EXPECT_LT(told.top(), lowestInk - 10);
 }
 
 TEST_F(TextInputTest, ATextViewWrapsGrowsAndAsksItsDelegate)

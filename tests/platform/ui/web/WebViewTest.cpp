@@ -115,6 +115,10 @@ protected:
     {
         web->evaluateJavaScript(QStringLiteral("document.getElementById('%1').click()").arg(id), {});
     }
+    // The feedback page (a form of text fields) loaded, and the screen's
+    // surface shown and pressed beside the page, holding Qt's focus as on a
+    // real display: the surface, or null when either did not come.
+    QWidget* feedbackPageShown();
 
     sample::SampleService service;
     QString base;
@@ -476,6 +480,18 @@ void webViewSendToFocus(QInputMethodEvent& event)
     QCoreApplication::sendEvent(QGuiApplication::focusObject(), &event);
 }
 
+QWidget* WebViewTest::feedbackPageShown()
+{
+    load(QStringLiteral("/mobile/feedback-ipad/index.shtml"));
+    if (!waitForEnd())
+        return nullptr;
+    QWidget* surface = Screen::mainScreen()->surface();
+    surface->show();
+    surface->activateWindow();
+    webViewClickSurface(Screen::mainScreen()->surfaceRect(Rect(900, 700, 1, 1)).topLeft());
+    return runUntil([&] { return QGuiApplication::focusObject() == surface; }) ? surface : nullptr;
+}
+
 // Chinese composed into a page's field: after a press in the page, the
 // screen's surface (which keeps Qt's focus, as on a real display) answers
 // the input method for the page - its field takes a composition, its caret
@@ -485,16 +501,10 @@ void webViewSendToFocus(QInputMethodEvent& event)
 // nothing takes a composition.
 TEST_F(WebViewTest, AnInputMethodComposesIntoThePagesFieldWhileItHoldsTheKeys)
 {
-    load(QStringLiteral("/mobile/feedback-ipad/index.shtml"));
-    ASSERT_TRUE(waitForEnd());
-    Screen* screen = Screen::mainScreen();
-    QWidget* surface = screen->surface();
-    surface->show();
-    surface->activateWindow();
-    // A press on the screen beside the page, where nothing edits.
-    const QPoint beside = screen->surfaceRect(Rect(900, 700, 1, 1)).topLeft();
-    webViewClickSurface(beside);
-    ASSERT_TRUE(runUntil([&] { return QGuiApplication::focusObject() == surface; }));
+    QWidget* surface = feedbackPageShown();
+    ASSERT_TRUE(surface);
+    // The press was on the screen beside the page, where nothing edits.
+    const QPoint beside = Screen::mainScreen()->surfaceRect(Rect(900, 700, 1, 1)).topLeft();
     EXPECT_FALSE(webViewAskedByInputMethod(Qt::ImEnabled).toBool()) << "nothing edits yet";
 
     // The contact field's place on the surface.
@@ -558,6 +568,53 @@ TEST_F(WebViewTest, AnInputMethodComposesIntoThePagesFieldWhileItHoldsTheKeys)
     web->setHidden(true);
     time.advance(0.3);
     EXPECT_TRUE(runUntil([&] { return !webViewAskedByInputMethod(Qt::ImEnabled).toBool(); })) << "hidden";
+}
+
+// A page's password field takes its keys as typed, as the desktop's own
+// password fields do: the engine says the field hides its text, and the
+// screen tells the input method not to compose for it (which would show
+// the password in its candidate window), while the page's plain field next
+// to it takes a composition.
+TEST_F(WebViewTest, APagesPasswordFieldTakesNoComposition)
+{
+    ASSERT_TRUE(feedbackPageShown());
+    const auto hidesText = [] {
+        return Qt::InputMethodHints(webViewAskedByInputMethod(Qt::ImHints).toInt()) & Qt::ImhHiddenText;
+    };
+
+    // A field's middle on the surface, from where the page lays it out.
+    const auto middleOf = [&](const QString& id) {
+        QString box;
+        web->evaluateJavaScript(QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                               ".getBoundingClientRect();return [r.left,r.top,r.width,r.height]"
+                                               ".map(Math.round).join(',')})()").arg(id),
+                                [&](const QString& answer) { box = answer; });
+        runUntil([&] { return !box.isEmpty(); });
+        const QStringList parts = box.split(QLatin1Char(','));
+        QWidget* engine = webViewEngineWidget();
+        if (parts.size() != 4 || !engine)
+            return QPoint(-1, -1);
+        return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt())
+            .translated(engine->geometry().topLeft())
+            .center();
+    };
+    // The feedback page's contact field, and a password field put beside it.
+    bool added = false;
+    web->evaluateJavaScript(QStringLiteral("(function(){var c=document.querySelector('input[name=contact]');"
+                                           "c.id='name';var p=document.createElement('input');"
+                                           "p.type='password';p.id='secret';"
+                                           "c.parentNode.insertBefore(p,c.nextSibling);return 'ok'})()"),
+                            [&](const QString&) { added = true; });
+    ASSERT_TRUE(runUntil([&] { return added; }));
+
+    webViewClickSurface(middleOf(QStringLiteral("name")));
+    ASSERT_TRUE(runUntil([&] { return webViewAskedByInputMethod(Qt::ImEnabled).toBool(); }))
+        << "the plain field takes a composition";
+    EXPECT_FALSE(hidesText());
+
+    webViewClickSurface(middleOf(QStringLiteral("secret")));
+    ASSERT_TRUE(runUntil(hidesText)) << "the password field did not take the keys";
+    EXPECT_FALSE(webViewAskedByInputMethod(Qt::ImEnabled).toBool()) << "the input method composes a password";
 }
 
 } // namespace
