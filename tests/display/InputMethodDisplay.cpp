@@ -140,6 +140,17 @@ bool imeTypeThrough(display::DisplayJourney& journey, const QString& text, const
     return true;
 }
 
+// The client started with the input method on, the search overlay opened
+// and `letters` composed in its field.
+bool imeComposeInSearch(display::DisplayJourney& journey, const QString& letters)
+{
+    if (!journey.startInputMethod() || !journey.startClient() || !journey.passFirstLaunch())
+        return false;
+    journey.tap(kImeSearch);
+    return journey.waitForRequest(QStringLiteral("^GET /searcher/hot\\.json")) && journey.waitForStill()
+        && imeCompose(journey, letters);
+}
+
 } // namespace
 
 // In the search field: "dukou" composed, its first candidate 渡口 chosen
@@ -150,14 +161,7 @@ TEST(InputMethodDisplay, PinyinComposedInTheSearchFieldIsSearchedFor)
 {
     display::DisplayJourney journey(QStringLiteral("InputMethodSearch"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startInputMethod());
-    ASSERT_TRUE(journey.startClient());
-    ASSERT_TRUE(journey.passFirstLaunch());
-
-    journey.tap(kImeSearch);
-    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hot\\.json")));
-    ASSERT_TRUE(journey.waitForStill());
-    ASSERT_TRUE(imeCompose(journey, QStringLiteral("dukou")));
+    ASSERT_TRUE(imeComposeInSearch(journey, QStringLiteral("dukou")));
     const QRect candidates = journey.waitForCandidateWindow();
     ASSERT_FALSE(candidates.isEmpty());
     // The composition shows in the field, underlined; no letter of it has
@@ -201,14 +205,7 @@ TEST(InputMethodDisplay, AHotWordTappedWhileComposingEndsTheComposition)
 {
     display::DisplayJourney journey(QStringLiteral("InputMethodHotWord"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startInputMethod());
-    ASSERT_TRUE(journey.startClient());
-    ASSERT_TRUE(journey.passFirstLaunch());
-
-    journey.tap(kImeSearch);
-    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hot\\.json")));
-    ASSERT_TRUE(journey.waitForStill());
-    ASSERT_TRUE(imeCompose(journey, QStringLiteral("nihao")));
+    ASSERT_TRUE(imeComposeInSearch(journey, QStringLiteral("nihao")));
     ASSERT_FALSE(journey.waitForCandidateWindow().isEmpty());
     ASSERT_TRUE(journey.waitForScreen(
         [](const QImage& s) { return imeUnderlined(s, kImeSearchText.adjusted(0, 0, 0, 8)); }))
