@@ -12,6 +12,8 @@ namespace {
 const QPoint kImeSearch(743, 47);
 // The search field's text line while the search overlay shows.
 const QRect kImeSearchText(676, 36, 330, 24);
+// The hot word "Mossy Ford" in the search overlay.
+const QPoint kImeHotWord(115, 160);
 const QString kImeDetailAddress = QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2");
 // The login panel's fields: a point of each that the candidate window
 // under the passport field's caret leaves in sight, and their text lines.
@@ -138,6 +140,17 @@ bool imeTypeThrough(display::DisplayJourney& journey, const QString& text, const
     return true;
 }
 
+// The client started with the input method on, the search overlay opened
+// and `letters` composed in its field.
+bool imeComposeInSearch(display::DisplayJourney& journey, const QString& letters)
+{
+    if (!journey.startInputMethod() || !journey.startClient() || !journey.passFirstLaunch())
+        return false;
+    journey.tap(kImeSearch);
+    return journey.waitForRequest(QStringLiteral("^GET /searcher/hot\\.json")) && journey.waitForStill()
+        && imeCompose(journey, letters);
+}
+
 } // namespace
 
 // In the search field: "dukou" composed, its first candidate 渡口 chosen
@@ -148,14 +161,7 @@ TEST(InputMethodDisplay, PinyinComposedInTheSearchFieldIsSearchedFor)
 {
     display::DisplayJourney journey(QStringLiteral("InputMethodSearch"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startInputMethod());
-    ASSERT_TRUE(journey.startClient());
-    ASSERT_TRUE(journey.passFirstLaunch());
-
-    journey.tap(kImeSearch);
-    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /searcher/hot\\.json")));
-    ASSERT_TRUE(journey.waitForStill());
-    ASSERT_TRUE(imeCompose(journey, QStringLiteral("dukou")));
+    ASSERT_TRUE(imeComposeInSearch(journey, QStringLiteral("dukou")));
     const QRect candidates = journey.waitForCandidateWindow();
     ASSERT_FALSE(candidates.isEmpty());
     // The composition shows in the field, underlined; no letter of it has
@@ -190,6 +196,27 @@ TEST(InputMethodDisplay, PinyinComposedInTheSearchFieldIsSearchedFor)
     // The results list the albums of 渡口: their titles in a row under
     // their covers.
     EXPECT_GT(imeInkPixels(journey.screen(), QRect(30, 512, 960, 24)), 300);
+}
+
+// "nihao" composed in the search field, then a hot word tapped: the hot
+// word is searched for, and the composition it replaced goes from the
+// engine too; its candidate window closes and nothing stays underlined.
+TEST(InputMethodDisplay, AHotWordTappedWhileComposingEndsTheComposition)
+{
+    display::DisplayJourney journey(QStringLiteral("InputMethodHotWord"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(imeComposeInSearch(journey, QStringLiteral("nihao")));
+    ASSERT_FALSE(journey.waitForCandidateWindow().isEmpty());
+    ASSERT_TRUE(journey.waitForScreen(
+        [](const QImage& s) { return imeUnderlined(s, kImeSearchText.adjusted(0, 0, 0, 8)); }))
+        << "no underlined composition in the search field";
+
+    journey.tap(kImeHotWord);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/keyword/video\\.json\\S*[?&]key=Mossy(%20|\\+| )Ford&")));
+    EXPECT_TRUE(journey.waitForNoCandidateWindow()) << "the candidate window stayed after the hot word's search";
+    ASSERT_TRUE(journey.waitForStill(10, 800));
+    journey.step(QStringLiteral("hot-word"));
+    EXPECT_FALSE(imeUnderlined(journey.screen(), kImeSearchText.adjusted(0, 0, 0, 8)));
 }
 
 // On a detail page, logged out: the comment field brings the login panel.

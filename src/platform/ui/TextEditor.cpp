@@ -58,10 +58,18 @@ TextEditor::TextEditor(View& view, TextEditorClient& client, Lines lines)
 
 void TextEditor::setText(const QString& text)
 {
+    // A text set in code replaces everything, a composition too: the input
+    // method is told to forget it, or its candidate window stays up and its
+    // next key brings the old letters back.
+    const bool composing = m_editing.hasMarkedText();
     m_editing.setText(text);
     m_history.clear();
-    if (m_active)
-        caretMoved();
+    if (!m_active)
+        return;
+    caretMoved();
+    if (composing)
+        if (QInputMethod* im = QGuiApplication::inputMethod())
+            im->reset();
 }
 
 void TextEditor::setSecure(bool secure)
