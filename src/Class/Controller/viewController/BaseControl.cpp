@@ -1350,11 +1350,22 @@ void BaseControl::clearData()
     m_videoAlbums.clear();
     const bool enabled = View::areAnimationsEnabled();
     View::setAnimationsEnabled(false);
-    // The room below the loading row comes before the row, so that the list
-    // keeps its place while it loads again.
-    adjustTableViewContentInsetAfterGotVideosWithAnimation(false);
-    if (m_tableView)
+    // The list keeps its place while it loads again. The room below the
+    // loading row grows before the row comes (from many rows, that row alone
+    // is shorter than the screen below the filters) but shrinks only after
+    // it (above a single row the room is larger than the loading row needs;
+    // taken away first, it would leave the list shorter than its offset).
+    // Either way the list would come to rest lower, uncovering the strip's
+    // bottom under the header bar.
+    if (m_tableView) {
+        const double room = shortListBottomRoom();
+        if (room > m_tableView->contentInset().bottom)
+            m_tableView->setContentInset(EdgeInsets{0, 0, room, 0});
         m_tableView->reloadSections({listSection()}, TableViewRowAnimation::None);
+        // The loading row's height comes into the content on layout.
+        m_tableView->layoutIfNeeded();
+    }
+    adjustTableViewContentInsetAfterGotVideosWithAnimation(false);
     View::setAnimationsEnabled(enabled);
     removeOfflineTipView();
     if (m_sortGrpView)
@@ -1380,24 +1391,31 @@ void BaseControl::adjustTableViewContentInset()
     });
 }
 
-void BaseControl::adjustTableViewContentInsetAfterGotVideosWithAnimation(bool animated)
+double BaseControl::shortListBottomRoom() const
 {
     const int rows = getRowCount();
-    if (m_tableView && shouldShowChannelSuggestionsView() && rows <= 2) {
-        // The filters can still scroll to the top above one or two rows,
-        // and stay there above the loading row while the list is emptied
-        // for a new choice: that row alone is shorter than the screen below
-        // the filters, and the list would come to rest lower, uncovering
-        // the strip's bottom under the header bar.
-        const double rowHeight = isVerticalPosterViewMode() ? 232 : 195;
-        const double rowsHeight = rows == 0 ? getLoadingViewHeight() : rows * rowHeight;
-        double panelBottom = 0;
-        if (m_sortGrpView && m_sortGrpView->bAscend())
-            panelBottom = std::trunc(m_sortGrpView->frame().y() + m_sortGrpView->frame().height());
-        else if (m_sortHeadGrpView)
-            panelBottom = std::trunc(m_sortHeadGrpView->frame().y() + m_sortHeadGrpView->frame().height());
-        const double bottom = (m_tableView->frame().height() - 36) - rowsHeight - panelBottom;
-        m_tableView->setContentInset(EdgeInsets{0, 0, std::max(0.0, bottom), 0});
+    if (!m_tableView || !shouldShowChannelSuggestionsView() || rows > 2)
+        return -1;
+    // The filters can still scroll to the top above one or two rows, and
+    // stay there above the loading row while the list is emptied for a new
+    // choice: that row alone is shorter than the screen below the filters,
+    // and the list would come to rest lower, uncovering the strip's bottom
+    // under the header bar.
+    const double rowHeight = isVerticalPosterViewMode() ? 232 : 195;
+    const double rowsHeight = rows == 0 ? getLoadingViewHeight() : rows * rowHeight;
+    double panelBottom = 0;
+    if (m_sortGrpView && m_sortGrpView->bAscend())
+        panelBottom = std::trunc(m_sortGrpView->frame().y() + m_sortGrpView->frame().height());
+    else if (m_sortHeadGrpView)
+        panelBottom = std::trunc(m_sortHeadGrpView->frame().y() + m_sortHeadGrpView->frame().height());
+    return std::max(0.0, (m_tableView->frame().height() - 36) - rowsHeight - panelBottom);
+}
+
+void BaseControl::adjustTableViewContentInsetAfterGotVideosWithAnimation(bool animated)
+{
+    const double room = shortListBottomRoom();
+    if (room >= 0) {
+        m_tableView->setContentInset(EdgeInsets{0, 0, room, 0});
         return;
     }
     if (animated)

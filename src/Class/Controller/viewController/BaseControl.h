@@ -176,6 +176,9 @@ public:
     virtual void clearAllVisibleTableViewCell();
     void adjustTableViewContentInset();
     void adjustTableViewContentInsetAfterGotVideosWithAnimation(bool animated);
+    // The room below the list that lets the filters reach the top above a
+    // short list, under the strip; negative where the rule does not apply.
+    double shortListBottomRoom() const;
 
     // --- table ---
     int numberOfSectionsInTableView(platform::ui::TableView* table) override;

@@ -8,6 +8,7 @@
 // to "channel-filters".
 #include "Class/Controller/viewController/BaseControl.h"
 #include "Class/Controller/viewController/ChannelPageFixture.h"
+#include "Class/Controller/viewController/HLayoutVideoViewController.h"
 #include "platform/foundation/Services.h"
 #include "Class/View/BaseView/ChannelCustomCell.h"
 #include "Class/View/CustomView/CustomRemindView.h"
@@ -125,11 +126,11 @@ struct BarServicesDouble : HeaderBarServices {
 
 class BaseControlTest : public ChannelPageFixture {
 protected:
-    BaseControl& openPage(BaseControl* made = nullptr, ChannelItemPtr channel = movieChannel())
+    BaseControl& openPage(BaseControl* made = nullptr, ChannelItemPtr channel = movieChannel(), int videoType = 100)
     {
         page = made ? made : new BaseControl();
         page->setChannelItem(channel);
-        page->setVideoType(100);
+        page->setVideoType(videoType);
         nav = std::make_unique<NavigationController>(page);
         window->setRootViewController(nav.get());
         time.advance(1);
@@ -150,19 +151,20 @@ protected:
         page->scrollViewDidScroll(table);
         page->scrollViewDidEndDragging(table, false);
     }
-    // The films page with a strip of suggestions above its first 30 films.
-    StripDouble* openPageWithStrip()
+    // The films page (or the given page of a channel) with a strip of
+    // suggestions above its first `count` albums.
+    StripDouble* openPageWithStrip(ChannelItemPtr channel = movieChannel(), BaseControl* made = nullptr,
+                                   int videoType = 100, size_t count = 30)
     {
         auto maker = std::make_shared<StripMaker>();
         platform::Services::root().install<ChannelSuggestionViewMaker>(maker);
-        auto channel = movieChannel();
         auto topic = std::make_shared<ChannelTopicItem>();
         topic->topicID = "1001";
         topic->topicType = "2";
         topic->requestUrl = QString::fromStdString(service.baseUrl()) + "/mobile/column/videos.json?";
         channel->topicList = {topic};
-        openPage(nullptr, channel);
-        const bool shown = loaded(30) && runUntil([&] {
+        openPage(made, channel, videoType);
+        const bool shown = loaded(count) && runUntil([&] {
             return page->topicSuggestionVideoListRequestId() == 0 && maker->strip && !maker->strip->videos.isEmpty();
         });
         return shown ? maker->strip : nullptr;
@@ -920,4 +922,82 @@ TEST_F(BaseControlTest, AFilterChoiceKeepsTheOpenFiltersUnderTheHeaderBar)
     ASSERT_TRUE(uitest::tap(filterButton(page->sortGrpView(), "内地")));
     ASSERT_TRUE(loaded(30));
     EXPECT_EQ(sent("area"), "5");
+}
+
+// The series page (vertical posters) with its strip: the filter panel opened
+// (the strip scrolls away), shut and opened again, a choice with a single
+// row of results, then the panel shut and opened twice. Each time the
+// filters stay right under the header bar with none of the strip showing
+// above them, and the list rests at the same place.
+TEST_F(BaseControlTest, OpeningAndShuttingTheFiltersAboveOneRowKeepsThemUnderTheHeaderBar)
+{
+    const ChannelItemPtr series = channelFromService("101");
+    ASSERT_TRUE(series);
+    constexpr size_t kSeries = 26;
+    ASSERT_TRUE(openPageWithStrip(series, new VLayoutVideoViewController(), 101, kSeries));
+    ASSERT_TRUE(page->isVerticalPosterViewMode());
+    TableView* table = page->tableView();
+    testing_support::paintPosted();
+    Button* arrow = page->sortHeadGrpView()->ascendButton();
+    const auto toggle = [&](bool open) {
+        EXPECT_TRUE(uitest::tap(arrow));
+        time.advance(0.4);
+        testing_support::paintPosted();
+        EXPECT_EQ(page->sortGrpView()->bAscend(), open);
+    };
+    toggle(true);
+    ASSERT_EQ(table->contentOffset().y, 232);
+    const Point filtersAt = uitest::screenPointOf(page->filtersView(), Point(0, 0));
+    toggle(false);
+    EXPECT_EQ(uitest::screenPointOf(page->filtersView(), Point(0, 0)), filtersAt);
+    toggle(true);
+    EXPECT_EQ(uitest::screenPointOf(page->filtersView(), Point(0, 0)), filtersAt);
+
+    ASSERT_TRUE(uitest::tap(filterButton(page->sortGrpView(), "香港")));
+    ASSERT_TRUE(loaded(1));
+    EXPECT_EQ(sent("area"), "6");
+    time.advance(1);
+    testing_support::paintPosted();
+    EXPECT_EQ(table->contentOffset().y, 232);
+    EXPECT_EQ(uitest::screenPointOf(page->filtersView(), Point(0, 0)), filtersAt);
+    for (const bool open : {false, true, false, true}) {
+        toggle(open);
+        EXPECT_GE(table->contentOffset().y, 232) << (open ? "opened" : "shut");
+        EXPECT_EQ(uitest::screenPointOf(page->filtersView(), Point(0, 0)), filtersAt) << (open ? "opened" : "shut");
+    }
+    testing_support::saveScreenPicture("channel-series-filters-reopened");
+}
+
+// With the strip scrolled away and the filter panel open, choices from a
+// single row of results: to none (爱情 with 香港), to one row again, to all
+// types. The list keeps its place each time, the filters right under the
+// header bar; the choice that empties a single row came to rest 217 points
+// lower, the strip showing above the filters, and the list never went back.
+TEST_F(BaseControlTest, AChoiceFromASingleRowKeepsTheOpenFiltersUnderTheHeaderBar)
+{
+    const ChannelItemPtr films = channelFromService("100");
+    ASSERT_TRUE(films);
+    ASSERT_TRUE(openPageWithStrip(films, new HLayoutVideoViewController(), 100));
+    TableView* table = page->tableView();
+    testing_support::paintPosted();
+    ASSERT_TRUE(uitest::tap(page->sortHeadGrpView()->ascendButton()));
+    time.advance(0.4);
+    testing_support::paintPosted();
+    ASSERT_EQ(table->contentOffset().y, 232);
+    const Point filtersAt = uitest::screenPointOf(page->filtersView(), Point(0, 0));
+    const struct {
+        const char* title;
+        size_t results;
+    } choices[] = {{"香港", kHongKongFilms}, {"爱情", 0}, {"动作", 1}, {"全部类型", kHongKongFilms}};
+    for (const auto& choice : choices) {
+        ASSERT_TRUE(uitest::tap(filterButton(page->sortGrpView(), choice.title))) << choice.title;
+        testing_support::paintPosted();
+        EXPECT_EQ(table->contentOffset().y, 232) << choice.title;
+        ASSERT_TRUE(loaded(choice.results)) << choice.title;
+        time.advance(1);
+        testing_support::paintPosted();
+        EXPECT_EQ(table->contentOffset().y, 232) << choice.title;
+        EXPECT_EQ(uitest::screenPointOf(page->filtersView(), Point(0, 0)), filtersAt) << choice.title;
+    }
+    testing_support::saveScreenPicture("channel-filters-choice-from-one-row");
 }
