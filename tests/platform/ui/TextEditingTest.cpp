@@ -8,6 +8,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "support/ScreenInput.h"
 #include "support/ScreenPictures.h"
 
 #include <QClipboard>
@@ -22,6 +23,7 @@
 #include <variant>
 
 using namespace platform::ui;
+using testing_support::pressKey;
 
 namespace {
 
@@ -118,14 +120,6 @@ void sendMouse(QEvent::Type type, Point screenPoint, Qt::KeyboardModifiers modif
     QCoreApplication::sendEvent(editSurface(), &e);
 }
 
-void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(editSurface(), &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(editSurface(), &release);
-}
-
 // The pixels of the caret's colour within a view's area of the screen.
 int caretPixels(View* control)
 {
@@ -182,15 +176,15 @@ protected:
             }
             time.advance(1);  // the next click is a click of its own
         } else if (const auto* p = std::get_if<Press>(&input)) {
-            sendKey(p->key, p->modifiers);
+            pressKey(p->key, p->modifiers);
         } else if (const auto* s = std::get_if<Shortcut>(&input)) {
             const QKeyCombination keys = QKeySequence::keyBindings(s->key).value(0)[0];
-            sendKey(keys.key(), keys.keyboardModifiers());
+            pressKey(keys.key(), keys.keyboardModifiers());
         } else if (const auto* t = std::get_if<Typed>(&input)) {
             for (const QChar c : t->text)
-                sendKey(0, Qt::NoModifier, QString(c));
+                pressKey(0, Qt::NoModifier, QString(c));
         } else if (const auto* w = std::get_if<TypedWhole>(&input)) {
-            sendKey(0, Qt::NoModifier, w->text);
+            pressKey(0, Qt::NoModifier, w->text);
         } else if (const auto* m = std::get_if<Composing>(&input)) {
             QInputMethodEvent e(m->text, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, m->cursor, 1)});
             QCoreApplication::sendEvent(editSurface(), &e);
@@ -523,12 +517,12 @@ TEST_F(TextEditingTest, LongTextKeepsTheCaretInSightAndTheCaretBlinks)
     window->addSubview(field);
     ASSERT_TRUE(uitest::tap(field, Point(60, 15)));
     time.advance(1);
-    sendKey(Qt::Key_End, Qt::NoModifier);
+    pressKey(Qt::Key_End, Qt::NoModifier);
     const Point fieldLeft = uitest::screenPointOf(field, Point(0, 0));
     QRectF caret = caretOnSurface();
     EXPECT_GT(caret.x(), fieldLeft.x + 100);
     EXPECT_LE(caret.right(), fieldLeft.x + 120);
-    sendKey(Qt::Key_Home, Qt::NoModifier);
+    pressKey(Qt::Key_Home, Qt::NoModifier);
     EXPECT_NEAR(caretOnSurface().x(), fieldLeft.x, 1);
 
     // The caret blinks on the platform clock while editing, and rests shown
@@ -556,13 +550,13 @@ TEST_F(TextEditingTest, LongTextKeepsTheCaretInSightAndTheCaretBlinks)
     // In "line 0", where the tap fell.
     EXPECT_GT(view->editing().caret(), 0);
     EXPECT_LT(view->editing().caret(), 7);
-    sendKey(Qt::Key_End, Qt::ControlModifier);
+    pressKey(Qt::Key_End, Qt::ControlModifier);
     EXPECT_GT(view->contentOffset().y, 300);
     const double top = uitest::screenPointOf(view, view->contentOffset()).y;
     caret = caretOnSurface();
     EXPECT_GE(caret.top(), top);
     EXPECT_LE(caret.bottom(), top + 120);
-    sendKey(Qt::Key_Home, Qt::ControlModifier);
+    pressKey(Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(view->contentOffset().y, 0);
     EXPECT_EQ(view->editing().caret(), 0);
 }
@@ -620,7 +614,7 @@ TEST_F(TextEditingTest, PicturesOfTheCaretASelectionAndAComposition)
     time.advance(1);
     EXPECT_GT(caretPixels(field), 10);
     testing_support::saveViewPicture("text-field-caret", field, 2.0);
-    sendKey(Qt::Key_End, Qt::ShiftModifier);
+    pressKey(Qt::Key_End, Qt::ShiftModifier);
     EXPECT_EQ(caretPixels(field), 0);
     const QImage selected = Screen::mainScreen()->render(1.0);
     const Point at = uitest::screenPointOf(field, Point(0, 0));
@@ -630,7 +624,7 @@ TEST_F(TextEditingTest, PicturesOfTheCaretASelectionAndAComposition)
     testing_support::saveViewPicture("text-field-selection", field, 2.0);
 
     // Pinyin composed at the end, the input method's cursor after "zhong".
-    sendKey(Qt::Key_Right, Qt::NoModifier);
+    pressKey(Qt::Key_Right, Qt::NoModifier);
     const double composedAt = caretOnSurface().x();
     QInputMethodEvent composing(QStringLiteral("zhong wen"),
                                 {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 5, 1, QVariant())});
@@ -656,7 +650,7 @@ TEST_F(TextEditingTest, PicturesOfTheCaretASelectionAndAComposition)
     window->layoutIfNeeded();
     ASSERT_TRUE(uitest::tap(view, Point(50, 20)));
     time.advance(1);
-    sendKey(Qt::Key_Down, Qt::ShiftModifier);
+    pressKey(Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(caretPixels(view), 0);
     const QImage viewShown = Screen::mainScreen()->render(1.0);
     const Point top = uitest::screenPointOf(view, Point(0, 0));
