@@ -25,8 +25,9 @@ LINE = (214, 215, 218, 255)
 
 SEGMENT_W, SEGMENT_H = 13, 39
 EDGE = (160, 162, 167, 255)
-NORMAL = ((250, 250, 251, 255), (222, 223, 226, 255))
-SELECTED = ((196, 198, 203, 255), (224, 225, 228, 255))
+# As the filter panels' rows: the bar a grey track, the chosen piece white.
+NORMAL = ((228, 229, 231, 255), (214, 215, 218, 255))
+SELECTED = ((255, 255, 255, 255), (246, 246, 247, 255))
 
 
 def segment_shapes(place, selected):

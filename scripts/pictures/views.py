@@ -17,6 +17,8 @@ sizes listed here are the sizes the views lay themselves out by:
   exclamatory.png                        20 x 20
   customNumber_bg.png                    24 x 24
   ChannelClassify-Down/Up.png            14 x 9
+  ChannelClassifyRank-BtnBg-Normal.png   17 x 39  (order row track, caps 8)
+  ChannelClassifyRank-BtnBg-Selected.png 33 x 39  (chosen order segment, caps 16 x 19)
   sortsview_scrollable_icon_left/right   10 x 20
   buttonGrp_leftBg.png, buttonGrp_RightBg.png 16 x 36
 """
@@ -90,14 +92,12 @@ def pictures():
     t["ChannelClassifyPulldown-Bgmask.png"] = partial(draw, 5, 35, [(full(5, 35), (246, 246, 246, 245))])
     t["ChannelClassify-Down.png"] = partial(draw, 14, 9, [(polygon([(1, 1), (13, 1), (7, 8)]), (90, 90, 90, 255))])
     t["ChannelClassify-Up.png"] = partial(draw, 14, 9, [(polygon([(1, 8), (13, 8), (7, 1)]), (90, 90, 90, 255))])
-    t["ChannelClassifyRank-BtnBg-Normal.png"] = partial(draw, 17, 39, [(rounded(0, 0, 17, 39, 5), (205, 205, 205, 255)),
-                                                          (rounded(1, 1, 16, 38, 4), (250, 250, 250, 255))])
-    t["ChannelClassifyRank-BtnBg-LeftSelected.png"] = partial(draw, 11, 39, [(rounded(0, 0, 16, 39, 5), (200, 200, 200, 255)),
-                                                                (rounded(1, 1, 16, 38, 4), (225, 225, 225, 255))])
-    t["ChannelClassifyRank-BtnBg-MiddleSelected.png"] = partial(draw, 3, 39, [(full(3, 39), (200, 200, 200, 255)),
-                                                                 (rect(0, 1, 3, 38), (225, 225, 225, 255))])
-    t["ChannelClassifyRank-BtnBg-RightSelected.png"] = partial(draw, 11, 39, [(rounded(-5, 0, 11, 39, 5), (200, 200, 200, 255)),
-                                                                 (rounded(-5, 1, 10, 38, 4), (225, 225, 225, 255))])
+    # The order row (最新/最热...) speaks the recommended row's language: a
+    # grey track, the chosen segment a white pill on it. The pill is drawn
+    # with 16-point caps on each side and 19 on top, stretched to the segment.
+    t["ChannelClassifyRank-BtnBg-Normal.png"] = partial(draw, 17, 39, [(rounded(0, 0, 17, 39, 6), (225, 225, 225, 255))])
+    t["ChannelClassifyRank-BtnBg-Selected.png"] = partial(draw, 33, 39, [(rounded(1, 2, 32, 38, 16), (190, 190, 190, 255)),
+                                                             (rounded(2, 3, 31, 37, 15), WHITE)])
     t["ChannelClassifyRank-Line.png"] = partial(draw, 3, 3, [(full(3, 3), (205, 205, 205, 255))])
     t["ChannelClassifyCommon-SliderBg.png"] = partial(draw, 17, 39, [(rounded(0, 0, 17, 39, 6), (225, 225, 225, 255))])
     t["ChannelClassifyPulldown-Line.png"] = partial(draw, 5, 2, [(rect(0, 0, 5, 1), (212, 212, 212, 255)),

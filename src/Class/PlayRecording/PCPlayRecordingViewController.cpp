@@ -96,9 +96,26 @@ void PCPlayRecordingListView::dropRecords()
 
 void PCPlayRecordingListView::historyDataRequestFinished(const ResponseItemPtr& response)
 {
-    QList<PRPlayRecordingItemPtr> items = playRecordingItemsOfAnswer(response);
+    const PlayRecordingPage page = playRecordingPageOfAnswer(response);
+    QList<PRPlayRecordingItemPtr> items = page.items;
+    if (m_pageNum == 1)
+        m_entriesReceived = 0;
+    m_entriesReceived += items.size();
+    // The listing's total counts its entries: once they have all come, no
+    // further page can hold one.
+    const bool totalReached = page.total > 0 && m_entriesReceived >= page.total;
+    if (page.foldedAway() && !totalReached) {
+        // Every record of the page belonged to an album shown already: the
+        // list goes on with the next page at once, as if this one had
+        // brought its records. The service ends the chain with an empty page.
+        ++m_pageNum;
+        qCDebug(lcPlayRecording) << "a history page folded to nothing; asking page" << m_pageNum;
+        loadPlayRecordingData();
+        return;
+    }
     if (!items.isEmpty()) {
         ++m_pageNum;
+        m_hasMore = !totalReached;
         const int day = m_days.keys.isEmpty() ? PRPlayRecordingItem::Today : PRPlayRecordingItem::TwoDaysAgo;
         for (const PRPlayRecordingItemPtr& item : std::as_const(items))
             item->historyDays = day;

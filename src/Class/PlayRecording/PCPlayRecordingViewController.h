@@ -103,6 +103,8 @@ private:
     QList<PRPlayRecordingItemPtr> m_recordingData;
     bool m_editing = false;
     int m_pageNum = 1;
+    // The entries of the pages received since page 1, against the listing's total.
+    qint64 m_entriesReceived = 0;
     bool m_hasMore = true;
     bool m_loading = false;
     bool m_replaceNext = false;

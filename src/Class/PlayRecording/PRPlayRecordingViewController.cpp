@@ -112,7 +112,9 @@ void PRPlayRecordingViewController::loadPlayRecordingData()
 void PRPlayRecordingViewController::historyDataRequestFinished(const ResponseItemPtr& response)
 {
     m_loading = false;
-    QList<PRPlayRecordingItemPtr> items = playRecordingItemsOfAnswer(response);
+    // The board shows page 1 alone, which starts a listing: it is never
+    // folded to nothing, so no further page is asked for.
+    QList<PRPlayRecordingItemPtr> items = playRecordingPageOfAnswer(response).items;
     if (items.isEmpty()) {
         if (response && response->returnCode != RequestReturnCodeSuccess)
             qCDebug(lcPlayRecording) << "the board's history list failed with" << response->returnCode;

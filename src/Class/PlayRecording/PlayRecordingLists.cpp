@@ -25,15 +25,18 @@ void PlayRecordingDays::clear()
     keys.clear();
 }
 
-QList<PRPlayRecordingItemPtr> playRecordingItemsOfAnswer(const ResponseItemPtr& response)
+PlayRecordingPage playRecordingPageOfAnswer(const ResponseItemPtr& response)
 {
-    QList<PRPlayRecordingItemPtr> items;
+    PlayRecordingPage page;
     if (!response || response->returnCode != RequestReturnCodeSuccess)
-        return items;
-    for (const QVariant& record : response->responseData.toMap().value(QStringLiteral("historyList")).toList())
+        return page;
+    const QVariantMap answer = response->responseData.toMap();
+    for (const QVariant& record : answer.value(QStringLiteral("historyList")).toList())
         if (const auto history = record.value<HistoryItemPtr>())
-            items << std::make_shared<PRPlayRecordingItem>(history);
-    return items;
+            page.items << std::make_shared<PRPlayRecordingItem>(history);
+    page.answered = std::max<qint64>(page.items.size(), answer.value(QStringLiteral("historyPageRecords")).toLongLong());
+    page.total = answer.value(QStringLiteral("historyTotalCount")).toLongLong();
+    return page;
 }
 
 QVariantList playRecordingRemovals(const QList<PRPlayRecordingItemPtr>& items)

@@ -29,9 +29,19 @@ struct PlayRecordingDays {
     void clear();
 };
 
-// The view models of the records of a history-list answer; none for a
-// failure or an answer without records.
-QList<PRPlayRecordingItemPtr> playRecordingItemsOfAnswer(const ResponseItemPtr& response);
+// A page of a history listing as the lists read it: the view models of its
+// records (none for a failure), how many records the page held before the
+// repeats of albums shown on earlier pages were folded away (0: the source
+// has no more), and the listing's total of entries (0 when not known).
+struct PlayRecordingPage {
+    QList<PRPlayRecordingItemPtr> items;
+    qint64 answered = 0;
+    qint64 total = 0;
+
+    // Folded to nothing: every record belonged to an album shown already.
+    bool foldedAway() const { return items.isEmpty() && answered > 0; }
+};
+PlayRecordingPage playRecordingPageOfAnswer(const ResponseItemPtr& response);
 // One {"sid", "vid"} dictionary a record, in order, for removeHistoryRecords.
 QVariantList playRecordingRemovals(const QList<PRPlayRecordingItemPtr>& items);
 // Whether the download engine holds a finished download of the video.

@@ -14,6 +14,8 @@
 #include "platform/ui/Testing.h"
 #include "support/ScreenPictures.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace platform::ui;
@@ -216,6 +218,71 @@ TEST_F(PlayHistoryPageTest, PullsTheNextPageIntoTheOldestDay)
             delete centreNav.data();
             centreWindow.reset();
         }
+        PersonalCenterViewController::releaseInstance();
+    }
+}
+
+// The service answers an album once per episode watched, newest first; the
+// client folds the repeats across pages. A page whose records all belong to
+// albums shown already arrives with none: the list asks for the next page
+// at once, and stops once the listing's total (the entries shown when every
+// record is folded) has come.
+TEST_F(PlayHistoryPageTest, APageFoldedToNothingIsFollowedByTheNextUpToTheTotal)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> albumsFrom; // one service page of 20 records a value: albums from it on, or -1 for repeats of page 1
+        int tail;                    // records of new albums after these pages
+        int shown;
+        std::vector<std::string> pagesAsked;
+    };
+    const Case cases[] = {
+        {"one page folded, then five new albums", {100, -1}, 5, 25, {"1", "2", "3"}},
+        {"two pages folded, then five new albums", {100, -1, -1}, 5, 25, {"1", "2", "3", "4"}},
+        // After the folded page every entry of the listing has come: no page 3.
+        {"the last page folded", {100, -1}, 0, 20, {"1", "2"}},
+    };
+    login();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<sample::history::Record> records;
+        long long vid = 10000;
+        const auto add = [&](long long album) {
+            const double at = -7 * 86400 - double(records.size());
+            records.push_back({album, vid++, 60, "专辑" + std::to_string(album), -1, -1, -1, 2, serviceTime(at)});
+        };
+        for (const int from : c.albumsFrom)
+            for (int i = 0; i < PCPlayRecordingListView::kPageSize; ++i)
+                add(from < 0 ? c.albumsFrom.front() + i : from + i);
+        for (int i = 0; i < c.tail; ++i)
+            add(500 + i);
+        sample::history::setRecords(kPlayHistoryViewer.toStdString(), records);
+        const size_t askedBefore = sample::usercenter::receivedOn("/passport/his/list.json").size();
+
+        PCPlayRecordingViewController* page = openPage();
+        ASSERT_TRUE(listed(page, PCPlayRecordingListView::kPageSize));
+        PCPlayRecordingListView* list = page->listView();
+        ASSERT_TRUE(pullNextPage(list));
+        EXPECT_EQ(list->recordingData().size(), c.shown);
+        EXPECT_FALSE(list->hasMore());
+        QList<int> albums;
+        for (const auto& item : list->recordingData())
+            albums << int(item->categoryID);
+        EXPECT_EQ(QSet<int>(albums.begin(), albums.end()).size(), c.shown) << "an album shown twice";
+        // A further pull asks nothing more.
+        list->videoListRefreshViewDidTriggerRefresh(list->footerView());
+        EXPECT_FALSE(list->isLoading());
+        std::vector<std::string> asked;
+        const auto requests = sample::usercenter::receivedOn("/passport/his/list.json");
+        for (size_t i = askedBefore; i < requests.size(); ++i) {
+            const auto pg = requests[i].params.find("pg");
+            asked.push_back(pg == requests[i].params.end() ? std::string() : pg->second);
+        }
+        EXPECT_EQ(asked, c.pagesAsked);
+
+        centreWindow->setRootViewController(nullptr);
+        delete centreNav.data();
+        centreWindow.reset();
         PersonalCenterViewController::releaseInstance();
     }
 }

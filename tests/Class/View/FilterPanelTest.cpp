@@ -146,12 +146,12 @@ TEST_F(FilterPanelTest, ContentWidthsFollowTheMeasuredTitles)
         content += titleWidth(t);
     EXPECT_DOUBLE_EQ(wide.sortScrollView()->contentSize().width, content);
     EXPECT_TRUE(wide.sortScrollView()->isScrollEnabled());
-    // An order row of two titles: 88-point segments, the second with the right end.
+    // An order row of two titles: 88-point segments, each with the chosen pill.
     categorySortView* order = head->arrCategoryView()[0];
     EXPECT_EQ(order->sortBtnArray()[1]->frame(), Rect(88, 0, 88, 39));
     auto* segment = qobject_cast<ImageView*>(order->sortBtnArray()[1]->viewWithTag(categorySortView::kSegmentTag));
     ASSERT_NE(segment, nullptr);
-    EXPECT_EQ(segment->image().name(), "ChannelClassifyRank-BtnBg-RightSelected.png");
+    EXPECT_EQ(segment->image().name(), "ChannelClassifyRank-BtnBg-Selected.png");
     EXPECT_NE(order->sortBtnArray()[0]->viewWithTag(categorySortView::kSeparatorTag), nullptr);
     EXPECT_EQ(order->sortBtnArray()[1]->viewWithTag(categorySortView::kSeparatorTag), nullptr);
 
@@ -160,10 +160,9 @@ TEST_F(FilterPanelTest, ContentWidthsFollowTheMeasuredTitles)
     categorySortView rank(Rect(0, 0, 436, 39));
     rank.setViewType(3);
     rank.setSortTitles(QStringList{"日", "周", "月", "年", "总"});
-    const char* pictures[] = {"ChannelClassifyRank-BtnBg-LeftSelected.png",
-                              "ChannelClassifyRank-BtnBg-MiddleSelected.png",
-                              "ChannelClassifyRank-BtnBg-MiddleSelected.png",
-                              "ChannelClassifyRank-BtnBg-RightSelected.png", nullptr};
+    const char* pictures[] = {"ChannelClassifyRank-BtnBg-Selected.png", "ChannelClassifyRank-BtnBg-Selected.png",
+                              "ChannelClassifyRank-BtnBg-Selected.png", "ChannelClassifyRank-BtnBg-Selected.png",
+                              nullptr};
     for (int i = 0; i < 5; ++i) {
         Button* b = rank.sortBtnArray()[size_t(i)];
         EXPECT_EQ(b->frame(), Rect(109 * i, 0, 109, 39));
@@ -383,4 +382,46 @@ TEST_F(FilterPanelTest, PanelsRenderedOffscreen)
     uitest::tap(bodyButton(2, 1));
     time.advance(1);
     EXPECT_TRUE(uitest::renderToPng(page, "/tmp/views-filter-panel.png", 1));
+}
+
+// The chosen segment of an order row (最新/最热 on a channel page, the rank
+// page's periods) is marked as the recommended row marks its chosen title:
+// a white pill on the row's grey track; the others show the track. The head
+// panel is written to /tmp/views-order-row-<chosen>.png for each choice.
+TEST_F(FilterPanelTest, TheChosenOrderSegmentIsAWhitePillOnTheGreyTrack)
+{
+    const QColor pill(255, 255, 255), track(225, 225, 225);
+    // The colour inside a button's segment, clear of its title.
+    const auto segmentColour = [](categorySortView* row, int i) {
+        const Rect b = row->sortBtnArray()[size_t(i)]->frame();
+        return row->snapshot().pixelColor(int(b.x() + 18), int(b.midY()));
+    };
+    auto* page = new View(Rect(0, 0, 1024, 56));
+    page->setBackgroundColor(QColor(238, 238, 238));
+    window->addSubview(page);
+    head->removeFromSuperview();
+    page->addSubview(head);
+    uitest::tap(recommended()->sortBtnArray()[1]);
+    categorySortView* order = head->arrCategoryView()[0];
+    for (const int chosen : {1, 0}) {
+        SCOPED_TRACE(chosen);
+        ASSERT_TRUE(uitest::tap(order->sortBtnArray()[size_t(chosen)]));
+        time.advance(1);
+        EXPECT_EQ(order->getCurrBtnIndex(), chosen);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(segmentColour(order, i), i == chosen ? pill : track) << i;
+        EXPECT_TRUE(uitest::renderToPng(page, QStringLiteral("/tmp/views-order-row-%1.png").arg(chosen), 1));
+    }
+    // The rank page's row of four periods.
+    auto* rank = new categorySortView(Rect(0, 0, 436, 39));
+    rank->setViewType(3);
+    rank->setSortTitles(QStringList{"每日排行", "每周排行", "每月排行", "总排行"});
+    window->addSubview(rank);
+    for (const int chosen : {3, 1}) {
+        SCOPED_TRACE(chosen);
+        ASSERT_TRUE(uitest::tap(rank->sortBtnArray()[size_t(chosen)]));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(segmentColour(rank, i), i == chosen ? pill : track) << i;
+    }
+    EXPECT_TRUE(uitest::renderToPng(rank, "/tmp/views-order-row-rank.png", 1));
 }

@@ -880,8 +880,23 @@ void BaseControl::categorySortGrpViewSelected(categorySortGrpView* panel, int ro
         setVideoOrderType(index);
     }
     clearData();
+    bringListStartToTheFilters();
     resetControlInfo();
     loadVideos();
+}
+
+void BaseControl::bringListStartToTheFilters()
+{
+    if (!m_tableView)
+        return;
+    // Scrolled past the list's start, the filter header stays pinned at the
+    // top over the rows; the new list's first row (a short result's only
+    // one) would start under it. The list comes back to its start, the
+    // filters above it as laid out and the strip above them still scrolled
+    // away; a list resting above its start keeps its place.
+    const double start = m_tableView->rectForSection(listSection()).y() - m_tableView->contentInset().top;
+    if (m_tableView->contentOffset().y > start)
+        m_tableView->setContentOffset(Point(m_tableView->contentOffset().x, start));
 }
 
 void BaseControl::onLoadCategoriesDataFinish(const ChannelItem* channel)

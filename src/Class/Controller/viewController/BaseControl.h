@@ -127,6 +127,9 @@ public:
     void categorySortGrpViewTranslate(categorySortGrpView* panel, platform::ui::Size offset) override;
     void swipeCategorySortGrpView(categorySortGrpView* panel, platform::ui::Size offset) override;
     void startFilterAnimationWithScrollToRightSection(bool scrollToFilters);
+    // After a choice: a list scrolled past its start comes back to it, so
+    // that its first row shows whole below the filters.
+    void bringListStartToTheFilters();
     void translateView(platform::ui::View* view, platform::ui::Size offset);
     void adjustWaitDataViewFrameWithAnimation(bool animated);
     void adjustWaitDataViewFrameWithOffset(platform::ui::Size offset, bool animated);

@@ -117,7 +117,9 @@ public:
     // Removal dictionaries {"sid", "vid"}.
     void removeHistoryRecords(const QVariantList& removals);
     // One page of the history: the item's success answer holds
-    // {"historyList": [HistoryItemPtr], "historyTotalCount": n}.
+    // {"historyList": [HistoryItemPtr], "historyTotalCount": n,
+    // "historyPageRecords": m}, m the page's records before repeats of
+    // albums shown already were folded away.
     void getHistoryListWithRequestItem(const RequestItemPtr& item, int pageNum, int pageSize);
     // What a login and a change of network start (the facade observes both).
     void historySyncLogin();

@@ -63,12 +63,15 @@ QVariantMap historyPingParams(const QVariantMap& record, const QString& passport
     return params;
 }
 
-QVariantMap historyListResult(const QList<HistoryItemPtr>& items, qint64 total)
+// `answered`: the records the page held before repeats were folded away.
+QVariantMap historyListResult(const QList<HistoryItemPtr>& items, qint64 total, qsizetype answered)
 {
     QVariantList list;
     for (const HistoryItemPtr& item : items)
         list << QVariant::fromValue(item);
-    return {{QStringLiteral("historyList"), list}, {QStringLiteral("historyTotalCount"), qlonglong(total)}};
+    return {{QStringLiteral("historyList"), list},
+            {QStringLiteral("historyTotalCount"), qlonglong(total)},
+            {QStringLiteral("historyPageRecords"), qlonglong(answered)}};
 }
 
 } // namespace
@@ -370,9 +373,8 @@ void UserCenterHistoryManager::getHistoryListWithRequestItem(const RequestItemPt
     m_currentPassport = passport;
     m_currentNetState = historyNetState();
     if (passport.isEmpty()) {
-        historyChannel().returnSuccessResult(
-            historyListResult(getLocalHistoryListWithPage(pageNum, pageSize, passport), getNoUserHistoryCount()),
-            item);
+        const QList<HistoryItemPtr> items = getLocalHistoryListWithPage(pageNum, pageSize, passport);
+        historyChannel().returnSuccessResult(historyListResult(items, getNoUserHistoryCount(), items.size()), item);
         return;
     }
     if (pageNum == 1 && (!due || m_currentNetState == platform::NotReachable)) {
@@ -382,7 +384,7 @@ void UserCenterHistoryManager::getHistoryListWithRequestItem(const RequestItemPt
         for (const HistoryItemPtr& entry : items)
             albums << entry->categoryID;
         m_listFolding.foldPage(passport, pageNum, albums);
-        historyChannel().returnSuccessResult(historyListResult(items, 0), item);
+        historyChannel().returnSuccessResult(historyListResult(items, 0, items.size()), item);
         return;
     }
     sendListRequest(item, pageNum, pageSize, passport);
@@ -500,7 +502,7 @@ QVariant UserCenterHistoryManager::parseHistoryList(const QString& text, const Q
     qint64 total = Shortcuts::integerOrNotFoundForKey(attachment, QStringLiteral("count"));
     if (total != Shortcuts::NSNotFound && total >= fold.leftOut)
         total -= fold.leftOut;
-    return historyListResult(items, total);
+    return historyListResult(items, total, answered.size());
 }
 
 // ---------------------------------------------------------------- login upload and replays

@@ -87,10 +87,13 @@ public:
     // Removal dictionaries {"sid", "vid"}; entries are matched by "vid".
     void removeHistoryRecords(const QVariantList& removals, const QString& passport);
     // One page; the item's success answer holds {"historyList": [HistoryItemPtr],
-    // "historyTotalCount": n}. Page 1 shortly after a ping, or offline, and
-    // every page without an account, are answered from the local list. A
-    // service page leaves out the albums shown already (HistoryListFolding),
-    // and its total leaves out the records folded so far.
+    // "historyTotalCount": n, "historyPageRecords": m}. Page 1 shortly after a
+    // ping, or offline, and every page without an account, are answered from
+    // the local list (page 1 of an account's local copy with a total of 0:
+    // not known). A service page leaves out the albums shown already
+    // (HistoryListFolding), and its total leaves out the records folded so
+    // far; m counts the page's records before folding, so that a page folded
+    // to nothing can be told from the end of the listing.
     void getHistoryListWithRequestItem(const RequestItemPtr& item, int pageNum, int pageSize,
                                        const QString& passport);
     // Page 1 of size 20 from the service, whatever the network and ping date.

@@ -179,6 +179,15 @@ protected:
                         return button;
         return nullptr;
     }
+    // Taps 更多分类 on the screen as painted and lets the panel open.
+    bool openFilterPanel()
+    {
+        testing_support::paintPosted();
+        const bool tapped = uitest::tap(page->sortHeadGrpView()->ascendButton());
+        time.advance(0.4);
+        testing_support::paintPosted();
+        return tapped && page->sortGrpView()->bAscend();
+    }
     std::string sent(const std::string& key) const
     {
         const auto last = sample::channelalbums::lastSearch();
@@ -1000,4 +1009,58 @@ TEST_F(BaseControlTest, AChoiceFromASingleRowKeepsTheOpenFiltersUnderTheHeaderBa
         EXPECT_EQ(uitest::screenPointOf(page->filtersView(), Point(0, 0)), filtersAt) << choice.title;
     }
     testing_support::saveScreenPicture("channel-filters-choice-from-one-row");
+}
+
+// The series page scrolled down past its start with the filter panel open:
+// the filters stay pinned at the top over the rows. A choice with a single
+// result (香港) brings the list back to its start, so that the only row
+// shows whole below the open filters, while it loads and once it came.
+TEST_F(BaseControlTest, AChoiceScrolledDownShowsTheFirstRowWholeBelowTheOpenFilters)
+{
+    const ChannelItemPtr series = channelFromService("101");
+    ASSERT_TRUE(series);
+    ASSERT_TRUE(openPageWithStrip(series, new VLayoutVideoViewController(), 101, 26));
+    TableView* table = page->tableView();
+    ASSERT_TRUE(openFilterPanel());
+    const double listStart = table->rectForSection(page->listSection()).y();
+    ASSERT_EQ(table->contentOffset().y, listStart);
+    View* screen = page->view();
+    // Where the first row of the list and the bottom of the open filters are on the page.
+    const auto firstRowOnPage = [&] {
+        table->layoutIfNeeded();
+        return table->convertRectToView(table->rectForRowAtIndexPath(IndexPath::forRow(0, page->listSection())), screen);
+    };
+    const auto filtersBottomOnPage = [&] {
+        View* filters = page->filtersView();
+        return filters->convertRectToView(filters->bounds(), screen).maxY();
+    };
+    const auto firstRowShowsWhole = [&](const char* when) {
+        const Rect row = firstRowOnPage();
+        const Rect shown = table->convertRectToView(table->bounds(), screen);
+        EXPECT_GE(row.y(), filtersBottomOnPage() - 1) << when;
+        EXPECT_LE(row.maxY(), shown.maxY()) << when;
+    };
+    // Scrolled down by half a row, then by three rows (the whole list back first).
+    for (const double below : {116.0, 3 * 232.0}) {
+        SCOPED_TRACE(below);
+        if (page->videoAlbums().size() != 26) {
+            ASSERT_TRUE(uitest::tap(filterButton(page->sortGrpView(), "全部地区")));
+            ASSERT_TRUE(loaded(26));
+        }
+        table->setContentOffset(Point(0, listStart + below));
+        page->scrollViewDidScroll(table);
+        testing_support::paintPosted();
+        // Scrolled down, the filters stay at the top over the rows.
+        ASSERT_LT(firstRowOnPage().y(), filtersBottomOnPage());
+        ASSERT_TRUE(uitest::tap(filterButton(page->sortGrpView(), "香港")));
+        testing_support::paintPosted();
+        EXPECT_EQ(table->contentOffset().y, listStart);
+        firstRowShowsWhole("while the list loads");
+        ASSERT_TRUE(loaded(1));
+        time.advance(1);
+        testing_support::paintPosted();
+        EXPECT_EQ(table->contentOffset().y, listStart);
+        firstRowShowsWhole("once the list came");
+    }
+    testing_support::saveScreenPicture("channel-series-short-result-scrolled");
 }

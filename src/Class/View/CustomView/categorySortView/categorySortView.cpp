@@ -29,29 +29,20 @@ ImageView* stretchedPicture(const QString& name, int leftCap, int topCap, const 
     return view;
 }
 
-// Order rows show a segment picture under the first three (channel) or four
-// (rank) buttons; the ends of that run have 5-point caps, the middle 1.
+// Order rows mark the chosen of their first three (channel) or four (rank)
+// buttons with a white pill on the row's grey track, as the recommended row
+// marks its chosen title; the pill keeps its rounded ends at any width.
+constexpr int kSegmentPillCap = 16;
+
 int lastSegment(int viewType)
 {
     return viewType == 3 ? 3 : 2;
 }
 
-int segmentCap(int viewType, int i)
+// The chosen-segment picture of button `i` of an order row, none past the run.
+QString segmentPicture(int viewType, int i)
 {
-    return (i == 0 || i == lastSegment(viewType)) ? 5 : 1;
-}
-
-// The segment picture of button `i` of an order row of `count` buttons.
-QString segmentPicture(int viewType, int i, int count)
-{
-    const int lastOfTable = lastSegment(viewType);
-    if (i == 0)
-        return QStringLiteral("ChannelClassifyRank-BtnBg-LeftSelected.png");
-    if (i == lastOfTable || (viewType == 0 && i == 1 && count == 2))
-        return QStringLiteral("ChannelClassifyRank-BtnBg-RightSelected.png");
-    if (i < lastOfTable)
-        return QStringLiteral("ChannelClassifyRank-BtnBg-MiddleSelected.png");
-    return QString();
+    return i <= lastSegment(viewType) ? QStringLiteral("ChannelClassifyRank-BtnBg-Selected.png") : QString();
 }
 } // namespace
 
@@ -160,7 +151,7 @@ void categorySortView::setSortTitles(const QVariantList& titles)
                 VerticalSplitted::removeVerticalSplittedImage(button);
                 VerticalSplitted::addVerticalSplittedImageView(button);
             }
-            const QString picture = segmentPicture(m_viewType, i, count);
+            const QString picture = segmentPicture(m_viewType, i);
             if (!picture.isEmpty()) {
                 addHeadSelectedImageView(button, picture);
                 button->viewWithTag(kSegmentTag)->setHidden(true);
@@ -360,10 +351,9 @@ void categorySortView::setBtnTitleColorState(Button* button, Button* oldButton)
 void categorySortView::addHeadSelectedImageView(Button* button, const QString& picture)
 {
     const Rect b = button->bounds();
-    const int cap = segmentCap(m_viewType, button->tag());
     auto* view = new ImageView(Rect(0, 0, b.width(), b.height()));
     const Image image = Image::named(picture);
-    view->setImage(image.isNull() ? Image() : image.stretchable(cap, 19));
+    view->setImage(image.isNull() ? Image() : image.stretchable(kSegmentPillCap, 19));
     view->setTag(kSegmentTag);
     button->insertSubview(view, 0);
 }
