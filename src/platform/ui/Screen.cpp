@@ -290,7 +290,7 @@ protected:
         QPointer<Responder> r = holder.responder;
         if (r && (!e->commitString().isEmpty() || e->replacementLength() > 0))
             r->commitText(e->commitString(), e->replacementStart(), e->replacementLength());
-        if (r) {
+        if (r && takesComposition(holder)) {
             int cursor = int(e->preeditString().size());
             for (const QInputMethodEvent::Attribute& a : e->attributes())
                 if (a.type == QInputMethodEvent::Cursor)
@@ -299,35 +299,34 @@ protected:
         }
         e->accept();
     }
-    // The input method asks whoever holds the keys; the rectangles it is
-    // told (the caret's, so that the candidate window opens beside it) are
-    // in the surface's pixels: a responder's screen points are scaled, a
-    // widget's own pixels moved by where it sits on the surface.
+    // The input method asks whoever holds the keys (see holderAnswer).
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
     {
         const KeyHolder holder = keyHolder();
-        QVariant answer;
-        if (holder.widget) {
-            QInputMethodQueryEvent asked(query);
-            QCoreApplication::sendEvent(holder.widget, &asked);
-            answer = asked.value(query);
-        } else if (holder.responder) {
-            answer = holder.responder->inputMethodQuery(query);
-        } else {
+        if (!holder.widget && !holder.responder)
             return query == Qt::ImEnabled ? QVariant(false) : QWidget::inputMethodQuery(query);
-        }
-        // A field that hides its text (a password) takes keys as they are
-        // typed, never through a composition, as the desktop's own password
-        // fields do: the input method could otherwise show the secret in
-        // its candidate window and learn it.
         if (query == Qt::ImEnabled)
-            return answer.toBool()
-                && !(Qt::InputMethodHints(inputMethodQuery(Qt::ImHints).toInt()) & Qt::ImhHiddenText);
-        if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle
-             || query == Qt::ImInputItemClipRectangle)
-            && answer.canConvert<QRectF>())
-            answer = toSurface(holder).mapRect(answer.toRectF());
-        return answer;
+            return takesComposition(holder);
+        return holderAnswer(holder, query);
+    }
+
+public:
+    // The caret of the widget lent the keys, in screen points, on the
+    // path the input method's rectangles take (see Screen::keyWidgetCaret).
+    std::optional<Rect> keyWidgetCaret() const
+    {
+        const KeyHolder holder = keyHolder();
+        if (!holder.widget || !holderAnswer(holder, Qt::ImEnabled).toBool())
+            return std::nullopt;
+        const QVariant caret = holderAnswer(holder, Qt::ImCursorRectangle);
+        if (!caret.canConvert<QRectF>() || caret.toRectF().isNull())
+            return std::nullopt;
+        const QRectF onSurface = caret.toRectF();
+        double s;
+        QPointF offset;
+        geometryFor(s, offset);
+        return Rect((onSurface.x() - offset.x()) / s, (onSurface.y() - offset.y()) / s, onSurface.width() / s,
+                    onSurface.height() / s);
     }
 
 private:
@@ -341,6 +340,36 @@ private:
         if (Responder* r = Responder::currentFirstResponder())
             return {r, nullptr};
         return {nullptr, screenKeyTarget(m_screen->keyWidget())};
+    }
+    // The holder's answer to the input method, as it is told on: the
+    // rectangles (the caret's, so that the candidate window opens beside
+    // it) in the surface's pixels, a responder's screen points scaled, a
+    // widget's own pixels moved by where it sits on the surface.
+    QVariant holderAnswer(const KeyHolder& holder, Qt::InputMethodQuery query) const
+    {
+        QVariant answer;
+        if (holder.widget) {
+            QInputMethodQueryEvent asked(query);
+            QCoreApplication::sendEvent(holder.widget, &asked);
+            answer = asked.value(query);
+        } else if (holder.responder) {
+            answer = holder.responder->inputMethodQuery(query);
+        }
+        if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle
+             || query == Qt::ImInputItemClipRectangle)
+            && answer.canConvert<QRectF>())
+            answer = toSurface(holder).mapRect(answer.toRectF());
+        return answer;
+    }
+    // A field that hides its text (a password), one of ours or a page's,
+    // takes keys as they are typed, never through a composition, as the
+    // desktop's own password fields do: the input method could otherwise
+    // show the secret in its candidate window and learn it. It is told not
+    // to compose there, and a composition sent anyway is not shown.
+    bool takesComposition(const KeyHolder& holder) const
+    {
+        return holderAnswer(holder, Qt::ImEnabled).toBool()
+            && !(Qt::InputMethodHints(holderAnswer(holder, Qt::ImHints).toInt()) & Qt::ImhHiddenText);
     }
     // From the holder's coordinates to the surface's pixels.
     QTransform toSurface(const KeyHolder& holder) const
@@ -540,13 +569,18 @@ bool Screen::hasSurface() const
     return bool(m_surface);
 }
 
-namespace {
-void screenTellInputMethod(Qt::InputMethodQueries queries)
+std::optional<Rect> Screen::keyWidgetCaret() const
+{
+    return m_surface ? m_surface->keyWidgetCaret() : std::nullopt;
+}
+
+void tellInputMethod(Qt::InputMethodQueries queries)
 {
     if (QInputMethod* im = QGuiApplication::inputMethod())
         im->update(queries);
 }
 
+namespace {
 void screenSendFocus(QWidget* widget, QEvent::Type type)
 {
     if (QWidget* target = screenKeyTarget(widget)) {
@@ -568,11 +602,12 @@ void Screen::setKeyWidget(QWidget* widget)
         m_keyWidget = widget;
         screenSendFocus(old, QEvent::FocusOut);
         if (widget)
-            m_keyWidgetGone = connect(widget, &QObject::destroyed, this, [] { screenTellInputMethod(Qt::ImQueryAll); });
+            m_keyWidgetGone = connect(widget, &QObject::destroyed, this, [] { tellInputMethod(Qt::ImQueryAll); });
+        Q_EMIT keyWidgetChanged();
     }
     // Told again on every lend: a press may have taken Qt's focus from it meanwhile.
     screenSendFocus(widget, QEvent::FocusIn);
-    screenTellInputMethod(Qt::ImQueryAll);
+    tellInputMethod(Qt::ImQueryAll);
 }
 
 QWidget* Screen::keyWidget() const

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QRect;
@@ -93,6 +94,10 @@ public:
     // the keys is committed first. Null takes them back.
     void setKeyWidget(QWidget* widget);
     QWidget* keyWidget() const;
+    // Where the caret of the widget lent the keys shows, in screen points,
+    // mapped as the input method is told of it; none while a first
+    // responder or no one holds the keys, or the widget edits nothing.
+    std::optional<Rect> keyWidgetCaret() const;
 
     // For Window.
     void registerWindow(Window* window);
@@ -117,6 +122,8 @@ public:
 Q_SIGNALS:
     // The surface has painted (what is drawn above a view may have changed).
     void painted();
+    // The keys were lent to another widget, or taken back (setKeyWidget).
+    void keyWidgetChanged();
 
 private:
     Screen(Size size, QString name, bool main);
@@ -157,5 +164,9 @@ private:
     QMetaObject::Connection m_keyWidgetGone;
     platform::Guard m_guard;
 };
+
+// Tells the desktop's input method that what the holder of a screen's keys
+// answers it (see Screen::setKeyWidget) has changed: it asks again.
+void tellInputMethod(Qt::InputMethodQueries queries);
 
 } // namespace platform::ui

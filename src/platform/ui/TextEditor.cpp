@@ -1,5 +1,6 @@
 #include "platform/ui/TextEditor.h"
 
+#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -42,12 +43,6 @@ constexpr MoveKey kMoveKeys[] = {
     {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, CaretMove::Up},
     {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, CaretMove::Down},
 };
-
-void tellInputMethod(Qt::InputMethodQueries queries)
-{
-    if (QInputMethod* im = QGuiApplication::inputMethod())
-        im->update(queries);
-}
 
 } // namespace
 
@@ -507,8 +502,7 @@ void TextEditor::dragTo(Point point)
 
 void TextEditor::setMarkedText(const QString& text, int cursor)
 {
-    // A secure entry takes no composition, as the desktop's password fields.
-    if (!m_active || m_secure || (text.isEmpty() && !m_editing.hasMarkedText()))
+    if (!m_active || (text.isEmpty() && !m_editing.hasMarkedText()))
         return;
     // A composition begun over a selection takes its place.
     QPointer<View> alive(&m_view);
@@ -537,7 +531,9 @@ QVariant TextEditor::inputMethodQuery(Qt::InputMethodQuery query) const
         return query == Qt::ImEnabled ? QVariant(false) : QVariant();
     switch (query) {
     case Qt::ImEnabled:
-        return !m_secure;
+        // A secure entry says so in its hints; the screen then has the
+        // input method type into it without a composition.
+        return true;
     case Qt::ImCursorRectangle:
         // Its candidate window goes under this: below all the line draws.
         return toScreen(layout().caretLineRect(caretRect())).toQt();

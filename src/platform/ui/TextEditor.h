@@ -54,8 +54,9 @@ public:
 
     void setFont(const QFont& font) { m_font = font; }
     const QFont& font() const { return m_font; }
-    // A secure entry shows a bullet for each character, takes no
-    // composition, keeps no history, and its text is never copied or cut.
+    // A secure entry shows a bullet for each character, says it hides its
+    // text to the input method (which then composes nothing for it, see
+    // Screen), keeps no history, and its text is never copied or cut.
     void setSecure(bool secure);
     bool isSecure() const { return m_secure; }
     // The width a text view's lines wrap within.

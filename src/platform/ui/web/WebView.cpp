@@ -307,9 +307,17 @@ struct WebView::Engine {
             release();
             if (m_screen && m_screen->hasSurface())
                 m_screen->surface()->removeEventFilter(this);
+            QObject::disconnect(m_keysMoved);
             m_screen = screen;
-            if (m_screen)
-                m_screen->surface()->installEventFilter(this);
+            if (!m_screen)
+                return;
+            m_screen->surface()->installEventFilter(this);
+            // Once the keys are another's (another page's too), the page's
+            // caret is no longer watched, before the new holder's is told.
+            m_keysMoved = connect(m_screen, &Screen::keyWidgetChanged, this, [this] {
+                if (!holds())
+                    stopWatchingCaret();
+            });
         }
         // Takes the keys back from the page, where it holds them.
         void release()
@@ -369,48 +377,29 @@ struct WebView::Engine {
         {
             if (!lcUi().isDebugEnabled())
                 return;
-            m_caretWatch.start(0.2, [this] { m_caretReport.tell(kCaretPart, holds() ? caret() : std::nullopt); });
+            m_caretWatch.start(0.2, [this] { m_caretReport.tell(kCaretPart, caret()); });
         }
         void stopWatchingCaret()
         {
             m_caretWatch.invalidate();
             m_caretReport.tell(kCaretPart, std::nullopt);
         }
-        // The page's caret in screen points while one of its fields edits.
+        // The page's caret in screen points while one of its fields edits:
+        // where the screen tells the input method it is.
         std::optional<QRect> caret() const
         {
-            WebView* owner = m_owner.data();
-            QWidget* engine = engineWidget();
-            if (!engine || !owner || !owner->d->container || !m_screen || !m_screen->hasSurface()
-                || !engine->inputMethodQuery(Qt::ImEnabled).toBool())
+            const std::optional<Rect> caret = holds() ? m_screen->keyWidgetCaret() : std::nullopt;
+            if (!caret)
                 return std::nullopt;
-            const QRect inEngine = engine->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-            if (inEngine.isNull())
-                return std::nullopt;
-            // The engine's widget lies in the holder, whose window fills
-            // the container on the surface.
-            const QPoint onSurface = owner->d->container->mapTo(
-                m_screen->surface(), engine->mapTo(owner->d->holder.data(), inEngine.topLeft()));
-            const QRect origin = m_screen->surfaceRect(Rect(0, 0, 0, 0));
-            const double scale = m_screen->surfaceScale();
-            const QPointF inPoints((onSurface.x() - origin.x()) / scale, (onSurface.y() - origin.y()) / scale);
             // The engine's caret may be a line of no width.
-            return QRectF(inPoints, QSizeF(std::max(1.0, inEngine.width() / scale), inEngine.height() / scale))
-                .toAlignedRect();
-        }
-        QWidget* engineWidget() const
-        {
-            WebView* owner = m_owner.data();
-            QWebEngineView* view = owner ? owner->d->view.data() : nullptr;
-            if (!view)
-                return nullptr;
-            return view->focusProxy() ? view->focusProxy() : view;
+            return QRectF(caret->x(), caret->y(), std::max(1.0, caret->width()), caret->height()).toAlignedRect();
         }
 
         static constexpr const char* kCaretPart = "page-caret";
 
         QPointer<WebView> m_owner;
         QPointer<Screen> m_screen;
+        QMetaObject::Connection m_keysMoved;
         RepeatingTimer m_caretWatch;
         SelfMovingReport m_caretReport;
     };

@@ -8,6 +8,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Testing.h"
 #include "platform/ui/web/WebView.h"
 #include "support/LogCapture.h"
 #include "support/Pictures.h"
@@ -18,10 +19,14 @@
 #include <QImage>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <vector>
 
 using namespace platform::ui;
@@ -119,6 +124,9 @@ protected:
     // surface shown and pressed beside the page, holding Qt's focus as on a
     // real display: the surface, or null when either did not come.
     QWidget* feedbackPageShown();
+    // The screen's surface shown and pressed beside the pages, holding Qt's
+    // focus: the surface, or null when the focus did not come.
+    QWidget* surfaceFocused();
 
     sample::SampleService service;
     QString base;
@@ -483,8 +491,11 @@ void webViewSendToFocus(QInputMethodEvent& event)
 QWidget* WebViewTest::feedbackPageShown()
 {
     load(QStringLiteral("/mobile/feedback-ipad/index.shtml"));
-    if (!waitForEnd())
-        return nullptr;
+    return waitForEnd() ? surfaceFocused() : nullptr;
+}
+
+QWidget* WebViewTest::surfaceFocused()
+{
     QWidget* surface = Screen::mainScreen()->surface();
     surface->show();
     surface->activateWindow();
@@ -615,6 +626,105 @@ TEST_F(WebViewTest, APagesPasswordFieldTakesNoComposition)
     webViewClickSurface(middleOf(QStringLiteral("secret")));
     ASSERT_TRUE(runUntil(hidesText)) << "the password field did not take the keys";
     EXPECT_FALSE(webViewAskedByInputMethod(Qt::ImEnabled).toBool()) << "the input method composes a password";
+}
+
+
+// The page carets the web views told the log, in order: where one shows
+// (screen points), or an empty rectangle where one went.
+std::vector<QRect> webViewToldCarets(const testing_support::LogCapture& log)
+{
+    static const QRegularExpression shows(
+        QStringLiteral("^page-caret moves by itself at (-?\\d+),(-?\\d+) (\\d+)x(\\d+)$"));
+    std::vector<QRect> told;
+    for (const testing_support::LoggedLine& line : log.lines(QtDebugMsg, QStringLiteral("nimb.ui"))) {
+        if (line.text == QLatin1String("page-caret moves by itself no more"))
+            told.emplace_back();
+        else if (const auto m = shows.match(line.text); m.hasMatch())
+            told.emplace_back(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                              m.captured(4).toInt());
+    }
+    return told;
+}
+
+// Two pages, the keys moved from one to the other: the page that loses
+// them stops watching its caret as it loses them (its last word is that
+// its caret went, before the other's caret is told), and only the page
+// that holds the keys tells its caret, where the screen tells the input
+// method it is.
+TEST_F(WebViewTest, OnlyThePageThatHoldsTheKeysHasItsCaretWatched)
+{
+    // The watch runs only while the UI kit's debug lines are on.
+    QLoggingCategory::setFilterRules(QStringLiteral("nimb.ui.debug=true\nqt.webenginecontext.info=false"));
+    const auto quiet =
+        qScopeGuard([] { QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false")); });
+    testing_support::LogCapture log;
+
+    web->setFrame(Rect(0, 0, 800, 360));
+    WebViewRecorder secondRecorder;
+    auto* second = new WebView(Rect(0, 380, 800, 360));
+    second->setDelegate(&secondRecorder);
+    window->addSubview(second);
+    const auto gone = qScopeGuard([second] {
+        second->removeFromSuperview();
+        delete second;
+    });
+    const QString page = QStringLiteral("<html><body style='margin:0'><input style='position:absolute;left:40px;"
+                                        "top:40px;width:300px;height:40px;font-size:24px'></body></html>");
+    web->loadHTMLString(page, QUrl(base + QStringLiteral("/")));
+    second->loadHTMLString(page, QUrl(base + QStringLiteral("/")));
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(runUntil([&] { return secondRecorder.finished > 0; }, 15000));
+    QWidget* surface = surfaceFocused();
+    ASSERT_TRUE(surface);
+    // The surface shows the screen at one pixel a point here.
+    ASSERT_EQ(surface->size(), QSize(1024, 768));
+
+    // A page's field, on the surface.
+    const auto fieldOf = [](const WebView* view) {
+        const Point at = uitest::screenPointOf(view, Point(40, 40));
+        return Screen::mainScreen()->surfaceRect(Rect(at.x, at.y, 300, 40));
+    };
+    // A freshly loaded page takes a while before its engine handles a
+    // click: clicked again until its field takes input.
+    const auto clickIntoField = [&](const WebView* view) {
+        return runUntil([&] {
+            webViewClickSurface(fieldOf(view).center());
+            return runUntil([&] { return webViewAskedByInputMethod(Qt::ImEnabled).toBool(); }, 500);
+        }, 15000);
+    };
+    // The caret the screen tells the input method of, as the log tells a caret.
+    const auto answered = [surface] {
+        const QRectF caret = surface->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+        return QRectF(caret.topLeft(), QSizeF(std::max(1.0, caret.width()), caret.height())).toAlignedRect();
+    };
+    std::vector<QRect> told;
+    const auto caretTold = [&] {
+        time.advance(0.2);
+        told = webViewToldCarets(log);
+        return !told.empty() && !told.back().isEmpty();
+    };
+
+    ASSERT_TRUE(clickIntoField(web)) << "the first page's field does not take input";
+    ASSERT_TRUE(runUntil(caretTold)) << "the first page's caret is not told";
+    EXPECT_TRUE(fieldOf(web).contains(told.back().center()));
+    EXPECT_EQ(told.back(), answered());
+
+    const size_t before = told.size();
+    webViewClickSurface(fieldOf(second).center());
+    told = webViewToldCarets(log);
+    ASSERT_EQ(told.size(), before + 1) << "the first page still watches its caret";
+    EXPECT_TRUE(told.back().isEmpty());
+    ASSERT_TRUE(clickIntoField(second)) << "the second page's field does not take input";
+    ASSERT_TRUE(runUntil(caretTold)) << "the second page's caret is not told";
+    EXPECT_TRUE(fieldOf(second).contains(told.back().center()));
+    // More turns of both pages' watches: the caret told stays the second page's.
+    for (int turn = 0; turn < 5; ++turn)
+        time.advance(0.2);
+    told = webViewToldCarets(log);
+    EXPECT_TRUE(fieldOf(second).contains(told.back().center()));
+    EXPECT_EQ(told.back(), answered());
+    EXPECT_EQ(std::count(told.begin() + std::ptrdiff_t(before), told.end(), QRect()), 1)
+        << "a page's caret told gone after the second page's was told";
 }
 
 } // namespace
