@@ -296,9 +296,10 @@ TEST_F(LiveTVPageTest, ARegionLimitedChannelStopsWhenTheServiceSaysTheAddressIsN
         page->liveTvInfoDataRequestFinished(response);
         EXPECT_EQ(livePlayer->stops - before, c.stops);
         // No programmes: "暂无内容" in place of the table.
-        runUntil([] { return false; }, 50);
-        EXPECT_FALSE(page->programListView()->noDataLabel()->isHidden());
-        EXPECT_TRUE(page->programListView()->getProgramTableView()->isHidden());
+        EXPECT_TRUE(runUntil([&] {
+            return !page->programListView()->noDataLabel()->isHidden()
+                && page->programListView()->getProgramTableView()->isHidden();
+        }));
     }
 }
 
