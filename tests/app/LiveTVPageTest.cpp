@@ -26,6 +26,7 @@
 #include "routes/endpoints.h"
 #include "support/ScreenPictures.h"
 #include "support/TestEnvironment.h"
+#include "support/ViewWaits.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -81,6 +82,14 @@ protected:
             return page->liveTVInfoRequestID() == 0 && page->programListView()
                 && !page->programListView()->programList().isEmpty();
         }, 8000);
+    }
+    // The channels' pictures arrived, the channel plays (its loading view
+    // gone) and nothing on the page moves.
+    bool pageSettled()
+    {
+        return testing_support::runUntilPicturesArrive()
+            && runUntil([&] { return player->currentPlayerPlayState() == 1; }, 8000)
+            && testing_support::runUntilAnimationsEnd(page->view());
     }
     int playingVid() const
     {
@@ -175,7 +184,7 @@ TEST_F(LiveTVPageTest, TheFirstChannelPlaysInlineAndItsProgrammesFollowTheServic
     ASSERT_TRUE(runUntil([&] { return programs->programList().value(0) && programs->programList()[0]->name.contains(QStringLiteral("5月11日")); }, 8000));
     EXPECT_EQ(statuses(), std::vector<int>(3, LiveProgramStatusComing));
     EXPECT_FALSE(playingShown());
-    runUntil([] { return false; }, 500);
+    ASSERT_TRUE(pageSettled());
     EXPECT_FALSE(testing_support::saveViewPicture("live-page-saturday", page->view()).isEmpty());
     EXPECT_EQ(logs.count("6003"), 2);
 
@@ -187,7 +196,7 @@ TEST_F(LiveTVPageTest, TheFirstChannelPlaysInlineAndItsProgrammesFollowTheServic
     ASSERT_TRUE(programmesShown());
     EXPECT_EQ(programs->segmentCtr()->currentIndex(), 1);
 
-    runUntil([] { return false; }, 1500);
+    ASSERT_TRUE(pageSettled());
     EXPECT_FALSE(testing_support::saveViewPicture("live-page", page->view()).isEmpty());
 
     // Leaving tears the player down and drops the views.
@@ -296,9 +305,10 @@ TEST_F(LiveTVPageTest, ARegionLimitedChannelStopsWhenTheServiceSaysTheAddressIsN
         page->liveTvInfoDataRequestFinished(response);
         EXPECT_EQ(livePlayer->stops - before, c.stops);
         // No programmes: "暂无内容" in place of the table.
-        runUntil([] { return false; }, 50);
-        EXPECT_FALSE(page->programListView()->noDataLabel()->isHidden());
-        EXPECT_TRUE(page->programListView()->getProgramTableView()->isHidden());
+        EXPECT_TRUE(runUntil([&] {
+            return !page->programListView()->noDataLabel()->isHidden()
+                && page->programListView()->getProgramTableView()->isHidden();
+        }));
     }
 }
 

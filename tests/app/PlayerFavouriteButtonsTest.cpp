@@ -87,9 +87,8 @@ TEST_F(PlayerFavouriteButtonsTest, AnOwnerCancelsWhatItWaitsFor)
     bool answered = false;
     requests->checkVideoFavouriteStatus(this, "1001", [&](bool, const ResponseItemPtr&, int) { answered = true; });
     requests->cancelUserCenterRequestViaOwner(this);
-    testing_support::runUntil([] { return false; }, 1200);
-    waitUntilEngineIdle();
-    platform::mainthread::drain();
+    // Every request ended: an answer not handled by then never comes.
+    ASSERT_TRUE(requestsEnded());
     EXPECT_FALSE(answered);
 }
 
@@ -115,9 +114,8 @@ TEST_F(PlayerFavouriteButtonsTest, SubscriptionNewsForTheDelegate)
     sample::usercenter::scriptNext("/passport/subscribe/updatealert.json", {200, "", 800});
     users.cancelRequest(users.updateSubscribeStatus([&](const ResponseItemPtr&) { done = true; },
                                                     [&](const ResponseItemPtr&) { done = true; }));
-    testing_support::runUntil([] { return false; }, 1200);
-    waitUntilEngineIdle();
-    platform::mainthread::drain();
+    // Every request ended: an answer not handled by then never comes.
+    ASSERT_TRUE(requestsEnded());
     EXPECT_FALSE(done);
 }
 

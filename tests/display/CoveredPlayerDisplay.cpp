@@ -120,6 +120,8 @@ public:
         // says whether its countdown went on.
         const QString countdownLine = QStringLiteral("nimb\\.advert: advert countdown ");
         const qsizetype countedBefore = journey.logLines(countdownLine).size();
+        // Nothing more happens: no stream starts nor countdown goes on for
+        // this long (a bound, not a witness).
         journey.pass(2);
         EXPECT_EQ(streams(), 0) << "a stream plays again under the page";
         if (!moving.isNull())
@@ -231,7 +233,13 @@ TEST(CoveredPlayerDisplay, TheLivePreRollGoesOnWhereItStoodAfterEachCover)
 
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.advert: advert ended, 0 left$"), 15));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /adverts/track/c-finish "), 5));
-    journey.pass(0.5); // reports on their way arrive
+    const QMap<QString, int> once{{QStringLiteral("a-exposure"), 2},    {QStringLiteral("b-exposure"), 1},
+                                  {QStringLiteral("b-exposure-2"), 1},  {QStringLiteral("b-pingback-0"), 1}, {QStringLiteral("b-pingback-15"), 1},
+                                  {QStringLiteral("b-finish"), 1},      {QStringLiteral("c-exposure"), 1},
+                                  {QStringLiteral("c-finish"), 1}};
+    // The reports on their way arrive: each has come as often as it should.
+    for (auto it = once.cbegin(); it != once.cend(); ++it)
+        EXPECT_TRUE(journey.waitForRequest(QStringLiteral("^GET /adverts/track/%1 ").arg(it.key()), 5, it.value()));
     journey.step(QStringLiteral("the-channel-plays"));
     const QList<int> shown = countdowns();
     EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend()))
@@ -240,10 +248,6 @@ TEST(CoveredPlayerDisplay, TheLivePreRollGoesOnWhereItStoodAfterEachCover)
     const QRegularExpression report(QStringLiteral("^GET /adverts/track/([\\w.-]+) "));
     for (const QString& line : journey.serviceRequests(report.pattern()))
         ++reports[report.match(line).captured(1)];
-    const QMap<QString, int> once{{QStringLiteral("a-exposure"), 2},    {QStringLiteral("b-exposure"), 1},
-                                  {QStringLiteral("b-exposure-2"), 1},  {QStringLiteral("b-pingback-0"), 1}, {QStringLiteral("b-pingback-15"), 1},
-                                  {QStringLiteral("b-finish"), 1},      {QStringLiteral("c-exposure"), 1},
-                                  {QStringLiteral("c-finish"), 1}};
     EXPECT_EQ(QDebug::toString(reports).toStdString(), QDebug::toString(once).toStdString());
 }
 
@@ -285,6 +289,8 @@ TEST(CoveredPlayerDisplay, TheDetailPagesVideoWaitsUnderTheLoginBoardAndTheComme
         << "the video was let go between the login board and the composer";
     EXPECT_EQ(covered.streams(), 0) << "a stream plays under the comment composer";
     ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
+    // Nothing more happens: no stream starts nor is the video let go for
+    // this long (a bound, not a witness).
     journey.pass(2);
     EXPECT_EQ(covered.streams(), 0) << "a stream plays again under the comment composer";
     EXPECT_EQ(journey.logLines(kCoveredReleased).size(), releases) << "the video was let go under the composer";

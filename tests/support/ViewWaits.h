@@ -52,3 +52,79 @@ inline bool runUntilSchedulerPasses(double seconds, int timeoutMs = 5000)
 }
 
 } // namespace testing_support
+
+// Witnesses of the network work behind a screen: the pictures its views
+// asked for, and the requests of the client's request engine.
+#include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
+#include "modules/ImageDownloader/QVWebImageCache.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/ui/web/WebView.h"
+
+namespace testing_support {
+
+// Whether no picture is on its way through the shared picture cache: every
+// one asked for has reached those waiting for it, failed, or was dropped
+// when nobody waited for it any more (its download stopped).
+inline bool picturesArrived()
+{
+    QVWebImageCache* cache = QVWebImageCache::sharedIfMade();
+    return !cache || (cache->pendingCount() == 0 && cache->loader().pendingRequestCount() == 0);
+}
+
+// Runs the main loop until picturesArrived(); whether it did within the limit.
+inline bool runUntilPicturesArrive(int timeoutMs = 10000)
+{
+    return runUntil([] { return picturesArrived(); }, timeoutMs);
+}
+
+// Runs the main loop until every request of the request engine sent so far,
+// and every one that work already posted to the main thread sends, has ended
+// with its answer handled (or was cancelled): an answer not handled by then
+// never comes. Whether the engine came idle within the limit.
+inline bool runUntilRequestsEnd(int timeoutMs = 10000)
+{
+    platform::mainthread::drain();
+    auto& engine = NetRequestManager::sharedManager();
+    const bool idle =
+        runUntil([&] { return engine.getCurrentNetRequestCount() == 0 && engine.waitingCount() == 0; }, timeoutMs);
+    platform::mainthread::drain();
+    return idle;
+}
+
+// Runs the main loop until the page of `web` has loaded whole (its pictures
+// too) and the engine has drawn two frames of it since it was asked: a
+// picture of the screen then shows the page as it is now. Whether it did
+// within the limit (false too when the web view goes).
+inline bool runUntilPageDrawn(platform::ui::WebView* web, int timeoutMs = 15000)
+{
+    // Each wait marks the page with a key of its own: an earlier mark says
+    // nothing of what changed since.
+    static int lastKey = 0;
+    const QString script = QStringLiteral(
+        "(function (key) {"
+        "  if (document.readyState !== 'complete') return '';"
+        "  const marks = window.__drawnMarks || (window.__drawnMarks = {});"
+        "  if (!(key in marks)) {"
+        "    marks[key] = false;"
+        "    requestAnimationFrame(() => requestAnimationFrame(() => { marks[key] = true; }));"
+        "  }"
+        "  return marks[key] ? 'drawn' : '';"
+        "})(%1)").arg(++lastKey);
+    const QPointer<platform::ui::WebView> watched(web);
+    const auto drawn = std::make_shared<bool>(false);
+    const auto asking = std::make_shared<bool>(false);
+    return runUntil([&] {
+        if (!watched)
+            return false;
+        if (!*drawn && !*asking) {
+            *asking = true;
+            watched->evaluateJavaScript(script, [drawn, asking](const QString& answer) {
+                *drawn = answer == QLatin1String("drawn");
+                *asking = false;
+            });
+        }
+        return *drawn && !watched->pagePicture().isNull();
+    }, timeoutMs);
+}
+
+} // namespace testing_support

@@ -132,14 +132,18 @@ void QVImageLoader::loadImageWithURLs(const QStringList& urls, bool removeOthers
 
 bool QVImageLoader::isRequestAlreadyExist(const QString& url) const
 {
-    const QUrl target(url);
-    for (const auto& request : m_queue->operations()) {
+    // Only the downloads still to be reported count. A cancelled one left
+    // the list at its cancel, while the queue may hold it a moment longer
+    // (the cancel runs on the request's thread): the address asked again
+    // right after (a row scrolled away and back) needs a new download, or
+    // its requester would wait for ever.
+    for (const Pending& pending : m_allRequests) {
         // A request whose answer is complete is being reported and leaves
-        // the queue next: a requester asking again from its report (a reload)
+        // the list next: a requester asking again from its report (a reload)
         // needs a new download.
-        if (request->complete() || request->isFinished())
+        if (pending.request->complete() || pending.request->isFinished())
             continue;
-        if (request->url() == target || request->url().toString() == url)
+        if (pending.url == url)
             return true;
     }
     return false;

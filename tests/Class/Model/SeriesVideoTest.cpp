@@ -8,6 +8,7 @@
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "support/TestEnvironment.h"
+#include "support/ViewWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -215,7 +216,7 @@ TEST_F(EpisodeListRequest, AnswersWithoutEpisodesAndFailures)
     album->requestAllVideoes();
     album->cancelRequestAllVideoes();
     EXPECT_EQ(album->allVideosRequestingId(), 0);
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(testing_support::runUntilRequestsEnd());
     EXPECT_EQ(successes, 0);
     EXPECT_EQ(failures, 1);
 }

@@ -243,7 +243,7 @@ TEST_F(UserInfoViewTest, AViewLeavingDuringItsRequestHearsNothing)
     view.reset();
     waitUntilEngineIdle();
     platform::mainthread::drain();
-    testing_support::runUntil([] { return false; }, 200);
+    ASSERT_TRUE(requestsEnded()); // and those their answers sent
     EXPECT_TRUE(toasts().isEmpty());
 }
 

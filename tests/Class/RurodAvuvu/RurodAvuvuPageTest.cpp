@@ -27,6 +27,7 @@
 #include "support/LogCapture.h"
 #include "support/ScreenPictures.h"
 #include "support/TestEnvironment.h"
+#include "support/ViewWaits.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -174,6 +175,12 @@ protected:
         page->voiceControlPanelWebView()->evaluateJavaScript(
             QStringLiteral("document.getElementById('%1').click()").arg(id), {});
     }
+    // Waits until both panes have drawn their pages as they are now.
+    bool panesDrawn()
+    {
+        return testing_support::runUntilPageDrawn(page->voiceItroducWebView())
+            && testing_support::runUntilPageDrawn(page->voiceControlPanelWebView());
+    }
     bool panelShows(const QString& query)
     {
         return runUntil([&] {
@@ -221,7 +228,7 @@ TEST_F(RurodAvuvuTest, ThePanesLoadTheContestsPagesAndTheScreenShowsThem)
     // The introduction lists the contestants the service holds.
     EXPECT_TRUE(paneShowsText(page->voiceItroducWebView(), QStringLiteral("许拾《灯笼街》 211票")))
         << pageText(page->voiceItroducWebView()).toStdString();
-    runUntil([] { return false; }, 500);
+    ASSERT_TRUE(panesDrawn());
     EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page")).isEmpty());
 
     // One address opens nothing.
@@ -253,7 +260,7 @@ TEST_F(RurodAvuvuTest, TheNextSongPlaysTheContestantAndTellsThePanelTheirNumbers
         const auto item = player->currentPlayerVideoItem();
         return item && item->vid == 710003 && player->currentPlayerPlayState() == 1;
     }, 20000)) << "the contestant's song did not play";
-    runUntil([] { return false; }, 1500);
+    ASSERT_TRUE(panesDrawn());
     EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page-playing")).isEmpty());
 
     // A missing or bad vid alerts and keeps the contestant.
@@ -414,7 +421,7 @@ TEST_F(RurodAvuvuTest, AContestantWhoseSongCannotBeLoadedIsSaidSoInThePlayer)
     const Rect message = failure->convertRectToView(failure->bounds(), nullptr);
     EXPECT_TRUE(player.contains(message)) << "message at " << message.y() << ".." << message.maxY()
                                           << ", player " << player.y() << ".." << player.maxY();
-    runUntil([] { return false; }, 500);
+    ASSERT_TRUE(panesDrawn());
     EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page-unplayable")).isEmpty());
 }
 
@@ -489,6 +496,9 @@ TEST_F(RurodAvuvuTest, ThePanelsLinksStartTheContestAndCountAVoteOnTheService)
     hosts->hosts = {QStringLiteral("service.invalid")};
     opened.urls.clear();
     click(QStringLiteral("next"));
+    // Nothing more arrives: a refused link handed on by mistake would reach
+    // the application within this bound on a quiet machine (a busy one may
+    // miss it, never fail a right page).
     runUntil([] { return false; }, 1500);
     EXPECT_TRUE(opened.urls.isEmpty());
     EXPECT_EQ(page->voiceControlPanelWebView()->title(), "?plat=1&want=n&vid=710001&sid=7100");
@@ -514,7 +524,7 @@ TEST_F(RurodAvuvuTest, TheIntroductionsListFollowsAVote)
         << pageText(page->voiceItroducWebView()).toStdString();
     // The other contestants keep their votes.
     EXPECT_TRUE(pageText(page->voiceItroducWebView()).contains(QStringLiteral("白露芽《渡口的风》 96票")));
-    runUntil([] { return false; }, 500);
+    ASSERT_TRUE(panesDrawn());
     EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("contest-page-voted")).isEmpty());
 }
 

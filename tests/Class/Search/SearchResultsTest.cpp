@@ -27,6 +27,7 @@
 #include "routes/search.h"
 #include "support/ScreenPictures.h"
 #include "support/TestEnvironment.h"
+#include "support/ViewWaits.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -270,7 +271,7 @@ TEST_F(SearchResultsTest, NothingFoundANewSearchWhileLoadingAndNoNetwork)
     EXPECT_TRUE(page->waitDataView() && page->waitDataView()->superview() && !page->waitDataView()->isHidden());
     EXPECT_FALSE(shownWithTag(SearchResViewController::kNoResultLabelTag));
     time.advance(1);
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(testing_support::runUntilRequestsEnd());
     EXPECT_EQ(page->ambiguouseSearchRequestID(), 0);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
 
@@ -472,15 +473,15 @@ TEST_F(SearchResultsTest, ThePagePicture)
     TableView* table = page->tableView();
     table->layoutIfNeeded();
     // Let the posters arrive.
-    runUntil([] { return false; }, 1500);
+    ASSERT_TRUE(testing_support::runUntilPicturesArrive());
     EXPECT_FALSE(testing_support::saveViewPicture("search-results", opener->view()).isEmpty());
     table->setContentOffset(Point(0, 474 + 207 * 3));
     table->layoutIfNeeded();
-    runUntil([] { return false; }, 1500);
+    ASSERT_TRUE(testing_support::runUntilPicturesArrive());
     EXPECT_FALSE(testing_support::saveViewPicture("search-results-albums", opener->view()).isEmpty());
     table->scrollToRowAtIndexPath({1, 0}, TableViewScrollPosition::Top, false);
     table->layoutIfNeeded();
-    runUntil([] { return false; }, 1500);
+    ASSERT_TRUE(testing_support::runUntilPicturesArrive());
     EXPECT_FALSE(testing_support::saveViewPicture("search-results-general", opener->view()).isEmpty());
 }
 

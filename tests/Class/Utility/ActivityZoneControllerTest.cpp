@@ -103,6 +103,9 @@ TEST_F(ActivityZone, StoresAnAnnouncementAndItsIcon)
     const auto seen = updates.size();
     answerWith("missing");
     zone()->downloadNewActivityInfo();
+    // Nothing more arrives: a fetch sent by mistake would be answered
+    // within this bound on a quiet machine (a busy one may miss it, never
+    // fail a right answer).
     runUntil([] { return false; }, 200);
     EXPECT_EQ(updates.size(), seen);
 

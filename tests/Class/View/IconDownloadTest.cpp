@@ -101,6 +101,9 @@ TEST_F(IconDownloadTest, AcceptsAMatchingSizeAndReloadsExactlyOnceOnAMismatch)
         auto d = download(host, iconUrl());
         d->startDownloadWithLoader(loader());
         ASSERT_TRUE(testing_support::runUntil([&] { return host.heard() > 0; }));
+        // Nothing more arrives: a load sent after the host heard would reach
+        // the local server within this bound (a busy machine may miss one,
+        // never fail a right count).
         testing_support::runUntil([] { return false; }, 50);
         EXPECT_EQ(gets() - before, c.loads);
         const QString file = d->appRecord->CacheFile() + ".jpg";
@@ -135,6 +138,8 @@ TEST_F(IconDownloadTest, EveryFailureIsReportedAndShortAddressesStartNothing)
     auto shortOne = download(quiet, "http:/");
     shortOne->startDownloadWithLoader(l);
     download(quiet, iconUrl())->startDownloadWithLoader(nullptr);
+    // Nothing arrives: a load started by mistake would reach the local
+    // server within this bound.
     testing_support::runUntil([] { return false; }, 50);
     EXPECT_EQ(quiet.heard(), 0);
     EXPECT_EQ(server.requestCount(), asked);

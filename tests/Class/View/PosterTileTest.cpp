@@ -5,6 +5,7 @@
 #include "PosterTestSupport.h"
 #include "platform/ui/AnimationClock.h"
 #include "platform/ui/Testing.h"
+#include "support/ViewWaits.h"
 
 using namespace platform::ui;
 using namespace poster_test;
@@ -206,8 +207,24 @@ TEST_F(PosterTileTest, APictureStillOnItsWayDoesNotLandOnATileThatMovedOn)
     emptied->updateVideoPosterView(nullptr);
     EXPECT_EQ(QVWebImageCache::shared().pendingCount(), 0);
 
-    testing_support::runUntil([] { return false; }, 300);
+    // Both downloads have stopped, or ended and been handed on.
+    ASSERT_TRUE(testing_support::runUntilPicturesArrive());
     EXPECT_TRUE(showsDefaultPicture(tile));
     EXPECT_TRUE(showsDefaultPicture(emptied));
     EXPECT_EQ(rank->videoImageView()->image().name(), "Default-PostVertical.png");
+}
+
+// A tile that moves on from an album and comes back to it before its picture
+// came (a row scrolled away and back) still gets the picture: the download
+// cancelled a moment before does not stand in for a new one.
+TEST_F(PosterTileTest, APictureAskedAgainRightAfterItsCancelStillArrives)
+{
+    const QString slow = serve("/p/slow-back.jpg", 300, 200, QColor(30, 120, 200), "Back");
+    auto* tile = VideoPosterViewFactory::getVideoPosterViewWithFrame(Rect(0, 0, 177, 135), 4, false);
+    window->addSubview(tile);
+    tile->updateVideoPosterView(makeAlbum({.title = "Back", .horizontal = slow}));
+    tile->updateVideoPosterView(makeAlbum({.title = "Elsewhere"}));
+    tile->updateVideoPosterView(makeAlbum({.title = "Back", .horizontal = slow}));
+    ASSERT_TRUE(waitForPictures({tile}));
+    EXPECT_TRUE(testing_support::runUntilPicturesArrive());
 }

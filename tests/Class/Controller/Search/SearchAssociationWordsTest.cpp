@@ -5,6 +5,7 @@
 #include "Class/Controller/Search/SearchAssociationWords.h"
 #include "routes/endpoints.h"
 #include "support/TestEnvironment.h"
+#include "support/ViewWaits.h"
 #include "SearchServiceFixture.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST_F(SearchAssociationWordsTest, ANewerRequestCancelsTheOlder)
     ASSERT_NE(second, 0);
     EXPECT_NE(second, first);
     ASSERT_TRUE(runUntil([&] { return words.requestID() == 0; }));
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(testing_support::runUntilRequestsEnd());
     EXPECT_EQ(shown.size(), 1);
 }
 

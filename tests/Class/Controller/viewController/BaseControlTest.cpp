@@ -31,6 +31,7 @@
 #include "routes/channelalbums.h"
 #include "support/TestEnvironment.h"
 #include "support/ScreenPictures.h"
+#include "support/ViewWaits.h"
 
 #include <QCoreApplication>
 
@@ -289,7 +290,7 @@ TEST_F(BaseControlTest, LeavingWhileAPageLoadsCancelsAndGivesThePageBack)
     EXPECT_EQ(page->currentPageNum(), 1u);
     EXPECT_EQ(footer(), utf8(kFooterDragText));
     // The answer of the cancelled request never lands.
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(testing_support::runUntilRequestsEnd());
     EXPECT_EQ(page->videoAlbums().size(), 30);
 }
 
@@ -441,7 +442,7 @@ TEST_F(BaseControlTest, ChannelPageWithPosters)
     auto* row = dynamic_cast<ChannelCustomCell*>(table->visibleCells().front());
     ASSERT_TRUE(row);
     // The posters' pictures come from the service.
-    runUntil([] { return false; }, 800);
+    ASSERT_TRUE(testing_support::runUntilPicturesArrive());
     time.advance(1);
     const QString path = testing_support::saveViewPicture("channel-page", page->view());
     ASSERT_FALSE(path.isEmpty());
@@ -835,7 +836,7 @@ TEST_F(BaseControlTest, PullingTheChannelPageDownReloadsTheFirstPage)
 
     table->setContentOffset(Point(0, -150));
     page->scrollViewDidScroll(table);
-    runUntil([] { return false; }, 500);
+    ASSERT_TRUE(testing_support::runUntilPicturesArrive());
     time.advance(1);
     EXPECT_FALSE(testing_support::saveViewPicture("channel-pull", page->view()).isEmpty());
     // Less than the trigger distance does nothing.

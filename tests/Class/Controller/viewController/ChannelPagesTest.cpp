@@ -35,6 +35,7 @@
 #include "routes/endpoints.h"
 #include "support/ScreenPictures.h"
 #include "support/TestEnvironment.h"
+#include "support/ViewWaits.h"
 
 #include <QCoreApplication>
 
@@ -301,7 +302,8 @@ TEST_F(ChannelPagesTest, PicturesComeFromTheServiceAndALateOneIsDropped)
     ChannelSuggestionVideoView other(Rect(0, 0, 320, 222));
     other.setVideoAlbum(channelPagesAlbum(1, QString(), base + "/pictures/album/5002-v.bmp"));
     other.setVideoAlbum(channelPagesAlbum(2));
-    runUntil([] { return false; }, 300);
+    // The first picture's download has stopped, or ended and been handed on.
+    ASSERT_TRUE(testing_support::runUntilPicturesArrive());
     EXPECT_FALSE(other.isLoadedPoster());
     EXPECT_EQ(other.posterImageView()->image().name(), QStringLiteral("Recommendation-Default-Post.png"));
     EXPECT_EQ(other.titleLabel()->text(), QStringLiteral("Album 2"));
@@ -322,7 +324,7 @@ TEST_F(ChannelPagesTest, ChannelPageWithItsSuggestionStrip)
     ASSERT_EQ(strip->suggestionsVideoViews().size(), 9u);
     EXPECT_EQ(strip->pageControl()->numberOfPages(), 3);
     ASSERT_TRUE(runUntil([&] { return strip->suggestionsVideoViews()[0]->isLoadedPoster(); }));
-    runUntil([] { return false; }, 800);
+    ASSERT_TRUE(testing_support::runUntilPicturesArrive());
     time.advance(1);
     EXPECT_FALSE(testing_support::saveViewPicture("channel-strip", page->view()).isEmpty());
 }
@@ -442,7 +444,7 @@ TEST_F(RankPageTest, AnimationRowsLeaveTheActorsOutAndThePageIsDrawn)
     // Back to the series of the day for the picture.
     rank.categorySortGrpViewSelected(rank.sortHeadGrpView(), 1, 0, 2, false);
     ASSERT_TRUE(loaded());
-    runUntil([] { return false; }, 800);
+    ASSERT_TRUE(testing_support::runUntilPicturesArrive());
     time.advance(1);
     EXPECT_FALSE(testing_support::saveViewPicture("rank-page", rank.view()).isEmpty());
 }
@@ -477,7 +479,7 @@ TEST_F(RankPageTest, ATappedRowOpensItsDetailPageAndRowsLeaveAbsentFactsOut)
         EXPECT_TRUE(label->getText().isEmpty()) << label->getText().toStdString();
     EXPECT_EQ(second->videoTypeLabel()->getText(), "类型：剧情");
     EXPECT_EQ(first->videoTypeLabel()->getText(), "类型：剧情，爱情，家庭");
-    runUntil([] { return false; }, 500);
+    ASSERT_TRUE(testing_support::runUntilPicturesArrive());
     time.advance(1);
     EXPECT_FALSE(testing_support::saveViewPicture("rank-page-absent-facts", rank.view()).isEmpty());
 }

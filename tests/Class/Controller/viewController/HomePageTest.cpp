@@ -38,6 +38,7 @@
 #include "routes/usercenter.h"
 #include "support/ScreenPictures.h"
 #include "support/TestEnvironment.h"
+#include "support/ViewWaits.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -244,7 +245,7 @@ protected:
     {
         for (int i = 0; i < 40; ++i) {
             time.advance(0.05);
-            runUntil([] { return false; }, 25);
+            EXPECT_TRUE(testing_support::runUntilPicturesArrive());
         }
     }
 
@@ -511,7 +512,7 @@ protected:
     }
     void TearDown() override
     {
-        runUntil([] { return false; }, 200);
+        EXPECT_TRUE(testing_support::runUntilRequestsEnd());
         HomePageTest::TearDown();
     }
     static void storeAccount(int loginType)
@@ -522,13 +523,13 @@ protected:
     }
     static size_t logins() { return sample::usercenter::receivedOn("/passport/login.json").size(); }
     // Waits until the service has received `count` logins (or, for none
-    // more, lets a login that would go out have its time).
+    // more, until every request sent has ended: a login sent is among them).
     static void waitForLogins(size_t count, bool more)
     {
         if (more)
             runUntil([count] { return logins() >= count; }, 8000);
         else
-            runUntil([] { return false; }, 300);
+            EXPECT_TRUE(testing_support::runUntilRequestsEnd());
     }
 };
 

@@ -269,7 +269,7 @@ TEST_F(LoginOverlayTest, ATapOnTheDimmedScreenDismissesAndCancelsTheLogin)
     EXPECT_EQ(events.mid(events.size() - 3).join(","),
               "keyboard hidden,kLoginViewDidRemoveUI,kLoginViewDissmissed_notification");
     EXPECT_FALSE(panel->superview());
-    testing_support::runUntil([] { return false; }, 2000);
+    ASSERT_TRUE(requestsEnded());
     EXPECT_FALSE(UserCenter::shareInstance().currentUserIsValid());
     EXPECT_FALSE(events.contains("KLoginSuccessNotification"));
 }

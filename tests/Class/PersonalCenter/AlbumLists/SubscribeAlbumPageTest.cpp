@@ -66,7 +66,7 @@ TEST_F(SubscribeAlbumPageTest, ATapOnAnAlbumWithNewsDropsItsMarkConsumesOnceAndO
 
     page->videoViewTouched(posters[1], QStringLiteral("1000050003"));
     EXPECT_EQ(detailPages->opened, QList<int>({9002, 9002}));
-    testing_support::runUntil([] { return false; }, 200);
+    ASSERT_TRUE(requestsEnded()); // a second consume sent is among them
     EXPECT_EQ(queriesOf("/passport/subscribe/consume.json").size(), 1);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
 #include "support/TestEnvironment.h"
+#include "support/ViewWaits.h"
 
 #include <QCoreApplication>
 
@@ -163,6 +164,9 @@ TEST_F(PersonalCenterWebPageTest, ATelephoneLinkAsksBeforeLeavingAndNothingIsLoa
     ASSERT_TRUE(runUntil([] {
         return uitest::findViewWithText(QStringLiteral("这台设备上没有能打开“tel:4000000000”的程序。")) != nullptr;
     }));
+    // Nothing more arrives: a page the link loaded by mistake would show its
+    // title within this bound on a quiet machine (a busy one may miss it,
+    // never fail a right page).
     runUntil([] { return false; }, 300);
     EXPECT_EQ(page->webView()->title(), title);
 
@@ -189,7 +193,7 @@ TEST_F(PersonalCenterWebPageTest, TheAppsPageOpensTheListWhoseStoreLinksGoToTheS
     click(page->webView(), QStringLiteral("apps"));
     ASSERT_TRUE(runUntil([&] { return page->webView()->title() == QStringLiteral("推荐应用"); }, 15000));
     EXPECT_TRUE(text(page->webView()).contains(QStringLiteral("帆影相册")));
-    runUntil([] { return false; }, 500);
+    ASSERT_TRUE(testing_support::runUntilPageDrawn(page->webView()));
     EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("personal-centre-web-app-list"), page->view()).isEmpty());
 
     // An application's 下载 goes to the shell's store page, and is not loaded.
@@ -198,6 +202,8 @@ TEST_F(PersonalCenterWebPageTest, TheAppsPageOpensTheListWhoseStoreLinksGoToTheS
     EXPECT_EQ(shell->store, QStringList{QStringLiteral("https://apps.example.com/app/id100000002")});
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(page->leavingQuestion());
+    // Nothing more arrives: the store page loaded by mistake would show its
+    // title within this bound on a quiet machine.
     runUntil([] { return false; }, 300);
     EXPECT_EQ(page->webView()->title(), QStringLiteral("推荐应用"));
 }

@@ -319,6 +319,9 @@ TEST_F(WebPagesTest, TheOwnerMayRefuseNavigationsAndOnlyHttpOpens)
     ASSERT_TRUE(titleShows(*page, QStringLiteral("Sample activity")));
     click(page->webView(), QStringLiteral("next"));
     ASSERT_TRUE(runUntil([&] { return veto.asked.size() >= 2; }));
+    // Nothing more arrives: a refused page loaded by mistake would show its
+    // title within this bound on a quiet machine (a busy one may miss it,
+    // never fail a right page).
     runUntil([] { return false; }, 500);
     EXPECT_EQ(page->webView()->title(), QStringLiteral("Sample activity"));
 }
@@ -398,13 +401,25 @@ TEST_F(WebPagesTest, ADownloadedPageShowsWithItsOwnAddressAndLeavesNoFiles)
 
         // An error text is shown as text, never as markup.
         page.ErrReport(QStringLiteral("<b id='x'>bad</b>"));
-        QString bold;
         ASSERT_TRUE(runUntil([&] { return page.webView()->url().isEmpty() || page.webView()->title() != QStringLiteral("Second page"); }, 5000));
-        runUntil([] { return false; }, 300);
-        page.webView()->evaluateJavaScript(QStringLiteral("document.getElementById('x') ? 'markup' : 'text'"),
-                                           [&](const QString& r) { bold = r; });
-        ASSERT_TRUE(runUntil([&] { return !bold.isEmpty(); }));
-        EXPECT_EQ(bold, QStringLiteral("text"));
+        // Asked until the error page is the document (its words show), then
+        // whether the text made markup there.
+        const auto bold = std::make_shared<QString>();
+        const auto asking = std::make_shared<bool>(false);
+        ASSERT_TRUE(runUntil([&] {
+            if (!*asking) {
+                *asking = true;
+                page.webView()->evaluateJavaScript(
+                    QStringLiteral("document.body && document.body.innerText.includes('An error occurred')"
+                                   " ? (document.getElementById('x') ? 'markup' : 'text') : ''"),
+                    [bold, asking](const QString& r) {
+                        *bold = r;
+                        *asking = false;
+                    });
+            }
+            return !bold->isEmpty();
+        }, 10000));
+        EXPECT_EQ(*bold, QStringLiteral("text"));
         window->setRootViewController(nullptr);
     }
     EXPECT_FALSE(QFile::exists(stored));
