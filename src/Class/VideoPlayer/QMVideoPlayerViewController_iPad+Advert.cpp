@@ -2,6 +2,7 @@
 // main video waits and the controls stay locked while it runs, how a member
 // skips it, how its click-through opens, and the pause-advert picture.
 #include "Class/VideoPlayer/GrowlView+PlayerGrowlViewAddition.h"
+#include "Class/VideoPlayer/Logging.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "modules/VideoPlayer/QMPlayerCovers.h"
@@ -79,6 +80,11 @@ void QMVideoPlayerViewController_iPad::advertManagerRequestFinished(const platfo
     const int type = note.userInfo.value(QString::fromLatin1(ASAdvertManagerNotificationKeyAdvertType)).toInt();
     if (adverts.isEmpty() || type != ASAdvertTypePreRoll || !platform::service<QMPlayerAdvertFactory>()->advertPlayer)
         return;
+    // A member's pre-roll ends here, before its player is made: no frame, no
+    // countdown and no report of it; the main video goes on as after an
+    // answer without adverts.
+    if (skipAdvertForMember(true))
+        return;
     layoutWidgetsForStyle(LayoutStyleNormal);
     const bool pausedBefore = m_shouldPausedAdvertPlayer;
     playerPause();
@@ -153,11 +159,19 @@ bool QMVideoPlayerViewController_iPad::checkUserIsVIP()
     } else if (isPlayerPreloadDidFinished()) {
         playerPlay();
     }
+    return skipAdvertForMember(false);
+}
+
+bool QMVideoPlayerViewController_iPad::skipAdvertForMember(bool advertArrived)
+{
     const auto user = platform::service<QMPlayerUserCenter>();
     if (!user->currentUserIsValid() || !user->currentUserIsVip())
         return false;
-    if (m_beingShowAd) {
+    const bool cut = advertArrived || m_beingShowAd;
+    if (m_beingShowAd)
         advertPlayerFinished();
+    if (cut) {
+        qCInfo(lcPlayerScreen) << "pre-roll skipped for a member";
         PlayerGrowlViewAddition::showPlayerGrowlViewWithMessage(QStringLiteral("尊敬的会员，已为您跳过广告"), 3.0);
     }
     return true;

@@ -152,6 +152,11 @@ public:
     void forbidVideoControlWhenAd();
     void advertPlayerFinished();
     bool checkUserIsVIP();
+    // The member check's skip, without the resume: for a member, ends the
+    // pre-roll on screen, or drops the one that has just arrived
+    // (`advertArrived`) before anything of it shows, with the toast when an
+    // advert was cut. True for a member.
+    bool skipAdvertForMember(bool advertArrived);
     void showAdvertWebPosterView(const QString& address);
     void showPauseAdvertBoard(bool show) override;
     void layoutAdvertBoard();

@@ -29,6 +29,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "routes/adverts.h"
 #include "support/ScreenPictures.h"
 #include "support/ViewWaits.h"
 
@@ -89,10 +90,32 @@ protected:
             return answered && notes.count(QMVideoPlayerViewControllerHasBeenClosedNotification) > before;
         }, 8000);
     }
-    QString lastToast() const
+    // The toasts saying `message` seen so far: each call looks at the toasts
+    // up now, so a wait that calls it on every pass sees every toast (each
+    // stays up for seconds).
+    int toastsSaying(const QString& message)
     {
-        const auto toasts = GrowlView::growlViews();
-        return toasts.empty() ? QString() : toasts.back()->message();
+        for (GrowlView* toast : GrowlView::growlViews())
+            if (toast->message() == message && !seenToasts.contains(toast))
+                seenToasts.append(toast);
+        return int(seenToasts.size());
+    }
+    // The advert system of the sample service, with every kind of advert on.
+    static void useTheSampleAdvertSystem()
+    {
+        auto& services = platform::Services::root();
+        services.install<QMPlayerUserCenterRequests>(nullptr);
+        services.install<QMPlayerControlPanelFactory>(nullptr);
+        services.install<QMPlayerBoardsFactory>(nullptr);
+        services.install<ASAdvertManager>(ASAdvertManagerImpl::defaultAdvertManager());
+        services.install<QMPlayerAdvertFactory>(
+            std::make_shared<QMPlayerAdvertFactory>(AdvertSystem::advertViewMakers()));
+        ConfigurationCenter& config = ConfigurationCenter::sharedCenter();
+        config.setIsLoadAdvert(true);
+        config.setIsShowVideoAdvert(true);
+        config.setIsShowPauseAdvert(true);
+        config.setMaxLoadOadAdvertTime(60);
+        platform::media::MoviePlayer::setOutputs({true, false});
     }
     // Whether `view` is drawn over `other`: the first of its ancestors (or
     // itself) beside `other` comes after it among their superview's subviews.
@@ -161,10 +184,13 @@ protected:
 
     TabletNeighbours neighbours;
     QMVideoPlayerViewController_iPad* player = nullptr;
+    QList<QPointer<GrowlView>> seenToasts;
     player_screen_test::ScreenNotes notes{QMVideoPlayerViewControllerWillBePresentedNotification,
                                           QMVideoPlayerViewControllerHasBeenClosedNotification,
                                           QMVPVideoPlayerViewControllerWillStartPlay};
 };
+
+const QString kMemberSkipToast = QStringLiteral("尊敬的会员，已为您跳过广告");
 
 // A panel that tells how many are told of its deletion.
 class WatchedPanel : public View {
@@ -425,22 +451,93 @@ TEST_F(TabletScreen, TheAdvertsPageAndTheDownloadSheetHoldThePlayerUntilTheyClos
     EXPECT_TRUE(platform::service<QMPlayerCovers>()->isEmpty());
 }
 
-TEST_F(TabletScreen, AMembersPlaySkipsTheAdvertWithAToast)
+// A member who logs in from the advert's skip offer has the advert ended at
+// once, as the login board goes, with the toast; the main video follows.
+TEST_F(TabletScreen, AMemberWhoLogsInFromTheSkipOfferHasTheAdvertEndedAtOnce)
 {
-    neighbours.onePreRollAdvert();
-    ClipAdvertPlayer::keepLooping() = true;
+    ClipAdvertPlayer* advert = playInlineWithLoopingAdvert();
+    ASSERT_TRUE(advert);
+    player->advertPlayerViewControllerDelegateAlertSkipAdvert(advert);
+    ASSERT_EQ(neighbours.shell->logins.size(), 1);
+    EXPECT_TRUE(player->beingShowAd());
+
     user->passport = QStringLiteral("member");
     user->vip = true;
-    Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
-    ASSERT_TRUE(runUntil([&] { return player->beingShowAd(); }, 10000));
-    ASSERT_TRUE(runUntil([&] { return player->isPlayerPreloadDidFinished(); }, 10000));
-    EXPECT_FALSE(mainVideoPlaying());
-
-    QMVideoPlayerViewController_iPad::sharedPlayerPlay();
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kLoginViewDidRemoveUI));
     EXPECT_FALSE(player->beingShowAd());
     EXPECT_FALSE(player->advertPlayerVC());
-    EXPECT_EQ(lastToast(), QStringLiteral("尊敬的会员，已为您跳过广告"));
-    ASSERT_TRUE(runUntil([&] { return mainVideoPlaying(); }, 10000));
+    EXPECT_EQ(toastsSaying(kMemberSkipToast), 1);
+    ASSERT_TRUE(runUntil([&] {
+        toastsSaying(kMemberSkipToast);
+        return mainVideoPlaying();
+    }, 10000));
+    EXPECT_EQ(toastsSaying(kMemberSkipToast), 1);
+}
+
+// The advert system of the sample service on each kind of account: a
+// member's pre-roll answer makes no advert player, so nothing of it shows
+// and no exposure, pingback or finish goes to the service, and the toast
+// says once that it was skipped; anyone else sees the advert as before,
+// without the toast.
+TEST_F(TabletScreen, AMembersPreRollIsCutBeforeItShowsAndIsNeverReported)
+{
+    struct Account {
+        const char* name;
+        QString passport;
+        bool vip;
+        bool advertShows;
+    };
+    const Account accounts[] = {
+        {"member", QStringLiteral("member"), true, false},
+        {"logged-in non-member", QStringLiteral("viewer"), false, true},
+        {"logged out", QString(), false, true},
+    };
+    useTheSampleAdvertSystem();
+    int advertPlayersMade = 0;
+    auto counting = std::make_shared<QMPlayerAdvertFactory>(*platform::service<QMPlayerAdvertFactory>());
+    counting->advertPlayer = [&, make = counting->advertPlayer](const Rect& frame,
+                                                                ASAdvertPlayerViewControllerDelegate* delegate) {
+        ++advertPlayersMade;
+        return make(frame, delegate);
+    };
+    platform::Services::root().install<QMPlayerAdvertFactory>(counting);
+    for (const Account& account : accounts) {
+        SCOPED_TRACE(account.name);
+        user->passport = account.passport;
+        user->vip = account.vip;
+        sample::adverts::reset();
+        advertPlayersMade = 0;
+        GrowlView::clearMessages();
+        seenToasts.clear();
+        const auto answered = [] {
+            for (const std::string& request : sample::adverts::requests())
+                if (request.find("pt=oad") != std::string::npos)
+                    return true;
+            return false;
+        };
+        Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
+        if (account.advertShows) {
+            // The advert plays and is reported; no toast.
+            ASSERT_TRUE(runUntil([&] {
+                toastsSaying(kMemberSkipToast);
+                return !sample::adverts::trackingNames().empty();
+            }, 15000));
+            EXPECT_EQ(advertPlayersMade, 1);
+            EXPECT_TRUE(player->beingShowAd());
+        } else {
+            // The answer came and the main video plays, its first second past.
+            ASSERT_TRUE(runUntil([&] {
+                toastsSaying(kMemberSkipToast);
+                return answered() && mainVideoPlaying() && player->currentPlayerPlaybackTime() > 1.0;
+            }, 15000));
+            EXPECT_EQ(advertPlayersMade, 0);
+            EXPECT_FALSE(player->beingShowAd());
+            const std::vector<std::string> reported = sample::adverts::trackingNames();
+            EXPECT_TRUE(reported.empty()) << reported.front();
+        }
+        EXPECT_EQ(toastsSaying(kMemberSkipToast), account.advertShows ? 0 : 1);
+        ASSERT_TRUE(closeAndWait());
+    }
 }
 
 // Writes the full-screen tablet player with its panels over a playing frame
@@ -593,18 +690,7 @@ TEST_F(TabletScreen, AnEndedVideoWaitingForAReplayOffersPlayAndItsTapPlaysItAgai
 // panel pauses it (the picture "tablet-pause-advert").
 TEST_F(TabletScreen, TheAdvertSystemPlaysItsPreRollAndShowsThePausePicture)
 {
-    auto& services = platform::Services::root();
-    services.install<QMPlayerUserCenterRequests>(nullptr);
-    services.install<QMPlayerControlPanelFactory>(nullptr);
-    services.install<QMPlayerBoardsFactory>(nullptr);
-    services.install<ASAdvertManager>(ASAdvertManagerImpl::defaultAdvertManager());
-    services.install<QMPlayerAdvertFactory>(std::make_shared<QMPlayerAdvertFactory>(AdvertSystem::advertViewMakers()));
-    ConfigurationCenter& config = ConfigurationCenter::sharedCenter();
-    config.setIsLoadAdvert(true);
-    config.setIsShowVideoAdvert(true);
-    config.setIsShowPauseAdvert(true);
-    config.setMaxLoadOadAdvertTime(60);
-    platform::media::MoviePlayer::setOutputs({true, false});
+    useTheSampleAdvertSystem();
     Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
     ASSERT_TRUE(runUntil(
         [&] {
