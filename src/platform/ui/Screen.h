@@ -93,6 +93,11 @@ public:
     // the keys is committed first. Null takes them back.
     void setKeyWidget(QWidget* widget);
     QWidget* keyWidget() const;
+    // The input method commits what it composes to the holder of the keys
+    // (QInputMethod::commit), and resets its engine. An engine that commits
+    // its composition when reset sends it once more, a moment later, to
+    // whoever holds the keys then: the screen drops that copy.
+    void commitComposition();
 
     // For Window.
     void registerWindow(Window* window);
