@@ -99,6 +99,28 @@ bool imeUnderlined(const QImage& screen, const QRect& area)
     return false;
 }
 
+// Which pixels of the area hold ink: a change of them is a change of the
+// text shown there, not of its blinking caret.
+QByteArray imeInkMask(const QImage& screen, const QRect& area)
+{
+    QByteArray mask;
+    mask.reserve(area.width() * area.height());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            mask.append(imeInk(screen.pixel(x, y)) ? '1' : '0');
+    return mask;
+}
+
+// The text of the field that has the keys, to the character: all of it
+// selected and copied, as a person copies it, and read from the display's
+// clipboard. The selection stays.
+QString imeCopiedText(display::DisplayJourney& journey)
+{
+    journey.controlKey("a");
+    journey.controlKey("c");
+    return journey.clipboardText();
+}
+
 // Keys typed while the input method is on reach the client only once the
 // engine has had them, in its own time: the helpers below type one key at
 // a time and wait for what it shows before the next, so that a tap that
@@ -247,7 +269,6 @@ TEST(InputMethodDisplay, PinyinInTheLoginPanelAndTheCommentComposer)
     ASSERT_TRUE(journey.waitForNoCandidateWindow());
     ASSERT_TRUE(journey.waitForStillBesides(video));
     journey.step(QStringLiteral("passport-committed"));
-    EXPECT_GT(imeInkPixels(journey.screen(), kImePassportText), 60) << "what was composed left the passport field";
 
     // The password field is secure: its keys go in as typed, the engine
     // composes nothing (no candidate window; one bullet a key).
@@ -257,10 +278,14 @@ TEST(InputMethodDisplay, PinyinInTheLoginPanelAndTheCommentComposer)
     journey.step(QStringLiteral("password-typed"));
     EXPECT_EQ(imeBullets(journey.screen(), kImePasswordText), 12);
 
+    // What was composed is in the passport field, once (with the mail
+    // domain the panel adds to a passport left without one).
+    journey.tap(kImePassport);
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    EXPECT_EQ(imeCopiedText(journey).section(QLatin1Char('@'), 0, 0), QStringLiteral("你好"));
+
     // The passport again, in the engine's English mode (Shift turns it
     // there and back), and the login.
-    journey.tap(kImePassport);
-    journey.controlKey("a");
     journey.key("BackSpace");
     ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return !imeInkOf(s, kImePassportText).any(); }))
         << "the passport field was not emptied";
@@ -329,4 +354,47 @@ TEST(InputMethodDisplay, PinyinInTheFeedbackPageReachesItsForm)
     journey.step(QStringLiteral("chosen"));
     journey.tap(kImeFeedbackSend);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^POST /mobile/feedback-ipad/send\\S*[?&]content=你好[& ]")));
+}
+
+// The Hangul engine commits what it composes when it is reset, as it is
+// when a field is left. A syllable composed in the passport field (한, from
+// the keys g k s), then a tap in the password field: the syllable stays in
+// the passport field, once, and nothing of it goes into the password field.
+// The login sends what the two fields hold.
+TEST(InputMethodDisplay, AHangulSyllableStaysOnceInTheFieldLeftMidComposition)
+{
+    display::DisplayJourney journey(QStringLiteral("InputMethodHangul"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startInputMethod(QLatin1String(display::InputMethod::kHangul)));
+    ASSERT_TRUE(journey.startClient({kImeDetailAddress}));
+    const QRect video = display::DisplayJourney::detailPageVideo();
+    ASSERT_TRUE(journey.passFirstLaunch(video));
+    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
+    ASSERT_TRUE(journey.openLoginAtTheCommentField());
+
+    // Each letter, until the syllable being composed shows it.
+    for (const QChar letter : QStringLiteral("gks")) {
+        const QByteArray before = imeInkMask(journey.screen(), kImePassportText);
+        journey.type(QString(letter));
+        ASSERT_TRUE(journey.waitForScreen(
+            [&](const QImage& s) { return imeInkMask(s, kImePassportText) != before; }))
+            << "the passport field did not show the letter " << QString(letter).toStdString();
+    }
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.step(QStringLiteral("syllable-composing"));
+
+    journey.tap(kImePassword);
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.step(QStringLiteral("syllable-committed"));
+    EXPECT_EQ(imeBullets(journey.screen(), kImePasswordText), 0) << "the syllable went into the password field";
+    // The password field is secure: its keys go in as typed.
+    journey.type(QStringLiteral("p&ss#w0rd=+%"));
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    EXPECT_EQ(imeBullets(journey.screen(), kImePasswordText), 12);
+
+    // The passport field holds the syllable once (with the mail domain the
+    // panel adds to a passport left without one).
+    journey.tap(kImePassport);
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    EXPECT_EQ(imeCopiedText(journey).section(QLatin1Char('@'), 0, 0), QStringLiteral("한"));
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 class QKeyEvent;
@@ -123,6 +124,9 @@ public:
     // What an input method asks about the text being edited. Rectangles
     // (the caret's) are in screen points.
     virtual QVariant inputMethodQuery(Qt::InputMethodQuery query) const { Q_UNUSED(query); return QVariant(); }
+    // Where the responder's caret blinks now, in screen points; none while
+    // no caret of it blinks.
+    virtual std::optional<Rect> blinkingCaret() const { return std::nullopt; }
 
 protected:
     // Called when this responder stops being first responder without asking.

@@ -5,6 +5,7 @@
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CompositionEcho.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SelfMovingReport.h"
 #include "platform/ui/TextEditing.h"
@@ -94,6 +95,9 @@ public:
         resize(int(s.width), int(s.height));
         setWindowTitle(screen->name());
     }
+
+    // What the input method sends again of a composition it was asked to commit.
+    CompositionEcho& compositionEcho() { return m_compositionEcho; }
 
     Point toScreen(const QPointF& p) const
     {
@@ -282,6 +286,10 @@ protected:
     // shows at the caret, what it commits goes in.
     void inputMethodEvent(QInputMethodEvent* e) override
     {
+        if (m_compositionEcho.isEcho(*e)) {
+            e->accept();
+            return;
+        }
         const KeyHolder holder = keyHolder();
         if (holder.widget) {
             QCoreApplication::sendEvent(holder.widget, e);
@@ -390,6 +398,7 @@ private:
     const QRegion* m_painting = nullptr;
     QRegion m_marked;
     SelfMovingReport m_selfMoving;
+    CompositionEcho m_compositionEcho;
 };
 
 Screen::Screen(Size size, QString name, bool main)
@@ -596,8 +605,7 @@ void Screen::setKeyWidget(QWidget* widget)
     if (old != widget) {
         // What is composed for the old holder goes into it, before the keys move.
         if (old && !Responder::currentFirstResponder())
-            if (QInputMethod* im = QGuiApplication::inputMethod())
-                im->commit();
+            commitComposition();
         QObject::disconnect(m_keyWidgetGone);
         m_keyWidget = widget;
         screenSendFocus(old, QEvent::FocusOut);
@@ -608,6 +616,19 @@ void Screen::setKeyWidget(QWidget* widget)
     // Told again on every lend: a press may have taken Qt's focus from it meanwhile.
     screenSendFocus(widget, QEvent::FocusIn);
     tellInputMethod(Qt::ImQueryAll);
+}
+
+void Screen::commitComposition()
+{
+    QInputMethod* im = QGuiApplication::inputMethod();
+    if (!im)
+        return;
+    QPointer<ScreenSurface> surface(m_surface.get());
+    if (surface)
+        surface->compositionEcho().commitBegins();
+    im->commit();
+    if (surface)
+        surface->compositionEcho().commitEnds();
 }
 
 QWidget* Screen::keyWidget() const

@@ -99,6 +99,12 @@ public:
     // responder or no one holds the keys, or the widget edits nothing.
     std::optional<Rect> keyWidgetCaret() const;
 
+    // The input method commits what it composes to the holder of the keys
+    // (QInputMethod::commit), and resets its engine. An engine that commits
+    // its composition when reset sends it once more, a moment later, to
+    // whoever holds the keys then: the screen drops that copy.
+    void commitComposition();
+
     // For Window.
     void registerWindow(Window* window);
     void unregisterWindow(Window* window);

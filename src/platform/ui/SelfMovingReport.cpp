@@ -7,17 +7,15 @@ namespace platform::ui {
 
 namespace {
 
-// The first responder's caret in screen points while it edits (its input
-// method answers only then), its fractions rounded outwards.
+// The first responder's caret in screen points while it blinks (a secure
+// field's too; none while it shows steady), its fractions rounded outwards.
 std::optional<QRect> editingCaret()
 {
     const Responder* editing = Responder::currentFirstResponder();
-    if (!editing || !editing->inputMethodQuery(Qt::ImEnabled).toBool())
+    const std::optional<Rect> caret = editing ? editing->blinkingCaret() : std::nullopt;
+    if (!caret)
         return std::nullopt;
-    const QVariant caret = editing->inputMethodQuery(Qt::ImCursorRectangle);
-    if (!caret.canConvert<QRectF>())
-        return std::nullopt;
-    return caret.toRectF().toAlignedRect();
+    return caret->toQt().toAlignedRect();
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Tells the UI kit's log where the parts of the main screen that move by
-// themselves, on a clock, show: the editing caret (it blinks while a field
-// edits), the status bar's clock (it turns each minute), and the caret of
+// themselves, on a clock, show: the editing caret while it blinks (in a
+// secure field too; not when the desktop wants a steady caret, nor once
+// it rests), the status bar's clock (it turns each minute), and the caret of
 // a web page that has the keys (the web view tells that one itself). A
 // line comes when a part shows somewhere new, and when the part goes:
 //

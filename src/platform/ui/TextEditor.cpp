@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleHints>
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,6 +50,19 @@ constexpr MoveKey kMoveKeys[] = {
 TextEditor::TextEditor(View& view, TextEditorClient& client, Lines lines)
     : m_view(view), m_client(client), m_lines(lines), m_blink(view)
 {
+    // A change of the desktop's setting shows on the caret editing now.
+    if (const QStyleHints* hints = QGuiApplication::styleHints())
+        m_flashTimeWatch = QObject::connect(hints, &QStyleHints::cursorFlashTimeChanged, &view, [this] {
+            if (m_active) {
+                restartBlink();
+                m_view.setNeedsDisplay();
+            }
+        });
+}
+
+TextEditor::~TextEditor()
+{
+    QObject::disconnect(m_flashTimeWatch);
 }
 
 void TextEditor::setText(const QString& text)
@@ -130,16 +144,14 @@ bool TextEditor::replace(TextRange range, const QString& replacement, TextEditHi
 {
     const TextEditStep step{range.location, m_editing.text().mid(range.location, range.length), replacement,
                             m_editing.caret(), m_editing.anchor()};
-    QPointer<View> alive(&m_view);
-    if (!apply(range, replacement) || !alive)
-        return false;
-    // A secure entry keeps no history that could show its text.
-    if (!m_secure)
-        m_history.record(kind, step);
-    return true;
+    return apply(range, replacement, [&] {
+        // A secure entry keeps no history that could show its text.
+        if (!m_secure)
+            m_history.record(kind, step);
+    });
 }
 
-bool TextEditor::apply(TextRange range, const QString& replacement)
+bool TextEditor::apply(TextRange range, const QString& replacement, const std::function<void()>& changed)
 {
     if (range.length == 0 && replacement.isEmpty())
         return false;
@@ -148,6 +160,10 @@ bool TextEditor::apply(TextRange range, const QString& replacement)
         return false;
     m_editing.replace(range, replacement);
     m_goalX = -1;
+    // The history follows the change before anyone hears of it: a handler
+    // that sets the text (and clears the history) then has the last word.
+    if (changed)
+        changed();
     caretMoved();
     m_client.textEditorDidChange();
     return true;
@@ -198,9 +214,14 @@ void TextEditor::commitComposition()
     QInputMethod* im = QGuiApplication::inputMethod();
     // While this control takes the keys, the input method commits what it
     // composes as it does in Qt's own controls; the commit comes back
-    // through commitText.
-    if (im && m_view.isFirstResponder())
-        im->commit();
+    // through commitText, and the screen drops a copy that a reset sends.
+    if (im && m_view.isFirstResponder()) {
+        Window* window = m_view.window();
+        if (Screen* screen = window ? window->screen() : nullptr)
+            screen->commitComposition();
+        else
+            im->commit();
+    }
     if (!alive || !m_editing.hasMarkedText())
         return;
     // It did not come back (no input method, or the keys went elsewhere
@@ -251,18 +272,16 @@ void TextEditor::stepThroughHistory(bool back)
     // forward, the other way round.
     const QString& out = back ? step.inserted : step.removed;
     const QString& in = back ? step.removed : step.inserted;
-    QPointer<View> alive(&m_view);
-    if (!apply(TextRange{step.location, int(out.size())}, in) || !alive)
-        return;
-    if (!back) {
-        m_history.redid();
-        return;
-    }
-    m_history.undid();
-    // The selection comes back as it was before the step.
-    m_editing.moveCaret(step.anchorBefore);
-    m_editing.moveCaret(step.caretBefore, true);
-    caretMoved();
+    apply(TextRange{step.location, int(out.size())}, in, [&] {
+        if (!back) {
+            m_history.redid();
+            return;
+        }
+        m_history.undid();
+        // The selection comes back as it was before the step.
+        m_editing.moveCaret(step.anchorBefore);
+        m_editing.moveCaret(step.caretBefore, true);
+    });
 }
 
 void TextEditor::copy() const
@@ -301,16 +320,32 @@ void TextEditor::moveCaret(int position, bool extend)
     caretMoved();
 }
 
+double TextEditor::blinkSeconds()
+{
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const int flash = hints ? hints->cursorFlashTime() : 0;
+    return flash > 0 ? flash / 2000.0 : 0;
+}
+
+void TextEditor::restartBlink()
+{
+    const double blink = blinkSeconds();
+    if (!m_active || blink <= 0) {
+        m_blink.invalidate();
+        return;
+    }
+    View* view = &m_view;
+    m_blink.start(blink, [this, view] {
+        if (m_blink.intervalsSinceStart() >= kBlinksBeforeRest)
+            m_blink.invalidate();
+        view->setNeedsDisplay();
+    });
+}
+
 void TextEditor::caretMoved()
 {
-    if (m_active) {
-        View* view = &m_view;
-        m_blink.start(kBlinkSeconds, [this, view] {
-            if (m_blink.intervalsSinceStart() >= kBlinksBeforeRest)
-                m_blink.invalidate();
-            view->setNeedsDisplay();
-        });
-    }
+    if (m_active)
+        restartBlink();
     m_client.textEditorDidMoveCaret();
     if (m_active)
         tellInputMethod(Qt::ImCursorRectangle | Qt::ImAnchorRectangle | Qt::ImCursorPosition | Qt::ImAnchorPosition
@@ -322,6 +357,13 @@ bool TextEditor::caretShown() const
     if (!m_active || m_editing.hasSelection())
         return false;
     return !m_blink.isStarted() || m_blink.intervalsSinceStart() % 2 == 0;
+}
+
+std::optional<Rect> TextEditor::blinkingCaret() const
+{
+    if (!m_active || m_editing.hasSelection() || !m_blink.isStarted())
+        return std::nullopt;
+    return toScreen(caretRect());
 }
 
 Rect TextEditor::caretRect() const

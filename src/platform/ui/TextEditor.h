@@ -16,6 +16,9 @@
 #include <QFont>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
+
 class QKeyEvent;
 class QPainter;
 
@@ -44,6 +47,7 @@ public:
 
     // `view` is the control that owns the editor and draws it.
     TextEditor(View& view, TextEditorClient& client, Lines lines);
+    ~TextEditor();
     TextEditor(const TextEditor&) = delete;
     TextEditor& operator=(const TextEditor&) = delete;
 
@@ -71,6 +75,12 @@ public:
     bool isEditing() const { return m_active; }
     void beginEditing();
     void endEditing();
+    // The composition goes into the text where it stands: through the input
+    // method while the control still holds the keys (as Qt's own fields end
+    // it when they lose the focus), so that the input method ends it too and
+    // sends it nowhere else; directly when it does not come that way. The
+    // control calls it before it gives the keys up.
+    void commitComposition();
 
     // Typing: the text takes the selection's place (or goes in at the caret).
     bool insertText(const QString& text);
@@ -107,23 +117,28 @@ public:
     Rect caretRect() const;
     // Whether the caret shows now (it blinks while editing, on the platform clock).
     bool caretShown() const;
+    // The caret in screen points while it blinks; none while it shows
+    // steady (or not at all).
+    std::optional<Rect> blinkingCaret() const;
     // Draws the text, the selection, the composition and the caret with
     // the layout's top left at `origin` (only the caret with `caretOnly`).
     void draw(QPainter& painter, Point origin, const QColor& color, bool caretOnly = false);
 
-    static constexpr double kBlinkSeconds = 0.5;
+    // How long the blinking caret shows, and then hides: half the
+    // desktop's cursor flash time, as in Qt's own fields. 0: the desktop
+    // wants a steady caret.
+    static double blinkSeconds();
 
 private:
     // A change of the text the client agreed to; the caret follows it, and
     // the history keeps it as typing or as a step of its own.
     bool replace(TextRange range, const QString& replacement,
                  TextEditHistory::Kind kind = TextEditHistory::Kind::Other);
-    // The change itself, once the client agrees, without the history.
-    bool apply(TextRange range, const QString& replacement);
+    // The change itself, once the client agrees; `changed` runs on the
+    // changed text before the client and the input method are told.
+    bool apply(TextRange range, const QString& replacement, const std::function<void()>& changed);
     // Undoes (`back`) or redoes the step the history holds.
     void stepThroughHistory(bool back);
-    // The composition goes into the text where it stands.
-    void commitComposition();
     // A typed text as one line holds it.
     QString asTyped(const QString& text) const;
     // Positions in the text and in the text as shown (a secure entry shows
@@ -134,6 +149,8 @@ private:
     // The caret moved: it shows at once, blinks from now, and the client
     // and the input method learn where it is.
     void caretMoved();
+    // The caret shows at once and blinks from now, if it blinks at all.
+    void restartBlink();
     int verticalMove(int lines) const;
     bool moveKey(const QKeyEvent& event);
     bool editKey(const QKeyEvent& event);
@@ -146,6 +163,8 @@ private:
     TextEditHistory m_history;
     mutable TextEditLayout m_layout;
     OnScreenTimer m_blink;
+    // Follows the desktop's cursor flash time while the editor lives.
+    QMetaObject::Connection m_flashTimeWatch;
     QFont m_font;
     bool m_secure = false;
     double m_wrapWidth = 0;

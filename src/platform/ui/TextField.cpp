@@ -174,7 +174,9 @@ bool TextField::resignFirstResponder()
     if (TextFieldDelegate* d = delegate())
         if (!d->textFieldShouldEndEditing(this))
             return false;
-    return Responder::resignFirstResponder();
+    QPointer<TextField> self(this);
+    m_editor.commitComposition();
+    return !self || Responder::resignFirstResponder();
 }
 
 void TextField::didLoseFirstResponder()

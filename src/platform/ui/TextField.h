@@ -94,6 +94,7 @@ public:
     bool keyPressed(const QKeyEvent& event) override;
     void setMarkedText(const QString& text, int cursor) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    std::optional<Rect> blinkingCaret() const override { return m_editor.blinkingCaret(); }
     // The caret and selection while editing.
     const TextEditing& editing() const { return m_editor.editing(); }
     // The clear button's action: asks the delegate, then empties the field.

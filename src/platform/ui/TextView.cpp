@@ -98,7 +98,9 @@ bool TextView::resignFirstResponder()
     if (TextViewDelegate* d = textDelegate())
         if (!d->textViewShouldEndEditing(this))
             return false;
-    return Responder::resignFirstResponder();
+    QPointer<TextView> self(this);
+    m_editor.commitComposition();
+    return !self || Responder::resignFirstResponder();
 }
 
 void TextView::didLoseFirstResponder()

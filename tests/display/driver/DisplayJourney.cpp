@@ -125,9 +125,9 @@ bool DisplayJourney::startClient(const QStringList& arguments, const QStringList
     return reported(m_client.start(QStringLiteral(NIMB_CLIENT_PROGRAM), arguments, m_serviceUrl, environment));
 }
 
-bool DisplayJourney::startInputMethod()
+bool DisplayJourney::startInputMethod(const QString& engine)
 {
-    return ready() && reported(m_client.startInputMethod());
+    return ready() && reported(m_client.startInputMethod(engine));
 }
 
 QRect DisplayJourney::waitForCandidateWindow(double seconds)

@@ -48,10 +48,10 @@ public:
     bool ready() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
 
-    // Starts a pinyin input method on the display (driver/InputMethod.h)
-    // for the clients started after it. False (with a failure) when it did
-    // not come up.
-    bool startInputMethod();
+    // Starts an input method on the display (driver/InputMethod.h), its
+    // pinyin engine or another, for the clients started after it. False
+    // (with a failure) when it did not come up.
+    bool startInputMethod(const QString& engine = QLatin1String(InputMethod::kPinyin));
     // The input method's candidate window, once it shows: its geometry on
     // the display (whose points are the client's screen's); an empty
     // rectangle, with a failure, when it did not show within the bound.
@@ -112,6 +112,9 @@ public:
     void key(const char* keysymName) { m_client.key(keysymName); }
     // A key with Control held ("v" for a paste).
     void controlKey(const char* keysymName) { m_client.controlKey(keysymName); }
+    // What the client copied last (Ctrl+C in a field), read from the
+    // display's clipboard: the text a field holds, to the character.
+    QString clipboardText() { return m_client.clipboardText(); }
 
     // --- waits ---
     // A line of the client's log matching `pattern`, after the line the

@@ -60,11 +60,11 @@ bool DisplayedClient::startDisplay()
     return true;
 }
 
-WaitResult DisplayedClient::startInputMethod()
+WaitResult DisplayedClient::startInputMethod(const QString& engine)
 {
     if (m_display.name().isEmpty())
         return WaitResult::ranOut(QStringLiteral("no display for the input method: ") + m_error);
-    auto method = std::make_unique<InputMethod>(m_folder + QStringLiteral("/input-method"));
+    auto method = std::make_unique<InputMethod>(m_folder + QStringLiteral("/input-method"), engine);
     WaitResult started = method->start(m_display.name());
     if (started)
         m_inputMethod = std::move(method);

@@ -48,10 +48,10 @@ public:
     // it did not start.
     bool startDisplay();
     QString error() const { return m_error; }
-    // Starts a pinyin input method on the display (driver/InputMethod.h)
-    // for the clients started after it; without it, keys reach the client
-    // as they are typed.
-    WaitResult startInputMethod();
+    // Starts an input method with this engine on the display
+    // (driver/InputMethod.h) for the clients started after it; without it,
+    // keys reach the client as they are typed.
+    WaitResult startInputMethod(const QString& engine);
 
     // Starts the client program with these arguments (action addresses),
     // talking to the service at `serviceUrl`, and waits until its window is
@@ -92,6 +92,7 @@ public:
     void type(const QString& text) { m_display.type(text); }
     void key(const char* keysymName) { m_display.key(keysymName); }
     void controlKey(const char* keysymName) { m_display.controlKey(keysymName); }
+    QString clipboardText() { return m_display.clipboardText(); }
 
     // --- its log ---
     // Every line so far, or those matching `pattern`.

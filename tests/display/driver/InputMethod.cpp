@@ -10,17 +10,24 @@ namespace display {
 
 namespace {
 
-// The engine keys go to, and where Debian keeps the daemon's helpers.
-const QString kEngine = QStringLiteral("libpinyin");
+// Where Debian keeps the daemon's helpers.
 const QString kMemoryConfig = QStringLiteral("/usr/libexec/ibus-memconf");
 
 // The daemon's panel puts the first preloaded engine in charge when it
 // starts: read through GLib's key-file settings from the private
 // configuration, so that the machine's own settings are neither read nor
-// changed.
-constexpr char kSettings[] = "[desktop/ibus/general]\n"
-                             "preload-engines=['libpinyin']\n"
-                             "engines-order=['libpinyin']\n";
+// changed. The Hangul engine starts in its Hangul mode (else it passes
+// letters on as typed until its switch key).
+QByteArray inputMethodSettings(const QString& engine)
+{
+    return QStringLiteral("[desktop/ibus/general]\n"
+                          "preload-engines=['%1']\n"
+                          "engines-order=['%1']\n"
+                          "[org/freedesktop/ibus/engine/hangul]\n"
+                          "initial-input-mode='hangul'\n")
+        .arg(engine)
+        .toUtf8();
+}
 
 } // namespace
 
@@ -49,7 +56,7 @@ WaitResult InputMethod::start(const QString& displayName)
     QFile::setPermissions(m_folder + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile settings(m_folder + QStringLiteral("/config/glib-2.0/settings/keyfile"));
-    if (!settings.open(QIODevice::WriteOnly) || settings.write(kSettings) < 0)
+    if (!settings.open(QIODevice::WriteOnly) || settings.write(inputMethodSettings(m_engine)) < 0)
         return WaitResult::ranOut(QStringLiteral("the input method's settings could not be written"));
     settings.close();
     if (!QFile::exists(kMemoryConfig))
@@ -86,19 +93,19 @@ WaitResult InputMethod::start(const QString& displayName)
     // The panel puts the preloaded engine in charge as it starts; should it
     // not within a while, the engine is asked for as a person does at the
     // command line (which answers 1 even when it got its way).
-    const auto inCharge = [&] { return engine() == kEngine || !m_daemon.running(); };
+    const auto inCharge = [&] { return engine() == m_engine || !m_daemon.running(); };
     bool came = waitUntil(inCharge, 10, 200);
     if (!came) {
         testing_support::ChildSetup command;
         command.environment = environment();
         command.standardOutputFile = m_folder + QStringLiteral("/engine-set.out");
         command.errorsWithOutput = true;
-        (void)testing_support::runProgram(QStringLiteral("ibus"), {QStringLiteral("engine"), kEngine}, 15000, command);
+        (void)testing_support::runProgram(QStringLiteral("ibus"), {QStringLiteral("engine"), m_engine}, 15000, command);
         came = waitUntil(inCharge, 20, 200);
     }
     if (!came || !m_daemon.running())
         return WaitResult::ranOut(QStringLiteral("the %1 engine was not in charge within 30 s (see %2)")
-                                      .arg(kEngine, setup.standardOutputFile));
+                                      .arg(m_engine, setup.standardOutputFile));
     return WaitResult::met();
 }
 

@@ -1,5 +1,7 @@
 #include "driver/VirtualDisplay.h"
 
+#include "driver/Waits.h"
+
 #include <QFile>
 
 #include <X11/XKBlib.h>
@@ -267,6 +269,43 @@ void VirtualDisplay::key(const char* keysymName)
     const KeySym keysym = XStringToKeysym(keysymName);
     if (keysym != NoSymbol)
         pressKeysym(keysym);
+}
+
+QString VirtualDisplay::clipboardText(double seconds)
+{
+    if (!m_display)
+        return {};
+    const Atom clipboard = XInternAtom(m_display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    const Atom into = XInternAtom(m_display, "NIMB_DRIVER_PASTE", False);
+    // The owner sends the text to a window of the asker's, never mapped.
+    const Window asker = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(m_display, clipboard, utf8, into, asker, CurrentTime);
+    sync();
+    QString text;
+    bool answered = false;
+    (void)waitUntil([&] {
+        XEvent event;
+        while (!answered && XCheckTypedWindowEvent(m_display, asker, SelectionNotify, &event)) {
+            answered = true;
+            if (event.xselection.property == None)
+                break;
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(m_display, asker, into, 0, 1 << 20, True, AnyPropertyType, &type, &format, &items,
+                                   &after, &data) == Success && data) {
+                if (format == 8)
+                    text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(items));
+                XFree(data);
+            }
+        }
+        return answered;
+    }, seconds);
+    XDestroyWindow(m_display, asker);
+    sync();
+    return text;
 }
 
 void VirtualDisplay::controlKey(const char* keysymName)

@@ -66,6 +66,10 @@ public:
     void key(const char* keysymName);
     // One key pressed with the Control key held ("a" for Ctrl+A).
     void controlKey(const char* keysymName);
+    // The text its owner holds on the display's clipboard (what a program
+    // on it copied last), as another program pastes it; empty when none
+    // answered within `seconds`.
+    QString clipboardText(double seconds = 5);
 
 private:
     void pressKeysym(unsigned long keysym);

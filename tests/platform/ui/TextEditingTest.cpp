@@ -8,6 +8,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "support/LogCapture.h"
 #include "support/ScreenInput.h"
 #include "support/ScreenPictures.h"
 
@@ -16,7 +17,11 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStyleHints>
 #include <QWidget>
 
 #include <optional>
@@ -81,13 +86,29 @@ struct EditRow {
     std::optional<QString> caretAfter = std::nullopt;
     int caretLine = 0;
     bool refuseAll = false;  // the delegate refuses every change
+    // A handler of each change sets the text in capitals (which ends the
+    // history): a text view's delegate, a field's target.
+    bool capitalises = false;
 };
 
 // A delegate of both controls with a length limit computed on the range
 // the change replaces, as the client's limits are.
 class LengthLimit : public QObject, public TextFieldDelegate, public TextViewDelegate {
 public:
-    LengthLimit(int limit, bool refuseAll) : m_limit(limit), m_refuseAll(refuseAll) {}
+    LengthLimit(int limit, bool refuseAll, bool capitalises = false)
+        : m_limit(limit), m_refuseAll(refuseAll), m_capitalises(capitalises)
+    {
+    }
+    void textViewDidChange(TextView* view) override
+    {
+        if (m_capitalises && view->text() != view->text().toUpper())
+            view->setText(view->text().toUpper());
+    }
+    void fieldChanged(TextField* field)
+    {
+        if (m_capitalises && field->text() != field->text().toUpper())
+            field->setText(field->text().toUpper());
+    }
     bool shouldChangeCharactersInRange(TextField* field, TextRange range, const QString& text) override
     {
         return fits(field->text(), range, text);
@@ -104,6 +125,7 @@ private:
     }
     int m_limit;
     bool m_refuseAll;
+    bool m_capitalises;
 };
 
 QWidget* editSurface()
@@ -206,7 +228,7 @@ protected:
     void check(const EditRow& row)
     {
         SCOPED_TRACE(row.name);
-        LengthLimit limit(row.lengthLimit, row.refuseAll);
+        LengthLimit limit(row.lengthLimit, row.refuseAll, row.capitalises);
         field = nullptr;
         view = nullptr;
         View* control = nullptr;
@@ -220,6 +242,7 @@ protected:
             field = new TextField(Rect(100, 100, 300, 31));
             field->setSecureTextEntry(row.secure);
             field->setDelegate(&limit, &limit);
+            field->addTarget(&limit, &LengthLimit::fieldChanged, ControlEventEditingChanged);
             field->setText(row.start);
             control = field;
             lines = {field->displayedText()};
@@ -467,6 +490,21 @@ TEST_F(TextEditingTest, UndoAndRedoStepByWhatWasDone)
         {"a text view undoes a run of typing with its line breaks", true, false, "ab", -1,
          {ClickAt{2}, Typed{"cd"}, Press{Qt::Key_Return}, Typed{"ef"}, undo},
          "ab", {2, 0}},
+        // A handler that sets the text leaves no history: the undo finds
+        // no step, and takes none of the handler's characters away.
+        {.name = "a field's handler sets the text, then undo",
+         .start = "ab",
+         .inputs = {ClickAt{2}, Typed{"cd"}, undo},
+         .text = "ABCD", .selection = {4, 0}, .capitalises = true},
+        {.name = "a text view's handler sets the text, then undo",
+         .textView = true,
+         .start = "ab",
+         .inputs = {ClickAt{1}, Typed{"x"}, undo},
+         .text = "AXB", .selection = {3, 0}, .capitalises = true},
+        {.name = "an undo whose handler sets the text has the handler's caret",
+         .start = "AbC",
+         .inputs = {ClickAt{2}, Press{Qt::Key_Backspace}, undo},
+         .text = "ABC", .selection = {3, 0}, .capitalises = true},
     };
     for (const EditRow& row : rows)
         check(row);
@@ -528,9 +566,9 @@ TEST_F(TextEditingTest, LongTextKeepsTheCaretInSightAndTheCaretBlinks)
     // The caret blinks on the platform clock while editing, and rests shown
     // once nothing has moved it for a while.
     EXPECT_GT(caretPixels(field), 10);
-    time.advance(TextEditor::kBlinkSeconds);
+    time.advance(TextEditor::blinkSeconds());
     EXPECT_EQ(caretPixels(field), 0);
-    time.advance(TextEditor::kBlinkSeconds);
+    time.advance(TextEditor::blinkSeconds());
     EXPECT_GT(caretPixels(field), 10);
     time.advance(60);
     EXPECT_GT(caretPixels(field), 10);
@@ -559,6 +597,129 @@ TEST_F(TextEditingTest, LongTextKeepsTheCaretInSightAndTheCaretBlinks)
     pressKey(Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(view->contentOffset().y, 0);
     EXPECT_EQ(view->editing().caret(), 0);
+}
+
+namespace {
+// The caret's lines of the UI kit's log so far: where it was told to move
+// by itself ("x,y wxh"), or "no more".
+QStringList caretReports(const testing_support::LogCapture& log)
+{
+    static const QRegularExpression told(QStringLiteral("^caret moves by itself (at (.*)|no more)$"));
+    QStringList reports;
+    for (const testing_support::LoggedLine& line : log.lines(QtDebugMsg, QStringLiteral("nimb.ui"))) {
+        const QRegularExpressionMatch m = told.match(line.text);
+        if (m.hasMatch())
+            reports << (m.captured(2).isEmpty() ? m.captured(1) : m.captured(2));
+    }
+    return reports;
+}
+
+// The screen rectangle of a report ("x,y wxh").
+QRect reportedArea(const QString& report)
+{
+    static const QRegularExpression area(QStringLiteral("^(-?\\d+),(-?\\d+) (\\d+)x(\\d+)$"));
+    const QRegularExpressionMatch m = area.match(report);
+    return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                m.captured(4).toInt())
+                        : QRect();
+}
+
+// Where the caret's colour shows on the screen, within a view's area.
+QRect caretPixelsArea(View* control)
+{
+    const QImage screen = Screen::mainScreen()->render(1.0);
+    const Point origin = uitest::screenPointOf(control, Point(0, 0));
+    const QRect area(int(origin.x), int(origin.y), int(control->bounds().width()), int(control->bounds().height()));
+    QRect found;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (screen.pixelColor(x, y) == TextEditLayout::caretColor())
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+} // namespace
+
+// Whoever compares pictures of the screen leaves out what moves by itself:
+// the caret of the control that edits is told to the kit's log while it
+// blinks, a secure field's too. With the desktop's cursor flash time at 0
+// the caret shows steady, and nothing is told.
+TEST_F(TextEditingTest, ABlinkingCaretIsToldAsMovingByItself)
+{
+    struct ReportRow {
+        const char* name;
+        bool textView;
+        bool secure;
+        int flashTime;  // milliseconds; -1: the desktop's own
+    };
+    const ReportRow rows[] = {
+        {"a field's caret blinks", false, false, -1},
+        {"a secure field's caret blinks", false, true, -1},
+        {"a text view's caret blinks", true, false, -1},
+        {"a secure field's caret blinks at the desktop's pace", false, true, 600},
+        {"with the flash time at 0 a field's caret is steady", false, false, 0},
+        {"with the flash time at 0 a secure field's caret is steady", false, true, 0},
+        {"with the flash time at 0 a text view's caret is steady", true, false, 0},
+    };
+    QLoggingCategory::setFilterRules(QStringLiteral("nimb.ui.debug=true"));
+    const auto restore = qScopeGuard([] {
+        QLoggingCategory::setFilterRules(QString());
+        QGuiApplication::styleHints()->setCursorFlashTime(-1);
+    });
+    for (const ReportRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        QGuiApplication::styleHints()->setCursorFlashTime(row.flashTime);
+        View* control = nullptr;
+        if (row.textView) {
+            control = new TextView(Rect(100, 300, 200, 150));
+            static_cast<TextView*>(control)->setText(QStringLiteral("some text"));
+        } else {
+            auto* f = new TextField(Rect(100, 100, 300, 31));
+            f->setSecureTextEntry(row.secure);
+            f->setText(QStringLiteral("some text"));
+            control = f;
+        }
+        window->addSubview(control);
+        testing_support::paintPosted();
+        testing_support::LogCapture log;
+        ASSERT_TRUE(control->becomeFirstResponder());
+        testing_support::paintPosted();
+        const QRect shown = caretPixelsArea(control);
+        ASSERT_FALSE(shown.isEmpty()) << "no caret shows";
+        const QStringList told = caretReports(log);
+        if (row.flashTime == 0) {
+            EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1String("; ")).toStdString();
+            // Steady: it still shows a while later.
+            time.advance(1.7);
+            testing_support::paintPosted();
+            EXPECT_EQ(caretPixelsArea(control), shown);
+            EXPECT_TRUE(caretReports(log).isEmpty());
+        } else if (told.size() != 1) {
+            ADD_FAILURE() << "told " << told.size() << " times: " << told.join(QLatin1String("; ")).toStdString();
+        } else {
+            const QRect area = reportedArea(told.front());
+            EXPECT_TRUE(area.contains(shown)) << told.front().toStdString() << " leaves out some of the caret";
+            EXPECT_LE(area.width(), shown.width() + 2);
+            // It blinks at half the flash time, told once.
+            const double blink = TextEditor::blinkSeconds();
+            EXPECT_EQ(blink, (row.flashTime < 0 ? QGuiApplication::styleHints()->cursorFlashTime() : row.flashTime)
+                                 / 2000.0);
+            time.advance(blink);
+            testing_support::paintPosted();
+            EXPECT_TRUE(caretPixelsArea(control).isEmpty()) << "the caret did not blink";
+            time.advance(blink);
+            testing_support::paintPosted();
+            EXPECT_EQ(caretPixelsArea(control), shown);
+            EXPECT_EQ(caretReports(log).size(), 1);
+        }
+        // Editing ends: the caret goes, and so does what was told of it.
+        window->endEditing(true);
+        testing_support::paintPosted();
+        const QStringList after = caretReports(log);
+        if (!after.isEmpty())
+            EXPECT_EQ(after.back(), QStringLiteral("no more"));
+        control->removeAndDelete();
+        testing_support::paintPosted();
+    }
 }
 
 namespace {
@@ -629,7 +790,7 @@ TEST_F(TextEditingTest, PicturesOfTheCaretASelectionAndAComposition)
     QInputMethodEvent composing(QStringLiteral("zhong wen"),
                                 {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 5, 1, QVariant())});
     QCoreApplication::sendEvent(editSurface(), &composing);
-    time.advance(TextEditor::kBlinkSeconds * 2);  // the caret shows
+    time.advance(TextEditor::blinkSeconds() * 2);  // the caret shows
     const QFontMetricsF metrics(field->font());
     const double composedWidth = metrics.horizontalAdvance(QStringLiteral("zhong wen"));
     const QImage composed = Screen::mainScreen()->render(1.0);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CompositionEcho.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
@@ -130,16 +131,38 @@ TEST_F(TextInputTest, SecureEntryClearButtonSideViewsAndMovingBetweenFields)
     EXPECT_EQ(Responder::currentFirstResponder(), nullptr);
 }
 
+namespace {
+// A holder of the keys that would take a composition, yet hides what it
+// holds (as a page's password field may answer): the screen's own rule
+// keeps the input method from composing there.
+class HiddenTextHolder : public View {
+public:
+    HiddenTextHolder() : View(Rect(0, 80, 300, 31)) {}
+    bool canBecomeFirstResponder() const override { return true; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        if (query == Qt::ImEnabled)
+            return true;
+        if (query == Qt::ImHints)
+            return int(Qt::ImhHiddenText | Qt::ImhSensitiveData);
+        return QVariant();
+    }
+};
+} // namespace
+
 // The screen tells the desktop's input method whether to compose: for a
-// field that shows its text, yes; for a secure field, no (keys go in as
-// typed, as into the desktop's own password fields), and when nothing edits.
+// field that shows its text, yes; for a secure field or anything else that
+// hides its text, no (keys go in as typed, as into the desktop's own
+// password fields), and when nothing edits.
 TEST_F(TextInputTest, TheInputMethodComposesForPlainFieldsOnly)
 {
     auto* name = new TextField(Rect(0, 0, 300, 31));
     auto* password = new TextField(Rect(0, 40, 300, 31));
     password->setSecureTextEntry(true);
+    auto* hidden = new HiddenTextHolder;
     window->addSubview(name);
     window->addSubview(password);
+    window->addSubview(hidden);
     QWidget* surface = Screen::mainScreen()->surface();
     const auto composes = [surface] { return surface->inputMethodQuery(Qt::ImEnabled).toBool(); };
 
@@ -150,6 +173,11 @@ TEST_F(TextInputTest, TheInputMethodComposesForPlainFieldsOnly)
     EXPECT_TRUE(Qt::InputMethodHints(surface->inputMethodQuery(Qt::ImHints).toInt()) & Qt::ImhSensitiveData);
     name->becomeFirstResponder();
     EXPECT_TRUE(composes());
+    ASSERT_TRUE(hidden->becomeFirstResponder());
+    EXPECT_FALSE(composes()) << "the input method composes for a holder that hides its text";
+    hidden->resignFirstResponder();
+    EXPECT_FALSE(composes());
+    name->becomeFirstResponder();
     window->endEditing(true);
     EXPECT_FALSE(composes());
 }
@@ -206,4 +234,49 @@ TEST_F(TextInputTest, ATextViewWrapsGrowsAndAsksItsDelegate)
     view->setEditable(false);
     view->resignFirstResponder();
     EXPECT_FALSE(view->becomeFirstResponder());
+}
+
+// An input method asked to commit its composition sends it at once; an
+// engine that commits what it composed when reset sends it once more, a
+// moment later. That second copy is recognised (and dropped by the screen)
+// only as the first event after the commit that carries anything.
+TEST(CompositionEchoTest, OnlyTheCopyRightAfterTheCommitIsAnEcho)
+{
+    struct Sent {
+        QString commit;
+        QString preedit;
+        bool echo;  // recognised as the copy
+    };
+    struct EchoRow {
+        const char* name;
+        QString committed;  // what the commit itself sent
+        std::vector<Sent> after;
+    };
+    const EchoRow rows[] = {
+        {"the same text again is the copy", QStringLiteral("한"), {{QStringLiteral("한"), {}, true}}},
+        {"an emptied composition in between changes nothing", QStringLiteral("한"),
+         {{{}, {}, false}, {QStringLiteral("한"), {}, true}}},
+        {"only once", QStringLiteral("한"), {{QStringLiteral("한"), {}, true}, {QStringLiteral("한"), {}, false}}},
+        {"a new composition ends the watch", QStringLiteral("한"),
+         {{{}, QStringLiteral("ㅎ"), false}, {QStringLiteral("한"), {}, false}}},
+        {"other text ends the watch", QStringLiteral("你好"),
+         {{QStringLiteral("，"), {}, false}, {QStringLiteral("你好"), {}, false}}},
+        {"nothing committed, nothing to copy", QString(), {{QStringLiteral("a"), {}, false}}},
+    };
+    for (const EchoRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        CompositionEcho echo;
+        echo.commitBegins();
+        if (!row.committed.isEmpty()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(row.committed);
+            EXPECT_FALSE(echo.isEcho(commit));
+        }
+        echo.commitEnds();
+        for (const Sent& sent : row.after) {
+            QInputMethodEvent event(sent.preedit, {});
+            event.setCommitString(sent.commit);
+            EXPECT_EQ(echo.isEcho(event), sent.echo) << sent.commit.toStdString() << sent.preedit.toStdString();
+        }
+    }
 }

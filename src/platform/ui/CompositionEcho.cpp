@@ -1,0 +1,36 @@
+#include "platform/ui/CompositionEcho.h"
+
+#include <QInputMethodEvent>
+
+namespace platform::ui {
+
+void CompositionEcho::commitBegins()
+{
+    m_committing = true;
+    m_committed.clear();
+}
+
+void CompositionEcho::commitEnds()
+{
+    m_committing = false;
+}
+
+bool CompositionEcho::isEcho(const QInputMethodEvent& event)
+{
+    if (m_committing) {
+        m_committed += event.commitString();
+        return false;
+    }
+    // An event that carries nothing (the engine hiding its emptied
+    // composition) comes between the two as it likes.
+    const bool carries =
+        !event.commitString().isEmpty() || !event.preeditString().isEmpty() || event.replacementLength() != 0;
+    if (!carries || m_committed.isEmpty())
+        return false;
+    const bool echo = event.preeditString().isEmpty() && event.replacementLength() == 0
+        && event.commitString() == m_committed;
+    m_committed.clear();
+    return echo;
+}
+
+} // namespace platform::ui
