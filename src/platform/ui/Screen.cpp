@@ -9,6 +9,7 @@
 #include "platform/ui/SelfMovingReport.h"
 #include "platform/ui/TextEditing.h"
 #include "platform/ui/ViewInternals.h"
+#include "platform/ui/WheelRouter.h"
 #include "platform/ui/Window.h"
 
 #include <QCloseEvent>
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTransform>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -227,6 +229,12 @@ protected:
         if (e->button() == Qt::LeftButton)
             m_screen->touchEnded(0, toScreen(e->position()));
     }
+    // A wheel's or touchpad's scroll that no widget on the surface (a web
+    // page's engine) took.
+    void wheelEvent(QWheelEvent* e) override
+    {
+        e->setAccepted(m_wheel.route(*m_screen, toScreen(e->position()), *e));
+    }
     void keyPressEvent(QKeyEvent* e) override
     {
         const KeyHolder holder = keyHolder();
@@ -361,6 +369,7 @@ private:
     const QRegion* m_painting = nullptr;
     QRegion m_marked;
     SelfMovingReport m_selfMoving;
+    WheelRouter m_wheel;
 };
 
 Screen::Screen(Size size, QString name, bool main)
@@ -473,6 +482,12 @@ Window* Screen::windowAtPoint(Point point) const
             return w;
     }
     return nullptr;
+}
+
+View* Screen::viewAtPoint(Point point) const
+{
+    Window* w = windowAtPoint(point);
+    return w ? w->hitTest(w->pointFromSuperview(point)) : nullptr;
 }
 
 void Screen::registerWindow(Window* window)

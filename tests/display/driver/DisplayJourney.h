@@ -112,6 +112,11 @@ public:
     void key(const char* keysymName) { m_client.key(keysymName); }
     // A key with Control held ("v" for a paste).
     void controlKey(const char* keysymName) { m_client.controlKey(keysymName); }
+    // Notches of a mouse wheel at a point (VirtualDisplay::wheel).
+    void wheel(QPoint point, WheelTurn turn, int notches = 1, bool shift = false)
+    {
+        m_client.wheel(point, turn, notches, shift);
+    }
 
     // --- waits ---
     // A line of the client's log matching `pattern`, after the line the

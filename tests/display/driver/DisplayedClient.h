@@ -92,6 +92,7 @@ public:
     void type(const QString& text) { m_display.type(text); }
     void key(const char* keysymName) { m_display.key(keysymName); }
     void controlKey(const char* keysymName) { m_display.controlKey(keysymName); }
+    void wheel(QPoint point, WheelTurn turn, int notches = 1, bool shift = false);
 
     // --- its log ---
     // Every line so far, or those matching `pattern`.
