@@ -337,3 +337,4 @@ TEST_F(ScrollViewWheelRoutingTest, ATableShowsTheRowsTheWheelBrings)
     ASSERT_FALSE(table->indexPathsForVisibleRows().empty());
     EXPECT_EQ(table->indexPathsForVisibleRows().front().row, 600 / 44);
 }
+
