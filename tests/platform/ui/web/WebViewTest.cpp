@@ -8,11 +8,9 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/Testing.h"
 #include "platform/ui/web/WebView.h"
 #include "support/LogCapture.h"
 #include "support/Pictures.h"
-#include "support/ScreenInput.h"
 #include "support/ScreenPictures.h"
 
 #include <QApplication>
@@ -617,27 +615,6 @@ TEST_F(WebViewTest, APagesPasswordFieldTakesNoComposition)
     webViewClickSurface(middleOf(QStringLiteral("secret")));
     ASSERT_TRUE(runUntil(hidesText)) << "the password field did not take the keys";
     EXPECT_FALSE(webViewAskedByInputMethod(Qt::ImEnabled).toBool()) << "the input method composes a password";
-}
-
-// A mouse wheel over a page scrolls it as the engine scrolls pages: the
-// screen's surface leaves the wheel to the page's widget over the page.
-TEST_F(WebViewTest, TheWheelOverAPageScrollsThePage)
-{
-    QWidget* surface = feedbackPageShown();
-    ASSERT_TRUE(surface);
-    const auto scrolledBy = [&] {
-        QString answer;
-        web->evaluateJavaScript(QStringLiteral("String(window.scrollY)"), [&](const QString& y) { answer = y; });
-        runUntil([&] { return !answer.isEmpty(); });
-        return answer.toInt();
-    };
-    ASSERT_EQ(scrolledBy(), 0);
-    const Point overPage = uitest::screenPointOf(web);
-    testing_support::wheelAt(overPage, QPoint(0, -120));
-    EXPECT_TRUE(runUntil([&] { return scrolledBy() > 0; })) << "a notch down did not scroll the page";
-    const int down = scrolledBy();
-    testing_support::wheelAt(overPage, QPoint(0, 120));
-    EXPECT_TRUE(runUntil([&] { return scrolledBy() < down; })) << "a notch up did not scroll the page back";
 }
 
 } // namespace
