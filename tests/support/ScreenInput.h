@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QString>
+#include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace testing_support {
 
@@ -44,6 +46,23 @@ inline void clickAt(platform::ui::Point at)
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(surface, &e);
     }
+}
+
+// A turn of a mouse wheel (`angleDelta`, 120 a notch) or a touchpad's scroll
+// (`pixelDelta`, with its phase) at a point of the main screen, sent to the
+// surface's window as the platform sends it: Qt hands it to the widget
+// there (a web page's engine over its page, else the surface itself).
+inline void wheelAt(platform::ui::Point at, QPoint angleDelta, QPoint pixelDelta = {},
+                    Qt::ScrollPhase phase = Qt::NoScrollPhase, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    platform::ui::Screen* screen = platform::ui::Screen::mainScreen();
+    QWidget* surface = screen->surface();
+    const QPointF setIn = screen->surfaceRect(platform::ui::Rect(0, 0, 1, 1)).topLeft();
+    const QPointF onSurface = setIn + at.toQt() * screen->surfaceScale();
+    QWheelEvent e(onSurface, surface->mapToGlobal(onSurface), pixelDelta, angleDelta, Qt::NoButton, modifiers,
+                  phase, false);
+    QObject* window = surface->windowHandle();
+    QCoreApplication::sendEvent(window ? window : surface, &e);
 }
 
 } // namespace testing_support

@@ -101,6 +101,8 @@ void PickerView::rebuild()
         insertSubviewBelow(w.view, m_band);
         if (PickerViewDelegate* d = m_delegate.get())
             w.rowHeight = d->rowHeightForComponent(this, c);
+        // A notch of a mouse wheel turns one row.
+        w.view->setWheelStep(w.rowHeight);
         m_wheels.push_back(w);
     }
     layoutWheels();

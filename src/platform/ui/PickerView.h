@@ -1,7 +1,8 @@
 #pragma once
 // A picker: one wheel of rows per component, side by side, the selected row
-// of each resting in the band across the middle. Dragging a wheel turns it;
-// where it comes to rest picks the row in the band and tells the delegate.
+// of each resting in the band across the middle. Dragging a wheel turns it,
+// and so does a mouse wheel, a row per notch; where it comes to rest picks
+// the row in the band and tells the delegate.
 // Its subviews, back to front: the background, the wheels, the selection
 // band. Main thread only.
 #include "platform/ui/ScrollView.h"

@@ -10,6 +10,7 @@
 #include "platform/ui/SelfMovingReport.h"
 #include "platform/ui/TextEditing.h"
 #include "platform/ui/ViewInternals.h"
+#include "platform/ui/WheelRouter.h"
 #include "platform/ui/Window.h"
 
 #include <QCloseEvent>
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTransform>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -231,6 +233,12 @@ protected:
         if (e->button() == Qt::LeftButton)
             m_screen->touchEnded(0, toScreen(e->position()));
     }
+    // A wheel's or touchpad's scroll that no widget on the surface (a web
+    // page's engine) took.
+    void wheelEvent(QWheelEvent* e) override
+    {
+        e->setAccepted(m_wheel.route(*m_screen, toScreen(e->position()), *e));
+    }
     void keyPressEvent(QKeyEvent* e) override
     {
         const KeyHolder holder = keyHolder();
@@ -399,6 +407,7 @@ private:
     QRegion m_marked;
     SelfMovingReport m_selfMoving;
     CompositionEcho m_compositionEcho;
+    WheelRouter m_wheel;
 };
 
 Screen::Screen(Size size, QString name, bool main)
@@ -511,6 +520,12 @@ Window* Screen::windowAtPoint(Point point) const
             return w;
     }
     return nullptr;
+}
+
+View* Screen::viewAtPoint(Point point) const
+{
+    Window* w = windowAtPoint(point);
+    return w ? w->hitTest(w->pointFromSuperview(point)) : nullptr;
 }
 
 void Screen::registerWindow(Window* window)

@@ -58,6 +58,8 @@ public:
     std::vector<Window*> windows() const;
     // The topmost shown window with a view at the point (screen coordinates).
     Window* windowAtPoint(Point point) const;
+    // The view of that window a touch at the point would go to.
+    View* viewAtPoint(Point point) const;
 
     // The widget showing this screen; made on first use.
     QWidget* surface();

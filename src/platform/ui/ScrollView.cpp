@@ -28,6 +28,7 @@ ScrollView::ScrollView(const Rect& frame) : View(frame)
 ScrollView::~ScrollView()
 {
     m_offsetTimer.invalidate();
+    m_wheelPause.invalidate();
     if (m_pan)
         m_pan->setDelegate(nullptr);
 }
@@ -209,6 +210,7 @@ void ScrollView::handlePan()
     QPointer<ScrollView> self(this);
     switch (m_pan->state()) {
     case GestureState::Began: {
+        wheelForget();
         stopOffsetAnimation();
         m_decelerating = false;
         m_tracking = true;
@@ -257,9 +259,6 @@ void ScrollView::handlePan()
 
 void ScrollView::endDragging(Point velocity)
 {
-    QPointer<ScrollView> self(this);
-    m_dragging = false;
-    m_tracking = false;
     const Point off = contentOffset();
     Point target;
     if (m_paging) {
@@ -285,6 +284,15 @@ void ScrollView::endDragging(Point velocity)
         // Coast about a third of a second's worth of the flick, then stop inside the edges.
         target = clamped(onWholePixels(Point(off.x + velocity.x * 0.3, off.y + velocity.y * 0.3), off));
     }
+    settleDragging(velocity, target);
+}
+
+void ScrollView::settleDragging(Point velocity, Point target)
+{
+    QPointer<ScrollView> self(this);
+    m_dragging = false;
+    m_tracking = false;
+    const Point off = contentOffset();
     if (ScrollViewDelegate* d = delegate())
         d->scrollViewWillEndDragging(this, velocity, &target);
     if (!self)

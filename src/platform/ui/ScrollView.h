@@ -1,6 +1,7 @@
 #pragma once
 // A scroll view: shows a part of a larger content, moved by dragging (a pan
-// gesture of its own) or in code. It rubber-bands past its edges when it
+// gesture of its own), by a mouse wheel or a touchpad (ScrollViewWheel.cpp),
+// or in code. It rubber-bands past its edges when it
 // bounces, snaps to whole pages when paging, decelerates after a flick, and
 // tells its delegate about each step. Every motion runs on the platform clock.
 #include "platform/foundation/Scheduler.h"
@@ -8,6 +9,8 @@
 #include "platform/ui/WeakRef.h"
 
 #include <memory>
+
+class QWheelEvent;
 
 namespace platform::ui {
 
@@ -97,6 +100,27 @@ public:
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
 
+    // --- the wheel and the touchpad ---
+    // Each event as Qt delivered it (its angle or pixel delta, its phase),
+    // with the pixels of the surface it came to per point of the screen.
+    // The delegate hears what a drag tells it: a burst of wheel notches is
+    // one drag, ended by a pause, and a notch that reaches an edge stops
+    // there while the next ones pull past it as a finger does, the content
+    // springing back when the drag ends; a touchpad's gesture is a drag
+    // from its start to its lift, its momentum the deceleration. A view that
+    // moves in steps (a paging one a page, or one given a wheel step) moves
+    // one step per notch and settles there as after a drag.
+    // Whether the event would move the content on (not past an edge),
+    // or the view is in a wheel's drag along the event's axis.
+    bool wheelCanMove(const QWheelEvent& event, double pixelsPerPoint) const;
+    // Whether the view moves along the event's axis at all (it may pull past its edge).
+    bool wheelCanPull(const QWheelEvent& event, double pixelsPerPoint) const;
+    void scrollByWheel(const QWheelEvent& event, double pixelsPerPoint);
+    // How far a notch moves a view in steps (a picker's row); 0: a paging
+    // view steps by pages, any other moves freely.
+    double wheelStep() const { return m_wheelStep; }
+    void setWheelStep(double points) { m_wheelStep = points; }
+
     void drawOverlay(QPainter& painter, const Rect& rect) override;
     // Where the scroll indicators are drawn now (nowhere while they are hidden).
     std::vector<Rect> overlayAreas() const override;
@@ -120,6 +144,32 @@ private:
     // differs from `from` (the others keep their value).
     Point onWholePixels(Point p, Point from);
     void endDragging(Point velocity);
+    // The second half of a drag's end: the delegate may move the target,
+    // then the content decelerates to it (or rests, when it is there).
+    void settleDragging(Point velocity, Point target);
+
+    // The wheel's part (ScrollViewWheel.cpp).
+    // None; a burst of notches; a touchpad's gesture with the fingers on it;
+    // its momentum after they lift; or the rest of a gesture let go, while
+    // the view settles by itself.
+    enum class WheelMotion { None, Burst, Gesture, Momentum, LetGo };
+    // The way the event asks the content to move (points), along the axes
+    // this view scrolls; and in notches for the views that step.
+    Point wheelDelta(const QWheelEvent& event, double pixelsPerPoint) const;
+    Point wheelNotches(const QWheelEvent& event) const;
+    // The size of a step per notch, empty when the view moves freely.
+    Size wheelStepSize() const;
+    void wheelBeginDragging(WheelMotion motion);
+    // How a move of the wheel's drag meets an edge: it stops there; it
+    // stops there and the next pulls past it; it pulls past it.
+    enum class WheelEdge { Stop, StopThenPull, Pull };
+    void wheelMove(Point delta, WheelEdge edge);
+    void wheelSteps(const QWheelEvent& event);
+    void wheelEndBurst();
+    void wheelGestureLifted();
+    void wheelEnded();
+    // Any wheel motion under way is over (a finger took the view).
+    void wheelForget();
     // Paints the indicators again (they show, hide or move).
     void updateIndicators();
     // The indicators' rectangles within the bounds `b`, while they show.
@@ -157,6 +207,16 @@ private:
     Point m_animTo;
     double m_animStart = 0;
     double m_animDuration = 0;
+    // The wheel's drag: where its moves took the content before banding at
+    // the edges, the pause that ends a burst of notches, notches that make
+    // no whole step yet, and the speed of a touchpad's last moves.
+    WheelMotion m_wheelMotion = WheelMotion::None;
+    Point m_wheelAt;
+    RepeatingTimer m_wheelPause;
+    Point m_wheelNotchesLeft;
+    Point m_wheelVelocity;
+    double m_wheelLastMove = 0;
+    double m_wheelStep = 0;
 };
 
 } // namespace platform::ui

@@ -115,6 +115,11 @@ public:
     // What the client copied last (Ctrl+C in a field), read from the
     // display's clipboard: the text a field holds, to the character.
     QString clipboardText() { return m_client.clipboardText(); }
+    // Notches of a mouse wheel at a point (VirtualDisplay::wheel).
+    void wheel(QPoint point, WheelTurn turn, int notches = 1, bool shift = false)
+    {
+        m_client.wheel(point, turn, notches, shift);
+    }
 
     // --- waits ---
     // A line of the client's log matching `pattern`, after the line the

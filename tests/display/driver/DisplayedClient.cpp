@@ -176,6 +176,11 @@ void DisplayedClient::drag(QPoint from, QPoint to, int steps, int milliseconds)
     m_display.drag(origin + from, origin + to, steps, milliseconds);
 }
 
+void DisplayedClient::wheel(QPoint point, WheelTurn turn, int notches, bool shift)
+{
+    m_display.wheel(area().topLeft() + point, turn, notches, shift);
+}
+
 void DisplayedClient::dragAndHold(QPoint from, QPoint to, int steps, int milliseconds)
 {
     const QPoint origin = area().topLeft();

@@ -93,6 +93,7 @@ public:
     void key(const char* keysymName) { m_display.key(keysymName); }
     void controlKey(const char* keysymName) { m_display.controlKey(keysymName); }
     QString clipboardText() { return m_display.clipboardText(); }
+    void wheel(QPoint point, WheelTurn turn, int notches = 1, bool shift = false);
 
     // --- its log ---
     // Every line so far, or those matching `pattern`.

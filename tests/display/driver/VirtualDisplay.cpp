@@ -321,4 +321,23 @@ void VirtualDisplay::controlKey(const char* keysymName)
     sync();
 }
 
+void VirtualDisplay::wheel(QPoint point, WheelTurn turn, int notches, bool shift)
+{
+    const KeyCode shiftKey = shift ? XKeysymToKeycode(m_display, XK_Shift_L) : 0;
+    XTestFakeMotionEvent(m_display, -1, point.x(), point.y(), CurrentTime);
+    if (shiftKey)
+        XTestFakeKeyEvent(m_display, shiftKey, True, CurrentTime);
+    sync();
+    for (int i = 0; i < notches; ++i) {
+        // A notch is a press and release of the wheel's button.
+        XTestFakeButtonEvent(m_display, unsigned(turn), True, CurrentTime);
+        XTestFakeButtonEvent(m_display, unsigned(turn), False, CurrentTime);
+        sync();
+        pause(40);
+    }
+    if (shiftKey)
+        XTestFakeKeyEvent(m_display, shiftKey, False, CurrentTime);
+    sync();
+}
+
 } // namespace display

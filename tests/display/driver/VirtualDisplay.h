@@ -20,6 +20,10 @@ typedef struct _XDisplay Display;
 
 namespace display {
 
+// The way a mouse wheel turns: X's wheel buttons (4 and 5 up and down, 6
+// and 7 to the left and right, as a sideways wheel or a tilted one sends).
+enum class WheelTurn { Up = 4, Down = 5, Left = 6, Right = 7 };
+
 // A mapped window that is a direct child of the root window (there is no
 // window manager, so every top-level window of a program is one).
 struct TopLevelWindow {
@@ -70,6 +74,10 @@ public:
     // on it copied last), as another program pastes it; empty when none
     // answered within `seconds`.
     QString clipboardText(double seconds = 5);
+    // The pointer moves to the point and the wheel turns `notches` notches
+    // there, a few hundredths of a second apart (a quick turn), Shift held
+    // with `shift`.
+    void wheel(QPoint point, WheelTurn turn, int notches = 1, bool shift = false);
 
 private:
     void pressKeysym(unsigned long keysym);

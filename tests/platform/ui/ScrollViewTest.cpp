@@ -1,3 +1,4 @@
+#include "ScrollViewWatcher.h"
 #include "UiTestSupport.h"
 
 #include "platform/ui/ScrollView.h"
@@ -7,33 +8,11 @@
 
 using namespace platform::ui;
 
-namespace {
-class Watcher : public QObject, public ScrollViewDelegate {
-public:
-    void scrollViewDidScroll(ScrollView*) override { ++scrolls; }
-    void scrollViewWillBeginDragging(ScrollView*) override { log << "willBeginDragging"; }
-    void scrollViewDidEndDragging(ScrollView* s, bool decelerate) override
-    {
-        log << QString("didEndDragging:%1").arg(decelerate);
-        EXPECT_FALSE(s->isDragging());
-    }
-    void scrollViewWillBeginDecelerating(ScrollView* s) override
-    {
-        log << "willBeginDecelerating";
-        EXPECT_TRUE(s->isDecelerating());
-    }
-    void scrollViewDidEndDecelerating(ScrollView*) override { log << "didEndDecelerating"; }
-    void scrollViewDidEndScrollingAnimation(ScrollView*) override { log << "didEndScrollingAnimation"; }
-    QStringList log;
-    int scrolls = 0;
-};
-} // namespace
-
 using ScrollViewTest = UiTest;
 
 TEST_F(ScrollViewTest, DraggingMovesTheOffsetAndPagingSnapsToTheNextPage)
 {
-    Watcher w;
+    ScrollViewWatcher w;
     auto* pages = new ScrollView(Rect(0, 0, 500, 300));
     pages->setContentSize(Size(2000, 300));
     pages->setPagingEnabled(true);
@@ -62,7 +41,7 @@ TEST_F(ScrollViewTest, DraggingMovesTheOffsetAndPagingSnapsToTheNextPage)
 
 TEST_F(ScrollViewTest, BouncingPastTheEdgeSpringsBackAndAnimatedOffsetsReportTheirEnd)
 {
-    Watcher w;
+    ScrollViewWatcher w;
     auto* list = new ScrollView(Rect(0, 0, 300, 300));
     list->setContentSize(Size(300, 1000));
     list->setDelegate(&w, &w);

@@ -30,6 +30,7 @@
 #include "platform/ui/Window.h"
 #include "routes/channelalbums.h"
 #include "support/TestEnvironment.h"
+#include "support/ScreenInput.h"
 #include "support/ScreenPictures.h"
 #include "support/ViewWaits.h"
 
@@ -240,6 +241,41 @@ TEST_F(BaseControlTest, LoadsPageByPageWithTheDragPastTheEnd)
     // With no more pages a drag sends nothing.
     dragPastEnd(120);
     EXPECT_EQ(sample::channelalbums::searchCount(), 2);
+}
+
+// A mouse wheel turned down to the list's end and on past it pulls as a
+// finger does: the footer asks for the next page, and the list comes back
+// to rest within its content.
+TEST_F(BaseControlTest, AWheelTurnedPastTheEndLoadsTheNextPage)
+{
+    openPage();
+    ASSERT_TRUE(loaded(30));
+    TableView* table = page->tableView();
+    table->layoutIfNeeded();
+    const Point at = uitest::screenPointOf(table);
+    // Notch by notch, each a drag of its own: the list comes to its end and
+    // stops there, asking for nothing.
+    for (int notch = 0; notch < 40 && table->contentOffset().y < table->maximumContentOffset().y; ++notch) {
+        testing_support::wheelAt(at, QPoint(0, -120));
+        time.advance(0.5);
+    }
+    ASSERT_EQ(table->contentOffset(), table->maximumContentOffset());
+    EXPECT_EQ(page->currentPageNum(), 1u);
+    EXPECT_EQ(sample::channelalbums::searchCount(), 1);
+    // Turned on past it, in one quick turn: the pull asks for the next page.
+    for (int notch = 0; notch < 3; ++notch) {
+        testing_support::wheelAt(at, QPoint(0, -120));
+        time.advance(0.05);
+    }
+    time.advance(0.5);
+    EXPECT_EQ(page->currentPageNum(), 2u);
+    ASSERT_TRUE(loaded(kMainlandFilms));
+    EXPECT_EQ(sent("page"), "2");
+    time.advance(1);
+    EXPECT_FALSE(table->isDragging());
+    EXPECT_FALSE(table->isDecelerating());
+    EXPECT_LE(table->contentOffset().y, table->maximumContentOffset().y);
+    EXPECT_TRUE(table->overlayAreas().empty()) << "the scroll indicator still shows";
 }
 
 TEST_F(BaseControlTest, OutcomeCodes)

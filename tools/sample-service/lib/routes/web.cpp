@@ -76,6 +76,25 @@ std::string webRoutesAppRow(const WebRoutesApp& app)
            + std::to_string(app.storeId) + "\">下载</a></div>";
 }
 
+// The feedback page's common questions, below its form: the page is then
+// taller than the screen and scrolls.
+std::string webRoutesQuestions()
+{
+    static const char* const questions[][2] = {
+        {"视频一直在缓冲怎么办？", "请先检查网络，再到设置里把清晰度调低一档；换用其他网络后通常就能流畅播放。"},
+        {"下载的视频在哪里？", "点首页右上角的“下载”，已下载和正在下载的视频都在那里，没有网络也能看。"},
+        {"为什么有的剧集不能下载？", "部分节目只授权在线播放，这些节目的下载按钮是灰色的。"},
+        {"播放记录会同步吗？", "登录后，播放记录会保存在账号里，换一台设备登录也能接着看。"},
+        {"怎样取消追剧？", "在个人中心的“我的追剧”里点“编辑”，选中要取消的节目后删除即可。"},
+        {"会员能跳过广告吗？", "会员观看时不播放片头广告；如果仍看到广告，请退出后重新登录一次。"},
+        {"如何清除缓存？", "在设置里点“清除缓存”，图片和临时文件会被删除，已下载的视频不受影响。"},
+    };
+    std::string out = "<h3>常见问题</h3>";
+    for (const auto& q : questions)
+        out += std::string("<p><b>") + q[0] + "</b><br>" + q[1] + "</p>";
+    return out;
+}
+
 std::string webRoutesFeedback(const std::string& query)
 {
     return "<h2>意见反馈</h2><p>用得不顺手、找不到想看的节目，都可以告诉我们，每条反馈都有人看。</p>"
@@ -85,7 +104,8 @@ std::string webRoutesFeedback(const std::string& query)
            "<button type=\"submit\">提交反馈</button></form>"
            "<h3>其他联系方式</h3>"
            "<p><a class=\"line\" id=\"tel\" href=\"tel:4000000000\">客服电话 400-000-0000</a>（每天 9:00–21:00）</p>"
-           "<p><a class=\"line\" id=\"mail\" href=\"mailto:feedback@example.com\">客服邮箱 feedback@example.com</a></p>";
+           "<p><a class=\"line\" id=\"mail\" href=\"mailto:feedback@example.com\">客服邮箱 feedback@example.com</a></p>"
+           + webRoutesQuestions();
 }
 
 std::string webRoutesApps()
