@@ -241,6 +241,12 @@ public:
     static void storeSharedCookies(const QList<NimbCookie>& cookies);
     static QList<NimbCookie> cookiesFromResponseHeaders(const NimbHeaders& headers, const QUrl& url);
     static bool isNetworkInUse();
+    // Requests of the process started and not finished yet, synchronous ones
+    // too. A request counts until its end reports are posted to the main
+    // thread and the handler run when it is marked finished (where a queue
+    // starts its next request) has run: none counted, and the main thread's
+    // posted work done, means every request started has ended and told so.
+    static int unfinishedRequestCount();
     static void setShouldUpdateNetworkActivityIndicator(bool update);
     static bool isNetworkActivityIndicatorVisible();
     static void showNetworkActivityIndicator();
@@ -459,6 +465,8 @@ protected:
     void cancelOnRequestThread();
     void cancelLoad();
     void markAsFinished();
+    // Sets whether the request runs, counting it among the unfinished ones.
+    void setRunning(bool running);
     void checkRequestStatus();
     void updateStatus();
     bool shouldTimeOut();

@@ -29,6 +29,8 @@ platform::net::HttpStreamLoop& nimbRequestThreadLoop();
 void nimbStopRequestThread();
 bool nimbShouldUpdateNetworkActivityIndicator();
 bool nimbIsNetworkInUse();
+// Adds `delta` to the count of requests started and not finished.
+void nimbCountUnfinishedRequests(int delta);
 void nimbClearSessionCredentials();
 // Registers (once) the reset of the shared state between tests.
 void nimbRegisterSharedStateReset();
