@@ -635,13 +635,17 @@ void NimbHTTPRequest::markAsFinished()
         handler();
     // Counted until the next request of its queue has started.
     if (wasRunning)
-        nimbCountUnfinishedRequests(-1);
+        nimbCountFinishedRequest();
 }
 
 void NimbHTTPRequest::setRunning(bool running)
 {
-    if (m_inProgress.exchange(running) != running)
-        nimbCountUnfinishedRequests(running ? 1 : -1);
+    if (m_inProgress.exchange(running) == running)
+        return;
+    if (running)
+        nimbCountStartedRequest();
+    else
+        nimbCountFinishedRequest();
 }
 
 // ---------------------------------------------------------------- HEAD companion

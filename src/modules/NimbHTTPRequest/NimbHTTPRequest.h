@@ -242,10 +242,11 @@ public:
     static QList<NimbCookie> cookiesFromResponseHeaders(const NimbHeaders& headers, const QUrl& url);
     static bool isNetworkInUse();
     // Requests of the process started and not finished yet, synchronous ones
-    // too. A request counts until its end reports are posted to the main
-    // thread and the handler run when it is marked finished (where a queue
-    // starts its next request) has run: none counted, and the main thread's
-    // posted work done, means every request started has ended and told so.
+    // too. A request counts until the main thread has run the work posted
+    // before it was marked finished (its end reports among them) and after
+    // the handler run then (where a queue starts its next request): none
+    // counted, with the main thread's posted work done, means every request
+    // started has ended and told so.
     static int unfinishedRequestCount();
     static void setShouldUpdateNetworkActivityIndicator(bool update);
     static bool isNetworkActivityIndicatorVisible();

@@ -262,9 +262,16 @@ bool nimbShouldUpdateNetworkActivityIndicator()
     return shared().shouldUpdateIndicator.load();
 }
 
-void nimbCountUnfinishedRequests(int delta)
+void nimbCountStartedRequest()
 {
-    shared().unfinishedRequests += delta;
+    ++shared().unfinishedRequests;
+}
+
+void nimbCountFinishedRequest()
+{
+    // Reports a thread holds back (HeldPosts) go to the main thread when it
+    // lets them go: the request leaves the count after them, in order.
+    platform::mainthread::async([] { --shared().unfinishedRequests; });
 }
 
 int NimbHTTPRequest::unfinishedRequestCount()

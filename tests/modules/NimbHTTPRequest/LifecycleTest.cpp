@@ -191,7 +191,7 @@ TEST(NimbHTTPRequestLifecycle, ARequestCountsAsUnfinishedUntilItsEndIsTold)
     auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/counted")));
     request->startSynchronous();
     EXPECT_EQ(request->responseString(), QStringLiteral("here"));
-    EXPECT_EQ(NimbHTTPRequest::unfinishedRequestCount(), 0);
+    EXPECT_TRUE(testing_support::networkRequestsEnded());
 }
 
 TEST(NimbHTTPRequestLifecycle, CopiesHaveTheirOwnCollectionsAndNoCacheSettings)
