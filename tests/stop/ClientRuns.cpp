@@ -56,17 +56,21 @@ pid_t spawnClient(const std::string& client, const std::vector<std::string>& arg
     return spawned == 0 ? child : -1;
 }
 
-bool waitFor(pid_t child, std::chrono::milliseconds limit, int& status)
+bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
     const auto deadline = Clock::now() + limit;
     for (;;) {
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child)
+        if (done())
             return true;
         if (Clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+bool waitFor(pid_t child, std::chrono::milliseconds limit, int& status)
+{
+    return pollUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, limit);
 }
 
 bool catchesTerminate(pid_t pid)
@@ -76,6 +80,16 @@ bool catchesTerminate(pid_t pid)
         if (line.rfind("SigCgt:", 0) == 0)
             return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1u;
     return false;
+}
+
+bool terminatePending(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    bool pending = false;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+            pending = pending || ((std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1u);
+    return pending;
 }
 
 EndWatch::EndWatch(pid_t child)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,11 @@ bool waitFor(pid_t child, std::chrono::milliseconds limit, int& status);
 // takes a while before main runs; a signal before that ends it by the
 // default action, with nothing started yet to stop.
 bool catchesTerminate(pid_t pid);
+// Whether a SIGTERM sent to the process waits to be delivered.
+bool terminatePending(pid_t pid);
+// Looks at `done` every few milliseconds until it answers true or `limit`
+// passed; whether it did.
+bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 // The moment a child ended, taken by a thread that waits for it (without
 // reaping it), so that it does not depend on how often, or how late on a
 // busy machine, the program looks. The child is reaped by waitpid as before,

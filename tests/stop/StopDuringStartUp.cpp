@@ -22,6 +22,8 @@
 using clientruns::Clock;
 using clientruns::catchesTerminate;
 using clientruns::describe;
+using clientruns::pollUntil;
+using clientruns::terminatePending;
 using clientruns::waitFor;
 
 namespace {
@@ -99,10 +101,11 @@ int main(int argc, char** argv)
     // that the second signal ends the process).
     {
         const pid_t child = spawnClient(client, environment);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // The first once the client catches it; the second once the first
+        // was delivered, so that the two are not merged into one delivery.
+        pollUntil([&] { return catchesTerminate(child); }, std::chrono::seconds(10));
         ::kill(child, SIGTERM);
-        // Apart, so that the two are not merged into one delivery.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pollUntil([&] { return !terminatePending(child); }, std::chrono::seconds(5));
         ::kill(child, SIGTERM);
         int status = 0;
         const bool ended = waitFor(child, std::chrono::seconds(5), status);

@@ -66,4 +66,16 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+bool blockUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::usleep(500); // the poll of the witness, not a wait of its own
+    }
+    return true;
+}
+
 } // namespace testing_support

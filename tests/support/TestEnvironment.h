@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace testing_support {
@@ -43,5 +44,11 @@ private:
 // Runs the main thread's event loop until `done` answers true or the real
 // time limit passes; answers whether `done` became true.
 bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Keeps the calling thread busy, serving none of its events, until `done`
+// answers true or the real time limit passes; answers whether `done` became
+// true. For work that must go on while the main thread is held up: the test
+// holds it until the witness of that work shows, not for a fixed time.
+bool blockUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 } // namespace testing_support

@@ -116,6 +116,7 @@ NimbHTTPRequest::~NimbHTTPRequest()
     m_authenticationNeeded = 0;
     m_statusTimer.invalidate();
     cancelLoad();
+    setRunning(false);
     // No other thread reaches a request that is being destroyed, so its
     // blocks are taken without its lock: the last reference may be dropped
     // by code holding another request's lock (a queue entry let go of when
@@ -318,7 +319,7 @@ void NimbHTTPRequest::start()
     // Until main() runs on the request thread, no thread may change the
     // settings.
     m_runner.bindTo(std::thread::id());
-    m_inProgress = true;
+    setRunning(true);
     m_loop = &nimbRequestThreadLoop();
     performOnRequestThread([](NimbHTTPRequest& r) { r.main(); });
 }
@@ -328,7 +329,7 @@ void NimbHTTPRequest::startSynchronous()
     m_isSynchronous = true;
     m_runLoopMode = QString::fromLatin1(NimbHTTPRequestRunLoopMode);
     m_runner.bindToCurrentThread();
-    m_inProgress = true;
+    setRunning(true);
     // The caller's thread gets a loop of its own for its requests, so that
     // nothing else of that thread runs while it waits.
     HttpStreamLoop& loop = HttpStreamLoop::forCurrentThread();
@@ -346,7 +347,7 @@ void NimbHTTPRequest::startSynchronous()
         main();
         loop.runUntil([self] { return self->complete(); }, onTurn, maxWaitMs);
     }
-    m_inProgress = false;
+    setRunning(false);
     // The caller's loop may end with its thread; later work goes to the
     // request thread.
     if (complete())
@@ -623,7 +624,7 @@ void NimbHTTPRequest::markAsFinished()
 {
     auto keep = weak_from_this().lock();
     m_haveRequestMessage = false;
-    m_inProgress = false;
+    const bool wasRunning = m_inProgress.exchange(false);
     std::function<void()> handler;
     {
         std::lock_guard lock(m_finishedMutex);
@@ -632,6 +633,19 @@ void NimbHTTPRequest::markAsFinished()
     }
     if (handler)
         handler();
+    // Counted until the next request of its queue has started.
+    if (wasRunning)
+        nimbCountFinishedRequest();
+}
+
+void NimbHTTPRequest::setRunning(bool running)
+{
+    if (m_inProgress.exchange(running) == running)
+        return;
+    if (running)
+        nimbCountStartedRequest();
+    else
+        nimbCountFinishedRequest();
 }
 
 // ---------------------------------------------------------------- HEAD companion

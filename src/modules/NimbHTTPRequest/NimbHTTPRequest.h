@@ -241,6 +241,13 @@ public:
     static void storeSharedCookies(const QList<NimbCookie>& cookies);
     static QList<NimbCookie> cookiesFromResponseHeaders(const NimbHeaders& headers, const QUrl& url);
     static bool isNetworkInUse();
+    // Requests of the process started and not finished yet, synchronous ones
+    // too. A request counts until the main thread has run the work posted
+    // before it was marked finished (its end reports among them) and after
+    // the handler run then (where a queue starts its next request): none
+    // counted, with the main thread's posted work done, means every request
+    // started has ended and told so.
+    static int unfinishedRequestCount();
     static void setShouldUpdateNetworkActivityIndicator(bool update);
     static bool isNetworkActivityIndicatorVisible();
     static void showNetworkActivityIndicator();
@@ -459,6 +466,8 @@ protected:
     void cancelOnRequestThread();
     void cancelLoad();
     void markAsFinished();
+    // Sets whether the request runs, counting it among the unfinished ones.
+    void setRunning(bool running);
     void checkRequestStatus();
     void updateStatus();
     bool shouldTimeOut();

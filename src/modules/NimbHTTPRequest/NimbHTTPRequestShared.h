@@ -29,6 +29,10 @@ platform::net::HttpStreamLoop& nimbRequestThreadLoop();
 void nimbStopRequestThread();
 bool nimbShouldUpdateNetworkActivityIndicator();
 bool nimbIsNetworkInUse();
+// Counts a request started; takes a finished one off the count once the
+// main thread has run the work posted before (its end reports among them).
+void nimbCountStartedRequest();
+void nimbCountFinishedRequest();
 void nimbClearSessionCredentials();
 // Registers (once) the reset of the shared state between tests.
 void nimbRegisterSharedStateReset();

@@ -30,6 +30,9 @@ struct SharedState {
     QList<NimbCookie> sharedCookies;
     std::atomic<bool> shouldUpdateIndicator{true};
     std::atomic<bool> indicatorVisible{false};
+    // Not reset between tests: requests of a test that outlive it still end
+    // (or are destroyed) and take themselves off.
+    std::atomic<int> unfinishedRequests{0};
 };
 
 SharedState& shared()
@@ -257,6 +260,23 @@ QList<NimbCookie> NimbHTTPRequest::cookiesFromResponseHeaders(const NimbHeaders&
 bool nimbShouldUpdateNetworkActivityIndicator()
 {
     return shared().shouldUpdateIndicator.load();
+}
+
+void nimbCountStartedRequest()
+{
+    ++shared().unfinishedRequests;
+}
+
+void nimbCountFinishedRequest()
+{
+    // Reports a thread holds back (HeldPosts) go to the main thread when it
+    // lets them go: the request leaves the count after them, in order.
+    platform::mainthread::async([] { --shared().unfinishedRequests; });
+}
+
+int NimbHTTPRequest::unfinishedRequestCount()
+{
+    return shared().unfinishedRequests.load();
 }
 
 bool NimbHTTPRequest::isNetworkInUse()

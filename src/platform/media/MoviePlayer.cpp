@@ -34,6 +34,7 @@ enum ObservedProperty : uint64_t {
     ObservedCacheTime = 2,
     ObservedPausedForCache = 3,
     ObservedPosition = 4,
+    ObservedIdleActive = 5, // observed only while a player let go of stops its file
 };
 
 MoviePlayerOutputs& configuredOutputs()
@@ -175,10 +176,12 @@ constexpr auto kStopVideoWait = std::chrono::milliseconds(250);
 // draws no more (at the program's end the event loop has stopped), so
 // freeing its render context waited that long, at about every other end.
 // A file still playing is stopped first, and the frames handed over
-// meanwhile are taken into a few scratch pixels until libmpv is idle; then
-// the frame still waiting, if any, is taken. Events read here are dropped:
-// the player reports nothing more. `openEntry` is the file libmpv started
-// last and has not ended (-1: none).
+// meanwhile are taken into a few scratch pixels until libmpv is idle (its
+// "idle-active" property turns true; the idle event is deprecated and not
+// sent reliably), at most kStopVideoWait; then the frame still waiting, if
+// any, is taken. Events read here are dropped: the player reports nothing
+// more. `openEntry` is the file libmpv started last and has not ended (-1:
+// none).
 void releaseVideoOutput(mpv_handle* mpv, mpv_render_context* context, qint64 openEntry)
 {
     alignas(64) unsigned char scratch[64 * 4];
@@ -194,13 +197,22 @@ void releaseVideoOutput(mpv_handle* mpv, mpv_render_context* context, qint64 ope
                  && static_cast<const mpv_event_end_file*>(event->data)->playlist_entry_id == openEntry)
             openEntry = -1;
     }
+    // Each change of the property is told with its value at the time it is
+    // told; the first, at once, tells the value it has then.
+    const auto becameIdle = [](const mpv_event* event) {
+        if (event->event_id != MPV_EVENT_PROPERTY_CHANGE || event->reply_userdata != ObservedIdleActive)
+            return false;
+        const auto* property = static_cast<const mpv_event_property*>(event->data);
+        return property->format == MPV_FORMAT_FLAG && *static_cast<const int*>(property->data) != 0;
+    };
     const char* stop[] = {"stop", nullptr};
-    if (openEntry >= 0 && libmpv().mpv_command_async(mpv, 0, stop) >= 0) {
+    if (openEntry >= 0
+        && libmpv().mpv_observe_property(mpv, ObservedIdleActive, "idle-active", MPV_FORMAT_FLAG) >= 0
+        && libmpv().mpv_command_async(mpv, 0, stop) >= 0) {
         const auto deadline = std::chrono::steady_clock::now() + kStopVideoWait;
         do {
             takeWaitingFrame();
-        } while (libmpv().mpv_wait_event(mpv, 0.002)->event_id != MPV_EVENT_IDLE
-                 && std::chrono::steady_clock::now() < deadline);
+        } while (!becameIdle(libmpv().mpv_wait_event(mpv, 0.002)) && std::chrono::steady_clock::now() < deadline);
     }
     takeWaitingFrame();
 }

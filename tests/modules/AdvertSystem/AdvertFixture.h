@@ -6,6 +6,7 @@
 #include "modules/AdvertSystem/AdvertSystem/Classes/ASAdvertManagerImpl.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/SampleServiceFixture.h"
+#include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Services.h"
@@ -57,10 +58,15 @@ protected:
         return testing_support::runUntil([count] { return sample::adverts::trackingHits().size() >= count; },
                                          timeoutMs);
     }
-    // Lets tracking requests that are under way arrive, then answers the names hit.
-    static std::vector<std::string> settledHits()
+    // Waits until the tracking requests under way have arrived (the
+    // manager's tracking queue has none left), then answers the names hit.
+    std::vector<std::string> settledHits() const
     {
-        testing_support::runUntil([] { return false; }, 300);
+        platform::mainthread::drain();
+        const auto queue = manager->getAdvertManagerNetWorkQueue();
+        EXPECT_TRUE(testing_support::runUntil([&] { return queue->requestsCount() == 0; }))
+            << "tracking requests are still under way";
+        platform::mainthread::drain();
         return sample::adverts::trackingNames();
     }
     // The adverts of the last announcement.

@@ -172,7 +172,7 @@ TEST_F(AdvertManager, TheStartUpPictureIsAskedOnceAtATimeAndFetchedIntoTheCache)
     manager->startRequestInitADPic();
     manager->startRequestInitADPic();
     ASSERT_TRUE(runUntil([&] { return delegate.items.size() == 1; }));
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(requestsEnded());
     EXPECT_EQ(advertManagerRequestsOfType("open"), 1);
     EXPECT_EQ(manager->initPicRequestID(), 0);
     const ASAdvertItemPtr item = delegate.items.first();

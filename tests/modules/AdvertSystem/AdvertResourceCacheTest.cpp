@@ -116,7 +116,7 @@ TEST_F(AdvertResourceCache, TheListIsAskedADayAfterTheLastOneAndMediaWaitForWiFi
     const double accepted = platform::UserDefaults::standard().doubleForKey("time");
     time->advance(accepted + 86399 - now());
     freshCache();
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(allRequestsEnded());
     EXPECT_EQ(listRequests(), 1);
     time->advance(1);
     freshCache();
@@ -140,7 +140,7 @@ TEST_F(AdvertResourceCache, PruningKeepsListedMediaWithTheirHeadersAndStatusMinu
     time->advance(86400);
     ASAdvertResourceCache& again = freshCache();
     ASSERT_TRUE(runUntil([] { return listRequests() == 2; }));
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(allRequestsEnded()); // and the answer is handled
     EXPECT_EQ(platform::UserDefaults::standard().doubleForKey("time"), accepted);
     EXPECT_TRUE(QFile::exists(pause));
     EXPECT_TRUE(QFile::exists(open));
@@ -153,11 +153,16 @@ TEST_F(AdvertResourceCache, PruningKeepsListedMediaWithTheirHeadersAndStatusMinu
     EXPECT_TRUE(QFile::exists(pause));
     EXPECT_TRUE(QFile::exists(pauseHeaders));
     const int before = mediaRequests();
+    // The download pass has run: the cache has no download queued or under way.
+    const auto downloadsEnded = [&] {
+        platform::mainthread::drain();
+        return runUntil([&] { return again.requestQueue()->requestsCount() == 0; });
+    };
     time->advance(5);
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(downloadsEnded());
     // The kept picture counts as stored: it is not fetched again.
     EXPECT_EQ(again.getCachePathViaAdvertUrl(media("pause.png")), pause);
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(downloadsEnded());
     EXPECT_EQ(mediaRequests(), before);
 
     // A list without "data" empties the list and the store.

@@ -130,7 +130,7 @@ TEST_F(AutomaticUpload, TheRuleAndNoLoopWithoutPassport)
     engine()->postMedioWithItem(orphan, PostMediaTypeAutomatic);
     EXPECT_EQ(notesNamed(kNotificationPostMediaEndRequestFailed).at(0).object().toInt(), PostMediaFailureNoPassport);
     EXPECT_FALSE(automatic->isScanning());
-    testing_support::runUntil([] { return false; }, 300);
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
     EXPECT_TRUE(sample::uploads::receivedAt("/v.jhtml").empty());
 }
 

@@ -110,7 +110,7 @@ TEST_F(Management, AnEmptyListKeepsTheEarlierCopyAndALaterListWins)
     op->getUserPostMediaList(1, user->passport);
     op->getUserPostMediaList(1, user->passport); // cancels the one before
     ASSERT_TRUE(testing_support::runUntil([&] { return answers.lists.size() == 2; }));
-    testing_support::runUntil([] { return false; }, 300);
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
     EXPECT_EQ(answers.lists.size(), 2);
     EXPECT_TRUE(answers.lists.at(1).isEmpty());
     EXPECT_EQ(op->restoreMediaListFromFile().size(), 1);

@@ -254,7 +254,7 @@ TEST_F(UploadFixture, AnEngineEndedWithAFormOutHearsNothing)
 {
     engine()->postMedioWithItem(makeRecord(makeMedia(5000)), PostMediaTypeManual);
     PostMediaOperation::endPostMediaOperation();
-    testing_support::runUntil([] { return false; }, 500);
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
     EXPECT_TRUE(notes.empty());
     EXPECT_TRUE(PostFileManager::getPostMediaArray().isEmpty());
 }

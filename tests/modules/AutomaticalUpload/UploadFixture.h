@@ -14,6 +14,7 @@
 #include "platform/net/NetworkMonitor.h"
 #include "routes/uploads.h"
 #include "support/Files.h"
+#include "support/RequestWaits.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -276,6 +276,8 @@ TEST_F(Engine, TimeOutAfterTheRetries)
     ASSERT_GT(id, 0);
     for (int attempt = 1; attempt <= 2; ++attempt) {
         ASSERT_TRUE(runUntil([&] { return server.requestCount() == attempt; }));
+        // A short turn: the request thread notes the request sent on the
+        // virtual clock before it moves on; nothing outside shows that.
         runUntil([] { return false; }, 30);
         clock.advance(11);
     }

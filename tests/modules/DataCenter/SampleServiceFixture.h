@@ -7,6 +7,7 @@
 #include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/MainThread.h"
+#include "support/RequestWaits.h"
 #include "support/TestEnvironment.h"
 
 #include <QString>
@@ -35,6 +36,17 @@ public:
 private:
     QString m_previous;
 };
+
+// Whether every request of the process has ended with its answer handled:
+// the engine's and those sent on their own (queues of pings, of tracking
+// hits, of pictures, of uploads). One look; see
+// SampleServiceFixture::allRequestsEnded() for the wait.
+inline bool noRequestsLeft()
+{
+    auto& engine = NetRequestManager::sharedManager();
+    return testing_support::networkRequestsEnded() && engine.getCurrentNetRequestCount() == 0
+        && engine.waitingCount() == 0 && testing_support::networkRequestsEnded();
+}
 
 // Each test in a fresh home against a sample service of its own. A test
 // ends with the request engine idle and the answers posted to the main
@@ -75,6 +87,9 @@ protected:
         platform::mainthread::drain();
         return idle;
     }
+
+    // Runs the main loop until noRequestsLeft(); whether it came within the limit.
+    static bool allRequestsEnded(int timeoutMs = 5000) { return testing_support::runUntil(noRequestsLeft, timeoutMs); }
 
     testing_support::TemporaryHome home;
     sample::SampleService service;

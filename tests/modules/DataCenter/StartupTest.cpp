@@ -78,8 +78,7 @@ TEST_F(Startup, LaunchWithoutNetworkSendsTheThreeRequestsOnceWhenWiFiComes)
     ASSERT_TRUE(runUntil([&] { return answered.size() == 3; }));
     // Becoming active again sends nothing more: no request is pending.
     post(platform::ui::UIApplicationDidBecomeActiveNotification);
-    platform::mainthread::drain();
-    runUntil([] { return false; }, 100);
+    ASSERT_TRUE(requestsEnded());
 
     std::sort(answered.begin(), answered.end());
     ASSERT_EQ(answered.size(), 3u);
@@ -113,7 +112,7 @@ TEST_F(Startup, AFailedStartupAnswerIsSentAgainOnTheNextNetworkChange)
 
     platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWWAN);
     ASSERT_TRUE(runUntil([&] { return !log().empty(); }));
-    runUntil([] { return false; }, 100);
+    ASSERT_TRUE(requestsEnded());
     EXPECT_EQ(log(), std::vector<std::string>{"/mobile_user/version/checkver.json"});
 }
 

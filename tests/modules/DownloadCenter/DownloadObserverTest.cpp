@@ -170,7 +170,18 @@ TEST_F(DownloadObserverTest, TheSilentSoundFollowsTheAudioSession)
         platform::media::MoviePlayerPlaybackDidFinishNotification, keepAlive->appSoundPlayer(),
         [&](const platform::Notification&) { ++finishes; });
     ASSERT_TRUE(testing_support::runUntil([&] { return keepAlive->appSoundPlayer()->isPreparedToPlay(); }, 10000));
-    testing_support::runUntil([] { return false; }, 2200); // past its end twice
+    // Its position comes back to the start twice: it has passed its end twice.
+    const platform::media::MoviePlayer* sound = keepAlive->appSoundPlayer();
+    int rounds = 0;
+    double last = sound->currentPlaybackTime();
+    ASSERT_TRUE(testing_support::runUntil(
+        [&] {
+            const double now = sound->currentPlaybackTime();
+            rounds += now + 0.25 < last ? 1 : 0;
+            last = now;
+            return rounds >= 2;
+        },
+        15000));
     EXPECT_EQ(finishes, 0);
     // A sound output is open ("null" on a machine without a sound device).
     EXPECT_FALSE(keepAlive->appSoundPlayer()->audioOutputName().isEmpty());

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -103,7 +102,10 @@ TEST_F(DownloadStoreTest, AKilledWriterLeavesAWholeList)
         }
         ::_exit(0);
     }
-    QThread::msleep(30);
+    // Killed once its first rewrite is in place, while it goes on.
+    const QString file = DownloadDataManager::downloadTaskInfoSavingPath();
+    const qint64 before = QFileInfo(file).size();
+    EXPECT_TRUE(testing_support::blockUntil([&] { return QFileInfo(file).size() != before; }));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);

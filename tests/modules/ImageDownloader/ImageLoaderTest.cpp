@@ -1,5 +1,6 @@
 #include "modules/ImageDownloader/QVImageLoader.h"
 #include "platform/foundation/AppFolders.h"
+#include "support/RequestWaits.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestEnvironment.h"
 
@@ -124,7 +125,7 @@ TEST_F(QVImageLoaderTest, OneDownloadPerURLIntoTheFolderWithATemporarySibling)
     ASSERT_TRUE(testing_support::runUntil([&] { return QFileInfo::exists(caches + "/focusvideoimages-temp/poster.png"); }));
     EXPECT_FALSE(QFileInfo::exists(caches + "/focusvideoimages/poster.png"));
     ASSERT_TRUE(testing_support::runUntil([&] { return first.heard() > 0 && loader.complete(); }));
-    testing_support::runUntil([] { return false; }, 50);
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
 
     EXPECT_EQ(first.loaded, QStringList{url});
     EXPECT_EQ(first.sizes, QList<int>{int(picture.size())});
@@ -191,7 +192,7 @@ TEST_F(QVImageLoaderTest, ACancelledRequesterHearsNothing)
     ASSERT_TRUE(testing_support::runUntil([&] { return getCount() == 1; }));
     loader.cancelRequest(url);
     EXPECT_EQ(loader.pendingRequestCount(), 0);
-    testing_support::runUntil([] { return false; }, 300);
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
     EXPECT_EQ(requester.heard(), 0);
     EXPECT_EQ(delegate.heard(), 0);
     EXPECT_FALSE(loader.isImageCachedWithURL(url));
@@ -206,7 +207,7 @@ TEST_F(QVImageLoaderTest, ACancelledRequesterHearsNothing)
     ASSERT_TRUE(testing_support::runUntil([&] { return cancelled.load(); }));
     worker.join();
     EXPECT_EQ(loader.pendingRequestCount(), 0);
-    testing_support::runUntil([] { return false; }, 100);
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
     EXPECT_EQ(requester.heard(), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "modules/ImageDownloader/QVWebImageCache.h"
+#include "support/RequestWaits.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestEnvironment.h"
 
@@ -106,7 +107,7 @@ TEST_F(WebImageCacheTest, CancellingOneRequesterKeepsTheOthersAndTheLastStopsThe
     cache.cancelForRequester(&c);
     EXPECT_EQ(cache.pendingCount(), 0);
     EXPECT_EQ(cache.loader().pendingRequestCount(), 0);
-    testing_support::runUntil([] { return false; }, 100);
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
     EXPECT_EQ(c.heard(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Scheduler.h"
 #include "routes/statistics.h"
+#include "support/RequestWaits.h"
 
 #include <QDir>
 
@@ -35,7 +36,7 @@ protected:
         auto& center = LogCenter::sharedCenter();
         center.setDMRealTimeLogManager(nullptr);
         center.setDMManager(nullptr);
-        testing_support::runUntil([] { return false; }, 20);
+        testing_support::runUntilNetworkRequestsEnd(); // the senders' cancelled requests have ended
         pointed.reset();
         service.stop();
         LogFixture::TearDown();
@@ -50,8 +51,13 @@ protected:
             },
             timeoutMs);
     }
-    // Gives requests that should not happen a short chance to show up.
-    static void settle() { pump([] { return false; }, 150); }
+    // Waits until what falls due now has run and every request it sent has
+    // ended with its answer handled: a request that should not happen has
+    // shown up by then.
+    static void settle()
+    {
+        EXPECT_TRUE(pump(noRequestsLeft)) << "requests are still under way";
+    }
     static std::vector<sample::statistics::Received> actions()
     {
         return sample::statistics::receivedWithPathSuffix("/mc.gif");

@@ -5,7 +5,7 @@
 #include "modules/LogCenter/LogItem/PlayingQualityLogItem.h"
 #include "modules/LogCenter/Senders/DMDelayedLogManager.h"
 
-#include <QThread>
+#include <QFileInfo>
 
 #include <csignal>
 #include <sys/inotify.h>
@@ -151,7 +151,9 @@ TEST_F(StoredQueue, AKilledRewriteLeavesTheOldOrTheNewFileWholeAndLosesNothing)
         }
         ::_exit(0);
     }
-    QThread::msleep(10);
+    // Killed once its first rewrite is in place, while it goes on.
+    const qint64 before = QFileInfo(path).size();
+    EXPECT_TRUE(testing_support::blockUntil([&] { return QFileInfo(path).size() != before; }));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);

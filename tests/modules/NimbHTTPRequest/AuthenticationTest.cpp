@@ -177,6 +177,7 @@ TEST(NimbHTTPRequestAuthentication, AWrongPasswordIsForgottenAndTheRequestWaitsF
 
     // Unanswered, the request waits far past its time-out...
     clock.advance(60);
+    // A bound: an end, were the time-out to end it, would be told within it.
     testing_support::runUntil([] { return false; }, 100);
     EXPECT_FALSE(d.ended());
     // ...until the caller gives up.

@@ -1,6 +1,7 @@
 #include "RequestTestSupport.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
+#include "support/RequestWaits.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QTemporaryDir>
@@ -263,6 +264,7 @@ TEST(NimbHTTPRequestTimeout, RetriesTheStatedNumberOfTimesThenFailsWithCode2)
             [&] { return server.requestCount() == attempt && d.count("started") == attempt; }));
         // Not yet idle for long enough: nothing happens.
         clock.advance(9.0);
+        // A bound: a time-out, were it due, would send the next attempt within it.
         testing_support::runUntil([] { return false; }, 50);
         EXPECT_EQ(server.requestCount(), attempt);
         clock.advance(1.5);
@@ -289,6 +291,7 @@ TEST(NimbHTTPRequestTimeout, ARequestWithABodyGetsHalfAsMuchTimeAgain)
     clock.advance(0.25);
     testing_support::runUntil([&] { return request->totalBytesSent() > 0; }, 1000);
     clock.advance(12.0);
+    // A bound: a time-out, were it due, would be told within it.
     testing_support::runUntil([] { return false; }, 50);
     EXPECT_FALSE(d.ended());
     clock.advance(3.5);
@@ -307,7 +310,7 @@ TEST(NimbHTTPRequestCancel, CancellingReportsOneFailureAndACompleteRequestStaysA
     request->cancel();
     request->cancel();
     ASSERT_TRUE(testing_support::runUntil([&] { return d.ended() && request->isFinished(); }));
-    testing_support::runUntil([] { return false; }, 50);
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
     EXPECT_EQ(d.count("failed"), 1);
     EXPECT_EQ(request->error().code(), 4);
     EXPECT_TRUE(request->isCancelled());
@@ -320,7 +323,7 @@ TEST(NimbHTTPRequestCancel, CancellingReportsOneFailureAndACompleteRequestStaysA
     ASSERT_TRUE(testing_support::runUntil([&] { return server.requestCount() == 2; }));
     second->clearDelegatesAndCancel();
     ASSERT_TRUE(testing_support::runUntil([&] { return second->isFinished(); }));
-    testing_support::runUntil([] { return false; }, 50);
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
     EXPECT_EQ(cleared.count("failed"), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "RequestTestSupport.h"
 #include "modules/NimbHTTPRequest/NimbDownloadCache.h"
+#include "support/RequestWaits.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QTemporaryDir>
@@ -128,7 +129,7 @@ TEST(NimbHTTPRequestLifecycle, PresetErrorFinishesSilentlyAndFinishingWithoutNet
     preset->setError(NimbError::make(4, "earlier"));
     preset->startAsynchronous();
     ASSERT_TRUE(testing_support::runUntil([&] { return preset->isFinished(); }));
-    testing_support::runUntil([] { return false; }, 30);
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
     EXPECT_TRUE(silent.events.isEmpty());
 
     RecordingDelegate d;
@@ -139,6 +140,58 @@ TEST(NimbHTTPRequestLifecycle, PresetErrorFinishesSilentlyAndFinishingWithoutNet
     EXPECT_EQ(d.events, QStringList{"finished"});
     EXPECT_TRUE(stored->isFinished());
     EXPECT_EQ(server.requestCount(), 0);
+}
+
+// A request counts among the unfinished ones from its start until it has
+// ended and its end is told, whichever way it ends: once none counts and the
+// main thread's work is done, its delegate has heard the end.
+TEST(NimbHTTPRequestLifecycle, ARequestCountsAsUnfinishedUntilItsEndIsTold)
+{
+    ScriptedHttpServer server;
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
+    ScriptedResponse answered;
+    answered.body = "here";
+    ScriptedResponse refused;
+    refused.status = 404;
+    ScriptedResponse dropped;
+    dropped.dropConnection = true;
+    ScriptedResponse held;
+    held.delayMs = 30000; // until cancelled
+    const struct {
+        const char* name;
+        ScriptedResponse answer;
+        bool cancel;
+    } cases[] = {
+        {"answered", answered, false},
+        {"refused", refused, false},
+        {"dropped", dropped, false},
+        {"cancelled while held", held, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.enqueue(c.answer);
+        const int asked = server.requestCount();
+        RecordingDelegate d;
+        auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/counted")));
+        request->setDelegate(&d);
+        request->startAsynchronous();
+        ASSERT_TRUE(testing_support::runUntil([&] { return server.requestCount() > asked; }));
+        if (c.cancel) {
+            EXPECT_EQ(NimbHTTPRequest::unfinishedRequestCount(), 1);
+            EXPECT_FALSE(testing_support::networkRequestsEnded());
+            request->cancel();
+        }
+        ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
+        EXPECT_TRUE(d.ended());
+        EXPECT_TRUE(request->isFinished());
+    }
+
+    // A synchronous request counts while it runs only.
+    server.enqueue(answered);
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/counted")));
+    request->startSynchronous();
+    EXPECT_EQ(request->responseString(), QStringLiteral("here"));
+    EXPECT_TRUE(testing_support::networkRequestsEnded());
 }
 
 TEST(NimbHTTPRequestLifecycle, CopiesHaveTheirOwnCollectionsAndNoCacheSettings)

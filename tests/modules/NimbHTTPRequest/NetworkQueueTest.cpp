@@ -1,5 +1,6 @@
 #include "RequestTestSupport.h"
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
+#include "support/RequestWaits.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -66,12 +67,12 @@ TEST(NimbNetworkQueue, StartsSuspendedCountsRequestsAndReportsTheEndOnce)
     EXPECT_EQ(queue->totalBytesToDownload(), 3u);
     EXPECT_EQ(queue->totalBytesToUpload(), 3u);
     EXPECT_EQ(queue->operationCount(), 3);
-    testing_support::runUntil([] { return false; }, 50);
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
     EXPECT_EQ(server.requestCount(), 0); // suspended until go
 
     queue->go();
     ASSERT_TRUE(testing_support::runUntil([&] { return recorder.queueFinishedCount > 0; }));
-    testing_support::runUntil([] { return false; }, 50);
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
     EXPECT_EQ(recorder.queueFinishedCount, 1);
     EXPECT_EQ(queue->requestsCount(), 0);
     EXPECT_EQ(recorder.events.count("failed /bad"), 1);
@@ -198,7 +199,7 @@ TEST(NimbNetworkQueue, RunsAtMostItsWidthAndLetsRunningRequestsOutliveIt)
     gone.reset();
     released = true;
     ASSERT_TRUE(testing_support::runUntil([&] { return requests[0]->isFinished() && requests[1]->isFinished(); }));
-    testing_support::runUntil([] { return false; }, 100);
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
     EXPECT_EQ(server.requestCount(), 8);
     EXPECT_FALSE(requests[0]->error());
     EXPECT_FALSE(requests[2]->isExecuting() || requests[2]->isFinished());

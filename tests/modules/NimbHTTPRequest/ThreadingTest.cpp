@@ -7,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 using testing_support::RecordedRequest;
 using testing_support::ScriptedHttpServer;
@@ -109,10 +107,7 @@ TEST(NimbHTTPRequestThreads, ARequestThatFailsBeforeTheMainThreadRunsStillReport
     request->startAsynchronous();
     // The main thread stays busy until the request has failed on its thread:
     // whether a report is sent was decided when its event happened.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!request->isFinished() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(request->isFinished());
+    ASSERT_TRUE(testing_support::blockUntil([&] { return request->isFinished(); }));
     ASSERT_TRUE(testing_support::runUntil([&] { return d.ended(); }));
     EXPECT_EQ(d.events.first(), QStringLiteral("started"));
     EXPECT_EQ(d.events.last(), QStringLiteral("failed"));
@@ -161,10 +156,7 @@ TEST(NimbHTTPRequestThreads, ARequestEndingOnItsOwnThreadReportsItsRedirectThere
     });
     request->startAsynchronous();
     // The main thread stays busy, serving nothing, until the request ended.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!request->isFinished() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(request->isFinished());
+    ASSERT_TRUE(testing_support::blockUntil([&] { return request->isFinished(); }));
 
     EXPECT_EQ(request->responseString(), QStringLiteral("here"));
     std::lock_guard lock(seen->mutex);

@@ -17,7 +17,7 @@ struct BandwidthReset {
         NimbHTTPRequest::setShouldThrottleBandwidthForWWAN(false);
         NimbHTTPRequest::setMaxBandwidthPerSecond(0);
         platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
-        testing_support::runUntil([] { return false; }, 20);
+        platform::mainthread::drain(); // the change is told
     }
 };
 
@@ -65,7 +65,7 @@ TEST(NimbHTTPRequestThrottling, TheWWANRuleFollowsTheNetworkState)
 {
     BandwidthReset reset;
     platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
-    testing_support::runUntil([] { return false; }, 20);
+    platform::mainthread::drain(); // the change is told
     NimbHTTPRequest::setShouldThrottleBandwidthForWWAN(true);
     EXPECT_FALSE(NimbHTTPRequest::isBandwidthThrottled());
     EXPECT_EQ(NimbHTTPRequest::maxBandwidthPerSecond(), 14800u);
@@ -102,6 +102,8 @@ TEST(NimbHTTPRequestThrottling, AThrottledDownloadStaysWithinTheBudgetOverSevera
     quint64 lastTotal = 0;
     double nextMark = start + 1;
     for (int step = 0; step < 400 && !(d.ended() && request->isFinished()); ++step) {
+        // The real time of the throttle: the body comes over the socket at
+        // its pace while the measuring clock steps on.
         testing_support::runUntil([] { return false; }, 5);
         clock.advance(0.05);
         if (now() >= nextMark) {

@@ -183,7 +183,7 @@ TEST_F(UserCenterChannelTest, ANetworkReturnSendsEachItemOnceAndItAnswersOnce)
     platform::mainthread::drain();
     network.setStatus(platform::ReachableViaWiFi);
     ASSERT_TRUE(requester.waitForAnswer());
-    testing_support::runUntil([] { return false; }, 2000); // an answer twice would come now
+    ASSERT_TRUE(allRequestsEnded()); // an answer twice would have come by now
     EXPECT_EQ(requester.answers.size(), 1);
     EXPECT_EQ(sample::usercenter::receivedOn("/passport/login.json").size(), 2u);
     EXPECT_TRUE(channel().trackedItems().isEmpty());

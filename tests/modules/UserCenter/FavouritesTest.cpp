@@ -98,12 +98,9 @@ protected:
     {
         return testing_support::runUntil([&] { return posted.size() >= count; }, 8000);
     }
-    void settle()
-    {
-        testing_support::runUntil([] { return false; }, 300);
-        waitUntilEngineIdle();
-        platform::mainthread::drain();
-    }
+    // Waits until every request sent, the upload queue's too, has ended
+    // with its answer handled.
+    static void settle() { EXPECT_TRUE(allRequestsEnded()) << "requests are still under way"; }
 
     QStringList posted;
     std::vector<platform::ObserverToken> observers;
@@ -283,8 +280,7 @@ TEST_F(FavouritesTest, AFirstPageBelongsToTheAccountThatAskedForIt)
         [] { return !sample::usercenter::receivedOn("/passport/bookmark/list.json").empty(); }));
     users().logoutCurrentUser();
     login("second@example.com", "pw2");
-    testing_support::runUntil([] { return false; }, 2000);
-    settle();
+    settle(); // the slow page has come too
     EXPECT_EQ(UserCenterFiles::readList(secondCopy), kept);
 
     // Whatever request the managers made last (here the second account's),

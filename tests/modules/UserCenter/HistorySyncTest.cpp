@@ -83,13 +83,9 @@ protected:
             out.push_back(queryOf(request.target));
         return out;
     }
-    // Waits until the request engine and the service have nothing left.
-    void settle()
-    {
-        testing_support::runUntil([] { return false; }, 300);
-        waitUntilEngineIdle();
-        platform::mainthread::drain();
-    }
+    // Waits until every request sent, pings of the queues too, has ended
+    // with its answer handled.
+    static void settle() { EXPECT_TRUE(allRequestsEnded()) << "requests are still under way"; }
 
     testing_support::DeviceTimeZone zone{"Asia/Shanghai"};
     testing_support::VirtualTime time;

@@ -231,7 +231,7 @@ TEST_F(UserCenterLoginTest, AnActionAddressLoginAsksTheUserFirst)
     UserCenter::doLoginWithPassportToken("viewer@example.com", "tok-viewer-1", QVariant());
     ASSERT_TRUE(findButtonWithTitle("取消"));
     ASSERT_TRUE(platform::ui::uitest::tap(findButtonWithTitle("取消")));
-    testing_support::runUntil([] { return false; }, 300);
+    ASSERT_TRUE(allRequestsEnded());
     EXPECT_TRUE(sample::usercenter::receivedOn("/passport/loginwithtoken.json").empty());
     EXPECT_FALSE(UserCenter::shareInstance().currentUserIsValid());
 

@@ -242,7 +242,7 @@ TEST_F(UserCenterProfileTest, AFailedAvatarUploadCarriesTheHttpStatus)
     UserCenter::shareInstance().updateUserProfileImage(platform::ui::Image(picture), first.item);
     UserCenter::shareInstance().updateUserProfileImage(platform::ui::Image(picture), second.item);
     ASSERT_TRUE(second.waitForAnswer());
-    testing_support::runUntil([] { return false; }, 500);
+    ASSERT_TRUE(allRequestsEnded());
     EXPECT_TRUE(first.answers.isEmpty());
     EXPECT_EQ(second.answers.size(), 1);
 }

@@ -200,7 +200,7 @@ TEST_F(UserCenterRegistrationTest, ACancelledOrFailedCaptcha)
     UserCenterRequester cancelled;
     UserCenter::shareInstance().requestAuthCode(cancelled.item);
     UserCenter::shareInstance().cancelAuthCodeRequest();
-    testing_support::runUntil([] { return false; }, 300);
+    ASSERT_TRUE(allRequestsEnded());
     EXPECT_TRUE(cancelled.answers.isEmpty());
 
     // A picture that does not come: code 16.

@@ -49,13 +49,17 @@ HlsOrigin::HlsOrigin(int segments) : m_segments(segments)
             return;
         }
         if (endless) {
-            response.set_chunked_content_provider("video/MP2T", [this](size_t, httplib::DataSink& sink) {
-                static const std::string chunk(64 * 1024, 'G');
-                if (m_stopping || !sink.write(chunk.data(), chunk.size()))
-                    return false;
-                m_endlessBytes += qint64(chunk.size());
-                return true;
-            });
+            ++m_endlessOpen;
+            response.set_chunked_content_provider(
+                "video/MP2T",
+                [this](size_t, httplib::DataSink& sink) {
+                    static const std::string chunk(64 * 1024, 'G');
+                    if (m_stopping || !sink.write(chunk.data(), chunk.size()))
+                        return false;
+                    m_endlessBytes += qint64(chunk.size());
+                    return true;
+                },
+                [this](bool) { --m_endlessOpen; });
             return;
         }
         const char* type = request.path.ends_with(".m3u8") ? "application/x-mpegURL" : "video/MP2T";
@@ -69,7 +73,9 @@ HlsOrigin::HlsOrigin(int segments) : m_segments(segments)
                                           if (m_stopping)
                                               return false;
                                           std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                          sink.write(body.constData() + offset, 1);
+                                          if (!sink.write(body.constData() + offset, 1))
+                                              return false;
+                                          ++m_stalledBytes;
                                           return true;
                                       });
     });

@@ -53,6 +53,10 @@ public:
     void setEndless(const std::string& path);
     // Bytes sent so far for endless paths.
     long long endlessBytesSent() const { return m_endlessBytes; }
+    // Answers of endless paths still being sent (their client has not closed).
+    int endlessAnswersOpen() const { return m_endlessOpen; }
+    // Bytes trickled so far for stalled paths.
+    long long stalledBytesSent() const { return m_stalledBytes; }
     void setNotFound(const std::string& path);
     void setDelayMs(int ms) { m_delayMs = ms; }
     void setStalled(const std::string& path);
@@ -74,6 +78,8 @@ private:
     std::set<std::string> m_stalled;
     std::set<std::string> m_endless;
     std::atomic<long long> m_endlessBytes{0};
+    std::atomic<int> m_endlessOpen{0};
+    std::atomic<long long> m_stalledBytes{0};
     std::atomic<int> m_delayMs{0};
     std::atomic<bool> m_stopping{false};
 };

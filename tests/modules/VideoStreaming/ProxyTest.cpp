@@ -13,7 +13,6 @@
 #include <chrono>
 #include <future>
 #include <string>
-#include <thread>
 
 using testing_support::runUntil;
 
@@ -72,7 +71,10 @@ TEST_F(ProxyTest, ServesTheRewrittenPlaylistAndSegmentsFromTheWindow)
 
     // The window: the ten segments after the one asked for, one at a time,
     // each asked for from its first byte.
-    ASSERT_TRUE(runUntil([&] { return origin.requested(seg(10)); }, 10000));
+    auto task = VideoStreaming::sharedInstance().playingTask();
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(runUntil([&] { return task->tsPool() && !task->tsPool()->filePathForKey(10).isNull(); }, 10000));
+    // A bound: a request past the window would go out at once; none arrives.
     runUntil([] { return false; }, 200);
     EXPECT_FALSE(origin.requested(seg(11)));
     for (const OriginRequest& r : origin.requests()) {
@@ -128,6 +130,8 @@ TEST_F(ProxyTest, AJumpFarAheadCancelsTheWindow)
     ASSERT_EQ(fetch(serverURL(), "/playing/ts/77/segment0").status, 200);
     const Fetched far = fetch(serverURL(), "/playing/ts/77/segment11");
     EXPECT_TRUE(QByteArray::fromStdString(far.body) == origin.segmentBytes(11));
+    // A bound: the window's fetches, were they still to go out, would come
+    // within this time; none arrives.
     runUntil([] { return false; }, 600);
     for (int i = 3; i <= 10; ++i)
         EXPECT_FALSE(origin.requested(seg(i))) << "window segment " << i << " was still fetched";
@@ -208,8 +212,9 @@ TEST_F(ProxyTest, APlaylistFailingAfterItsHeadersEndsByTheTimeOutEvenWhileTheMai
     });
     ASSERT_TRUE(service().startForCDNWithVid(70, 2, QString::fromStdString(failing.url("/list.m3u8")), &delegate));
     auto playlist = fetchAsync(serverURL(), "/playing/m3u8/70.m3u8");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_EQ(failing.requestCount(), 4) << "every attempt failed while the main thread was busy";
+    // The main thread stays busy until every attempt has failed.
+    ASSERT_TRUE(testing_support::blockUntil([&] { return failing.requestCount() == 4; }, 20000))
+        << "every attempt failed while the main thread was busy";
     ASSERT_TRUE(runUntil([&] { return isReady(playlist); }, 20000));
     EXPECT_EQ(playlist.get().status, 404);
     ASSERT_TRUE(runUntil([&] { return !delegate.playlistFailures.empty(); }));
@@ -225,12 +230,17 @@ TEST_F(ProxyTest, AStalledOriginEndsTheSegmentWaitAfter15Seconds)
     auto answer = fetchAsync(serverURL(), "/playing/ts/66/segment5");
     ASSERT_TRUE(runUntil([&] { return origin.requested(seg(5)); }));
     // The origin trickles a byte now and then, so the download never times
-    // out; the player's wait ends on its own after 15 s.
+    // out; the player's wait ends on its own after 15 s. Each virtual
+    // second passes after more bytes have trickled.
+    const auto trickled = [&] {
+        const long long sent = origin.stalledBytesSent();
+        return runUntil([&] { return origin.stalledBytesSent() >= sent + 2; });
+    };
     for (int second = 0; second < 14; ++second) {
-        runUntil([] { return false; }, 40);
+        ASSERT_TRUE(trickled());
         time.advance(1.0);
     }
-    runUntil([] { return false; }, 40);
+    ASSERT_TRUE(trickled());
     EXPECT_FALSE(isReady(answer)) << "answered before 15 s";
     time.advance(1.5);
     ASSERT_TRUE(runUntil([&] { return isReady(answer); }, 5000));
@@ -257,6 +267,7 @@ TEST_F(ProxyTest, TheStreamCacheFolderIsEmptiedAtCreationAndDefinitionsKeepApart
     EXPECT_EQ(streaming.addPreloadPlayingTaskWithVid(1234, 1, url), nullptr);
     EXPECT_NE(preload->localVideoFilePath(), low->localVideoFilePath());
     ASSERT_TRUE(runUntil([&] { return preload->tsPool() && !preload->tsPool()->filePathForKey(3).isNull(); }, 10000));
+    // A bound: a fetch past the preload would go out at once; none arrives.
     runUntil([] { return false; }, 200);
     EXPECT_FALSE(origin.requested(seg(4))) << "a preload fetches the first segment and three more";
 
@@ -358,8 +369,10 @@ TEST_F(ProxyTest, RootedAddressesOfARedirectedPlaylistResolveAgainstTheFinalOrig
     });
     ASSERT_TRUE(service().startForCDNWithVid(44, 2, QString::fromStdString(redirecting.url("/moved.m3u8")), &delegate));
     auto playlist = fetchAsync(serverURL(), "/playing/m3u8/44.m3u8");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(origin.requested("/rooted.m3u8")) << "the playlist came while the main thread was busy";
+    // The main thread stays busy until the player has the playlist.
+    ASSERT_TRUE(testing_support::blockUntil([&] { return isReady(playlist); }, 10000))
+        << "the playlist came while the main thread was busy";
+    ASSERT_TRUE(origin.requested("/rooted.m3u8"));
     ASSERT_TRUE(runUntil([&] { return isReady(playlist); }, 10000));
     EXPECT_EQ(playlist.get().body, localPlaylist(origin.playlist("/rooted.m3u8"), 44));
 
@@ -428,14 +441,14 @@ TEST_F(ProxyTest, AWaitingSegmentIsAnsweredWhileTheMainThreadIsBusy)
     for (const Case& c : {Case{"fetched for the player", 3}, Case{"on its way in the window", 4}}) {
         SCOPED_TRACE(c.name);
         auto answer = fetchAsync(serverURL(), "/playing/ts/45/segment" + std::to_string(c.segment));
-        const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        while (!isReady(answer) && std::chrono::steady_clock::now() < busyUntil)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_TRUE(isReady(answer)) << "the answer waited for the main thread";
+        ASSERT_TRUE(testing_support::blockUntil([&] { return isReady(answer); }, 10000))
+            << "the answer waited for the main thread";
         const Fetched segment = answer.get();
         EXPECT_EQ(segment.status, 200);
         EXPECT_TRUE(QByteArray::fromStdString(segment.body) == origin.segmentBytes(c.segment));
-        runUntil([] { return false; }, 50); // the main thread catches up with the queue's reports
+        // The main thread catches up with the queue's reports: the window
+        // goes on with the segment after.
+        ASSERT_TRUE(runUntil([&] { return origin.requested(seg(c.segment + 1)); }, 10000));
     }
     EXPECT_EQ(origin.countRequests(seg(4)), 1) << "the window's download served the player";
     EXPECT_EQ(delegate.retryQuestions, 0);
@@ -524,11 +537,12 @@ TEST_F(ProxyTest, ASegmentLargerThanThePoolIsAbandonedAndItsPartRemoved)
     const Fetched endless = fetch(serverURL(), "/playing/ts/49/segment2");
     EXPECT_EQ(endless.status, 404);
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10)) << "the wait ran to its end";
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(runUntil([&] { return origin.endlessAnswersOpen() == 0; })) << "the download was not ended";
     const long long sent = origin.endlessBytesSent();
     EXPECT_LT(sent, 3LL * limit) << "the download went on past the limit";
     for (const QString& name : QDir(task->localVideoFilePath()).entryList(QDir::Files))
         EXPECT_FALSE(name.startsWith(QLatin1String("2.ts"))) << name.toStdString();
+    // A bound: a fetch of the segment again would begin within this time; none arrives.
     runUntil([] { return false; }, 300);
     EXPECT_EQ(origin.endlessBytesSent(), sent) << "the segment is still being fetched";
 }

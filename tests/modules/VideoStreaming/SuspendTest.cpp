@@ -50,7 +50,7 @@ TEST(IASuspend, WakesWithTheStatusOfWhoEndedTheWait)
         auto status = waitOnWorker(kKey, 15);
         ASSERT_TRUE(IASuspend::sharedSuspend().isWaiting(kKey));
         time.advance(14.9);
-        QThread::msleep(20);
+        QThread::msleep(20); // a bound: a wake, were one due, would come within it
         EXPECT_FALSE(ready(status)) << "woke before anything happened";
         c.wake();
         ASSERT_TRUE(runUntil([&] { return ready(status); }, 3000));
@@ -89,7 +89,7 @@ TEST(IASuspend, AResumeBeforeTheWaitDoesNotWakeIt)
     VirtualTime time;
     IASuspend::sharedSuspend().resumeWithKey(kKey);
     auto status = waitOnWorker(kKey, 15);
-    QThread::msleep(30);
+    QThread::msleep(30); // a bound: a wake, were one due, would come within it
     EXPECT_FALSE(ready(status));
     time.advance(15.01);
     ASSERT_TRUE(runUntil([&] { return ready(status); }, 3000));

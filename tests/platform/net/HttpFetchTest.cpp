@@ -1,5 +1,6 @@
 #include "platform/net/HttpFetch.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,8 @@ TEST(HttpFetch, EndsOnItsTimeLimitOrWhenCancelled)
     server.enqueue(slow);
     std::atomic<bool> cancelled{false};
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Cancelled while the server holds its answer back.
+        testing_support::blockUntil([&] { return server.requestCount() == 2; });
         cancelled = true;
     });
     answer = fetchSynchronously(fetchTestURL(server, "/slow"), std::chrono::seconds(30), &cancelled);

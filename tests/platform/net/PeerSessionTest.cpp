@@ -148,6 +148,9 @@ TEST_F(PeerSessionTest, QuietConnectionsCloseAfterTheDisconnectTimeout)
     ASSERT_TRUE(runUntil([&] { return aLog.saw(b.peerID(), PeerState::Connected); }));
     // Both sides of the accepted connection keep it alive; the socket that
     // never introduced itself is closed.
+    // Each virtual second the pings cross the loopback sockets: the sessions
+    // show no sign of a ping heard, so the loop gets a short turn of real
+    // time for them.
     for (int i = 0; i < 12; ++i) {
         time.advance(1);
         runUntil([] { return false; }, 5);
@@ -160,9 +163,9 @@ TEST_F(PeerSessionTest, QuietConnectionsCloseAfterTheDisconnectTimeout)
     a.setDelegate(nullptr);
     for (int i = 0; i < 5 && !bLog.saw(a.peerID(), PeerState::Disconnected); ++i) {
         time.advance(1);
-        runUntil([] { return false; }, 5);
+        runUntil([&] { return bLog.saw(a.peerID(), PeerState::Disconnected); }, 5); // a turn, as above
     }
-    EXPECT_TRUE(bLog.saw(a.peerID(), PeerState::Disconnected));
+    EXPECT_TRUE(runUntil([&] { return bLog.saw(a.peerID(), PeerState::Disconnected); }));
 }
 
 TEST(BroadcastPeerDiscoveryTest, DatagramsSayWhoIsHereAndOthersAreIgnored)

@@ -13,6 +13,7 @@
 // it anew.
 #include "UiTestSupport.h"
 #include "support/ScreenPictures.h"
+#include "support/ViewWaits.h"
 
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
@@ -229,12 +230,16 @@ TEST_F(ScreenPaintTest, AViewChangedInFlightAfterALatePaintLeavesNoPixelsWhereTh
         window->addSubview(moving);
         settle();
         View::animate(0.6, [moving] { moving->setCenter(Point(900, 300)); });
-        testing_support::runUntil([] { return false; }, 150);
+        // A frame of the view on its way (off where it stood) is painted.
+        const size_t paints = log.regions.size();
+        ASSERT_TRUE(testing_support::runUntil(
+            [&] { return moving->presentationCenter().x > 160 && log.regions.size() > paints; }));
         settle();
-        // The frame shown is painted; the change comes well after it.
+        // The frame shown is painted; the change comes well after it: the
+        // main thread is held up on purpose, as a busy loop holds it.
         QThread::msleep(60);
         change.apply(moving);
-        testing_support::runUntil([] { return false; }, 700);
+        ASSERT_TRUE(testing_support::runUntilAnimationsEnd(moving));
         settle();
         EXPECT_EQ(shown(), whole()) << change.name;
         delete moving;
@@ -254,7 +259,7 @@ TEST_F(ScreenPaintTest, AViewPaintedBeforeItsAnimationsFirstFrameLeavesNoPixelsW
     settle();
     View::animate(0.3, [page] { page->setFrame(Rect(1024, 100, 1024, 500)); });
     settle();
-    testing_support::runUntil([] { return false; }, 500);
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(page));
     settle();
     EXPECT_EQ(shown(), whole());
     delete page;

@@ -11,6 +11,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
+#include "support/ViewWaits.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -81,7 +82,18 @@ TEST_F(AdvertWebPoster, ThePageLoadsInThePanelAndCallsLeaveOnlyWhenTheUserAgrees
     ASSERT_TRUE(poster->loadAdvertPoster(page));
     ASSERT_TRUE(runUntil([&] { return poster->webView()->title() == QStringLiteral("Advert"); }, 15000));
     ASSERT_TRUE(runUntil([&] { return poster->spinner()->isHidden() && poster->logo()->isHidden(); }));
-    runUntil([] { return false; }, 300);
+    // The page is drawn, its links too (their colour shows), and the panel stands still.
+    ASSERT_TRUE(runUntil([&] {
+        const QImage drawn = poster->webView()->snapshot();
+        if (drawn.isNull() || QColor(drawn.pixel(5, 5)) != QColor(0x1d, 0x4f, 0x8a))
+            return false;
+        for (int y = 0; y < drawn.height(); y += 2)
+            for (int x = 0; x < drawn.width(); x += 2)
+                if (QColor(drawn.pixel(x, y)) == QColor(0xff, 0xd8, 0x4a))
+                    return true;
+        return false;
+    }));
+    ASSERT_TRUE(testing_support::runUntilAnimationsEnd(poster->view()));
     EXPECT_FALSE(testing_support::saveScreenPicture(QStringLiteral("advert-web-poster")).isEmpty());
 
     // A "tel" link: asked first, and "cancel" leaves everything as it was.

@@ -2,6 +2,7 @@
 // are no image, the deferred ready notification, and the slide transform.
 #include "modules/DataCenter/DataCenter/SupportItems/MAAlbumItem.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "support/RequestWaits.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestEnvironment.h"
 
@@ -46,7 +47,7 @@ TEST(MAAlbumItem, LoadsOnceAndTellsObserversLater)
     ASSERT_TRUE(runUntil([&] { return !item.picReqeust; }));
     EXPECT_EQ(server.requestCount(), 1);
     EXPECT_FALSE(item.isPicutreReady());
-    runUntil([] { return false; }, 50);
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
     EXPECT_EQ(posted, 0);
 
     item.loadPictureWithPermanentDownload(false);

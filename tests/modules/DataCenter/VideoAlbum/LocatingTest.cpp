@@ -153,7 +153,7 @@ TEST_F(Locating, OwnersMayCancelUnlessAnObserverObjects)
     player.allowCancel = true;
     album->cancelFindIndexPathByOwnner(&owner);
     EXPECT_FALSE(album->indexPathLoader());
-    runUntil([&] { return false; }, 300);
+    ASSERT_TRUE(requestsEnded());
     EXPECT_TRUE(player.log.filter("found").isEmpty()); // cancelled searches report nothing
 
     // The last cancel callback's answer decides.

@@ -101,7 +101,7 @@ TEST_F(LocalAlbum, AnswersFromItsRecords)
     }, {});
     onePass();
     EXPECT_TRUE(found);
-    runUntil([] { return false; }, 100);
+    ASSERT_TRUE(requestsEnded());
     EXPECT_EQ(hits("/set/info2/2001.json") + hits("/set/list2/2001.json") + hits("/set/info_new.json"), 0);
 
     album->updateVideoItemArray(downloads(5));

@@ -54,6 +54,12 @@ protected:
     {
         return testing_support::runUntil([&] { return answers.size() >= count; }, 20000);
     }
+    // Whether the page has stopped loading and every request has ended
+    // with its answer handled.
+    bool answeredAll() const
+    {
+        return testing_support::runUntil([&] { return !web->isLoading(); }, 20000) && allRequestsEnded();
+    }
 
     struct Answer {
         QString name;
@@ -106,7 +112,7 @@ TEST_F(UserCenterWebViewTest, AProviderLoginPassesTheProvidersPageAndAnswersOnce
     EXPECT_TRUE(web->actionSheet()->isAnimating());
     EXPECT_EQ(web->providerItem(), qq);
     ASSERT_TRUE(waitForAnswers(1));
-    testing_support::runUntil([] { return false; }, 600);
+    ASSERT_TRUE(answeredAll()); // a second answer would have come by now
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers.front().name, "kProviderLoginFinished");
     const ResponseItemPtr response = answers.front().response;
@@ -141,7 +147,7 @@ TEST_F(UserCenterWebViewTest, ABindEndsWithTheBindAnswer)
     ASSERT_FALSE(address.isEmpty());
     web->loadWebViewWithUrlString(address, sina, "kNotificationBindThirdParty");
     ASSERT_TRUE(waitForAnswers(1));
-    testing_support::runUntil([] { return false; }, 600);
+    ASSERT_TRUE(answeredAll()); // a second answer would have come by now
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers.front().name, "kNotificationBindThirdParty");
     const ResponseItemPtr response = answers.front().response;
@@ -168,8 +174,14 @@ TEST_F(UserCenterWebViewTest, TheProvidersOwnPage)
                 && web->title().contains(QStringLiteral("授权"));
         },
         20000));
-    testing_support::runUntil([] { return false; }, 300);
-    const QImage page = web->snapshot();
+    // The page stands still: two pictures of it in a row are alike.
+    QImage page = web->snapshot();
+    ASSERT_TRUE(testing_support::runUntil([&] {
+        const QImage again = web->snapshot();
+        const bool still = again == page;
+        page = again;
+        return still;
+    }));
     EXPECT_FALSE(testing_support::savePicture(QStringLiteral("usercenter-provider-page"), [&page](const QString& path) {
         return page.save(path, "PNG");
     }).isEmpty());
