@@ -1,7 +1,10 @@
 #pragma once
-// A witness that the HTTP requests of the process have ended, for tests that
-// check nothing more arrives once they have (header only: the tests that use
-// it link the request module; the support library does not).
+// Witnesses that the HTTP requests of the process, and those of the
+// client's request engine, have ended, for tests that check nothing more
+// arrives once they have (header only: the tests that use them link the
+// request module, and the data centre for the engine's; the support library
+// does not).
+#include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "platform/foundation/MainThread.h"
 #include "support/TestEnvironment.h"
@@ -25,6 +28,25 @@ inline bool networkRequestsEnded()
 inline bool runUntilNetworkRequestsEnd(int timeoutMs = 5000)
 {
     return runUntil([] { return networkRequestsEnded(); }, timeoutMs);
+}
+
+// Whether the client's request engine has no request running or waiting.
+inline bool requestEngineIdle()
+{
+    auto& engine = NetRequestManager::sharedManager();
+    return engine.getCurrentNetRequestCount() == 0 && engine.waitingCount() == 0;
+}
+
+// Runs the main loop until every request of the request engine sent so far,
+// and every one that work already posted to the main thread sends, has ended
+// with its answer handled (or was cancelled): an answer not handled by then
+// never comes. Whether the engine came idle within the limit.
+inline bool runUntilRequestsEnd(int timeoutMs = 10000)
+{
+    platform::mainthread::drain();
+    const bool idle = runUntil(requestEngineIdle, timeoutMs);
+    platform::mainthread::drain();
+    return idle;
 }
 
 } // namespace testing_support

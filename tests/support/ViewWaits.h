@@ -54,11 +54,12 @@ inline bool runUntilSchedulerPasses(double seconds, int timeoutMs = 5000)
 } // namespace testing_support
 
 // Witnesses of the network work behind a screen: the pictures its views
-// asked for, and the requests of the client's request engine.
-#include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
+// asked for, and the requests of the client's request engine
+// (runUntilRequestsEnd, in RequestWaits.h).
 #include "modules/ImageDownloader/QVWebImageCache.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/ui/web/WebView.h"
+#include "support/RequestWaits.h"
 
 namespace testing_support {
 
@@ -75,20 +76,6 @@ inline bool picturesArrived()
 inline bool runUntilPicturesArrive(int timeoutMs = 10000)
 {
     return runUntil([] { return picturesArrived(); }, timeoutMs);
-}
-
-// Runs the main loop until every request of the request engine sent so far,
-// and every one that work already posted to the main thread sends, has ended
-// with its answer handled (or was cancelled): an answer not handled by then
-// never comes. Whether the engine came idle within the limit.
-inline bool runUntilRequestsEnd(int timeoutMs = 10000)
-{
-    platform::mainthread::drain();
-    auto& engine = NetRequestManager::sharedManager();
-    const bool idle =
-        runUntil([&] { return engine.getCurrentNetRequestCount() == 0 && engine.waitingCount() == 0; }, timeoutMs);
-    platform::mainthread::drain();
-    return idle;
 }
 
 // Runs the main loop until the page of `web` has loaded whole (its pictures

@@ -43,9 +43,8 @@ private:
 // SampleServiceFixture::allRequestsEnded() for the wait.
 inline bool noRequestsLeft()
 {
-    auto& engine = NetRequestManager::sharedManager();
-    return testing_support::networkRequestsEnded() && engine.getCurrentNetRequestCount() == 0
-        && engine.waitingCount() == 0 && testing_support::networkRequestsEnded();
+    return testing_support::networkRequestsEnded() && testing_support::requestEngineIdle()
+        && testing_support::networkRequestsEnded();
 }
 
 // Each test in a fresh home against a sample service of its own. A test
@@ -63,18 +62,14 @@ protected:
     }
     void TearDown() override
     {
-        platform::mainthread::drain();
-        waitUntilEngineIdle();
-        platform::mainthread::drain();
+        testing_support::runUntilRequestsEnd();
         m_base.reset();
     }
     // Whether the request engine came idle: every request sent so far has
     // ended, answered or failed.
     static bool waitUntilEngineIdle()
     {
-        auto& engine = NetRequestManager::sharedManager();
-        return testing_support::runUntil(
-            [&] { return engine.getCurrentNetRequestCount() == 0 && engine.waitingCount() == 0; });
+        return testing_support::runUntil(testing_support::requestEngineIdle);
     }
 
     // Whether every request sent so far, and every one that work already
@@ -82,10 +77,7 @@ protected:
     // a request not on the service by then was never asked.
     static bool requestsEnded()
     {
-        platform::mainthread::drain();
-        const bool idle = waitUntilEngineIdle();
-        platform::mainthread::drain();
-        return idle;
+        return testing_support::runUntilRequestsEnd();
     }
 
     // Runs the main loop until noRequestsLeft(); whether it came within the limit.
