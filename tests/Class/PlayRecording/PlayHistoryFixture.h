@@ -139,6 +139,9 @@ protected:
                                                        requester.item);
         ASSERT_TRUE(requester.waitForAnswer());
         ASSERT_EQ(requester.answers.first()->returnCode, 0);
+        // What the login sets off (the history's sync asks its first page)
+        // ends before a test counts the requests of its own steps.
+        ASSERT_TRUE(allRequestsEnded());
         shell->passportValue = kPlayHistoryViewer;
     }
     // A view time `seconds` after the reference of the day groups, as the service writes it (UTC).
