@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ const QStringList kSweepEnvironment{QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")}
 // Requests the client sends by itself, whatever is tapped: statistics and
 // the advert service's tracking. They tell nothing of a tap.
 const QRegularExpression kSweepBackgroundRequest(
-    QStringLiteral("/(stat|log|track|pingback|mobile/log|advert/track|ip)\\b|statistics"));
+    QStringLiteral("/(stat|log|track|pingback|mobile/log|advert/track|ip)\\b|statistics|\\.(ts|m3u8|png|jpe?g|gif)$"));
 
 // Titles of the buttons that close an alert or a panel without acting.
 const QStringList kSweepClosingTitles{QStringLiteral("取消"), QStringLiteral("关闭"), QStringLiteral("返回"),
@@ -70,7 +71,10 @@ bool ControlSweep::restartOn(const SweptPage& page)
         return false;
     if (!m_journey.waitForAppeared(QStringLiteral("HomeViewController"), 30))
         return false;
-    if (!m_journey.waitForStillBesides(page.moving, 20))
+    // The launch's loading page lies over it for its first seconds.
+    if (!m_journey.waitForScreen(DisplayJourney::homeHeaderShown, 30))
+        return false;
+    if (!m_journey.waitForStillBesides(m_startMoving, 20))
         return false;
     return page.open();
 }
@@ -105,9 +109,32 @@ QString ControlSweep::tapAndSee(const SweptPage& page, const ScreenControl& cont
         ADD_FAILURE() << "the tap on " << control.describe().toStdString() << " did not reach the client";
         return QStringLiteral("tap lost");
     }
-    // What the tap starts shows within the still screen that follows; a
-    // screen that does not hold still has changed.
-    const bool still = bool(client.waitForStillBesides(page.moving, 15, 500));
+    // What the tap starts shows within the still screen that follows, or
+    // on the way there (a toast that comes and goes); a screen that does not
+    // hold still has changed.
+    QRect changedOnTheWay;
+    bool still = false;
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QImage last = client.screen();
+        qint64 lastChange = 0;
+        const bool inMoving = page.moving.contains(control.at);
+        while (clock.elapsed() < 15000) {
+            QThread::msleep(150);
+            const QImage now = client.screen();
+            const QRegion selfMoving = client.selfMoving().since(before.selfMoving);
+            changedOnTheWay |= sweepChangedArea(before.picture, now, inMoving ? QRect() : page.moving, selfMoving,
+                                                inMoving ? control.area : QRect());
+            if (!sweepChangedArea(last, now, page.moving, selfMoving, QRect()).isEmpty()) {
+                last = now;
+                lastChange = clock.elapsed();
+            } else if (clock.elapsed() - lastChange >= 500) {
+                still = true;
+                break;
+            }
+        }
+    }
     const QStringList lines = client.log().mid(mark);
     static const QRegularExpression tapLine(QStringLiteral("^debug nimb\\.ui: touch ended at \\S+ on \\S+, taken by (\\S+)$"));
     static const QRegularExpression appeared(QStringLiteral("^debug nimb\\.ui: appeared (\\S+)$"));
@@ -136,15 +163,10 @@ QString ControlSweep::tapAndSee(const SweptPage& page, const ScreenControl& cont
     if (outcomes.isEmpty()) {
         if (!still)
             outcomes.append(QStringLiteral("screen moves"));
-        else if (const QRect changed = sweepChangedArea(
-                     before.picture, client.screen(),
-                     // A control where the page moves by itself (a carousel's
-                     // dots) is seen in its own area: what moves there by
-                     // itself turns seldom enough within a tap's time.
-                     page.moving.contains(control.at) ? QRect() : page.moving,
-                     client.selfMoving().since(before.selfMoving),
-                     page.moving.contains(control.at) ? control.area : QRect());
-                 !changed.isEmpty())
+        // A control where the page moves by itself (a carousel's dots) is
+        // seen in its own area: what moves there by itself turns seldom
+        // enough within a tap's time.
+        else if (const QRect changed = changedOnTheWay; !changed.isEmpty())
             outcomes.append(QStringLiteral("screen changed at %1,%2 %3x%4")
                                 .arg(changed.x())
                                 .arg(changed.y())
@@ -157,48 +179,91 @@ QString ControlSweep::tapAndSee(const SweptPage& page, const ScreenControl& cont
     return outcomes.join(QStringLiteral("; "));
 }
 
-bool ControlSweep::restore(const SweptPage& page, const ScreenControls& start)
+QStringList ControlSweep::signatureOf(const SweptPage& page, const ScreenControls& controls)
 {
-    const QStringList wanted = start.signature();
-    for (int attempt = 0; attempt < 6; ++attempt) {
+    QStringList signature = controls.signature();
+    if (!page.variablePages.isEmpty())
+        signature.removeIf([&](const QString& entry) {
+            return QRegularExpression(QStringLiteral("^page (") + page.variablePages + QStringLiteral(")$")).match(entry).hasMatch();
+        });
+    return signature;
+}
+
+bool ControlSweep::restore(const SweptPage& page, const ScreenControls& start, const ScreenControl& tapped)
+{
+    const QStringList wanted = signatureOf(page, start);
+    const auto buttonsAdded = [&](const ScreenControls& now) {
+        return std::count_if(now.controls.begin(), now.controls.end(), [&](const ScreenControl& c) {
+            return c.kind != QLatin1String("view") && c.kind != QLatin1String("cell") && !page.moving.contains(c.at)
+                && std::none_of(start.controls.begin(), start.controls.end(),
+                                [&](const ScreenControl& s) { return s.sameAs(c); });
+        });
+    };
+    bool toggled = false;
+    for (int attempt = 0; attempt < 8; ++attempt) {
         if (!m_journey.client().running())
             return restartOn(page);
         const ScreenControls now = ScreenControls::ask(m_journey.client());
         if (!now.came)
             return restartOn(page);
-        if (now.signature() == wanted)
+        const bool samePages = signatureOf(page, now) == wanted;
+        // The same pages show. A control that opened something of its own
+        // over the page (a filter panel, a board) is tapped once more to close it.
+        if (samePages && !toggled && buttonsAdded(now) > 0
+            && std::any_of(now.controls.begin(), now.controls.end(), [&](const ScreenControl& c) { return c.sameAs(tapped); })) {
+            toggled = true;
+            const auto again = std::find_if(now.controls.begin(), now.controls.end(),
+                                            [&](const ScreenControl& c) { return c.sameAs(tapped); });
+            m_journey.tap(again->at);
+            (void)m_journey.client().waitForStillBesides(page.moving, 15, 400);
+            continue;
+        }
+        if (samePages)
             return bool(m_journey.client().waitForStillBesides(page.moving, 15, 400));
-        std::cout << "restoring " << page.name.toStdString() << " (" << attempt << "): "
-                  << now.signature().join(QLatin1Char(',')).toStdString() << " instead of "
-                  << wanted.join(QLatin1Char(',')).toStdString() << std::endl;
-        // Controls that were not there at the start.
+        std::cout << "bringing back " << page.name.toStdString() << " (" << attempt << "): "
+                  << now.signature().join(QLatin1Char(',')).toStdString() << std::endl;
         std::vector<ScreenControl> added;
         for (const ScreenControl& c : now.controls)
             if (std::none_of(start.controls.begin(), start.controls.end(), [&](const ScreenControl& s) { return s.sameAs(c); }))
                 added.push_back(c);
-        std::optional<QPoint> tapAt;
-        if (attempt == 0 || attempt == 4) {
-            // An alert's or a panel's closing button, the mildest first.
+        const auto closing = [&](const std::vector<ScreenControl>& among) {
+            std::optional<QPoint> at;
             for (const QString& title : kSweepClosingTitles)
-                for (const ScreenControl& c : added)
-                    if (!tapAt && c.text.trimmed() == title)
-                        tapAt = c.at;
-        } else if (attempt == 1) {
-            // A page's back button, at its top left.
-            for (const ScreenControl& c : added)
-                if (!tapAt && c.at.x() < 120 && c.at.y() < 100)
+                for (const ScreenControl& c : among)
+                    if (!at && c.text.trimmed() == title)
+                        at = c.at;
+            return at;
+        };
+        std::optional<QPoint> tapAt;
+        bool opened = false;
+        switch (attempt) {
+        case 0:
+            // An alert's or a panel's closing button, the mildest first.
+            tapAt = closing(added);
+            break;
+        case 1:
+            // A page's back button, at the left of its header.
+            for (const ScreenControl& c : now.controls)
+                if (!tapAt && c.at.x() < 120 && c.at.y() < 80)
                     tapAt = c.at;
-        } else if (attempt == 2) {
-            if (!page.open())
-                return restartOn(page);
-        } else if (attempt == 3) {
+            break;
+        case 2:
+        case 5:
+            opened = page.open();
+            break;
+        case 3:
             tapAt = page.neutral;
-        } else {
+            break;
+        case 4:
+            // A closing button that was there at the start (an overlay's own).
+            tapAt = closing(now.controls);
+            break;
+        default:
             return restartOn(page);
         }
         if (tapAt)
             m_journey.tap(*tapAt);
-        if (tapAt || attempt == 2)
+        if (tapAt || opened)
             (void)m_journey.client().waitForStillBesides(page.moving, 15, 400);
     }
     return restartOn(page);
@@ -282,7 +347,7 @@ void ControlSweep::sweep(const SweptPage& page)
         }
         m_rows.push_back(row);
         if (row.result == Result::Acted) {
-            if (!restore(page, start)) {
+            if (!restore(page, start, target)) {
                 ADD_FAILURE() << "the page " << page.name.toStdString() << " did not come back after "
                               << listed.describe().toStdString();
                 return;

@@ -45,6 +45,9 @@ struct SweptPage {
     // A point where a tap closes what lies over the page (a board, a menu)
     // and does nothing else.
     QPoint neutral{600, 45};
+    // Pages (controller classes, a regular expression) that may come and
+    // go within it without leaving it: the personal centre's sections.
+    QString variablePages;
     // Areas whose controls are swept on another page (the tab bar, the header).
     std::vector<QRect> sweptElsewhere;
     std::vector<InertControl> inert;
@@ -54,7 +57,8 @@ class ControlSweep {
 public:
     explicit ControlSweep(DisplayJourney& journey) : m_journey(journey) {}
 
-    // Starts the client (listing its controls on request) and passes its first launch.
+    // Starts the client (listing its controls on request) and passes its
+    // first launch; `moving`: where its first page moves by itself.
     bool start(const QStringList& arguments = {}, const QRect& moving = QRect());
     // Taps every control of the page once; a control that did nothing and
     // is not listed as inert fails the journey.
@@ -76,8 +80,11 @@ private:
     QString tapAndSee(const SweptPage& page, const ScreenControl& control, QString* takenBy);
     // Back to the page as it started (its pages and panels). False when even
     // a new start of the client did not bring it back.
-    bool restore(const SweptPage& page, const ScreenControls& start);
+    // `tapped`: the control just tapped.
+    bool restore(const SweptPage& page, const ScreenControls& start, const ScreenControl& tapped);
     bool restartOn(const SweptPage& page);
+    // The pages and panels shown, without the page's variable ones.
+    static QStringList signatureOf(const SweptPage& page, const ScreenControls& controls);
     const InertControl* inertEntry(const SweptPage& page, const ScreenControl& control) const;
 
     DisplayJourney& m_journey;

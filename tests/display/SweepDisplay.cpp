@@ -53,7 +53,7 @@ TEST(SweepDisplay, TheTabBarAndTheHeaderBar)
     display::DisplayJourney journey(QStringLiteral("SweepBars"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     display::ControlSweep sweep(journey);
-    ASSERT_TRUE(sweep.start());
+    ASSERT_TRUE(sweep.start({}, kSweepCarousel));
     display::SweptPage bars;
     bars.name = QStringLiteral("tab-and-header-bars");
     bars.open = sweepOpenBy(journey, kSweepHomeIcon, QStringLiteral("HomeViewController"));
@@ -70,7 +70,7 @@ TEST(SweepDisplay, TheHomePage)
     display::DisplayJourney journey(QStringLiteral("SweepHome"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     display::ControlSweep sweep(journey);
-    ASSERT_TRUE(sweep.start());
+    ASSERT_TRUE(sweep.start({}, kSweepCarousel));
     display::SweptPage home;
     home.name = QStringLiteral("home");
     home.open = sweepOpenBy(journey, kSweepHomeIcon, QStringLiteral("HomeViewController"));
@@ -87,7 +87,7 @@ TEST(SweepDisplay, TheFilmsPage)
     display::DisplayJourney journey(QStringLiteral("SweepFilms"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     display::ControlSweep sweep(journey);
-    ASSERT_TRUE(sweep.start());
+    ASSERT_TRUE(sweep.start({}, kSweepCarousel));
     display::SweptPage films;
     films.name = QStringLiteral("films");
     films.open = sweepOpenBy(journey, QPoint(223, 739), QStringLiteral("VLayoutVideoViewController"));
@@ -105,7 +105,7 @@ TEST(SweepDisplay, TheSearchOverlay)
     display::DisplayJourney journey(QStringLiteral("SweepSearch"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     display::ControlSweep sweep(journey);
-    ASSERT_TRUE(sweep.start());
+    ASSERT_TRUE(sweep.start({}, kSweepCarousel));
     display::SweptPage search;
     search.name = QStringLiteral("search-overlay");
     search.open = [&] {
@@ -116,6 +116,15 @@ TEST(SweepDisplay, TheSearchOverlay)
     };
     search.neutral = QPoint(511, 740);
     search.sweptElsewhere = {kSweepTabBar};
+    // A word's results stay under the overlay, which shows over them.
+    search.variablePages = QStringLiteral("SearchResViewController");
+    search.inert = {
+        // The overlay's header strip: a tap there keeps the overlay open (a
+        // tap below it closes the overlay).
+        {QStringLiteral("_QVHeaderBar"), {}, QStringLiteral("the overlay's header strip keeps the overlay open")},
+        // The field edits from the moment the overlay opens: a tap places the caret.
+        {QStringLiteral("CustomTextField"), {}, QStringLiteral("the field already edits; a tap only places the caret")},
+    };
     sweep.sweep(search);
     sweep.printTable();
 }
@@ -125,11 +134,15 @@ TEST(SweepDisplay, ThePersonalCentre)
     display::DisplayJourney journey(QStringLiteral("SweepPersonal"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     display::ControlSweep sweep(journey);
-    ASSERT_TRUE(sweep.start());
+    ASSERT_TRUE(sweep.start({}, kSweepCarousel));
     display::SweptPage centre;
     centre.name = QStringLiteral("personal-centre");
     centre.open = sweepOpenBy(journey, kSweepPersonalCentre, QStringLiteral("PersonalCenterViewController"));
     centre.sweptElsewhere = {kSweepTabBar};
+    // Its sections come and go beside its menu.
+    centre.variablePages = QStringLiteral(
+        "Favourite\\w*|NoLogin\\w*|PostMedia\\w*|SubscribeAlbum\\w*|PersonalSetting\\w*|PersonalCenterWeb\\w*|"
+        "PersonalCenterAbout\\w*|\\w*PlayRecording\\w*|UserInfo\\w*|\\w*Login\\w*");
     sweep.sweep(centre);
     sweep.printTable();
 }
@@ -139,12 +152,39 @@ TEST(SweepDisplay, TheDownloadPage)
     display::DisplayJourney journey(QStringLiteral("SweepDownloads"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     display::ControlSweep sweep(journey);
-    ASSERT_TRUE(sweep.start());
+    ASSERT_TRUE(sweep.start({}, kSweepCarousel));
     display::SweptPage downloads;
     downloads.name = QStringLiteral("downloads");
     downloads.open = sweepOpenBy(journey, QPoint(968, 737), QStringLiteral("DownloadViewController"));
     downloads.sweptElsewhere = {kSweepTabBar};
     downloads.inert = sweepTabPageInert(QRect(919, 708, 100, 60));
     sweep.sweep(downloads);
+    sweep.printTable();
+}
+
+TEST(SweepDisplay, TheDetailPage)
+{
+    display::DisplayJourney journey(QStringLiteral("SweepDetail"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    display::ControlSweep sweep(journey);
+    const QRect video = display::DisplayJourney::detailPageVideo();
+    ASSERT_TRUE(sweep.start({QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2")}, video));
+    display::SweptPage detail;
+    detail.name = QStringLiteral("detail-page");
+    // Opened by its address at each start of the client.
+    detail.open = [&] {
+        return journey.waitForScreen([&](const QImage&) {
+            return display::ScreenControls::ask(journey.client()).pages.contains(
+                QStringLiteral("MidPageDetailsViewController"));
+        }, 30);
+    };
+    detail.moving = video;
+    detail.neutral = QPoint(600, 45);
+    detail.sweptElsewhere = {kSweepTabBar};
+    detail.inert = {
+        // The range of episodes shown: choosing it again shows the same episodes.
+        {QStringLiteral("platform::ui::Button"), QStringLiteral("1-30"), QStringLiteral("the range of episodes shown")},
+    };
+    sweep.sweep(detail);
     sweep.printTable();
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/Logging.h"
 #include "platform/ui/OverlayPanel.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Testing.h"
@@ -57,8 +58,8 @@ const char* controlKind(const View* view)
     if (qobject_cast<const TableViewCell*>(view)) {
         for (const View* up = view->superview(); up; up = up->superview())
             if (const auto* table = qobject_cast<const TableView*>(up))
-                return table->allowsSelection() ? "cell" : "view";
-        return "view";
+                return table->allowsSelection() ? "cell" : nullptr;
+        return nullptr;
     }
     for (GestureRecognizer* recognizer : view->gestureRecognizers())
         if (recognizer->isEnabled() && qobject_cast<TapGestureRecognizer*>(recognizer))
@@ -98,7 +99,7 @@ View* hitAt(Screen* screen, QPoint point)
 // its quarters; a control inside it, hit there, is a control of its own.
 std::optional<QPoint> tapPoint(Screen* screen, View* view, const QRect& part, bool mustBeLeaf)
 {
-    const QPoint centre = part.center();
+    const QPoint centre(part.x() + part.width() / 2, part.y() + part.height() / 2);
     const int dx = part.width() / 4;
     const int dy = part.height() / 4;
     for (const QPoint at : {centre, centre + QPoint(-dx, 0), centre + QPoint(dx, 0), centre + QPoint(0, -dy),
@@ -152,8 +153,11 @@ void report(Screen* screen)
         if (!view->window() || !view->isUserInteractionEnabled() || !uitest::isShown(view))
             continue;
         const char* kind = controlKind(view);
-        // The application's own views that a tap reaches where they show.
-        const bool ownView = !kind && !isKitClass(view);
+        // The application's own views that a tap reaches where they show;
+        // a scroll view's own space (between its rows) takes only drags,
+        // and a row of a table that selects none is no control itself.
+        const bool ownView = !kind && !isKitClass(view) && !qobject_cast<ScrollView*>(view)
+            && !qobject_cast<TableViewCell*>(view);
         if (!kind && !ownView)
             continue;
         if (ownView && std::any_of(ownViewsListed.begin(), ownViewsListed.end(),
