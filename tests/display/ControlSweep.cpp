@@ -55,6 +55,16 @@ QRect sweepChangedArea(const QImage& before, const QImage& now, const QRect& mov
     return changed;
 }
 
+// Whether a tap's touch went up to the application, the window or a
+// scroll view (one of the kit's, or the application's made from one):
+// "taken by <class>" or "taken by <class>, a <kit class>".
+bool sweepPassedOnUnanswered(const QString& takenBy)
+{
+    static const QRegularExpression passedOn(QStringLiteral(
+        "^(nothing|platform::ui::(Application|Window|ScrollView|TableView|View)|.*, a platform::ui::(Window|ScrollView|TableView))$"));
+    return takenBy.isEmpty() || passedOn.match(takenBy).hasMatch();
+}
+
 } // namespace
 
 bool ControlSweep::start(const QStringList& arguments, const QRect& moving)
@@ -136,7 +146,8 @@ QString ControlSweep::tapAndSee(const SweptPage& page, const ScreenControl& cont
         }
     }
     const QStringList lines = client.log().mid(mark);
-    static const QRegularExpression tapLine(QStringLiteral("^debug nimb\\.ui: touch ended at \\S+ on \\S+, taken by (\\S+)$"));
+    static const QRegularExpression tapLine(
+        QStringLiteral("^debug nimb\\.ui: touch ended at \\S+ on \\S+, taken by (\\S+)(?:, a (\\S+))?$"));
     static const QRegularExpression appeared(QStringLiteral("^debug nimb\\.ui: appeared (\\S+)$"));
     static const QRegularExpression alert(QStringLiteral("^debug nimb\\.ui: alert shown: (.*)$"));
     static const QRegularExpression request(QStringLiteral("^debug nimb\\.http: (?:GET|POST|PUT|DELETE|HEAD) (\\S+)"));
@@ -145,7 +156,7 @@ QString ControlSweep::tapAndSee(const SweptPage& page, const ScreenControl& cont
     QStringList outcomes;
     for (const QString& line : lines) {
         if (const auto m = tapLine.match(line); m.hasMatch() && takenBy->isEmpty())
-            *takenBy = m.captured(1);
+            *takenBy = m.captured(2).isEmpty() ? m.captured(1) : m.captured(1) + QStringLiteral(", a ") + m.captured(2);
         else if (const auto a = appeared.match(line); a.hasMatch())
             outcomes.append(QStringLiteral("page ") + a.captured(1));
         else if (const auto b = alert.match(line); b.hasMatch())
@@ -199,7 +210,6 @@ bool ControlSweep::restore(const SweptPage& page, const ScreenControls& start, c
                                 [&](const ScreenControl& s) { return s.sameAs(c); });
         });
     };
-    bool toggled = false;
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (!m_journey.client().running())
             return restartOn(page);
@@ -209,9 +219,8 @@ bool ControlSweep::restore(const SweptPage& page, const ScreenControls& start, c
         const bool samePages = signatureOf(page, now) == wanted;
         // The same pages show. A control that opened something of its own
         // over the page (a filter panel, a board) is tapped once more to close it.
-        if (samePages && !toggled && buttonsAdded(now) > 0
+        if (samePages && attempt == 0 && buttonsAdded(now) > 0
             && std::any_of(now.controls.begin(), now.controls.end(), [&](const ScreenControl& c) { return c.sameAs(tapped); })) {
-            toggled = true;
             const auto again = std::find_if(now.controls.begin(), now.controls.end(),
                                             [&](const ScreenControl& c) { return c.sameAs(tapped); });
             m_journey.tap(again->at);
@@ -332,11 +341,9 @@ void ControlSweep::sweep(const SweptPage& page)
         } else if (const InertControl* inert = inertEntry(page, listed)) {
             row.result = Result::Inert;
             row.outcome = inert->reason;
-        } else if (listed.kind == QLatin1String("view")
-                   && (takenBy.isEmpty() || takenBy == QLatin1String("nothing")
-                       || takenBy.startsWith(QLatin1String("platform::ui::")))) {
+        } else if (listed.kind == QLatin1String("view") && sweepPassedOnUnanswered(takenBy)) {
             // A view of the application's own that passed the touch on
-            // unanswered: no control.
+            // unanswered, or to a list that takes only drags: no control.
             row.result = Result::NoControl;
             row.outcome = QStringLiteral("takes no taps (to ") + takenBy + QLatin1Char(')');
         } else {

@@ -21,8 +21,8 @@ class Screen;
 
 namespace controlsreport {
 
-// The window's property naming the class of the last responder a touch's
-// end was handed to (the hit view, or one up its chain a responder passed
+// The window's property holding the meta-object (as a quintptr) of the
+// last responder a touch's end was handed to (the hit view, or one up its chain a responder passed
 // it on to): the window logs it with each tap, so that whoever drives the
 // program sees whether a view took the tap or it went up unanswered.
 inline constexpr char kTouchEndedAtProperty[] = "nimbTouchEndedAt";

@@ -98,7 +98,7 @@ void Responder::touchesEnded(const TouchSet& touches, const Event* event)
     if (Responder* next = nextResponder()) {
         for (Touch* touch : touches)
             if (Window* window = touch->window())
-                window->setProperty(controlsreport::kTouchEndedAtProperty, QByteArray(next->metaObject()->className()));
+                window->setProperty(controlsreport::kTouchEndedAtProperty, QVariant::fromValue(quintptr(next->metaObject())));
         next->touchesEnded(touches, event);
     }
 }
