@@ -162,9 +162,12 @@ TEST(SweepDisplay, TheDownloadPage)
     sweep.printTable();
 }
 
-TEST(SweepDisplay, TheDetailPage)
+namespace {
+
+// A detail page opened by its address, swept apart from `elsewhere`.
+void sweepDetailPage(const QString& name, const std::vector<QRect>& elsewhere)
 {
-    display::DisplayJourney journey(QStringLiteral("SweepDetail"));
+    display::DisplayJourney journey(name);
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     display::ControlSweep sweep(journey);
     const QRect video = display::DisplayJourney::detailPageVideo();
@@ -179,12 +182,28 @@ TEST(SweepDisplay, TheDetailPage)
         }, 30);
     };
     detail.moving = video;
-    detail.neutral = QPoint(600, 45);
-    detail.sweptElsewhere = {kSweepTabBar};
+    // Beside the login board its comment field asks for: closes the board.
+    detail.neutral = QPoint(60, 700);
+    detail.sweptElsewhere = elsewhere;
     detail.inert = {
         // The range of episodes shown: choosing it again shows the same episodes.
         {QStringLiteral("platform::ui::Button"), QStringLiteral("1-30"), QStringLiteral("the range of episodes shown")},
     };
     sweep.sweep(detail);
     sweep.printTable();
+}
+
+} // namespace
+
+// Its header: back, favourite, subscribe, share and download (each leaves
+// the page or lays a panel over it, so each costs a new start).
+TEST(SweepDisplay, TheDetailPagesHeader)
+{
+    sweepDetailPage(QStringLiteral("SweepDetailHeader"), {kSweepTabBar, kSweepBody});
+}
+
+// Its information, comments, player, episodes and recommendations.
+TEST(SweepDisplay, TheDetailPagesBody)
+{
+    sweepDetailPage(QStringLiteral("SweepDetailBody"), {kSweepTabBar, kSweepHeaderBar});
 }
