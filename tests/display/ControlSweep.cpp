@@ -86,7 +86,27 @@ bool ControlSweep::restartOn(const SweptPage& page)
         return false;
     if (!m_journey.waitForStillBesides(m_startMoving, 20))
         return false;
-    return page.open();
+    if (!page.open())
+        return false;
+    // A new start loads its first pages in the background: the requests
+    // it sends must not pass for a later tap's. Done when none came for a
+    // second and a half (bounded: a page that keeps asking goes on anyway).
+    DisplayedClient& client = m_journey.client();
+    static const QRegularExpression request(QStringLiteral("^debug nimb\\.http: (?:GET|POST) (\\S+)"));
+    const auto requestsSoFar = [&] {
+        qsizetype count = 0;
+        for (const QString& line : client.log())
+            if (const auto r = request.match(line); r.hasMatch() && !kSweepBackgroundRequest.match(QUrl(r.captured(1)).path()).hasMatch())
+                ++count;
+        return count;
+    };
+    for (int quiet = 0; quiet < 13; ++quiet) {
+        const qsizetype before = requestsSoFar();
+        QThread::msleep(1500);
+        if (requestsSoFar() == before)
+            break;
+    }
+    return true;
 }
 
 const InertControl* ControlSweep::inertEntry(const SweptPage& page, const ScreenControl& control) const
