@@ -170,6 +170,7 @@ QString ControlSweep::tapAndSee(const SweptPage& page, const ScreenControl& cont
         QStringLiteral("^debug nimb\\.ui: touch ended at \\S+ on \\S+, taken by (\\S+)(?:, a (\\S+))?$"));
     static const QRegularExpression appeared(QStringLiteral("^debug nimb\\.ui: appeared (\\S+)$"));
     static const QRegularExpression alert(QStringLiteral("^debug nimb\\.ui: alert shown: (.*)$"));
+    static const QRegularExpression toast(QStringLiteral("^debug nimb\\.utility: toast shown: (.*)$"));
     static const QRegularExpression request(QStringLiteral("^debug nimb\\.http: (?:GET|POST|PUT|DELETE|HEAD) (\\S+)"));
     static const QRegularExpression playing(QStringLiteral("^debug nimb\\.player: playing video (\\d+)"));
     static const QRegularExpression caret(QStringLiteral("^debug nimb\\.ui: caret moves by itself at "));
@@ -181,6 +182,8 @@ QString ControlSweep::tapAndSee(const SweptPage& page, const ScreenControl& cont
             outcomes.append(QStringLiteral("page ") + a.captured(1));
         else if (const auto b = alert.match(line); b.hasMatch())
             outcomes.append(QStringLiteral("alert ") + b.captured(1));
+        else if (const auto t = toast.match(line); t.hasMatch())
+            outcomes.append(QStringLiteral("toast ") + t.captured(1));
         else if (const auto r = request.match(line); r.hasMatch()) {
             const QString path = QUrl(r.captured(1)).path();
             if (!kSweepBackgroundRequest.match(path).hasMatch())
