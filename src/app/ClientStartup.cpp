@@ -74,6 +74,7 @@
 #include "platform/net/PublicAddress.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/Services.h"
+#include "platform/ui/ControlsReport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
@@ -623,6 +624,11 @@ void ClientStartup::start(const QStringList& arguments)
                 qCWarning(lcApp).noquote() << "could not write the screen picture" << png;
         });
     }
+    // $NIMB_CONTROLS_ON_SIGNAL: SIGUSR1 asks for the list of what can be
+    // tapped on the screen, in the UI kit's log (for a program that drives
+    // the client from outside and taps each).
+    if (!qEnvironmentVariableIsEmpty("NIMB_CONTROLS_ON_SIGNAL"))
+        platform::ui::controlsreport::listenForSignal();
     // $NIMB_CLOSE_WINDOW_AFTER: the program's window (the main screen's
     // surface) is closed that many seconds after the start: its close event,
     // as when the person closes it.

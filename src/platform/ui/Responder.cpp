@@ -1,5 +1,6 @@
 #include "platform/ui/Responder.h"
 
+#include "platform/ui/ControlsReport.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -94,8 +95,12 @@ void Responder::touchesMoved(const TouchSet& touches, const Event* event)
 
 void Responder::touchesEnded(const TouchSet& touches, const Event* event)
 {
-    if (Responder* next = nextResponder())
+    if (Responder* next = nextResponder()) {
+        for (Touch* touch : touches)
+            if (Window* window = touch->window())
+                window->setProperty(controlsreport::kTouchEndedAtProperty, QVariant::fromValue(quintptr(next->metaObject())));
         next->touchesEnded(touches, event);
+    }
 }
 
 void Responder::touchesCancelled(const TouchSet& touches, const Event* event)

@@ -2,9 +2,12 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/ui/ControlsReport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Logging.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
 
 #include <QWidget>
@@ -196,7 +199,26 @@ void Window::endTouch(int id, Point point)
     t->m_previousLocation = t->m_location;
     t->m_location = point;
     t->m_timestamp = Scheduler::shared().now();
+    setProperty(controlsreport::kTouchEndedAtProperty, QVariant::fromValue(quintptr(0)));
     deliver(t, TouchPhase::Ended);
+    // Whoever drives the program from outside sees each tap arrive, and
+    // whether a view took it or it went up to the application unanswered.
+    if (lcUi().isDebugEnabled()) {
+        const Point onScreen = uitest::screenPointOf(this, point);
+        const auto* taker = reinterpret_cast<const QMetaObject*>(property(controlsreport::kTouchEndedAtProperty).value<quintptr>());
+        const QString takenBy = taker ? QString::fromLatin1(taker->className()) : QStringLiteral("nothing");
+        // An application's class is told with the kit's class it is made from.
+        QString kitClass;
+        for (const QMetaObject* meta = taker; meta && kitClass.isEmpty() && !takenBy.startsWith(QLatin1String("platform::ui::"));
+             meta = meta->superClass())
+            if (QLatin1String(meta->className()).startsWith(QLatin1String("platform::ui::")))
+                kitClass = QString::fromLatin1(meta->className());
+        qCDebug(lcUi).noquote() << QStringLiteral("touch ended at %1,%2 on %3, taken by %4%5")
+                                       .arg(qRound(onScreen.x))
+                                       .arg(qRound(onScreen.y))
+                                       .arg(QLatin1String(t->m_view ? t->m_view->metaObject()->className() : "nothing"),
+                                            takenBy, kitClass.isEmpty() ? QString() : QStringLiteral(", a ") + kitClass);
+    }
     m_lastTapTime = t->m_timestamp;
     m_lastTapPoint = point;
     m_lastTapCount = t->m_tapCount;
@@ -270,6 +292,7 @@ void Window::deliver(Touch* t, TouchPhase phase)
             v->touchesMoved(set, &event);
             break;
         case TouchPhase::Ended:
+            setProperty(controlsreport::kTouchEndedAtProperty, QVariant::fromValue(quintptr(v->metaObject())));
             v->touchesEnded(set, &event);
             break;
         case TouchPhase::Cancelled:

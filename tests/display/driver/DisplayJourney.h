@@ -162,6 +162,10 @@ public:
     // The client's log lines so far that match `pattern`.
     QStringList logLines(const QString& pattern) const;
 
+    // The client on its display, for waits and input the journey does not
+    // wrap (its log's marks, pictures marked with what moves by itself).
+    DisplayedClient& client() { return m_client; }
+
     // The checks of a step (see above) and its picture. `shownFailures`:
     // patterns of failure lines that this step's screen shows the user.
     void step(const QString& stepName, const QStringList& shownFailures = {});

@@ -8,7 +8,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
+#include "support/LogCapture.h"
 #include "support/ScreenPictures.h"
+
+#include <QLoggingCategory>
 
 #include <QPointer>
 
@@ -79,6 +82,28 @@ TEST_F(ToastTest, WithTheMessageStackToastsShowOneAfterAnother)
     GrowlView::clearMessages();
     EXPECT_FALSE(waiting && waiting->superview());
     EXPECT_FALSE(shown && shown->superview());
+}
+
+// Each toast says in the log when it shows, not when it is queued: the
+// witness for those who cannot tell it from a video playing under it.
+TEST_F(ToastTest, EachToastLogsItsTextWhenItShows)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("nimb.utility.debug=true"));
+    testing_support::LogCapture capture;
+    const auto shownLines = [&] {
+        QStringList out;
+        for (const auto& line : capture.lines(QtDebugMsg, QStringLiteral("nimb.utility")))
+            if (line.text.startsWith(QStringLiteral("toast shown: ")))
+                out.append(line.text);
+        return out;
+    };
+    GrowlView::setUseMessageStack(true);
+    GrowlView::showMessage("甲", true);
+    GrowlView::showMessage("乙", true);
+    EXPECT_EQ(shownLines(), QStringList{QStringLiteral("toast shown: 甲")});
+    time.advance(1.25);
+    EXPECT_EQ(shownLines(), (QStringList{QStringLiteral("toast shown: 甲"), QStringLiteral("toast shown: 乙")}));
+    QLoggingCategory::setFilterRules(QString());
 }
 
 TEST_F(ToastTest, ZeroDurationStaysUntilClearedAndModalTakesTouches)

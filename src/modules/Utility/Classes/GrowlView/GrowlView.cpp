@@ -1,5 +1,6 @@
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 
+#include "modules/Utility/Logging.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -129,6 +130,9 @@ void GrowlView::popGrowlView()
         popGrowlView();
     });
     first->show(first->animated());
+    // The witness that a toast showed, for those who cannot see it apart
+    // from what moves under it (a playing video).
+    qCDebug(lcUtility).noquote() << "toast shown:" << first->message();
     if (first->duration() > 0) {
         platform::Scheduler::shared().schedule(
             first->duration(), [guard] { if (guard) guard->hide(guard->animatedWhenHide()); }, first);

@@ -1,0 +1,96 @@
+#pragma once
+// A sweep of every control of a page on a real display: the client lists
+// what can be tapped on its screen (driver/ScreenControls.h), each control
+// is tapped once at the point the list gives, and what followed is recorded:
+// a page that appeared, an alert, a request the client sent, a video that
+// plays, a field that edits, or a change of the screen outside what moves
+// by itself. After each tap the page is brought back to how it started.
+//
+//     display::ControlSweep sweep(journey);
+//     ASSERT_TRUE(sweep.start());
+//     sweep.sweep({"home", [&] { return true; }, kCarousel});
+//     sweep.printTable();
+//
+// A control that did nothing fails the journey unless its page lists it as
+// inert, with the reason.
+#include "driver/DisplayJourney.h"
+#include "driver/ScreenControls.h"
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace display {
+
+// A control that does nothing when tapped, by design, and why.
+struct InertControl {
+    // Its class and its text (regular expressions; an empty text pattern: any text).
+    QString classPattern;
+    QString textPattern;
+    QString reason;
+    // Where it shows, when its class and text do not tell it apart (empty: anywhere).
+    QRect within;
+};
+
+struct SweptPage {
+    QString name;
+    // Brings the screen to the page: after the client's start (on the home
+    // page), or from anywhere its tab bar shows. True once the page is there.
+    std::function<bool()> open;
+    // Where something moves by itself (a video, a carousel): not looked at.
+    QRect moving;
+    // A point where a tap closes what lies over the page (a board, a menu)
+    // and does nothing else.
+    QPoint neutral{600, 45};
+    // Pages (controller classes, a regular expression) that may come and
+    // go within it without leaving it: the personal centre's sections.
+    QString variablePages;
+    // Areas whose controls are swept on another page (the tab bar, the header).
+    std::vector<QRect> sweptElsewhere;
+    std::vector<InertControl> inert;
+};
+
+class ControlSweep {
+public:
+    explicit ControlSweep(DisplayJourney& journey) : m_journey(journey) {}
+
+    // Starts the client (listing its controls on request) and passes its
+    // first launch; `moving`: where its first page moves by itself.
+    bool start(const QStringList& arguments = {}, const QRect& moving = QRect());
+    // Taps every control of the page once; a control that did nothing and
+    // is not listed as inert fails the journey.
+    void sweep(const SweptPage& page);
+    // The table of every control swept so far and what followed, on standard output.
+    void printTable() const;
+
+private:
+    enum class Result { Acted, Inert, NoControl, DidNothing, NotReached, Skipped };
+    struct Row {
+        QString page;
+        ScreenControl control;
+        Result result = Result::Skipped;
+        QString outcome;
+        qint64 milliseconds = 0;
+    };
+
+    // Taps the control and tells what followed; empty when nothing did.
+    QString tapAndSee(const SweptPage& page, const ScreenControl& control, QString* takenBy);
+    // Back to the page as it started (its pages and panels). False when even
+    // a new start of the client did not bring it back.
+    // `tapped`: the control just tapped.
+    bool restore(const SweptPage& page, const ScreenControls& start, const ScreenControl& tapped);
+    bool restartOn(const SweptPage& page);
+    // The pages and panels shown, without the page's variable ones.
+    static QStringList signatureOf(const SweptPage& page, const ScreenControls& controls);
+    const InertControl* inertEntry(const SweptPage& page, const ScreenControl& control) const;
+
+    DisplayJourney& m_journey;
+    QStringList m_arguments;
+    QRect m_startMoving;
+    std::vector<Row> m_rows;
+};
+
+} // namespace display
