@@ -42,7 +42,7 @@ std::vector<display::InertControl> sweepTabPageInert(const QRect& shownIcon)
         {QStringLiteral("customDragView|DownLoadDragView"), {}, QStringLiteral("the icon of the page shown"), shownIcon},
         // A row of posters: each poster takes its own tap; the row between them selects nothing.
         {QStringLiteral("ChannelTopicCustomCell|ChannelCustomCell"), {},
-         QStringLiteral("a row of posters, whose posters take the taps")},
+         QStringLiteral("a row of posters, whose posters take the taps"), {}},
     };
 }
 
@@ -121,9 +121,9 @@ TEST(SweepDisplay, TheSearchOverlay)
     search.inert = {
         // The overlay's header strip: a tap there keeps the overlay open (a
         // tap below it closes the overlay).
-        {QStringLiteral("_QVHeaderBar"), {}, QStringLiteral("the overlay's header strip keeps the overlay open")},
+        {QStringLiteral("_QVHeaderBar"), {}, QStringLiteral("the overlay's header strip keeps the overlay open"), {}},
         // The field edits from the moment the overlay opens: a tap places the caret.
-        {QStringLiteral("CustomTextField"), {}, QStringLiteral("the field already edits; a tap only places the caret")},
+        {QStringLiteral("CustomTextField"), {}, QStringLiteral("the field already edits; a tap only places the caret"), {}},
     };
     sweep.sweep(search);
     sweep.printTable();
@@ -187,7 +187,7 @@ void sweepDetailPage(const QString& name, const std::vector<QRect>& elsewhere)
     detail.sweptElsewhere = elsewhere;
     detail.inert = {
         // The range of episodes shown: choosing it again shows the same episodes.
-        {QStringLiteral("platform::ui::Button"), QStringLiteral("1-30"), QStringLiteral("the range of episodes shown")},
+        {QStringLiteral("platform::ui::Button"), QStringLiteral("1-30"), QStringLiteral("the range of episodes shown"), {}},
     };
     sweep.sweep(detail);
     sweep.printTable();

@@ -263,7 +263,8 @@ bool DisplayJourney::waitForStillBesides(const QRect& moving, double seconds, in
 QRect DisplayJourney::nextChange(const QImage& before, double seconds)
 {
     QRect changed;
-    m_client.waitForScreen([&](const QImage& now) {
+    // No change within the time leaves `changed` empty: that is the answer.
+    static_cast<void>(m_client.waitForScreen([&](const QImage& now) {
         if (now.size() != before.size())
             return false;
         // The clock's place, with room for a turn to a wider time.
@@ -273,7 +274,7 @@ QRect DisplayJourney::nextChange(const QImage& before, double seconds)
                 if (now.pixel(x, y) != before.pixel(x, y) && !clock.contains(x, y))
                     changed |= QRect(x, y, 1, 1);
         return !changed.isEmpty();
-    }, seconds);
+    }, seconds));
     return changed;
 }
 
