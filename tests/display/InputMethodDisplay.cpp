@@ -4,6 +4,7 @@
 // at the caret, underlined, with the engine's candidate window beside the
 // caret; Space (or a digit) picks a candidate and commits it into the field.
 #include "driver/DisplayJourney.h"
+#include "driver/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,11 @@ QString imeCopiedText(display::DisplayJourney& journey)
 {
     journey.controlKey("a");
     journey.controlKey("c");
-    return journey.clipboardText();
+    // The keys reach the client through the input method in its own time:
+    // the copy is waited for, not read at once (nothing was copied before).
+    QString text;
+    static_cast<void>(display::waitUntil([&] { return !(text = journey.clipboardText()).isEmpty(); }, 10));
+    return text;
 }
 
 // Keys typed while the input method is on reach the client only once the
