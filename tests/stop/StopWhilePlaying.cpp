@@ -11,17 +11,22 @@
 // close event then). Every run must end with exit status 0 within 10 s of
 // being asked, and write no crash report ("Library/Caches/CrashReports" in
 // its home). A run still alive then is killed and counts as a failure. A
-// quit after playing is quick in the usual case: the runs' median time from
-// the request to the end must be under a second offscreen, two on the
-// display, where the player also lets go of its video output drawn in
-// software (the 10 s bound is for the rare player the library is slow to
-// let go of), and a closed window ends the client as fast as a signal does:
-// the lower quartile of the window-closing runs' times within half again
-// the signalled runs' plus 0.1 s. Not the medians: on a loaded machine the
+// closed window ends the client as fast as a signal does: the lower
+// quartile of the window-closing runs' times within half again the
+// signalled runs' plus 0.1 s. Not the medians: on a loaded machine the
 // system's own teardown of an ended client (freeing its memory, after its
 // last instruction) took from 0.05 to 3.4 s, for either way, and eight runs
 // of one way had their median more than doubled by it, the other's not. A
-// close that waits half a second more than the signal's way fails.
+// close that waits half a second more than the signal's way fails. The
+// times themselves are printed, not held to a bound: how quick a quit is
+// is a benchmark's question, asked against a peer in the same run (below).
+//
+// Built as a benchmark (NIMB_STOP_BENCH), the pairs are a client signalled
+// while it plays beside one signalled at rest on its home page, started
+// together and asked at the same moment of their own: letting go of the
+// player should add little to quitting. Goal: the playing clients' median
+// time to end within twice the resting ones' plus half a second.
+//
 // A run's end is the moment its process ended, taken by a thread that waits
 // for it, not when the loop below next looks.
 //
@@ -33,6 +38,7 @@
 // (Xvfb, on a display number the server picks) instead of Qt's offscreen
 // platform.
 //   stop_while_playing CLIENT [PARALLEL] [SEED|-] [xvfb]
+//   bench_stop_after_play CLIENT [PARALLEL] [SEED|-] [xvfb]
 #include "SampleService.h"
 
 #include "ClientRuns.h"
@@ -65,12 +71,18 @@ namespace fs = std::filesystem;
 constexpr const char* kDetailPageAddress = "qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2";
 constexpr auto kExitLimit = std::chrono::seconds(10);
 constexpr auto kShowLimit = std::chrono::seconds(60);
-constexpr long kMedianExitLimitMs = 1000;
-constexpr long kMedianExitLimitOnDisplayMs = 2000;
 constexpr long kCloseSlackMs = 100;
+// The benchmark's goal: playing within this times the resting median, plus the slack.
+constexpr long kPlayingOverRestFactor = 2;
+constexpr long kPlayingOverRestSlackMs = 500;
+#ifdef NIMB_STOP_BENCH
+constexpr bool kAgainstRest = true;
+#else
+constexpr bool kAgainstRest = false;
+#endif
 constexpr int kPairs = 8;
 
-enum class Ending { Signal, CloseWindow };
+enum class Ending { Signal, CloseWindow, SignalAtRest };
 
 struct Run {
     Run(Ending ending, double atSeconds) : ending(ending), atSeconds(atSeconds) {}
@@ -88,8 +100,10 @@ struct Run {
 std::string name(const Run& run)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "%s at %.1f s", run.ending == Ending::Signal ? "SIGTERM" : "window closed",
-                  run.atSeconds);
+    const char* way = run.ending == Ending::CloseWindow ? "window closed"
+                      : run.ending == Ending::Signal ? "SIGTERM"
+                                                       : "SIGTERM at rest";
+    std::snprintf(text, sizeof text, "%s at %.1f s", way, run.atSeconds);
     return text;
 }
 
@@ -206,7 +220,7 @@ int main(int argc, char** argv)
     std::vector<Run> runs;
     for (double moment : at) {
         runs.emplace_back(Ending::Signal, moment);
-        runs.emplace_back(Ending::CloseWindow, moment);
+        runs.emplace_back(kAgainstRest ? Ending::SignalAtRest : Ending::CloseWindow, moment);
     }
     for (size_t i = 0; i < runs.size(); ++i) {
         runs[i].home = (fs::path(root) / ("run-" + std::to_string(i))).string();
@@ -214,7 +228,7 @@ int main(int argc, char** argv)
     }
 
     int passed = 0, failed = 0;
-    std::vector<long> exitTimes, signalTimes, closeTimes;
+    std::vector<long> exitTimes, signalTimes, closeTimes, restTimes;
     size_t next = 0;
     std::vector<Run*> active;
     while (next < runs.size() || !active.empty()) {
@@ -236,7 +250,10 @@ int main(int argc, char** argv)
                 environment.push_back(std::string("NIMB_CLOSE_WINDOW_AFTER=") + at);
                 environment.push_back("QT_LOGGING_RULES=nimb.app.info=true");
             }
-            run.pid = clientruns::spawnClient(client, {kDetailPageAddress}, environment,
+            std::vector<std::string> arguments;
+            if (run.ending != Ending::SignalAtRest)
+                arguments.push_back(kDetailPageAddress);
+            run.pid = clientruns::spawnClient(client, arguments, environment,
                                               (fs::path(run.home) / "output.txt").string());
             if (run.pid < 0) {
                 std::fprintf(stderr, "could not start %s\n", client.c_str());
@@ -255,7 +272,7 @@ int main(int argc, char** argv)
             Run& run = **it;
             const auto moment = run.started + std::chrono::milliseconds(long(run.atSeconds * 1000));
             if (!run.asked && now >= moment) {
-                if (run.ending == Ending::Signal) {
+                if (run.ending != Ending::CloseWindow) {
                     ::kill(run.pid, SIGTERM);
                     run.asked = true;
                 } else if (onDisplay) {
@@ -299,7 +316,10 @@ int main(int argc, char** argv)
             if (verdict.empty()) {
                 std::printf("%s: exit status 0 after %ld ms\n", name(run).c_str(), tookMs);
                 exitTimes.push_back(tookMs);
-                (run.ending == Ending::CloseWindow ? closeTimes : signalTimes).push_back(tookMs);
+                (run.ending == Ending::CloseWindow ? closeTimes
+                 : run.ending == Ending::Signal    ? signalTimes
+                                                   : restTimes)
+                    .push_back(tookMs);
                 ++passed;
             } else {
                 std::printf("%s: %s (FAILED)\n", name(run).c_str(), verdict.c_str());
@@ -312,19 +332,10 @@ int main(int argc, char** argv)
         }
     }
 
-    const auto checkMedian = [&failed](const char* what, const std::vector<long>& times, long limit) {
-        if (times.empty())
-            return;
-        const long median = medianOf(times);
-        const bool quick = median < limit;
-        std::printf("median time to end %s: %ld ms (under %ld ms wanted)%s\n", what, median, limit,
-                    quick ? "" : " (FAILED)");
-        if (!quick)
-            ++failed;
-    };
-    checkMedian("of all runs", exitTimes, onDisplay ? kMedianExitLimitOnDisplayMs : kMedianExitLimitMs);
+    std::printf("median time to end of all runs: %ld ms\n", medianOf(exitTimes));
     for (const auto& [what, times] :
-         {std::pair{"after SIGTERM", &signalTimes}, std::pair{"after the window closed", &closeTimes}})
+         {std::pair{"after SIGTERM", &signalTimes}, std::pair{"after the window closed", &closeTimes},
+          std::pair{"after SIGTERM at rest", &restTimes}})
         if (!times->empty())
             std::printf("time to end %s: median %ld ms, from %ld to %ld ms\n", what, medianOf(*times),
                         *std::min_element(times->begin(), times->end()),
@@ -341,6 +352,16 @@ int main(int argc, char** argv)
         std::printf("lower quartile of the time to end: %ld ms after the window closed, %ld ms after SIGTERM (up to "
                     "%ld ms wanted)%s\n",
                     close, signal, limit, quick ? "" : " (FAILED)");
+        if (!quick)
+            ++failed;
+    }
+    if (!restTimes.empty() && !signalTimes.empty()) {
+        const long playing = medianOf(signalTimes), resting = medianOf(restTimes);
+        const long goal = resting * kPlayingOverRestFactor + kPlayingOverRestSlackMs;
+        const bool quick = playing <= goal;
+        std::printf("median time to end: %ld ms while playing, %ld ms at rest, ratio %.2f (up to %ld ms wanted)%s\n",
+                    playing, resting, resting > 0 ? double(playing) / double(resting) : 0.0, goal,
+                    quick ? "" : " (MISSED)");
         if (!quick)
             ++failed;
     }
