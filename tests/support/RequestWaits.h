@@ -7,6 +7,7 @@
 #include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/Scheduler.h"
 #include "support/TestEnvironment.h"
 
 namespace testing_support {
@@ -28,6 +29,19 @@ inline bool networkRequestsEnded()
 inline bool runUntilNetworkRequestsEnd(int timeoutMs = 5000)
 {
     return runUntil([] { return networkRequestsEnded(); }, timeoutMs);
+}
+
+// Moves the virtual clock on by `seconds`, but only while no request of the
+// process is in flight, for waits that advance time in steps until
+// something shows: requests time out on the same clock, and steps taken
+// while a real exchange is slow (a busy machine) would time it out and send
+// it again. Whether the clock moved.
+inline bool advanceWhileRequestsRest(double seconds)
+{
+    if (!networkRequestsEnded())
+        return false;
+    platform::Scheduler::shared().advance(seconds);
+    return true;
 }
 
 // Whether the client's request engine has no request running or waiting.

@@ -25,6 +25,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "support/LogCapture.h"
+#include "support/RequestWaits.h"
 #include "support/ScreenPictures.h"
 #include "support/TestEnvironment.h"
 #include "support/ViewWaits.h"
@@ -413,7 +414,7 @@ TEST_F(RurodAvuvuTest, AContestantWhoseSongCannotBeLoadedIsSaidSoInThePlayer)
     View* failure = nullptr;
     // The player asks again after a moment of its clock (virtual here) before it gives up.
     ASSERT_TRUE(runUntil([&] {
-        time.advance(0.05);
+        testing_support::advanceWhileRequestsRest(0.05);
         failure = uitest::findViewWithText(QStringLiteral("视频加载失败"));
         return failure && !failure->isHidden();
     }, 20000)) << "no message that the song could not be loaded";

@@ -17,6 +17,7 @@
 #include "platform/ui/Window.h"
 #include "routes/carrier.h"
 #include "routes/endpoints.h"
+#include "support/RequestWaits.h"
 #include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
@@ -271,7 +272,7 @@ TEST_F(CarrierServiceTest, CancelledSmsVerificationFailsWithReasonTwo)
     EXPECT_EQ(manager()->judgeToWaitChinaUnicomUrlNotificationWithUrl(video, {}), CarrierUrlWait::Requested);
     ASSERT_TRUE(runUntil([&] { return sample::carrier::hits("/netNumber.do") == 1; }));
     ASSERT_TRUE(runUntil([&] {
-        clock.advance(0.1);
+        testing_support::advanceWhileRequestsRest(0.1);
         return OAuthManager::defaultOAuthManager()->isAwaitingPage(OAuthManager::kPagePhoneNoQuery);
     }));
     EXPECT_EQ(sample::carrier::hits("/netNumber.do"), 2);
@@ -368,7 +369,7 @@ TEST_F(CarrierServiceTest, FourFailedCarrierChecksEndAsNoOperator)
     const QString video = url(u"/v/9.mp4"_s);
     EXPECT_EQ(manager()->judgeToWaitChinaUnicomUrlNotificationWithUrl(video, {}), CarrierUrlWait::Requested);
     ASSERT_TRUE(runUntil([&] {
-        clock.advance(0.2);
+        testing_support::advanceWhileRequestsRest(0.2);
         return events.contains(u"kNotificationDidGotCarrierType"_s);
     }));
     EXPECT_EQ(sample::carrier::hits("/ipcheck"), 4);

@@ -198,8 +198,11 @@ TEST_F(UserCenterChannelTest, ACopyOfATrackedRequestIsSentButNotTracked)
     copy->requestID = 0;
     channel().addRequestToManager(copy);
     EXPECT_NE(copy->requestID, 0);
-    ASSERT_EQ(channel().trackedItems().size(), 1);
-    EXPECT_EQ(channel().trackedItems().first(), requester.item);
+    // The first item may already be answered and untracked: its answer is
+    // parsed off the main thread, which a busy machine can hold up here.
+    const auto tracked = channel().trackedItems();
+    EXPECT_FALSE(tracked.contains(copy));
+    EXPECT_TRUE(tracked.isEmpty() || tracked == QList<RequestItemPtr>{requester.item});
     ASSERT_TRUE(requester.waitForAnswer(2));
     EXPECT_TRUE(channel().trackedItems().isEmpty());
 }
