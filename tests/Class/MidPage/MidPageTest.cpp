@@ -557,8 +557,8 @@ TEST_F(MidPageTest, ThePlayerWaitsWhileThePageIsCoveredAndGoesWithThePageHowever
         << "the player plays on for a page that is gone";
 }
 
-// A panel laid over an episode with two of its four seconds left, for
-// longer than those two seconds: the episode waits, and once the panel goes
+// A panel laid over an episode with about three of its four seconds left,
+// for longer than those: the episode waits, and once the panel goes
 // it plays on from where it was held; the next episode comes only after it
 // has played to its end. The next one ends as a panel is laid over it: the
 // one after that waits for the panel to go. The log tells each start, from
@@ -570,7 +570,7 @@ TEST_F(MidPageTest, AHeldEpisodeGoesOnWhereItWasAndOnlyItsEndLeadsToTheNext)
     const testing_support::LogCapture capture;
     base->enterMidPageWithVideoAlbum(posterAlbum(2002, 2, QStringLiteral("Harbour Watch")), false);
     ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning() && body() && playingVid() == 300101; }, 15000));
-    ASSERT_TRUE(runUntil([&] { return player->currentPlayerPlaybackTime() > 1.5; }, 8000));
+    ASSERT_TRUE(runUntil([&] { return player->currentPlayerPlaybackTime() > 0.8; }, 8000));
     int ends = 0;
     bool coverAtTheEnd = false;
     const auto covers = platform::service<QMPlayerCovers>();
@@ -589,7 +589,7 @@ TEST_F(MidPageTest, AHeldEpisodeGoesOnWhereItWasAndOnlyItsEndLeadsToTheNext)
     const double heldAt = player->currentPlayerPlaybackTime();
     // Nothing ends nor starts under the panel for longer than the episode
     // had left (a bound, not a witness).
-    EXPECT_FALSE(runUntil([&] { return ends > 0 || playingVid() != 300101; }, 3000))
+    EXPECT_FALSE(runUntil([&] { return ends > 0 || playingVid() != 300101; }, 3500))
         << "the held episode ended under the panel";
     covers->lift(panel);
     EXPECT_TRUE(runUntil([&] { return playingVid() == 300101 && player->currentPlayerPlaybackTime() > heldAt + 0.5; }, 5000))
