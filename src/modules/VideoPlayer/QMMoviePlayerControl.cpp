@@ -83,7 +83,10 @@ std::unique_ptr<QMMoviePlayerControl> QMVideoPlayerControl::make(const QMPlayerV
 void QMVideoPlayerControl::playVideo(const QMPlayerVideoItemPtr& item, double playbackTime)
 {
     m_item = item;
-    if (item)
+    // A time below zero is the unset one: the video plays from its start.
+    if (item && playbackTime < 0)
+        qCDebug(lcPlayer) << "playing video" << item->vid << "from the start";
+    else if (item)
         qCDebug(lcPlayer) << "playing video" << item->vid << "from" << playbackTime << "s";
     m_player->playVideo(QMPlayerVideoItemPlayable::wrap(item), playbackTime);
 }

@@ -31,10 +31,13 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewControllerRegistry.h"
+#include "support/LogCapture.h"
 #include "support/ScreenPictures.h"
 #include "support/ViewWaits.h"
 
 #include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <tuple>
 
@@ -552,6 +555,64 @@ TEST_F(MidPageTest, ThePlayerWaitsWhileThePageIsCoveredAndGoesWithThePageHowever
     nav.reset();
     EXPECT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000))
         << "the player plays on for a page that is gone";
+}
+
+// A panel laid over an episode with about three of its four seconds left,
+// for longer than those: the episode waits, and once the panel goes
+// it plays on from where it was held; the next episode comes only after it
+// has played to its end. The next one ends as a panel is laid over it: the
+// one after that waits for the panel to go. The log tells each start, from
+// the start when no time was asked for.
+TEST_F(MidPageTest, AHeldEpisodeGoesOnWhereItWasAndOnlyItsEndLeadsToTheNext)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("nimb.player.debug=true"));
+    const auto quiet = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    const testing_support::LogCapture capture;
+    base->enterMidPageWithVideoAlbum(posterAlbum(2002, 2, QStringLiteral("Harbour Watch")), false);
+    ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning() && body() && playingVid() == 300101; }, 15000));
+    ASSERT_TRUE(runUntil([&] { return player->currentPlayerPlaybackTime() > 0.8; }, 8000));
+    int ends = 0;
+    bool coverAtTheEnd = false;
+    const auto covers = platform::service<QMPlayerCovers>();
+    auto* panel = new View(Rect(0, 20, 1024, 692));
+    window->addSubview(panel);
+    const platform::ObserverToken endWatch = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(QMVideoPlayerVideoItemPlaybackDidFinishedNotification), nullptr,
+        [&](const platform::Notification&) {
+            ++ends;
+            if (std::exchange(coverAtTheEnd, false))
+                covers->cover(panel);
+        });
+
+    covers->cover(panel);
+    ASSERT_TRUE(player->isHeld());
+    const double heldAt = player->currentPlayerPlaybackTime();
+    // Nothing ends nor starts under the panel for longer than the episode
+    // had left (a bound, not a witness).
+    EXPECT_FALSE(runUntil([&] { return ends > 0 || playingVid() != 300101; }, 3500))
+        << "the held episode ended under the panel";
+    covers->lift(panel);
+    EXPECT_TRUE(runUntil([&] { return playingVid() == 300101 && player->currentPlayerPlaybackTime() > heldAt + 0.5; }, 5000))
+        << "the held episode does not go on from " << heldAt << " s";
+    EXPECT_EQ(ends, 0);
+    ASSERT_TRUE(runUntil([&] { return playingVid() == 300102; }, 8000)) << "the next episode does not follow the end";
+    EXPECT_EQ(ends, 1);
+
+    coverAtTheEnd = true;
+    ASSERT_TRUE(runUntil([&] { return ends == 2; }, 8000)) << "the next episode does not end";
+    EXPECT_TRUE(player->isHeld());
+    // Nothing starts under the panel (a bound, not a witness).
+    EXPECT_FALSE(runUntil([&] { return playingVid() != 0; }, 1500)) << "an episode starts under the panel";
+    covers->lift(panel);
+    EXPECT_TRUE(runUntil([&] { return playingVid() == 300103; }, 8000)) << "the panel's going does not lead to the next";
+
+    QStringList starts;
+    for (const testing_support::LoggedLine& line : capture.lines(QtDebugMsg, QStringLiteral("nimb.player")))
+        if (line.text.startsWith(QLatin1String("playing")))
+            starts << line.text;
+    EXPECT_EQ(starts.join(QStringLiteral(" | ")).toStdString(),
+              "playing video 300101 from the start | playing video 300102 from the start"
+              " | playing video 300103 from the start");
 }
 
 namespace {
