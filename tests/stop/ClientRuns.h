@@ -15,6 +15,12 @@ namespace clientruns {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a client asked to quit may take before it counts as one that
+// never ends. A bound for a hang, not a speed: on a machine at a load of
+// 40, clients asked during their start took up to 12 s to end. How quick a
+// quit is, is measured by the benchmarks.
+constexpr std::chrono::seconds kNeverEnds{30};
+
 // Starts `client` with `arguments`, this process's environment and
 // `extraEnvironment` ("NAME=value") after it. Its standard output and error
 // go to `outputFile` when one is given. -1 when it could not start.

@@ -1,6 +1,6 @@
 // Starts the client again and again against the sample service and sends it
 // SIGTERM at a random moment 0.1 to 3 s after its start. Every run must end
-// by itself within 5 s, with status 0 once the client catches the signal
+// by itself (within kNeverEnds), with status 0 once the client catches the signal
 // (before that, the signal's default action ends it); a run still alive
 // then is killed and counts as a failure. A second signal must not keep it from ending.
 //   stop_during_start_up CLIENT [RUNS] [SEED]
@@ -76,12 +76,13 @@ int main(int argc, char** argv)
         ::kill(child, SIGTERM);
         const auto signalled = Clock::now();
         int status = 0;
-        const bool ended = waitFor(child, std::chrono::seconds(5), status);
+        const bool ended = waitFor(child, clientruns::kNeverEnds, status);
         const long tookMs = long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled).count());
         if (!ended) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
-            std::printf("run %d: SIGTERM %d ms after the start: still running after 5 s (FAILED)\n", run, afterMs);
+            std::printf("run %d: SIGTERM %d ms after the start: still running after %lld s (FAILED)\n", run, afterMs,
+                        static_cast<long long>(clientruns::kNeverEnds.count()));
             ++failed;
         } else if (!caught && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) {
             std::printf("run %d: SIGTERM %d ms after the start, before main: ended by it\n", run, afterMs);
