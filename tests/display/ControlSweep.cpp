@@ -252,10 +252,6 @@ bool ControlSweep::restore(const SweptPage& page, const ScreenControls& start, c
             (void)m_journey.client().waitForStillBesides(page.moving, 15, 400);
             continue;
         }
-        if (samePages)
-            return bool(m_journey.client().waitForStillBesides(page.moving, 15, 400));
-        std::cout << "bringing back " << page.name.toStdString() << " (" << attempt << "): "
-                  << now.signature().join(QLatin1Char(',')).toStdString() << std::endl;
         std::vector<ScreenControl> added;
         for (const ScreenControl& c : now.controls)
             if (std::none_of(start.controls.begin(), start.controls.end(), [&](const ScreenControl& s) { return s.sameAs(c); }))
@@ -268,6 +264,20 @@ bool ControlSweep::restore(const SweptPage& page, const ScreenControls& start, c
                         at = c.at;
             return at;
         };
+        // The same pages, under a dialog of the page's own (no alert, no
+        // panel) that covers the control just tapped: its closing button.
+        if (samePages && attempt < 2 && buttonsAdded(now) > 0
+            && std::none_of(now.controls.begin(), now.controls.end(), [&](const ScreenControl& c) { return c.sameAs(tapped); })) {
+            if (const std::optional<QPoint> close = closing(added)) {
+                m_journey.tap(*close);
+                (void)m_journey.client().waitForStillBesides(page.moving, 15, 400);
+                continue;
+            }
+        }
+        if (samePages)
+            return bool(m_journey.client().waitForStillBesides(page.moving, 15, 400));
+        std::cout << "bringing back " << page.name.toStdString() << " (" << attempt << "): "
+                  << now.signature().join(QLatin1Char(',')).toStdString() << std::endl;
         std::optional<QPoint> tapAt;
         bool opened = false;
         switch (attempt) {
