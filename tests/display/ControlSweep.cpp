@@ -264,15 +264,26 @@ bool ControlSweep::restore(const SweptPage& page, const ScreenControls& start, c
                         at = c.at;
             return at;
         };
-        // The same pages, under a dialog of the page's own (no alert, no
-        // panel) that covers the control just tapped: its closing button.
-        if (samePages && attempt < 2 && buttonsAdded(now) > 0
-            && std::none_of(now.controls.begin(), now.controls.end(), [&](const ScreenControl& c) { return c.sameAs(tapped); })) {
-            if (const std::optional<QPoint> close = closing(added)) {
-                m_journey.tap(*close);
-                (void)m_journey.client().waitForStillBesides(page.moving, 15, 400);
-                continue;
-            }
+        // The same pages, under a dialog, a menu or a catcher of touches of
+        // the page's own (no alert, no panel) that covers the control just
+        // tapped: its closing button, else a neutral tap beside it.
+        const auto over = [&](const ScreenControl& c) {
+            return c.kind != QLatin1String("view") && c.kind != QLatin1String("cell") && c.area.contains(tapped.at)
+                && qint64(c.area.width()) * c.area.height() > qint64(tapped.area.width()) * tapped.area.height();
+        };
+        const auto catcher = std::find_if(added.begin(), added.end(), [&](const ScreenControl& c) {
+            return c.kind == QLatin1String("tap") && over(c);
+        });
+        const bool covered = std::none_of(now.controls.begin(), now.controls.end(), [&](const ScreenControl& c) { return c.sameAs(tapped); })
+            || std::any_of(added.begin(), added.end(), over);
+        if (samePages && buttonsAdded(now) > 0 && covered) {
+            // Still over it after three taps: a new start.
+            if (attempt >= 3)
+                return restartOn(page);
+            // A catcher of touches around a menu or a field that edits closes it.
+            m_journey.tap(closing(added).value_or(catcher != added.end() ? catcher->at : page.neutral));
+            (void)m_journey.client().waitForStillBesides(page.moving, 15, 400);
+            continue;
         }
         if (samePages)
             return bool(m_journey.client().waitForStillBesides(page.moving, 15, 400));
@@ -334,7 +345,7 @@ void ControlSweep::sweep(const SweptPage& page)
         row.page = page.name;
         row.control = listed;
         const bool sweptBefore = std::any_of(m_rows.begin(), m_rows.end(), [&](const Row& r) {
-            return r.control.sameAs(listed) && r.result != Result::Skipped && r.result != Result::NotReached;
+            return r.page == page.name && r.control.sameAs(listed) && r.result != Result::Skipped && r.result != Result::NotReached;
         });
         if (sweptBefore || sweepInsideAny(page.sweptElsewhere, listed.at)) {
             row.result = Result::Skipped;
