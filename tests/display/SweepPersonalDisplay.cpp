@@ -106,11 +106,13 @@ bool sweepPcAsk(const QString& serviceUrl, const std::string& path, const std::s
 }
 
 // The account's play history (two series' episodes), favourites (an album
-// and an episode) and subscriptions (two series) on the service.
+// and an episode) and subscriptions (two series) on the service. The
+// history's places lie within the sample service's clips (a few seconds
+// long): a record opened resumes there.
 bool sweepPcSeedAccount(const QString& serviceUrl)
 {
-    return sweepPcAsk(serviceUrl, "/passport/his/ping.json", "vid=200103&time=600")
-        && sweepPcAsk(serviceUrl, "/passport/his/ping.json", "vid=300102&time=300")
+    return sweepPcAsk(serviceUrl, "/passport/his/ping.json", "vid=200103&time=2")
+        && sweepPcAsk(serviceUrl, "/passport/his/ping.json", "vid=300102&time=1")
         && sweepPcAsk(serviceUrl, "/passport/bookmark/savesid.json", "sid=2002")
         && sweepPcAsk(serviceUrl, "/passport/bookmark/save.json", "vid=200105")
         && sweepPcAsk(serviceUrl, "/passport/subscribe/append.json", "albumids=2001,2004");
