@@ -233,6 +233,8 @@ bool ControlSweep::restore(const SweptPage& page, const ScreenControls& start, c
                                 [&](const ScreenControl& s) { return s.sameAs(c); });
         });
     };
+    if (page.ready && m_journey.client().running())
+        page.ready();
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (!m_journey.client().running())
             return restartOn(page);
@@ -250,10 +252,6 @@ bool ControlSweep::restore(const SweptPage& page, const ScreenControls& start, c
             (void)m_journey.client().waitForStillBesides(page.moving, 15, 400);
             continue;
         }
-        if (samePages)
-            return bool(m_journey.client().waitForStillBesides(page.moving, 15, 400));
-        std::cout << "bringing back " << page.name.toStdString() << " (" << attempt << "): "
-                  << now.signature().join(QLatin1Char(',')).toStdString() << std::endl;
         std::vector<ScreenControl> added;
         for (const ScreenControl& c : now.controls)
             if (std::none_of(start.controls.begin(), start.controls.end(), [&](const ScreenControl& s) { return s.sameAs(c); }))
@@ -266,6 +264,31 @@ bool ControlSweep::restore(const SweptPage& page, const ScreenControls& start, c
                         at = c.at;
             return at;
         };
+        // The same pages, under a dialog, a menu or a catcher of touches of
+        // the page's own (no alert, no panel) that covers the control just
+        // tapped: its closing button, else a neutral tap beside it.
+        const auto over = [&](const ScreenControl& c) {
+            return c.kind != QLatin1String("view") && c.kind != QLatin1String("cell") && c.area.contains(tapped.at)
+                && qint64(c.area.width()) * c.area.height() > qint64(tapped.area.width()) * tapped.area.height();
+        };
+        const auto catcher = std::find_if(added.begin(), added.end(), [&](const ScreenControl& c) {
+            return c.kind == QLatin1String("tap") && over(c);
+        });
+        const bool covered = std::none_of(now.controls.begin(), now.controls.end(), [&](const ScreenControl& c) { return c.sameAs(tapped); })
+            || std::any_of(added.begin(), added.end(), over);
+        if (samePages && buttonsAdded(now) > 0 && covered) {
+            // Still over it after three taps: a new start.
+            if (attempt >= 3)
+                return restartOn(page);
+            // A catcher of touches around a menu or a field that edits closes it.
+            m_journey.tap(closing(added).value_or(catcher != added.end() ? catcher->at : page.neutral));
+            (void)m_journey.client().waitForStillBesides(page.moving, 15, 400);
+            continue;
+        }
+        if (samePages)
+            return bool(m_journey.client().waitForStillBesides(page.moving, 15, 400));
+        std::cout << "bringing back " << page.name.toStdString() << " (" << attempt << "): "
+                  << now.signature().join(QLatin1Char(',')).toStdString() << std::endl;
         std::optional<QPoint> tapAt;
         bool opened = false;
         switch (attempt) {
@@ -322,12 +345,16 @@ void ControlSweep::sweep(const SweptPage& page)
         row.page = page.name;
         row.control = listed;
         const bool sweptBefore = std::any_of(m_rows.begin(), m_rows.end(), [&](const Row& r) {
-            return r.control.sameAs(listed) && r.result != Result::Skipped && r.result != Result::NotReached;
+            return r.page == page.name && r.control.sameAs(listed) && r.result != Result::Skipped && r.result != Result::NotReached;
         });
         if (sweptBefore || sweepInsideAny(page.sweptElsewhere, listed.at)) {
             row.result = Result::Skipped;
             m_rows.push_back(row);
             continue;
+        }
+        if (page.ready) {
+            page.ready();
+            now = ScreenControls::ask(client);
         }
         // Where it is now (a new start may have moved it a little; a list
         // loading again shows it once it is loaded).

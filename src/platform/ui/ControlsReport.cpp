@@ -95,9 +95,25 @@ View* hitAt(Screen* screen, QPoint point)
     return window->hitTest(inWindow);
 }
 
+// Whether a touch on `hit` goes up to `view` unanswered: `hit` is the view,
+// or lies inside it with only the kit's plain views on the way (a picture
+// that takes touches for a long press of its own passes a tap up).
+bool passesUpTo(const View* hit, const View* view)
+{
+    for (const View* v = hit; v; v = v->superview()) {
+        if (v == view)
+            return true;
+        if (!isKitClass(v) || controlKind(v) || qobject_cast<const ScrollView*>(v))
+            return false;
+    }
+    return false;
+}
+
 // Where a tap reaches the view: at its shown part's centre, else at one of
 // its quarters; a control inside it, hit there, is a control of its own.
-std::optional<QPoint> tapPoint(Screen* screen, View* view, const QRect& part, bool mustBeLeaf)
+// `ownView`: a view of the application's own, reached only where no view
+// of the application's own inside it is hit first.
+std::optional<QPoint> tapPoint(Screen* screen, View* view, const QRect& part, bool ownView)
 {
     const QPoint centre(part.x() + part.width() / 2, part.y() + part.height() / 2);
     const int dx = part.width() / 4;
@@ -105,7 +121,7 @@ std::optional<QPoint> tapPoint(Screen* screen, View* view, const QRect& part, bo
     for (const QPoint at : {centre, centre + QPoint(-dx, 0), centre + QPoint(dx, 0), centre + QPoint(0, -dy),
                             centre + QPoint(0, dy)}) {
         View* hit = hitAt(screen, at);
-        if (!hit || (hit != view && (mustBeLeaf || !hit->isDescendantOfView(view))))
+        if (!hit || (ownView ? !passesUpTo(hit, view) : (hit != view && !hit->isDescendantOfView(view))))
             continue;
         bool insideControl = false;
         for (View* v = hit; v && v != view; v = v->superview())

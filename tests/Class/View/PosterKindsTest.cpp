@@ -1,8 +1,12 @@
 #include "Class/View/VideoViews/VideoPosterViewFactory.h"
 #include "Class/View/VideoViews/VideoPosterViewKinds.h"
 #include "PosterTestSupport.h"
+#include "platform/ui/ControlsReport.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Testing.h"
+#include "support/LogCapture.h"
+
+#include <QLoggingCategory>
 
 using namespace platform::ui;
 using namespace poster_test;
@@ -272,4 +276,23 @@ TEST_F(PosterKindsTest, TheRecommendationTileFillsItsFrame)
     auto* home = tile(0, true);
     EXPECT_EQ(home->videoImageView()->frame(), Rect(7, 6, 122, 166));
     EXPECT_EQ(home->bgImageView()->image().name(), "HomePage-PostBgVertical.png");
+}
+
+// A favourite's picture takes touches for its long press: a tap on it goes
+// up to the tile, which the list of what a tap reaches names as the control.
+TEST_F(PosterKindsTest, AFavouriteTileIsListedWhereItsPictureIsTapped)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("nimb.ui.debug=true"));
+    testing_support::LogCapture capture;
+    VideoPosterView* fav = tile(5, false);
+    fav->setOrigin(Point(40, 60));
+    controlsreport::report();
+    QLoggingCategory::setFilterRules(QString());
+    QStringList controls;
+    for (const auto& line : capture.lines(QtDebugMsg, QStringLiteral("nimb.ui")))
+        if (line.text.startsWith(QStringLiteral("control ")))
+            controls.append(line.text);
+    ASSERT_EQ(controls.size(), 1) << controls.join('\n').toStdString();
+    EXPECT_TRUE(controls.front().startsWith(QStringLiteral("control view VideoPosterViewForFavourite at ")))
+        << controls.front().toStdString();
 }

@@ -101,6 +101,18 @@ TEST_F(SwitchTest, TapsFlipOnlyWhenTheyEndInside)
     EXPECT_EQ(delegate.changed, 2);
 }
 
+// A tap anywhere on it reaches the switch itself, not a picture or the
+// background inside it: it is hit as the control it is.
+TEST_F(SwitchTest, ATapAnywhereOnItHitsTheSwitchItself)
+{
+    for (const bool on : {false, true}) {
+        CustomSwitch* sw = make(on);
+        for (const Point at : {Point(104, 118), Point(137, 118), Point(170, 130)})
+            EXPECT_EQ(window->hitTest(at), sw) << "on " << on << " at " << at.x << ',' << at.y;
+        sw->removeFromSuperview();
+    }
+}
+
 TEST_F(SwitchTest, ADelegateThatIsGoneIsNotCalled)
 {
     CustomSwitch* sw = make(false);

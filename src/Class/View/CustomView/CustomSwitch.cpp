@@ -35,7 +35,9 @@ CustomSwitch::CustomSwitch(const Rect& frame) : View(frame)
     m_switchOnOffBgView = new View(bounds());
     m_switchOnOffBgView->setBackgroundColor(Qt::transparent);
     m_switchOnOffBgView->setClipsToBounds(true);
-    m_switchOnOffBgView->setUserInteractionEnabled(true);
+    // The switch takes its touches itself: a tap lands on it, not on its
+    // background, so that it is hit as the control it is.
+    m_switchOnOffBgView->setUserInteractionEnabled(false);
     addSubview(m_switchOnOffBgView);
 }
 
