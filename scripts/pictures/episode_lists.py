@@ -25,23 +25,26 @@ LINE = (214, 215, 218, 255)
 
 SEGMENT_W, SEGMENT_H = 13, 39
 EDGE = (160, 162, 167, 255)
-# As the filter panels' rows: the bar a grey track, the chosen piece white.
+# As the filter panels' rows: the bar a grey track, the chosen piece a white
+# pill lying on it (edged as the order row's pill).
 NORMAL = ((228, 229, 231, 255), (214, 215, 218, 255))
-SELECTED = ((255, 255, 255, 255), (246, 246, 247, 255))
+PILL_EDGE = (190, 190, 190, 255)
+PILL = ((255, 255, 255, 255), (246, 246, 247, 255))
 
 
 def segment_shapes(place, selected):
-    """The outline and the fill of a segment piece: rounded at the bar's ends,
-    a divider at the left of every piece but the first."""
+    """A piece of the bar: its part of the grey track, outlined and rounded at
+    the bar's ends; the chosen piece also a white pill inset on the track,
+    its ends inside the 6-point side caps. No dividers: a line beside the
+    pill would cut it off from the track, and the pill alone marks the choice."""
     w, h, r = SEGMENT_W, SEGMENT_H, 6
     left = place in ("Left", "")
     right = place in ("Right", "")
     x0 = 0 if left else -r - 2
     x1 = w if right else w + r + 2
-    fill = vertical(*(SELECTED if selected else NORMAL), h)
-    shapes = [(rounded(x0, 0, x1, h, r), EDGE), (rounded(x0 + 1, 1, x1 - 1, h - 1, r - 1), fill)]
-    if not left:
-        shapes.append((rect(0, 1, 1, h - 1), EDGE))
+    shapes = [(rounded(x0, 0, x1, h, r), EDGE), (rounded(x0 + 1, 1, x1 - 1, h - 1, r - 1), vertical(*NORMAL, h))]
+    if selected:
+        shapes += [(rounded(2, 3, w - 2, h - 3, 4), PILL_EDGE), (rounded(3, 4, w - 3, h - 4, 3), vertical(*PILL, h))]
     return shapes
 
 

@@ -73,6 +73,22 @@ int wheelThemePage(const QImage& screen)
     return wheelChosenDot(screen, 675, {496, 512, 528});
 }
 
+// Whether a channel's list shows its scroll indicator: a dark bar at least
+// 12 pixels long in the margin right of its posters (the light page
+// background alone there otherwise).
+bool wheelListIndicatorShown(const QImage& screen)
+{
+    for (int x = 1004; x < 1024; ++x) {
+        int run = 0;
+        for (int y = 130; y < 705; ++y) {
+            run = qGray(screen.pixel(x, y)) < 200 ? run + 1 : 0;
+            if (run >= 12)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(WheelDisplay, TheHomePageItsRowsAndAChannelsGridFollowTheWheel)
@@ -161,6 +177,10 @@ TEST(WheelDisplay, TheHomePageItsRowsAndAChannelsGridFollowTheWheel)
     ASSERT_GT(secondPages(), 0) << "the list wheeled past its end did not ask for its next page";
     // (It took the list's length: a few screens of posters.)
     EXPECT_GE(turns, 5) << "the next page was asked for before the list's end";
+    // Once the list rests, its scroll indicator is gone, though the next
+    // page's rows came in while it sprang back from the pull.
+    EXPECT_TRUE(journey.waitForScreen([](const QImage& screen) { return !wheelListIndicatorShown(screen); }))
+        << "the list's scroll indicator stayed drawn after the wheel stopped";
     journey.step(QStringLiteral("films-end"));
     const QImage end = journey.screen();
     journey.wheel(QPoint(500, 450), WheelTurn::Down, 3);

@@ -21,12 +21,6 @@ class Screen;
 
 namespace controlsreport {
 
-// The window's property holding the meta-object (as a quintptr) of the
-// last responder a touch's end was handed to (the hit view, or one up its chain a responder passed
-// it on to): the window logs it with each tap, so that whoever drives the
-// program sees whether a view took the tap or it went up unanswered.
-inline constexpr char kTouchEndedAtProperty[] = "nimbTouchEndedAt";
-
 // Writes the list now for the main screen (or `screen`).
 void report(Screen* screen = nullptr);
 // From now on SIGUSR1 asks for report(), which runs on the main thread at

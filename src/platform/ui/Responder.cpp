@@ -1,6 +1,5 @@
 #include "platform/ui/Responder.h"
 
-#include "platform/ui/ControlsReport.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -97,8 +96,7 @@ void Responder::touchesEnded(const TouchSet& touches, const Event* event)
 {
     if (Responder* next = nextResponder()) {
         for (Touch* touch : touches)
-            if (Window* window = touch->window())
-                window->setProperty(controlsreport::kTouchEndedAtProperty, QVariant::fromValue(quintptr(next->metaObject())));
+            touch->m_endedAt = next->metaObject();
         next->touchesEnded(touches, event);
     }
 }

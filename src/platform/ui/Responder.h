@@ -48,6 +48,10 @@ public:
     QPointer<Window> m_window;
     std::vector<QPointer<GestureRecognizer>> m_recognizers;
     bool m_deliverToView = true;
+    // The class of the last responder the touch's end was handed to (the
+    // hit view, or one up its chain that a responder passed it on to); the
+    // window's debug log of each tap names it.
+    const QMetaObject* m_endedAt = nullptr;
 };
 
 // The touches of one delivery.

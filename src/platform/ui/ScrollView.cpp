@@ -388,11 +388,32 @@ void ScrollView::updateIndicators()
     m_markedIndicators = std::move(now);
 }
 
+void ScrollView::noteIndicatorDrawn(const Rect& r)
+{
+    // While the bounds animate (an inset changed in an animation block),
+    // each frame draws the indicators where the presentation puts them, not
+    // where the last update marked them: what is drawn is painted over at
+    // the next update too, or it would stay on the screen after the motion.
+    for (const Rect& marked : m_markedIndicators)
+        if (marked.contains(r))
+            return;
+    m_markedIndicators.push_back(r);
+    // A long animation adds one a frame: they are kept as one rectangle.
+    if (m_markedIndicators.size() > 8) {
+        Rect all = m_markedIndicators.front();
+        for (const Rect& marked : m_markedIndicators)
+            all = all.united(marked);
+        m_markedIndicators = {all};
+    }
+}
+
 void ScrollView::drawOverlay(QPainter& painter, const Rect& rect)
 {
     const std::vector<Rect> rects = indicatorRects(rect);
     if (rects.empty())
         return;
+    for (const Rect& r : rects)
+        noteIndicatorDrawn(r);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 110));
     for (const Rect& r : rects)

@@ -174,6 +174,8 @@ private:
     void updateIndicators();
     // The indicators' rectangles within the bounds `b`, while they show.
     std::vector<Rect> indicatorRects(const Rect& b) const;
+    // Keeps a drawn indicator's rectangle for the next update to paint over.
+    void noteIndicatorDrawn(const Rect& r);
 
     struct PanDelegate;
     std::unique_ptr<PanDelegate> m_panDelegate;
@@ -198,7 +200,8 @@ private:
     bool m_decelerating = false;
     bool m_animatingOffset = false;
     Point m_dragStartOffset;
-    // The indicators' rectangles last marked for painting.
+    // The indicators' rectangles last marked for painting, and those drawn
+    // since (in the content's coordinates).
     std::vector<Rect> m_markedIndicators;
     int m_lockedAxis = 0;  // 0 none, 1 horizontal, 2 vertical
     WeakRef<ScrollViewDelegate> m_delegate;

@@ -2,7 +2,6 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
-#include "platform/ui/ControlsReport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Logging.h"
@@ -199,13 +198,12 @@ void Window::endTouch(int id, Point point)
     t->m_previousLocation = t->m_location;
     t->m_location = point;
     t->m_timestamp = Scheduler::shared().now();
-    setProperty(controlsreport::kTouchEndedAtProperty, QVariant::fromValue(quintptr(0)));
     deliver(t, TouchPhase::Ended);
     // Whoever drives the program from outside sees each tap arrive, and
     // whether a view took it or it went up to the application unanswered.
     if (lcUi().isDebugEnabled()) {
         const Point onScreen = uitest::screenPointOf(this, point);
-        const auto* taker = reinterpret_cast<const QMetaObject*>(property(controlsreport::kTouchEndedAtProperty).value<quintptr>());
+        const QMetaObject* taker = t->m_endedAt;
         const QString takenBy = taker ? QString::fromLatin1(taker->className()) : QStringLiteral("nothing");
         // An application's class is told with the kit's class it is made from.
         QString kitClass;
@@ -292,7 +290,7 @@ void Window::deliver(Touch* t, TouchPhase phase)
             v->touchesMoved(set, &event);
             break;
         case TouchPhase::Ended:
-            setProperty(controlsreport::kTouchEndedAtProperty, QVariant::fromValue(quintptr(v->metaObject())));
+            t->m_endedAt = v->metaObject();
             v->touchesEnded(set, &event);
             break;
         case TouchPhase::Cancelled:

@@ -386,8 +386,9 @@ TEST_F(FilterPanelTest, PanelsRenderedOffscreen)
 
 // The chosen segment of an order row (最新/最热 on a channel page, the rank
 // page's periods) is marked as the recommended row marks its chosen title:
-// a white pill on the row's grey track; the others show the track. The head
-// panel is written to /tmp/views-order-row-<chosen>.png for each choice.
+// a white pill on the row's grey track, with no separator line beside it;
+// the others show the track. The head panel is written to
+// /tmp/views-order-row-<chosen>.png for each choice.
 TEST_F(FilterPanelTest, TheChosenOrderSegmentIsAWhitePillOnTheGreyTrack)
 {
     const QColor pill(255, 255, 255), track(225, 225, 225);
@@ -395,6 +396,18 @@ TEST_F(FilterPanelTest, TheChosenOrderSegmentIsAWhitePillOnTheGreyTrack)
     const auto segmentColour = [](categorySortView* row, int i) {
         const Rect b = row->sortBtnArray()[size_t(i)]->frame();
         return row->snapshot().pixelColor(int(b.x() + 18), int(b.midY()));
+    };
+    // The colours of the columns on either side of the pill on button `i`
+    // (the last of the segment before it and its own last), within the run.
+    const auto besidePill = [](categorySortView* row, int i) {
+        const QImage shot = row->snapshot();
+        const Rect b = row->sortBtnArray()[size_t(i)]->frame();
+        std::vector<QColor> sides;
+        if (i > 0)
+            sides.push_back(shot.pixelColor(int(b.x()) - 1, int(b.midY())));
+        if (i + 1 < int(row->sortBtnArray().size()))
+            sides.push_back(shot.pixelColor(int(b.maxX()) - 1, int(b.midY())));
+        return sides;
     };
     auto* page = new View(Rect(0, 0, 1024, 56));
     page->setBackgroundColor(QColor(238, 238, 238));
@@ -410,6 +423,8 @@ TEST_F(FilterPanelTest, TheChosenOrderSegmentIsAWhitePillOnTheGreyTrack)
         EXPECT_EQ(order->getCurrBtnIndex(), chosen);
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(segmentColour(order, i), i == chosen ? pill : track) << i;
+        for (const QColor& side : besidePill(order, chosen))
+            EXPECT_EQ(side, track);
         EXPECT_TRUE(uitest::renderToPng(page, QStringLiteral("/tmp/views-order-row-%1.png").arg(chosen), 1));
     }
     // The rank page's row of four periods.
@@ -422,6 +437,10 @@ TEST_F(FilterPanelTest, TheChosenOrderSegmentIsAWhitePillOnTheGreyTrack)
         ASSERT_TRUE(uitest::tap(rank->sortBtnArray()[size_t(chosen)]));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(segmentColour(rank, i), i == chosen ? pill : track) << i;
+        for (const QColor& side : besidePill(rank, chosen))
+            EXPECT_EQ(side, track);
     }
+    // Between two segments not chosen the separator stays.
+    EXPECT_NE(besidePill(rank, 3).front(), track);
     EXPECT_TRUE(uitest::renderToPng(rank, "/tmp/views-order-row-rank.png", 1));
 }

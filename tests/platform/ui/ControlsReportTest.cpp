@@ -99,3 +99,15 @@ TEST_F(ControlsReportTest, EachTapNamesWhoTookIt)
     EXPECT_TRUE(taps[1].endsWith(QStringLiteral("on platform::ui::View, taken by platform::ui::Application")))
         << taps[1].toStdString();
 }
+
+// With the kit's debug lines off, a tap leaves nothing behind on the window
+// (who took it travels with the touch, read only for the log line).
+TEST_F(ControlsReportTest, ATapLeavesNothingOnTheWindowWhileTheLogIsOff)
+{
+    testing_support::LogCapture capture;
+    auto* plain = new View(Rect(300, 30, 80, 80));
+    window->addSubview(plain);
+    uitest::tap(plain);
+    EXPECT_TRUE(window->dynamicPropertyNames().isEmpty()) << window->dynamicPropertyNames().join(' ').toStdString();
+    EXPECT_TRUE(controlsReportLines(capture, QStringLiteral("touch ended")).isEmpty());
+}

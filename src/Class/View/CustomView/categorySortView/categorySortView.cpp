@@ -180,6 +180,8 @@ void categorySortView::setSortTitles(const QVariantList& titles)
         if (i < count - 1)
             x += k.gap;
     }
+    if (k.orderRow)
+        hideSeparatorsBesidePill(m_nCurrBtnIndex);
     x += k.trailing;
     reLayoutSortScrollView(x);
 }
@@ -339,6 +341,19 @@ void categorySortView::setHeadSelectedImageView(Button* button)
             segment->setHidden(!selected);
         b->setTitleColor(selected ? kOrderSelected : kTitle);
     }
+    hideSeparatorsBesidePill(button->tag());
+}
+
+void categorySortView::hideSeparatorsBesidePill(int chosen)
+{
+    // A line beside the pill would cut it off from the track it lies on.
+    bool pill = false;
+    for (Button* b : m_buttons)
+        if (View* segment = b->viewWithTag(kSegmentTag); b->tag() == chosen && segment && segment != b)
+            pill = !segment->isHidden();
+    for (Button* b : m_buttons)
+        if (View* line = b->viewWithTag(kSeparatorTag); line && line != b)
+            line->setHidden(pill && (b->tag() == chosen || b->tag() == chosen - 1));
 }
 
 void categorySortView::setBtnTitleColorState(Button* button, Button* oldButton)

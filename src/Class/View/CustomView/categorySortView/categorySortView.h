@@ -128,6 +128,9 @@ private:
     bool isOrderRow() const { return kind().orderRow; }
     void sendSelected(int index, int oldIndex);
     void removeHighlightBar();
+    // Hides the separators on either side of button `chosen` while its pill
+    // shows; the others stay, between segments not chosen.
+    void hideSeparatorsBesidePill(int chosen);
 
     platform::ui::ScrollView* m_sortScrollView = nullptr;
     std::vector<platform::ui::Button*> m_buttons;
