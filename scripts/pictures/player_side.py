@@ -8,6 +8,8 @@ row's label begins:
   PlayerFullScreen-Btn-Favourite.png, -Favourited.png            42 x 42
   PlayerFullScreen-Btn-Subscribe.png, -Subscribed.png            42 x 42
   PlayerFullScreen-Btn-Share-Normal.png                          42 x 42
+  PlayerFullScreen-Btn-Favourite/Subscribe/Share-Disable.png     42 x 42 (the
+      normal signs in the column's disabled grey, for a downloaded play)
   PlayerFullScreen-Btn-Airplay-Disable.png                       44 x 41 (the
       control panel's AirPlay sign in the column's disabled grey)
   QMVideoPlayerViewController_icon_forbid/fast_forward/fast_backword.png  60 x 60
@@ -31,6 +33,19 @@ def download(colour):
             (polygon([(13, 19), (29, 19), (21, 28)]), colour)]
 
 
+def favourite(colour):
+    return [(star(21, 22, 19, 8), colour), (star(21, 22, 15, 6), (0, 0, 0, 0))]
+
+
+def subscribe(colour):
+    return [(ring(21, 19, 17, 15), colour), (rect(19, 9, 23, 29), colour), (rect(11, 17, 31, 21), colour)]
+
+
+def share(colour):
+    return [(polygon([(11, 20), (29, 10), (31, 13), (13, 23)]), colour),
+            (polygon([(13, 19), (31, 29), (29, 32), (11, 22)]), colour),
+            (circle(11, 21, 6), colour), (circle(31, 11, 6), colour), (circle(31, 31, 6), colour)]
+
 
 def loading_plate():
     """The plate behind the player's loading spinner: a play sign over the product's name."""
@@ -46,17 +61,16 @@ def pictures():
     t["PlayerFullScreen-Btn-Download-Normal.png"] = partial(draw, 42, 42, download(GREY))
     t["PlayerFullScreen-Btn-Download-Highlighted.png"] = partial(draw, 42, 42, download(RED))
     t["PlayerFullScreen-Btn-Download-Disable.png"] = partial(draw, 42, 42, download(DIM))
-    t["PlayerFullScreen-Btn-Favourite.png"] = partial(draw, 42, 42, [(star(21, 22, 19, 8), GREY), (star(21, 22, 15, 6), (0, 0, 0, 0))])
+    t["PlayerFullScreen-Btn-Favourite.png"] = partial(draw, 42, 42, favourite(GREY))
+    t["PlayerFullScreen-Btn-Favourite-Disable.png"] = partial(draw, 42, 42, favourite(DIM))
     t["PlayerFullScreen-Btn-Favourited.png"] = partial(draw, 42, 42, [(star(21, 22, 19, 8), RED)])
-    t["PlayerFullScreen-Btn-Subscribe.png"] = partial(draw, 42, 42, [(ring(21, 19, 17, 15), GREY), (rect(19, 9, 23, 29), GREY),
-                                                        (rect(11, 17, 31, 21), GREY)])
+    t["PlayerFullScreen-Btn-Subscribe.png"] = partial(draw, 42, 42, subscribe(GREY))
+    t["PlayerFullScreen-Btn-Subscribe-Disable.png"] = partial(draw, 42, 42, subscribe(DIM))
     t["PlayerFullScreen-Btn-Subscribed.png"] = partial(draw, 42, 42, [(circle(21, 19, 17), RED),
                                                          (polygon([(11, 19), (14, 16), (19, 21), (29, 11), (32, 14),
                                                                    (19, 27)]), WHITE)])
-    t["PlayerFullScreen-Btn-Share-Normal.png"] = partial(draw, 42, 42, [
-        (polygon([(11, 20), (29, 10), (31, 13), (13, 23)]), GREY),
-        (polygon([(13, 19), (31, 29), (29, 32), (11, 22)]), GREY),
-        (circle(11, 21, 6), GREY), (circle(31, 11, 6), GREY), (circle(31, 31, 6), GREY)])
+    t["PlayerFullScreen-Btn-Share-Normal.png"] = partial(draw, 42, 42, share(GREY))
+    t["PlayerFullScreen-Btn-Share-Disable.png"] = partial(draw, 42, 42, share(DIM))
     airplay(t, "PlayerFullScreen-Btn-Airplay-Disable.png", DIM, 44, 41)
     t["QMVideoPlayerViewController_icon_forbid.png"] = partial(draw, 60, 60, [
         (ring(30, 30, 26, 21), WHITE),

@@ -22,20 +22,27 @@ namespace {
 
 // The side of the AirPlay control the route picker opens at.
 constexpr unsigned kAirplayPickerPointsRight = 8;
-const char* const kAirplayDisabled = "PlayerFullScreen-Btn-Airplay-Disable.png";
 
 struct RowLook {
     const char* title;
     const char* normal;
     const char* selected; // selected or highlighted; may be empty
+    // The sign in the column's dim grey. Half of the light sign, which a
+    // button shows when it has no disabled picture, stands as bright as
+    // the enabled rows, so that a disabled row seems to ignore its taps.
+    const char* disabled;
 };
 
 const RowLook kRows[QMPlayerSettingAdditionFunctionalityView::RowCount] = {
-    {"缓存", "PlayerFullScreen-Btn-Download-Normal.png", "PlayerFullScreen-Btn-Download-Highlighted.png"},
-    {"收藏", "PlayerFullScreen-Btn-Favourite.png", "PlayerFullScreen-Btn-Favourited.png"},
-    {"订阅", "PlayerFullScreen-Btn-Subscribe.png", "PlayerFullScreen-Btn-Subscribed.png"},
-    {"分享", "PlayerFullScreen-Btn-Share-Normal.png", ""},
-    {"AirPlay", "PlayerFullScreen-Btn-Airplay-Normal.png", "PlayerFullScreen-Btn-Airplay-Highlighted.png"},
+    {"缓存", "PlayerFullScreen-Btn-Download-Normal.png", "PlayerFullScreen-Btn-Download-Highlighted.png",
+     "PlayerFullScreen-Btn-Download-Disable.png"},
+    {"收藏", "PlayerFullScreen-Btn-Favourite.png", "PlayerFullScreen-Btn-Favourited.png",
+     "PlayerFullScreen-Btn-Favourite-Disable.png"},
+    {"订阅", "PlayerFullScreen-Btn-Subscribe.png", "PlayerFullScreen-Btn-Subscribed.png",
+     "PlayerFullScreen-Btn-Subscribe-Disable.png"},
+    {"分享", "PlayerFullScreen-Btn-Share-Normal.png", "", "PlayerFullScreen-Btn-Share-Disable.png"},
+    {"AirPlay", "PlayerFullScreen-Btn-Airplay-Normal.png", "PlayerFullScreen-Btn-Airplay-Highlighted.png",
+     "PlayerFullScreen-Btn-Airplay-Disable.png"},
 };
 
 platform::ui::Image picture(const char* name)
@@ -155,10 +162,7 @@ void QMPlayerSettingAdditionFunctionalityView::buildRows()
             // platform) and opens the route picker; the column gives it no action.
             button->setImage(picture(kRows[row].normal), platform::ui::ControlStateNormal);
             button->setImage(picture(kRows[row].selected), platform::ui::ControlStateHighlighted);
-            // Its sign is the top bar's light one: disabled, it takes the
-            // column's dim grey, as the download row's does, not half the
-            // light one, which stands as bright as the enabled rows.
-            button->setImage(picture(kAirplayDisabled), platform::ui::ControlStateDisabled);
+            button->setImage(picture(kRows[row].disabled), platform::ui::ControlStateDisabled);
             const platform::ui::Point origin = button->frame().origin;
             m_airplayControl = new QMAirplayControl_iPad(button, kAirplayPickerPointsRight);
             m_airplayControl->setOrigin(origin);
@@ -199,8 +203,6 @@ void QMPlayerSettingAdditionFunctionalityView::updateCellBtnState(int row)
     case RowDownload: {
         button->setImage(picture(kRows[row].normal), platform::ui::ControlStateNormal);
         button->setImage(picture(kRows[row].selected), platform::ui::ControlStateHighlighted);
-        button->setImage(ImageNamed::ImageWithResourceName(QStringLiteral("PlayerFullScreen-Btn-Download-Disable.png")),
-                         platform::ui::ControlStateDisabled);
         auto* d = delegate();
         enabled = d && d->playerSettingAdditionFunctionalityViewDelegateCurrentVideoDownloadState();
         break;
@@ -221,6 +223,7 @@ void QMPlayerSettingAdditionFunctionalityView::updateCellBtnState(int row)
     default:
         break;
     }
+    button->setImage(picture(kRows[row].disabled), platform::ui::ControlStateDisabled);
     button->setEnabled(enabled && m_videoAlbum);
 }
 

@@ -18,6 +18,7 @@
 #include "support/ScreenPictures.h"
 
 #include <QImage>
+#include <QPainter>
 
 using namespace platform::ui;
 using namespace player_screen_test;
@@ -292,21 +293,36 @@ TEST_F(TabletControls, TheDownloadButtonFollowsADefinitionChangeAndLocalPlaysLoc
 }
 
 namespace {
+// The lightness (0 to 255) of each pixel of a side-panel row's button area,
+// less `cut` points at its bottom, with the column laid over a video frame
+// of one colour (none by default), half transparency included.
+QList<int> buttonLightness(QMPlayerSettingAdditionFunctionalityView& column, int row,
+                           QColor frame = Qt::transparent, int cut = 0)
+{
+    Button* button = column.getButtonAccordingToBtnTag(QMPlayerSettingAdditionFunctionalityView::kButtonTagBase + row);
+    const QImage picture = column.snapshot(1);
+    QImage shot(picture.size(), QImage::Format_ARGB32);
+    shot.fill(frame);
+    QPainter(&shot).drawImage(0, 0, picture);
+    const Rect area = button->convertRectToView(button->bounds(), &column);
+    QList<int> found;
+    for (int y = int(area.minY()); y < int(area.maxY()) - cut; ++y)
+        for (int x = int(area.minX()); x < int(area.maxX()); ++x)
+            found << QColor(shot.pixel(x, y)).lightness();
+    return found;
+}
+
 // The mean lightness (0 to 255) of the icon's pixels of a side-panel row:
 // those of the button's area standing out from the column's dark face.
 int iconLightness(QMPlayerSettingAdditionFunctionalityView& column, int row)
 {
-    Button* button = column.getButtonAccordingToBtnTag(QMPlayerSettingAdditionFunctionalityView::kButtonTagBase + row);
-    const QImage shot = column.snapshot(1).convertToFormat(QImage::Format_ARGB32);
-    const Rect area = button->convertRectToView(button->bounds(), &column);
     long sum = 0;
     int count = 0;
-    for (int y = int(area.minY()); y < int(area.maxY()); ++y)
-        for (int x = int(area.minX()); x < int(area.maxX()); ++x)
-            if (const int l = QColor(shot.pixel(x, y)).lightness(); l > 50) {
-                sum += l;
-                ++count;
-            }
+    for (int l : buttonLightness(column, row))
+        if (l > 50) {
+            sum += l;
+            ++count;
+        }
     return count > 20 ? int(sum / count) : 0;
 }
 } // namespace
@@ -445,4 +461,47 @@ TEST_F(TabletControls, AFailedVideoShowsThePlayIconNotThePauseIcon)
         player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
         player->setMoviePlayerFactory(fakeMoviePlayers(&log, &movie));
     }
+}
+
+namespace {
+// The brightest pixel of a side-panel row's sign over a frame of one colour
+// (the row's label reaches into the button's lowest points).
+int signBrightnessOver(QMPlayerSettingAdditionFunctionalityView& column, int row, QColor frame)
+{
+    const QList<int> found = buttonLightness(column, row, frame, 6);
+    return found.isEmpty() ? 0 : *std::max_element(found.begin(), found.end());
+}
+} // namespace
+
+// A downloaded play: favourite, subscribe and share are disabled, and look
+// it as the download row does when it is disabled, dimmer than every
+// enabled row over a dark or a bright frame of the video, so that no tap
+// on them seems to be ignored.
+TEST_F(TabletControls, ADownloadedPlaysDisabledRowsLookDisabled)
+{
+    using Column = QMPlayerSettingAdditionFunctionalityView;
+    DownloadAnswer answer; // the download row stays disabled
+    Column local(VideoAlbum::videoAlbumWithAid(7, 1001, 2), true);
+    local.setDelegate(&answer, answer.guard().ref());
+    // The same album played on line: download, favourite and share are enabled.
+    DownloadAnswer downloadable;
+    downloadable.downloadable = true;
+    Column online(VideoAlbum::videoAlbumWithAid(7, 1001, 2), false);
+    online.setDelegate(&downloadable, downloadable.guard().ref());
+    for (int row : {Column::RowFavourite, Column::RowSubscribe, Column::RowShare})
+        ASSERT_FALSE(local.getButtonAccordingToBtnTag(Column::kButtonTagBase + row)->isEnabled()) << row;
+    for (int row : {Column::RowDownload, Column::RowFavourite, Column::RowShare})
+        ASSERT_TRUE(online.getButtonAccordingToBtnTag(Column::kButtonTagBase + row)->isEnabled()) << row;
+
+    for (const QColor frame : {QColor(Qt::black), QColor(Qt::white)}) {
+        SCOPED_TRACE(frame.name().toStdString());
+        const int disabledDownload = signBrightnessOver(local, Column::RowDownload, frame);
+        const int enabledDownload = signBrightnessOver(online, Column::RowDownload, frame);
+        for (int row : {Column::RowFavourite, Column::RowSubscribe, Column::RowShare}) {
+            const int shown = signBrightnessOver(local, row, frame);
+            EXPECT_LE(std::abs(shown - disabledDownload), 10) << row << ": " << shown << " against " << disabledDownload;
+            EXPECT_LT(shown + 30, enabledDownload) << row << ": " << shown << " against " << enabledDownload;
+        }
+    }
+    testing_support::saveViewPicture(QStringLiteral("player-side-panel-downloaded"), &local, 2);
 }
