@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 
 namespace {
 
@@ -231,21 +230,14 @@ public:
                       "a live channel");
     }
 
-    // The episode's tile in the open folder; the full-screen player comes.
-    // A tap there may go unanswered while the client is busy (the web engine
-    // starting at rest): then the tile is tapped once more, as a person
-    // would, and the journey says so.
+    // The episode's tile in the open folder: one tap brings the full-screen player.
     void tapTheDownloadedEpisode()
     {
         const QString presented = QStringLiteral("nimb\\.ui: appeared QMVideoPlayerViewController_iPad$");
         const qsizetype before = journey.logLines(presented).size();
-        const auto came = [&](const QImage&) { return journey.logLines(presented).size() > before; };
         journey.tap(QPoint(112, 463));
-        if (journey.waitForScreen(came, 5))
-            return;
-        std::cerr << "the downloaded episode's tile did not answer the first tap: tapped again\n";
-        journey.tap(QPoint(112, 463));
-        EXPECT_TRUE(journey.waitForScreen(came, 10)) << "the downloaded episode's tile does not answer taps";
+        EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return journey.logLines(presented).size() > before; }, 20))
+            << "the downloaded episode's tile did not answer its tap";
     }
 
     const bool member;
@@ -267,8 +259,11 @@ TEST(PreRollDisplay, AMemberSeesNoPreRollAndIsToldOnceEachTime)
     ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("logged-in"));
     const qsizetype reportsBefore = journey.serviceRequests(kPreRollReports).size();
+    // The page's first episode may have ended meanwhile and its next one
+    // started (skipped for the member too): the three plays count from here.
+    const qsizetype skipsBefore = journey.logLines(kPreRollSkipLine).size();
     preRoll.playTheThreeKinds();
-    EXPECT_EQ(journey.logLines(kPreRollSkipLine).size(), 3) << "the toast did not show once for each play";
+    EXPECT_EQ(journey.logLines(kPreRollSkipLine).size() - skipsBefore, 3) << "the toast did not show once for each play";
     // Nor is the service told of a skipped advert later: bounded, since
     // this waits for nothing to arrive.
     EXPECT_FALSE(journey.waitForScreen([&](const QImage&) {
