@@ -73,6 +73,16 @@ bool preRollDownloadFinished(const QImage& screen)
     return qGray(screen.pixel(102, 191)) > 220;
 }
 
+// The album's folder open below its tile: the page above it dimmed, the
+// episode's tile in it with its poster's orange sky and bright sun (the
+// page's plain background is light grey there while the folder is closed).
+bool preRollFolderOpen(const QImage& screen)
+{
+    const QRgb sky = screen.pixel(45, 415);
+    return qGray(screen.pixel(600, 200)) < 200 && qRed(sky) > 180 && qBlue(sky) < 80
+        && qGray(screen.pixel(99, 436)) > 220;
+}
+
 // What one play showed and reported of its pre-roll, from the tap that
 // started it until it was over.
 struct PreRollSeen {
@@ -208,9 +218,7 @@ public:
         ASSERT_TRUE(journey.waitForScreen(preRollDownloadFinished, 60)) << "the download did not finish";
         ASSERT_TRUE(journey.waitForStill());
         journey.tap(QPoint(112, 228)); // the album's folder
-        // Its episode's tile, its poster's sun bright.
-        ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return qGray(s.pixel(99, 436)) > 220; }))
-            << "the album's folder did not open";
+        ASSERT_TRUE(journey.waitForScreen(preRollFolderOpen)) << "the album's folder did not open";
         ASSERT_TRUE(journey.waitForStill());
         journey.step(QStringLiteral("download-folder"));
         expectPreRoll(watchPlay([&] { tapTheDownloadedEpisode(); }, 200110, QPoint(570, 300),
@@ -259,11 +267,18 @@ TEST(PreRollDisplay, AMemberSeesNoPreRollAndIsToldOnceEachTime)
     ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("logged-in"));
     const qsizetype reportsBefore = journey.serviceRequests(kPreRollReports).size();
-    // The page's first episode may have ended meanwhile and its next one
-    // started (skipped for the member too): the three plays count from here.
+    // Every play the member starts from here skips its pre-roll once: the
+    // three, and any episode the player goes on to when one ends (a short
+    // clip may end before the journey moves on). The page's first episode
+    // may have ended and its next one started before this point.
+    const QString plays = QStringLiteral("nimb\\.player: playing video ");
     const qsizetype skipsBefore = journey.logLines(kPreRollSkipLine).size();
+    const qsizetype playsBefore = journey.logLines(plays).size();
     preRoll.playTheThreeKinds();
-    EXPECT_EQ(journey.logLines(kPreRollSkipLine).size() - skipsBefore, 3) << "the toast did not show once for each play";
+    const qsizetype played = journey.logLines(plays).size() - playsBefore;
+    EXPECT_GE(played, 3);
+    EXPECT_EQ(journey.logLines(kPreRollSkipLine).size() - skipsBefore, played)
+        << "the toast did not show once for each play";
     // Nor is the service told of a skipped advert later: bounded, since
     // this waits for nothing to arrive.
     EXPECT_FALSE(journey.waitForScreen([&](const QImage&) {
