@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 
 namespace {
 
@@ -72,6 +71,16 @@ bool preRollVideoShown(const QImage& screen, QPoint at)
 bool preRollDownloadFinished(const QImage& screen)
 {
     return qGray(screen.pixel(102, 191)) > 220;
+}
+
+// The album's folder open below its tile: the page above it dimmed, the
+// episode's tile in it with its poster's orange sky and bright sun (the
+// page's plain background is light grey there while the folder is closed).
+bool preRollFolderOpen(const QImage& screen)
+{
+    const QRgb sky = screen.pixel(45, 415);
+    return qGray(screen.pixel(600, 200)) < 200 && qRed(sky) > 180 && qBlue(sky) < 80
+        && qGray(screen.pixel(99, 436)) > 220;
 }
 
 // What one play showed and reported of its pre-roll, from the tap that
@@ -209,9 +218,7 @@ public:
         ASSERT_TRUE(journey.waitForScreen(preRollDownloadFinished, 60)) << "the download did not finish";
         ASSERT_TRUE(journey.waitForStill());
         journey.tap(QPoint(112, 228)); // the album's folder
-        // Its episode's tile, its poster's sun bright.
-        ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return qGray(s.pixel(99, 436)) > 220; }))
-            << "the album's folder did not open";
+        ASSERT_TRUE(journey.waitForScreen(preRollFolderOpen)) << "the album's folder did not open";
         ASSERT_TRUE(journey.waitForStill());
         journey.step(QStringLiteral("download-folder"));
         expectPreRoll(watchPlay([&] { tapTheDownloadedEpisode(); }, 200110, QPoint(570, 300),
@@ -231,21 +238,14 @@ public:
                       "a live channel");
     }
 
-    // The episode's tile in the open folder; the full-screen player comes.
-    // A tap there may go unanswered while the client is busy (the web engine
-    // starting at rest): then the tile is tapped once more, as a person
-    // would, and the journey says so.
+    // The episode's tile in the open folder: one tap brings the full-screen player.
     void tapTheDownloadedEpisode()
     {
         const QString presented = QStringLiteral("nimb\\.ui: appeared QMVideoPlayerViewController_iPad$");
         const qsizetype before = journey.logLines(presented).size();
-        const auto came = [&](const QImage&) { return journey.logLines(presented).size() > before; };
         journey.tap(QPoint(112, 463));
-        if (journey.waitForScreen(came, 5))
-            return;
-        std::cerr << "the downloaded episode's tile did not answer the first tap: tapped again\n";
-        journey.tap(QPoint(112, 463));
-        EXPECT_TRUE(journey.waitForScreen(came, 10)) << "the downloaded episode's tile does not answer taps";
+        EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return journey.logLines(presented).size() > before; }, 20))
+            << "the downloaded episode's tile did not answer its tap";
     }
 
     const bool member;
@@ -267,8 +267,18 @@ TEST(PreRollDisplay, AMemberSeesNoPreRollAndIsToldOnceEachTime)
     ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("logged-in"));
     const qsizetype reportsBefore = journey.serviceRequests(kPreRollReports).size();
+    // Every play the member starts from here skips its pre-roll once: the
+    // three, and any episode the player goes on to when one ends (a short
+    // clip may end before the journey moves on). The page's first episode
+    // may have ended and its next one started before this point.
+    const QString plays = QStringLiteral("nimb\\.player: playing video ");
+    const qsizetype skipsBefore = journey.logLines(kPreRollSkipLine).size();
+    const qsizetype playsBefore = journey.logLines(plays).size();
     preRoll.playTheThreeKinds();
-    EXPECT_EQ(journey.logLines(kPreRollSkipLine).size(), 3) << "the toast did not show once for each play";
+    const qsizetype played = journey.logLines(plays).size() - playsBefore;
+    EXPECT_GE(played, 3);
+    EXPECT_EQ(journey.logLines(kPreRollSkipLine).size() - skipsBefore, played)
+        << "the toast did not show once for each play";
     // Nor is the service told of a skipped advert later: bounded, since
     // this waits for nothing to arrive.
     EXPECT_FALSE(journey.waitForScreen([&](const QImage&) {

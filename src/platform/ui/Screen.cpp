@@ -761,6 +761,10 @@ void Screen::touchBegan(int id, Point point, Qt::KeyboardModifiers modifiers)
 {
     if (Application::shared().isIgnoringInteractionEvents())
         return;
+    // A change waiting for its layout pass (a list reloaded when its answer
+    // came, its rows and headers given up until then) is laid out first, so
+    // the touch finds what the next paint shows there, not the bare list.
+    layoutWindows();
     Window* w = windowAtPoint(point);
     if (!w)
         return;

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Testing.h"
@@ -197,4 +198,55 @@ TEST_F(TableViewTest, SectionsHeadersAndFootersTakeTheirPlaceInTheLayout)
     table->reloadData();
     flushDeletes();
     EXPECT_EQ(table->reusableCellCount(), 0);
+}
+
+// A list reloaded (its answer arrived) gives up its rows and section headers
+// until its next layout pass; a tap that comes in before that pass reaches
+// what the reload lays out under it (a filter button in a header, a tile's
+// button in a row), not the bare list.
+TEST_F(TableViewTest, ATapRightAfterAReloadReachesWhatTheReloadLaysOut)
+{
+    class Tiles : public QObject, public TableViewDataSource, public TableViewDelegate {
+    public:
+        int numberOfRowsInSection(TableView*, int) override { return 20; }
+        TableViewCell* cellForRowAtIndexPath(TableView*, const IndexPath& ip) override
+        {
+            auto* cell = new TableViewCell();
+            cell->contentView()->addSubview(button(QStringLiteral("tile %1").arg(ip.row)));
+            return cell;
+        }
+        View* viewForHeaderInSection(TableView*, int) override
+        {
+            auto* header = new View(Rect(0, 0, 600, 50));
+            header->addSubview(button(QStringLiteral("filter")));
+            return header;
+        }
+        double heightForHeaderInSection(TableView*, int) override { return 50; }
+        Button* button(const QString& name)
+        {
+            auto* b = new Button(Rect(100, 5, 80, 30));
+            b->addTarget(this, [this, name](Control*, const Event*) { taps << name; }, ControlEventTouchUpInside);
+            return b;
+        }
+        QStringList taps;
+    };
+    Tiles data;
+    auto* table = new TableView(Rect(0, 100, 600, 400));
+    table->setDataSource(&data, &data);
+    table->setDelegate(&data, &data);
+    window->addSubview(table);
+    table->layoutIfNeeded();
+    const struct {
+        Point at;
+        QString taker;
+    } cases[] = {
+        {uitest::screenPointOf(table, Point(140, 20)), QStringLiteral("filter")},
+        {uitest::screenPointOf(table->cellForRowAtIndexPath(IndexPath{0, 2}), Point(140, 20)), QStringLiteral("tile 2")},
+    };
+    for (const auto& c : cases) {
+        data.taps.clear();
+        table->reloadData();
+        uitest::tapAt(c.at);
+        EXPECT_EQ(data.taps, QStringList{c.taker});
+    }
 }
