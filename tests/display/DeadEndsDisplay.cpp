@@ -10,6 +10,10 @@
 
 namespace {
 
+// A web page's engine can take many seconds to start and draw it on a busy
+// machine: a screen with a web page is waited for that long.
+constexpr double kDeadEndsWebPageSeconds = 30;
+
 // Screen points of the header bar's buttons and the personal centre's rows.
 const QPoint kMicrophone(222, 47);
 const QPoint kSearch(744, 47);
@@ -27,11 +31,37 @@ const QPoint kContestReplay(702, 262);
 // request naming another contestant's video.
 const QString kContestOtherVideo = QStringLiteral("nimb\\.player: playing video (?!710001 )");
 const QString kContestOtherRequest = QStringLiteral("71000[2-6]");
+// A spot of the panel's blue 开始 button, shown once its script has read the
+// contestants.
+const QPoint kContestStartButton(425, 625);
+// The panel's red I Want U button, shown once its script has read the contestants.
+const QPoint kContestVoteButton(636, 651);
 // The rows just above the tab bar where the introduction's pane goes under it.
 const QRect kContestAboveTabBar(30, 709, 340, 3);
 // The votes of the introduction's first contestant (林小满) and those of the second.
 const QRect kContestFirstVotes(185, 452, 70, 22);
 const QRect kContestSecondVotes(185, 483, 90, 22);
+
+// A red spot each apps page of the personal centre has where the other
+// pages are white: the apps page's first 下载 and the list's last 下载.
+// Seen, the page has been drawn (a page still being drawn can hold still for
+// long on a busy machine).
+const QPoint kAppsPageDrawn(948, 217);
+const QPoint kAppListDrawn(932, 589);
+
+bool deadEndsRedAt(const QImage& screen, QPoint point)
+{
+    const QRgb p = screen.pixel(point);
+    return qRed(p) > 150 && qGreen(p) < 60 && qBlue(p) < 60;
+}
+
+// The page with the red spot drawn, then the screen holding still.
+bool deadEndsWebPageDrawn(display::DisplayJourney& journey, QPoint redSpot)
+{
+    return journey.waitForScreen([redSpot](const QImage& s) { return deadEndsRedAt(s, redSpot); },
+                                 kDeadEndsWebPageSeconds)
+           && journey.waitForStill(10, 800);
+}
 
 // An alert's dark blue box in the middle of the screen.
 bool deadEndsAlertShown(const QImage& screen)
@@ -74,10 +104,6 @@ int deadEndsMarks(const QImage& screen, const QRect& area)
 
 } // namespace
 
-// A web page's engine can take many seconds to start and draw it on a busy
-// machine: a screen with a web page is waited for that long.
-constexpr double kDeadEndsWebPageSeconds = 30;
-
 TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
 {
     display::DisplayJourney journey(QStringLiteral("ContestDisplay"));
@@ -89,7 +115,11 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
     journey.tap(kMicrophone);
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("CVRurodAvuvuViewController")));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /web/contest/contestants\\.json 200$")));
-    ASSERT_TRUE(journey.waitForStill(kDeadEndsWebPageSeconds, 800));
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) {
+        const QRgb start = s.pixel(kContestStartButton);
+        return qBlue(start) > 140 && qRed(start) < 80;
+    }, kDeadEndsWebPageSeconds)) << "the panel's 开始 did not show";
+    ASSERT_TRUE(journey.waitForStill(10, 800));
     journey.step(QStringLiteral("contest"));
     // The pane's dark page there: nothing light is drawn over it.
     EXPECT_EQ(deadEndsRightmostLight(journey.screen(), kContestAboveTabBar), -1);
@@ -101,6 +131,11 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
     // it shows its buttons.
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /static/web/contest-panel\\.html\\S*vid=710001")));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /web/contest/contestants\\.json 200$"), 20, 3));
+    // Until the panel's script has drawn its buttons and the player its time
+    // label the screen may hold still a long while on a busy machine.
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) {
+        return deadEndsRedAt(s, kContestVoteButton) && deadEndsRightmostLight(s, kContestTimeRow) > kContestTimeRow.left();
+    }, kDeadEndsWebPageSeconds)) << "the panel's buttons or the player's time label did not show";
     ASSERT_TRUE(journey.waitForStillBesides(kContestVideo, 10, 800));
     journey.step(QStringLiteral("first-contestant"));
     const QImage beforeVote = journey.screen();
@@ -118,16 +153,19 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
     EXPECT_EQ(journey.logLines(kContestOtherVideo), QStringList());
     EXPECT_EQ(journey.serviceRequests(kContestOtherRequest), QStringList());
 
-    journey.tap(QPoint(636, 651)); // I Want U
+    journey.tap(kContestVoteButton); // I Want U
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^POST /web/contest/vote\\?vid=710001 200$")));
     // The introduction is read again, with the contestants' votes.
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /static/web/contest-intro\\.html\\S* 200$"), 20, 2));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /web/contest/contestants\\.json 200$"), 20, 4));
+    // Its list shows the vote (林小满's 128 became 129) once the page is drawn
+    // again; the others' votes stay.
+    EXPECT_TRUE(journey.waitForScreen([&beforeVote](const QImage& s) {
+        return s.copy(kContestFirstVotes) != beforeVote.copy(kContestFirstVotes);
+    }, kDeadEndsWebPageSeconds)) << "the list kept the count";
     ASSERT_TRUE(journey.waitForStillBesides(kContestVideo, 10, 800));
     journey.step(QStringLiteral("voted"));
-    // Its list shows the vote (林小满's 128 became 129); the others' votes stay.
     const QImage voted = journey.screen();
-    EXPECT_NE(beforeVote.copy(kContestFirstVotes), voted.copy(kContestFirstVotes)) << "the list kept the count";
     EXPECT_EQ(beforeVote.copy(kContestSecondVotes), voted.copy(kContestSecondVotes));
 
     // Voted for, the song ends on the replay button, with the control bar
@@ -162,8 +200,7 @@ TEST(DeadEndsDisplay, ThePersonalCentresFeedbackAndAppsPages)
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")));
     ASSERT_TRUE(journey.waitForStill());
     journey.tap(kFeedbackRow);
-    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/feedback-ipad/index\\.shtml")));
-    ASSERT_TRUE(journey.waitForStill(kDeadEndsWebPageSeconds, 800));
+    ASSERT_TRUE(journey.waitForFeedbackPage());
     journey.step(QStringLiteral("feedback"));
 
     // 客服电话 asks before leaving the client; this display has no program
@@ -181,13 +218,13 @@ TEST(DeadEndsDisplay, ThePersonalCentresFeedbackAndAppsPages)
 
     journey.tap(kAppsRow);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/rec-ipad/index\\.shtml")));
-    ASSERT_TRUE(journey.waitForStill(kDeadEndsWebPageSeconds, 800));
+    ASSERT_TRUE(deadEndsWebPageDrawn(journey, kAppsPageDrawn));
     journey.step(QStringLiteral("apps"));
 
     // 推荐应用 opens the list; an application's 下载 says there is no store here.
     journey.tap(QPoint(275, 368));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/rec-ipad/list\\.shtml 200$")));
-    ASSERT_TRUE(journey.waitForStill(kDeadEndsWebPageSeconds, 800));
+    ASSERT_TRUE(deadEndsWebPageDrawn(journey, kAppListDrawn));
     journey.step(QStringLiteral("app-list"));
     journey.tap(QPoint(948, 180)); // the first 下载
     ASSERT_TRUE(journey.waitForScreen(deadEndsAlertShown));
@@ -201,11 +238,10 @@ TEST(DeadEndsDisplay, ThePersonalCentresFeedbackAndAppsPages)
     // (blank to the right of its second row's text), not what the feedback
     // page had there (its two fields' edges).
     journey.tap(kFeedbackRow);
-    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/feedback-ipad/index\\.shtml"), 20, 2));
-    ASSERT_TRUE(journey.waitForStill(kDeadEndsWebPageSeconds, 800));
+    ASSERT_TRUE(journey.waitForFeedbackPage(2));
     journey.tap(kAppsRow);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/rec-ipad/index\\.shtml"), 20, 2));
-    ASSERT_TRUE(journey.waitForStill(kDeadEndsWebPageSeconds, 800));
+    ASSERT_TRUE(deadEndsWebPageDrawn(journey, kAppsPageDrawn));
     journey.step(QStringLiteral("apps-again"));
     EXPECT_EQ(deadEndsMarks(journey.screen(), QRect(560, 280, 120, 25)), 0);
     deadEndsNoEmptySegment(journey);

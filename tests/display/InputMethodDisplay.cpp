@@ -335,8 +335,7 @@ TEST(InputMethodDisplay, PinyinInTheFeedbackPageReachesItsForm)
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")));
     ASSERT_TRUE(journey.waitForStill());
     journey.tap(kImeFeedbackRow);
-    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/feedback-ipad/index\\.shtml")));
-    ASSERT_TRUE(journey.waitForStill(30, 800));
+    ASSERT_TRUE(journey.waitForFeedbackPage());
     journey.tap(kImeFeedbackText.center());
     ASSERT_TRUE(journey.waitForStill());
 

@@ -30,8 +30,7 @@ bool webTypingOpenFeedback(display::DisplayJourney& journey)
     if (!journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")) || !journey.waitForStill())
         return false;
     journey.tap(kWebTypingFeedbackRow);
-    return journey.waitForRequest(QStringLiteral("^GET /mobile/feedback-ipad/index\\.shtml"))
-           && journey.waitForStill(30, 800);
+    return journey.waitForFeedbackPage();
 }
 
 // From the feedback page back to the home page, whose header's search

@@ -93,6 +93,18 @@ bool DisplayJourney::logInAtTheCommentField()
         && waitForScreen([](const QImage& s) { return s.pixel(500, 300) == qRgb(255, 255, 255); }, 10);
 }
 
+bool DisplayJourney::waitForFeedbackPage(int count)
+{
+    // A web page's engine can take many seconds to start and draw on a busy machine.
+    constexpr double webPageSeconds = 30;
+    const auto sendButtonDrawn = [](const QImage& s) {
+        const QRgb p = s.pixel(300, 372);
+        return qRed(p) > 150 && qGreen(p) < 60 && qBlue(p) < 60;
+    };
+    return waitForRequest(QStringLiteral("^GET /mobile/feedback-ipad/index\\.shtml"), 20, count)
+           && waitForScreen(sendButtonDrawn, webPageSeconds) && waitForStill(10, 800);
+}
+
 bool DisplayJourney::restartService()
 {
     if (!m_service.stop(10000)) {

@@ -90,6 +90,11 @@ public:
     // Its first half: the tap on the comment field, and the login panel
     // shown and still, its passport field taking keys.
     bool openLoginAtTheCommentField();
+    // After a tap on the personal centre's 反馈 row: the service asked for
+    // the feedback page and the page drawn (its red 提交反馈 seen; a web
+    // page not yet drawn can hold still for long on a busy machine), then
+    // the screen still. `count`: the page's loads so far.
+    bool waitForFeedbackPage(int count = 1);
     // Whether the page is dimmed (a hint or a panel over it): the header's
     // empty middle is light unless something lies over it.
     static bool headerDimmed(const QImage& screen);

@@ -317,16 +317,27 @@ WaitResult DisplayedClient::passFirstLaunch(const QRect& moving, const std::func
     if (atQuestion)
         atQuestion();
     tap(QPoint(578, 417)); // 3天内不再提醒
+    // The launch picture lies over the home page (darkening it as a hint
+    // does) until its time is up, longer on a busy machine; taps on it are
+    // lost. The guidance comes once it has gone.
+    if (auto launched = waitForLogged(QStringLiteral("^debug nimb\\.network: launch picture ended$"), 60); !launched)
+        return launched;
     // The guidance comes over the home page once; each tap on it turns to
     // the next hint until none is left.
     if (auto guidance = waitForScreen(headerDimmed, 10, QStringLiteral("the guidance over the home page")); !guidance)
         return guidance;
+    const QPoint hint(600, 45);
     for (int taps = 0; taps < 10; ++taps) {
         if (auto still = waitForStillBesides(moving); !still)
             return still;
         if (!headerDimmed(screen()))
             return WaitResult::met();
-        tap(QPoint(600, 45));
+        tap(hint);
+        // The client's word that it took the tap: a screen that held still
+        // before the tap was handled is not the next hint.
+        if (auto taken = waitForLog(QStringLiteral("^debug nimb\\.ui: touch ended at %1,%2 ").arg(hint.x()).arg(hint.y()), 10);
+            !taken)
+            return taken;
     }
     return WaitResult::ranOut(QStringLiteral("a hint stays over the home page after 10 taps"));
 }

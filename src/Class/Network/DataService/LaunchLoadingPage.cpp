@@ -2,6 +2,7 @@
 
 #include "Class/Controller/viewController/STTabBarController.h"
 #include "Class/Network/DataService/LoadingView.h"
+#include "Class/Network/Logging.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Services.h"
 #include "platform/ui/Application.h"
@@ -184,6 +185,9 @@ void LaunchLoadingPage::recoverHomePageAfterLoading()
     m_host.setShouldAutorotate(true);
     loading(false);
     m_loadingViewFinished = true;
+    // Told so that whoever drives the program from outside knows the pages
+    // under the launch picture take taps from now on.
+    qCDebug(lcNetwork) << "launch picture ended";
     m_host.loadingDidFinish();
     platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kLILoadingViewDidFinishedNotification), this);
 }
