@@ -233,6 +233,8 @@ bool ControlSweep::restore(const SweptPage& page, const ScreenControls& start, c
                                 [&](const ScreenControl& s) { return s.sameAs(c); });
         });
     };
+    if (page.ready && m_journey.client().running())
+        page.ready();
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (!m_journey.client().running())
             return restartOn(page);
@@ -328,6 +330,10 @@ void ControlSweep::sweep(const SweptPage& page)
             row.result = Result::Skipped;
             m_rows.push_back(row);
             continue;
+        }
+        if (page.ready) {
+            page.ready();
+            now = ScreenControls::ask(client);
         }
         // Where it is now (a new start may have moved it a little; a list
         // loading again shows it once it is loaded).

@@ -51,6 +51,10 @@ struct SweptPage {
     // Areas whose controls are swept on another page (the tab bar, the header).
     std::vector<QRect> sweptElsewhere;
     std::vector<InertControl> inert;
+    // Readies the page before each tap and before it is brought back: shows
+    // controls that hide by themselves, pauses a video that plays (empty:
+    // nothing to do).
+    std::function<void()> ready;
 };
 
 class ControlSweep {
