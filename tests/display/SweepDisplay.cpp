@@ -6,6 +6,8 @@
 // unless it is listed below with why it is inert.
 #include "ControlSweep.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,6 +166,14 @@ TEST(SweepDisplay, TheDownloadPage)
 
 namespace {
 
+// The album the detail page shows: the last one whose information it loaded.
+QString sweepAlbumShown(display::DisplayJourney& journey)
+{
+    static const QRegularExpression info(QStringLiteral("^debug nimb\\.http: GET \\S+/set/info2/(\\d+)\\.json"));
+    const QStringList lines = journey.logLines(info.pattern());
+    return lines.isEmpty() ? QString() : info.match(lines.last()).captured(1);
+}
+
 // A detail page opened by its address, swept apart from `elsewhere`.
 void sweepDetailPage(const QString& name, const std::vector<QRect>& elsewhere)
 {
@@ -181,6 +191,9 @@ void sweepDetailPage(const QString& name, const std::vector<QRect>& elsewhere)
                 QStringLiteral("MidPageDetailsViewController"));
         }, 30);
     };
+    // A recommended video opens in the same page, in place of the album:
+    // its episodes are not those listed.
+    detail.showsItsStart = [&] { return sweepAlbumShown(journey) == QLatin1String("2001"); };
     detail.moving = video;
     // Beside the login board its comment field asks for: closes the board.
     detail.neutral = QPoint(60, 700);
@@ -188,6 +201,12 @@ void sweepDetailPage(const QString& name, const std::vector<QRect>& elsewhere)
     detail.inert = {
         // The range of episodes shown: choosing it again shows the same episodes.
         {QStringLiteral("platform::ui::Button"), QStringLiteral("1-30"), QStringLiteral("the range of episodes shown"), {}},
+    };
+    detail.passing = {
+        // Drawn over the video only while its pre-roll plays (its last
+        // seconds when the list is taken).
+        {QStringLiteral("platform::ui::Button"), QStringLiteral("VIP去广告"),
+         QStringLiteral("the pre-roll's skip offer shows only while the pre-roll plays"), {}},
     };
     sweep.sweep(detail);
     sweep.printTable();
