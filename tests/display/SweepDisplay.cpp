@@ -399,10 +399,7 @@ bool sweepFullScreenReady(display::DisplayJourney& journey, SweepPlayerState& st
             (void)sweepWaitForBarShown(journey, before, 5);
             continue;
         }
-        // A video plays for a few seconds only (the next one follows with
-        // its pre-roll): paused as soon as the bar's button shows it plays,
-        // and only while the same video plays (the next one's pre-roll
-        // would take the tap as a click on its advert).
+        // Paused first: the video plays for a few seconds only.
         const QString playing = sweepVideoPlaying(journey);
         if (sweepPauseNow(journey, false))
             continue;
