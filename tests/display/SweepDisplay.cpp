@@ -194,9 +194,18 @@ void sweepDetailPage(const QString& name, const std::vector<QRect>& elsewhere)
                 QStringLiteral("MidPageDetailsViewController"));
         }, 30);
     };
-    // A recommended video opens in the same page, in place of the album:
-    // its episodes are not those listed.
-    detail.showsItsStart = [&] { return sweepAlbumShown(journey) == QLatin1String("2001"); };
+    // The same pages may show something else: a recommended video opens
+    // in the same page, in place of the album (its episodes are not those
+    // listed), and a tap on the video during its pre-roll opens the
+    // advert's page over everything (the player's own view, not a page).
+    // The album's own episode ranges tell the page is back.
+    detail.showsItsStart = [&] {
+        if (sweepAlbumShown(journey) != QLatin1String("2001"))
+            return false;
+        const display::ScreenControls shown = display::ScreenControls::ask(journey.client());
+        return std::any_of(shown.controls.begin(), shown.controls.end(),
+                           [](const display::ScreenControl& c) { return c.text == QLatin1String("1-30"); });
+    };
     detail.moving = video;
     // Beside the login board its comment field asks for: closes the board.
     detail.neutral = QPoint(60, 700);
@@ -207,7 +216,8 @@ void sweepDetailPage(const QString& name, const std::vector<QRect>& elsewhere)
     };
     detail.passing = {
         // Drawn over the video only while its pre-roll plays (its last
-        // seconds when the list is taken).
+        // seconds when the list is taken): reached only when the tap before
+        // it led to a new start.
         {QStringLiteral("platform::ui::Button"), QStringLiteral("VIP去广告"),
          QStringLiteral("the pre-roll's skip offer shows only while the pre-roll plays"), {}},
     };
