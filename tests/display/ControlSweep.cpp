@@ -109,9 +109,9 @@ bool ControlSweep::restartOn(const SweptPage& page)
     return true;
 }
 
-const InertControl* ControlSweep::inertEntry(const SweptPage& page, const ScreenControl& control) const
+const InertControl* ControlSweep::entryFor(const std::vector<InertControl>& entries, const ScreenControl& control)
 {
-    for (const InertControl& entry : page.inert) {
+    for (const InertControl& entry : entries) {
         if (!QRegularExpression(QStringLiteral("^(") + entry.classPattern + QStringLiteral(")$"))
                  .match(control.className)
                  .hasMatch())
@@ -242,6 +242,8 @@ bool ControlSweep::restore(const SweptPage& page, const ScreenControls& start, c
         if (!now.came)
             return restartOn(page);
         const bool samePages = signatureOf(page, now) == wanted;
+        if (samePages && page.showsItsStart && !page.showsItsStart())
+            return restartOn(page);
         // The same pages show. A control that opened something of its own
         // over the page (a filter panel, a board) is tapped once more to close it.
         if (samePages && attempt == 0 && buttonsAdded(now) > 0
@@ -367,7 +369,9 @@ void ControlSweep::sweep(const SweptPage& page)
         }
         if (found == now.controls.end()) {
             row.result = Result::NotReached;
-            row.outcome = QStringLiteral("not on the page again after the last tap");
+            const InertControl* passing = entryFor(page.passing, listed);
+            row.outcome = passing ? QStringLiteral("gone after the last tap: ") + passing->reason
+                                  : QStringLiteral("not on the page again after the last tap");
             m_rows.push_back(row);
             continue;
         }
@@ -388,7 +392,7 @@ void ControlSweep::sweep(const SweptPage& page)
         }
         if (!row.outcome.isEmpty()) {
             row.result = Result::Acted;
-        } else if (const InertControl* inert = inertEntry(page, listed)) {
+        } else if (const InertControl* inert = entryFor(page.inert, listed)) {
             row.result = Result::Inert;
             row.outcome = inert->reason;
         } else if (listed.kind == QLatin1String("view") && sweepPassedOnUnanswered(takenBy)) {

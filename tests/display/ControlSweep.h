@@ -55,6 +55,14 @@ struct SweptPage {
     // controls that hide by themselves, pauses a video that plays (empty:
     // nothing to do).
     std::function<void()> ready;
+    // Whether the page still shows what it showed when its list was taken,
+    // where its pages and panels cannot tell (another album in the same
+    // detail page). Empty: they tell. A page that shows something else
+    // is started anew.
+    std::function<bool()> showsItsStart;
+    // Controls that show only for a while (an advert's skip offer): when
+    // an earlier tap outlasted them, why they were not reached.
+    std::vector<InertControl> passing;
 };
 
 class ControlSweep {
@@ -89,7 +97,7 @@ private:
     bool restartOn(const SweptPage& page);
     // The pages and panels shown, without the page's variable ones.
     static QStringList signatureOf(const SweptPage& page, const ScreenControls& controls);
-    const InertControl* inertEntry(const SweptPage& page, const ScreenControl& control) const;
+    static const InertControl* entryFor(const std::vector<InertControl>& entries, const ScreenControl& control);
 
     DisplayJourney& m_journey;
     QStringList m_arguments;
