@@ -40,7 +40,11 @@ TEST(WatchJourney, APosterPlaysInlineFullScreenInAnotherDefinitionIntoTheNextEpi
     }
     journey.picture(QStringLiteral("home-posters"));
     ASSERT_TRUE(journey.waitForText(title));
-    ASSERT_TRUE(journey.tap(journey.findHolding<VideoPosterView>(title)));
+    // Tapped once the list is at rest with the poster under the finger: a
+    // tap on a list still moving only stops it.
+    auto* poster = journey.findHolding<VideoPosterView>(title);
+    ASSERT_TRUE(journey.waitUntilReachable(poster));
+    ASSERT_TRUE(journey.tap(poster));
     auto* detail = journey.waitForPage<MidPageSkeletonPage>();
     ASSERT_TRUE(detail);
 

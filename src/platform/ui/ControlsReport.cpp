@@ -87,12 +87,7 @@ QRect shownPart(const View* view, const QRect& screenArea)
 // What a tap at the screen point reaches first.
 View* hitAt(Screen* screen, QPoint point)
 {
-    Window* window = screen->windowAtPoint(Point(point.x(), point.y()));
-    if (!window)
-        return nullptr;
-    const Rect frame = window->frame();
-    const Point inWindow(point.x() - frame.x() + window->bounds().x(), point.y() - frame.y() + window->bounds().y());
-    return window->hitTest(inWindow);
+    return uitest::viewAt(Point(point.x(), point.y()), screen);
 }
 
 // Whether a touch on `hit` goes up to `view` unanswered: `hit` is the view,

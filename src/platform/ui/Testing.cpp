@@ -96,6 +96,16 @@ bool tap(View* view, std::optional<Point> local)
     return true;
 }
 
+View* viewAt(Point screenPoint, Screen* screen)
+{
+    Window* window = orMain(screen)->windowAtPoint(screenPoint);
+    if (!window)
+        return nullptr;
+    const Rect frame = window->frame();
+    return window->hitTest(Point(screenPoint.x - frame.x() + window->bounds().x(),
+                                 screenPoint.y - frame.y() + window->bounds().y()));
+}
+
 void drag(Point from, Point delta, int steps, double secondsPerStep, bool fling, Screen* screen)
 {
     steps = std::max(1, steps);

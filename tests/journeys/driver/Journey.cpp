@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -283,6 +284,40 @@ bool Journey::tap(platform::ui::View* view, std::optional<platform::ui::Point> l
         return false;
     pass(kJourneyClockStep);
     return true;
+}
+
+bool Journey::waitUntilReachable(platform::ui::View* view, double limitSeconds)
+{
+    namespace uitest = platform::ui::uitest;
+    const auto& clock = platform::Scheduler::shared();
+    const QPointer<platform::ui::View> target = view;
+    std::optional<platform::ui::Point> last;
+    double lastTime = 0;
+    QPointer<platform::ui::View> hit;
+    const auto moving = [](const platform::ui::View* v) {
+        for (; v; v = v->superview())
+            if (auto* list = qobject_cast<const platform::ui::ScrollView*>(v))
+                if (list->isTracking() || list->isDragging() || list->isDecelerating())
+                    return true;
+        return false;
+    };
+    const auto reached = [&] {
+        if (!target || !uitest::isShown(target))
+            return false;
+        const platform::ui::Point at = uitest::screenPointOf(target);
+        hit = uitest::viewAt(at);
+        // In the same place after the clock moved on: nothing carries it.
+        const bool still = last && *last == at && clock.now() > lastTime && !moving(target);
+        last = at;
+        lastTime = clock.now();
+        return still && hit && (hit == target || hit->isDescendantOfView(target));
+    };
+    if (waitUntil(reached, limitSeconds))
+        return true;
+    ADD_FAILURE() << "a finger does not reach " << (target ? target->metaObject()->className() : "a view that went")
+                  << ": at " << (last ? last->x : -1) << "," << (last ? last->y : -1) << " it reaches "
+                  << (hit ? hit->metaObject()->className() : "nothing");
+    return false;
 }
 
 bool Journey::tapText(const QString& text, double limitSeconds)

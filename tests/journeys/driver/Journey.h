@@ -152,6 +152,12 @@ public:
     // Taps the view (its centre, or a point of its own); false when it is not
     // on screen. The loop is served briefly afterwards.
     bool tap(platform::ui::View* view, std::optional<platform::ui::Point> local = std::nullopt);
+    // Waits until a finger at the view's centre would land on it (or on a
+    // view inside it), in the same place on two passes of the loop: the list
+    // it lies in at rest, nothing over it. tap() alone only knows the view is
+    // shown: a poster of a list still moving, or under a bar, is not reached.
+    // False, with what the finger reaches recorded, when that did not come.
+    bool waitUntilReachable(platform::ui::View* view, double limitSeconds = 10);
     // Finds the shown text and taps it once its control is on (an alert's
     // buttons come on at the end of its entrance); false when none is shown
     // and on within the limit.
