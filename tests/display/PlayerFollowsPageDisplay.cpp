@@ -58,8 +58,9 @@ TEST(PlayerFollowsPageDisplay, HiddenByAnotherTabItPausesAndItGoesWithItsPage)
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     ASSERT_TRUE(journey.startClient({kFollowDetailAddress}, {QStringLiteral("PULSE_SERVER=") + sound.address(),
                                                              QStringLiteral("XDG_RUNTIME_DIR=") + sound.runtimeFolder()}));
+    // The page opened by the address may come before the first launch is passed.
     ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
-    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
+    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
     const auto streams = [&] { return sound.playingStreams(journey.clientPid()); };
     const auto soundIs = [&](const std::function<bool(int)>& test, double seconds) {
         return journey.waitForScreen([&](const QImage&) { return test(streams()); }, seconds);
