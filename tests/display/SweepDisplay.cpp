@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -87,22 +88,59 @@ TEST(SweepDisplay, TheHomePage)
     sweep.printTable();
 }
 
-TEST(SweepDisplay, TheFilmsPage)
+namespace {
+
+// The 电影 page's row of filters and orders, above its list of posters.
+const QRect kSweepFilmsFilters(0, 76, 1024, 44);
+const QRect kSweepFilmsList(0, 120, 1024, 588);
+
+// The 电影 page swept apart from `elsewhere`. A filter choice or another
+// order loads another list in place of the first: the page shows its start
+// only while the last list it asked for is the one it asked for first (its
+// filters at their first choices, the first order, the first page); else
+// the client is started anew before the next tap.
+void sweepFilmsPage(const QString& name, const QRect& elsewhere)
 {
-    display::DisplayJourney journey(QStringLiteral("SweepFilms"));
+    display::DisplayJourney journey(name);
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     display::ControlSweep sweep(journey);
     ASSERT_TRUE(sweep.start({}, kSweepCarousel));
+    static const QString listRequest = QStringLiteral("^debug nimb\\.http: GET \\S+/search2/album\\.json");
+    const auto lastList = [&journey] {
+        const QStringList lines = journey.logLines(listRequest);
+        return lines.isEmpty() ? QString() : lines.last();
+    };
+    // Taken before the first tap, once the page's first list has loaded.
+    std::optional<QString> startList;
     display::SweptPage films;
     films.name = QStringLiteral("films");
     films.open = sweepOpenBy(journey, QPoint(223, 739), QStringLiteral("VLayoutVideoViewController"));
-    films.sweptElsewhere = {kSweepTabBar, kSweepHeaderBar};
+    films.sweptElsewhere = {kSweepTabBar, kSweepHeaderBar, elsewhere};
+    films.ready = [&] {
+        if (!startList)
+            startList = lastList();
+    };
+    films.showsItsStart = [&] { return !startList || lastList() == *startList; };
     films.inert = sweepTabPageInert(QRect());
     // The order already chosen: choosing it again changes nothing.
     films.inert.push_back({QStringLiteral("platform::ui::Button"), QStringLiteral("最热"),
                            QStringLiteral("the order already chosen"), QRect(0, 80, 200, 35)});
     sweep.sweep(films);
     sweep.printTable();
+}
+
+} // namespace
+
+// Its row of filters and orders (each choice loads another list).
+TEST(SweepDisplay, TheFilmsPagesFilters)
+{
+    sweepFilmsPage(QStringLiteral("SweepFilmsFilters"), kSweepFilmsList);
+}
+
+// Its list of posters (each opens a detail page).
+TEST(SweepDisplay, TheFilmsPagesList)
+{
+    sweepFilmsPage(QStringLiteral("SweepFilmsList"), kSweepFilmsFilters);
 }
 
 TEST(SweepDisplay, TheSearchOverlay)
