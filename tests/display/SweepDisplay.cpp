@@ -6,6 +6,7 @@
 // nothing fails the journey unless it is listed below with why it is inert.
 #include "ControlSweep.h"
 
+#include <QImage>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -87,22 +88,80 @@ TEST(SweepDisplay, TheHomePage)
     sweep.printTable();
 }
 
-TEST(SweepDisplay, TheFilmsPage)
+namespace {
+
+// The 电影 page's row of filters and orders, above its list of posters.
+const QRect kSweepFilmsFilters(0, 76, 1024, 44);
+const QRect kSweepFilmsList(0, 120, 1024, 588);
+
+// The 电影 page swept apart from `elsewhere`. A filter choice or another
+// order loads another list in place of the first, and a new start of the
+// client shows the channel's suggestions above the filters (the first
+// start has none yet), which moves every control. So before each tap the
+// page is brought back to its start by its own controls: its first filter
+// choice and its first order, told by their pictures in the row of
+// filters (its chosen pills). Should that fail, it is started anew.
+void sweepFilmsPage(const QString& name, const QRect& elsewhere)
 {
-    display::DisplayJourney journey(QStringLiteral("SweepFilms"));
+    display::DisplayJourney journey(name);
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     display::ControlSweep sweep(journey);
     ASSERT_TRUE(sweep.start({}, kSweepCarousel));
+    // The orders' segment and the filters' pills (更多分类 beside them
+    // turns its arrow while its panel is open, and is closed by the sweep).
+    const QRect orders(0, 78, 195, 40);
+    const QRect filters(195, 78, 640, 40);
+    // Taken before the first tap, once the page's first list has loaded.
+    QImage start;
+    const auto showsAsAtStart = [&](const QRect& area) { return journey.screen().copy(area) == start.copy(area); };
+    // Taps the button `text` in the row of filters and waits for the list it asks for.
+    const auto choose = [&journey](const QString& text) {
+        const display::ScreenControls shown = display::ScreenControls::ask(journey.client());
+        const auto button = std::find_if(shown.controls.begin(), shown.controls.end(), [&](const display::ScreenControl& c) {
+            return c.text == text && kSweepFilmsFilters.contains(c.at);
+        });
+        if (button == shown.controls.end())
+            return;
+        const qsizetype mark = journey.client().logMark();
+        journey.tap(button->at);
+        (void)journey.client().waitForLogAfter(mark, QStringLiteral("^debug nimb\\.http: GET \\S+/search2/album\\.json"), 15);
+        (void)journey.client().waitForStillBesides(QRect(), 15, 400);
+    };
     display::SweptPage films;
     films.name = QStringLiteral("films");
     films.open = sweepOpenBy(journey, QPoint(223, 739), QStringLiteral("VLayoutVideoViewController"));
-    films.sweptElsewhere = {kSweepTabBar, kSweepHeaderBar};
+    films.sweptElsewhere = {kSweepTabBar, kSweepHeaderBar, elsewhere};
+    films.ready = [&] {
+        if (start.isNull()) {
+            start = journey.screen();
+            return;
+        }
+        if (!showsAsAtStart(filters))
+            choose(QStringLiteral("全部"));
+        if (!showsAsAtStart(orders))
+            choose(QStringLiteral("最热"));
+    };
+    films.showsItsStart = [&] { return showsAsAtStart(orders) && showsAsAtStart(filters); };
     films.inert = sweepTabPageInert(QRect());
     // The order already chosen: choosing it again changes nothing.
     films.inert.push_back({QStringLiteral("platform::ui::Button"), QStringLiteral("最热"),
                            QStringLiteral("the order already chosen"), QRect(0, 80, 200, 35)});
     sweep.sweep(films);
     sweep.printTable();
+}
+
+} // namespace
+
+// Its row of filters and orders (each choice loads another list).
+TEST(SweepDisplay, TheFilmsPagesFilters)
+{
+    sweepFilmsPage(QStringLiteral("SweepFilmsFilters"), kSweepFilmsList);
+}
+
+// Its list of posters (each opens a detail page).
+TEST(SweepDisplay, TheFilmsPagesList)
+{
+    sweepFilmsPage(QStringLiteral("SweepFilmsList"), kSweepFilmsFilters);
 }
 
 TEST(SweepDisplay, TheSearchOverlay)
