@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -93,15 +94,19 @@ namespace {
 // The 电影 page's row of filters and orders, above its list of posters.
 const QRect kSweepFilmsFilters(0, 76, 1024, 44);
 const QRect kSweepFilmsList(0, 120, 1024, 588);
+// Its first row of posters, and the rows below it (swept apart: each
+// poster opens a detail page and comes back, some 15 s each).
+const QRect kSweepFilmsFirstRow(0, 120, 1024, 235);
+const QRect kSweepFilmsLowerRows(0, 355, 1024, 353);
 
-// The 电影 page swept apart from `elsewhere`. A filter choice or another
+// The 电影 page swept apart from the areas `elsewhere`. A filter choice or another
 // order loads another list in place of the first, and a new start of the
 // client shows the channel's suggestions above the filters (the first
 // start has none yet), which moves every control. So before each tap the
 // page is brought back to its start by its own controls: its first filter
 // choice and its first order, told by their pictures in the row of
 // filters (its chosen pills). Should that fail, it is started anew.
-void sweepFilmsPage(const QString& name, const QRect& elsewhere)
+void sweepFilmsPage(const QString& name, const std::vector<QRect>& elsewhere)
 {
     display::DisplayJourney journey(name);
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
@@ -130,7 +135,8 @@ void sweepFilmsPage(const QString& name, const QRect& elsewhere)
     display::SweptPage films;
     films.name = QStringLiteral("films");
     films.open = sweepOpenBy(journey, QPoint(223, 739), QStringLiteral("VLayoutVideoViewController"));
-    films.sweptElsewhere = {kSweepTabBar, kSweepHeaderBar, elsewhere};
+    films.sweptElsewhere = {kSweepTabBar, kSweepHeaderBar};
+    films.sweptElsewhere.insert(films.sweptElsewhere.end(), elsewhere.begin(), elsewhere.end());
     films.ready = [&] {
         if (start.isNull()) {
             start = journey.screen();
@@ -155,13 +161,19 @@ void sweepFilmsPage(const QString& name, const QRect& elsewhere)
 // Its row of filters and orders (each choice loads another list).
 TEST(SweepDisplay, TheFilmsPagesFilters)
 {
-    sweepFilmsPage(QStringLiteral("SweepFilmsFilters"), kSweepFilmsList);
+    sweepFilmsPage(QStringLiteral("SweepFilmsFilters"), {kSweepFilmsList});
 }
 
-// Its list of posters (each opens a detail page).
-TEST(SweepDisplay, TheFilmsPagesList)
+// Its first row of posters (each opens a detail page).
+TEST(SweepDisplay, TheFilmsPagesFirstRow)
 {
-    sweepFilmsPage(QStringLiteral("SweepFilmsList"), kSweepFilmsFilters);
+    sweepFilmsPage(QStringLiteral("SweepFilmsFirstRow"), {kSweepFilmsFilters, kSweepFilmsLowerRows});
+}
+
+// The rows of posters below the first.
+TEST(SweepDisplay, TheFilmsPagesLowerRows)
+{
+    sweepFilmsPage(QStringLiteral("SweepFilmsLowerRows"), {kSweepFilmsFilters, kSweepFilmsFirstRow});
 }
 
 TEST(SweepDisplay, TheSearchOverlay)
