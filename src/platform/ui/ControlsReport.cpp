@@ -92,13 +92,15 @@ View* hitAt(Screen* screen, QPoint point)
 
 // Whether a touch on `hit` goes up to `view` unanswered: `hit` is the view,
 // or lies inside it with only the kit's plain views on the way (a picture
-// that takes touches for a long press of its own passes a tap up).
+// that takes touches for a long press of its own passes a tap up). A
+// control, even a disabled one, keeps the touch: a dimmed button over the
+// view is not a way to it.
 bool passesUpTo(const View* hit, const View* view)
 {
     for (const View* v = hit; v; v = v->superview()) {
         if (v == view)
             return true;
-        if (!isKitClass(v) || controlKind(v) || qobject_cast<const ScrollView*>(v))
+        if (!isKitClass(v) || qobject_cast<const Control*>(v) || controlKind(v) || qobject_cast<const ScrollView*>(v))
             return false;
     }
     return false;
