@@ -98,12 +98,7 @@ bool tap(View* view, std::optional<Point> local)
 
 View* viewAt(Point screenPoint, Screen* screen)
 {
-    Window* window = orMain(screen)->windowAtPoint(screenPoint);
-    if (!window)
-        return nullptr;
-    const Rect frame = window->frame();
-    return window->hitTest(Point(screenPoint.x - frame.x() + window->bounds().x(),
-                                 screenPoint.y - frame.y() + window->bounds().y()));
+    return orMain(screen)->viewAtPoint(screenPoint);
 }
 
 void drag(Point from, Point delta, int steps, double secondsPerStep, bool fling, Screen* screen)
