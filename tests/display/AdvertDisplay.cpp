@@ -28,7 +28,7 @@ TEST(AdvertDisplay, TheAdvertPageItsQuestionAndItsCloseButton)
 {
     display::DisplayJourney journey(QStringLiteral("AdvertDisplay"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startClient({QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2")}));
+    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()}));
     ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
     ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
     ASSERT_TRUE(journey.waitForScreen([&](const QImage&) {

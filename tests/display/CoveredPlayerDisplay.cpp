@@ -72,7 +72,7 @@ public:
     // its first episode (its pre-roll advert first) is heard.
     bool startOnADetailPage()
     {
-        if (!start({QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2")},
+        if (!start({display::DisplayJourney::seriesDetailAddress()},
                    display::DisplayJourney::detailPageVideo())) {
             ADD_FAILURE() << journey.error().toStdString();
             return false;

@@ -14,7 +14,7 @@ TEST(EpisodesDisplay, ThreeEpisodesFollowEachOtherWithinAMinute)
 {
     display::DisplayJourney journey(QStringLiteral("EpisodesDisplay"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startClient({QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2")}));
+    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()}));
     ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
 
     // Three different episodes within 45 s of the first.

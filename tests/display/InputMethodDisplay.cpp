@@ -15,7 +15,6 @@ const QPoint kImeSearch(743, 47);
 const QRect kImeSearchText(676, 36, 330, 24);
 // The hot word "Mossy Ford" in the search overlay.
 const QPoint kImeHotWord(115, 160);
-const QString kImeDetailAddress = QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2");
 // The login panel's fields: a point of each that the candidate window
 // under the passport field's caret leaves in sight, and their text lines.
 const QPoint kImePassport(360, 158);
@@ -257,7 +256,7 @@ TEST(InputMethodDisplay, PinyinInTheLoginPanelAndTheCommentComposer)
     display::DisplayJourney journey(QStringLiteral("InputMethodComment"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     ASSERT_TRUE(journey.startInputMethod());
-    ASSERT_TRUE(journey.startClient({kImeDetailAddress}));
+    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()}));
     const QRect video = display::DisplayJourney::detailPageVideo();
     ASSERT_TRUE(journey.passFirstLaunch(video));
     ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
@@ -370,7 +369,7 @@ TEST(InputMethodDisplay, AHangulSyllableStaysOnceInTheFieldLeftMidComposition)
     display::DisplayJourney journey(QStringLiteral("InputMethodHangul"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     ASSERT_TRUE(journey.startInputMethod(QLatin1String(display::InputMethod::kHangul)));
-    ASSERT_TRUE(journey.startClient({kImeDetailAddress}));
+    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()}));
     const QRect video = display::DisplayJourney::detailPageVideo();
     ASSERT_TRUE(journey.passFirstLaunch(video));
     ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));

@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString kFollowDetailAddress = QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2");
 const QPoint kFollowHomeIcon(109, 740);
 const QPoint kFollowFilmsIcon(224, 740);
 const QPoint kFollowSeriesIcon(339, 740);
@@ -56,8 +55,9 @@ TEST(PlayerFollowsPageDisplay, HiddenByAnotherTabItPausesAndItGoesWithItsPage)
         GTEST_SKIP() << "no sound server of the test's own on this machine: " << sound.whyNot().toStdString();
     display::DisplayJourney journey(QStringLiteral("PlayerFollowsPage"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startClient({kFollowDetailAddress}, {QStringLiteral("PULSE_SERVER=") + sound.address(),
-                                                             QStringLiteral("XDG_RUNTIME_DIR=") + sound.runtimeFolder()}));
+    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()},
+                                    {QStringLiteral("PULSE_SERVER=") + sound.address(),
+                                     QStringLiteral("XDG_RUNTIME_DIR=") + sound.runtimeFolder()}));
     // The page opened by the address may come before the first launch is passed.
     ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
     ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));

@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString kPreRollDetailAddress = QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2");
 // Where each kind of play draws its advert's countdown, the red seconds
 // after "VIP去广告" in the player's top right corner: the detail page's
 // inline player, the full-screen player of a downloaded episode and the
@@ -107,7 +106,7 @@ public:
             ADD_FAILURE() << journey.error().toStdString();
             return false;
         }
-        return journey.startClient({kPreRollDetailAddress})
+        return journey.startClient({display::DisplayJourney::seriesDetailAddress()})
             && journey.passFirstLaunch(display::DisplayJourney::detailPageVideo())
             && journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController"))
             && journey.waitForScreen([&](const QImage&) { return !journey.logLines(kPreRollEndLine).isEmpty(); }, 40)

@@ -18,8 +18,6 @@
 
 namespace {
 
-const QString kRunTwiceDetail = QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2");
-
 // How many records the account's play history holds on the service, asked
 // with a signed request of its own; -1 when the answer cannot be read.
 int runTwiceHistoryCount(const QString& serviceUrl)
@@ -46,7 +44,7 @@ TEST(RunTwiceDisplay, TheSecondRunFindsTheServiceAndTheFirstRunsHistory)
 
     // The first run: a detail page plays its first episode; the comment
     // field's login panel logs the sample account in.
-    ASSERT_TRUE(journey.startClient({kRunTwiceDetail}));
+    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()}));
     ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
     // (The page may come before the update question: any line of the log.)
     ASSERT_TRUE(journey.waitForScreen([&](const QImage&) {

@@ -255,7 +255,7 @@ void sweepDetailPage(const QString& name, const std::vector<QRect>& elsewhere)
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     display::ControlSweep sweep(journey);
     const QRect video = display::DisplayJourney::detailPageVideo();
-    ASSERT_TRUE(sweep.start({QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2")}, video));
+    ASSERT_TRUE(sweep.start({display::DisplayJourney::seriesDetailAddress()}, video));
     display::SweptPage detail;
     detail.name = QStringLiteral("detail-page");
     // Opened by its address at each start of the client.
@@ -540,7 +540,7 @@ void sweepFullScreenPlayer(const QString& name, const std::vector<QRect>& elsewh
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     display::ControlSweep sweep(journey);
     const QRect video = display::DisplayJourney::detailPageVideo();
-    ASSERT_TRUE(sweep.start({QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2")}, video));
+    ASSERT_TRUE(sweep.start({display::DisplayJourney::seriesDetailAddress()}, video));
     SweepPlayerState state;
     display::SweptPage player;
     player.name = QStringLiteral("full-screen-player");

@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString kDetailAddress = QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2");
-
 // The sample clip's colour bars in the inline player: its yellow bar.
 bool watchInlineVideoShown(const QImage& screen)
 {
@@ -62,7 +60,7 @@ TEST(WatchDisplay, EpisodesTheComposerAndTheSharePanel)
 {
     display::DisplayJourney journey(QStringLiteral("WatchDisplay"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startClient({kDetailAddress}));
+    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()}));
     ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
     ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
 
@@ -118,7 +116,7 @@ TEST(WatchDisplay, FullScreenAndBack)
 {
     display::DisplayJourney journey(QStringLiteral("FullScreenDisplay"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startClient({kDetailAddress}));
+    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()}));
     ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
     ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
 

@@ -20,7 +20,6 @@ const QPoint kWheelSeries(339, 740);
 const QPoint kWheelBack(50, 46);
 const QPoint kWheelPersonalCentre(970, 45);
 const QPoint kWheelFeedbackRow(100, 475);
-const QString kWheelDetailAddress = QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2");
 
 // How far what `area` of `after` shows had to move to get there from
 // `before`, along one axis, within `reach` pixels: the shift at which most
@@ -195,7 +194,7 @@ TEST(WheelDisplay, TheCommentListAndTheFeedbackPageFollowTheWheel)
 {
     display::DisplayJourney journey(QStringLiteral("WheelPagesDisplay"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startClient({kWheelDetailAddress}));
+    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()}));
     const QRect video = display::DisplayJourney::detailPageVideo();
     ASSERT_TRUE(journey.passFirstLaunch(video));
     ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));

@@ -104,6 +104,12 @@ public:
     // Where a detail page's inline player plays, with its control bar: the
     // area waitForStillBesides() leaves out while an episode plays there.
     static QRect detailPageVideo() { return DisplayedClient::detailPageVideo(); }
+    // The address that opens the sample service's series album 2001 (its
+    // detail page, first episode playing) when the client starts with it.
+    static QString seriesDetailAddress()
+    {
+        return QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2001&cid=2");
+    }
     // How many pixels of the area are near black (text drawn there).
     static int darkPixels(const QImage& screen, const QRect& area);
 
