@@ -147,6 +147,8 @@ void QMPlayerSettingAdditionFunctionalityView::buildRows()
         auto* button = new Button(Rect(0, 0, 42, 42));
         button->setCenter({kWidth / 2, top + 36});
         button->setTag(kButtonTagBase + row);
+        // The disabled sign never changes with the row's state.
+        button->setImage(picture(kRows[row].disabled), platform::ui::ControlStateDisabled);
         m_tblView->addSubview(button);
         auto* label = new platform::ui::Label(Rect(0, 0, kWidth, 18));
         label->setCenter({kWidth / 2, top + 62});
@@ -162,7 +164,6 @@ void QMPlayerSettingAdditionFunctionalityView::buildRows()
             // platform) and opens the route picker; the column gives it no action.
             button->setImage(picture(kRows[row].normal), platform::ui::ControlStateNormal);
             button->setImage(picture(kRows[row].selected), platform::ui::ControlStateHighlighted);
-            button->setImage(picture(kRows[row].disabled), platform::ui::ControlStateDisabled);
             const platform::ui::Point origin = button->frame().origin;
             m_airplayControl = new QMAirplayControl_iPad(button, kAirplayPickerPointsRight);
             m_airplayControl->setOrigin(origin);
@@ -223,7 +224,6 @@ void QMPlayerSettingAdditionFunctionalityView::updateCellBtnState(int row)
     default:
         break;
     }
-    button->setImage(picture(kRows[row].disabled), platform::ui::ControlStateDisabled);
     button->setEnabled(enabled && m_videoAlbum);
 }
 
