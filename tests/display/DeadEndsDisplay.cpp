@@ -10,10 +10,6 @@
 
 namespace {
 
-// A web page's engine can take many seconds to start and draw it on a busy
-// machine: a screen with a web page is waited for that long.
-constexpr double kDeadEndsWebPageSeconds = 30;
-
 // Screen points of the header bar's buttons and the personal centre's rows.
 const QPoint kMicrophone(222, 47);
 const QPoint kSearch(744, 47);
@@ -59,7 +55,7 @@ bool deadEndsRedAt(const QImage& screen, QPoint point)
 bool deadEndsWebPageDrawn(display::DisplayJourney& journey, QPoint redSpot)
 {
     return journey.waitForScreen([redSpot](const QImage& s) { return deadEndsRedAt(s, redSpot); },
-                                 kDeadEndsWebPageSeconds)
+                                 display::DisplayJourney::kWebPageSeconds)
            && journey.waitForStill(10, 800);
 }
 
@@ -118,7 +114,7 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
     ASSERT_TRUE(journey.waitForScreen([](const QImage& s) {
         const QRgb start = s.pixel(kContestStartButton);
         return qBlue(start) > 140 && qRed(start) < 80;
-    }, kDeadEndsWebPageSeconds)) << "the panel's 开始 did not show";
+    }, display::DisplayJourney::kWebPageSeconds)) << "the panel's 开始 did not show";
     ASSERT_TRUE(journey.waitForStill(10, 800));
     journey.step(QStringLiteral("contest"));
     // The pane's dark page there: nothing light is drawn over it.
@@ -135,7 +131,7 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
     // label the screen may hold still a long while on a busy machine.
     ASSERT_TRUE(journey.waitForScreen([](const QImage& s) {
         return deadEndsRedAt(s, kContestVoteButton) && deadEndsRightmostLight(s, kContestTimeRow) > kContestTimeRow.left();
-    }, kDeadEndsWebPageSeconds)) << "the panel's buttons or the player's time label did not show";
+    }, display::DisplayJourney::kWebPageSeconds)) << "the panel's buttons or the player's time label did not show";
     ASSERT_TRUE(journey.waitForStillBesides(kContestVideo, 10, 800));
     journey.step(QStringLiteral("first-contestant"));
     const QImage beforeVote = journey.screen();
@@ -162,7 +158,7 @@ TEST(DeadEndsDisplay, TheSingingContestPlaysAContestantAndCountsAVote)
     // again; the others' votes stay.
     EXPECT_TRUE(journey.waitForScreen([&beforeVote](const QImage& s) {
         return s.copy(kContestFirstVotes) != beforeVote.copy(kContestFirstVotes);
-    }, kDeadEndsWebPageSeconds)) << "the list kept the count";
+    }, display::DisplayJourney::kWebPageSeconds)) << "the list kept the count";
     ASSERT_TRUE(journey.waitForStillBesides(kContestVideo, 10, 800));
     journey.step(QStringLiteral("voted"));
     const QImage voted = journey.screen();

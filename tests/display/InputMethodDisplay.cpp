@@ -22,11 +22,11 @@ const QPoint kImePassword(360, 240);
 const QRect kImePassportText(340, 144, 300, 30);
 const QRect kImePasswordText(340, 205, 300, 34);
 // The personal centre, its feedback row, and the feedback page's text
-// area (inside its border) and send button.
+// area and send button.
 const QPoint kImePersonalCentre(970, 45);
 const QPoint kImeFeedbackRow(100, 475);
-const QRect kImeFeedbackText(245, 182, 740, 100);
-const QPoint kImeFeedbackSend(300, 372);
+const QRect kImeFeedbackText = display::DisplayJourney::feedbackTextArea();
+const QPoint kImeFeedbackSend = display::DisplayJourney::feedbackSendButton();
 // The comment composer's text and its 立即发表 button.
 const QPoint kImeComposerText(500, 280);
 const QPoint kImePost(748, 68);

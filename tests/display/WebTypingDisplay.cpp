@@ -17,10 +17,10 @@ const QPoint kWebTypingPersonalCentre(970, 45);
 const QPoint kWebTypingFeedbackRow(100, 475);
 const QPoint kWebTypingSearch(744, 47);
 const QPoint kWebTypingBack(50, 46);
-// The feedback page's text area (inside its border) and its send button.
-const QRect kWebTypingTextArea(245, 182, 740, 100);
+// The feedback page's text area, contact field and send button.
+const QRect kWebTypingTextArea = display::DisplayJourney::feedbackTextArea();
 const QPoint kWebTypingContact(615, 319);
-const QPoint kWebTypingSend(300, 372);
+const QPoint kWebTypingSend = display::DisplayJourney::feedbackSendButton();
 
 // Opens the personal centre's feedback page from the home page; false
 // (with a failure) when it did not come.

@@ -95,14 +95,12 @@ bool DisplayJourney::logInAtTheCommentField()
 
 bool DisplayJourney::waitForFeedbackPage(int count)
 {
-    // A web page's engine can take many seconds to start and draw on a busy machine.
-    constexpr double webPageSeconds = 30;
     const auto sendButtonDrawn = [](const QImage& s) {
-        const QRgb p = s.pixel(300, 372);
+        const QRgb p = s.pixel(feedbackSendButton());
         return qRed(p) > 150 && qGreen(p) < 60 && qBlue(p) < 60;
     };
     return waitForRequest(QStringLiteral("^GET /mobile/feedback-ipad/index\\.shtml"), 20, count)
-           && waitForScreen(sendButtonDrawn, webPageSeconds) && waitForStill(10, 800);
+           && waitForScreen(sendButtonDrawn, kWebPageSeconds) && waitForStill(10, 800);
 }
 
 bool DisplayJourney::restartService()

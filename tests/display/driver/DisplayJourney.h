@@ -95,6 +95,13 @@ public:
     // page not yet drawn can hold still for long on a busy machine), then
     // the screen still. `count`: the page's loads so far.
     bool waitForFeedbackPage(int count = 1);
+    // The feedback page's text area (inside its border) and its red
+    // 提交反馈 button.
+    static QRect feedbackTextArea() { return QRect(245, 182, 740, 100); }
+    static QPoint feedbackSendButton() { return QPoint(300, 372); }
+    // A web page's engine can take many seconds to start and draw it on a
+    // busy machine: a screen with a web page is waited for that long.
+    static constexpr double kWebPageSeconds = 30;
     // Whether the page is dimmed (a hint or a panel over it): the header's
     // empty middle is light unless something lies over it.
     static bool headerDimmed(const QImage& screen);
