@@ -323,6 +323,10 @@ const QPoint kSweepPreviousButton(365, 712);
 const QPoint kSweepNextButton(648, 712);
 const QPoint kSweepExitButton(984, 712);
 const QPoint kSweepVideoEdge(60, 384);
+// On the detail page: the inline bar's full-screen button, and a point on
+// the inline video away from its bar that calls the bar.
+const QPoint kSweepInlineFullScreenButton(988, 446);
+const QPoint kSweepInlineVideo(340, 280);
 // The pause advert, centred over the video (its close button at its top right).
 const QRect kSweepPauseAdvert(317, 266, 390, 236);
 // Where the lower bar starts (its progress slider, above its buttons).
@@ -454,6 +458,7 @@ bool sweepFullScreenReady(display::DisplayJourney& journey, SweepPlayerState& st
 {
     display::DisplayedClient& client = journey.client();
     int withoutBar = 0;
+    int fullScreenMissed = 0;
     for (int round = 0; round < 30; ++round) {
         display::ScreenControls shown = display::ScreenControls::ask(client);
         if (!shown.came)
@@ -463,12 +468,22 @@ bool sweepFullScreenReady(display::DisplayJourney& journey, SweepPlayerState& st
             // once that bar shows.
             if (!shown.pages.contains(QStringLiteral("MidPageDetailsViewController")))
                 return false;
-            if (!sweepBarShown(journey) && !sweepWaitForBarShown(journey, journey.logLines(kSweepBarLines).size(), 20))
-                return false;
+            if (!sweepBarShown(journey) && !sweepWaitForBarShown(journey, journey.logLines(kSweepBarLines).size(), 10)) {
+                // The inline bar hides a few seconds after it shows, and a
+                // tap meant for it that came later reached the bare video:
+                // a tap on the video calls it back.
+                const qsizetype before = journey.logLines(kSweepBarLines).size();
+                journey.tap(kSweepInlineVideo);
+                (void)sweepWaitForBarShown(journey, before, 5);
+                continue;
+            }
             const qsizetype mark = client.logMark();
-            journey.tap(QPoint(988, 446));
-            if (!client.waitForAppearedAfter(mark, kSweepFullScreenPlayer, 10))
-                return false;
+            journey.tap(kSweepInlineFullScreenButton);
+            if (!client.waitForAppearedAfter(mark, kSweepFullScreenPlayer, 10)) {
+                if (++fullScreenMissed > 2)
+                    return false;
+                continue;
+            }
             (void)sweepWaitForBarShown(journey, journey.logLines(kSweepBarLines).size(), 10);
             continue;
         }
