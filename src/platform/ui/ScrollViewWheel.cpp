@@ -20,6 +20,9 @@ constexpr double kWheelPullMost = 240;
 constexpr double kWheelLine = 20;
 // Seconds a step per notch takes to settle.
 constexpr double kWheelStepSeconds = 0.3;
+// Points a paging view's content follows a notch before it settles on its
+// page: far less than half a page, so it never reads as a page of its own.
+constexpr double kWheelPageLead = 40;
 
 // Points a notch moves: the lines the desktop sets a notch to scroll.
 double wheelNotchPoints()
@@ -85,8 +88,10 @@ bool ScrollView::wheelCanMove(const QWheelEvent& event, double pixelsPerPoint) c
 
 bool ScrollView::wheelCanPull(const QWheelEvent& event, double pixelsPerPoint) const
 {
+    // Views that step by rows (a picker) stop at their ends; the others,
+    // paging ones too, pull past them as a finger does.
     return m_scrollEnabled && m_bounces && !(m_tracking && m_wheelMotion == WheelMotion::None)
-        && wheelStepSize() == Size() && !(wheelDelta(event, pixelsPerPoint) == Point());
+        && m_wheelStep <= 0 && !(wheelDelta(event, pixelsPerPoint) == Point());
 }
 
 void ScrollView::scrollByWheel(const QWheelEvent& event, double pixelsPerPoint)
@@ -221,8 +226,29 @@ void ScrollView::wheelSteps(const QWheelEvent& event)
         d->scrollViewWillBeginDragging(this);
     if (!self)
         return;
-    const Point off = contentOffset();
-    settleDragging(Point((target.x - off.x) / kWheelStepSeconds, (target.y - off.y) / kWheelStepSeconds), target);
+    if (m_paging && m_wheelStep <= 0) {
+        // A page's notch is the flick a finger would make: the content
+        // follows it a little before the drag ends (never past the page it
+        // goes to), and past an edge, banded, where no page lies that way.
+        // So the delegate sees at the drag's end what it sees after a
+        // finger's: a row that turns its album page when pulled past its
+        // end turns it for the wheel too.
+        const auto lead = [](double notches, double from, double to) {
+            if (notches == 0)
+                return from;
+            const double way = notches > 0 ? kWheelPageLead : -kWheelPageLead;
+            if ((to - from) * way <= 0)
+                return from + way;
+            return way > 0 ? std::min(from + way, to) : std::max(from + way, to);
+        };
+        const Point from = contentOffset();
+        setContentOffset(onWholePixels(rubberBanded(Point(lead(whole.x, from.x, target.x), lead(whole.y, from.y, target.y))), from));
+        if (!self)
+            return;
+    }
+    const Point velocity((target.x - m_dragStartOffset.x) / kWheelStepSeconds,
+                         (target.y - m_dragStartOffset.y) / kWheelStepSeconds);
+    settleDragging(velocity, target);
     if (self)
         updateIndicators();
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
+#include "support/ScreenInput.h"
 #include "support/ScreenPictures.h"
 
 using namespace platform::ui;
@@ -63,6 +64,9 @@ protected:
         list->reloadData();
     }
     MidPageVideoListBaseView* view() const { return list->listView(); }
+    // The posters' paged row. Each album page comes on a row of its own, so
+    // it is asked for anew after every turn.
+    ScrollView* row() const { return view()->tableView(); }
     // Waits until the list shows the album page.
     bool shows(int page, int videos)
     {
@@ -139,9 +143,8 @@ TEST_F(EpisodeListTest, PostersTurnTheAlbumPageWhenDraggedPastEitherEndButNeverB
     EXPECT_EQ(view()->indexSelectionView()->btnTitles(), QStringList({"1-50", "51-100"}));
     ASSERT_TRUE(view()->pageContrl());
     EXPECT_EQ(view()->pageContrl()->numberOfPages(), 13);
-    ScrollView* row = view()->tableView();
     const int length = view()->rowLength();
-    ASSERT_TRUE(runUntil([&] { return row->contentOffset().x == length; }, 2000));
+    ASSERT_TRUE(runUntil([&] { return row()->contentOffset().x == length; }, 2000));
     // Let the posters arrive, then look at the first screen.
     runUntil([&] {
         auto* cell = view()->cellForRow(1);
@@ -151,23 +154,23 @@ TEST_F(EpisodeListTest, PostersTurnTheAlbumPageWhenDraggedPastEitherEndButNeverB
     EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("episode-list-posters-100"), list->view()).isEmpty());
 
     // Into the empty leading screen of the first page: back to the first videos, no page -1.
-    uitest::dragScrollView(row, Point(-length * 0.8, 0));
-    runUntil([&] { return !row->isDecelerating() && !row->isDragging(); }, 2000);
-    EXPECT_EQ(row->contentOffset().x, length);
+    uitest::dragScrollView(row(), Point(-length * 0.8, 0));
+    runUntil([&] { return !row()->isDecelerating() && !row()->isDragging(); }, 2000);
+    EXPECT_EQ(row()->contentOffset().x, length);
     EXPECT_EQ(view()->currentSectitonIndex(), 0);
 
     // Past the last screen: the next album page, from its first videos.
-    row->setContentOffset(Point(13 * length, 0));
-    uitest::dragScrollView(row, Point(length * 0.6, 0));
+    row()->setContentOffset(Point(13 * length, 0));
+    uitest::dragScrollView(row(), Point(length * 0.6, 0));
     ASSERT_TRUE(shows(1, 50));
     EXPECT_EQ(view()->indexSelectionView()->currentSectitonIndex(), 1);
-    ASSERT_TRUE(runUntil([&] { return row->contentOffset().x == length; }, 2000));
+    ASSERT_TRUE(runUntil([&] { return row()->contentOffset().x == length; }, 2000));
 
     // Before the first screen of the second page (less than half a screen,
     // or it springs back): the first page, from its last videos.
-    uitest::dragScrollView(row, Point(-length * 0.4, 0));
+    uitest::dragScrollView(row(), Point(-length * 0.4, 0));
     ASSERT_TRUE(shows(0, 50));
-    ASSERT_TRUE(runUntil([&] { return row->contentOffset().x == 13 * length; }, 2000));
+    ASSERT_TRUE(runUntil([&] { return row()->contentOffset().x == 13 * length; }, 2000));
 
     // A touched poster plays its video.
     auto* cell = view()->cellForRow(13);
@@ -176,6 +179,71 @@ TEST_F(EpisodeListTest, PostersTurnTheAlbumPageWhenDraggedPastEitherEndButNeverB
     ASSERT_FALSE(paths.empty());
     EXPECT_EQ(paths.back(), VideoIndexPath::indexPathWithPage(0, 49));
 }
+
+namespace {
+// The ways a person moves the posters past an end of the row.
+enum class PullWay { Finger, Wheel, Touchpad };
+
+const char* nameOf(PullWay way)
+{
+    return way == PullWay::Finger ? "Finger" : way == PullWay::Wheel ? "Wheel" : "Touchpad";
+}
+
+void PrintTo(PullWay way, std::ostream* os)
+{
+    *os << nameOf(way);
+}
+
+// Moves the posters `points` on (or back, below 0) past what the row shows,
+// the way given: a finger's drag, a burst of wheel notches sideways, or a
+// touchpad's two-finger gesture from its start to its lift.
+void pullRow(ScrollView* row, PullWay way, double points)
+{
+    const Point at = uitest::screenPointOf(row);
+    const int sign = points > 0 ? 1 : -1;
+    switch (way) {
+    case PullWay::Finger:
+        uitest::dragScrollView(row, Point(points, 0));
+        return;
+    case PullWay::Wheel:
+        for (int notch = 0; notch < 3; ++notch)
+            testing_support::wheelAt(at, QPoint(-120 * sign, 0));
+        return;
+    case PullWay::Touchpad:
+        testing_support::wheelAt(at, {}, {}, Qt::ScrollBegin);
+        for (int move = 0; move < 4; ++move)
+            testing_support::wheelAt(at, {}, QPoint(int(-points / 4), 0), Qt::ScrollUpdate);
+        testing_support::wheelAt(at, {}, {}, Qt::ScrollEnd);
+        return;
+    }
+}
+
+class EpisodeListWaysTest : public EpisodeListTest, public ::testing::WithParamInterface<PullWay> {};
+} // namespace
+
+// Past the last screen the next album page shows from its first videos,
+// and before the first screen of that page the previous one shows from its
+// last videos: the same for a finger, a wheel and a touchpad.
+TEST_P(EpisodeListWaysTest, EveryWayPastAnEndTurnsTheAlbumPage)
+{
+    open(13);
+    ASSERT_TRUE(shows(0, 50));
+    const int length = view()->rowLength();
+    ASSERT_TRUE(runUntil([&] { return row()->contentOffset().x == length; }, 2000));
+
+    row()->setContentOffset(Point(13 * length, 0));
+    pullRow(row(), GetParam(), length * 0.6);
+    ASSERT_TRUE(shows(1, 50));
+    ASSERT_TRUE(runUntil([&] { return row()->contentOffset().x == length; }, 2000)) << row()->contentOffset().x;
+
+    pullRow(row(), GetParam(), -length * 0.4);
+    ASSERT_TRUE(shows(0, 50));
+    ASSERT_TRUE(runUntil([&] { return row()->contentOffset().x == 13 * length; }, 2000)) << row()->contentOffset().x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EpisodeListWaysTest,
+                         ::testing::Values(PullWay::Finger, PullWay::Wheel, PullWay::Touchpad),
+                         [](const ::testing::TestParamInfo<PullWay>& info) { return std::string(nameOf(info.param)); });
 
 TEST_F(EpisodeListTest, AVarietyShowListsItsMonthsNewestFirstWithTheYearOnEachYearsFirstMonth)
 {
