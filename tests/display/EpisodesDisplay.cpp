@@ -1,6 +1,7 @@
 // A detail page opened by its action address plays its episodes one after
 // another, each to its natural end, without fetching any episode's playlist
-// again and again.
+// again and again; its episode posters turn their album page past either
+// end of their row, by the mouse and by the wheel.
 #include "driver/DisplayJourney.h"
 
 #include <QRegularExpression>
@@ -36,4 +37,72 @@ TEST(EpisodesDisplay, ThreeEpisodesFollowEachOtherWithinAMinute)
         ++fetches[playlist.match(line).captured(1)];
     for (const auto& [vid, count] : fetches)
         EXPECT_LE(count, 3) << "playlist of " << vid.toStdString() << " fetched " << count << " times";
+}
+
+namespace {
+// The detail page of the sample service's album 2005: a hundred episodes
+// shown as posters, fifty an album page, four a screen of the paged row.
+const QRect kPosterRow(310, 535, 700, 110);
+// The row's page dots (thirteen screens an album page) and the strip's
+// underline under 1-50 and 51-100.
+QPoint pageDot(int screen)
+{
+    return QPoint(572 + 14 * screen, 698);
+}
+const QPoint kStripMarks[] = {QPoint(365, 520), QPoint(460, 520)};
+
+bool orange(QRgb p)
+{
+    return qRed(p) > 200 && qGreen(p) < 170 && qBlue(p) < 80;
+}
+
+// The album page and its screen show, with posters on it (the row's empty
+// leading screen is its plain grey).
+bool showsPosters(const QImage& s, int albumPage, int screen)
+{
+    int drawn = 0;
+    for (int y = kPosterRow.top(); y <= kPosterRow.bottom(); y += 4)
+        for (int x = kPosterRow.left(); x <= kPosterRow.right(); x += 4)
+            drawn += s.pixel(x, y) != qRgb(232, 232, 235);
+    return orange(s.pixel(kStripMarks[albumPage])) && orange(s.pixel(pageDot(screen))) && drawn > 2000;
+}
+} // namespace
+
+// The posters dragged by the mouse past the last screen of the first album
+// page and back, ten times, and turned by the wheel past it and back, ten
+// times: each turn shows the other album page's posters, never the row's
+// empty leading screen.
+TEST(EpisodesDisplay, ThePostersTurnTheirAlbumPageByMouseAndWheel)
+{
+    display::DisplayJourney journey(QStringLiteral("EpisodePostersDisplay"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient({QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2005&cid=13")}));
+    ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
+    const auto shows = [&](int albumPage, int screen) {
+        return journey.waitForScreen([&](const QImage& s) { return showsPosters(s, albumPage, screen); }, 10);
+    };
+    ASSERT_TRUE(shows(0, 0));
+    // A drag back before the first screen turns back when it goes less than
+    // half a screen (farther, the row springs back to that screen).
+    const QPoint right(950, 590), left(450, 590), back(750, 590);
+    for (int screen = 1; screen <= 12; ++screen) {
+        journey.drag(right, left);
+        ASSERT_TRUE(shows(0, screen)) << "screen " << screen;
+    }
+    for (int round = 0; round < 10; ++round) {
+        journey.drag(right, left);
+        ASSERT_TRUE(shows(1, 0)) << "dragged past the end, round " << round;
+        if (round == 0)
+            journey.step(QStringLiteral("dragged-past-the-end"));
+        journey.drag(left, back);
+        ASSERT_TRUE(shows(0, 12)) << "dragged back, round " << round;
+    }
+    for (int round = 0; round < 10; ++round) {
+        journey.wheel(left, display::WheelTurn::Right);
+        ASSERT_TRUE(shows(1, 0)) << "wheeled past the end, round " << round;
+        journey.wheel(left, display::WheelTurn::Left);
+        ASSERT_TRUE(shows(0, 12)) << "wheeled back, round " << round;
+        if (round == 0)
+            journey.step(QStringLiteral("wheeled-back"));
+    }
 }
