@@ -239,13 +239,15 @@ TEST_F(TextInputTest, ATextViewWrapsGrowsAndAsksItsDelegate)
 // An input method asked to commit its composition sends it at once; an
 // engine that commits what it composed when reset sends it once more, a
 // moment later. That second copy is recognised (and dropped by the screen)
-// only as the first event after the commit that carries anything.
+// only as the first event after the commit that carries anything, and only
+// within a short time of the commit (on the platform clock).
 TEST(CompositionEchoTest, OnlyTheCopyRightAfterTheCommitIsAnEcho)
 {
     struct Sent {
         QString commit;
         QString preedit;
-        bool echo;  // recognised as the copy
+        bool echo;         // recognised as the copy
+        double later = 0;  // seconds of the clock that pass before it is sent
     };
     struct EchoRow {
         const char* name;
@@ -262,7 +264,12 @@ TEST(CompositionEchoTest, OnlyTheCopyRightAfterTheCommitIsAnEcho)
         {"other text ends the watch", QStringLiteral("你好"),
          {{QStringLiteral("，"), {}, false}, {QStringLiteral("你好"), {}, false}}},
         {"nothing committed, nothing to copy", QString(), {{QStringLiteral("a"), {}, false}}},
+        {"the same text just within the time is the copy", QStringLiteral("한"),
+         {{QStringLiteral("한"), {}, true, CompositionEcho::kCopyWithin - 0.01}}},
+        {"the same text after the time is typed", QStringLiteral("한"),
+         {{{}, {}, false, CompositionEcho::kCopyWithin}, {QStringLiteral("한"), {}, false, 0.01}}},
     };
+    testing_support::VirtualTime time;
     for (const EchoRow& row : rows) {
         SCOPED_TRACE(row.name);
         CompositionEcho echo;
@@ -274,6 +281,7 @@ TEST(CompositionEchoTest, OnlyTheCopyRightAfterTheCommitIsAnEcho)
         }
         echo.commitEnds();
         for (const Sent& sent : row.after) {
+            time.advance(sent.later);
             QInputMethodEvent event(sent.preedit, {});
             event.setCommitString(sent.commit);
             EXPECT_EQ(echo.isEcho(event), sent.echo) << sent.commit.toStdString() << sent.preedit.toStdString();
