@@ -20,6 +20,9 @@ const QPoint kImeHotWord(115, 160);
 const QPoint kImePassport(360, 158);
 const QPoint kImePassword(360, 240);
 const QRect kImePassportText(340, 144, 300, 30);
+// The lower edge of the box the password field is drawn on, under the
+// field: the part of the box a person sees beneath the candidate window.
+const QPoint kImePasswordBox(520, 247);
 const QRect kImePasswordText(340, 205, 300, 34);
 // The personal centre, its feedback row, and the feedback page's text
 // area and send button.
@@ -247,7 +250,8 @@ TEST(InputMethodDisplay, AHotWordTappedWhileComposingEndsTheComposition)
 
 // On a detail page, logged out: the comment field brings the login panel.
 // Pinyin composed in its passport field is committed there when the
-// password field is tapped in the middle of the composition; the password
+// password field's box is tapped in the middle of the composition (below
+// the candidate window, which hides most of the field); the password
 // field takes its keys as typed (a secure field is never composed). The
 // passport typed again in the engine's English mode logs in, and 你好
 // chosen with 1 in the comment composer is posted to the service.
@@ -267,9 +271,9 @@ TEST(InputMethodDisplay, PinyinInTheLoginPanelAndTheCommentComposer)
     ASSERT_FALSE(candidates.isEmpty());
     ASSERT_TRUE(journey.waitForStillBesides(video));
     journey.step(QStringLiteral("passport-composing"));
-    // A tap in the password field, the composition still open: what was
-    // composed stays in the passport field.
-    journey.tap(kImePassword);
+    // A tap in the password field's box, under the candidate window, the
+    // composition still open: what was composed stays in the passport field.
+    journey.tap(kImePasswordBox);
     ASSERT_TRUE(journey.waitForNoCandidateWindow());
     ASSERT_TRUE(journey.waitForStillBesides(video));
     journey.step(QStringLiteral("passport-committed"));

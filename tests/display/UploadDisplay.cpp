@@ -4,6 +4,8 @@
 // shows as a window of its own (each step counts the client's windows).
 #include "driver/DisplayJourney.h"
 
+#include "routes/usercenter.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,16 +42,26 @@ TEST(UploadDisplay, LoginTheUploadSheetAndItsAgreement)
     journey.step(QStringLiteral("uploads-logged-out"));
 
     // 登录 beside "登录后才可上传视频": the login panel, the account field
-    // focused.
+    // focused. Each field is drawn on a box 7 points larger than itself,
+    // and a click anywhere in the box edits the field: the lower part of
+    // the password box (under the field) takes the password, the left
+    // edge of the account box gives the keys back to the account field
+    // with the caret at its start, where the rest of the passport goes.
     journey.tap(QPoint(732, 166));
     ASSERT_TRUE(journey.waitForStill());
-    journey.type(QStringLiteral("viewer@example.com"));
-    journey.tap(QPoint(508, 222));
+    journey.type(QStringLiteral("@example.com"));
+    journey.tap(QPoint(520, 247));
     journey.type(QStringLiteral("p&ss#w0rd=+%"));
+    journey.tap(QPoint(341, 165));
+    journey.type(QStringLiteral("viewer"));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("login"));
     journey.tap(QPoint(420, 308)); // 登录
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$")));
+    const QString password = QString::fromStdString(sample::usercenter::md5Hex("p&ss#w0rd=+%"));
+    EXPECT_TRUE(journey.waitForRequest(
+        QStringLiteral("^GET /passport/login\\.json\\?(\\S*&)?passport=viewer(%40|@)example\\.com(&\\S*)? 200$")));
+    EXPECT_TRUE(journey.waitForRequest(QStringLiteral("^GET /passport/login\\.json\\?(\\S*&)?pwd=%1(&\\S*)? 200$").arg(password)));
     // Logged in from the uploads page, the upload sheet comes.
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /upload/videinfo\\.jhtml")));
     // The sheet's first web page still holds the screen a moment as the

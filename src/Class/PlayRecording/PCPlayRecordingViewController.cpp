@@ -79,6 +79,13 @@ void PCPlayRecordingListView::loadPlayRecordingData()
 {
     if (!m_hasMore)
         return;
+    m_pagesThisLoad = 0;
+    requestPage();
+}
+
+void PCPlayRecordingListView::requestPage()
+{
+    ++m_pagesThisLoad;
     m_loading = true;
     m_request = std::make_shared<RequestItem>();
     const auto answer = [this](const ResponseItemPtr& response) { historyDataRequestFinished(response); };
@@ -107,13 +114,18 @@ void PCPlayRecordingListView::historyDataRequestFinished(const ResponseItemPtr& 
     if (page.foldedAway() && !totalReached) {
         // Every record of the page belonged to an album shown already: the
         // list goes on with the next page at once, as if this one had
-        // brought its records. The service ends the chain with an empty page.
+        // brought its records. The service ends the chain with an empty
+        // page; a load asks kPagesPerLoad pages at most, whatever total the
+        // service gives, and then the list waits for the user to pull again.
         ++m_pageNum;
-        qCDebug(lcPlayRecording) << "a history page folded to nothing; asking page" << m_pageNum;
-        loadPlayRecordingData();
-        return;
-    }
-    if (!items.isEmpty()) {
+        if (m_pagesThisLoad < kPagesPerLoad) {
+            qCDebug(lcPlayRecording) << "a history page folded to nothing; asking page" << m_pageNum;
+            requestPage();
+            return;
+        }
+        qCDebug(lcPlayRecording) << "history pages folded to nothing" << m_pagesThisLoad
+                                 << "times in a row; page" << m_pageNum << "waits for the next pull";
+    } else if (!items.isEmpty()) {
         ++m_pageNum;
         m_hasMore = !totalReached;
         const int day = m_days.keys.isEmpty() ? PRPlayRecordingItem::Today : PRPlayRecordingItem::TwoDaysAgo;

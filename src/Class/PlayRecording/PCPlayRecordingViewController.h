@@ -44,6 +44,10 @@ public:
     static constexpr int kPageSize = 20;
     // More records than this show the pull-up footer.
     static constexpr int kFooterThreshold = 10;
+    // The most pages one load asks for in a row: its page and the pages
+    // that follow one folded to nothing. Past them the list shows what it
+    // has and keeps its footer, so that pulling it up goes on from there.
+    static constexpr int kPagesPerLoad = 10;
 
     explicit PCPlayRecordingListView(const platform::ui::Rect& frame);
     ~PCPlayRecordingListView() override;
@@ -96,6 +100,8 @@ private:
     void layoutRefreshView();
     void dropRecords();
     void askPage(int state);
+    // Asks for the page m_pageNum, one more of the current load.
+    void requestPage();
     void cancelRequest();
 
     PlayRecordingDays m_days;
@@ -105,6 +111,8 @@ private:
     int m_pageNum = 1;
     // The entries of the pages received since page 1, against the listing's total.
     qint64 m_entriesReceived = 0;
+    // The pages asked for since the current load began.
+    int m_pagesThisLoad = 0;
     bool m_hasMore = true;
     bool m_loading = false;
     bool m_replaceNext = false;

@@ -1,5 +1,7 @@
 #include "platform/ui/CompositionEcho.h"
 
+#include "platform/foundation/Scheduler.h"
+
 #include <QInputMethodEvent>
 
 namespace platform::ui {
@@ -13,6 +15,7 @@ void CompositionEcho::commitBegins()
 void CompositionEcho::commitEnds()
 {
     m_committing = false;
+    m_committedAt = Scheduler::shared().now();
 }
 
 bool CompositionEcho::isEcho(const QInputMethodEvent& event)
@@ -27,7 +30,8 @@ bool CompositionEcho::isEcho(const QInputMethodEvent& event)
         !event.commitString().isEmpty() || !event.preeditString().isEmpty() || event.replacementLength() != 0;
     if (!carries || m_committed.isEmpty())
         return false;
-    const bool echo = event.preeditString().isEmpty() && event.replacementLength() == 0
+    const bool inTime = Scheduler::shared().now() - m_committedAt <= kCopyWithin;
+    const bool echo = inTime && event.preeditString().isEmpty() && event.replacementLength() == 0
         && event.commitString() == m_committed;
     m_committed.clear();
     return echo;

@@ -9,7 +9,8 @@
 // once more, a moment later, to whoever holds the keys by then: the next
 // field would get it a second time. This remembers what the commit sent,
 // and recognises that copy: the first input-method event after it that
-// carries anything, if it commits exactly that text and composes nothing.
+// carries anything, if it commits exactly that text, composes nothing and
+// comes within kCopyWithin of the commit; text that comes later is typed.
 // An engine that drops its composition when reset sends no copy; whatever
 // it sends next ends the watch.
 // Main thread only, like the screen's surface that holds it.
@@ -21,6 +22,13 @@ namespace platform::ui {
 
 class CompositionEcho {
 public:
+    // How long after the commit its copy may come, in seconds of the
+    // platform clock. ibus's Hangul engine sends it over the session bus
+    // about 2 ms after the commit, and under 0.1 s on a machine loaded many
+    // times over (as measured on a virtual display); a second leaves a wide
+    // margin over both.
+    static constexpr double kCopyWithin = 1.0;
+
     // Around the input method's commit: what the events it sends commit
     // meanwhile is what a copy would repeat.
     void commitBegins();
@@ -32,6 +40,8 @@ public:
 private:
     bool m_committing = false;
     QString m_committed;
+    // When the last commit ended, on the platform clock.
+    double m_committedAt = 0;
 };
 
 } // namespace platform::ui

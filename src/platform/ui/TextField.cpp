@@ -295,6 +295,12 @@ void TextField::clearText()
     sendActionsForControlEvents(ControlEventEditingChanged);
 }
 
+Rect TextField::touchArea() const
+{
+    const EdgeInsets& o = m_touchOutsets;
+    return bounds().inset(EdgeInsets(-o.top, -o.left, -o.bottom, -o.right));
+}
+
 Point TextField::layoutPoint(const Touch* touch) const
 {
     return touch->locationInView(this) - layoutOrigin();
@@ -329,7 +335,7 @@ void TextField::touchesEnded(const TouchSet& touches, const Event* event)
     const bool wasPressing = m_pressing;
     m_pressing = false;
     Touch* t = touches.anyObject();
-    const bool inside = t && bounds().contains(t->locationInView(this));
+    const bool inside = t && touchArea().contains(t->locationInView(this));
     QPointer<TextField> self(this);
     Control::touchesEnded(touches, event);
     if (!self || !wasTracking || !inside || !isEnabled() || wasPressing || isFirstResponder())

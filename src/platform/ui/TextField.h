@@ -79,6 +79,13 @@ public:
     TextFieldViewMode rightViewMode() const { return m_rightViewMode; }
     void setRightViewMode(TextFieldViewMode mode);
 
+    // How far beyond its bounds the field takes touches. A field drawn on a
+    // larger box sets the box's margins here, so that a click anywhere in
+    // the box edits the field, the caret at the nearest place of its line.
+    EdgeInsets touchOutsets() const { return m_touchOutsets; }
+    void setTouchOutsets(const EdgeInsets& outsets) { m_touchOutsets = outsets; }
+    Rect touchArea() const override;
+
     // Not owned; with a guard, a delegate whose guard is gone is not asked.
     void setDelegate(TextFieldDelegate* delegate, QObject* guard = nullptr);
     TextFieldDelegate* delegate() const;
@@ -155,6 +162,7 @@ private:
     View* m_rightView = nullptr;
     TextFieldViewMode m_rightViewMode = TextFieldViewMode::Never;
     Button* m_clearButton = nullptr;
+    EdgeInsets m_touchOutsets;
     WeakRef<TextFieldDelegate> m_delegate;
     bool m_editing = false;
     // How far the text is scrolled left to keep the caret in sight.

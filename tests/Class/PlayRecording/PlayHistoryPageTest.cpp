@@ -1,6 +1,7 @@
 // The personal centre's play-history page: posters two to a row by day, the
 // footer only past ten records and the next page pulled into "两天前" (a
-// half row refilled, or a new section), the end of paging, deletions sent
+// half row refilled, or a new section), the end of paging, pages folded to
+// nothing followed up to the total and a few a load at most, deletions sent
 // once when edit mode ends or the page is left, a tap opening the record,
 // the logged-out tip with a login through it, and the service's records of
 // another device with their albums' posters. The page is written to the
@@ -13,8 +14,13 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
 #include "support/ScreenPictures.h"
+#include "support/ScriptedHttpServer.h"
 
 #include <QSet>
+#include <QUrlQuery>
+
+#include <mutex>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +33,61 @@ struct PlayHistoryPageMaker : PersonalCenterPageMaker {
     {
         return row == 1 ? new PCPlayRecordingViewController() : nullptr;
     }
+};
+
+// A service in front of the sample service whose history listing never
+// ends: a total of a billion entries, and every page the same 20 albums, so
+// that every page after the first folds to nothing. Past page 500 it
+// answers an empty page, so that a client that would follow the chain for
+// ever still comes to an end in a test. Every other request goes on to the
+// sample service, and its answer comes back as it is.
+class EndlessFoldedHistory {
+public:
+    explicit EndlessFoldedHistory(int servicePort)
+    {
+        m_server.setHandler([this, servicePort](const testing_support::RecordedRequest& request) {
+            const QUrl target(QString::fromStdString(request.target));
+            testing_support::ScriptedResponse answer;
+            if (target.path() != QLatin1String("/passport/his/list.json")) {
+                answer.raw = testing_support::rawExchange(uint16_t(servicePort), passedOn(request));
+                return answer;
+            }
+            const int page = QUrlQuery(target).queryItemValue(QStringLiteral("pg")).toInt();
+            {
+                std::lock_guard lock(m_mutex);
+                m_pagesAsked.push_back(page);
+            }
+            std::string videos;
+            for (int i = 0; page <= 500 && i < PCPlayRecordingListView::kPageSize; ++i)
+                videos += (videos.empty() ? "" : ",") + std::string("{\"sid\":") + std::to_string(100 + i)
+                    + ",\"vid\":" + std::to_string(page * 100 + i) + ",\"t\":60,\"title\":\"album\"}";
+            answer.headers = {{"Content-Type", "application/json"}};
+            answer.body = R"({"status":200,"attachment":{"status":0,"count":1000000000,"page":)"
+                + std::to_string(page) + R"(,"videos":[)" + videos + "]}}";
+            return answer;
+        });
+    }
+    QString baseUrl() const { return QString::fromStdString(m_server.url("")); }
+    std::vector<int> pagesAsked() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_pagesAsked;
+    }
+
+private:
+    // The request as the sample service gets it, on a connection of its own.
+    static std::string passedOn(const testing_support::RecordedRequest& request)
+    {
+        std::string out = request.method + " " + request.target + " HTTP/1.1\r\n";
+        for (const auto& [name, value] : request.headers)
+            if (QByteArray::fromStdString(name).compare("Connection", Qt::CaseInsensitive) != 0)
+                out += name + ": " + value + "\r\n";
+        return out + "Connection: close\r\n\r\n" + request.body;
+    }
+
+    testing_support::ScriptedHttpServer m_server;
+    mutable std::mutex m_mutex;
+    std::vector<int> m_pagesAsked;
 };
 
 class PlayHistoryPageTest : public PlayHistoryFixture {
@@ -284,6 +345,37 @@ TEST_F(PlayHistoryPageTest, APageFoldedToNothingIsFollowedByTheNextUpToTheTotal)
         delete centreNav.data();
         centreWindow.reset();
         PersonalCenterViewController::releaseInstance();
+    }
+}
+
+// Against a listing whose pages all fold to nothing after the first and
+// whose total never comes, a load asks a few pages in a row at most: the
+// list then shows what it has, keeps its footer, and each pull goes on from
+// where the last load stopped, with as many pages again.
+TEST_F(PlayHistoryPageTest, PagesFoldedToNothingAreAskedAFewALoad)
+{
+    login();
+    EndlessFoldedHistory history(service.port());
+    ServiceBaseOverride viaHistory(history.baseUrl());
+    constexpr int kLoad = PCPlayRecordingListView::kPagesPerLoad;
+
+    PCPlayRecordingViewController* page = openPage();
+    ASSERT_TRUE(listed(page, PCPlayRecordingListView::kPageSize));
+    EXPECT_EQ(history.pagesAsked(), std::vector<int>{1});
+    PCPlayRecordingListView* list = page->listView();
+    for (int pull = 1; pull <= 2; ++pull) {
+        SCOPED_TRACE(pull);
+        ASSERT_TRUE(pullNextPage(list));
+        std::vector<int> expected(size_t(1 + pull * kLoad));
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(history.pagesAsked(), expected);
+        // The list shows its records, scrolls, and can pull for more.
+        EXPECT_EQ(list->recordingData().size(), PCPlayRecordingListView::kPageSize);
+        EXPECT_TRUE(list->hasMore());
+        EXPECT_EQ(list->pageNumber(), 2 + pull * kLoad);
+        EXPECT_EQ(page->loadingView(), nullptr);
+        EXPECT_TRUE(list->isScrollEnabled());
+        EXPECT_NE(list->footerView(), nullptr);
     }
 }
 

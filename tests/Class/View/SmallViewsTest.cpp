@@ -137,6 +137,8 @@ TEST_F(SmallViewsTest, FieldsBackgroundsAndTips)
 {
     HighLightTextField hl(Rect(0, 0, 200, 44));
     EXPECT_EQ(hl.textField()->frame(), Rect(13, 13, 172, 18));
+    // The field takes the clicks anywhere in the box drawn around it.
+    EXPECT_EQ(hl.textField()->touchArea(), Rect(-13, -13, 200, 44));
     EXPECT_EQ(hl.rImageView()->frame(), Rect(186, 0, 14, 44));
     EXPECT_EQ(hl.lImageView()->image().name(), "textFaild_nomal_l.png");
     hl.loadHighted();

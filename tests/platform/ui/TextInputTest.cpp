@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace platform::ui;
 
 namespace {
@@ -90,6 +92,59 @@ TEST_F(TextInputTest, TappingAFieldStartsEditingAndShowsTheKeyboard)
     watcher.allowBegin = false;
     uitest::tap(field);
     EXPECT_FALSE(field->isEditing());
+}
+
+// A field drawn on a box larger than itself takes the clicks anywhere in
+// the box: the click edits it, the caret where a click at the nearest point
+// of the field's line would put it (the start left of the text, the end
+// right of it). A click beyond the box reaches the view under it.
+TEST_F(TextInputTest, AClickInTheBoxAFieldIsDrawnOnEditsThatField)
+{
+    auto* host = new View(Rect(100, 100, 400, 200));
+    window->addSubview(host);
+    auto* name = new TextField(Rect(20, 20, 300, 40));
+    auto* other = new TextField(Rect(20, 90, 300, 40));
+    for (TextField* field : {name, other}) {
+        field->setText("abcdefghij");
+        field->setTouchOutsets(EdgeInsets(7, 7, 7, 9));
+        host->addSubview(field);
+    }
+    // Where a click puts the caret in `field`, which was not editing.
+    const auto caretAfterClick = [&](TextField* field, Point local) {
+        time.advance(1);
+        uitest::tap(field == name ? other : name);
+        time.advance(1);
+        uitest::tap(field, local);
+        return field->isFirstResponder() ? field->editing().caret() : -1;
+    };
+    // The point of the field's own line nearest to the click.
+    const auto onTheLine = [&](Point p) { return Point(std::clamp(p.x, 1.0, 299.0), 20); };
+    const struct {
+        Point at;  // in the field's coordinates
+        int caret; // -1: as at the nearest point of the line
+    } clicks[] = {
+        {{-6, 20}, 0},   {{-1, 3}, 0},    {{306, 20}, 10}, {{308, 38}, 10},
+        {{40, -6}, -1},  {{40, 46}, -1},  {{60, 44}, -1},  {{25, -1}, -1},
+        {{-6, -6}, 0},   {{308, 46}, 10}, {{-6, 46}, 0},   {{306, -6}, 10},
+    };
+    for (TextField* field : {name, other})
+        for (const auto& c : clicks) {
+            const int expected = c.caret >= 0 ? c.caret : caretAfterClick(field, onTheLine(c.at));
+            EXPECT_EQ(caretAfterClick(field, c.at), expected) << c.at.x << "," << c.at.y;
+            EXPECT_FALSE((field == name ? other : name)->isFirstResponder());
+        }
+    // Those above and below the text fall between its ends.
+    EXPECT_GT(caretAfterClick(name, onTheLine(Point(40, -6))), 0);
+    EXPECT_LT(caretAfterClick(name, onTheLine(Point(40, -6))), 10);
+
+    // Beyond the box the click is the host's, and the field that edits keeps the keys.
+    for (const Point beyond : {Point(-8, 20), Point(310, 20), Point(40, -8), Point(40, 48)}) {
+        uitest::tap(other);
+        time.advance(1);
+        uitest::tap(name, beyond);
+        EXPECT_EQ(uitest::viewAt(uitest::screenPointOf(name, beyond)), host) << beyond.x << "," << beyond.y;
+        EXPECT_TRUE(other->isFirstResponder()) << beyond.x << "," << beyond.y;
+    }
 }
 
 TEST_F(TextInputTest, SecureEntryClearButtonSideViewsAndMovingBetweenFields)
@@ -239,13 +294,15 @@ TEST_F(TextInputTest, ATextViewWrapsGrowsAndAsksItsDelegate)
 // An input method asked to commit its composition sends it at once; an
 // engine that commits what it composed when reset sends it once more, a
 // moment later. That second copy is recognised (and dropped by the screen)
-// only as the first event after the commit that carries anything.
+// only as the first event after the commit that carries anything, and only
+// within a short time of the commit (on the platform clock).
 TEST(CompositionEchoTest, OnlyTheCopyRightAfterTheCommitIsAnEcho)
 {
     struct Sent {
         QString commit;
         QString preedit;
-        bool echo;  // recognised as the copy
+        bool echo;         // recognised as the copy
+        double later = 0;  // seconds of the clock that pass before it is sent
     };
     struct EchoRow {
         const char* name;
@@ -262,7 +319,12 @@ TEST(CompositionEchoTest, OnlyTheCopyRightAfterTheCommitIsAnEcho)
         {"other text ends the watch", QStringLiteral("你好"),
          {{QStringLiteral("，"), {}, false}, {QStringLiteral("你好"), {}, false}}},
         {"nothing committed, nothing to copy", QString(), {{QStringLiteral("a"), {}, false}}},
+        {"the same text just within the time is the copy", QStringLiteral("한"),
+         {{QStringLiteral("한"), {}, true, CompositionEcho::kCopyWithin - 0.01}}},
+        {"the same text after the time is typed", QStringLiteral("한"),
+         {{{}, {}, false, CompositionEcho::kCopyWithin}, {QStringLiteral("한"), {}, false, 0.01}}},
     };
+    testing_support::VirtualTime time;
     for (const EchoRow& row : rows) {
         SCOPED_TRACE(row.name);
         CompositionEcho echo;
@@ -274,6 +336,7 @@ TEST(CompositionEchoTest, OnlyTheCopyRightAfterTheCommitIsAnEcho)
         }
         echo.commitEnds();
         for (const Sent& sent : row.after) {
+            time.advance(sent.later);
             QInputMethodEvent event(sent.preedit, {});
             event.setCommitString(sent.commit);
             EXPECT_EQ(echo.isEcho(event), sent.echo) << sent.commit.toStdString() << sent.preedit.toStdString();

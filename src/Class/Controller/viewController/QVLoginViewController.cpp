@@ -79,10 +79,13 @@ void LoginOverlayLook::addFieldBackground(TextField* field)
     View* host = field ? field->superview() : nullptr;
     if (!host)
         return;
-    const Rect f = field->frame();
-    auto* background = new ImageView(Rect(f.x() - 7, f.y() - 7, f.width() + 14, f.height() + 14));
+    // The box is drawn 7 points beyond the field on every side; the field
+    // takes the clicks in all of it.
+    constexpr double kMargin = 7;
+    auto* background = new ImageView(field->frame().insetBy(-kMargin, -kMargin));
     background->setImage(Image::named(QStringLiteral("Login-TxtField-Bg.png")).stretchable(7, 7));
     host->insertSubviewBelow(background, field);
+    field->setTouchOutsets(EdgeInsets(kMargin, kMargin, kMargin, kMargin));
 }
 
 bool LoginOverlayLook::isBlank(const QString& text)

@@ -190,7 +190,8 @@ platform::ui::Label* label(const platform::ui::Rect& frame, const QString& text,
 // A button with a title in one colour, added to the host.
 platform::ui::Button* button(platform::ui::View* host, const platform::ui::Rect& frame, const QString& title,
                              const QFont& font, const QColor& colour);
-// The stretchable field background laid under a field, 7 points larger on every side.
+// The stretchable field background laid under a field, 7 points larger on
+// every side; a click anywhere in it edits the field.
 void addFieldBackground(platform::ui::TextField* field);
 // A text of spaces and tabs only (or none).
 bool isBlank(const QString& text);

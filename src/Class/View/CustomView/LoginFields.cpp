@@ -105,6 +105,8 @@ HighLightTextField::HighLightTextField(const Rect& frame) : View(frame)
     const double h = frame.height();
     m_textField = new TextField(Rect(13, 13, w - 28, h - 26));
     m_textField->setBorderStyle(TextBorderStyle::None);
+    // The field lies inside the drawn box; a click anywhere in the box edits it.
+    m_textField->setTouchOutsets(EdgeInsets(13, 13, 13, 15));
     m_l = new ImageView(Rect(0, 0, 14, h));
     m_m = new ImageView(Rect(14, 0, w - 28, h));
     m_r = new ImageView(Rect(w - 14, 0, 14, h));

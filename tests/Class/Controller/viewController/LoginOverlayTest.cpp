@@ -386,6 +386,37 @@ protected:
     RegistrationViewController* page = nullptr;
 };
 
+// Each field of the login form and of the registration page is drawn on a
+// box 7 points larger on every side: a click anywhere in the box edits the
+// field, whichever field had the keys before.
+TEST_F(RegistrationPageTest, AClickInAFieldsBoxEditsThatField)
+{
+    const auto clicksInTheBoxes = [](const std::vector<TextField*>& fields) {
+        for (TextField* field : fields) {
+            const double w = field->bounds().width();
+            const double h = field->bounds().height();
+            const Point band[] = {{-4, h / 2}, {w + 4, h / 2}, {w / 2, -4}, {w / 2, h + 4},
+                                  {-6, -6},    {w + 6, h + 6}, {-6, h + 6}, {w + 6, -6}};
+            TextField* before = field == fields.front() ? fields.back() : fields.front();
+            for (const Point at : band) {
+                ASSERT_TRUE(uitest::tap(before));
+                ASSERT_TRUE(before->isFirstResponder());
+                EXPECT_EQ(uitest::viewAt(uitest::screenPointOf(field, at)), field) << at.x << "," << at.y;
+                uitest::tap(field, at);
+                EXPECT_TRUE(field->isFirstResponder()) << field->placeholder().toStdString() << " " << at.x << ","
+                                                       << at.y;
+            }
+        }
+    };
+    showOverlay();
+    clicksInTheBoxes({overlay->passportField(), overlay->pwdField()});
+    overlay->registerClicked();
+    page = overlay->regisViewController();
+    ASSERT_TRUE(page);
+    clicksInTheBoxes(
+        {page->emailTextField(), page->pwdTextField(), page->pwdConfirmTextField(), page->checkcodeTextField()});
+}
+
 TEST_F(RegistrationPageTest, TheRegisterButtonsRuleHoldsForTheReturnKeyToo)
 {
     openRegistration();
