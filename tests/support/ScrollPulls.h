@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -27,21 +28,37 @@ inline void PrintTo(PullWay way, std::ostream* os)
     *os << nameOf(way);
 }
 
+// How a test pulls: `notches` wheel notches make the wheel's burst (a
+// paging view turns a page for each); the hand acts at `from`, a point of
+// what the view shows from its top left, or the finger starts where it can
+// travel the whole way inside the view and the wheel turns over its middle.
+struct PullOptions {
+    int notches = 3;
+    std::optional<platform::ui::Point> from;
+};
+
 // Moves the content `points` on (or back, below 0) along one axis, the way
-// given: a finger's drag of that length; three wheel notches that way in
-// one burst; or a touchpad's gesture of that length from its start to its
-// lift. The wheel's burst ends at its pause and the drags settle on the
-// platform clock: the caller waits for what it looks for.
-inline void pullScrollView(platform::ui::ScrollView* view, PullWay way, platform::ui::Point points)
+// given: a finger's drag of that length; a burst of wheel notches that way;
+// or a touchpad's gesture of that length from its start to its lift. The
+// wheel's burst ends at its pause and the drags settle on the platform
+// clock: the caller waits for what it looks for.
+inline void pullScrollView(platform::ui::ScrollView* view, PullWay way, platform::ui::Point points,
+                           const PullOptions& options = {})
 {
-    const platform::ui::Point at = uitest::screenPointOf(view);
+    const platform::ui::Rect shown = view->bounds();
+    const platform::ui::Point at = options.from
+        ? uitest::screenPointOf(view, platform::ui::Point(shown.x() + options.from->x, shown.y() + options.from->y))
+        : uitest::screenPointOf(view);
     const auto notchOf = [](double v) { return v > 0 ? -120 : v < 0 ? 120 : 0; };
     switch (way) {
     case PullWay::Finger:
-        uitest::dragScrollView(view, points);
+        if (options.from)
+            uitest::drag(at, platform::ui::Point(-points.x, -points.y));
+        else
+            uitest::dragScrollView(view, points);
         return;
     case PullWay::Wheel:
-        for (int notch = 0; notch < 3; ++notch)
+        for (int notch = 0; notch < options.notches; ++notch)
             wheelAt(at, QPoint(notchOf(points.x), notchOf(points.y)));
         return;
     case PullWay::Touchpad:
