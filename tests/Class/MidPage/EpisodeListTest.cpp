@@ -208,6 +208,42 @@ TEST_P(EpisodeListWaysTest, EveryWayPastAnEndTurnsTheAlbumPage)
 
 INSTANTIATE_TEST_SUITE_P(Ways, EpisodeListWaysTest, testing_support::pullWays(), testing_support::wayName);
 
+// The series' numbers moved a screen on load the next page of numbers and
+// mark it on the strip; moved past the last screen, or before the first,
+// they come back to it and ask for nothing: the same for a finger, a
+// wheel's notch and a touchpad.
+TEST_P(EpisodeListWaysTest, EveryWayMovesTheNumbersAScreenAndNonePastTheirEnds)
+{
+    open(2);
+    ASSERT_TRUE(shows(0, 30));
+    auto* numbers = qobject_cast<MidPageVideoListSeriesView*>(view());
+    ASSERT_TRUE(numbers);
+    ScrollView* strip = numbers->seriesScrollView();
+    const double width = strip->frame().width();
+    const auto pull = [&](double screens) {
+        testing_support::pullScrollView(strip, GetParam(), Point(screens * width, 0), {1});
+        return runUntil([&] { return !strip->isDragging() && !strip->isDecelerating(); }, 2000);
+    };
+    ASSERT_TRUE(pull(-0.4));
+    EXPECT_EQ(strip->contentOffset().x, 0);
+    EXPECT_EQ(view()->indexSelectionView()->currentSectitonIndex(), 0);
+
+    ASSERT_TRUE(pull(0.6));
+    ASSERT_TRUE(shows(1, 30));
+    EXPECT_EQ(strip->contentOffset().x, width);
+    EXPECT_EQ(view()->indexSelectionView()->currentSectitonIndex(), 1);
+    EXPECT_EQ(numbers->videoBtnsArray().size(), 60u);
+
+    view()->indexSelectionView()->selectSectionWithIndex(3);
+    ASSERT_TRUE(shows(3, 10));
+    ASSERT_TRUE(runUntil([&] { return strip->contentOffset().x == 3 * width; }, 2000));
+    ASSERT_TRUE(pull(0.4));
+    EXPECT_EQ(strip->contentOffset().x, 3 * width);
+    EXPECT_EQ(view()->currentSectitonIndex(), 3);
+    EXPECT_EQ(view()->indexSelectionView()->currentSectitonIndex(), 3);
+    EXPECT_FALSE(view()->isLoadingData());
+}
+
 TEST_F(EpisodeListTest, AVarietyShowListsItsMonthsNewestFirstWithTheYearOnEachYearsFirstMonth)
 {
     ASSERT_NO_FATAL_FAILURE(open(7, 7001, true));
