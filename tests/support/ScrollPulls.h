@@ -47,15 +47,15 @@ inline void pullScrollView(platform::ui::ScrollView* view, PullWay way, platform
 {
     const platform::ui::Rect shown = view->bounds();
     const platform::ui::Point at = options.from
-        ? uitest::screenPointOf(view, platform::ui::Point(shown.x() + options.from->x, shown.y() + options.from->y))
-        : uitest::screenPointOf(view);
+        ? platform::ui::uitest::screenPointOf(view, platform::ui::Point(shown.x() + options.from->x, shown.y() + options.from->y))
+        : platform::ui::uitest::screenPointOf(view);
     const auto notchOf = [](double v) { return v > 0 ? -120 : v < 0 ? 120 : 0; };
     switch (way) {
     case PullWay::Finger:
         if (options.from)
-            uitest::drag(at, platform::ui::Point(-points.x, -points.y));
+            platform::ui::uitest::drag(at, platform::ui::Point(-points.x, -points.y));
         else
-            uitest::dragScrollView(view, points);
+            platform::ui::uitest::dragScrollView(view, points);
         return;
     case PullWay::Wheel:
         for (int notch = 0; notch < options.notches; ++notch)
