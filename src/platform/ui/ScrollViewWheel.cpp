@@ -229,20 +229,29 @@ void ScrollView::wheelSteps(const QWheelEvent& event)
     if (m_paging && m_wheelStep <= 0) {
         // A page's notch is the flick a finger would make: the content
         // follows it a little before the drag ends (never past the page it
-        // goes to), and past an edge, banded, where no page lies that way.
-        // So the delegate sees at the drag's end what it sees after a
-        // finger's: a row that turns its album page when pulled past its
-        // end turns it for the wheel too.
-        const auto lead = [](double notches, double from, double to) {
+        // goes to). Where no page lies that way it pulls past the edge as
+        // notches pull any other view there: a notch's points each, on from
+        // where the pull stands, banded. So the delegate sees at the drag's
+        // end what it sees after a finger's: a row that turns its album page,
+        // or a view that closes, when pulled past its end does so for the
+        // wheel too.
+        const double notchPoints = wheelNotchPoints();
+        const auto lead = [notchPoints](double notches, double from, double to, double low, double high) {
             if (notches == 0)
                 return from;
-            const double way = notches > 0 ? kWheelPageLead : -kWheelPageLead;
-            if ((to - from) * way <= 0)
-                return from + way;
-            return way > 0 ? std::min(from + way, to) : std::max(from + way, to);
+            if ((to - from) * notches > 0) {
+                const double led = from + (notches > 0 ? kWheelPageLead : -kWheelPageLead);
+                return notches > 0 ? std::min(led, to) : std::max(led, to);
+            }
+            // The pull so far as it was before the band halved it.
+            const double pulled = from < low ? low + (from - low) * 2 : from > high ? high + (from - high) * 2 : from;
+            return std::clamp(pulled + notches * notchPoints, low - kWheelPullMost, high + kWheelPullMost);
         };
         const Point from = contentOffset();
-        setContentOffset(onWholePixels(rubberBanded(Point(lead(whole.x, from.x, target.x), lead(whole.y, from.y, target.y))), from));
+        const Point hi = maximumContentOffset();
+        setContentOffset(onWholePixels(rubberBanded(Point(lead(whole.x, from.x, target.x, lo.x, hi.x),
+                                                          lead(whole.y, from.y, target.y, lo.y, hi.y))),
+                                       from));
         if (!self)
             return;
     }

@@ -16,7 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
-#include "support/ScreenInput.h"
+#include "support/ScrollPulls.h"
 #include "support/ScreenPictures.h"
 
 using namespace platform::ui;
@@ -181,42 +181,7 @@ TEST_F(EpisodeListTest, PostersTurnTheAlbumPageWhenDraggedPastEitherEndButNeverB
 }
 
 namespace {
-// The ways a person moves the posters past an end of the row.
-enum class PullWay { Finger, Wheel, Touchpad };
-
-const char* nameOf(PullWay way)
-{
-    return way == PullWay::Finger ? "Finger" : way == PullWay::Wheel ? "Wheel" : "Touchpad";
-}
-
-void PrintTo(PullWay way, std::ostream* os)
-{
-    *os << nameOf(way);
-}
-
-// Moves the posters `points` on (or back, below 0) past what the row shows,
-// the way given: a finger's drag, a burst of wheel notches sideways, or a
-// touchpad's two-finger gesture from its start to its lift.
-void pullRow(ScrollView* row, PullWay way, double points)
-{
-    const Point at = uitest::screenPointOf(row);
-    const int sign = points > 0 ? 1 : -1;
-    switch (way) {
-    case PullWay::Finger:
-        uitest::dragScrollView(row, Point(points, 0));
-        return;
-    case PullWay::Wheel:
-        for (int notch = 0; notch < 3; ++notch)
-            testing_support::wheelAt(at, QPoint(-120 * sign, 0));
-        return;
-    case PullWay::Touchpad:
-        testing_support::wheelAt(at, {}, {}, Qt::ScrollBegin);
-        for (int move = 0; move < 4; ++move)
-            testing_support::wheelAt(at, {}, QPoint(int(-points / 4), 0), Qt::ScrollUpdate);
-        testing_support::wheelAt(at, {}, {}, Qt::ScrollEnd);
-        return;
-    }
-}
+using testing_support::PullWay;
 
 class EpisodeListWaysTest : public EpisodeListTest, public ::testing::WithParamInterface<PullWay> {};
 } // namespace
@@ -232,18 +197,52 @@ TEST_P(EpisodeListWaysTest, EveryWayPastAnEndTurnsTheAlbumPage)
     ASSERT_TRUE(runUntil([&] { return row()->contentOffset().x == length; }, 2000));
 
     row()->setContentOffset(Point(13 * length, 0));
-    pullRow(row(), GetParam(), length * 0.6);
+    testing_support::pullScrollView(row(), GetParam(), Point(length * 0.6, 0));
     ASSERT_TRUE(shows(1, 50));
     ASSERT_TRUE(runUntil([&] { return row()->contentOffset().x == length; }, 2000)) << row()->contentOffset().x;
 
-    pullRow(row(), GetParam(), -length * 0.4);
+    testing_support::pullScrollView(row(), GetParam(), Point(-length * 0.4, 0));
     ASSERT_TRUE(shows(0, 50));
     ASSERT_TRUE(runUntil([&] { return row()->contentOffset().x == 13 * length; }, 2000)) << row()->contentOffset().x;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, EpisodeListWaysTest,
-                         ::testing::Values(PullWay::Finger, PullWay::Wheel, PullWay::Touchpad),
-                         [](const ::testing::TestParamInfo<PullWay>& info) { return std::string(nameOf(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Ways, EpisodeListWaysTest, testing_support::pullWays(), testing_support::wayName);
+
+// The series' numbers moved a screen on load the next page of numbers and
+// mark it on the strip; moved past the last screen, or before the first,
+// they come back to it and ask for nothing: the same for a finger, a
+// wheel's notch and a touchpad.
+TEST_P(EpisodeListWaysTest, EveryWayMovesTheNumbersAScreenAndNonePastTheirEnds)
+{
+    open(2);
+    ASSERT_TRUE(shows(0, 30));
+    auto* numbers = qobject_cast<MidPageVideoListSeriesView*>(view());
+    ASSERT_TRUE(numbers);
+    ScrollView* strip = numbers->seriesScrollView();
+    const double width = strip->frame().width();
+    const auto pull = [&](double screens) {
+        testing_support::pullScrollView(strip, GetParam(), Point(screens * width, 0), {1});
+        return runUntil([&] { return !strip->isDragging() && !strip->isDecelerating(); }, 2000);
+    };
+    ASSERT_TRUE(pull(-0.4));
+    EXPECT_EQ(strip->contentOffset().x, 0);
+    EXPECT_EQ(view()->indexSelectionView()->currentSectitonIndex(), 0);
+
+    ASSERT_TRUE(pull(0.6));
+    ASSERT_TRUE(shows(1, 30));
+    EXPECT_EQ(strip->contentOffset().x, width);
+    EXPECT_EQ(view()->indexSelectionView()->currentSectitonIndex(), 1);
+    EXPECT_EQ(numbers->videoBtnsArray().size(), 60u);
+
+    view()->indexSelectionView()->selectSectionWithIndex(3);
+    ASSERT_TRUE(shows(3, 10));
+    ASSERT_TRUE(runUntil([&] { return strip->contentOffset().x == 3 * width; }, 2000));
+    ASSERT_TRUE(pull(0.4));
+    EXPECT_EQ(strip->contentOffset().x, 3 * width);
+    EXPECT_EQ(view()->currentSectitonIndex(), 3);
+    EXPECT_EQ(view()->indexSelectionView()->currentSectitonIndex(), 3);
+    EXPECT_FALSE(view()->isLoadingData());
+}
 
 TEST_F(EpisodeListTest, AVarietyShowListsItsMonthsNewestFirstWithTheYearOnEachYearsFirstMonth)
 {

@@ -38,6 +38,7 @@
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
 #include "support/ScreenInput.h"
+#include "support/ScrollPulls.h"
 #include "support/ViewWaits.h"
 
 #include <QClipboard>
@@ -281,6 +282,29 @@ TEST_F(InfoCommentsTest, CommentsLoadPageByPageWithTheFooterTexts)
     none.view();
     ASSERT_TRUE(runUntil([&] { return none.videoCommentVC()->refreshFooterView()->statusText() == "还没有评论哦~"; }));
 }
+
+namespace {
+using testing_support::PullWay;
+
+class InfoCommentsWaysTest : public InfoCommentsTest, public ::testing::WithParamInterface<PullWay> {};
+} // namespace
+
+// Pulled past the end of its rows the comment list loads its next page: the
+// same for a finger, a wheel's burst and a touchpad.
+TEST_P(InfoCommentsWaysTest, EveryWayPastTheEndLoadsTheNextPage)
+{
+    showPanel(album(4545, 2));
+    VideoCommentViewController* list = panel->videoCommentVC();
+    ASSERT_TRUE(runUntil([&] { return list->commentTableView()->commentArray().size() == 20; }));
+    CommentTableView* table = list->commentTableView();
+    table->layoutIfNeeded();
+    table->setContentOffset(table->maximumContentOffset());
+    testing_support::pullScrollView(table, GetParam(), Point(0, 200));
+    ASSERT_TRUE(runUntil([&] { return list->commentTableView()->commentArray().size() == 40; }));
+    EXPECT_EQ(receivedOn("/reply/list.do").value("start"), "20");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, InfoCommentsWaysTest, testing_support::pullWays(), testing_support::wayName);
 
 TEST_F(InfoCommentsTest, LoggedOutTapAsksForLoginAndOpensTheComposerAfterIt)
 {

@@ -9,6 +9,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "support/ScrollPulls.h"
 
 using namespace platform::ui;
 
@@ -94,6 +95,40 @@ TEST_F(SortBarTest, NarrowBarScrollsWithArrows)
     EXPECT_FALSE(bar->scrollableIconLeft()->isHidden());
     EXPECT_DOUBLE_EQ(bar->scrollView()->frame().x(), bar->scrollableIconLeft()->frame().width() + 10);
 }
+
+namespace {
+using testing_support::PullWay;
+
+class SortBarWaysTest : public SortBarTest, public ::testing::WithParamInterface<PullWay> {};
+} // namespace
+
+// Pulled past its right end the bar rests at the end it had and shows the
+// left arrow (which narrows it, so the right one shows on: more lies that
+// way now); pulled past its left end it rests at its start with the right
+// arrow alone. The same for a finger, a wheel's burst and a touchpad.
+TEST_P(SortBarWaysTest, EveryWayPastAnEndRestsThereWithItsArrows)
+{
+    const double content = tabWidth(titles[0]) + tabWidth(titles[1]) + tabWidth(titles[2]);
+    VideoSortsView* bar = make(content - 60);
+    ScrollView* tabs = bar->scrollView();
+    const Point end = tabs->maximumContentOffset();
+    testing_support::pullScrollView(tabs, GetParam(), Point(150, 0));
+    time.advance(1);
+    EXPECT_FALSE(tabs->isDragging() || tabs->isDecelerating());
+    EXPECT_EQ(tabs->contentOffset(), end);
+    ASSERT_TRUE(bar->scrollableIconLeft() && bar->scrollableIconRight());
+    EXPECT_FALSE(bar->scrollableIconLeft()->isHidden());
+    EXPECT_FALSE(bar->scrollableIconRight()->isHidden());
+
+    testing_support::pullScrollView(tabs, GetParam(), Point(-150, 0));
+    time.advance(1);
+    EXPECT_FALSE(tabs->isDragging() || tabs->isDecelerating());
+    EXPECT_EQ(tabs->contentOffset(), Point());
+    EXPECT_TRUE(bar->scrollableIconLeft()->isHidden());
+    EXPECT_FALSE(bar->scrollableIconRight()->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SortBarWaysTest, testing_support::pullWays(), testing_support::wayName);
 
 TEST_F(SortBarTest, WithoutArrowsTabsStart12PointsLeftAndRetitlingKeepsWidths)
 {

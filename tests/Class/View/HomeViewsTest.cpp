@@ -28,6 +28,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
+#include "support/ScrollPulls.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -429,6 +430,39 @@ TEST_F(HomeViewsTest, OneItemStaysAtHomeWhenDragged)
         EXPECT_EQ(view->pictureViews()[0]->frame().x(), 2 * kHomeViewsPage) << x;
     }
 }
+
+namespace {
+using testing_support::PullWay;
+
+class HomeViewsWaysTest : public HomeViewsTest, public ::testing::WithParamInterface<PullWay> {};
+} // namespace
+
+// Moved a page past either end of its items, the carousel shows the item of
+// the other end with its texts and, at rest, stands where the steps put it:
+// the same for a finger, a wheel's notch and a touchpad.
+TEST_P(HomeViewsWaysTest, EveryWayOverTheWrapShowsTheOtherEnd)
+{
+    FocusScrollView* view = carousel(3);
+    const struct {
+        double way;
+        int item;
+        double page;
+    } steps[] = {{-1, 2, 1}, {-1, 1, 3}, {1, 2, 4}, {1, 0, 5}, {1, 1, 3}};
+    for (const auto& s : steps) {
+        // On the pictures, left of the panel over the strip's right end.
+        testing_support::pullScrollView(view->scrollView(), GetParam(), Point(s.way * 0.6 * kHomeViewsPage, 0),
+                                        {1, Point(s.way > 0 ? 650 : 150, 165)});
+        time.advance(1);
+        SCOPED_TRACE(s.item);
+        EXPECT_FALSE(view->scrollView()->isDecelerating());
+        EXPECT_EQ(view->selectedIndex(), s.item);
+        EXPECT_EQ(shownItem(view), s.item);
+        EXPECT_EQ(view->scrollView()->contentOffset().x, s.page * kHomeViewsPage);
+        EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Item %1").arg(s.item));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HomeViewsWaysTest, testing_support::pullWays(), testing_support::wayName);
 
 TEST_F(HomeViewsTest, PictureTapsOpenWhatTheItemNames)
 {

@@ -7,6 +7,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Window.h"
+#include "support/ScrollPulls.h"
 #include "support/TestEnvironment.h"
 #include "support/ScreenPictures.h"
 
@@ -131,6 +132,25 @@ TEST_F(IntroViewTest, PullingTheLastPageSixtyPointsPastItsEndCloses)
     time.advance(0.3);
     EXPECT_TRUE(gone());
 }
+
+namespace {
+using testing_support::PullWay;
+
+class IntroViewWaysTest : public IntroViewTest, public ::testing::WithParamInterface<PullWay> {};
+} // namespace
+
+// Pulled well past the last page, the view closes: the same for a finger, a
+// wheel's burst and a touchpad.
+TEST_P(IntroViewWaysTest, EveryWayPastTheLastPageCloses)
+{
+    ScrollView* scroll = intro->introScrollView();
+    scroll->setContentOffset(Point(2048, 0));
+    testing_support::pullScrollView(scroll, GetParam(), Point(160, 0));
+    time.advance(1);
+    EXPECT_TRUE(gone()) << scroll->contentOffset().x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, IntroViewWaysTest, testing_support::pullWays(), testing_support::wayName);
 
 TEST_F(IntroViewTest, TheCloseButtonFadesTheViewOut)
 {

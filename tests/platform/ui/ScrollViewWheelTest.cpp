@@ -87,7 +87,7 @@ const std::vector<WheelCase> kWheelCases = {
     {"a smooth wheel's thirds of a notch step one page", {2000, 400}, true, {},
      {notch({-40, 0}), notch({-40, 0}), notch({-40, 0})}, {500, 0}, {500, 0}, kWheelSettle},
     {"a paging view on its last page pulls past it and springs back", {2000, 400}, true, {1500, 0},
-     {notch({-120, 0})}, {1500, 0}, {1520, 0}, kWheelSettle},
+     {notch({-120, 0})}, {1500, 0}, {1530, 0}, kWheelSettle},
     {"a touchpad's gesture is a drag from its start to its lift", {500, 2000}, false, {},
      {touchpad(Qt::ScrollBegin), touchpad(Qt::ScrollUpdate, {0, -30}), touchpad(Qt::ScrollUpdate, {0, -30}),
       touchpad(Qt::ScrollUpdate, {0, -30}), touchpad(Qt::ScrollEnd)},

@@ -32,6 +32,7 @@
 #include "support/TestEnvironment.h"
 #include "support/ScreenInput.h"
 #include "support/ScreenPictures.h"
+#include "support/ScrollPulls.h"
 #include "support/ViewWaits.h"
 
 #include <QCoreApplication>
@@ -277,6 +278,46 @@ TEST_F(BaseControlTest, AWheelTurnedPastTheEndLoadsTheNextPage)
     EXPECT_LE(table->contentOffset().y, table->maximumContentOffset().y);
     EXPECT_TRUE(table->overlayAreas().empty()) << "the scroll indicator still shows";
 }
+
+namespace {
+using testing_support::PullWay;
+
+class BaseControlWaysTest : public BaseControlTest, public ::testing::WithParamInterface<PullWay> {
+protected:
+    // From the list's end (or its top, below 0) pulls it `points` on past
+    // it the test's way, and lets it rest.
+    void pull(double points)
+    {
+        TableView* table = page->tableView();
+        table->layoutIfNeeded();
+        table->setContentOffset(points > 0 ? table->maximumContentOffset() : table->minimumContentOffset());
+        testing_support::pullScrollView(table, GetParam(), Point(0, points));
+        time.advance(1);
+    }
+};
+} // namespace
+
+// Pulled down from its top the channel page loads its first page again,
+// pulled past its end the next one: the same for a finger, a wheel's burst
+// and a touchpad.
+TEST_P(BaseControlWaysTest, EveryWayPastAnEndLoadsAPage)
+{
+    registerPlaceholderTabPages();
+    openPage(dynamic_cast<BaseControl*>(registry::createController("HLayoutVideoViewController")));
+    ASSERT_TRUE(loaded(30));
+    ASSERT_TRUE(page->refreshHeaderView());
+    pull(-160);
+    ASSERT_TRUE(runUntil([&] { return sample::channelalbums::searchCount() == 2 && page->videoListRequestId() == 0; }));
+    EXPECT_EQ(sent("page"), "1");
+    ASSERT_TRUE(loaded(30));
+
+    pull(200);
+    EXPECT_EQ(page->currentPageNum(), 2u);
+    ASSERT_TRUE(loaded(kMainlandFilms));
+    EXPECT_EQ(sent("page"), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BaseControlWaysTest, testing_support::pullWays(), testing_support::wayName);
 
 TEST_F(BaseControlTest, OutcomeCodes)
 {

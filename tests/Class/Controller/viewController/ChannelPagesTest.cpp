@@ -34,6 +34,7 @@
 #include "routes/channelalbums.h"
 #include "routes/endpoints.h"
 #include "support/ScreenPictures.h"
+#include "support/ScrollPulls.h"
 #include "support/TestEnvironment.h"
 #include "support/ViewWaits.h"
 
@@ -258,6 +259,37 @@ TEST_F(ChannelPagesTest, StripPagesStatesAndTaps)
     EXPECT_EQ(delegate.taps, QStringList{"7001 1000020001"});
 }
 
+namespace {
+using testing_support::PullWay;
+
+class ChannelPagesWaysTest : public ChannelPagesTest, public ::testing::WithParamInterface<PullWay> {};
+} // namespace
+
+// The strip's indicator follows the page it rests on when moved a page on
+// or back, and past either end it stays on the end's page: the same for a
+// finger, a wheel's notch and a touchpad.
+TEST_P(ChannelPagesWaysTest, EveryWayMovesTheStripAPageAndNoneBeyondItsEnds)
+{
+    auto* strip = new ChannelSuggestionView(Rect(0, 0, 1024, 232));
+    window->addSubview(strip);
+    strip->reloadWithSuggestionsVideos(channelPagesAlbums(7), false);
+    ScrollView* row = strip->scrollView();
+    const struct {
+        double screens;
+        int page;
+    } moves[] = {{-0.4, 0}, {0.6, 1}, {0.6, 2}, {0.4, 2}, {-0.6, 1}};
+    for (const auto& m : moves) {
+        testing_support::pullScrollView(row, GetParam(), Point(m.screens * 1024, 0), {1});
+        time.advance(1);
+        SCOPED_TRACE(m.page);
+        EXPECT_FALSE(row->isDecelerating());
+        EXPECT_EQ(row->contentOffset().x, m.page * 1024);
+        EXPECT_EQ(strip->pageControl()->selectedIndex(), m.page);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ChannelPagesWaysTest, testing_support::pullWays(), testing_support::wayName);
+
 TEST_F(ChannelPagesTest, APosterTipIsAtLeast122WideAndATouchMovedOffOpensNothing)
 {
     window->setFrame(Rect(0, 0, 1024, 768));
@@ -425,6 +457,33 @@ TEST_F(RankPageTest, TheFirstRequestAsksTheDailySeriesAndChoicesMapToTypes)
     EXPECT_EQ(rank.videoListRequestId(), 0);
     EXPECT_EQ(lastRankPath(), "");
 }
+
+namespace {
+class RankPageWaysTest : public RankPageTest, public ::testing::WithParamInterface<PullWay> {};
+} // namespace
+
+// Pulled down from its top the ranking loads its list again and comes back
+// to its top: the same for a finger, a wheel's burst and a touchpad.
+TEST_P(RankPageWaysTest, EveryWayPulledDownLoadsTheListAgain)
+{
+    RankVideoViewController& rank = openRank();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(rank.refreshHeaderView());
+    sample::endpoints::resetRequests();
+    TableView* table = rank.tableView();
+    table->layoutIfNeeded();
+    // From the first row: the chosen period's marker above it slides under a
+    // finger of its own.
+    testing_support::pullScrollView(table, GetParam(), Point(0, -160), {3, Point(512, 100)});
+    time.advance(1);
+    ASSERT_TRUE(runUntil([&] { return lastRankPath() == "/teleplay/top/views/daily.json"; }));
+    ASSERT_TRUE(loaded());
+    time.advance(1);
+    EXPECT_EQ(rank.refreshHeaderView()->state(), RefreshTableHeaderView::State::Normal);
+    EXPECT_EQ(table->contentOffset(), Point());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RankPageWaysTest, testing_support::pullWays(), testing_support::wayName);
 
 TEST_F(RankPageTest, AnimationRowsLeaveTheActorsOutAndThePageIsDrawn)
 {

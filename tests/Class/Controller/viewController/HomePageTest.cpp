@@ -37,6 +37,7 @@
 #include "routes/startup.h"
 #include "routes/usercenter.h"
 #include "support/ScreenPictures.h"
+#include "support/ScrollPulls.h"
 #include "support/TestEnvironment.h"
 #include "support/ViewWaits.h"
 
@@ -380,6 +381,33 @@ TEST_F(HomePageTest, RefreshRuleAroundItsThresholds)
         EXPECT_FALSE(page->bChannelChanged() && c.refreshes);
     }
 }
+
+namespace {
+using testing_support::PullWay;
+
+class HomePageWaysTest : public HomePageTest, public ::testing::WithParamInterface<PullWay> {};
+} // namespace
+
+// Pulled down from its top, the page loads its focus and sections again
+// and comes back to its top: the same for a finger, a wheel's burst and a
+// touchpad.
+TEST_P(HomePageWaysTest, EveryWayPulledDownRefreshes)
+{
+    openPage();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(page->refreshHeaderView());
+    const int focusBefore = sample::homepage::focusCount();
+    TableView* table = page->homeTableView();
+    testing_support::pullScrollView(table, GetParam(), Point(0, -160));
+    time.advance(1);
+    EXPECT_TRUE(runUntil([&] { return sample::homepage::focusCount() > focusBefore; }));
+    ASSERT_TRUE(loaded());
+    time.advance(1);
+    EXPECT_EQ(page->refreshHeaderView()->state(), RefreshTableHeaderView::State::Normal);
+    EXPECT_EQ(table->contentOffset(), Point());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HomePageWaysTest, testing_support::pullWays(), testing_support::wayName);
 
 TEST_F(HomePageTest, AfterTwoHoursTheChannelColumnsAreFetchedBeforeTheSections)
 {
