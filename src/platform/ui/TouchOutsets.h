@@ -15,6 +15,10 @@ public:
     void setInsets(const EdgeInsets& insets) { m_insets = insets; }
     // `bounds` grown by the outsets on each side.
     Rect around(const Rect& bounds) const;
+    // How far `box` reaches beyond `frame` on each side (none where it
+    // does not), both in the same view's coordinates: the outsets of a
+    // control whose frame is `frame`, drawn on `box`.
+    static EdgeInsets reaching(const Rect& frame, const Rect& box);
     // The point of `bounds` nearest to `point` (the point itself inside them).
     static Point nearestIn(const Rect& bounds, Point point);
 
