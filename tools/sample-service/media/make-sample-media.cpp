@@ -41,8 +41,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ffmpeg could not make the MP4 file\n");
         return 1;
     }
-    // The segments of offline downloads: 1.3, 1.2 and 1.1 s.
-    const double segmentSeconds[] = {1.3, 1.2, 1.1};
+    // The segments of offline downloads: 1.8, 1.6 and 1.2 s. Joined, each is
+    // cut to whole half seconds (1.5, 1.5 and 1.0 s), so that the video
+    // downloaded is as long as the one streamed.
+    const double segmentSeconds[] = {1.8, 1.6, 1.2};
     for (int i = 0; i < 3; ++i) {
         if (!testing_support::makeMp4({segmentSeconds[i], QStringLiteral("96x54")},
                                       out.filePath(QStringLiteral("dl%1.mp4").arg(i)))) {
