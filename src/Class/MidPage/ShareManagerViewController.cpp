@@ -308,12 +308,15 @@ ShareCommentView::ShareCommentView(ShareInfoView* card) : View(kShareFaceFrame),
     auto* source = shareLabel(Rect(250, 145, 290, 40), systemFont(17), kShareGreyText, TextAlignment::Left);
     source->setText(QStringLiteral("来自Quma视频客户端"));
     addSubview(source);
-    addSubview(shareImageView(Rect(15, 225, 550, 60),
-                              Image::named(QStringLiteral("DetailsPageComment-TxtFieldBgmask.png")).stretchable(10, 10)));
+    ImageView* box = shareImageView(
+        Rect(15, 225, 550, 60), Image::named(QStringLiteral("DetailsPageComment-TxtFieldBgmask.png")).stretchable(10, 10));
+    addSubview(box);
     m_textView = new TextView(Rect(25, 230, 540, 55));
     m_textView->setFont(systemFont(18));
     m_textView->setBackgroundColor(Qt::transparent);
     m_textView->setTextDelegate(this, this);
+    // The box is drawn above and left of the text view: a click anywhere in it edits.
+    m_textView->setTouchOutsets(TouchOutsets::reaching(m_textView->frame(), box->frame()));
     addSubview(m_textView);
     m_numeberLabel = shareLabel(Rect(525, 260, 30, 20), systemFont(15), shareGrey(0.5), TextAlignment::Right);
     m_numeberLabel->setText(QString::number(kShareCommentLimit));

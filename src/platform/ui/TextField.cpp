@@ -297,13 +297,17 @@ void TextField::clearText()
 
 Rect TextField::touchArea() const
 {
-    const EdgeInsets& o = m_touchOutsets;
-    return bounds().inset(EdgeInsets(-o.top, -o.left, -o.bottom, -o.right));
+    return m_touchOutsets.around(bounds());
 }
 
 Point TextField::layoutPoint(const Touch* touch) const
 {
     return touch->locationInView(this) - layoutOrigin();
+}
+
+Point TextField::pressPoint(const Touch* touch) const
+{
+    return TouchOutsets::nearestIn(bounds(), touch->locationInView(this)) - layoutOrigin();
 }
 
 // While the field edits, a press places the caret (Shift+press stretches the
@@ -317,7 +321,7 @@ void TextField::touchesBegan(const TouchSet& touches, const Event* event)
     if (!self || !t || !m_editing)
         return;
     m_pressing = true;
-    m_editor.pressAt(layoutPoint(t), t->tapCount(), t->modifierFlags().testFlag(Qt::ShiftModifier));
+    m_editor.pressAt(pressPoint(t), t->tapCount(), t->modifierFlags().testFlag(Qt::ShiftModifier));
 }
 
 void TextField::touchesMoved(const TouchSet& touches, const Event* event)
@@ -343,7 +347,7 @@ void TextField::touchesEnded(const TouchSet& touches, const Event* event)
     // The caret goes where the tap fell on the text as it showed, and the
     // text stays where it showed: editing begins with the caret at the end,
     // but the field does not scroll there first.
-    const Point at = layoutPoint(t);
+    const Point at = pressPoint(t);
     const double scrolled = m_scrollX;
     if (becomeFirstResponder() && self && m_editing && !text().isEmpty()) {
         m_scrollX = scrolled;

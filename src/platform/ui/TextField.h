@@ -11,6 +11,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextEditor.h"
+#include "platform/ui/TouchOutsets.h"
 #include "platform/ui/WeakRef.h"
 
 namespace platform::ui {
@@ -79,11 +80,10 @@ public:
     TextFieldViewMode rightViewMode() const { return m_rightViewMode; }
     void setRightViewMode(TextFieldViewMode mode);
 
-    // How far beyond its bounds the field takes touches. A field drawn on a
-    // larger box sets the box's margins here, so that a click anywhere in
-    // the box edits the field, the caret at the nearest place of its line.
-    EdgeInsets touchOutsets() const { return m_touchOutsets; }
-    void setTouchOutsets(const EdgeInsets& outsets) { m_touchOutsets = outsets; }
+    // How far beyond its bounds the field takes touches (see TouchOutsets):
+    // a field drawn on a larger box sets the box's margins here.
+    EdgeInsets touchOutsets() const { return m_touchOutsets.insets(); }
+    void setTouchOutsets(const EdgeInsets& outsets) { m_touchOutsets.setInsets(outsets); }
     Rect touchArea() const override;
 
     // Not owned; with a guard, a delegate whose guard is gone is not asked.
@@ -140,6 +140,8 @@ private:
     // Scrolls the text so that the caret shows within the line.
     void keepCaretInSight();
     Point layoutPoint(const Touch* touch) const;
+    // Where a press puts the caret: a press beyond the bounds as at their nearest point.
+    Point pressPoint(const Touch* touch) const;
 
     bool textEditorShouldReplace(TextRange range, const QString& replacement) override;
     void textEditorDidChange() override;
@@ -162,7 +164,7 @@ private:
     View* m_rightView = nullptr;
     TextFieldViewMode m_rightViewMode = TextFieldViewMode::Never;
     Button* m_clearButton = nullptr;
-    EdgeInsets m_touchOutsets;
+    TouchOutsets m_touchOutsets;
     WeakRef<TextFieldDelegate> m_delegate;
     bool m_editing = false;
     // How far the text is scrolled left to keep the caret in sight.

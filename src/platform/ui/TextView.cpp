@@ -182,9 +182,19 @@ bool TextView::panShouldBegin() const
     return !m_editing && ScrollView::panShouldBegin();
 }
 
+bool TextView::pointInside(Point point, const Event*) const
+{
+    return m_touchOutsets.around(bounds()).contains(point);
+}
+
 Point TextView::layoutPoint(const Touch* touch) const
 {
     return touch->locationInView(this) - Point(kPadding, kPadding);
+}
+
+Point TextView::pressPoint(const Touch* touch) const
+{
+    return TouchOutsets::nearestIn(bounds(), touch->locationInView(this)) - Point(kPadding, kPadding);
 }
 
 void TextView::touchesBegan(const TouchSet& touches, const Event* event)
@@ -195,7 +205,7 @@ void TextView::touchesBegan(const TouchSet& touches, const Event* event)
         return;
     }
     m_pressing = true;
-    m_editor.pressAt(layoutPoint(t), t->tapCount(), t->modifierFlags().testFlag(Qt::ShiftModifier));
+    m_editor.pressAt(pressPoint(t), t->tapCount(), t->modifierFlags().testFlag(Qt::ShiftModifier));
 }
 
 void TextView::touchesMoved(const TouchSet& touches, const Event* event)
@@ -216,13 +226,13 @@ void TextView::touchesEnded(const TouchSet& touches, const Event* event)
     Touch* t = touches.anyObject();
     if (wasPressing)
         return;
-    if (!t || !m_editable || !bounds().contains(t->locationInView(this))) {
+    if (!t || !m_editable || !pointInside(t->locationInView(this))) {
         ScrollView::touchesEnded(touches, event);
         return;
     }
     // A tap begins editing with the caret where it fell (on the text as it
     // showed when tapped).
-    const Point at = layoutPoint(t);
+    const Point at = pressPoint(t);
     const Point offset = contentOffset();
     QPointer<TextView> self(this);
     if (becomeFirstResponder() && self && m_editing && !text().isEmpty()) {

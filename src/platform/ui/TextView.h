@@ -9,6 +9,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextEditor.h"
+#include "platform/ui/TouchOutsets.h"
 
 namespace platform::ui {
 
@@ -47,6 +48,12 @@ public:
     void setReturnKeyType(ReturnKeyType type) { m_returnKeyType = type; }
     bool isEditing() const { return m_editing; }
 
+    // How far beyond its bounds the view takes touches (see TouchOutsets):
+    // a text view drawn on a larger box sets the box's margins here.
+    EdgeInsets touchOutsets() const { return m_touchOutsets.insets(); }
+    void setTouchOutsets(const EdgeInsets& outsets) { m_touchOutsets.setInsets(outsets); }
+    bool pointInside(Point point, const Event* event = nullptr) const override;
+
     // Not owned; with a guard, a delegate whose guard is gone is not asked.
     void setTextDelegate(TextViewDelegate* delegate, QObject* guard = nullptr);
     TextViewDelegate* textDelegate() const;
@@ -82,6 +89,8 @@ protected:
 private:
     void updateContentSize();
     Point layoutPoint(const Touch* touch) const;
+    // Where a press puts the caret: a press beyond the bounds as at their nearest point.
+    Point pressPoint(const Touch* touch) const;
 
     bool textEditorShouldReplace(TextRange range, const QString& replacement) override;
     void textEditorDidChange() override;
@@ -95,6 +104,7 @@ private:
     bool m_editing = false;
     ReturnKeyType m_returnKeyType = ReturnKeyType::Default;
     WeakRef<TextViewDelegate> m_textDelegate;
+    TouchOutsets m_touchOutsets;
     // A press on the text while editing: a drag from it selects.
     bool m_pressing = false;
 };

@@ -11,7 +11,11 @@
 #include "modules/VideoPlayer/QMPlayerServices.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
 #include "support/ScreenPictures.h"
 #include "support/TestEnvironment.h"
 
@@ -106,6 +110,49 @@ TEST_F(DetailSheetsTest, TheEditorTakes49CharactersFromAUser)
         EXPECT_EQ(editor->numeberLabel()->textColor() == QColor(Qt::red), c.counter.startsWith(u'-'));
     }
     testing_support::saveViewPicture(QStringLiteral("share-panel-editor"), panel.view());
+}
+
+// The share editor's box is drawn larger than its text view, above and left
+// of it: a click anywhere in the box edits the comment, the caret at the
+// nearest place of its text.
+TEST_F(DetailSheetsTest, AClickInTheEditorsBoxEditsTheComment)
+{
+    // On the screen, for clicks (the window outlives the panel).
+    platform::ui::Window window;
+    window.makeKeyAndVisible();
+    ShareManagerViewController panel;
+    panel.view()->setFrame(platform::ui::Rect(0, 0, 1024, 748));
+    window.addSubview(panel.view());
+    panel.setVideoAlbum(album);
+    platform::ui::View::performWithoutAnimation([&] { panel.showShareInfoView(); });
+    platform::ui::View::performWithoutAnimation(
+        [&] { panel.shareInfoView()->showCommentViewForProvider(std::make_shared<ProviderItem>()); });
+    ShareCommentView* editor = panel.shareInfoView()->commentView();
+    platform::ui::TextView* text = editor->textView();
+    editor->setCommentText(QStringLiteral("good"));
+    // The box as drawn: the picture laid under the text.
+    platform::ui::Rect box;
+    for (platform::ui::View* v : editor->subviews())
+        if (auto* image = qobject_cast<platform::ui::ImageView*>(v))
+            if (image->image().name() == "DetailsPageComment-TxtFieldBgmask.png")
+                box = image->frame();
+    ASSERT_GT(box.width(), text->frame().width());
+    const struct {
+        platform::ui::Point at;  // in the editor
+        int caret;
+    } clicks[] = {
+        {{box.minX() + 3, box.minY() + 2}, 0},  // the corner, above and left of the text
+        {{box.minX() + 3, box.midY()}, 0},      // left of the line
+        {{box.midX(), box.minY() + 2}, 4},      // above the line, right of its end
+        {editor->numeberLabel()->center(), 4},  // on the counter
+    };
+    for (const auto& c : clicks) {
+        text->resignFirstResponder();
+        EXPECT_EQ(platform::ui::uitest::viewAt(platform::ui::uitest::screenPointOf(editor, c.at)), text);
+        platform::ui::uitest::tap(editor, c.at);
+        EXPECT_TRUE(text->isEditing()) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(text->editing().caret(), c.caret) << c.at.x << "," << c.at.y;
+    }
 }
 
 TEST_F(DetailSheetsTest, MessagingAppFailuresAndTheirTexts)

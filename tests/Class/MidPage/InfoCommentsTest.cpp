@@ -471,6 +471,52 @@ TEST_F(InfoCommentsTest, TheComposerEditsAtTheCaretAndItsRuleHoldsForAPaste)
     EXPECT_EQ(box->text(), QString(40, u'\n') + "xab");
 }
 
+// The composer's box is drawn larger than its text view, below and right
+// of it, the counter inside: a click anywhere in the box edits the text,
+// the caret at the nearest place of it.
+TEST_F(InfoCommentsTest, AClickInTheComposersBoxEditsItsText)
+{
+    using testing_support::clickAt;
+    // The counting of clicks runs on the platform clock: a virtual one
+    // here, moved on past each.
+    testing_support::VirtualTime time;
+    logIn();
+    // Where the detail page lays the composer over the screen.
+    auto host = std::make_unique<View>(Rect(180, 90, 645, 464));
+    window->addSubview(host.get());
+    auto* composer = new PostCommentInfoView(Rect(0, 0, 645, 464));
+    host->addSubview(composer);
+    composer->setAlpha(1); // as the panel shows it
+    TextView* text = composer->textView();
+    text->setText(QStringLiteral("Lovely album"));
+    // The box as drawn: the picture laid under the text.
+    Rect box;
+    for (View* v : composer->subviews())
+        if (auto* image = qobject_cast<ImageView*>(v))
+            if (image->image().name() == "DetailsPageComment-TxtFieldBgmask.png")
+                box = image->frame();
+    ASSERT_GT(box.width(), text->frame().width());
+    const struct {
+        Point at;  // in the composer
+        int caret;
+    } clicks[] = {
+        {{box.maxX() - 3, box.maxY() - 3}, 12},   // the box's corner, by the counter
+        {{box.minX() + 3, box.maxY() - 3}, 0},    // below the text, at the left
+        {{box.maxX() - 3, box.minY() + 20}, 12},  // right of the line
+        {composer->numeberLabel()->center(), 12}, // on the counter
+    };
+    for (const auto& c : clicks) {
+        text->resignFirstResponder();
+        time.advance(1);
+        const Point at = uitest::screenPointOf(composer, c.at);
+        EXPECT_EQ(uitest::viewAt(at), text) << c.at.x << "," << c.at.y;
+        clickAt(at);
+        EXPECT_TRUE(text->isEditing()) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(text->editing().caret(), c.caret) << c.at.x << "," << c.at.y;
+    }
+    testing_support::saveViewPicture(QStringLiteral("comment-composer-box"), host.get());
+}
+
 TEST_F(InfoCommentsTest, ComposerCountsCharactersAndGatesPosting)
 {
     logIn();

@@ -3,16 +3,19 @@
 // retries, episode steps, the preload and the play record.
 #include "PlayRequestSupport.h"
 
+#include "routes/media.h"
+
 namespace {
 
 using namespace player_test;
 
 TEST_F(PlayRequest, ResumesEpisodeAndPositionFromTheLocalStore)
 {
-    remember(2002, 300145, 600);
+    // A place within the sample clip, short of its end.
+    remember(2002, 300145, 2);
     open(2002);
     EXPECT_EQ(load(QMPlayerVideoOrderCurrent), 300145);
-    EXPECT_EQ(resumeAt(), 600.0f);
+    EXPECT_EQ(resumeAt(), 2.0f);
     EXPECT_EQ(log.count("SeriesUpdate"), 1);
     EXPECT_EQ(album->currIndexPath(), VideoIndexPath::indexPathWithPage(1, 14));
     // The next episode of the same request starts from its beginning.
@@ -22,10 +25,10 @@ TEST_F(PlayRequest, ResumesEpisodeAndPositionFromTheLocalStore)
 
 TEST_F(PlayRequest, AnExplicitStartTimeAppliesToTheFirstItemOnly)
 {
-    remember(2002, 300145, 600);
-    open(2002, {{kUserInfoKeyInitialPlayTime, 120.7}});
+    remember(2002, 300145, 2);
+    open(2002, {{kUserInfoKeyInitialPlayTime, 1.7}});
     EXPECT_EQ(load(QMPlayerVideoOrderCurrent), 300145);
-    EXPECT_EQ(resumeAt(), 120.0f);
+    EXPECT_EQ(resumeAt(), 1.0f);
     EXPECT_EQ(load(QMPlayerVideoOrderNext), 300146);
     EXPECT_EQ(resumeAt(), kPlayerTimeUnset);
 }
@@ -36,12 +39,12 @@ TEST_F(PlayRequest, AnExpiredAddressIsRenewedByOneDetailRequest)
     open(2002);
     EXPECT_EQ(load(QMPlayerVideoOrderCurrent), 300101);
     EXPECT_EQ(hits("/video/info/300102.json"), 0);
-    // Five hours less the video's 45 minutes and the safety twelfth.
-    clock.advance(13801);
+    // Five hours less the video's length and the safety twelfth.
+    clock.advance(18000 - sample::kClipSeconds - 1500 + 1);
     EXPECT_EQ(load(QMPlayerVideoOrderNext), 300102);
     EXPECT_EQ(hits("/video/info/300102.json"), 1);
     EXPECT_EQ(log.count("DataFinished"), 2);
-    EXPECT_FALSE(manager->currentVideoItem()->originVideo->isExpiredWithVideoDuration(2700));
+    EXPECT_FALSE(manager->currentVideoItem()->originVideo->isExpiredWithVideoDuration(sample::kClipSeconds));
     EXPECT_EQ(manager->currentVideoItem()->currentVideoURL().toString(),
               base() + "/videos/300102/high.m3u8?plat=tab");
 }
@@ -137,7 +140,7 @@ TEST_F(PlayRequest, TheEndOfAPlaySavesARecordWhoseNextRequestStartsAtZero)
     remember(2002, 300145, 600);
     open(2002);
     EXPECT_EQ(load(QMPlayerVideoOrderCurrent), 300145);
-    manager->saveVideoPlayRecord(manager->currentVideoItem(), 1, 2700);
+    manager->saveVideoPlayRecord(manager->currentVideoItem(), 1, sample::kClipSeconds);
     ASSERT_EQ(user->history.size(), 1);
     const QVariantMap record = user->history.first();
     EXPECT_EQ(record.value("video playId").toInt(), 300145);

@@ -13,6 +13,7 @@
 #include "platform/media/AssetExportSession.h"
 #include "platform/media/MoviePlayer.h"
 #include "routes/downloads.h"
+#include "routes/media.h"
 #include "support/Files.h"
 #include "support/MediaClips.h"
 
@@ -118,8 +119,9 @@ TEST_F(DownloadTransferTest, SegmentsAreFetchedByRangeJoinedAndPlayToTheirEnd)
     EXPECT_EQ(task->totalSize, quint64(QFileInfo(joinedFile()).size()));
     EXPECT_FALSE(QFileInfo::exists(segmentFolder()));
     EXPECT_EQ(task->errorCode, DownloadTaskErrorNone);
-    // 1.0 + 1.0 + 1.0 s of the 1.3, 1.2 and 1.1 s segments.
-    EXPECT_NEAR(platform::media::assetDurationOfFile(joinedFile()).seconds(), 3.0, 0.15);
+    // 1.5 + 1.5 + 1.0 s of the 1.8, 1.6 and 1.2 s segments: the video's
+    // length in the catalogue.
+    EXPECT_NEAR(platform::media::assetDurationOfFile(joinedFile()).seconds(), sample::kClipSeconds, 0.15);
 
     platform::media::MoviePlayer::setOutputs({false, false});
     {
@@ -134,7 +136,7 @@ TEST_F(DownloadTransferTest, SegmentsAreFetchedByRangeJoinedAndPlayToTheirEnd)
         player.setCurrentPlaybackRate(4.0);
         player.setContentURL(QUrl::fromLocalFile(joinedFile()));
         ASSERT_TRUE(runUntil([&] { return ended; }, 20000));
-        EXPECT_NEAR(player.duration(), 3.0, 0.3);
+        EXPECT_NEAR(player.duration(), sample::kClipSeconds, 0.3);
     }
     platform::media::MoviePlayer::setOutputs(platform::media::MoviePlayerOutputs::defaults());
 }

@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CompositionEcho.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
@@ -143,6 +144,77 @@ TEST_F(TextInputTest, AClickInTheBoxAFieldIsDrawnOnEditsThatField)
         time.advance(1);
         uitest::tap(name, beyond);
         EXPECT_EQ(uitest::viewAt(uitest::screenPointOf(name, beyond)), host) << beyond.x << "," << beyond.y;
+        EXPECT_TRUE(other->isFirstResponder()) << beyond.x << "," << beyond.y;
+    }
+}
+
+// A text view drawn on a larger box takes the clicks anywhere in the box
+// the same way: the caret at the nearest place of the text (a line's start
+// left of it, its end right of it, the first line above the text, the last
+// below it), whether the view was editing or not.
+TEST_F(TextInputTest, AClickInTheBoxATextViewIsDrawnOnEditsIt)
+{
+    auto* host = new View(Rect(100, 100, 400, 300));
+    window->addSubview(host);
+    auto* other = new TextField(Rect(20, 200, 300, 40));
+    host->addSubview(other);
+    auto* view = new TextView(Rect(20, 20, 300, 120));
+    view->setText("abc\ndef\nghi");
+    view->setTouchOutsets(EdgeInsets(7, 7, 7, 9));
+    host->addSubview(view);
+    const double line = fonts::lineHeight(view->font());
+    const double second = TextView::kPadding + 1.5 * line;
+    const auto caretAfterClick = [&](Point local) {
+        time.advance(1);
+        uitest::tap(other);
+        time.advance(1);
+        uitest::tap(view, local);
+        return view->isFirstResponder() ? view->editing().caret() : -1;
+    };
+    const struct {
+        Point at;           // in the view's coordinates
+        int first, last;    // the caret falls in [first, last]
+    } clicks[] = {
+        {{-6, second}, 4, 4},  {{306, second}, 7, 7}, {{-6, -6}, 0, 0},     {{306, -6}, 3, 3},
+        {{-6, 126}, 8, 8},     {{308, 126}, 11, 11},  {{40, -6}, 0, 3},     {{40, 126}, 8, 11},
+    };
+    for (const auto& c : clicks) {
+        const int caret = caretAfterClick(c.at);
+        EXPECT_GE(caret, c.first) << c.at.x << "," << c.at.y;
+        EXPECT_LE(caret, c.last) << c.at.x << "," << c.at.y;
+        EXPECT_FALSE(other->isFirstResponder());
+    }
+    // Above and below the text, as a click at the nearest point of the view.
+    EXPECT_EQ(caretAfterClick(Point(40, -6)), caretAfterClick(Point(40, 0)));
+    EXPECT_EQ(caretAfterClick(Point(40, 126)), caretAfterClick(Point(40, 120)));
+
+    // While it edits, a press in the band moves the caret.
+    ASSERT_TRUE(view->isFirstResponder());
+    time.advance(1);
+    uitest::tap(view, Point(306, second));
+    EXPECT_EQ(view->editing().caret(), 7);
+
+    // Scrolled, a click above the box goes to the first line shown, not to
+    // the one scrolled out of sight above it.
+    QStringList lines;
+    for (int i = 0; i < 20; ++i)
+        lines << QString("l%1").arg(i, 2, 10, QLatin1Char('0'));
+    view->setText(lines.join('\n'));
+    uitest::tap(other);
+    const double top = TextView::kPadding + 5 * line + 2;
+    view->setContentOffset(Point(0, top));
+    time.advance(1);
+    uitest::tap(view, Point(40, top - 6));
+    EXPECT_GE(view->editing().caret(), 20);
+    EXPECT_LE(view->editing().caret(), 23);
+    view->setText("abc\ndef\nghi");
+
+    // Beyond the box the click is the host's, and the field that edits keeps the keys.
+    for (const Point beyond : {Point(-8, second), Point(310, second), Point(40, -8), Point(40, 128)}) {
+        uitest::tap(other);
+        time.advance(1);
+        uitest::tap(view, beyond);
+        EXPECT_EQ(uitest::viewAt(uitest::screenPointOf(view, beyond)), host) << beyond.x << "," << beyond.y;
         EXPECT_TRUE(other->isFirstResponder()) << beyond.x << "," << beyond.y;
     }
 }

@@ -4,6 +4,8 @@
 set(SAMPLE_MEDIA_DIR "${CMAKE_BINARY_DIR}/sample-media")
 add_executable(make-sample-media "${CMAKE_CURRENT_LIST_DIR}/make-sample-media.cpp")
 target_link_libraries(make-sample-media PRIVATE nimb_test_media)
+# The clip's length, which the catalogue announces too (routes/media.h).
+target_include_directories(make-sample-media PRIVATE "${CMAKE_CURRENT_LIST_DIR}/../lib")
 target_compile_options(make-sample-media PRIVATE -Wall -Wextra)
 add_custom_command(
   OUTPUT "${SAMPLE_MEDIA_DIR}/media.stamp"

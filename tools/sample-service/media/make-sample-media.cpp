@@ -1,9 +1,11 @@
 // Makes the sample service's media in the folder given, with the clip maker
-// the tests and benchmarks use: a 4-second test picture with a tone, as one
+// the tests and benchmarks use: a test picture with a tone as long as the
+// catalogue says its videos are (4 s, routes/media.h), as one
 // HLS stream per definition (1-second segments), as one MP4 file and as the
 // three MP4 segments of offline downloads (dl0.mp4 to dl2.mp4), then
 // "media.stamp". Tiny frames keep it fast and small:
 //   nor (fluent) 64x36, high 96x54, super 128x72, ori (original) 160x90
+#include "routes/media.h"
 #include "support/MediaClips.h"
 
 #include <QDir>
@@ -30,17 +32,19 @@ int main(int argc, char** argv)
                                 Definition{"super", "128x72"}, Definition{"ori", "160x90"}}) {
         const QString name = QString::fromLatin1(d.name);
         const testing_support::HlsLayout layout{out.filePath(name + ".m3u8"), 1, name + "%d.ts", true};
-        if (!testing_support::makeHls({4, QString::fromLatin1(d.size)}, layout)) {
+        if (!testing_support::makeHls({sample::kClipSeconds, QString::fromLatin1(d.size)}, layout)) {
             std::fprintf(stderr, "ffmpeg could not make the %s stream\n", d.name);
             return 1;
         }
     }
-    if (!testing_support::makeMp4({4, QStringLiteral("96x54")}, out.filePath(QStringLiteral("whole.mp4")))) {
+    if (!testing_support::makeMp4({sample::kClipSeconds, QStringLiteral("96x54")}, out.filePath(QStringLiteral("whole.mp4")))) {
         std::fprintf(stderr, "ffmpeg could not make the MP4 file\n");
         return 1;
     }
-    // The segments of offline downloads: 1.3, 1.2 and 1.1 s.
-    const double segmentSeconds[] = {1.3, 1.2, 1.1};
+    // The segments of offline downloads: 1.8, 1.6 and 1.2 s. Joined, each is
+    // cut to whole half seconds (1.5, 1.5 and 1.0 s), so that the video
+    // downloaded is as long as the one streamed.
+    const double segmentSeconds[] = {1.8, 1.6, 1.2};
     for (int i = 0; i < 3; ++i) {
         if (!testing_support::makeMp4({segmentSeconds[i], QStringLiteral("96x54")},
                                       out.filePath(QStringLiteral("dl%1.mp4").arg(i)))) {

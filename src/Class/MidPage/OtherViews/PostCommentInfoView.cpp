@@ -92,6 +92,8 @@ PostCommentInfoView::PostCommentInfoView(const Rect& frame) : View(frame)
     m_textView->setScrollEnabled(false);
     m_textView->setTextDelegate(this, this);
     m_textView->setText(platform::localizedString(QStringLiteral("defaultShare")));
+    // The box is drawn below and right of the text view: a click anywhere in it edits.
+    m_textView->setTouchOutsets(TouchOutsets::reaching(m_textView->frame(), box->frame()));
     addSubview(m_textView);
     m_textLabel = new Label(Rect(30, 300, 100, 15));
     m_textLabel->setTextColor(QColor::fromRgbF(0.34, 0.34, 0.34));

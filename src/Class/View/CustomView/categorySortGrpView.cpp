@@ -369,14 +369,29 @@ void categorySortGrpView::categoryViewSelected(categorySortView* row, int index,
     if (m_viewType == 1 && m_head)
         for (categorySortView* recommended : m_head->recommendedRows())
             recommended->resetRecomViewState();
-    categorySortGrpViewDelegate* d = m_delegate.get();
-    if (!d || !d->adoptsProtocol())
-        return;
     const int r = row->nRowIndex();
-    if (r >= 0 && r < int(m_sortViewIndex.size()))
-        m_sortViewIndex[size_t(r)] = index;
-    if (d->answers(categorySortGrpViewDelegate::Operation::Selected))
-        d->categorySortGrpViewSelected(this, r, index, oldFocusIndex, false);
+    categorySortGrpViewDelegate* d = m_delegate.get();
+    if (d && d->adoptsProtocol()) {
+        if (r >= 0 && r < int(m_sortViewIndex.size()))
+            m_sortViewIndex[size_t(r)] = index;
+        if (d->answers(categorySortGrpViewDelegate::Operation::Selected))
+            d->categorySortGrpViewSelected(this, r, index, oldFocusIndex, false);
+    }
+    markAllInHeadWhenNothingIsChosen(r, index);
+}
+
+void categorySortGrpView::markAllInHeadWhenNothingIsChosen(int changedRow, int index)
+{
+    // The row that reported takes its new index only after this report.
+    if (m_viewType != 1 || !m_head || index != 0)
+        return;
+    for (const categorySortView* row : m_rows)
+        if (row->nRowIndex() != changedRow && row->getCurrBtnIndex() != 0)
+            return;
+    // Every body row back at its first choice lists what the recommended
+    // row's first title stands for, so that title shows chosen again.
+    for (categorySortView* recommended : m_head->recommendedRows())
+        recommended->showRecomSelection(0);
 }
 
 void categorySortGrpView::bringBodyRowsInLine()

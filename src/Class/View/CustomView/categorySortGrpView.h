@@ -5,7 +5,8 @@
 // search results, 3 rank head panel), keeps each row's selected index and
 // reports every choice to its delegate. A head panel drives a body panel: a
 // recommended title selects body filters, a body choice clears the
-// recommended row, and the ascend button folds the body panel open and
+// recommended row (which marks its first title again once every body row is
+// back at its first choice), and the ascend button folds the body panel open and
 // closed. Main thread only.
 #include "Class/View/CustomView/categorySortView/categorySortView.h"
 
@@ -127,6 +128,10 @@ public:
 private:
     bool delegateAnswers(categorySortGrpViewDelegate::Operation op) const;
     void bringBodyRowsInLine();
+    // After a body choice of `index` in row `changedRow`: when every body row
+    // is at its first choice, the head panel's recommended rows mark their
+    // first title.
+    void markAllInHeadWhenNothingIsChosen(int changedRow, int index);
     // Folds the panel when its open state is `whileAscend`, and reports it.
     void foldBySwipe(bool whileAscend);
     void setArrow(bool up);

@@ -694,6 +694,60 @@ TEST_F(BaseControlTest, EachChannelsRecommendedFiltersAreChoicesOfItsOwnFilterRo
     }
 }
 
+// The series page's recommended row marks what the list shows. Through the
+// filter panel (opened, the choices tapped, shut again): a region no
+// recommended title stands for leaves the row without a mark; the region and
+// the type set back to 全部, the list shows every series again and 全部 is
+// marked again, as when the page opened.
+TEST_F(BaseControlTest, TheRecommendedRowMarksAllOnceThePanelsChoicesAreBackToAll)
+{
+    const ChannelItemPtr series = channelFromService("101");
+    ASSERT_TRUE(series);
+    constexpr size_t kSeries = 26;
+    constexpr int kNone = -1;
+    const struct {
+        const char* walk;
+        std::vector<std::pair<const char*, size_t>> taps;  // a title, then the series listed
+        int marked;  // the recommended button marked, or none
+    } cases[] = {
+        {"a region", {{"香港", 1}}, kNone},
+        {"a region and back to all", {{"香港", 1}, {"全部地区", kSeries}, {"全部类型", kSeries}}, 0},
+        {"a type and back to all", {{"古装", 2}, {"全部类型", kSeries}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.walk);
+        window->setRootViewController(nullptr);
+        nav.reset();
+        openPage(new VLayoutVideoViewController(), series, 101);
+        ASSERT_TRUE(loaded(kSeries));
+        categorySortView* recommended = page->sortHeadGrpView()->arrCategoryView()[1];
+        ASSERT_EQ(recommended->getCurrBtnIndex(), 0);
+        ASSERT_NE(recommended->highlightImgView(), nullptr);
+        ASSERT_TRUE(openFilterPanel());
+        for (const auto& [title, listed] : c.taps) {
+            ASSERT_TRUE(uitest::tap(filterButton(page->sortGrpView(), title))) << title;
+            ASSERT_TRUE(loaded(listed)) << title;
+            testing_support::paintPosted();
+        }
+        ASSERT_TRUE(uitest::tap(page->sortHeadGrpView()->ascendButton()));
+        time.advance(0.4);
+        testing_support::paintPosted();
+        ASSERT_FALSE(page->sortGrpView()->bAscend());
+        ImageView* bar = recommended->highlightImgView();
+        if (c.marked == kNone) {
+            EXPECT_FALSE(recommended->bRecomViewEnabled());
+            EXPECT_EQ(bar, nullptr);
+            continue;
+        }
+        EXPECT_TRUE(recommended->bRecomViewEnabled());
+        EXPECT_EQ(recommended->getCurrBtnIndex(), c.marked);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->isHidden());
+        const Rect button = recommended->sortBtnArray()[size_t(c.marked)]->frame();
+        EXPECT_EQ(bar->frame(), Rect(std::trunc(button.x() - 20), 1, std::trunc(button.width() + 37), 44));
+    }
+}
+
 // The notice over an empty list: a filter choice without albums says that
 // nothing matches the filters, not that the channel has no videos; a
 // channel without albums says that.

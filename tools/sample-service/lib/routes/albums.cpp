@@ -24,6 +24,7 @@
 // Answers have the service's shape {"status": 200, "data": ...}.
 #include "routes/albums.h"
 #include "routes/downloads.h"
+#include "routes/media.h"
 
 #include "SampleService.h"
 
@@ -198,7 +199,8 @@ std::string videoJson(const Album& album, const Video& v, const std::string& bas
     out << "{\"sid\":" << album.aid << ",\"vid\":" << v.vid << ",\"cid\":" << album.cid
         << ",\"cateCode\":" << quoted(album.cateCode) << ",\"tv_name\":" << quoted(v.title)
         << ",\"video_order\":" << v.order << ",\"show_time\":" << quoted(v.showTime)
-        << ",\"time_length\":\"2700\",\"start_time\":90,\"end_time\":2580,\"status\":1"
+        << ",\"time_length\":\"" << sample::kClipSeconds << "\",\"start_time\":" << sample::kClipHeadEnd
+        << ",\"end_time\":" << sample::kClipTailStart << ",\"status\":1"
         << ",\"url_nor\":" << quoted(stream + "/nor.m3u8") << ",\"url_high\":" << quoted(stream + "/high.m3u8")
         << ",\"url_super\":" << quoted(stream + "/super.m3u8") << ",\"url_ori\":" << quoted(stream + "/ori.m3u8")
         << ",\"fee\":" << (album.fee ? 1 : 0)

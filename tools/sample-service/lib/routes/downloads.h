@@ -4,7 +4,7 @@
 // byte ranges ("Range: bytes=N-" answered 206 from byte N):
 //   GET /downloads/<vid>/<super|high|nor>/<n>.mp4   segment n (0, 1, 2)
 //   GET /downloads/<vid>/<super|high|nor>/whole.mp4 the video in one file
-// The segments are clips of 1.3, 1.2 and 1.1 s made with the ffmpeg command
+// The segments are clips of 1.8, 1.6 and 1.2 s made with the ffmpeg command
 // at build time (media/make-sample-media.cpp); every definition serves the
 // same files. Switches let tests cut a body, leave out its length or refuse
 // the download; every file request is recorded with its Range and

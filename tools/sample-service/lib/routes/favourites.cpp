@@ -4,6 +4,7 @@
 #include "SampleService.h"
 #include "SampleState.h"
 #include "routes/albums.h"
+#include "routes/media.h"
 #include "routes/usercenter.h"
 
 #include <httplib.h>
@@ -74,7 +75,7 @@ std::string favouriteJson(const Favourite& f, const std::string& baseUrl)
     out += ",\"video_big_pic\":" + usercenter::jsonText(albums::posterUrl(baseUrl, entry->aid, true))
         + albums::albumFacts(entry->aid, baseUrl) + ",\"cid\":" + std::to_string(entry->cid) + ",\"cateCode\":" + usercenter::jsonText(entry->cateCode)
         + ",\"totalSet\":" + std::to_string(entry->plannedEpisodes) + ",\"vcount\":" + std::to_string(entry->episodes)
-        + ",\"time_length\":\"2700\",\"vTV_IS_DOWNLOAD\":1,\"ipadNot\":0,\"vIP_LIMIT\":0"
+        + ",\"time_length\":\"" + std::to_string(sample::kClipSeconds) + "\",\"vTV_IS_DOWNLOAD\":1,\"ipadNot\":0,\"vIP_LIMIT\":0"
         + ",\"fee\":" + (entry->fee ? "1" : "0");
     return out + "}";
 }

@@ -51,7 +51,7 @@ std::string contentTypeOf(const std::string& name)
 // the clip starting again after its last segment (a discontinuity).
 std::string livePlaylist(const std::string& tvId, const std::string& definition, long long second)
 {
-    constexpr int kClipSegments = 4;
+    constexpr int kClipSegments = sample::kClipSeconds;
     constexpr int kWindow = 6;
     std::ostringstream out;
     out << "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:" << second

@@ -264,6 +264,16 @@ void categorySortView::resetRecomViewState()
     m_nCurrBtnIndex = 0;
 }
 
+void categorySortView::showRecomSelection(int index)
+{
+    if (index < 0 || index >= int(m_buttons.size()))
+        return;
+    // The previous button is not reset: it only stops being the selection.
+    m_nCurrBtnIndex = index;
+    setBtnHighlightState(m_buttons[size_t(index)], 0.5);
+    m_bRecomViewEnabled = true;
+}
+
 void categorySortView::btnTouchedUp(Button* button)
 {
     const int tag = button->tag();
@@ -293,9 +303,7 @@ void categorySortView::btnHeadTouchedUp(Button* button)
             d->categoryHeadViewSelected(this, button->titleForState(ControlStateNormal), tag == 0);
     }
     if (!m_bRecomViewEnabled) {
-        m_nCurrBtnIndex = tag;
-        setBtnHighlightState(button, 0.5);
-        m_bRecomViewEnabled = true;
+        showRecomSelection(tag);
     } else if (tag != m_nCurrBtnIndex) {
         setCurrBtnIndex(tag);
         setBtnHighlightState(button, 0.5);

@@ -78,6 +78,9 @@ public:
     void disableAllButtons();
     void enableAllButtons();
     void resetRecomViewState();
+    // Shows the recommended selection on button `index` as a touch on it
+    // would, without telling the delegate.
+    void showRecomSelection(int index);
 
     void btnTouchedUp(platform::ui::Button* button);
     void btnHeadTouchedUp(platform::ui::Button* button);
