@@ -285,7 +285,7 @@ void sweepDetailPage(const QString& name, const std::vector<QRect>& elsewhere)
         // The range of episodes shown: choosing it again shows the same episodes.
         {QStringLiteral("platform::ui::Button"), QStringLiteral("1-30"), QStringLiteral("the range of episodes shown"), {}},
     };
-    detail.passing = {
+    detail.notReached = {
         // Drawn over the video only while its pre-roll plays (its last
         // seconds when the list is taken): reached only when the tap before
         // it led to a new start.
