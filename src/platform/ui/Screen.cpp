@@ -765,6 +765,9 @@ void Screen::touchBegan(int id, Point point, Qt::KeyboardModifiers modifiers)
 {
     if (Application::shared().isIgnoringInteractionEvents())
         return;
+    // A touch of the same id that never ended is cancelled before the hit
+    // is taken, so the hit sees what its cancel changed.
+    touchCancelled(id);
     const Hit hit = hitTest(point);
     if (!hit.window)
         return;
