@@ -203,3 +203,23 @@ TEST_F(ScreenTest, WhatComesBeforeALayoutPassFindsWhatThePassPlaces)
         EXPECT_TRUE(c.reaches(uitest::screenPointOf(page, Point(page->left + 100, 100))));
     }
 }
+
+// A touch begun again under an id whose last touch never ended: that touch
+// is cancelled first, and the new one finds what its cancel left there.
+TEST_F(ScreenTest, ATouchBegunAgainFindsWhatTheCancelOfTheLastLeft)
+{
+    auto* under = new Button(Rect(0, 0, 100, 100));
+    auto* over = new Button(Rect(0, 0, 100, 100));
+    QStringList seen;
+    under->addTarget(nullptr, [&](Control*, const Event*) { seen << QStringLiteral("under"); }, ControlEventTouchUpInside);
+    over->addTarget(nullptr, [&](Control*, const Event*) { seen << QStringLiteral("over"); }, ControlEventTouchUpInside);
+    // A press that is cancelled takes its button away (a panel that closes).
+    over->addTarget(nullptr, [&](Control*, const Event*) { over->setHidden(true); }, ControlEventTouchCancel);
+    window->addSubview(under);
+    window->addSubview(over);
+    const Point at = uitest::screenPointOf(over);
+    uitest::pressAt(at);
+    uitest::pressAt(at);
+    uitest::releaseAt(at);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("under")});
+}
