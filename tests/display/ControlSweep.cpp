@@ -55,16 +55,6 @@ QRect sweepChangedArea(const QImage& before, const QImage& now, const QRect& mov
     return changed;
 }
 
-// Whether a tap's touch went up to the application, the window or a
-// scroll view (one of the kit's, or the application's made from one):
-// "taken by <class>" or "taken by <class>, a <kit class>".
-bool sweepPassedOnUnanswered(const QString& takenBy)
-{
-    static const QRegularExpression passedOn(QStringLiteral(
-        "^(nothing|platform::ui::(Application|Window|ScrollView|TableView|View)|.*, a platform::ui::(Window|ScrollView|TableView))$"));
-    return takenBy.isEmpty() || passedOn.match(takenBy).hasMatch();
-}
-
 } // namespace
 
 bool ControlSweep::start(const QStringList& arguments, const QRect& moving)
@@ -107,25 +97,6 @@ bool ControlSweep::restartOn(const SweptPage& page)
             break;
     }
     return true;
-}
-
-const InertControl* ControlSweep::entryFor(const std::vector<InertControl>& entries, const ScreenControl& control)
-{
-    for (const InertControl& entry : entries) {
-        if (!QRegularExpression(QStringLiteral("^(") + entry.classPattern + QStringLiteral(")$"))
-                 .match(control.className)
-                 .hasMatch())
-            continue;
-        if (!entry.textPattern.isEmpty()
-            && !QRegularExpression(QStringLiteral("^(") + entry.textPattern + QStringLiteral(")$"))
-                    .match(control.text)
-                    .hasMatch())
-            continue;
-        if (!entry.within.isEmpty() && !entry.within.contains(control.at))
-            continue;
-        return &entry;
-    }
-    return nullptr;
 }
 
 QString ControlSweep::tapAndSee(const SweptPage& page, const ScreenControl& control, QString* takenBy)
@@ -341,7 +312,19 @@ void ControlSweep::sweep(const SweptPage& page)
         return;
     }
     const std::vector<ScreenControl> all = start.controls;
+    if (const QString failure = sweepPageFailure(all, page.sweptElsewhere); !failure.isEmpty()) {
+        ADD_FAILURE() << page.name.toStdString() << ": " << failure.toStdString();
+        return;
+    }
     ScreenControls now = start;
+    // What came of a control, on its row; a control that fails fails the journey.
+    const auto judge = [&](Row& row, const SweepTap& tap) {
+        const SweepVerdict verdict = sweepVerdict(row.control, tap, page.inert, page.notReached);
+        row.result = verdict.result;
+        row.outcome = verdict.outcome;
+        if (!verdict.failure.isEmpty())
+            ADD_FAILURE() << page.name.toStdString() << ": " << verdict.failure.toStdString();
+    };
     for (const ScreenControl& listed : all) {
         Row row;
         row.page = page.name;
@@ -368,10 +351,7 @@ void ControlSweep::sweep(const SweptPage& page)
                                  [&](const ScreenControl& c) { return c.sameAs(listed); });
         }
         if (found == now.controls.end()) {
-            row.result = Result::NotReached;
-            const InertControl* passing = entryFor(page.passing, listed);
-            row.outcome = passing ? QStringLiteral("gone after the last tap: ") + passing->reason
-                                  : QStringLiteral("not on the page again after the last tap");
+            judge(row, SweepTap{false, {}, {}});
             m_rows.push_back(row);
             continue;
         }
@@ -390,22 +370,7 @@ void ControlSweep::sweep(const SweptPage& page)
             takenBy.clear();
             row.outcome = tapAndSee(page, target, &takenBy);
         }
-        if (!row.outcome.isEmpty()) {
-            row.result = Result::Acted;
-        } else if (const InertControl* inert = entryFor(page.inert, listed)) {
-            row.result = Result::Inert;
-            row.outcome = inert->reason;
-        } else if (listed.kind == QLatin1String("view") && sweepPassedOnUnanswered(takenBy)) {
-            // A view of the application's own that passed the touch on
-            // unanswered, or to a list that takes only drags: no control.
-            row.result = Result::NoControl;
-            row.outcome = QStringLiteral("takes no taps (to ") + takenBy + QLatin1Char(')');
-        } else {
-            row.result = Result::DidNothing;
-            row.outcome = QStringLiteral("nothing (taken by ") + takenBy + QLatin1Char(')');
-            ADD_FAILURE() << page.name.toStdString() << ": a tap on " << listed.describe().toStdString()
-                          << " did nothing";
-        }
+        judge(row, SweepTap{true, row.outcome, takenBy});
         m_rows.push_back(row);
         if (row.result == Result::Acted) {
             if (!restore(page, start, target)) {

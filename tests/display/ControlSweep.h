@@ -12,9 +12,11 @@
 //     sweep.printTable();
 //
 // A control that did nothing fails the journey unless its page lists it as
-// inert, with the reason.
+// inert, with the reason; so does one not found again to be tapped, unless
+// its page says why, and a page that lists no control of its own.
 #include "driver/DisplayJourney.h"
 #include "driver/ScreenControls.h"
+#include "verdict/SweepVerdict.h"
 
 #include <QRect>
 #include <QString>
@@ -24,16 +26,6 @@
 #include <vector>
 
 namespace display {
-
-// A control that does nothing when tapped, by design, and why.
-struct InertControl {
-    // Its class and its text (regular expressions; an empty text pattern: any text).
-    QString classPattern;
-    QString textPattern;
-    QString reason;
-    // Where it shows, when its class and text do not tell it apart (empty: anywhere).
-    QRect within;
-};
 
 struct SweptPage {
     QString name;
@@ -60,9 +52,11 @@ struct SweptPage {
     // detail page). Empty: they tell. A page that shows something else
     // is started anew.
     std::function<bool()> showsItsStart;
-    // Controls that show only for a while (an advert's skip offer): when
-    // an earlier tap outlasted them, why they were not reached.
-    std::vector<InertControl> passing;
+    // Controls that may not be on the page again when their turn comes,
+    // and why (one that shows only for a while, an advert's skip offer,
+    // gone once an earlier tap outlasted it). Any other control not found
+    // again fails the journey.
+    std::vector<InertControl> notReached;
 };
 
 class ControlSweep {
@@ -73,13 +67,14 @@ public:
     // first launch; `moving`: where its first page moves by itself.
     bool start(const QStringList& arguments = {}, const QRect& moving = QRect());
     // Taps every control of the page once; a control that did nothing and
-    // is not listed as inert fails the journey.
+    // is not listed as inert, or was not reached and is not listed as such,
+    // fails the journey, and so does a page with no control of its own.
     void sweep(const SweptPage& page);
     // The table of every control swept so far and what followed, on standard output.
     void printTable() const;
 
 private:
-    enum class Result { Acted, Inert, NoControl, DidNothing, NotReached, Skipped };
+    using Result = SweepResult;
     struct Row {
         QString page;
         ScreenControl control;
@@ -97,7 +92,6 @@ private:
     bool restartOn(const SweptPage& page);
     // The pages and panels shown, without the page's variable ones.
     static QStringList signatureOf(const SweptPage& page, const ScreenControls& controls);
-    static const InertControl* entryFor(const std::vector<InertControl>& entries, const ScreenControl& control);
 
     DisplayJourney& m_journey;
     QStringList m_arguments;

@@ -26,6 +26,8 @@ const QPoint kSweepPersonalCentre(973, 46);
 const QPoint kSweepSearch(743, 46);
 // The home page's focus carousel, its titles and dots: it turns by itself.
 const QRect kSweepCarousel(0, 76, 1024, 340);
+// The personal centre's section, right of its menu.
+const QRect kSweepCentreSection(204, 72, 820, 636);
 
 // Opens a page by a tap and waits for its controller.
 std::function<bool()> sweepOpenBy(display::DisplayJourney& journey, QPoint at, const QString& controller)
@@ -214,7 +216,11 @@ TEST(SweepDisplay, ThePersonalCentre)
     display::SweptPage centre;
     centre.name = QStringLiteral("personal-centre");
     centre.open = sweepOpenBy(journey, kSweepPersonalCentre, QStringLiteral("PersonalCenterViewController"));
-    centre.sweptElsewhere = {kSweepTabBar};
+    // The section beside the menu (at the start the account's, with its
+    // login button) is swept by the centre's own journeys
+    // (SweepPersonalDisplay.cpp): each row of the menu here puts another
+    // section in its place.
+    centre.sweptElsewhere = {kSweepTabBar, kSweepCentreSection};
     // Its sections come and go beside its menu.
     centre.variablePages = QStringLiteral(
         "Favourite\\w*|NoLogin\\w*|PostMedia\\w*|SubscribeAlbum\\w*|PersonalSetting\\w*|PersonalCenterWeb\\w*|"
@@ -285,7 +291,7 @@ void sweepDetailPage(const QString& name, const std::vector<QRect>& elsewhere)
         // The range of episodes shown: choosing it again shows the same episodes.
         {QStringLiteral("platform::ui::Button"), QStringLiteral("1-30"), QStringLiteral("the range of episodes shown"), {}},
     };
-    detail.passing = {
+    detail.notReached = {
         // Drawn over the video only while its pre-roll plays (its last
         // seconds when the list is taken): reached only when the tap before
         // it led to a new start.
@@ -582,6 +588,12 @@ void sweepFullScreenPlayer(const QString& name, const std::vector<QRect>& elsewh
         return sweepFullScreenReady(journey, state);
     };
     player.ready = [&] { (void)sweepFullScreenReady(journey, state); };
+    // The detail page shows the same pages inline as in full screen (in
+    // another order), so a tap that left full screen (the header's back
+    // button, tapped by a restore to close the episode list) looks undone:
+    // back in full screen, else a new start, so that what follows is swept
+    // where its list was taken.
+    player.showsItsStart = [&] { return sweepFullScreenReady(journey, state); };
     // The picture under the bars, letterboxed: not looked at.
     player.moving = QRect(0, 96, 1024, 576);
     player.neutral = kSweepVideoEdge;

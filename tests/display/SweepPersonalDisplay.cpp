@@ -173,8 +173,11 @@ void sweepPcSections(display::DisplayJourney& journey, display::ControlSweep& sw
     sweep.printTable();
 }
 
-// The sections that do not change with the account: settings, feedback,
-// about and the app centre.
+// The sections that do not change with the account: settings and about.
+// The feedback and app-centre sections are web pages, drawn by the web
+// engine: the client's list of controls holds none of what they offer, so
+// a sweep would tap nothing there. Their controls are tapped by
+// DeadEndsDisplay.ThePersonalCentresFeedbackAndAppsPages.
 std::vector<SweepPcSection> sweepPcFixedSections()
 {
     return {
@@ -187,9 +190,7 @@ std::vector<SweepPcSection> sweepPcFixedSections()
              {QStringLiteral("platform::ui::TableViewCell"), {}, QStringLiteral("a row whose switch takes the taps"),
               QRect(204, 288, 820, 56)},
          }},
-        {QStringLiteral("feedback"), 6, QStringLiteral("PersonalCenterWeb\\w*"), {}},
         {QStringLiteral("about"), 7, QStringLiteral("PersonalCenterAbout\\w*"), {}},
-        {QStringLiteral("app-centre"), 8, QStringLiteral("PersonalCenterWeb\\w*"), {}},
     };
 }
 

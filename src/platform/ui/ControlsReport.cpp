@@ -146,6 +146,10 @@ void report(Screen* screen)
         screen = Screen::mainScreen();
     if (!screen)
         return;
+    // Places as the next paint shows them: what waits for its layout pass
+    // is laid out before any view's place is read (each tap point is found
+    // by the screen's hit test, which lays out too).
+    screen->layoutIfNeeded();
     const Size mode = screen->bounds().size;
     const QRect screenArea(0, 0, int(mode.width), int(mode.height));
     const std::vector<View*> views = uitest::allViews(screen);

@@ -158,7 +158,7 @@ protected:
         geometryFor(s, offset);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        m_screen->layoutWindows();
+        m_screen->layoutIfNeeded();
         const PaintPass pass;
         for (const QRegion& band : bandsOf(e->region())) {
             // A small region is painted a rectangle at a time: under a clip
@@ -522,10 +522,14 @@ Window* Screen::windowAtPoint(Point point) const
     return nullptr;
 }
 
-View* Screen::viewAtPoint(Point point) const
+Screen::Hit Screen::hitTest(Point point)
 {
+    // A change waiting for its layout pass (a list reloaded when its answer
+    // came, its rows and headers given up until then) is laid out first, so
+    // the hit is what the next paint shows there, not the bare list.
+    layoutIfNeeded();
     Window* w = windowAtPoint(point);
-    return w ? w->hitTest(w->pointFromSuperview(point)) : nullptr;
+    return Hit{w, w ? w->hitTest(w->pointFromSuperview(point)) : nullptr};
 }
 
 void Screen::registerWindow(Window* window)
@@ -672,12 +676,12 @@ void Screen::setNeedsLayout()
         this,
         [this] {
             m_layoutPending = false;
-            layoutWindows();
+            layoutIfNeeded();
         },
         Qt::QueuedConnection);
 }
 
-void Screen::layoutWindows()
+void Screen::layoutIfNeeded()
 {
     for (Window* w : windows())
         if (!w->isHidden())
@@ -723,7 +727,7 @@ Rect Screen::statusBarClockArea() const
 
 void Screen::paintScreen(QPainter& painter)
 {
-    layoutWindows();
+    layoutIfNeeded();
     paintWindows(painter);
 }
 
@@ -761,15 +765,14 @@ void Screen::touchBegan(int id, Point point, Qt::KeyboardModifiers modifiers)
 {
     if (Application::shared().isIgnoringInteractionEvents())
         return;
-    // A change waiting for its layout pass (a list reloaded when its answer
-    // came, its rows and headers given up until then) is laid out first, so
-    // the touch finds what the next paint shows there, not the bare list.
-    layoutWindows();
-    Window* w = windowAtPoint(point);
-    if (!w)
+    // A touch of the same id that never ended is cancelled before the hit
+    // is taken, so the hit sees what its cancel changed.
+    touchCancelled(id);
+    const Hit hit = hitTest(point);
+    if (!hit.window)
         return;
-    m_touchWindows[id] = w;
-    w->beginTouch(id, w->pointFromSuperview(point), modifiers);
+    m_touchWindows[id] = hit.window;
+    hit.window->beginTouch(id, hit.window->pointFromSuperview(point), hit.view, modifiers);
 }
 
 void Screen::touchMoved(int id, Point point)

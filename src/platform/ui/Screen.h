@@ -56,10 +56,19 @@ public:
 
     // Windows shown on this screen, back to front (by level, then order of showing).
     std::vector<Window*> windows() const;
-    // The topmost shown window with a view at the point (screen coordinates).
-    Window* windowAtPoint(Point point) const;
-    // The view of that window a touch at the point would go to.
-    View* viewAtPoint(Point point) const;
+    // Where a touch at the point (screen coordinates) goes: the topmost
+    // shown window with a view there, and that view. What waits for its
+    // layout pass (a list reloaded, a view that places its subviews anew)
+    // is laid out first, so the answer is what the next paint shows there,
+    // not what it moves away. The one hit test of touches, the wheel and
+    // the test aids.
+    struct Hit {
+        Window* window = nullptr;
+        View* view = nullptr;
+    };
+    Hit hitTest(Point point);
+    // Lays out the shown windows that wait for it, now.
+    void layoutIfNeeded();
 
     // The widget showing this screen; made on first use.
     QWidget* surface();
@@ -138,7 +147,8 @@ private:
     // Lays out and paints the windows and the status bar.
     void paintScreen(QPainter& painter);
     void paintWindows(QPainter& painter);
-    void layoutWindows();
+    // The topmost shown window with a view at the point, as laid out now.
+    Window* windowAtPoint(Point point) const;
     // Keeps the status bar's clock right: a paint of the bar when the minute turns.
     void scheduleClockTick();
     // Where the status bar's clock shows, in screen points (empty while the bar is hidden).

@@ -98,7 +98,7 @@ bool tap(View* view, std::optional<Point> local)
 
 View* viewAt(Point screenPoint, Screen* screen)
 {
-    return orMain(screen)->viewAtPoint(screenPoint);
+    return orMain(screen)->hitTest(screenPoint).view;
 }
 
 void drag(Point from, Point delta, int steps, double secondsPerStep, bool fling, Screen* screen)

@@ -30,8 +30,8 @@ void press(View* view, std::optional<Point> local = std::nullopt);
 void release(View* view, std::optional<Point> local = std::nullopt);
 // Press and release on the view; answers whether the view is in a shown window.
 bool tap(View* view, std::optional<Point> local = std::nullopt);
-// What a finger put at the screen point reaches first (hit testing in the
-// front window there); null where no window is.
+// What a finger put at the screen point reaches first (the screen's hit
+// test, after laying out what waits for it); null where no window is.
 View* viewAt(Point screenPoint, Screen* screen = nullptr);
 // Moves a finger from `from` by `delta` (screen points) in `steps` moves, each
 // `secondsPerStep` apart on the platform clock (advanced when it is virtual).

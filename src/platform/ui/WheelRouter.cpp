@@ -13,7 +13,7 @@ ScrollView* wheelTarget(Screen& screen, Point point, const QWheelEvent& event)
 {
     const double pixelsPerPoint = screen.surfaceScale();
     ScrollView* pulled = nullptr;
-    for (View* v = screen.viewAtPoint(point); v; v = v->superview()) {
+    for (View* v = screen.hitTest(point).view; v; v = v->superview()) {
         auto* scrollView = qobject_cast<ScrollView*>(v);
         if (!scrollView)
             continue;

@@ -143,7 +143,7 @@ Responder* Window::nextResponder() const
 
 // ---------------------------------------------------------------- touches
 
-void Window::beginTouch(int id, Point point, Qt::KeyboardModifiers modifiers)
+void Window::beginTouch(int id, Point point, View* hit, Qt::KeyboardModifiers modifiers)
 {
     if (m_touches.count(id))
         cancelTouch(id);
@@ -159,7 +159,6 @@ void Window::beginTouch(int id, Point point, Qt::KeyboardModifiers modifiers)
     if (m_lastTapTime >= 0 && t->m_timestamp - m_lastTapTime <= 0.35
         && std::hypot(point.x - m_lastTapPoint.x, point.y - m_lastTapPoint.y) <= 20)
         t->m_tapCount = m_lastTapCount + 1;
-    View* hit = hitTest(point, nullptr);
     t->m_view = hit;
     for (View* v = hit; v; v = v->superview()) {
         for (GestureRecognizer* r : v->gestureRecognizers()) {

@@ -46,8 +46,9 @@ public:
     double windowLevel() const { return m_level; }
     void setWindowLevel(double level);
 
-    // Touch delivery in window coordinates.
-    void beginTouch(int id, Point point, Qt::KeyboardModifiers modifiers = {});
+    // Touch delivery in window coordinates; a touch begins on `hit`, the
+    // view the screen's hit test found at the point (Screen::hitTest).
+    void beginTouch(int id, Point point, View* hit, Qt::KeyboardModifiers modifiers = {});
     void moveTouch(int id, Point point);
     void endTouch(int id, Point point);
     void cancelTouch(int id);

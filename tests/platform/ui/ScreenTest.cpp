@@ -3,13 +3,21 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ControlsReport.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Testing.h"
+#include "support/LogCapture.h"
+#include "support/ScreenInput.h"
 
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 using namespace platform::ui;
 
@@ -126,4 +134,92 @@ TEST_F(ScreenTest, TheSurfaceWidgetScalesTheScreenToFitAndTurnsClicksIntoTouches
     QCoreApplication::sendEvent(surface, &press);
     QCoreApplication::sendEvent(surface, &release);
     EXPECT_EQ(taps, 1);
+}
+
+// A view that places its list anew in its layout pass, told to by
+// setNeedsLayout (as a page does when its answer comes): a touch, a wheel,
+// the test aids' hit and the controls report that come before the next
+// paint all find the list where that pass puts it, not where it was.
+TEST_F(ScreenTest, WhatComesBeforeALayoutPassFindsWhatThePassPlaces)
+{
+    class Placing : public View {
+    public:
+        using View::View;
+        double left = 0;
+        void layoutSubviews() override
+        {
+            for (View* s : subviews())
+                s->setFrame(Rect(left, 0, 200, 200));
+        }
+    };
+    auto* page = new Placing(Rect(0, 20, 1024, 400));
+    auto* list = new ScrollView();
+    list->setContentSize(Size(200, 2000));
+    auto* button = new Button(Rect(0, 0, 200, 2000));
+    button->setTitle(QStringLiteral("row"));
+    int taps = 0;
+    button->addTarget(nullptr, [&](Control*, const Event*) { ++taps; }, ControlEventTouchUpInside);
+    list->addSubview(button);
+    page->addSubview(list);
+    window->addSubview(page);
+    Screen* screen = Screen::mainScreen();
+    screen->surface();
+    page->layoutIfNeeded();
+
+    QLoggingCategory::setFilterRules(QStringLiteral("nimb.ui.debug=true"));
+    const auto debugOff = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    const struct {
+        const char* name;
+        std::function<bool(Point)> reaches;
+    } cases[] = {
+        {"touch", [&](Point at) {
+             const int before = taps;
+             uitest::tapAt(at);
+             return taps == before + 1;
+         }},
+        {"wheel", [&](Point at) {
+             const double before = list->contentOffset().y;
+             testing_support::wheelAt(at, QPoint(0, -120));
+             time.advance(1);
+             return list->contentOffset().y > before;
+         }},
+        {"viewAt", [&](Point at) { return uitest::viewAt(at) == button; }},
+        {"controls report", [&](Point at) {
+             testing_support::LogCapture capture;
+             controlsreport::report();
+             const QString listed = QStringLiteral("control button platform::ui::Button at %1,").arg(qRound(at.x));
+             for (const auto& line : capture.lines(QtDebugMsg, QStringLiteral("nimb.ui")))
+                 if (line.text.startsWith(listed))
+                     return true;
+             return false;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case to a place of its own, where no earlier one left the list.
+        page->left += 200;
+        page->setNeedsLayout();
+        // The middle of where the pass puts the list.
+        EXPECT_TRUE(c.reaches(uitest::screenPointOf(page, Point(page->left + 100, 100))));
+    }
+}
+
+// A touch begun again under an id whose last touch never ended: that touch
+// is cancelled first, and the new one finds what its cancel left there.
+TEST_F(ScreenTest, ATouchBegunAgainFindsWhatTheCancelOfTheLastLeft)
+{
+    auto* under = new Button(Rect(0, 0, 100, 100));
+    auto* over = new Button(Rect(0, 0, 100, 100));
+    QStringList seen;
+    under->addTarget(nullptr, [&](Control*, const Event*) { seen << QStringLiteral("under"); }, ControlEventTouchUpInside);
+    over->addTarget(nullptr, [&](Control*, const Event*) { seen << QStringLiteral("over"); }, ControlEventTouchUpInside);
+    // A press that is cancelled takes its button away (a panel that closes).
+    over->addTarget(nullptr, [&](Control*, const Event*) { over->setHidden(true); }, ControlEventTouchCancel);
+    window->addSubview(under);
+    window->addSubview(over);
+    const Point at = uitest::screenPointOf(over);
+    uitest::pressAt(at);
+    uitest::pressAt(at);
+    uitest::releaseAt(at);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("under")});
 }
