@@ -42,8 +42,12 @@ private:
 };
 
 // Runs the main thread's event loop until `done` answers true or the real
-// time limit passes; answers whether `done` became true.
-bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// time limit passes; answers whether `done` became true. The default limit
+// is a bound for a witness, never a wait: a test that passes returns as soon
+// as its witness shows. It is wide because unit suites run beside whole
+// clients on a display (journeys share the machine with them), where a
+// local request was seen to take over five seconds to be answered.
+bool runUntil(const std::function<bool()>& done, int timeoutMs = 15000);
 
 // Keeps the calling thread busy, serving none of its events, until `done`
 // answers true or the real time limit passes; answers whether `done` became
