@@ -287,7 +287,7 @@ void ScrollView::endDragging(Point velocity)
     settleDragging(velocity, target);
 }
 
-void ScrollView::settleDragging(Point velocity, Point target)
+void ScrollView::settleDragging(Point velocity, Point target, bool alwaysDecelerates)
 {
     QPointer<ScrollView> self(this);
     m_dragging = false;
@@ -297,7 +297,7 @@ void ScrollView::settleDragging(Point velocity, Point target)
         d->scrollViewWillEndDragging(this, velocity, &target);
     if (!self)
         return;
-    const bool decelerate = std::hypot(target.x - off.x, target.y - off.y) > 0.5;
+    const bool decelerate = alwaysDecelerates || std::hypot(target.x - off.x, target.y - off.y) > 0.5;
     if (ScrollViewDelegate* d = delegate())
         d->scrollViewDidEndDragging(this, decelerate);
     if (!self)

@@ -145,8 +145,11 @@ private:
     Point onWholePixels(Point p, Point from);
     void endDragging(Point velocity);
     // The second half of a drag's end: the delegate may move the target,
-    // then the content decelerates to it (or rests, when it is there).
-    void settleDragging(Point velocity, Point target);
+    // then the content decelerates to it (or rests, when it is there, unless
+    // `alwaysDecelerates`: a wheel's step is a flick however near its
+    // target the content already is, its deceleration heard beginning and
+    // ending).
+    void settleDragging(Point velocity, Point target, bool alwaysDecelerates = false);
 
     // The wheel's part (ScrollViewWheel.cpp).
     // None; a burst of notches; a touchpad's gesture with the fingers on it;

@@ -255,9 +255,13 @@ void ScrollView::wheelSteps(const QWheelEvent& event)
         if (!self)
             return;
     }
+    // Every notch ends as a flick does, with a deceleration begun and ended,
+    // even where the lead, or the settle of the notch before, has already
+    // brought the content onto its target: what a delegate finishes when
+    // the content comes to rest is never skipped.
     const Point velocity((target.x - m_dragStartOffset.x) / kWheelStepSeconds,
                          (target.y - m_dragStartOffset.y) / kWheelStepSeconds);
-    settleDragging(velocity, target);
+    settleDragging(velocity, target, true);
     if (self)
         updateIndicators();
 }

@@ -29,9 +29,9 @@ struct WheelInput {
     double then = 0.02;
 };
 
-WheelInput notch(QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+WheelInput notch(QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier, double then = 0.02)
 {
-    return {angle, {}, Qt::NoScrollPhase, modifiers};
+    return {angle, {}, Qt::NoScrollPhase, modifiers, then};
 }
 
 WheelInput touchpad(Qt::ScrollPhase phase, QPoint pixels = {}, double then = 0.02)
@@ -86,6 +86,12 @@ const std::vector<WheelCase> kWheelCases = {
       "willBeginDecelerating", "didEndDecelerating"}},
     {"a smooth wheel's thirds of a notch step one page", {2000, 400}, true, {},
      {notch({-40, 0}), notch({-40, 0}), notch({-40, 0})}, {500, 0}, {500, 0}, kWheelSettle},
+    // The first notch leads the content 40 points on and settles it on the
+    // last page in 0.3 s; the second comes when it is a few points short.
+    {"a notch that finds the last page's settle within the lead still settles", {2000, 400}, true, {1000, 0},
+     {notch({-120, 0}, Qt::NoModifier, 0.25), notch({-120, 0})}, {1500, 0}, {1500, 0},
+     {"willBeginDragging", "didEndDragging:1", "willBeginDecelerating", "willBeginDragging", "didEndDragging:1",
+      "willBeginDecelerating", "didEndDecelerating"}},
     {"a paging view on its last page pulls past it and springs back", {2000, 400}, true, {1500, 0},
      {notch({-120, 0})}, {1500, 0}, {1530, 0}, kWheelSettle},
     {"a touchpad's gesture is a drag from its start to its lift", {500, 2000}, false, {},
@@ -106,12 +112,34 @@ const std::vector<WheelCase> kWheelCases = {
      {500, 0}, {500, 0}, kWheelSettle},
 };
 
+// A table row's name as a test's name.
+template <typename Case>
+std::string rowName(const ::testing::TestParamInfo<Case>& info)
+{
+    QString name = QString::fromUtf8(info.param.name);
+    name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+    return name.toStdString();
+}
+
 void PrintTo(const WheelCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
 class ScrollViewWheelTest : public UiTest, public ::testing::WithParamInterface<WheelCase> {};
+
+// Each deceleration the delegate hears begin, it hears end, unless a new
+// drag catches the content first.
+void expectDecelerationsEnd(const QStringList& log)
+{
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log[i] != "willBeginDecelerating")
+            continue;
+        SCOPED_TRACE(log.join(", ").toStdString());
+        ASSERT_LT(i + 1, log.size());
+        EXPECT_TRUE(log[i + 1] == "didEndDecelerating" || log[i + 1] == "willBeginDragging");
+    }
+}
 
 } // namespace
 
@@ -136,17 +164,14 @@ TEST_P(ScrollViewWheelTest, MovesAsADragWouldAndTellsTheDelegate)
     EXPECT_EQ(scrollView->contentOffset(), c.expected);
     EXPECT_EQ(watcher.farthest, c.farthest);
     EXPECT_EQ(watcher.log, c.log);
+    expectDecelerationsEnd(watcher.log);
     EXPECT_FALSE(scrollView->isDragging());
     EXPECT_FALSE(scrollView->isDecelerating());
     EXPECT_EQ(watcher.scrolls > 0, !(c.expected == c.start && c.farthest == c.start));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScrollViewWheelTest, ::testing::ValuesIn(kWheelCases),
-                         [](const ::testing::TestParamInfo<WheelCase>& info) {
-                             QString name = QString::fromUtf8(info.param.name);
-                             name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
-                             return name.toStdString();
-                         });
+                         rowName<WheelCase>);
 
 namespace {
 using ScrollViewWheelRoutingTest = UiTest;
