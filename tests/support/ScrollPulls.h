@@ -37,8 +37,8 @@ struct PullOptions {
     std::optional<platform::ui::Point> from;
 };
 
-// Moves the content `points` on (or back, below 0) along one axis, the way
-// given: a finger's drag of that length; a burst of wheel notches that way;
+// Moves the content `points` on (or back, below 0) along one axis (or
+// mostly one, drifting a little along the other), the way given: a finger's drag of that length; a burst of wheel notches that way;
 // or a touchpad's gesture of that length from its start to its lift. The
 // wheel's burst ends at its pause and the drags settle on the platform
 // clock: the caller waits for what it looks for.

@@ -111,7 +111,8 @@ public:
     // moves in steps (a paging one a page, or one given a wheel step) moves
     // one step per notch and settles there as after a drag.
     // Whether the event would move the content on (not past an edge),
-    // or the view is in a wheel's drag along the event's axis.
+    // or the view is in a wheel's drag along the event's axis; both look
+    // at the event's main axis alone (a drift across it chooses nothing).
     bool wheelCanMove(const QWheelEvent& event, double pixelsPerPoint) const;
     // Whether the view moves along the event's axis at all (it may pull past its edge).
     bool wheelCanPull(const QWheelEvent& event, double pixelsPerPoint) const;
@@ -159,6 +160,11 @@ private:
     // The way the event asks the content to move (points), along the axes
     // this view scrolls; and in notches for the views that step.
     Point wheelDelta(const QWheelEvent& event, double pixelsPerPoint) const;
+    // The same along the event's main axis alone: what chooses the view
+    // that takes the event.
+    Point wheelMainDelta(const QWheelEvent& event, double pixelsPerPoint) const;
+    // A way with the axes this view does not scroll taken out.
+    Point alongScrollingAxes(QPointF way) const;
     Point wheelNotches(const QWheelEvent& event) const;
     // The size of a step per notch, empty when the view moves freely.
     Size wheelStepSize() const;

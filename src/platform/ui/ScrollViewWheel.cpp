@@ -40,13 +40,39 @@ QPointF wheelOffsetWay(QPointF turn, Qt::KeyboardModifiers modifiers)
         turn = QPointF(turn.y(), 0);
     return -turn;
 }
+
+// The way the event asks the content to move, in points, along both axes.
+QPointF wheelWay(const QWheelEvent& event, double pixelsPerPoint)
+{
+    return event.pixelDelta().isNull()
+        ? wheelOffsetWay(QPointF(event.angleDelta()) / 120.0 * wheelNotchPoints(), event.modifiers())
+        : wheelOffsetWay(QPointF(event.pixelDelta()) / (pixelsPerPoint > 0 ? pixelsPerPoint : 1), event.modifiers());
+}
+
+// The way along its main axis alone (both, when it goes as far along each):
+// a touchpad pulled down drifts a little sideways, as a finger does.
+QPointF alongMainAxis(QPointF way)
+{
+    if (std::abs(way.x()) > std::abs(way.y()))
+        return QPointF(way.x(), 0);
+    if (std::abs(way.y()) > std::abs(way.x()))
+        return QPointF(0, way.y());
+    return way;
+}
 } // namespace
 
 Point ScrollView::wheelDelta(const QWheelEvent& event, double pixelsPerPoint) const
 {
-    const QPointF way = event.pixelDelta().isNull()
-        ? wheelOffsetWay(QPointF(event.angleDelta()) / 120.0 * wheelNotchPoints(), event.modifiers())
-        : wheelOffsetWay(QPointF(event.pixelDelta()) / (pixelsPerPoint > 0 ? pixelsPerPoint : 1), event.modifiers());
+    return alongScrollingAxes(wheelWay(event, pixelsPerPoint));
+}
+
+Point ScrollView::wheelMainDelta(const QWheelEvent& event, double pixelsPerPoint) const
+{
+    return alongScrollingAxes(alongMainAxis(wheelWay(event, pixelsPerPoint)));
+}
+
+Point ScrollView::alongScrollingAxes(QPointF way) const
+{
     return Point(canScrollHorizontally() ? way.x() : 0, canScrollVertically() ? way.y() : 0);
 }
 
@@ -70,7 +96,8 @@ bool ScrollView::wheelCanMove(const QWheelEvent& event, double pixelsPerPoint) c
     // A finger on the content keeps it.
     if (!m_scrollEnabled || (m_tracking && m_wheelMotion == WheelMotion::None))
         return false;
-    const Point d = wheelDelta(event, pixelsPerPoint);
+    // A view takes what goes along an axis it scrolls, not a drift across it.
+    const Point d = wheelMainDelta(event, pixelsPerPoint);
     if (d == Point())
         return false;
     // The wheel's own drag keeps its notches until it ends.
@@ -89,9 +116,11 @@ bool ScrollView::wheelCanMove(const QWheelEvent& event, double pixelsPerPoint) c
 bool ScrollView::wheelCanPull(const QWheelEvent& event, double pixelsPerPoint) const
 {
     // Views that step by rows (a picker) stop at their ends; the others,
-    // paging ones too, pull past them as a finger does.
+    // paging ones too, pull past them as a finger does, along the event's
+    // main axis: a pull down drifting sideways over a row at its end pulls
+    // the view around it that scrolls down.
     return m_scrollEnabled && m_bounces && !(m_tracking && m_wheelMotion == WheelMotion::None)
-        && m_wheelStep <= 0 && !(wheelDelta(event, pixelsPerPoint) == Point());
+        && m_wheelStep <= 0 && !(wheelMainDelta(event, pixelsPerPoint) == Point());
 }
 
 void ScrollView::scrollByWheel(const QWheelEvent& event, double pixelsPerPoint)

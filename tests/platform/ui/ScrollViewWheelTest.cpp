@@ -10,6 +10,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Testing.h"
 #include "support/ScreenInput.h"
+#include "support/ScrollPulls.h"
 
 #include <QStringList>
 
@@ -294,6 +295,59 @@ TEST_F(ScrollViewWheelRoutingTest, AGestureStaysWhereItBeganAndAFingerKeepsTheCo
     uitest::releaseAt(overPage - Point(0, 50));
     time.advance(1);
 }
+
+namespace {
+// A touchpad's gesture over a paging strip of three pages of 800 points
+// that lies across the top of a list scrolling down, both at rest (the list
+// at its top): the way it goes (points, as a finger's drag would take
+// them), and where the list and the strip stand at the lift.
+struct AxisCase {
+    const char* name;
+    double stripAt;
+    Point pull;
+    Point list;
+    Point strip;
+};
+
+const std::vector<AxisCase> kAxisCases = {
+    {"a pull down drifting past the strip's end pulls the list", 1600, {12, -160}, {0, -80}, {1600, 0}},
+    {"a pull down drifting back along the strip pulls the list", 1600, {-12, -160}, {0, -80}, {1600, 0}},
+    {"a pull down drifting along the strip's middle pulls the list", 800, {12, -160}, {0, -80}, {800, 0}},
+    {"a pull across drifting down pulls the strip past its end", 1600, {160, -12}, {0, 0}, {1680, 0}},
+};
+
+void PrintTo(const AxisCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScrollViewWheelAxisTest : public UiTest, public ::testing::WithParamInterface<AxisCase> {};
+} // namespace
+
+// A touchpad's pull goes to a view that scrolls along its main axis; a
+// little drift across it chooses nothing.
+TEST_P(ScrollViewWheelAxisTest, ATouchpadPullFollowsItsMainAxis)
+{
+    const AxisCase& c = GetParam();
+    auto* list = new ScrollView(Rect(0, 20, 800, 600));
+    list->setContentSize(Size(800, 3000));
+    auto* strip = new ScrollView(Rect(0, 0, 800, 200));
+    strip->setContentSize(Size(2400, 200));
+    strip->setPagingEnabled(true);
+    strip->setContentOffset(Point(c.stripAt, 0));
+    list->addSubview(strip);
+    window->addSubview(list);
+
+    testing_support::pullScrollView(strip, testing_support::PullWay::Touchpad, c.pull);
+    EXPECT_EQ(list->contentOffset(), c.list);
+    EXPECT_EQ(strip->contentOffset(), c.strip);
+    time.advance(1);
+    EXPECT_EQ(list->contentOffset(), Point());
+    EXPECT_EQ(strip->contentOffset(), Point(c.stripAt, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollViewWheelAxisTest, ::testing::ValuesIn(kAxisCases),
+                         rowName<AxisCase>);
 
 namespace {
 class WheelPickerRows : public QObject, public PickerViewDataSource, public PickerViewDelegate {
