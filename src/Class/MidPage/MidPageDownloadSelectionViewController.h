@@ -85,6 +85,8 @@ public:
     bool isLoadingPageVideos() override;
     std::optional<QVariantList> getIndexingData() override;
     std::optional<bool> hasNextPage() override;
+    // The page's current episode: the album's.
+    std::optional<int> getCurVideoVid() override;
     // The quality bar's delegate.
     void didSelectQualityWithIndex(int index) override;
 
