@@ -84,7 +84,7 @@ TEST(CurrentEpisodeDisplay, AfterTheSeriesEndsTheHeartAndTheMarkMeanTheEpisodeTh
     ASSERT_TRUE(journey.waitForRequest(saved));
     const QStringList saves = journey.serviceRequests(saved);
     ASSERT_EQ(saves.size(), 1);
-    EXPECT_EQ(QRegularExpression(saved).match(saves.first()).captured(1), QStringLiteral("501307"))
+    EXPECT_EQ(QRegularExpression(saved).match(saves.first()).captured(1).toStdString(), "501307")
         << saves.first().toStdString();
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("hearted"));

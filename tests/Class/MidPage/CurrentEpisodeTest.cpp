@@ -55,11 +55,10 @@ protected:
                 return false;
         return true;
     }
-    QString titleOf(int vid) const
+    VideoItemPtr itemOf(int vid) const
     {
         const VideoAlbumPtr album = body()->videoAlbum();
-        const VideoItemPtr item = album->videoItemAtIndexPath(album->indexPathForVid(vid));
-        return item ? item->videoTitle : QString();
+        return album->videoItemAtIndexPath(album->indexPathForVid(vid));
     }
 
     std::shared_ptr<tablet_test::FakeUserCenterRequests> requests =
@@ -99,7 +98,7 @@ TEST_F(CurrentEpisodeTest, AfterTheSeriesEndsEverythingMeansTheEpisodeThatEnded)
         EXPECT_EQ(body()->videoAlbum()->currVid(), last);
         EXPECT_TRUE(runUntil([&] { return markedAlone(last); }, 5000)) << "the list does not mark the last episode";
         if (c.titleNamesTheEpisode)
-            EXPECT_EQ(page->headerTitle(), titleOf(last));
+            EXPECT_EQ(page->headerTitle(), itemOf(last)->videoTitle);
         ASSERT_TRUE(runUntil([&] { return bar->favouriteState() == ToolBarMark::Off; }, 5000));
         requests->asked.clear();
         bar->onToolBtnClick(bar->btnFavourite());
@@ -110,7 +109,7 @@ TEST_F(CurrentEpisodeTest, AfterTheSeriesEndsEverythingMeansTheEpisodeThatEnded)
         auto* sheet = dynamic_cast<MidPageDownloadSelectionViewControlller*>(bar->downloadSelectionViewCtrl());
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(runUntil([&] { return sheet->listView() && !sheet->listView()->allVideos().isEmpty(); }, 10000));
-        EXPECT_EQ(sheet->getCurVideoVid(), last);
+        EXPECT_TRUE(sheet->listView()->isVideoItemPlaying(itemOf(last))) << "the sheet does not mark the last episode";
         sheet->closeBt()->sendActionsForControlEvents(ControlEventTouchUpInside);
         ASSERT_FALSE(bar->downloadSelectionViewCtrl());
         body()->videoListRcmdWndCtrl()->refreshVideoList();
