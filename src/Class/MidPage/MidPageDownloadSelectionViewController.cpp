@@ -398,7 +398,7 @@ std::optional<bool> MidPageDownloadSelectionViewControlller::hasNextPage()
 std::optional<int> MidPageDownloadSelectionViewControlller::getCurVideoVid()
 {
     const VideoAlbumPtr album = videoAlbum();
-    return album ? album->currVid() : 0;
+    return album && m_marksAlbumsCurrentEpisode ? album->currVid() : 0;
 }
 
 // ==================================================================== qualities
