@@ -690,6 +690,9 @@ void DownloadViewController::didClickAddMoreDownloadTasksBt(DownloadCell* cell)
     View* sheet = m_downloadSelectionViewCtrl->view();
     sheet->setFrame(Rect(0, 0, 1024, 768));
     m_downloadSelectionViewCtrl->setSheetDelegate(this);
+    // A folder of downloads has no episode playing: its first one, which
+    // the album names, is no current episode to mark.
+    m_downloadSelectionViewCtrl->setMarksAlbumsCurrentEpisode(false);
     m_downloadSelectionViewCtrl->setVideoAlbum(album);
     View* root = rootView();
     if (root && sheet->superview() != root) {

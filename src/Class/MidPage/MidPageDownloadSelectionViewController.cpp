@@ -395,6 +395,12 @@ std::optional<bool> MidPageDownloadSelectionViewControlller::hasNextPage()
     return album && m_listView && m_listView->currentSectitonIndex() < album->videoItemsPageCount() - 1;
 }
 
+std::optional<int> MidPageDownloadSelectionViewControlller::getCurVideoVid()
+{
+    const VideoAlbumPtr album = videoAlbum();
+    return album && m_marksAlbumsCurrentEpisode ? album->currVid() : 0;
+}
+
 // ==================================================================== qualities
 
 QList<int> MidPageDownloadSelectionViewControlller::getAvaliableDownloadQuality() const

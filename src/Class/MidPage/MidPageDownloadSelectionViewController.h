@@ -85,6 +85,10 @@ public:
     bool isLoadingPageVideos() override;
     std::optional<QVariantList> getIndexingData() override;
     std::optional<bool> hasNextPage() override;
+    // The page's current episode: the album's, unless the sheet's opener
+    // has none (the download page), when no episode is marked.
+    std::optional<int> getCurVideoVid() override;
+    void setMarksAlbumsCurrentEpisode(bool marks) { m_marksAlbumsCurrentEpisode = marks; }
     // The quality bar's delegate.
     void didSelectQualityWithIndex(int index) override;
 
@@ -119,6 +123,7 @@ private:
     QMPlayerDownloadSelectionSheetDelegate* m_delegate = nullptr;
     bool m_shouldShowDownloadAnimation = false;
     bool m_shouldSaveDefalutQuality = false;
+    bool m_marksAlbumsCurrentEpisode = true;
     int m_listType = 1;
     VideoAlbum* m_observed = nullptr;
     QList<VideoItemPtr> m_selectedDetailItems;

@@ -217,8 +217,14 @@ void QMPlayerVideoManager::playerManagerWillTerminate()
     cancelRequestID(videoDetailInfoRequestID);
     if (m_videoAlbum) {
         m_videoAlbum->removeObserver(this);
-        m_videoAlbum->resetCurrStatus();
         VideoAlbumVideoPlayer::cancelPlayerLoad(*m_videoAlbum);
+        // The album's current episode outlives the player: the page it
+        // played on goes on showing, marking, favouriting and sharing the
+        // episode the player held last (the one that ended, at the end of
+        // a series), and plays it again. An episode asked for and never
+        // prepared does not stay.
+        if (m_currentVideoItem && m_currentVideoItem->originVideo)
+            m_videoAlbum->setCurrVideoItem(m_currentVideoItem->originVideo);
     }
 }
 

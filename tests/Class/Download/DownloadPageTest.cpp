@@ -454,6 +454,8 @@ TEST_F(DownloadPage, TheFolderAddButtonOpensTheSelectionSheetForTheAlbum)
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(sheet->videoAlbum());
     EXPECT_EQ(sheet->videoAlbum()->aid, 100);
+    // Nothing plays: the sheet marks no episode as the current one.
+    EXPECT_EQ(sheet->getCurVideoVid(), 0);
     EXPECT_EQ(sheet->sheetDelegate(), page);
     EXPECT_TRUE(sheet->commitBt());
     EXPECT_EQ(sheet->view()->superview(), root->view());

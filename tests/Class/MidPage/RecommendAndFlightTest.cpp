@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 
 using namespace platform::ui;
+using testing_support::runUntil;
 
 namespace {
 

@@ -403,9 +403,16 @@ bool MidPageVideoListBaseView::isVideoItemPlayed(const VideoItemPtr& video)
     return video && played && played->contains(QVariant(video->playOrder));
 }
 
+int MidPageVideoListBaseView::markedVid()
+{
+    MidPageVideoListViewDataSourceProtocol* source = m_dataSource.get();
+    const std::optional<int> current = source ? source->getCurVideoVid() : std::nullopt;
+    return current ? *current : playerCurrentVid();
+}
+
 bool MidPageVideoListBaseView::isVideoItemPlaying(const VideoItemPtr& video)
 {
-    const int vid = playerCurrentVid();
+    const int vid = markedVid();
     return video && vid != 0 && video->vid == vid;
 }
 

@@ -49,6 +49,8 @@ public:
     virtual std::optional<QVariantList> getPlayedVideos() { return std::nullopt; }
     virtual std::optional<int> getCurVideoIndex() { return std::nullopt; }
     virtual std::optional<int> getCurVideoPlayOrder() { return std::nullopt; }
+    // The vid of the page's current episode, the one the list marks (0 none).
+    virtual std::optional<int> getCurVideoVid() { return std::nullopt; }
     // The album's years and months ({"year", "month"} dictionaries).
     virtual std::optional<QVariantList> getIndexingData() { return std::nullopt; }
     virtual std::optional<bool> hasNextPage() { return std::nullopt; }
@@ -119,6 +121,9 @@ public:
 
     // The vid the shared player plays now (0 while it is not shown).
     static int playerCurrentVid();
+    // The episode the list marks: its owner's current episode, or for an
+    // owner that does not say, the one the shared player plays.
+    int markedVid();
 
     void setDelegate(MidPageVideoListViewDelegateProtocol* delegate) { m_delegate = delegate; }
     MidPageVideoListViewDelegateProtocol* delegate() const { return m_delegate.get(); }

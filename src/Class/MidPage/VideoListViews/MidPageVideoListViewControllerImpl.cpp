@@ -4,8 +4,6 @@
 #include "Class/MidPage/VideoListRecommendWindowController.h"
 #include "Class/MidPage/VideoListViews/MidPageVideoListViews.h"
 #include "modules/LogCenter/LogCenter+Player.h"
-#include "modules/VideoPlayer/QMPlayerVideoItem.h"
-#include "modules/VideoPlayer/QMVideoPlayerViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 
 using namespace platform::ui;
@@ -226,14 +224,25 @@ std::optional<int> MidPageVideoListViewControllerImpl::getCurVideoIndex()
     return path ? path->index : 0;
 }
 
+// The page's current episode is the album's: the player sets it as it
+// plays, and it stays when the player closes. The marks follow it alone, so
+// that they show what the title, the tool bar and the play button mean.
 std::optional<int> MidPageVideoListViewControllerImpl::getCurVideoPlayOrder()
 {
-    // A player that is not shown plays nothing; asking it would make one.
-    if (!QMVideoPlayerViewController::isBeingShowed())
+    const VideoAlbumPtr album = videoAlbum();
+    if (!album)
         return 0;
-    QMVideoPlayerViewController* player = QMVideoPlayerViewController::defaultVideoPlayer();
-    const QMPlayerVideoItemPtr item = player ? player->currentPlayerVideoItem() : nullptr;
-    return item ? item->videoOrder : 0;
+    VideoItemPtr item = album->currVideoItem();
+    if (!item || item->vid != album->currVid())
+        if (const OptionalIndexPath path = album->currIndexPath())
+            item = album->videoItemAtIndexPath(*path);
+    return item && item->vid == album->currVid() ? item->playOrder : 0;
+}
+
+std::optional<int> MidPageVideoListViewControllerImpl::getCurVideoVid()
+{
+    const VideoAlbumPtr album = videoAlbum();
+    return album ? album->currVid() : 0;
 }
 
 std::optional<QVariantList> MidPageVideoListViewControllerImpl::getIndexingData()

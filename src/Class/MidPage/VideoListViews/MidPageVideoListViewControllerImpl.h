@@ -41,6 +41,7 @@ public:
     std::optional<QVariantList> getPlayedVideos() override;
     std::optional<int> getCurVideoIndex() override;
     std::optional<int> getCurVideoPlayOrder() override;
+    std::optional<int> getCurVideoVid() override;
     std::optional<QVariantList> getIndexingData() override;
     std::optional<bool> hasNextPage() override { return true; }
 

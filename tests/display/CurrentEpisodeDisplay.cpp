@@ -1,0 +1,103 @@
+// A series played to its end on its detail page, as the sample's member:
+// the page goes on meaning the episode that ended. Its title and its
+// episode mark show episode 7, the heart saves episode 7 on the service,
+// and the mark is still on it after the download sheet opened and closed
+// over the page.
+#include "driver/DisplayJourney.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QPoint kCurrentSeriesIcon(339, 740);
+// Glass Harbour's poster on 电视剧 (seven episodes, 501301 to 501307).
+const QPoint kCurrentGlassHarbour(598, 450);
+const QPoint kCurrentComposerCancel(240, 165);
+const QPoint kCurrentHeart(791, 45);
+const QPoint kCurrentDownload(984, 45);
+const QPoint kCurrentSheetClose(815, 231);
+// The header's title.
+const QRect kCurrentTitle(330, 28, 364, 36);
+
+// A corner of the number button of the episode (1 to 7), inside the button
+// and clear of its number.
+QPoint currentNumberCorner(int episode)
+{
+    return QPoint(319 + 46 * (episode - 1), 556);
+}
+
+bool currentOrange(QRgb p)
+{
+    return qRed(p) > 200 && qGreen(p) < 150 && qBlue(p) < 110;
+}
+
+// The episode list marks this episode, and no other.
+bool currentMarkedAlone(const QImage& screen, int episode)
+{
+    for (int e = 1; e <= 7; ++e)
+        if (currentOrange(screen.pixel(currentNumberCorner(e))) != (e == episode))
+            return false;
+    return true;
+}
+
+// The sheet's black close button shows (above the middle of its white cross).
+bool currentSheetShown(const QImage& screen)
+{
+    return qGray(screen.pixel(kCurrentSheetClose - QPoint(0, 9))) < 60;
+}
+
+} // namespace
+
+TEST(CurrentEpisodeDisplay, AfterTheSeriesEndsTheHeartAndTheMarkMeanTheEpisodeThatEnded)
+{
+    display::DisplayJourney journey(QStringLiteral("CurrentEpisodeDisplay"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+    journey.tap(kCurrentSeriesIcon);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")));
+    ASSERT_TRUE(journey.waitForStill());
+    journey.tap(kCurrentGlassHarbour);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
+    ASSERT_TRUE(journey.logInAtTheCommentField());
+    journey.tap(kCurrentComposerCancel);
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
+    journey.step(QStringLiteral("logged-in"));
+
+    // The last episode plays: the title names it. Then the series ends and
+    // the player closes.
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 501307 "), 60));
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return currentMarkedAlone(s, 7); }, 10));
+    const QImage titleOfTheLast = journey.screen().copy(kCurrentTitle);
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: closed$"), 30));
+    ASSERT_TRUE(journey.waitForStill());
+    EXPECT_EQ(journey.screen().copy(kCurrentTitle), titleOfTheLast) << "the title left the last episode";
+    EXPECT_TRUE(currentMarkedAlone(journey.screen(), 7)) << "the list does not mark the last episode alone";
+    journey.step(QStringLiteral("series-ended"));
+
+    // The heart saves the episode the title and the mark show.
+    const QString saved = QStringLiteral("^GET /passport/bookmark/save\\.json\\S*[?&]vid=(\\d+)(&|\\s)");
+    journey.tap(kCurrentHeart);
+    ASSERT_TRUE(journey.waitForRequest(saved));
+    const QStringList saves = journey.serviceRequests(saved);
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(QRegularExpression(saved).match(saves.first()).captured(1).toStdString(), "501307")
+        << saves.first().toStdString();
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("hearted"));
+
+    // The download sheet opens over the page and closes: the mark stays.
+    journey.tap(kCurrentDownload);
+    ASSERT_TRUE(journey.waitForScreen(currentSheetShown, 10));
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("download-sheet"));
+    journey.tap(kCurrentSheetClose);
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return !currentSheetShown(s); }, 10));
+    ASSERT_TRUE(journey.waitForStill());
+    EXPECT_TRUE(currentMarkedAlone(journey.screen(), 7)) << "the mark left the last episode under the sheet";
+    EXPECT_EQ(journey.screen().copy(kCurrentTitle), titleOfTheLast);
+    journey.step(QStringLiteral("sheet-closed"));
+}
