@@ -722,6 +722,13 @@ namespace {
 Rect computePaintedRectInSuperview(const View* view)
 {
     Rect r = view->presentationBounds();
+    // While an animation changes the bounds, a view that draws itself in
+    // bounds() (most do, and their autoresized subviews stand in the new
+    // ones) draws in the model bounds, laid where the presentation puts the
+    // view: its place holds both. A view that clips draws in the
+    // presentation's alone.
+    if (!view->clipsToBounds() && view->hasRunningAnimations())
+        r = r.united(view->bounds());
     if (!view->clipsToBounds()) {
         for (const View* s : view->subviews()) {
             if (s->isHidden())

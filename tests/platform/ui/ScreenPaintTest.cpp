@@ -320,6 +320,43 @@ TEST_F(ScreenPaintTest, AViewCutShortOnItsWayLeavesNoPixelsWhereItWasDrawnLast)
     platform::Scheduler::shared().useVirtualTime();
 }
 
+// A picture that grows as it slides (a selection line going to a longer
+// title) draws itself in its final bounds while its frames show it
+// narrower. What is behind it is repainted once on the way (a list reloaded
+// under it), and on a busy machine its frames come far apart: nothing of
+// what it drew stays where it went past.
+TEST_F(ScreenPaintTest, AViewGrowingOnItsWayLeavesNothingWhereItWentPast)
+{
+    QImage orange(QSize(20, 2), QImage::Format_ARGB32_Premultiplied);
+    orange.fill(QColor(240, 130, 30));
+    platform::Scheduler::shared().useRealTime();
+    auto* behind = new View(Rect(0, 250, 1024, 100));
+    behind->setBackgroundColor(QColor(238, 239, 241));
+    window->addSubview(behind);
+    auto* line = new ImageView(Rect(40, 300, 30, 2));
+    line->setImage(Image(orange));
+    window->addSubview(line);
+    settle();
+    View::animate(0.4, [line] { line->setFrame(Rect(900, 300, 120, 2)); });
+    bool repainted = false;
+    // The main thread is held up between the frames, as a busy loop holds it.
+    ASSERT_TRUE(testing_support::runUntil([&] {
+        QThread::msleep(30);
+        if (!repainted && line->presentationCenter().x > 150) {
+            behind->setNeedsDisplay();
+            repainted = true;
+        }
+        settle();
+        return !line->hasRunningAnimations();
+    }));
+    settle();
+    EXPECT_EQ(differingBox(shown(), whole()), "");
+    delete behind;
+    delete line;
+    settle();
+    platform::Scheduler::shared().useVirtualTime();
+}
+
 // A paint may also come before an animation's first frame: it draws the view
 // where it stood. A page sliding away leaves no strip of itself there.
 TEST_F(ScreenPaintTest, AViewPaintedBeforeItsAnimationsFirstFrameLeavesNoPixelsWhereItStood)
