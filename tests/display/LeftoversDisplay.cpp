@@ -42,10 +42,16 @@ TEST(LeftoversDisplay, TheTabBarTheFilterPanelAndTheSortRowLeaveNothingBehind)
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     ASSERT_TRUE(journey.startClient({}, kWholePaintOnSignal));
     ASSERT_TRUE(journey.passFirstLaunch());
+    // A list may be loaded again as the channel's topics come, its posters
+    // shown anew as their pictures come: the posters are waited for at rest.
+    const auto postersAtRest = [&] {
+        return journey.waitForScreen(leftoversPostersShown, 20) && journey.waitForStill(10, 1500)
+            && journey.waitForScreen(leftoversPostersShown, 20);
+    };
 
     journey.tap(kSeriesTab);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=101&")));
-    ASSERT_TRUE(journey.waitForScreen(leftoversPostersShown, 20));
+    ASSERT_TRUE(postersAtRest());
     EXPECT_TRUE(journey.noLeftovers(QStringLiteral("series")));
     for (int round = 0; round < 4; ++round) {
         journey.tap(kMoreFilters);
@@ -64,7 +70,7 @@ TEST(LeftoversDisplay, TheTabBarTheFilterPanelAndTheSortRowLeaveNothingBehind)
         {"films", kFilmsTab}, {"shows", kShowsTab}, {"cartoons", kCartoonsTab}, {"series-again", kSeriesTab}};
     for (const auto& [name, tab] : tabs) {
         journey.tap(tab);
-        EXPECT_TRUE(journey.waitForScreen(leftoversPostersShown, 20)) << name;
+        EXPECT_TRUE(postersAtRest()) << name;
         EXPECT_TRUE(journey.noLeftovers(QLatin1String(name)));
     }
     journey.tap(kHomeTab);
