@@ -75,6 +75,7 @@
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/Services.h"
 #include "platform/ui/ControlsReport.h"
+#include "platform/ui/OnSignal.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
@@ -629,6 +630,10 @@ void ClientStartup::start(const QStringList& arguments)
     // the client from outside and taps each).
     if (!qEnvironmentVariableIsEmpty("NIMB_CONTROLS_ON_SIGNAL"))
         platform::ui::controlsreport::listenForSignal();
+    // $NIMB_WHOLE_PAINT_ON_SIGNAL: SIGUSR2 paints the screens whole (for a
+    // program that compares the screen before and after).
+    if (!qEnvironmentVariableIsEmpty("NIMB_WHOLE_PAINT_ON_SIGNAL"))
+        platform::ui::paintWholeOnSignal();
     // $NIMB_CLOSE_WINDOW_AFTER: the program's window (the main screen's
     // surface) is closed that many seconds after the start: its close event,
     // as when the person closes it.

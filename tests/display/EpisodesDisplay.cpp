@@ -1,7 +1,8 @@
 // A detail page opened by its action address plays its episodes one after
 // another, each to its natural end, without fetching any episode's playlist
 // again and again; its episode posters turn their album page past either
-// end of their row, by the mouse and by the wheel.
+// end of their row, by the mouse and by the wheel, and leave nothing of the
+// strip's moving underline behind, on a busy machine too.
 #include "driver/DisplayJourney.h"
 
 #include <QRegularExpression>
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
+#include <vector>
 
 TEST(EpisodesDisplay, ThreeEpisodesFollowEachOtherWithinAMinute)
 {
@@ -105,4 +109,65 @@ TEST(EpisodesDisplay, ThePostersTurnTheirAlbumPageByMouseAndWheel)
         if (round == 0)
             journey.step(QStringLiteral("wheeled-back"));
     }
+}
+
+namespace {
+// Threads that keep processors busy while they live: the client's frames
+// and paints come late, as on a loaded machine.
+class BusyProcessors {
+public:
+    explicit BusyProcessors(int threads)
+    {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyProcessors()
+    {
+        m_stop = true;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    BusyProcessors(const BusyProcessors&) = delete;
+    BusyProcessors& operator=(const BusyProcessors&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+} // namespace
+
+// The posters turned past the end of the first album page and back, again
+// and again with processors kept busy: after each turn the screen is what a
+// whole paint of it shows, with no piece of the strip's orange underline
+// left between the titles 1-50 and 51-100.
+TEST(EpisodesDisplay, ThePostersTurnLeavingNothingOfTheStripsUnderlineBehind)
+{
+    display::DisplayJourney journey(QStringLiteral("EpisodePostersLeftovers"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient({QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=2005&cid=13")},
+                                    {QStringLiteral("NIMB_WHOLE_PAINT_ON_SIGNAL=1")}));
+    const QRect video = display::DisplayJourney::detailPageVideo();
+    ASSERT_TRUE(journey.passFirstLaunch(video));
+    const auto shows = [&](int albumPage, int screen) {
+        return journey.waitForScreen([&](const QImage& s) { return showsPosters(s, albumPage, screen); }, 20);
+    };
+    ASSERT_TRUE(shows(0, 0));
+    const QPoint right(950, 590), left(450, 590), back(750, 590);
+    for (int screen = 1; screen <= 12; ++screen) {
+        journey.drag(right, left);
+        ASSERT_TRUE(shows(0, screen)) << "screen " << screen;
+    }
+    const BusyProcessors busy(2);
+    for (int round = 0; round < 8; ++round) {
+        journey.drag(right, left);
+        ASSERT_TRUE(shows(1, 0)) << "turned, round " << round;
+        EXPECT_TRUE(journey.noLeftovers(QStringLiteral("turned-%1").arg(round), video));
+        journey.drag(left, back);
+        ASSERT_TRUE(shows(0, 12)) << "turned back, round " << round;
+        EXPECT_TRUE(journey.noLeftovers(QStringLiteral("turned-back-%1").arg(round), video));
+    }
+    journey.step(QStringLiteral("turned-back"));
 }

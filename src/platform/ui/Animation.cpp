@@ -42,8 +42,6 @@ struct Track {
     View* rawView = nullptr;
     int property = 0;
     QVariant from;
-    // The screen area the last frame painted the view in.
-    Rect shown = Rect::null();
 };
 
 struct Block {
@@ -173,7 +171,7 @@ void startFrameTimerIfNeeded()
         for (auto& r : an.running)
             for (auto& t : r->block.tracks)
                 if (t.view)
-                    requestScreenUpdate(t.view, &t.shown);
+                    requestScreenUpdate(t.view);
     });
 }
 
@@ -189,7 +187,7 @@ void finish(const std::shared_ptr<Running>& run, bool finished)
     for (auto& t : run->block.tracks) {
         if (t.view) {
             AnimationState::adjustTrackCount(t.view, -1);
-            requestScreenUpdate(t.view, &t.shown);
+            requestScreenUpdate(t.view);
         }
     }
     run->block.tracks.clear();
@@ -233,13 +231,6 @@ void commitBlock(Block block)
                 if (it->rawView == t.rawView && it->property == t.property) {
                     if (it->view)
                         AnimationState::adjustTrackCount(it->view, -1);
-                    // Where the older animation drew the view last is painted
-                    // again by the new one's first frame: a view moved on
-                    // before it arrived (a callout following a dragged thumb)
-                    // would leave its picture there until something else
-                    // painted the place (never, over a paused video).
-                    if (!it->shown.isNull())
-                        t.shown = t.shown.isNull() ? it->shown : t.shown.united(it->shown);
                     it = tr.erase(it);
                 } else {
                     ++it;
@@ -256,14 +247,12 @@ void commitBlock(Block block)
     run->total = run->block.duration * cycles * (run->block.autoreverse ? 2 : 1);
     a.running.push_back(run);
     // Each view is shown where it stands before the animation until the
-    // first frame: a paint that comes before that frame draws it there, so
-    // the first frame must paint that area again as well as the new one. A
-    // view sliding away would otherwise leave its first step's strip on
-    // the screen.
+    // first frame; each frame paints where the view was drawn last (kept by
+    // its drawn place) and where it stands now.
     for (auto& t : run->block.tracks)
         if (t.view) {
             AnimationState::adjustTrackCount(t.view, +1);
-            requestScreenUpdate(t.view, &t.shown);
+            requestScreenUpdate(t.view);
         }
     std::weak_ptr<Running> weak = run;
     if (run->block.willStart) {
@@ -386,16 +375,6 @@ bool AnimationState::isBlockOpen()
 {
     const Animator& a = Animator::shared();
     return !a.open.empty() && a.enabled;
-}
-
-std::vector<Rect> AnimationState::shownAreasWithin(const View* root)
-{
-    std::vector<Rect> areas;
-    for (const auto& r : Animator::shared().running)
-        for (const Track& t : r->block.tracks)
-            if (t.view && t.view != root && t.view->isDescendantOfView(root) && !t.shown.isNull())
-                areas.push_back(t.shown);
-    return areas;
 }
 
 // ---------------------------------------------------------------- View's animation API

@@ -1,10 +1,10 @@
 #include "platform/ui/ControlsReport.h"
 
-#include "platform/foundation/WakeSignal.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Logging.h"
+#include "platform/ui/OnSignal.h"
 #include "platform/ui/OverlayPanel.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -15,28 +15,13 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
-
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <optional>
 
 namespace platform::ui::controlsreport {
 
 namespace {
-
-// What the signal handler touches: made before the handler is installed and
-// never destroyed (a signal may land while statics die).
-WakeSignal* g_reportAsked = nullptr;
-
-extern "C" void controlsReportHandler(int)
-{
-    const int savedErrno = errno;
-    g_reportAsked->raise(); // write(2) only
-    errno = savedErrno;
-}
 
 // The kit's own classes: a view of one of them that is hit where it shows
 // is no control unless it is one of the kinds named below.
@@ -205,21 +190,7 @@ void report(Screen* screen)
 
 void listenForSignal()
 {
-    auto* app = QCoreApplication::instance();
-    if (g_reportAsked || !app)
-        return;
-    g_reportAsked = new WakeSignal; // lives for the process: the handler may run at any time
-    // Owned by the application, on the main thread.
-    auto* notifier = new QSocketNotifier(g_reportAsked->fd(), QSocketNotifier::Read, app);
-    QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
-        g_reportAsked->clear();
-        report();
-    });
-    struct sigaction action {};
-    action.sa_handler = &controlsReportHandler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGUSR1, &action, nullptr);
+    runOnSignal(SIGUSR1, [] { report(); });
 }
 
 } // namespace platform::ui::controlsreport

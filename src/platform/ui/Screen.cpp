@@ -33,6 +33,7 @@
 #include <functional>
 #include <optional>
 #include <typeinfo>
+#include <utility>
 
 namespace platform::ui {
 
@@ -97,6 +98,8 @@ public:
         resize(int(s.width), int(s.height));
         setWindowTitle(screen->name());
     }
+
+    Screen* screen() const { return m_screen; }
 
     // What the input method sends again of a composition it was asked to commit.
     CompositionEcho& compositionEcho() { return m_compositionEcho; }
@@ -1165,29 +1168,64 @@ bool Screen::moveDrawnPixels(View* scrollView, Point delta)
     paint += QRegion(pixels.toAlignedRect()) - QRegion(inner);
     surface->mark(paint);
     // What is drawn above the content stays: it is painted again where it
-    // is and where its pixels went; so is what animates inside the content.
+    // is and where its pixels went. What is drawn in the content went with
+    // its pixels.
     for (const Rect& r : above) {
         screen->update(r.intersected(area));
         screen->update(r.offsetBy(delta.x, delta.y).intersected(area));
     }
-    for (const Rect& r : AnimationState::shownAreasWithin(scrollView))
-        screen->update(r.offsetBy(delta.x, delta.y).intersected(area));
+    DrawnPlace::moveWithin(scrollView, inner, QPoint(dx, dy));
     return true;
 }
 
-void requestScreenUpdate(View* view, Rect* shown)
+void DrawnPlace::note(View* view, const QPainter& painter, const QRect& pixels)
+{
+    const auto* surface = dynamic_cast<const ScreenSurface*>(painter.device());
+    if (!surface || pixels.isEmpty())
+        return;
+    if (view->m_drawnOn != surface->screen())
+        mark(view);
+    view->m_drawnOn = surface->screen();
+    view->m_drawnPixels |= pixels;
+}
+
+void DrawnPlace::mark(View* view)
+{
+    const QRect pixels = std::exchange(view->m_drawnPixels, QRect());
+    if (pixels.isEmpty())
+        return;
+    auto* screen = qobject_cast<Screen*>(view->m_drawnOn.data());
+    if (screen && screen->hasSurface())
+        static_cast<ScreenSurface*>(screen->surface())->mark(QRegion(pixels));
+    forgetBelow(view);
+}
+
+void DrawnPlace::forgetBelow(View* view)
+{
+    // What the subviews drew lies within the view's place. A subview drawn
+    // since its superview's place was last marked drew the superview with
+    // it, so the walk ends at views with no drawn place.
+    for (View* s : view->subviews())
+        if (!std::exchange(s->m_drawnPixels, QRect()).isEmpty())
+            forgetBelow(s);
+}
+
+void DrawnPlace::moveWithin(View* scrollView, const QRect& moved, QPoint delta)
+{
+    for (View* s : scrollView->subviews()) {
+        s->m_drawnPixels = (s->m_drawnPixels & moved).translated(delta) & moved;
+        moveWithin(s, moved, delta);
+    }
+}
+
+void requestScreenUpdate(View* view)
 {
     if (!view)
         return;
-    Screen* s = paintingScreen(view);
-    if (!s)
-        return;
-    const Rect now = paintedRectOnScreen(view);
-    s->update(now);
-    if (shown) {
-        s->update(*shown);
-        *shown = now;
-    }
+    // Where it was drawn, also when it shows nowhere now.
+    DrawnPlace::mark(view);
+    if (Screen* s = paintingScreen(view))
+        s->update(paintedRectOnScreen(view));
 }
 
 bool isPaintedOnScreen(View* view)

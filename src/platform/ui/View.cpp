@@ -644,9 +644,15 @@ void View::renderTree(QPainter& painter)
     if (const QRegion* dirty = paintRegionOf(painter)) {
         // A margin for what is drawn just outside the bounds (antialiased
         // edges, a text shadow).
-        const QRect area = painter.transform().mapRect(paintedRectInSuperview(this).toQt()).toAlignedRect();
-        if (!dirty->intersects(area.adjusted(-kPaintMargin, -kPaintMargin, kPaintMargin, kPaintMargin)))
+        const QRect area = painter.transform()
+                               .mapRect(paintedRectInSuperview(this).toQt())
+                               .toAlignedRect()
+                               .adjusted(-kPaintMargin, -kPaintMargin, kPaintMargin, kPaintMargin);
+        if (!dirty->intersects(area))
             return;
+        // What this paint covers of the view's place is its drawn place until
+        // a change of the view marks it.
+        DrawnPlace::note(this, painter, area & dirty->boundingRect());
     }
     painter.save();
     const Rect b = presentationBounds();
@@ -716,6 +722,13 @@ namespace {
 Rect computePaintedRectInSuperview(const View* view)
 {
     Rect r = view->presentationBounds();
+    // While an animation changes the bounds, a view that draws itself in
+    // bounds() (most do, and their autoresized subviews stand in the new
+    // ones) draws in the model bounds, laid where the presentation puts the
+    // view: its place holds both. A view that clips draws in the
+    // presentation's alone.
+    if (!view->clipsToBounds() && view->hasRunningAnimations())
+        r = r.united(view->bounds());
     if (!view->clipsToBounds()) {
         for (const View* s : view->subviews()) {
             if (s->isHidden())

@@ -8,6 +8,7 @@
 #include "platform/ui/Responder.h"
 
 #include <QColor>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@ class GestureRecognizer;
 class ViewController;
 class Window;
 struct AnimationState;
+struct DrawnPlace;
 struct TransitionOverlay;
 
 enum AutoresizingMask : unsigned {
@@ -255,6 +257,7 @@ public:
 
 private:
     friend struct AnimationState;
+    friend struct DrawnPlace;
     friend struct TransitionOverlay;
     // Draws the content, or the running transition's picture of it.
     void renderContentOrTransition(QPainter& painter);
@@ -300,6 +303,11 @@ private:
     std::vector<QPointer<GestureRecognizer>> m_recognizers;
     int m_animatedTracks = 0;
     std::shared_ptr<TransitionOverlay> m_transition;
+    // Where the view and its subviews were drawn on a screen's surface (in
+    // its pixels) since that place was last marked for painting, and the
+    // screen: a change marks it, wherever the view stands by then.
+    QRect m_drawnPixels;
+    QPointer<QObject> m_drawnOn;
 };
 
 // Finds views of a class below (and including) a root, front to back order not guaranteed.

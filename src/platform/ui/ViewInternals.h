@@ -7,6 +7,8 @@
 
 class QImage;
 class QPainter;
+class QPoint;
+class QRect;
 class QRegion;
 
 namespace platform::ui {
@@ -33,9 +35,6 @@ struct AnimationState {
     static bool isRunning(const View* view);
     // Whether an animation block is open (changes made now animate).
     static bool isBlockOpen();
-    // The screen areas the last frames painted the animated views inside
-    // `root` in (not `root` itself).
-    static std::vector<Rect> shownAreasWithin(const View* root);
     static void adjustTrackCount(View* view, int delta);
 };
 
@@ -44,9 +43,32 @@ enum class AnimationCurve;
 double curveValue(AnimationCurve curve, double t);
 
 // Asks the screen showing the view to paint again where the view and its
-// subviews are drawn now. With `shown`, the area given there (what the last
-// frame of an animation covered) is painted as well, and it takes the new area.
-void requestScreenUpdate(View* view, Rect* shown = nullptr);
+// subviews are drawn now, and where they were drawn since the last such ask
+// (see DrawnPlace).
+void requestScreenUpdate(View* view);
+
+// Where a view was drawn, kept so that the place is painted again when the
+// view changes, however it stands by then: the presentation of an animation
+// cut short, a model value changed under a running animation, a scroll that
+// moved its drawn pixels, a fraction rounded otherwise. Each view keeps the
+// box of the surface pixels its paints covered since its place was last
+// marked; an ancestor's box holds its descendants' (its painted rectangle
+// holds theirs), so a change marks one box, the changed view's.
+struct DrawnPlace {
+    // A paint of the surface the painter draws on drew the view and its
+    // subviews within `pixels` (the surface's).
+    static void note(View* view, const QPainter& painter, const QRect& pixels);
+    // Marks the view's drawn place for painting and forgets it, and those
+    // of its subviews (they lie within it).
+    static void mark(View* view);
+    // The screen moved the pixels of a scroll view's content by `delta`
+    // within `moved` (surface pixels): the drawn places of what is in it
+    // move along, cut to `moved`.
+    static void moveWithin(View* scrollView, const QRect& moved, QPoint delta);
+
+private:
+    static void forgetBelow(View* view);
+};
 // Asks the screen showing the view to paint again a rectangle of its bounds.
 void requestScreenAreaUpdate(View* view, const Rect& rect);
 // For a scroll view whose content moves by `delta` (points on screen): moves

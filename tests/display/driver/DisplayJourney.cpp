@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
+#include <utility>
 
 namespace display {
 
@@ -286,6 +288,36 @@ QRect DisplayJourney::nextChange(const QImage& before, double seconds)
         return !changed.isEmpty();
     }, seconds));
     return changed;
+}
+
+bool DisplayJourney::noLeftovers(const QString& stepName, const QRect& moving)
+{
+    if (!waitForStillBesides(moving))
+        return false;
+    const qsizetype selfMoving = m_client.selfMoving().mark();
+    const QImage before = screen();
+    if (!reported(m_client.paintWhole()) || !waitForStillBesides(moving))
+        return false;
+    const QImage whole = screen();
+    // Besides what moves by itself (a caret's blink, the clock).
+    const QRegion leftOut = m_client.selfMoving().since(selfMoving) + moving;
+    QRect differing;
+    for (int y = 0; y < std::min(before.height(), whole.height()); ++y)
+        for (int x = 0; x < std::min(before.width(), whole.width()); ++x)
+            if (before.pixel(x, y) != whole.pixel(x, y) && !leftOut.contains(QPoint(x, y)))
+                differing |= QRect(x, y, 1, 1);
+    if (differing.isEmpty())
+        return true;
+    ADD_FAILURE() << "at " << stepName.toStdString() << " the screen differs from its whole paint in "
+                  << differing.x() << ',' << differing.y() << ' ' << differing.width() << 'x' << differing.height();
+    for (const auto& [suffix, picture] : {std::pair{"-before", &before}, std::pair{"-whole", &whole}}) {
+        const QString name = QStringLiteral("%1-%2-%3%4")
+                                 .arg(m_name)
+                                 .arg(++m_steps, 2, 10, QLatin1Char('0'))
+                                 .arg(stepName, QLatin1String(suffix));
+        testing_support::savePicture(name, [&](const QString& path) { return picture->save(path, "PNG"); });
+    }
+    return false;
 }
 
 void DisplayJourney::pass(double seconds)

@@ -166,6 +166,14 @@ public:
     // besides the status bar's clock differs from it (the bounding
     // rectangle), within `seconds`; empty when none did.
     QRect nextChange(const QImage& before, double seconds);
+    // Whether painting only the changed areas left nothing on the screen:
+    // the screen held still (besides `moving`, where a video plays), then
+    // painted whole by the client (started with NIMB_WHOLE_PAINT_ON_SIGNAL=1)
+    // and held still again, shows the same outside `moving` and what moves
+    // by itself (see waitForStill). Where it does not, a failure names the box of the pixels that
+    // differ, and both pictures are kept as steps "<stepName>-before" and
+    // "<stepName>-whole".
+    bool noLeftovers(const QString& stepName, const QRect& moving = QRect());
     // Lets real time pass (for what only a clock decides, such as a video
     // playing on); prefer the waits above.
     void pass(double seconds);

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 
 namespace display {
 
@@ -225,6 +226,15 @@ WaitResult DisplayedClient::waitForLog(const QString& pattern, double seconds)
 WaitResult DisplayedClient::waitForLogAfter(qsizetype mark, const QString& pattern, double seconds)
 {
     return waitForLine(mark, pattern, seconds, true);
+}
+
+WaitResult DisplayedClient::paintWhole(double seconds)
+{
+    if (pid() <= 0)
+        return WaitResult::ranOut(QStringLiteral("no client to paint its screen whole"));
+    const qsizetype mark = logMark();
+    ::kill(pid(), SIGUSR2);
+    return waitForLogAfter(mark, QStringLiteral("^debug nimb\\.ui: painted whole \\d+$"), seconds);
 }
 
 WaitResult DisplayedClient::waitForLogged(const QString& pattern, double seconds)

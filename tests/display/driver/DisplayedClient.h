@@ -95,6 +95,10 @@ public:
     QString clipboardText() { return m_display.clipboardText(); }
     void wheel(QPoint point, WheelTurn turn, int notches = 1, bool shift = false);
 
+    // Asks the client, started with NIMB_WHOLE_PAINT_ON_SIGNAL=1, to paint
+    // its screen whole (SIGUSR2), and waits until it has.
+    WaitResult paintWhole(double seconds = 10);
+
     // --- its log ---
     // Every line so far, or those matching `pattern`.
     QStringList log() const;

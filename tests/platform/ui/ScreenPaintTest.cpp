@@ -78,6 +78,17 @@ QImage noisePicture(QSize size)
     return image;
 }
 
+// The box of the pixels where two pictures of the screen differ; empty when none do.
+std::string differingBox(const QImage& a, const QImage& b)
+{
+    QRect box;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box.isEmpty() ? std::string() : QStringLiteral("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height()).toStdString();
+}
+
 class ScreenPaintTest : public UiTest {
 protected:
     void SetUp() override
@@ -172,7 +183,7 @@ TEST_F(ScreenPaintTest, PaintingOnlyWhatChangedLeavesThePixelsOfAWholePaint)
         change();
         settle();
         EXPECT_FALSE(log.regions.empty()) << what;
-        ASSERT_EQ(shown(), whole()) << "after " << what;
+        ASSERT_EQ(differingBox(shown(), whole()), "") << "after " << what;
         EXPECT_LT(log.all().boundingRect().width() * log.all().boundingRect().height(), 1024 * 768 / 2) << what;
     }
     delete label;
@@ -245,6 +256,104 @@ TEST_F(ScreenPaintTest, AViewChangedInFlightAfterALatePaintLeavesNoPixelsWhereTh
         delete moving;
         settle();
     }
+    platform::Scheduler::shared().useVirtualTime();
+}
+
+// A view moving in an animation inside a list is cut short on its way, once
+// a frame of it has been painted: its list scrolls under it (the screen
+// moves the list's drawn pixels, the view's with them), its animations are
+// stopped, it is laid out again elsewhere, taken away, or hidden by a reload
+// of its list. Wherever it was drawn last is painted again: the surface
+// ends with the pixels of painting it all.
+TEST_F(ScreenPaintTest, AViewCutShortOnItsWayLeavesNoPixelsWhereItWasDrawnLast)
+{
+    struct Scene {
+        ScrollView* list = nullptr;
+        View* row = nullptr;
+        View* moving = nullptr;
+    };
+    struct Interruption {
+        const char* name;
+        std::function<void(Scene&)> apply;
+    };
+    const Interruption interruptions[] = {
+        {"its list scrolled under it",
+         [](Scene& s) { s.list->setContentOffset(Point(0, s.list->contentOffset().y + 37)); }},
+        {"its animations stopped", [](Scene& s) { s.moving->removeAllAnimations(); }},
+        {"laid out again", [](Scene& s) { s.moving->setFrame(Rect(40, 200, 40, 40)); }},
+        {"taken away", [](Scene& s) { s.moving->removeFromSuperview(); }},
+        {"its row hidden by a reload", [](Scene& s) { s.row->setHidden(true); }},
+    };
+    platform::Scheduler::shared().useRealTime();
+    for (const Interruption& interruption : interruptions) {
+        Scene s;
+        // A list over one colour, whose drawn pixels the screen moves when it scrolls.
+        s.list = new ScrollView(Rect(100, 100, 700, 500));
+        s.list->setBackgroundColor(QColor(235, 235, 238));
+        s.list->setContentSize(Size(700, 2000));
+        s.list->setShowsVerticalScrollIndicator(false);
+        s.row = new View(Rect(0, 100, 700, 300));
+        s.list->addSubview(s.row);
+        s.moving = new View(Rect(20, 40, 40, 40));
+        s.moving->setBackgroundColor(QColor(240, 130, 30));
+        s.row->addSubview(s.moving);
+        window->addSubview(s.list);
+        settle();
+        View* moving = s.moving;
+        View::animate(0.8, [moving] { moving->setCenter(Point(640, 60)); });
+        // A frame of the view on its way is painted.
+        const size_t paints = log.regions.size();
+        ASSERT_TRUE(testing_support::runUntil(
+            [&] { return moving->presentationCenter().x > 120 && log.regions.size() > paints; }))
+            << interruption.name;
+        settle();
+        interruption.apply(s);
+        settle();
+        ASSERT_TRUE(testing_support::runUntilAnimationsEnd(moving)) << interruption.name;
+        settle();
+        EXPECT_EQ(differingBox(shown(), whole()), "") << interruption.name;
+        if (!moving->superview())
+            delete moving;
+        delete s.list;
+        settle();
+    }
+    platform::Scheduler::shared().useVirtualTime();
+}
+
+// A picture that grows as it slides (a selection line going to a longer
+// title) draws itself in its final bounds while its frames show it
+// narrower. What is behind it is repainted once on the way (a list reloaded
+// under it), and on a busy machine its frames come far apart: nothing of
+// what it drew stays where it went past.
+TEST_F(ScreenPaintTest, AViewGrowingOnItsWayLeavesNothingWhereItWentPast)
+{
+    QImage orange(QSize(20, 2), QImage::Format_ARGB32_Premultiplied);
+    orange.fill(QColor(240, 130, 30));
+    platform::Scheduler::shared().useRealTime();
+    auto* behind = new View(Rect(0, 250, 1024, 100));
+    behind->setBackgroundColor(QColor(238, 239, 241));
+    window->addSubview(behind);
+    auto* line = new ImageView(Rect(40, 300, 30, 2));
+    line->setImage(Image(orange));
+    window->addSubview(line);
+    settle();
+    View::animate(0.4, [line] { line->setFrame(Rect(900, 300, 120, 2)); });
+    bool repainted = false;
+    // The main thread is held up between the frames, as a busy loop holds it.
+    ASSERT_TRUE(testing_support::runUntil([&] {
+        QThread::msleep(30);
+        if (!repainted && line->presentationCenter().x > 150) {
+            behind->setNeedsDisplay();
+            repainted = true;
+        }
+        settle();
+        return !line->hasRunningAnimations();
+    }));
+    settle();
+    EXPECT_EQ(differingBox(shown(), whole()), "");
+    delete behind;
+    delete line;
+    settle();
     platform::Scheduler::shared().useVirtualTime();
 }
 
