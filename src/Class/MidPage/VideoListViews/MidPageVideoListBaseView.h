@@ -119,6 +119,9 @@ public:
 
     // The vid the shared player plays now (0 while it is not shown).
     static int playerCurrentVid();
+    // Whether the player's current video failed to load: its number plays
+    // it again.
+    static bool playerCurrentVideoFailed();
 
     void setDelegate(MidPageVideoListViewDelegateProtocol* delegate) { m_delegate = delegate; }
     MidPageVideoListViewDelegateProtocol* delegate() const { return m_delegate.get(); }
