@@ -12,6 +12,8 @@
 #include "platform/foundation/Services.h"
 #include "platform/ui/View.h"
 
+#include <utility>
+
 using namespace platform::ui;
 
 namespace {
@@ -198,7 +200,7 @@ void MidPageDetailsViewController::videoAlbumLoadAlbumInfo(VideoAlbum& album, co
     } else if (album.albumInfo) {
         setSkeletonTitle(album.albumInfo->albumTitle);
     }
-    m_dataRequestingResultMask |= MidPageDataAlbumInfoLoaded;
+    m_dataRequestingResultMask = (m_dataRequestingResultMask & ~MidPageDataAlbumInfoFailed) | MidPageDataAlbumInfoLoaded;
     if (album.isSingleVideoAlbum())
         album.loadUsingData();
     finishLoadVideoInfoWithSuccess(true);
@@ -226,7 +228,7 @@ void MidPageDetailsViewController::videoAlbumLoadUsingData(VideoAlbum& album, co
     if (!isBodyAlbum(album))
         return;
     if (success) {
-        m_dataRequestingResultMask |= MidPageDataUsingDataLoaded;
+        m_dataRequestingResultMask = (m_dataRequestingResultMask & ~MidPageDataUsingDataFailed) | MidPageDataUsingDataLoaded;
         if (m_infoCommentPanelViewCtrl)
             m_infoCommentPanelViewCtrl->reloadBasicInfoData();
     } else {
@@ -246,6 +248,7 @@ void MidPageDetailsViewController::stopObservingAlbumWhenDone()
 void MidPageDetailsViewController::finishLoadVideoInfoWithSuccess(bool success)
 {
     if (!success) {
+        m_loadFailureShown = true;
         if (m_playWindowCtrl)
             m_playWindowCtrl->loadingDataErr();
         // Nothing waits any longer: the information block shows that it has
@@ -260,8 +263,14 @@ void MidPageDetailsViewController::finishLoadVideoInfoWithSuccess(bool success)
         return;
     }
     const VideoAlbumPtr album = videoAlbum();
+    // A load that succeeds after a failure clears what the failure left: the
+    // play window's tip (below, or here when the player is not restarted)
+    // and the comments that could not be had.
+    const bool recovered = std::exchange(m_loadFailureShown, false);
+    if (recovered && m_playWindowCtrl)
+        m_playWindowCtrl->loadingDataRecovered();
     if (m_infoCommentPanelViewCtrl) {
-        if (album && album->isSingleVideoAlbum())
+        if (recovered || (album && album->isSingleVideoAlbum()))
             m_infoCommentPanelViewCtrl->reloadData();
         else
             m_infoCommentPanelViewCtrl->reloadBasicInfoData();
@@ -285,6 +294,13 @@ void MidPageDetailsViewController::finishLoadVideoInfoWithSuccess(bool success)
         m_operationBarCtrl->reloadDownloadBtState();
         m_operationBarCtrl->reloadShareBtState();
     }
+}
+
+void MidPageDetailsViewController::retryLoadingData()
+{
+    // The failed loads run again: their ends are not known any longer.
+    m_dataRequestingResultMask &= ~(MidPageDataAlbumInfoFailed | MidPageDataUsingDataFailed);
+    reloadData();
 }
 
 void MidPageDetailsViewController::cancelLoadingData()

@@ -59,6 +59,11 @@ public:
     void setupUi() override;
     void reloadData() override;
     void cancelLoadingData() override;
+    // The page's retry: what failed to load (the album's information and
+    // production data) loads again, as on opening. Its success clears what
+    // the failure left: the play window's tip, the list's error, the tool
+    // bar's refused download, the comments' failure.
+    void retryLoadingData();
     void refreshWithVideoAlbum(const VideoAlbumPtr& album);
     void closePlayer();
     // The body's view drawn into a picture of its size.
@@ -113,6 +118,8 @@ private:
     bool m_isLocatedVideo = false;
     bool m_shouldRefreshSubscribeStateWhenPlaying = false;
     bool m_playerDataPrepared = false;
+    // The album's information failed and its failure is shown.
+    bool m_loadFailureShown = false;
     VideoAlbum* m_observedAlbum = nullptr;
     std::vector<platform::ObserverToken> m_observers;
     platform::ObserverToken m_seriesUpdateObserver;

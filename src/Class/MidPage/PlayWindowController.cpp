@@ -149,11 +149,7 @@ void PlayWindowController::startInlinePlayback(bool resume)
     const VideoAlbumPtr album = videoAlbum();
     if (!album)
         return;
-    view();
-    m_playButton->setEnabled(true);
-    m_playButton->setHidden(false);
-    if (m_failureView)
-        m_failureView->removeAndDelete();
+    loadingDataRecovered();
     if (m_videoPlayerBingShow)
         return;
     m_videoPlayerBingShow = true;
@@ -221,6 +217,15 @@ void PlayWindowController::loadingDataErr()
         m_playerHolder->addSubview(failure);
         m_failureView = failure;
     }
+}
+
+void PlayWindowController::loadingDataRecovered()
+{
+    view();
+    m_playButton->setEnabled(true);
+    m_playButton->setHidden(false);
+    if (m_failureView)
+        m_failureView->removeAndDelete();
 }
 
 QMVideoPlayerViewController* PlayWindowController::playerPlayingHere() const

@@ -44,6 +44,9 @@ public:
     // The album's information could not be had: no cover, no spinner, the
     // play button gone and the failure said in its place.
     void loadingDataErr();
+    // The information came after all: the failure goes and the play button
+    // is back.
+    void loadingDataRecovered();
     // Tears the shared player down when it plays in this window.
     void closePlayer();
     void cancelLoadingData() override {}

@@ -529,8 +529,9 @@ void QMVideoPlayerViewController_iPad::showOverlayView(bool show)
     }
     if (viewMode() == 1)
         QMVideoPlayerViewController::showOverlayView(true);
-    else
-        QMVideoPlayerViewController::showOverlayView(isPlayerPreloadDidFinished() && !m_beingShowAd);
+    else // A video that failed to load keeps its controls, to be closed or tried again.
+        QMVideoPlayerViewController::showOverlayView((isPlayerPreloadDidFinished() || isPlaybackFailed())
+                                                     && !m_beingShowAd);
 }
 
 void QMVideoPlayerViewController_iPad::tick()

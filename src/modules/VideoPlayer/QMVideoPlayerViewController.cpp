@@ -1154,6 +1154,8 @@ void QMVideoPlayerViewController::playerPlaybackDidFailed(QMMoviePlayerControl* 
     showLoadingView(QMPlayerLoadingKind::Tip, isLivePlay() ? QStringLiteral("暂无内容") : QStringLiteral("视频加载失败"),
                     false);
     m_loadFailureShown = true;
+    const QMPlayerVideoItemPtr failed = currentPlayerVideoItem();
+    qCDebug(lcPlayer) << "video" << (failed ? failed->vid : 0) << "failed to load: its tip shows";
     showOverlayView(true);
     post(QMVideoPlayerVideoItemPlaybackDidFailedNotfication, this);
 }

@@ -244,6 +244,9 @@ public:
     bool isPlayerPreloadDidFinished() const;
     bool isPlayerActiviting() const;
     bool isPlayerStopped() const;
+    // Whether the current video failed to load and the player shows its
+    // failure tip (until a new load of a video starts).
+    bool isPlaybackFailed() const { return m_loadFailureShown; }
     bool isLocaPlay() const;
     bool isLivePlay() const;
     bool isVideoPlayerType(int mask) const;

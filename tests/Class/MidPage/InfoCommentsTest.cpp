@@ -283,6 +283,28 @@ TEST_F(InfoCommentsTest, CommentsLoadPageByPageWithTheFooterTexts)
     ASSERT_TRUE(runUntil([&] { return none.videoCommentVC()->refreshFooterView()->statusText() == "还没有评论哦~"; }));
 }
 
+// A comment load that fails says so, never that nobody commented; the load
+// that succeeds after it asks for the first page again and clears the text.
+TEST_F(InfoCommentsTest, AFailedLoadSaysSoUntilALoadSucceeds)
+{
+    {
+        // Nobody answers on that port of this machine.
+        ServiceBaseOverride away(QStringLiteral("http://127.0.0.1:1"));
+        showPanel(album(4545, 2));
+        VideoCommentViewController* list = panel->videoCommentVC();
+        ASSERT_TRUE(runUntil([&] { return list->refreshFooterView()->statusText() == "评论加载失败"; }));
+        list->reloadDataWithType(CommentTableTypeComments);
+        EXPECT_EQ(list->refreshFooterView()->statusText(), "评论加载失败");
+        ASSERT_TRUE(requestsEnded());
+    }
+    VideoCommentViewController* list = panel->videoCommentVC();
+    panel->reloadData();
+    ASSERT_TRUE(runUntil([&] { return list->commentTableView()->commentArray().size() == 20; }));
+    EXPECT_EQ(receivedOn("/reply/list.do").value("start"), "0");
+    EXPECT_EQ(list->nCurrPage(), 1);
+    EXPECT_EQ(list->refreshFooterView()->statusText(), VideoCommentViewController::kPullPrompt);
+}
+
 namespace {
 using testing_support::PullWay;
 

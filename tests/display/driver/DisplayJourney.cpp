@@ -117,6 +117,14 @@ bool DisplayJourney::restartService()
     return error.isEmpty();
 }
 
+bool DisplayJourney::stopService()
+{
+    if (m_service.stop(10000))
+        return true;
+    ADD_FAILURE() << "the sample service did not end by itself";
+    return false;
+}
+
 DisplayJourney::~DisplayJourney()
 {
     // A failed journey keeps its logs (the client's, the service's requests).

@@ -76,6 +76,10 @@ public:
     // the same port and state folder, as a second ./run does; its requests
     // go on in the same log. False (with a failure) when it did not come back.
     bool restartService();
+    // Ends the sample service (SIGTERM) and leaves it ended: the client's
+    // requests find nobody on its port until restartService() starts it
+    // again there. False (with a failure) when it did not end by itself.
+    bool stopService();
 
     // A new user's first minute: the update question answered "later"
     // (its picture a step), the home page, and the guidance hints over it

@@ -18,6 +18,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+
 using namespace platform::ui;
 
 namespace {
@@ -176,7 +178,7 @@ void VideoCommentViewController::reloadDataWithType(int type)
             m_refreshFooterView->setHidden(false);
         if (rows().isEmpty()) {
             if (m_refreshFooterView)
-                m_refreshFooterView->setStatusText(QString::fromUtf8(kNobodyCommented));
+                m_refreshFooterView->setStatusText(QString::fromUtf8(m_loadFailed ? kLoadFailed : kNobodyCommented));
             return;
         }
         m_iconImageView->setHidden(true);
@@ -231,6 +233,7 @@ void VideoCommentViewController::scrollViewDidEndDragging(ScrollView* scrollView
 void VideoCommentViewController::getCommentRequestFinish(const QVariantMap& answer)
 {
     m_loading = false;
+    m_loadFailed = false;
     m_totalCount = answer.value(QStringLiteral("count")).toInt();
     if (m_refreshFooterView)
         m_refreshFooterView->setHidden(false);
@@ -262,9 +265,12 @@ void VideoCommentViewController::getCommentRequestFinish(const QVariantMap& answ
 void VideoCommentViewController::getCommentRequestFailed()
 {
     m_loading = false;
+    m_loadFailed = true;
+    // The page that failed is not held: the next load asks for it again.
+    m_nCurrPage = std::max(0, m_nCurrPage - 1);
     if (m_refreshFooterView) {
         m_refreshFooterView->setHidden(false);
-        m_refreshFooterView->setStatusText(QString::fromUtf8(kNobodyCommented));
+        m_refreshFooterView->setStatusText(QString::fromUtf8(kLoadFailed));
     }
 }
 

@@ -62,6 +62,8 @@ public:
     static constexpr const char* kNoComments = "还没有评论哦~";
     static constexpr const char* kLastPage = "已翻至尾页";
     static constexpr const char* kNobodyCommented = "还没有人评论哦~";
+    // A failed load says so: it does not know whether anybody commented.
+    static constexpr const char* kLoadFailed = "评论加载失败";
     static constexpr const char* kAnonymousName = "Quma视频iPad用户";
 
     VideoCommentViewController(int tableType, const platform::ui::Rect& frame);
@@ -132,6 +134,8 @@ private:
     int m_nCurrPage = 0;
     int m_totalCount = 1;
     bool m_loading = false;
+    // The last comment load failed (cleared by one that succeeds).
+    bool m_loadFailed = false;
     bool m_isShowComment = false;
     QString m_postText;
     std::vector<platform::ObserverToken> m_observers;

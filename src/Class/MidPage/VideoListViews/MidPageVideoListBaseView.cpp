@@ -377,6 +377,13 @@ int MidPageVideoListBaseView::playerCurrentVid()
     return item ? item->vid : 0;
 }
 
+bool MidPageVideoListBaseView::playerCurrentVideoFailed()
+{
+    QMVideoPlayerViewController* player =
+        QMVideoPlayerViewController::isBeingShowed() ? QMVideoPlayerViewController::defaultVideoPlayer() : nullptr;
+    return player && player->isPlaybackFailed();
+}
+
 void MidPageVideoListBaseView::didSelectPageIndex(int index, int oldIndex)
 {
     Q_UNUSED(oldIndex);

@@ -124,6 +124,9 @@ public:
     // The episode the list marks: its owner's current episode, or for an
     // owner that does not say, the one the shared player plays.
     int markedVid();
+    // Whether the player's current video failed to load: its number plays
+    // it again.
+    static bool playerCurrentVideoFailed();
 
     void setDelegate(MidPageVideoListViewDelegateProtocol* delegate) { m_delegate = delegate; }
     MidPageVideoListViewDelegateProtocol* delegate() const { return m_delegate.get(); }

@@ -174,8 +174,15 @@ void MidPageVideoListViewControllerImpl::locateCurrentPageAndCurrentIndexWithVid
 
 void MidPageVideoListViewControllerImpl::retryToLoadVideoList(MidPageVideoListBaseView* listView)
 {
-    if (listView == m_listView)
-        reloadData();
+    if (listView != m_listView)
+        return;
+    reloadData();
+    // The list's error may stand for the album's information, which the
+    // page needs to play, download and share: the page loads that again.
+    const VideoAlbumPtr album = videoAlbum();
+    if (MidPageDetailsViewController* body = detailsPage();
+        body && album && album->albumInfoLoadStatus() == VideoAlbumLoadStatusFailed)
+        body->retryLoadingData();
 }
 
 void MidPageVideoListViewControllerImpl::videoPageChanged(int page)
@@ -208,10 +215,15 @@ void MidPageVideoListViewControllerImpl::videoShouldBePlayedWithPage(int page, i
         QVariantMap{{QStringLiteral("indexPath"), QVariant::fromValue(VideoIndexPath::indexPathWithPage(page, videoIndex))}});
 }
 
-std::optional<QVariantList> MidPageVideoListViewControllerImpl::getPlayedVideos()
+MidPageDetailsViewController* MidPageVideoListViewControllerImpl::detailsPage() const
 {
     auto* window = qobject_cast<VideoListRecommendWindowController*>(superViewCtrl());
-    auto* body = window ? qobject_cast<MidPageDetailsViewController*>(window->superViewCtrl()) : nullptr;
+    return window ? qobject_cast<MidPageDetailsViewController*>(window->superViewCtrl()) : nullptr;
+}
+
+std::optional<QVariantList> MidPageVideoListViewControllerImpl::getPlayedVideos()
+{
+    MidPageDetailsViewController* body = detailsPage();
     if (!body)
         return std::nullopt;
     return body->playedVideos();

@@ -6,6 +6,8 @@
 #include "Class/MidPage/MidPageParts.h"
 #include "Class/MidPage/VideoListViews/MidPageVideoListBaseView.h"
 
+class MidPageDetailsViewController;
+
 class MidPageVideoListViewControllerImpl : public MidPageVideoListViewController,
                                            public VideoAlbumObserver,
                                            public MidPageVideoListViewDelegateProtocol,
@@ -50,6 +52,8 @@ public:
     void videoAlbumLoadVideoItems(VideoAlbum& album, const VideoItemList& items, int pageIndex, bool success) override;
 
 private:
+    // The detail body holding the list's window, or null.
+    MidPageDetailsViewController* detailsPage() const;
     // Whether the present list view is the one of the list type.
     bool listViewMatches(int listType) const;
     void dropListView();

@@ -230,7 +230,9 @@ void MidPageVideoListSeriesView::highlightPlayedVideos(bool highlight)
 void MidPageVideoListSeriesView::videoBtnSelected(Button* button)
 {
     const int vid = m_vidOfButton.value(button);
-    if (vid != 0 && vid == playerCurrentVid())
+    // The playing video's number does nothing, unless its load failed: then
+    // it is tried again.
+    if (vid != 0 && vid == playerCurrentVid() && !playerCurrentVideoFailed())
         return;
     const int index = button->tag() - m_currentSectitonIndex * m_videoCountPerPage - kFirstButtonTag;
     if (auto* d = m_delegate.get())
