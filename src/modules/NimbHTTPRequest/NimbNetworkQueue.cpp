@@ -4,6 +4,7 @@
 #include "modules/NimbHTTPRequest/NimbRequestRunQueue.h"
 #include "platform/foundation/Shutdown.h"
 
+#include <algorithm>
 #include <deque>
 
 // One request of the queue: listed from its adding until its end is
@@ -240,6 +241,18 @@ void NimbNetworkQueue::cancelAllOperations()
     m_operations->dropWaiting();
     for (const auto& request : listed)
         request->cancel();
+}
+
+void NimbNetworkQueue::cancelWaitingOperations()
+{
+    const auto listed = operations();
+    m_operations->dropWaiting();
+    // What is listed still after the drop is running. A request that ended
+    // meanwhile is cancelled too, which does nothing to an ended request.
+    const auto running = operations();
+    for (const auto& request : listed)
+        if (std::find(running.begin(), running.end(), request) == running.end())
+            request->cancel();
 }
 
 void NimbNetworkQueue::reset()

@@ -67,6 +67,9 @@ public:
     void addHEADOperation(const NimbHTTPRequest::Ptr& request);
     // Zeroes the byte counters and cancels every request.
     void cancelAllOperations();
+    // Cancels the requests not started yet (each reports it and never
+    // starts); the running ones go on to their end and report it.
+    void cancelWaitingOperations();
     // Cancels everything, forgets the delegate, the progress delegates and
     // every selector but the redirect one, and suspends the queue.
     void reset();

@@ -52,11 +52,12 @@ protected:
         SampleServiceFixture::TearDown();
     }
 
-    // Waits until the service has logged `count` tracking hits.
-    static bool waitForHits(size_t count, int timeoutMs = 5000)
+    // Waits until the service has logged `count` tracking hits, within the
+    // bound every witness has (runUntil's): each hit is a local request, and
+    // on a loaded machine the last ones were seen to take over five seconds.
+    static bool waitForHits(size_t count)
     {
-        return testing_support::runUntil([count] { return sample::adverts::trackingHits().size() >= count; },
-                                         timeoutMs);
+        return testing_support::runUntil([count] { return sample::adverts::trackingHits().size() >= count; });
     }
     // Waits until the tracking requests under way have arrived (the
     // manager's tracking queue has none left), then answers the names hit.

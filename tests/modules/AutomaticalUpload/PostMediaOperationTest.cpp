@@ -5,6 +5,8 @@
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/UploadServiceSupport.h"
 #include "platform/foundation/LocalizedStrings.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace {
@@ -25,6 +27,17 @@ std::string valueOf(const Fields& fields, const std::string& key)
         if (k == key)
             return v;
     return {};
+}
+
+// The part numbers the service received, in order; 0 for the end request.
+std::vector<int> sentPartNumbers()
+{
+    std::vector<int> sent;
+    for (const auto& part : sample::uploads::receivedAt("/part"))
+        sent.push_back(part.query.find("type=7") != std::string::npos
+                           ? 0
+                           : std::stoi(part.query.substr(part.query.find("partNo=") + 7)));
+    return sent;
 }
 
 TEST_F(UploadFixture, SendsFormPartsAndEndAndCleansUp)
@@ -198,11 +211,7 @@ TEST_F(UploadFixture, PartsOfManyBatchesGoOnceInOrderAndAFailureAmongThemResumes
     ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
     // Parts 1 to 8 (refused), the next ones that went out before the refusal
     // was read on the main thread, then 8 to 17 and the end.
-    std::vector<int> sent;
-    for (const auto& part : sample::uploads::receivedAt("/part"))
-        sent.push_back(part.query.find("type=7") != std::string::npos
-                           ? 0
-                           : std::stoi(part.query.substr(part.query.find("partNo=") + 7)));
+    const std::vector<int> sent = sentPartNumbers();
     const auto resumed = std::find(sent.begin() + 8, sent.end(), 8);
     ASSERT_NE(resumed, sent.end());
     EXPECT_EQ(std::vector<int>(sent.begin(), sent.begin() + 8), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
@@ -210,6 +219,42 @@ TEST_F(UploadFixture, PartsOfManyBatchesGoOnceInOrderAndAFailureAmongThemResumes
         EXPECT_EQ(*it, 9 + (it - sent.begin() - 8));
     std::vector<int> rest{8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0};
     EXPECT_EQ(std::vector<int>(resumed, sent.end()), rest);
+    EXPECT_EQ(sample::uploads::joinedParts(vid.toStdString()), original.toStdString());
+}
+
+// A part of the stopped upload still on its way when the upload resumes
+// (the service holds it back once it came whole, as a busy service may do)
+// is answered before the resumed parts go: the service never stores a part
+// of the stopped upload after one of the resumed upload, and no resumed part
+// goes twice.
+TEST_F(UploadFixture, AResumeWaitsForAPartOfTheStoppedUploadStillOnItsWay)
+{
+    const QString path = makeMedia(17 * 102400 - 1000);
+    const QByteArray original = testing_support::readFile(path);
+    sample::uploads::refusePartOnce(8);
+    sample::uploads::holdPartOnce(9);
+    const auto released = qScopeGuard([] { sample::uploads::releaseHeldPart(); });
+    engine()->postMedioWithItem(makeRecord(path), PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaFormRequestFinish));
+    // The parts go one after another on the request thread: the main thread
+    // reads part 8's refusal only once part 9 is out, at the service.
+    ASSERT_TRUE(testing_support::blockUntil([] { return sample::uploads::partIsHeld(); }));
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFailed));
+
+    notes.clear();
+    const auto records = PostFileManager::getPostMediaArray();
+    ASSERT_EQ(records.size(), 1);
+    engine()->postMedioWithItem(records.at(0), PostMediaTypeManual);
+    // Part 9 is let go once the resumed upload waits for it, or once its
+    // part 8 came without waiting.
+    ASSERT_TRUE(testing_support::runUntil([&] {
+        const auto sent = sentPartNumbers();
+        return engine()->partsWaitForAStoppedRun() || std::count(sent.begin(), sent.end(), 8) == 2;
+    }));
+    sample::uploads::releaseHeldPart();
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
+    EXPECT_EQ(sentPartNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0}));
+    const QString vid = QString::fromStdString(sample::uploads::registeredVids().at(0));
     EXPECT_EQ(sample::uploads::joinedParts(vid.toStdString()), original.toStdString());
 }
 

@@ -204,3 +204,33 @@ TEST(NimbNetworkQueue, RunsAtMostItsWidthAndLetsRunningRequestsOutliveIt)
     EXPECT_FALSE(requests[0]->error());
     EXPECT_FALSE(requests[2]->isExecuting() || requests[2]->isFinished());
 }
+
+TEST(NimbNetworkQueue, CancellingTheWaitingRequestsLetsTheRunningOneEnd)
+{
+    // The first answer waits until the test lets it go (5 s at most).
+    std::atomic<bool> released{false};
+    ScriptedHttpServer server;
+    server.setHandler([&](const RecordedRequest& req) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (req.target == "/running" && !released && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ScriptedResponse r;
+        r.body = "body";
+        return r;
+    });
+    auto queue = NimbNetworkQueue::queue();
+    queue->setMaxConcurrentOperationCount(1);
+    QueueRecorder recorder;
+    recorder.attach(*queue);
+    for (const char* path : {"/running", "/waiting1", "/waiting2"})
+        queue->addOperation(NimbHTTPRequest::requestWithURL(qurl(server.url(path))));
+    queue->go();
+    ASSERT_TRUE(testing_support::runUntil([&] { return server.requestCount() == 1; }));
+    queue->cancelWaitingOperations();
+    ASSERT_TRUE(testing_support::runUntil([&] { return recorder.events.filter("failed").size() == 2; }));
+    EXPECT_EQ(queue->requestsCount(), 1);
+    released = true;
+    ASSERT_TRUE(testing_support::runUntil([&] { return recorder.queueFinishedCount > 0; }));
+    EXPECT_EQ(recorder.events.filter("done").join(u','), QStringLiteral("done /running"));
+    EXPECT_EQ(server.requestCount(), 1);
+}

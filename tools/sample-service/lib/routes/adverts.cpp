@@ -65,18 +65,31 @@ std::string replyOf(const std::string& type, const Context& context)
     return fixture.empty() ? std::string(R"({"status": 0})") : withBase(fixture, context.baseUrl);
 }
 
-// Waits until releaseStalls() is called or `seconds` have passed.
-void waitForRelease(double seconds)
+// The releases so far: a request holds until the count moves past what it
+// was when the request came.
+unsigned releasesSoFar()
+{
+    std::lock_guard lock(g_lock);
+    return g_releases;
+}
+
+// Waits until releaseStalls() was called after `releases` were counted, or
+// `seconds` have passed. A release that came before the wait began counts:
+// the request it was for may reach its hold only after a test, which saw the
+// request come, released it.
+void waitForRelease(unsigned releases, double seconds)
 {
     std::unique_lock lock(g_lock);
-    const unsigned releases = g_releases;
     g_released.wait_for(lock, std::chrono::duration<double>(seconds), [releases] { return g_releases != releases; });
 }
 
-void logRequest(const httplib::Request& req)
+// Logs the request; answers the releases so far, counted in the same step,
+// so that every release after the request shows in the log holds it no more.
+unsigned logRequest(const httplib::Request& req)
 {
     std::lock_guard lock(g_lock);
     g_requests.push_back(req.target);
+    return g_releases;
 }
 
 } // namespace
@@ -174,7 +187,7 @@ SAMPLE_SERVICE_ROUTES(adverts)(httplib::Server& server, const sample::Context& c
     // have passed (a minute at most): an advert whose video stops arriving
     // part-way, or, with at=0, one that is slow to arrive at all.
     server.Get(R"(/adverts/held/(\d+)\.mp4)", [](const httplib::Request& req, httplib::Response& res) {
-        logRequest(req);
+        const unsigned releases = logRequest(req);
         res.set_header("Connection", "close");
         auto body = std::make_shared<std::string>(readFile(sample::mediaFolder() + "/whole.mp4"));
         if (body->empty()) {
@@ -188,7 +201,7 @@ SAMPLE_SERVICE_ROUTES(adverts)(httplib::Server& server, const sample::Context& c
         const std::size_t holdAt = std::size_t(double(body->size()) * at);
         auto waited = std::make_shared<bool>(false);
         res.set_content_provider(body->size(), "video/mp4",
-                                 [body, holdAt, wait, waited](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 [body, holdAt, wait, waited, releases](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                      const std::size_t end = std::min(body->size(), offset + length);
                                      const std::size_t before = std::clamp(holdAt, offset, end);
                                      if (before > offset && !sink.write(body->data() + offset, before - offset))
@@ -197,14 +210,14 @@ SAMPLE_SERVICE_ROUTES(adverts)(httplib::Server& server, const sample::Context& c
                                          return true;
                                      if (!*waited) {
                                          *waited = true;
-                                         waitForRelease(wait);
+                                         waitForRelease(releases, wait);
                                      }
                                      return sink.write(body->data() + before, end - before);
                                  });
     });
     server.Get("/adverts/stall", [](const httplib::Request&, httplib::Response& res) {
         // Never longer than a minute, so a forgotten stall cannot hold the service.
-        waitForRelease(60);
+        waitForRelease(releasesSoFar(), 60);
         res.set_header("Connection", "close");
         res.status = 404;
         res.set_content("released", "text/plain");

@@ -35,7 +35,10 @@ std::vector<std::string> trackingNames();
 std::vector<std::string> requests();
 // The reply to "/m?pt=<type>" (or to "/moffm" for the type "moffm") until reset.
 void setReply(const std::string& type, const std::string& body);
-// Lets every stalled request end (and held media go on); later ones stall again.
+// Lets every stalled request that came before it end, and held media that
+// were asked for before it go on, also those not yet at their hold (a test
+// that saw the request in requests() releases it for sure); later ones stall
+// again.
 void releaseStalls();
 void reset();
 

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -141,6 +143,11 @@ std::deque<int> g_formStatuses;
 std::deque<std::string> g_formTexts;
 std::string g_partBase;
 std::set<int> g_refusedParts;
+// The part number to hold (0: none), whether one is held now, and what
+// tells it that it may go on.
+int g_heldPartNo = 0;
+bool g_partHeld = false;
+std::condition_variable g_partReleased;
 std::vector<std::string> g_listEntries;
 int g_listCount = 0;
 // Whether a test gave the list; until then it is the uploads that ended.
@@ -368,7 +375,13 @@ void uploadsPart(const httplib::Request& req, httplib::Response& res)
         bool refused = false;
         bool stored = false;
         {
-            std::lock_guard lock(g_lock);
+            std::unique_lock lock(g_lock);
+            if (g_heldPartNo != 0 && g_heldPartNo == partNo) {
+                g_heldPartNo = 0;
+                g_partHeld = true;
+                g_partReleased.wait_for(lock, std::chrono::minutes(1), [] { return !g_partHeld; });
+                g_partHeld = false;
+            }
             refused = g_refusedParts.erase(partNo) > 0;
             auto it = g_videos.find(vid);
             if (it != g_videos.end() && !refused)
@@ -500,6 +513,9 @@ void reset()
     g_formTexts.clear();
     g_partBase.clear();
     g_refusedParts.clear();
+    g_heldPartNo = 0;
+    g_partHeld = false;
+    g_partReleased.notify_all();
     g_listEntries.clear();
     g_listCount = 0;
     g_listGiven = false;
@@ -528,6 +544,25 @@ void refusePartOnce(int partNo)
 {
     std::lock_guard lock(g_lock);
     g_refusedParts.insert(partNo);
+}
+
+void holdPartOnce(int partNo)
+{
+    std::lock_guard lock(g_lock);
+    g_heldPartNo = partNo;
+}
+
+bool partIsHeld()
+{
+    std::lock_guard lock(g_lock);
+    return g_partHeld;
+}
+
+void releaseHeldPart()
+{
+    std::lock_guard lock(g_lock);
+    g_partHeld = false;
+    g_partReleased.notify_all();
 }
 
 void setListEntries(const std::vector<std::string>& entries, int count)

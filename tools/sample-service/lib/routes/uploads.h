@@ -48,6 +48,13 @@ void answerNextFormWith(const std::string& text);
 void setPartBase(const std::string& base);
 // The next request for that part number answers "<code>101</code>".
 void refusePartOnce(int partNo);
+// The next request for that part number, once it came whole, is held before
+// it is stored, recorded and answered, as by a busy service, until
+// releaseHeldPart() or reset() (or a minute at most).
+void holdPartOnce(int partNo);
+// Whether a part held that way came and waits.
+bool partIsHeld();
+void releaseHeldPart();
 // The list the list request answers: entries as JSON object texts. Until
 // it is given (and after reset()) the list holds the videos whose upload
 // ended, newest first, in review (status 30).

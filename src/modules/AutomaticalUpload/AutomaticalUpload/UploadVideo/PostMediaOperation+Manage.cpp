@@ -229,6 +229,7 @@ void PostMediaOperation::deleteMeidaWithPostMediaItem(const PostMediaItemPtr& it
         && item->vid.toLongLong() == m_postItem->vid.toLongLong()) {
         m_postQueue->cancelAllOperations();
         ++m_batchGeneration;
+        m_resumeFrom.reset();
     }
     m_deleteItem = item;
     auto request =

@@ -252,10 +252,8 @@ void PostMediaOperation::postMedioWithItem(const PostMediaItemPtr& item, int typ
     if (!item)
         return;
     storeHeldPosition();
-    if (type == PostMediaTypeManual && m_postMediaType == PostMediaTypeAutomatic) {
-        m_postQueue->cancelAllOperations();
-        ++m_batchGeneration;
-    }
+    if (type == PostMediaTypeManual && m_postMediaType == PostMediaTypeAutomatic)
+        stopParts();
     m_postMediaType = type;
     if (item->passport.isEmpty()) {
         postMediaFailed(PostMediaFailureNoPassport);
@@ -426,14 +424,17 @@ void PostMediaOperation::storeHeldPosition()
 
 void PostMediaOperation::postMediaDataStreamming(const UploadPosition& position)
 {
-    m_postQueue->cancelAllOperations();
+    stopParts();
     m_postQueue->setDelegate(this);
-    ++m_batchGeneration;
     m_pendingParts.clear();
     m_partBytes.reset();
     m_readAheadFrom.reset();
     if (!mayReadParts() || position.row >= position.section)
         return;
+    if (m_postQueue->requestsCount() > 0) {
+        m_resumeFrom = Resume{m_postItem, position};
+        return;
+    }
     readBatchInBackground(position);
 }
 
@@ -544,8 +545,7 @@ void PostMediaOperation::mediaDataIndexRequestFinish(NimbHTTPRequest& request)
         return; // a part of a batch given up since
     m_pendingParts.remove(request.tag());
     if (!isSucessWithResposeString(request.responseString())) {
-        m_postQueue->cancelAllOperations();
-        ++m_batchGeneration;
+        stopParts();
         postMediaFailed(PostMediaFailureBadAnswer);
         return;
     }
@@ -582,12 +582,27 @@ void PostMediaOperation::mediaDataIndexRequestFailed(NimbHTTPRequest& request)
     const auto stored = getPostMediaIndex();
     if (m_postItem && stored)
         savePostMediaIndex(UploadPosition{std::max(request.tag() - 1, 0), stored->section}, m_postItem->vid);
-    m_postQueue->cancelAllOperations();
-    ++m_batchGeneration;
+    stopParts();
     postMediaFailed(PostMediaFailureRequest);
 }
 
-void PostMediaOperation::queueDidFinish(NimbNetworkQueue&) {}
+void PostMediaOperation::stopParts()
+{
+    m_postQueue->cancelWaitingOperations();
+    ++m_batchGeneration;
+    m_resumeFrom.reset();
+}
+
+void PostMediaOperation::queueDidFinish(NimbNetworkQueue&)
+{
+    // Every part of the stopped runs is answered: the parts asked for go.
+    if (!m_resumeFrom || m_postQueue->requestsCount() > 0)
+        return;
+    const Resume resume = *m_resumeFrom;
+    m_resumeFrom.reset();
+    if (resume.item == m_postItem && mayReadParts())
+        readBatchInBackground(resume.from);
+}
 
 // ---------------------------------------------------------------- end
 
@@ -666,8 +681,7 @@ void PostMediaOperation::startPostMedia()
         postMedioWithItem(chosen, PostMediaTypeManual);
         return;
     }
-    m_postQueue->cancelAllOperations();
-    ++m_batchGeneration;
+    stopParts();
     platform::performAfterDelay(guard(), kPostMediaRestartDelay,
                                 [this, chosen] { postMedioWithItem(chosen, PostMediaTypeManual); });
 }
@@ -676,8 +690,7 @@ void PostMediaOperation::cancelCurrentRequest()
 {
     storeHeldPosition();
     m_postQueue->setDelegate(nullptr);
-    m_postQueue->cancelAllOperations();
-    ++m_batchGeneration;
+    stopParts();
     for (auto* held : {&m_categoryRequest, &m_getRequest}) {
         if (*held)
             (*held)->clearDelegatesAndCancel();
@@ -691,8 +704,7 @@ void PostMediaOperation::reachabilityChanged()
         || ConfigurationCenter::sharedCenter().shouldProcessHugeFlowActionWhenWiFiTo3G())
         return;
     storeHeldPosition();
-    m_postQueue->cancelAllOperations();
-    ++m_batchGeneration;
+    stopParts();
     PostFileManager::changeAllPostStatusForStop();
 }
 

@@ -126,6 +126,9 @@ public:
     void setPostIndexDelegate(PostMediaOperationDelegate* delegate) { m_postIndexDelegate = delegate; }
     // The part queue's requests not yet ended.
     int queuedPartCount() const;
+    // Whether the parts asked for wait for a part of a stopped run, still on
+    // its way, to be answered (see stopParts).
+    bool partsWaitForAStoppedRun() const { return m_resumeFrom.has_value(); }
 
 private:
     explicit PostMediaOperation(const QString& passport);
@@ -175,6 +178,12 @@ private:
     // between batches; one read at a time.
     void readAheadIfDue();
     bool readingBatch() const { return m_readingGeneration != 0 && m_readingGeneration == m_batchGeneration; }
+    // Stops the run of parts: the parts not sent yet never go and every
+    // report of the run is dropped from now on, but a part on its way is
+    // left to its answer. Cancelled once its bytes went out, the service
+    // might still store it after a part of the next run, and so the same
+    // part twice; the next run starts once it is answered (queueDidFinish).
+    void stopParts();
     void cancelHeldRequests();
     // Forgets the held request that reported; answers whether it was cancelled.
     static bool releaseHeld(std::shared_ptr<NimbHTTPRequest>& held, const NimbHTTPRequest& request);
@@ -211,6 +220,14 @@ private:
     quint64 m_readingGeneration = 0;
     // Where the batch after the queued ones starts, once they were read whole.
     std::optional<UploadPosition> m_readAheadFrom;
+    // The parts asked for while parts of a stopped run were still on their
+    // way: they start there once those are answered, if the upload is still
+    // the one they were asked for.
+    struct Resume {
+        PostMediaItemPtr item;
+        UploadPosition from;
+    };
+    std::optional<Resume> m_resumeFrom;
     // The bytes of the media file whose parts are queued, read on the
     // request thread (PostMediaPartBytes).
     std::shared_ptr<PostMediaPartBytes> m_partBytes;
