@@ -337,4 +337,20 @@ void DisplayJourney::step(const QString& stepName, const QStringList& shownFailu
     m_checkedLines = int(lines.size());
 }
 
+bool DisplayJourney::stopService()
+{
+    const bool ended = m_service.stop(10000);
+    if (!ended)
+        ADD_FAILURE() << "the sample service did not end by itself";
+    return ended;
+}
+
+bool DisplayJourney::startServiceAgain()
+{
+    const QString error = startService(QUrl(m_serviceUrl).port());
+    if (!error.isEmpty())
+        ADD_FAILURE() << error.toStdString();
+    return error.isEmpty();
+}
+
 } // namespace display
