@@ -4,7 +4,8 @@
 // holding still (no wait view spinning on); with the service started again
 // on its port, the retry fills the list with that filter's albums; and once
 // the page is left and opened again, its recommended row marks one title,
-// 全部, over the list of all.
+// 全部, over the list of all. With the filter panel open (更多分类) the
+// recommended row, which takes no tap then, shows its titles dimmed.
 #include "driver/DisplayJourney.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@ const QPoint kSeriesTab(339, 740);
 // 悬疑 in the recommended row; the network tip's retry (重新再试).
 const QPoint kMystery(459, 97);
 const QPoint kRetry(588, 520);
+const QPoint kMoreFilters(965, 95);
+// The recommended row's titles right of 全部 (剧情 ... 内地).
+const QRect kRecommendedTitles(280, 86, 500, 22);
 // The recommended row, and a line across the top of its titles where only
 // the mark (a white pill on the row's grey track) is white.
 const QRect kRecommendedRow(196, 78, 634, 40);
@@ -59,6 +63,16 @@ std::vector<std::pair<int, int>> listRecoveryMarks(const QImage& screen)
         }
     }
     return marks;
+}
+
+// The darkest grey of the area: a title's ink, or lighter where it is dimmed.
+int listRecoveryDarkest(const QImage& screen, const QRect& area)
+{
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            darkest = std::min(darkest, qGray(screen.pixel(x, y)));
+    return darkest;
 }
 
 } // namespace
@@ -119,4 +133,13 @@ TEST(ListRecoveryDisplay, AFailedFilterShowsItsTipItsRetryFillsTheListAndTheRowM
     ASSERT_EQ(marks.size(), 1u) << "the recommended row marks " << marks.size() << " titles";
     EXPECT_LT(marks.front().first, 236);
     EXPECT_GT(marks.front().second, 236) << "the mark is not on 全部";
+
+    // The panel opens: the row under it takes no tap and looks dimmed.
+    const int liveInk = listRecoveryDarkest(journey.screen(), kRecommendedTitles);
+    journey.tap(kMoreFilters);
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return !listRecoveryPostersShown(s); }));
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("series-panel-open"));
+    EXPECT_GT(listRecoveryDarkest(journey.screen(), kRecommendedTitles), liveInk + 40)
+        << "the recommended row looks live under the open panel";
 }

@@ -781,6 +781,32 @@ TEST_F(BaseControlTest, TheRecommendedRowMarksAllOnceThePanelsChoicesAreBackToAl
     }
 }
 
+// With the filter panel open the recommended row takes no tap and looks
+// so: its buttons are disabled, their titles drawn faded; shut, they act
+// and look as before.
+TEST_F(BaseControlTest, UnderTheOpenPanelTheRecommendedRowLooksDisabled)
+{
+    const ChannelItemPtr series = channelFromService("101");
+    ASSERT_TRUE(series);
+    openPage(new VLayoutVideoViewController(), series, 101);
+    ASSERT_TRUE(loaded(26));
+    categorySortView* recommended = page->sortHeadGrpView()->arrCategoryView()[1];
+    const auto looks = [&](bool enabled) {
+        for (Button* b : recommended->sortBtnArray()) {
+            EXPECT_EQ(b->isEnabled(), enabled) << b->currentTitle().toStdString();
+            EXPECT_EQ(b->titleLabel()->textColor().alphaF() < 0.9, !enabled) << b->currentTitle().toStdString();
+        }
+    };
+    looks(true);
+    ASSERT_TRUE(openFilterPanel());
+    looks(false);
+    testing_support::saveScreenPicture("channel-filters-open-row-disabled");
+    ASSERT_TRUE(uitest::tap(page->sortHeadGrpView()->ascendButton()));
+    time.advance(0.4);
+    ASSERT_FALSE(page->sortGrpView()->bAscend());
+    looks(true);
+}
+
 // The notice over an empty list: a filter choice without albums says that
 // nothing matches the filters, not that the channel has no videos; a
 // channel without albums says that.
