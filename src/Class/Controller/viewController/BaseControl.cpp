@@ -1281,8 +1281,13 @@ TableViewCell* BaseControl::cellForRowAtIndexPath(TableView* table, const IndexP
             cell->setSelectionStyle(TableViewCellSelectionStyle::None);
         }
         if (cell != m_loadingCell) {
+            // What the loading row shows moves to the row the table now
+            // uses: the offline tip, or the wait view while it shows.
             m_loadingCell = cell;
-            showWaitView(true);
+            if (m_offlineTipView)
+                cell->addSubview(m_offlineTipView);
+            else if (m_waitDataView && !m_waitDataView->isHidden())
+                showWaitView(true);
         }
         return cell;
     }

@@ -444,6 +444,7 @@ TEST_F(BaseControlTest, AFailedFirstPageShowsTheOfflineTipAndItsRetryOrTheFocuse
         }
         ASSERT_TRUE(failed());
         time.advance(0.2);
+        page->tableView()->layoutIfNeeded();
         EXPECT_TRUE(page->videoAlbums().isEmpty());
         EXPECT_EQ(page->currentPageNum(), 1u);
         EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 1);
