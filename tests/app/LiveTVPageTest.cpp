@@ -276,6 +276,31 @@ TEST_F(LiveTVPageTest, AChannelThatFailsLeavesTheOthersPlayableAndThePlayerToThe
     EXPECT_TRUE(runUntil([&] { return !QMVideoPlayerViewController::isBeingShowed(); }, 8000));
 }
 
+// A channel list that fails with no channel listed shows the offline tip
+// with its retry, and no wait view spinning on; the retry loads the list.
+TEST_F(LiveTVPageTest, AFailedChannelListShowsTheOfflineTipAndItsRetryLoadsTheChannels)
+{
+    ASSERT_TRUE(runUntil([&] { return !page->liveVideoArray().isEmpty(); }, 8000));
+    // Away (the page lets its channels go) and back while the list fails.
+    page->beginAppearanceTransition(false, false);
+    page->endAppearanceTransition();
+    ASSERT_TRUE(runUntil([&] { return page->liveVideoArray().isEmpty(); }, 8000));
+    sample::endpoints::failNext("/liveBroadcast.json", 1);
+    page->beginAppearanceTransition(true, false);
+    page->endAppearanceTransition();
+    ASSERT_TRUE(runUntil([&] { return page->offlineTipView() != nullptr; }, 8000)) << "no tip for the failed list";
+    EXPECT_TRUE(page->offlineTipView()->window());
+    EXPECT_TRUE(!page->waitDataView()->window() || page->waitDataView()->isHidden())
+        << "the wait view still spins over the failed list";
+    EXPECT_TRUE(page->liveVideoArray().isEmpty());
+
+    page->reTryButtonClicked();
+    EXPECT_FALSE(page->offlineTipView());
+    ASSERT_TRUE(runUntil([&] { return !page->liveVideoArray().isEmpty(); }, 8000));
+    EXPECT_FALSE(page->offlineTipView());
+    EXPECT_TRUE(page->channelTableView() && !page->channelTableView()->isHidden());
+}
+
 TEST_F(LiveTVPageTest, ARegionLimitedChannelStopsWhenTheServiceSaysTheAddressIsNotItsOwn)
 {
     ASSERT_TRUE(programmesShown());

@@ -414,18 +414,12 @@ void DownloadViewController::refreshAllStartButton()
         return t->downloadState != DownloadTaskStateFinished;
     });
     m_allStartButton->setEnabled(!m_isEditing && unfinished);
-    int mode = kAllStartStartMode;
-    if (!m_isEditing) {
-        for (const auto& task : m_listData) {
-            if (task->downloadState == DownloadTaskStatePaused)
-                break;
-            if (task->downloadState == DownloadTaskStateWaiting || task->downloadState == DownloadTaskStateDownloading) {
-                mode = kAllStartPauseMode;
-                break;
-            }
-        }
-    }
-    setAllStartMode(mode);
+    // Pause-all while any task runs or waits its turn, whatever the tasks
+    // before it in the list; start-all when none does.
+    const bool running = std::any_of(m_listData.cbegin(), m_listData.cend(), [](const DownloadTaskPtr& t) {
+        return t->downloadState == DownloadTaskStateWaiting || t->downloadState == DownloadTaskStateDownloading;
+    });
+    setAllStartMode(!m_isEditing && running ? kAllStartPauseMode : kAllStartStartMode);
 }
 
 void DownloadViewController::setAllStartMode(int tag)

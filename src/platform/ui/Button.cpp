@@ -9,6 +9,12 @@
 
 namespace platform::ui {
 
+namespace {
+// How much of its image, background and title a disabled button draws when
+// it has none of its own for that state.
+constexpr double kDisabledAlpha = 0.5;
+} // namespace
+
 Button::Button(const Rect& frame, ButtonType type) : Control(frame), m_type(type)
 {
     if (type == ButtonType::RoundedRect) {
@@ -124,8 +130,16 @@ void Button::refresh()
         titleLabel();
     if (m_titleLabel) {
         m_titleLabel->setText(title);
-        m_titleLabel->setTextColor(titleColorForState(s));
-        m_titleLabel->setShadowColor(titleShadowColorForState(s));
+        QColor color = titleColorForState(s);
+        QColor shadow = titleShadowColorForState(s);
+        // A button that takes no tap looks so: without a colour of its own
+        // for the disabled state its title fades as its image does.
+        if (!isEnabled() && m_adjustsWhenDisabled && m_titleColors.count(s) == 0) {
+            color.setAlphaF(color.alphaF() * kDisabledAlpha);
+            shadow.setAlphaF(shadow.alphaF() * kDisabledAlpha);
+        }
+        m_titleLabel->setTextColor(color);
+        m_titleLabel->setShadowColor(shadow);
         m_titleLabel->setHidden(title.isEmpty());
     }
     const Image image = imageForState(s);
@@ -140,7 +154,7 @@ void Button::refresh()
         if (isHighlighted() && m_adjustsWhenHighlighted && !own)
             alpha = 0.6;
         if (!isEnabled() && m_adjustsWhenDisabled && !own)
-            alpha = 0.5;
+            alpha = kDisabledAlpha;
         m_imageView->setAlpha(alpha);
     }
     setNeedsLayout();
@@ -298,7 +312,7 @@ void Button::drawRect(QPainter& painter, const Rect& rect)
         if (isHighlighted() && m_adjustsWhenHighlighted && !own)
             opacity = 0.7;
         if (!isEnabled() && m_adjustsWhenDisabled && !own)
-            opacity = 0.5;
+            opacity = kDisabledAlpha;
         bg.draw(painter, b, opacity);
     }
     if (m_showsTouch && isHighlighted()) {

@@ -93,16 +93,19 @@ TEST_F(DownloadPage, AnEmptyListShowsTheNoticeAndDisablesTheButtons)
     testing_support::saveScreenPicture("download-page-empty");
 }
 
-TEST_F(DownloadPage, TheFirstPausedOrRunningTaskDecidesTheStartAllMode)
+TEST_F(DownloadPage, AnyRunningOrWaitingTaskShowsPauseAllElseStartAll)
 {
     struct Case {
         std::vector<int> states;
         int tag;
     };
     const Case cases[] = {
-        {{DownloadTaskStateFinished, DownloadTaskStatePaused, DownloadTaskStateDownloading}, 300},
+        // A download runs behind a paused task: pause-all, not start-all.
+        {{DownloadTaskStateFinished, DownloadTaskStatePaused, DownloadTaskStateDownloading}, 100},
+        {{DownloadTaskStatePaused, DownloadTaskStatePaused, DownloadTaskStateWaiting}, 100},
         {{DownloadTaskStateFinished, DownloadTaskStateDownloading, DownloadTaskStatePaused}, 100},
         {{DownloadTaskStateWaiting, DownloadTaskStatePaused}, 100},
+        {{DownloadTaskStatePaused, DownloadTaskStateFailed}, 300},
         {{DownloadTaskStateMerging, DownloadTaskStateFailed}, 300},
     };
     showPage();

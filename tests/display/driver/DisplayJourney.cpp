@@ -107,14 +107,7 @@ bool DisplayJourney::waitForFeedbackPage(int count)
 
 bool DisplayJourney::restartService()
 {
-    if (!m_service.stop(10000)) {
-        ADD_FAILURE() << "the sample service did not end by itself";
-        return false;
-    }
-    const QString error = startService(QUrl(m_serviceUrl).port());
-    if (!error.isEmpty())
-        ADD_FAILURE() << error.toStdString();
-    return error.isEmpty();
+    return stopService() && startServiceAgain();
 }
 
 bool DisplayJourney::stopService()
@@ -123,6 +116,14 @@ bool DisplayJourney::stopService()
         return true;
     ADD_FAILURE() << "the sample service did not end by itself";
     return false;
+}
+
+bool DisplayJourney::startServiceAgain()
+{
+    const QString error = startService(QUrl(m_serviceUrl).port());
+    if (!error.isEmpty())
+        ADD_FAILURE() << error.toStdString();
+    return error.isEmpty();
 }
 
 DisplayJourney::~DisplayJourney()

@@ -76,10 +76,11 @@ public:
     // the same port and state folder, as a second ./run does; its requests
     // go on in the same log. False (with a failure) when it did not come back.
     bool restartService();
-    // Ends the sample service (SIGTERM) and leaves it ended: the client's
-    // requests find nobody on its port until restartService() starts it
-    // again there. False (with a failure) when it did not end by itself.
+    // The same in two halves, for what the client meets while no service
+    // answers: the service ended (SIGTERM; false, with a failure, when it
+    // did not end by itself), then a new process of it on the same port.
     bool stopService();
+    bool startServiceAgain();
 
     // A new user's first minute: the update question answered "later"
     // (its picture a step), the home page, and the guidance hints over it

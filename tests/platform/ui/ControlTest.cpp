@@ -176,6 +176,64 @@ TEST_F(ControlTest, ButtonStatesFallBackToTheNormalValues)
     EXPECT_EQ(button.imageView()->frame(), Rect(100, 17, 20, 10));
 }
 
+// A button that takes no tap looks so: its title, image and background
+// fade to half unless it has its own for the disabled state or is told not
+// to adjust; enabled again, it looks as before.
+TEST_F(ControlTest, ADisabledButtonLooksDisabled)
+{
+    struct Case {
+        const char* name;
+        bool ownDisabledColour;
+        bool adjusts;
+        double titleAlpha;
+        double imageAlpha;
+    };
+    const Case cases[] = {
+        {"plain", false, true, 0.5, 0.5},
+        {"own disabled colour", true, true, 1.0, 0.5},
+        {"not adjusting", false, false, 1.0, 1.0},
+    };
+    QImage pixels(20, 10, QImage::Format_ARGB32);
+    pixels.fill(Qt::blue);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Button button(Rect(0, 0, 200, 44));
+        button.setTitle("爱情");
+        button.setTitleColor(Qt::black);
+        button.setImage(Image(pixels));
+        if (c.ownDisabledColour)
+            button.setTitleColor(Qt::black, ControlStateDisabled);
+        button.setAdjustsImageWhenDisabled(c.adjusts);
+        button.setEnabled(false);
+        EXPECT_NEAR(button.titleLabel()->textColor().alphaF(), c.titleAlpha, 0.01);
+        EXPECT_EQ(button.titleLabel()->textColor().rgb(), QColor(Qt::black).rgb());
+        EXPECT_EQ(button.imageView()->alpha(), c.imageAlpha);
+        button.setEnabled(true);
+        EXPECT_EQ(button.titleLabel()->textColor(), QColor(Qt::black));
+        EXPECT_EQ(button.imageView()->alpha(), 1.0);
+    }
+
+    // On the screen: the disabled title is drawn lighter than the enabled one.
+    auto* button = new Button(Rect(0, 0, 200, 44));
+    button->setBackgroundColor(Qt::white);
+    button->setTitle("爱情");
+    button->setTitleColor(Qt::black);
+    window->addSubview(button);
+    const auto darkest = [&] {
+        const QImage shot = window->snapshot(1).convertToFormat(QImage::Format_ARGB32);
+        int gray = 255;
+        for (int y = 0; y < 44; ++y)
+            for (int x = 0; x < 200; ++x)
+                gray = std::min(gray, qGray(shot.pixel(x, y)));
+        return gray;
+    };
+    const int live = darkest();
+    button->setEnabled(false);
+    const int dimmed = darkest();
+    EXPECT_LT(live, 40);
+    EXPECT_GT(dimmed, live + 50);
+}
+
 namespace {
 // The middle of the pixels of `colour` that the window shows outside the
 // view's frame: where a person sees that part of the view drawn.

@@ -36,7 +36,9 @@ void SearchBackgroundView::loadViewWithDelegate(VideoPlayBaseController* page)
 {
     if (!m_blackView) {
         auto* dim = new View(Rect(0, 0, 1024, 692));
-        dim->setBackgroundColor(QColor::fromRgbF(0.89f, 0.89f, 0.90f, 0.95f));
+        // Opaque once faded in: the search covers the page it opened over,
+        // whose texts would otherwise show through its panels.
+        dim->setBackgroundColor(QColor::fromRgbF(0.89f, 0.89f, 0.90f));
         dim->setAlpha(0);
         addSubview(dim);
         m_blackView = dim;

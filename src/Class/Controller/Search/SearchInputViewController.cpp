@@ -122,7 +122,10 @@ void SearchInputViewController::addClearHistoryBtn()
                 history->clearSearchHistory();
         },
         ControlEventTouchUpInside);
-    m_historywordsView->addSubview(clear);
+    // On the panel's header, beside its title: the table keeps its header
+    // above its other subviews, which would take the button's taps.
+    View* header = m_historywordsView->tableHeaderView();
+    (header ? header : static_cast<View*>(m_historywordsView.data()))->addSubview(clear);
 }
 
 void SearchInputViewController::showKeywordsView(bool show, bool needsBecomeFirstResponder)

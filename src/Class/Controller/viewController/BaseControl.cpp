@@ -465,7 +465,11 @@ void BaseControl::errNotice()
 
 void BaseControl::loadFailed()
 {
-    if (m_videoTotalCount != 0) {
+    // With albums shown, a later page failed: the list stays and the page
+    // is offered again. With none, the offline tip and its retry stand in
+    // for the list, whatever count came before: a list whose first page
+    // failed would otherwise go on showing its wait view for ever.
+    if (m_videoTotalCount != 0 && !m_videoAlbums.isEmpty()) {
         if (getPageTotalCount() >= m_currentPageNum) {
             if (m_currentPageNum > 1)
                 --m_currentPageNum;
@@ -480,7 +484,8 @@ void BaseControl::loadFailed()
     if (m_bEnterView) {
         const platform::GuardRef guard = this->guard().ref();
         platform::performAfterDelay(this, 0.1, [this, guard] {
-            if (guard)
+            // Not over a load started meanwhile (a retry, a new choice).
+            if (guard && m_videoListRequestId == 0 && m_videoAlbums.isEmpty())
                 createOfflineTipView();
         });
         showWaitView(false);
@@ -1276,8 +1281,13 @@ TableViewCell* BaseControl::cellForRowAtIndexPath(TableView* table, const IndexP
             cell->setSelectionStyle(TableViewCellSelectionStyle::None);
         }
         if (cell != m_loadingCell) {
+            // What the loading row shows moves to the row the table now
+            // uses: the offline tip, or the wait view while it shows.
             m_loadingCell = cell;
-            showWaitView(true);
+            if (m_offlineTipView)
+                cell->addSubview(m_offlineTipView);
+            else if (m_waitDataView && !m_waitDataView->isHidden())
+                showWaitView(true);
         }
         return cell;
     }

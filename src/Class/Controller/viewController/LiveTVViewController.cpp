@@ -356,6 +356,14 @@ void LiveTVViewController::liveTvListDataRequestFinished(const ResponseItemPtr& 
             m_liveVideoArray.append(channels);
         if (m_channelTable)
             m_channelTable->reloadData();
+    } else if (m_liveVideoArray.isEmpty()) {
+        // Nothing to show: the offline tip and its retry stand in for the
+        // page's empty views.
+        showLiveView(false);
+        showWaitView(false);
+        if (bEnterView())
+            createOfflineTipView();
+        return;
     }
     if (m_channelTable) {
         if (!m_channelTable->indexPathForSelectedRow() && m_liveVideoArray.size() >= 2 && m_currentPageNum == 1)

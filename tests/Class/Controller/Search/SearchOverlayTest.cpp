@@ -89,6 +89,15 @@ QStringList searchOverlayHistoryOnDisk()
         .toStringList();
 }
 
+// The history panel's clear button (the bin beside its title).
+Button* searchOverlayClearButton(SearchKeywordsView* panel)
+{
+    for (View* v : uitest::allViews())
+        if (auto* b = qobject_cast<Button*>(v); b && b->frame() == Rect(340, 0, 27, 28) && b->isDescendantOfView(panel))
+            return b;
+    return nullptr;
+}
+
 } // namespace
 
 class SearchOverlayTest : public SearchServiceFixture {
@@ -204,16 +213,48 @@ TEST_F(SearchOverlayTest, TheSearchButtonOpensThePanelsOfHotWordsAndHistory)
     EXPECT_EQ(SearchKeywordsCell::buttonWidthForTitle(QString()), 0);
 
     // Clearing the history shows the message and shrinks the panel.
-    Button* clear = nullptr;
-    for (View* v : historyPanel->subviews())
-        if (auto* b = qobject_cast<Button*>(v); b && b->frame() == Rect(340, 0, 27, 28))
-            clear = b;
+    Button* clear = searchOverlayClearButton(historyPanel);
     ASSERT_TRUE(clear);
     clear->sendActionsForControlEvents(ControlEventTouchUpInside);
     EXPECT_TRUE(searchOverlayHistoryOnDisk().isEmpty());
     EXPECT_FALSE(historyPanel->messageLabel()->isHidden());
     EXPECT_EQ(historyPanel->frame().height(), 140);
     testing_support::saveScreenPicture("search-overlay-history-cleared");
+}
+
+// The bin beside "搜索历史" takes a finger's tap: the history empties, the
+// empty list is written and the panel says so. The input page hides the
+// page it opened over: none of that page shows through.
+TEST_F(SearchOverlayTest, TheBinTakesATapAndClearsTheHistoryOverAPageThatShowsNothingThrough)
+{
+    ASSERT_TRUE(platform::plist::writeFile(SearchKeywordsModel::getKeywordsHistoryFilePath(),
+                                           QStringList{"harbour", "kites"}));
+    // Black text of the page under the history list.
+    auto* under = new View(Rect(600, 150, 300, 60));
+    under->setBackgroundColor(Qt::black);
+    page.view()->addSubview(under);
+    SearchInputViewController* search = open();
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(hotWordsAnswered());
+    SearchKeywordsView* historyPanel = search->historywordsView();
+    ASSERT_EQ(historyPanel->numberOfRowsInSection(historyPanel, 0), 1);
+    Button* clear = searchOverlayClearButton(historyPanel);
+    ASSERT_TRUE(clear);
+    const Point bin = uitest::screenPointOf(clear);
+    EXPECT_EQ(uitest::viewAt(bin), clear) << "something lies over the bin";
+    const QImage shot = window.snapshot(1).convertToFormat(QImage::Format_ARGB32);
+    const Point behind = uitest::screenPointOf(under);
+    EXPECT_EQ(shot.pixel(int(behind.x), int(behind.y)), overlay()->blackView()->backgroundColor().rgb())
+        << "the page shows through the search";
+
+    ASSERT_TRUE(uitest::tap(clear));
+    const auto written = platform::plist::readFile(SearchKeywordsModel::getKeywordsHistoryFilePath());
+    ASSERT_TRUE(written.has_value()) << "no list written";
+    EXPECT_EQ(written->typeId(), QMetaType::QVariantList);
+    EXPECT_TRUE(written->toList().isEmpty());
+    EXPECT_EQ(historyPanel->numberOfRowsInSection(historyPanel, 0), 0);
+    EXPECT_FALSE(historyPanel->messageLabel()->isHidden());
+    EXPECT_EQ(historyPanel->messageLabel()->text(), QStringLiteral("暂无搜索历史记录"));
 }
 
 TEST_F(SearchOverlayTest, TypingAsksForAssociationWordsOnceAndDeletingTheLastCharacterClosesThem)

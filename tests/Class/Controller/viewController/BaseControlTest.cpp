@@ -415,20 +415,54 @@ TEST_F(BaseControlTest, AFilterChoiceReloadsTheFirstPage)
     EXPECT_EQ(sent("area"), "5");
 }
 
-TEST_F(BaseControlTest, AFailedFirstPageLeavesOneRowAndTheFocusedChoiceReloads)
+// A list left with nothing to show by a failed load says so: the offline
+// tip with its retry in the loading row, and no wait view spinning on. The
+// retry loads the list; so does the focused choice tapped again.
+TEST_F(BaseControlTest, AFailedFirstPageShowsTheOfflineTipAndItsRetryOrTheFocusedChoiceReloads)
 {
-    sample::channelalbums::failNext(1);
-    openPage();
-    ASSERT_TRUE(runUntil([&] { return page->videoListRequestId() == 0 && page->videoRequestRes() == 2; }));
-    EXPECT_TRUE(page->videoAlbums().isEmpty());
-    EXPECT_EQ(page->currentPageNum(), 1u);
-    EXPECT_TRUE(page->networkErrTipView());
-    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 1);
-    // After a failed load the focused choice, tapped again, loads page 1.
-    page->categorySortGrpViewSelected(page->sortGrpView(), 0, 1, 1, false);
-    ASSERT_TRUE(loaded(30));
-    EXPECT_EQ(page->videoRequestRes(), 0);
-    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 5);
+    const auto failed = [&] {
+        return runUntil([&] { return page->videoListRequestId() == 0 && page->videoRequestRes() == 2; });
+    };
+    // Each load asks for a list not asked before (answers are kept).
+    const struct {
+        const char* load;
+        int areaChosen;  // or -1: the first page as the page opens
+        bool byRetry;
+    } cases[] = {{"the first page", -1, true}, {"香港", 2, false}, {"全部地区", 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.load) + (c.byRetry ? ", retried" : ", chosen again"));
+        window->setRootViewController(nullptr);
+        nav.reset();
+        if (c.areaChosen < 0) {
+            sample::channelalbums::failNext(1);
+            openPage();
+        } else {
+            openPage();
+            ASSERT_TRUE(loaded(30));
+            sample::channelalbums::failNext(1);
+            page->categorySortGrpViewSelected(page->sortGrpView(), 0, c.areaChosen, 1, false);
+        }
+        ASSERT_TRUE(failed());
+        time.advance(0.2);
+        page->tableView()->layoutIfNeeded();
+        EXPECT_TRUE(page->videoAlbums().isEmpty());
+        EXPECT_EQ(page->currentPageNum(), 1u);
+        EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 1);
+        ASSERT_TRUE(page->offlineTipView());
+        EXPECT_EQ(page->offlineTipView()->eType(), CustomNetWorkErrTipView::OfflineTip);
+        EXPECT_TRUE(page->offlineTipView()->window());
+        EXPECT_TRUE(!page->waitDataView()->window() || page->waitDataView()->isHidden())
+            << "the wait view still spins over the failed list";
+        if (c.byRetry)
+            page->reTryButtonClicked();
+        else
+            page->categorySortGrpViewSelected(page->sortGrpView(), 0, page->indexArray()[0], page->indexArray()[0],
+                                              false);
+        ASSERT_TRUE(runUntil([&] { return page->videoListRequestId() == 0 && !page->videoAlbums().isEmpty(); }));
+        EXPECT_EQ(page->videoRequestRes(), 0);
+        EXPECT_FALSE(page->offlineTipView());
+        EXPECT_GT(page->tableView()->numberOfRowsInSection(0), 0);
+    }
 }
 
 TEST_F(BaseControlTest, AfterMemoryPressureOffScreenTheListReloadsFromPageOne)
@@ -746,6 +780,32 @@ TEST_F(BaseControlTest, TheRecommendedRowMarksAllOnceThePanelsChoicesAreBackToAl
         const Rect button = recommended->sortBtnArray()[size_t(c.marked)]->frame();
         EXPECT_EQ(bar->frame(), Rect(std::trunc(button.x() - 20), 1, std::trunc(button.width() + 37), 44));
     }
+}
+
+// With the filter panel open the recommended row takes no tap and looks
+// so: its buttons are disabled, their titles drawn faded; shut, they act
+// and look as before.
+TEST_F(BaseControlTest, UnderTheOpenPanelTheRecommendedRowLooksDisabled)
+{
+    const ChannelItemPtr series = channelFromService("101");
+    ASSERT_TRUE(series);
+    openPage(new VLayoutVideoViewController(), series, 101);
+    ASSERT_TRUE(loaded(26));
+    categorySortView* recommended = page->sortHeadGrpView()->arrCategoryView()[1];
+    const auto looks = [&](bool enabled) {
+        for (Button* b : recommended->sortBtnArray()) {
+            EXPECT_EQ(b->isEnabled(), enabled) << b->currentTitle().toStdString();
+            EXPECT_EQ(b->titleLabel()->textColor().alphaF() < 0.9, !enabled) << b->currentTitle().toStdString();
+        }
+    };
+    looks(true);
+    ASSERT_TRUE(openFilterPanel());
+    looks(false);
+    testing_support::saveScreenPicture("channel-filters-open-row-disabled");
+    ASSERT_TRUE(uitest::tap(page->sortHeadGrpView()->ascendButton()));
+    time.advance(0.4);
+    ASSERT_FALSE(page->sortGrpView()->bAscend());
+    looks(true);
 }
 
 // The notice over an empty list: a filter choice without albums says that

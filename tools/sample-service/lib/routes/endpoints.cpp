@@ -45,6 +45,13 @@ namespace {
 
 std::mutex g_lock;
 std::vector<ReceivedRequest> g_requests;
+// Path endings whose next requests answer 500, with how many still fail.
+std::map<std::string, int> g_failures;
+
+bool endsWith(const std::string& path, const std::string& suffix)
+{
+    return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
 void record(const httplib::Request& req)
 {
@@ -316,11 +323,29 @@ std::vector<ReceivedRequest> requestsOn(const std::string& pathSuffix)
     return found;
 }
 
+void failNext(const std::string& pathSuffix, int count)
+{
+    std::lock_guard lock(g_lock);
+    g_failures[pathSuffix] = count;
+}
+
+bool takeFailure(const std::string& path)
+{
+    std::lock_guard lock(g_lock);
+    for (auto& [suffix, left] : g_failures)
+        if (left > 0 && endsWith(path, suffix)) {
+            --left;
+            return true;
+        }
+    return false;
+}
+
 void resetRequests()
 {
     {
         std::lock_guard lock(g_lock);
         g_requests.clear();
+        g_failures.clear();
     }
     resetComments();
 }
@@ -363,7 +388,8 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
                 res.set_content(comments, "application/json; charset=utf-8");
                 return;
             }
-            if (req.path.ends_with("/keyword/video.json") && sample::search::takeVideoSearchFailure()) {
+            if ((req.path.ends_with("/keyword/video.json") && sample::search::takeVideoSearchFailure())
+                || sample::endpoints::takeFailure(req.path)) {
                 res.status = 500;
                 res.set_content("failing on purpose", "text/plain");
                 return;

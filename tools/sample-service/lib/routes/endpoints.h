@@ -19,7 +19,11 @@ struct ReceivedRequest {
 ReceivedRequest lastRequest(const std::string& pathSuffix);
 // Every request whose path ends with `pathSuffix`, oldest first.
 std::vector<ReceivedRequest> requestsOn(const std::string& pathSuffix);
-// Forgets the requests received and the comments posted.
+// The next `count` requests of a fixture route whose path ends with
+// `pathSuffix` answer 500; the failure tells whether a request is one.
+void failNext(const std::string& pathSuffix, int count);
+bool takeFailure(const std::string& path);
+// Forgets the requests received, the failures asked for and the comments posted.
 void resetRequests();
 
 } // namespace sample::endpoints
