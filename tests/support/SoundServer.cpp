@@ -1,23 +1,19 @@
 #include "support/SoundServer.h"
 
 #include "support/Files.h"
+#include "support/Sockets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 namespace testing_support {
 
-PrivateSoundServer::PrivateSoundServer()
+PrivateSoundServer::PrivateSoundServer(const QString& busAddress)
 {
     const QString runtime = runtimeFolder();
     if (!m_folder.isValid() || !QDir().mkpath(runtime) || !QDir().mkpath(m_folder.filePath(QStringLiteral("home")))
@@ -29,6 +25,10 @@ PrivateSoundServer::PrivateSoundServer()
     ChildSetup setup;
     setup.environment = {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
                          QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config")};
+    // No bus but the one given (nor one reached through the caller's display).
+    setup.unset = {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("DISPLAY")};
+    if (!busAddress.isEmpty())
+        setup.environment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + busAddress;
     m_server = std::make_unique<BackgroundProgram>(
         QStringLiteral("pulseaudio"),
         QStringList{QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
@@ -46,7 +46,7 @@ PrivateSoundServer::PrivateSoundServer()
             m_whyNot = QStringLiteral("pulseaudio ended at its start: ") + serverLog();
             return;
         }
-        if (accepts()) {
+        if (unixSocketAccepts(socketPath())) {
             m_ready = true;
             return;
         }
@@ -61,22 +61,6 @@ QString PrivateSoundServer::serverLog() const
 {
     const QByteArray log = readFile(logFile());
     return log.isEmpty() ? QStringLiteral("(no log)") : QString::fromUtf8(log.right(2000));
-}
-
-bool PrivateSoundServer::accepts() const
-{
-    const QByteArray path = QFile::encodeName(socketPath());
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof(address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(fd);
-    return connected;
 }
 
 int PrivateSoundServer::playingStreams(long long pid) const
