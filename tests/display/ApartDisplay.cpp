@@ -110,7 +110,8 @@ TEST(ApartDisplay, TwoJourneysAtOnceShareNoHomeBusSoundServerRuntimeFolderOrDisc
         for (const Started& program : programs) {
             const QString value = testing_support::processEnvironment(program.pid).value(name);
             EXPECT_FALSE(value.isEmpty()) << "the " << program.what << " of journey " << program.journey;
-            EXPECT_NE(value, callers.value(name)) << "the " << program.what << " has the test's own";
+            EXPECT_NE(value.toStdString(), callers.value(name).toStdString())
+                << "the " << program.what << " of journey " << program.journey << " has the test's own";
             perJourney[program.journey] << value;
         }
         EXPECT_EQ(perJourney[0].size(), 1);

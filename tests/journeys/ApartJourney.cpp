@@ -53,14 +53,14 @@ TEST(ApartJourney, EachProcessRunsWithADesktopOfItsOwn)
         for (const QStringList& process : processes) {
             ASSERT_EQ(process.size(), kApartJourneyNames.size());
             EXPECT_FALSE(process[n].isEmpty());
-            EXPECT_NE(process[n], callers.value(name)) << "the caller's own";
+            EXPECT_NE(process[n].toStdString(), callers.value(name).toStdString()) << "the caller's own";
             values << process[n];
         }
         EXPECT_EQ(values.size(), 3) << "shared by two processes";
     }
     for (const QStringList& process : processes) {
         EXPECT_TRUE(testing_support::unixSocketAccepts(process[5].section(u'=', 1))) << process[5].toStdString();
-        EXPECT_TRUE(testing_support::unixSocketAccepts(process[6].section(u':', 1))) << process[6].toStdString() << " " << process[0].toStdString();
+        EXPECT_TRUE(testing_support::unixSocketAccepts(process[6].section(u':', 1))) << process[6].toStdString();
     }
     one.post(QStringLiteral("looked"));
     other.post(QStringLiteral("looked"));
