@@ -5,8 +5,6 @@
 
 #include <QDir>
 
-#include <chrono>
-#include <thread>
 
 namespace testing_support {
 
@@ -48,29 +46,12 @@ PrivateSessionBus::PrivateSessionBus(const QString& folder, const QStringList& e
     setup.standardOutputFile = m_folder + QStringLiteral("/session-bus.log");
     setup.errorsWithOutput = true;
     setup.ownProcessGroup = true;
-    m_daemon = std::make_unique<BackgroundProgram>(
-        QStringLiteral("dbus-daemon"),
-        QStringList{QStringLiteral("--config-file=") + configuration, QStringLiteral("--nofork"),
-                    QStringLiteral("--nopidfile")},
-        setup);
-    if (!m_daemon->started()) {
-        m_whyNot = QStringLiteral("the program dbus-daemon could not be started (not installed?)");
-        return;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!m_daemon->running()) {
-            m_whyNot = QStringLiteral("dbus-daemon ended at its start: ")
-                + QString::fromUtf8(readFile(setup.standardOutputFile).right(2000));
-            return;
-        }
-        if (unixSocketAccepts(socketPath())) {
-            m_ready = true;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    m_whyNot = QStringLiteral("dbus-daemon opened no socket in 20 s (see %1)").arg(setup.standardOutputFile);
+    m_whyNot = startSocketServer(
+        m_daemon, QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--config-file=") + configuration, QStringLiteral("--nofork"), QStringLiteral("--nopidfile")},
+        setup, socketPath(), 20,
+        [&] { return QString::fromUtf8(readFile(setup.standardOutputFile).right(2000)); });
+    m_ready = m_whyNot.isEmpty();
 }
 
 PrivateSessionBus::~PrivateSessionBus() = default;

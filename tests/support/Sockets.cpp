@@ -7,7 +7,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace testing_support {
 
@@ -25,6 +27,24 @@ bool unixSocketAccepts(const QString& path)
     const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
     ::close(fd);
     return connected;
+}
+
+QString startSocketServer(std::unique_ptr<BackgroundProgram>& server, const QString& program,
+                          const QStringList& arguments, const ChildSetup& setup, const QString& socketPath,
+                          int seconds, const std::function<QString()>& log)
+{
+    server = std::make_unique<BackgroundProgram>(program, arguments, setup);
+    if (!server->started())
+        return QStringLiteral("the program %1 could not be started (not installed?)").arg(program);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!server->running())
+            return QStringLiteral("%1 ended at its start: %2").arg(program, log());
+        if (unixSocketAccepts(socketPath))
+            return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return QStringLiteral("%1 opened no socket in %2 s: %3").arg(program).arg(seconds).arg(log());
 }
 
 ReservedPort::ReservedPort(Protocol protocol)

@@ -1,12 +1,25 @@
 #pragma once
 // The sockets a test's own programs listen on: whether a local socket
 // accepts yet, and ports of this machine held for the test's programs.
+#include "support/ChildProcess.h"
+
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 namespace testing_support {
 
 // Whether a stream socket at this path accepts a connection now.
 bool unixSocketAccepts(const QString& path);
+
+// Starts `program` as a server of the test's own and waits up to `seconds`
+// until its socket at `socketPath` accepts. Answers empty when it does, else
+// why not (with what `log` reads of the server's log). The program, started
+// or not, goes to `server`, which ends it.
+QString startSocketServer(std::unique_ptr<BackgroundProgram>& server, const QString& program,
+                          const QStringList& arguments, const ChildSetup& setup, const QString& socketPath,
+                          int seconds, const std::function<QString()>& log);
 
 // A port of this machine held for a test's own programs while the object
 // lives. A socket of this process binds it with SO_REUSEADDR and never

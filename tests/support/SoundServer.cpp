@@ -8,9 +8,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <chrono>
-#include <thread>
-
 namespace testing_support {
 
 PrivateSoundServer::PrivateSoundServer(const QString& busAddress)
@@ -29,30 +26,14 @@ PrivateSoundServer::PrivateSoundServer(const QString& busAddress)
     setup.unset = {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("DISPLAY")};
     if (!busAddress.isEmpty())
         setup.environment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + busAddress;
-    m_server = std::make_unique<BackgroundProgram>(
-        QStringLiteral("pulseaudio"),
-        QStringList{QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                    QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=file:") + logFile(),
-                    QStringLiteral("-L"), QStringLiteral("module-null-sink"), QStringLiteral("-L"),
-                    QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath()},
-        setup);
-    if (!m_server->started()) {
-        m_whyNot = QStringLiteral("the program pulseaudio could not be started (not installed?)");
-        return;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!m_server->running()) {
-            m_whyNot = QStringLiteral("pulseaudio ended at its start: ") + serverLog();
-            return;
-        }
-        if (unixSocketAccepts(socketPath())) {
-            m_ready = true;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    m_whyNot = QStringLiteral("pulseaudio opened no socket in 10 s: ") + serverLog();
+    m_whyNot = startSocketServer(
+        m_server, QStringLiteral("pulseaudio"),
+        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+         QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=file:") + logFile(), QStringLiteral("-L"),
+         QStringLiteral("module-null-sink"), QStringLiteral("-L"),
+         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath()},
+        setup, socketPath(), 10, [this] { return serverLog(); });
+    m_ready = m_whyNot.isEmpty();
 }
 
 PrivateSoundServer::~PrivateSoundServer() = default;
