@@ -11,14 +11,16 @@ namespace testing_support {
 namespace {
 
 // A session bus listening on `socket`, open to every client of this user,
-// with no service folders: nothing is started on a client's request.
-QByteArray sessionBusConfiguration(const QString& socket)
+// with the session's service folders or none (nothing is started on a
+// client's request).
+QByteArray sessionBusConfiguration(const QString& socket, PrivateSessionBus::Services services)
 {
     return QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                           "<busconfig>\n"
                           "  <type>session</type>\n"
                           "  <listen>unix:path=%1</listen>\n"
+                          "%2"
                           "  <auth>EXTERNAL</auth>\n"
                           "  <policy context=\"default\">\n"
                           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
@@ -26,16 +28,19 @@ QByteArray sessionBusConfiguration(const QString& socket)
                           "    <allow own=\"*\"/>\n"
                           "  </policy>\n"
                           "</busconfig>\n")
-        .arg(socket.toHtmlEscaped())
+        .arg(socket.toHtmlEscaped(), services == PrivateSessionBus::Services::OnRequest
+                                          ? QStringLiteral("  <standard_session_servicedirs/>\n")
+                                          : QString())
         .toUtf8();
 }
 
 } // namespace
 
-PrivateSessionBus::PrivateSessionBus(const QString& folder, const QStringList& environment) : m_folder(folder)
+PrivateSessionBus::PrivateSessionBus(const QString& folder, const QStringList& environment, Services services)
+    : m_folder(folder)
 {
     const QString configuration = m_folder + QStringLiteral("/session-bus.conf");
-    if (!QDir().mkpath(m_folder) || !writeFile(configuration, sessionBusConfiguration(socketPath()))) {
+    if (!QDir().mkpath(m_folder) || !writeFile(configuration, sessionBusConfiguration(socketPath(), services))) {
         m_whyNot = QStringLiteral("no folder for the session bus in ") + m_folder;
         return;
     }

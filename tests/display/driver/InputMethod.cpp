@@ -63,7 +63,9 @@ WaitResult InputMethod::start(const QString& displayName)
         return WaitResult::ranOut(
             QStringLiteral("no ibus (%1 is missing; scripts/bootstrap installs it)").arg(kMemoryConfig));
 
-    m_bus = std::make_unique<testing_support::PrivateSessionBus>(m_folder + QStringLiteral("/runtime"), environment());
+    // Its panel and daemon have their helpers started on request.
+    m_bus = std::make_unique<testing_support::PrivateSessionBus>(m_folder + QStringLiteral("/runtime"), environment(),
+                                                                 testing_support::PrivateSessionBus::Services::OnRequest);
     if (!m_bus->ready())
         return WaitResult::ranOut(QStringLiteral("no session bus for the input method: ") + m_bus->whyNot());
 
