@@ -1,5 +1,7 @@
 #include "AppWirelessShare.h"
 
+#include "Logging.h"
+
 #include "Class/Download/DownloadViewController.h"
 #include "modules/WirelessShare/WirelessShare/WirelessShareController.h"
 #include "platform/net/BroadcastPeerDiscovery.h"
@@ -90,9 +92,22 @@ void AppWirelessShare::showReceiver(const QString& peerID, View* host)
     screen->myViewWillAppear();
 }
 
+quint16 AppWirelessShare::discoveryPort()
+{
+    const QByteArray setting = qgetenv("NIMB_SHARE_DISCOVERY_PORT");
+    if (setting.isEmpty())
+        return platform::net::BroadcastPeerDiscovery::kDefaultPort;
+    bool ok = false;
+    const uint port = setting.toUInt(&ok);
+    if (ok && port > 0 && port <= 65535)
+        return quint16(port);
+    qCWarning(lcApp) << "NIMB_SHARE_DISCOVERY_PORT names no port; the share discovers on its default port";
+    return platform::net::BroadcastPeerDiscovery::kDefaultPort;
+}
+
 void AppWirelessShare::install(platform::Services& root)
 {
-    root.install<platform::net::PeerDiscovery>(std::make_shared<platform::net::BroadcastPeerDiscovery>());
+    root.install<platform::net::PeerDiscovery>(std::make_shared<platform::net::BroadcastPeerDiscovery>(discoveryPort()));
     root.install<WirelessShareService>(std::make_shared<AppWirelessShareService>());
     root.install<DownloadPageWirelessShare>(std::make_shared<AppDownloadPageWirelessShare>());
     root.install<WirelessSharePanelHost>(std::make_shared<DownloadPageSharePanelHost>());

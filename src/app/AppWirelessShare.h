@@ -35,6 +35,12 @@ namespace AppWirelessShare {
 // (the presented screen, else the tab bar's), above a dimming mask; the
 // panel replaces any earlier one and an open download folder closes first.
 void showReceiver(const QString& peerID, platform::ui::View* host);
-// Installs the discovery on the local network and the share's services.
+// The UDP port the share discovers nearby devices on:
+// $NIMB_SHARE_DISCOVERY_PORT when it names one (tests give each client its
+// own, so that clients side by side do not find each other), else the
+// discovery's default. A setting that names no port is logged and the
+// default used.
+quint16 discoveryPort();
+// Installs the discovery on the local network, on that port, and the share's services.
 void install(platform::Services& root);
 }

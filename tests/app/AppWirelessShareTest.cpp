@@ -4,6 +4,7 @@
 #include "Class/Download/DownloadViewController.h"
 #include "modules/Utility/Classes/Additions/AppInfoAdditions.h"
 #include "platform/ui/View.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,34 @@ TEST(AppWirelessShare, TheShareButtonsPanelStartsWithTheIntroductionOrTheTabletL
         ASSERT_TRUE(appWirelessShareTestRoot(panel.get()));
         EXPECT_EQ(appWirelessShareTestRoot(panel.get())->type(), type);
     }
+}
+
+// The discovery's port comes from the setting when it names one, else it is
+// the default; a setting that names none is said once in the log.
+TEST(AppWirelessShare, TheDiscoveryPortComesFromItsSettingElseTheDefault)
+{
+    struct Case {
+        const char* setting;
+        quint16 port;
+        bool logged;
+    };
+    const Case cases[] = {{nullptr, 47017, false}, {"51000", 51000, false}, {"1", 1, false},
+                          {"65535", 65535, false}, {"0", 47017, true},      {"65536", 47017, true},
+                          {"-5", 47017, true},     {"port", 47017, true},   {"", 47017, false}};
+    const QByteArray saved = qgetenv("NIMB_SHARE_DISCOVERY_PORT");
+    for (const Case& c : cases) {
+        if (c.setting)
+            qputenv("NIMB_SHARE_DISCOVERY_PORT", c.setting);
+        else
+            qunsetenv("NIMB_SHARE_DISCOVERY_PORT");
+        testing_support::LogCapture log;
+        EXPECT_EQ(AppWirelessShare::discoveryPort(), c.port) << (c.setting ? c.setting : "(unset)");
+        EXPECT_EQ(log.lines(QtWarningMsg, QStringLiteral("nimb.app")).size(), c.logged ? 1u : 0u) << (c.setting ? c.setting : "(unset)");
+    }
+    if (saved.isNull())
+        qunsetenv("NIMB_SHARE_DISCOVERY_PORT");
+    else
+        qputenv("NIMB_SHARE_DISCOVERY_PORT", saved);
 }
 
 } // namespace

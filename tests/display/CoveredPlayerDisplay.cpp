@@ -1,5 +1,5 @@
-// A page laid over a playing player holds it, heard on a sound server of the
-// test's own: the live page's pre-roll advert under the personal centre and
+// A page laid over a playing player holds it, heard on the journey's own
+// sound server: the live page's pre-roll advert under the personal centre and
 // under the play-history board, and a detail page's video under the share
 // card (the detail page's header has no play-history button). Each falls
 // silent while covered, its picture standing still, and plays again (a
@@ -56,16 +56,15 @@ const QString kCoveredHeld =
 const QString kCoveredReleased =
     QStringLiteral("nimb\\.player: released (video \\d+|the player \\(no video yet\\)) as its page shows");
 
-// A journey with the client's sound on a server of the test's own.
+// A journey with the client's sound on the journey's own server.
 class CoveredJourney {
 public:
-    explicit CoveredJourney(const QString& name) : journey(name) {}
+    explicit CoveredJourney(const QString& name) : journey(name), sound(journey.sound()) {}
     // Starts the client with the address (none: the home page) and passes its first launch.
     bool start(const QStringList& arguments, const QRect& moving = QRect())
     {
         return journey.ready()
-            && journey.startClient(arguments, {QStringLiteral("PULSE_SERVER=") + sound.address(),
-                                               QStringLiteral("XDG_RUNTIME_DIR=") + sound.runtimeFolder()})
+            && journey.startClient(arguments)
             && journey.passFirstLaunch(moving);
     }
     // Starts the client on a detail page by its address: the page comes and
@@ -142,8 +141,8 @@ public:
         journey.step(uncoveredStep);
     }
 
-    testing_support::PrivateSoundServer sound;
     display::DisplayJourney journey;
+    const testing_support::PrivateSoundServer& sound;
 };
 
 } // namespace

@@ -1,5 +1,5 @@
-// The shared player follows the detail page it plays on, heard on a sound
-// server of the test's own: hidden by another tab, the page's video pauses
+// The shared player follows the detail page it plays on, heard on the
+// journey's own sound server: hidden by another tab, the page's video pauses
 // and nothing after it starts; the page closed by the home icon or by its
 // back button, no sound is left; and the play history holds only episodes
 // the page showed.
@@ -50,14 +50,12 @@ QSet<QString> followRecordedVideos(const QString& home)
 
 TEST(PlayerFollowsPageDisplay, HiddenByAnotherTabItPausesAndItGoesWithItsPage)
 {
-    testing_support::PrivateSoundServer sound;
+    display::DisplayJourney journey(QStringLiteral("PlayerFollowsPage"));
+    const testing_support::PrivateSoundServer& sound = journey.sound();
     if (!sound.ready())
         GTEST_SKIP() << "no sound server of the test's own on this machine: " << sound.whyNot().toStdString();
-    display::DisplayJourney journey(QStringLiteral("PlayerFollowsPage"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()},
-                                    {QStringLiteral("PULSE_SERVER=") + sound.address(),
-                                     QStringLiteral("XDG_RUNTIME_DIR=") + sound.runtimeFolder()}));
+    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()}));
     // The page opened by the address may come before the first launch is passed.
     ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
     ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));

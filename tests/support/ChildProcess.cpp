@@ -1,5 +1,7 @@
 #include "support/ChildProcess.h"
 
+#include <QFile>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -31,12 +33,17 @@ std::vector<char*> pointersTo(std::vector<std::string>& storage)
     return pointers;
 }
 
-// This process's environment with `additions` put over it.
-std::vector<std::string> environmentWith(const QStringList& additions)
+// This process's environment without the names in `removals`, with
+// `additions` put over it.
+std::vector<std::string> environmentWith(const QStringList& additions, const QStringList& removals)
 {
     std::vector<std::string> entries;
     for (char** e = environ; *e; ++e)
         entries.emplace_back(*e);
+    for (const QString& removal : removals) {
+        const std::string name = removal.toStdString() + '=';
+        std::erase_if(entries, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+    }
     for (const QString& addition : additions) {
         const std::string entry = addition.toStdString();
         const auto equals = entry.find('=');
@@ -57,7 +64,7 @@ pid_t spawnChild(const QString& program, const QStringList& arguments, const Chi
     for (const QString& argument : arguments)
         argStorage.push_back(argument.toStdString());
     std::vector<char*> argv = pointersTo(argStorage);
-    std::vector<std::string> envStorage = environmentWith(setup.environment);
+    std::vector<std::string> envStorage = environmentWith(setup.environment, setup.unset);
     std::vector<char*> envp = pointersTo(envStorage);
 
     posix_spawn_file_actions_t actions;
@@ -119,6 +126,20 @@ int reap(pid_t child)
 
 } // namespace
 
+QMap<QString, QString> processEnvironment(long long pid)
+{
+    QMap<QString, QString> named;
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return named;
+    for (const QByteArray& entry : file.readAll().split('\0')) {
+        const qsizetype equals = entry.indexOf('=');
+        if (equals > 0)
+            named.insert(QString::fromLocal8Bit(entry.left(equals)), QString::fromLocal8Bit(entry.mid(equals + 1)));
+    }
+    return named;
+}
+
 pid_t startProgram(const QString& program, const QStringList& arguments, const ChildSetup& setup)
 {
     const pid_t child = spawnChild(program, arguments, setup);
@@ -138,7 +159,7 @@ bool runProgram(const QString& program, const QStringList& arguments, int timeou
 }
 
 BackgroundProgram::BackgroundProgram(const QString& program, const QStringList& arguments, const ChildSetup& setup)
-    : m_pid(spawnChild(program, arguments, setup))
+    : m_pid(spawnChild(program, arguments, setup)), m_ownGroup(setup.ownProcessGroup)
 {
 }
 
@@ -149,6 +170,10 @@ BackgroundProgram::~BackgroundProgram()
     ::kill(pid_t(m_pid), SIGTERM);
     if (!waitForEnd(pid_t(m_pid), 5000))
         ::kill(pid_t(m_pid), SIGKILL);
+    // Its group's leftovers go before it is reaped: until then its process
+    // id, the group's, is nobody else's.
+    if (m_ownGroup)
+        ::kill(-pid_t(m_pid), SIGKILL);
     reap(pid_t(m_pid));
 }
 

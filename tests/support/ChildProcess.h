@@ -8,6 +8,7 @@
 // The parent comes back with its lock and thread records corrupted, and
 // every later hand-off of the main thread goes unseen. posix_spawn's child
 // runs only the C library's internal calls before it executes the program.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,10 @@ struct ChildSetup {
     // "NAME=value" entries added to (or replacing in) this process's
     // environment.
     QStringList environment;
+    // Names of this process's environment the child does not get (unless
+    // `environment` gives them anew): where this process's own desktop is,
+    // for a child that must not reach it.
+    QStringList unset;
     // Where its standard output goes (created or truncated); empty: this
     // process's standard output.
     QString standardOutputFile;
@@ -43,9 +48,13 @@ pid_t startProgram(const QString& program, const QStringList& arguments, const C
 bool runProgram(const QString& program, const QStringList& arguments, int timeoutMs,
                 const ChildSetup& setup = {});
 
+// The environment a process of this user was started with
+// (/proc/<pid>/environ), by name; empty when it cannot be read.
+QMap<QString, QString> processEnvironment(long long pid);
+
 // A program that runs beside the test (a server of the test's own) while
 // the object lives; then ended (SIGTERM, SIGKILL after five seconds) and
-// reaped.
+// reaped, with what is left of its process group when it had one of its own.
 class BackgroundProgram {
 public:
     BackgroundProgram(const QString& program, const QStringList& arguments, const ChildSetup& setup = {});
@@ -55,12 +64,17 @@ public:
 
     // Whether it started at all (the program was found and executed).
     bool started() const { return m_pid > 0; }
+    // Its process id (-1 when it did not start).
+    long long pid() const { return m_pid; }
     // Whether it started and has not ended since.
     bool running();
 
 private:
     long long m_pid = -1;
     bool m_reaped = false;
+    // Started in a process group of its own: what it started and left
+    // behind in that group ends with it.
+    bool m_ownGroup = false;
 };
 
 } // namespace testing_support

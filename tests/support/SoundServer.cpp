@@ -1,23 +1,16 @@
 #include "support/SoundServer.h"
 
 #include "support/Files.h"
+#include "support/Sockets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstring>
-#include <thread>
-
 namespace testing_support {
 
-PrivateSoundServer::PrivateSoundServer()
+PrivateSoundServer::PrivateSoundServer(const QString& busAddress)
 {
     const QString runtime = runtimeFolder();
     if (!m_folder.isValid() || !QDir().mkpath(runtime) || !QDir().mkpath(m_folder.filePath(QStringLiteral("home")))
@@ -29,30 +22,18 @@ PrivateSoundServer::PrivateSoundServer()
     ChildSetup setup;
     setup.environment = {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
                          QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config")};
-    m_server = std::make_unique<BackgroundProgram>(
-        QStringLiteral("pulseaudio"),
-        QStringList{QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                    QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=file:") + logFile(),
-                    QStringLiteral("-L"), QStringLiteral("module-null-sink"), QStringLiteral("-L"),
-                    QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath()},
-        setup);
-    if (!m_server->started()) {
-        m_whyNot = QStringLiteral("the program pulseaudio could not be started (not installed?)");
-        return;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!m_server->running()) {
-            m_whyNot = QStringLiteral("pulseaudio ended at its start: ") + serverLog();
-            return;
-        }
-        if (accepts()) {
-            m_ready = true;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    m_whyNot = QStringLiteral("pulseaudio opened no socket in 10 s: ") + serverLog();
+    // No bus but the one given (nor one reached through the caller's display).
+    setup.unset = {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("DISPLAY")};
+    if (!busAddress.isEmpty())
+        setup.environment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + busAddress;
+    m_whyNot = startSocketServer(
+        m_server, QStringLiteral("pulseaudio"),
+        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+         QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=file:") + logFile(), QStringLiteral("-L"),
+         QStringLiteral("module-null-sink"), QStringLiteral("-L"),
+         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath()},
+        setup, socketPath(), 10, [this] { return serverLog(); });
+    m_ready = m_whyNot.isEmpty();
 }
 
 PrivateSoundServer::~PrivateSoundServer() = default;
@@ -61,22 +42,6 @@ QString PrivateSoundServer::serverLog() const
 {
     const QByteArray log = readFile(logFile());
     return log.isEmpty() ? QStringLiteral("(no log)") : QString::fromUtf8(log.right(2000));
-}
-
-bool PrivateSoundServer::accepts() const
-{
-    const QByteArray path = QFile::encodeName(socketPath());
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof(address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(fd);
-    return connected;
 }
 
 int PrivateSoundServer::playingStreams(long long pid) const

@@ -14,7 +14,10 @@ namespace testing_support {
 
 class PrivateSoundServer {
 public:
-    PrivateSoundServer();
+    // It takes its name on the session bus at `busAddress` (a bus of the
+    // test's own), on none when empty: never on the caller's, where a second
+    // server would find the name taken and end.
+    explicit PrivateSoundServer(const QString& busAddress = {});
     ~PrivateSoundServer();
     PrivateSoundServer(const PrivateSoundServer&) = delete;
     PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
@@ -36,7 +39,6 @@ private:
     QString socketPath() const { return runtimeFolder() + QStringLiteral("/native"); }
     QString logFile() const { return m_folder.filePath(QStringLiteral("server.log")); }
     QString serverLog() const;
-    bool accepts() const;
 
     QTemporaryDir m_folder;
     std::unique_ptr<BackgroundProgram> m_server;

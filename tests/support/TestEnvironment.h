@@ -44,10 +44,13 @@ private:
 // Runs the main thread's event loop until `done` answers true or the real
 // time limit passes; answers whether `done` became true. The default limit
 // is a bound for a witness, never a wait: a test that passes returns as soon
-// as its witness shows. It is wide because unit suites run beside whole
-// clients on a display (journeys share the machine with them), where a
-// local request was seen to take over five seconds to be answered.
-bool runUntil(const std::function<bool()>& done, int timeoutMs = 15000);
+// as its witness shows. A unit test's witness is work of its own process or
+// an answer of a server on 127.0.0.1, which comes in milliseconds; five
+// seconds hold it, many times over, on a machine whose processors are all
+// busy (the suites run beside journeys' whole clients and other work). A
+// wait whose witness needs more (real playback, a timer of the real clock)
+// gives its own bound, with the reason.
+bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 // Keeps the calling thread busy, serving none of its events, until `done`
 // answers true or the real time limit passes; answers whether `done` became

@@ -64,6 +64,7 @@ bool BroadcastPeerDiscovery::ensureSocket()
         m_socket = nullptr;
         return false;
     }
+    qCDebug(lcNet) << "peer discovery listens on UDP port" << m_port;
     connect(m_socket, &QUdpSocket::readyRead, this, &BroadcastPeerDiscovery::onReadyRead);
     m_timer = Scheduler::shared().schedule(kBroadcastDiscoveryInterval, [this] { tick(); }, this,
                                            kBroadcastDiscoveryInterval);
@@ -124,8 +125,10 @@ void BroadcastPeerDiscovery::onReadyRead()
         const bool known = m_heard.count(advert.peerID) != 0;
         if (here) {
             m_heard[advert.peerID] = {advert, Scheduler::shared().now()};
-            if (!known)
+            if (!known) {
+                qCDebug(lcNet).noquote() << "peer discovery heard peer" << advert.peerID;
                 tell(advert, true);
+            }
         } else if (known) {
             m_heard.erase(advert.peerID);
             tell(advert, false);

@@ -16,7 +16,9 @@ namespace platform::net {
 class BroadcastPeerDiscovery : public QObject, public PeerDiscovery {
     Q_OBJECT
 public:
-    explicit BroadcastPeerDiscovery(quint16 port = 47017);
+    // The UDP port sessions say they are here on, unless one is given.
+    static constexpr quint16 kDefaultPort = 47017;
+    explicit BroadcastPeerDiscovery(quint16 port = kDefaultPort);
     ~BroadcastPeerDiscovery() override;
 
     void advertise(const PeerAdvert& advert) override;

@@ -3,7 +3,6 @@
 #include "support/Pictures.h"
 
 #include <QThread>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,7 @@ DisplayJourney::DisplayJourney(const QString& name) : m_name(name), m_client(m_d
         m_error = m_client.error();
         return;
     }
-    m_error = startService(0);
+    m_error = startService();
 }
 
 bool DisplayJourney::reported(const WaitResult& result)
@@ -45,11 +44,15 @@ bool DisplayJourney::reported(const WaitResult& result)
     return bool(result);
 }
 
-QString DisplayJourney::startService(int port)
+QString DisplayJourney::startService()
 {
+    const int port = m_servicePort.port();
+    if (port <= 0)
+        return QStringLiteral("no free port for the sample service");
     testing_support::ChildSetup service;
     service.standardOutputFile = m_dir.filePath(QStringLiteral("service-%1.out").arg(++m_serviceStarts));
     service.errorsWithOutput = true;
+    m_client.ownEnvironment().apply(service);
     if (!m_service.start(QStringLiteral(NIMB_SAMPLE_SERVICE_PROGRAM),
                          {QStringLiteral("--port"), QString::number(port), QStringLiteral("--state"),
                           m_dir.filePath(QStringLiteral("service-state")), QStringLiteral("--request-log"),
@@ -66,8 +69,9 @@ QString DisplayJourney::startService(int port)
     }, 20);
     if (!listens || url.isEmpty())
         return QStringLiteral("the sample service did not listen (see %1)").arg(service.standardOutputFile);
-    if (!m_serviceUrl.isEmpty() && url != m_serviceUrl)
-        return QStringLiteral("the sample service came back on %1, not %2").arg(url, m_serviceUrl);
+    const QString given = QStringLiteral("http://127.0.0.1:") + QString::number(port);
+    if (url != given)
+        return QStringLiteral("the sample service listens on %1, not on its port %2").arg(url, given);
     m_serviceUrl = url;
     return {};
 }
@@ -120,7 +124,7 @@ bool DisplayJourney::stopService()
 
 bool DisplayJourney::startServiceAgain()
 {
-    const QString error = startService(QUrl(m_serviceUrl).port());
+    const QString error = startService();
     if (!error.isEmpty())
         ADD_FAILURE() << error.toStdString();
     return error.isEmpty();

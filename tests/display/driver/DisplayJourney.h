@@ -68,19 +68,26 @@ public:
     bool startClient(const QStringList& arguments = {}, const QStringList& environment = {});
     // The client's process id (0 before it started) and its home folder.
     long long clientPid() const { return m_client.pid(); }
+    // The processes of the display server and of the service.
+    long long displayPid() const { return m_client.displayPid(); }
+    long long servicePid() const { return m_service.pid(); }
     QString clientHome() const { return m_dir.filePath(QStringLiteral("home")); }
     // Asks the client to end (SIGTERM) as at a log-out; true when it ended
     // by itself with status 0.
     bool stopClient();
     // Ends the sample service (SIGTERM) and starts a new process of it on
     // the same port and state folder, as a second ./run does; its requests
-    // go on in the same log. False (with a failure) when it did not come back.
+    // go on in the same log. The port is the journey's for its whole life
+    // (a ReservedPort): nobody else takes it while the service is away.
+    // False (with a failure) when it did not come back.
     bool restartService();
     // The same in two halves, for what the client meets while no service
     // answers: the service ended (SIGTERM; false, with a failure, when it
     // did not end by itself), then a new process of it on the same port.
     bool stopService();
     bool startServiceAgain();
+    // The journey's own sound server, which the client plays to.
+    const testing_support::PrivateSoundServer& sound() const { return m_client.ownEnvironment().sound(); }
 
     // A new user's first minute: the update question answered "later"
     // (its picture a step), the home page, and the guidance hints over it
@@ -204,8 +211,8 @@ public:
     std::vector<TopLevelWindow> clientWindows() const;
 
 private:
-    // Starts the service program on the port (0: a free one); an error text, empty when it listens.
-    QString startService(int port);
+    // Starts the service program on the journey's port; an error text, empty when it listens.
+    QString startService();
     // A wait's outcome, its failure reported as the test's.
     static bool reported(const WaitResult& result);
 
@@ -214,6 +221,8 @@ private:
     QTemporaryDir m_dir;
     // The client's files go into the journey's folder: made after it.
     DisplayedClient m_client;
+    // The service's port, held for the journey's life.
+    testing_support::ReservedPort m_servicePort{testing_support::ReservedPort::LocalTcp};
     Program m_service;
     QString m_serviceUrl;
     int m_serviceStarts = 0;

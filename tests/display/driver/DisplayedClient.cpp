@@ -54,7 +54,13 @@ bool DisplayedClient::startDisplay()
         m_error = QStringLiteral("no folder for the client's files");
         return false;
     }
-    if (!m_display.start(kScreenSize, m_folder + QStringLiteral("/xvfb.log"))) {
+    if (!m_environment.ready()) {
+        m_error = m_environment.whyNot();
+        return false;
+    }
+    testing_support::ChildSetup server;
+    m_environment.apply(server);
+    if (!m_display.start(kScreenSize, m_folder + QStringLiteral("/xvfb.log"), server)) {
         m_error = m_display.error();
         return false;
     }
@@ -84,6 +90,7 @@ std::vector<TopLevelWindow> DisplayedClient::inputMethodWindows() const
 
 QString DisplayedClient::home() const
 {
+    // The environment's home: HOME and the application's home are one.
     return m_folder + QStringLiteral("/home");
 }
 
@@ -97,10 +104,6 @@ WaitResult DisplayedClient::start(const QString& program, const QStringList& arg
 {
     if (!m_error.isEmpty() || m_display.name().isEmpty())
         return WaitResult::ranOut(QStringLiteral("no display for the client: ") + m_error);
-    const QString runtime = m_folder + QStringLiteral("/runtime");
-    QDir().mkpath(home());
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     testing_support::ChildSetup setup;
     setup.standardOutputFile = logPath();
     setup.errorsWithOutput = true;
@@ -109,7 +112,6 @@ WaitResult DisplayedClient::start(const QString& program, const QStringList& arg
         QStringLiteral("QT_QPA_PLATFORM=xcb"),
         QStringLiteral("NIMB_HOME=") + home(),
         QStringLiteral("NIMB_SERVICE_URL=") + serviceUrl,
-        QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
         // Every category of the client on, each line led by its type so
         // that failures can be told from the rest.
         QStringLiteral("QT_LOGGING_RULES=nimb.*=true"),
@@ -117,11 +119,9 @@ WaitResult DisplayedClient::start(const QString& program, const QStringList& arg
     };
     if (m_inputMethod)
         setup.environment += m_inputMethod->clientEnvironment();
-    for (const QString& entry : environment) {
-        const QString name = entry.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
-        setup.environment.removeIf([&](const QString& own) { return own.startsWith(name); });
-        setup.environment.append(entry);
-    }
+    // Later entries of a name replace earlier ones.
+    setup.environment += environment;
+    m_environment.apply(setup);
     // A client started again writes a new log: its lines are read from the first.
     m_waitedLines = 0;
     m_selfMoving.follow(logPath());

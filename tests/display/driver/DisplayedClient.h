@@ -1,7 +1,8 @@
 #pragma once
 // The client program on a virtual X display of its own, the size of the
-// tablet's screen: its environment (a home, a runtime folder, every logging
-// category of it on), its log, its window, the input a person gives it in
+// tablet's screen: its environment (a home with its desktop folders, a
+// runtime folder, a session bus, a sound server and a discovery port of its
+// own, every logging category of it on), its log, its window, the input a person gives it in
 // the client's screen points, and waits on what it shows and logs. Free of
 // any test framework: the display journeys report its waits' failures as
 // test failures, the benchmarks count them.
@@ -21,6 +22,7 @@
 #include "driver/SelfMovingParts.h"
 #include "driver/VirtualDisplay.h"
 #include "driver/Waits.h"
+#include "support/JourneyEnvironment.h"
 
 #include <QImage>
 #include <QPoint>
@@ -39,15 +41,19 @@ namespace display {
 class DisplayedClient {
 public:
     // The display's log, the client's home, runtime folder and log go into
-    // `folder` (made when missing).
-    explicit DisplayedClient(const QString& folder) : m_folder(folder) {}
+    // `folder` (made when missing); its own environment is made at once.
+    explicit DisplayedClient(const QString& folder) : m_folder(folder), m_environment(folder) {}
     DisplayedClient(const DisplayedClient&) = delete;
     DisplayedClient& operator=(const DisplayedClient&) = delete;
 
-    // Starts the virtual display. False (with the reason in error()) when
-    // it did not start.
+    // Starts the virtual display in the client's own environment. False
+    // (with the reason in error()) when either is not there.
     bool startDisplay();
     QString error() const { return m_error; }
+    // The environment the display and the client run in (JourneyEnvironment:
+    // a home, a runtime folder, a session bus, a sound server, a discovery
+    // port), for the other programs of the same journey (its service).
+    const testing_support::JourneyEnvironment& ownEnvironment() const { return m_environment; }
     // Starts an input method with this engine on the display
     // (driver/InputMethod.h) for the clients started after it; without it,
     // keys reach the client as they are typed.
@@ -66,6 +72,8 @@ public:
     // Its process id (0 before it started or once it ended), whether it runs,
     // and how it ended.
     pid_t pid() const { return m_client.pid(); }
+    // The display server's process id.
+    pid_t displayPid() const { return m_display.serverPid(); }
     bool running() { return m_client.running(); }
     int exitStatus() const { return m_client.exitStatus(); }
     int endingSignal() const { return m_client.endingSignal(); }
@@ -164,6 +172,8 @@ private:
 
     QString m_folder;
     QString m_error;
+    // Outlives every program started in it.
+    testing_support::JourneyEnvironment m_environment;
     // The display outlives the client shown on it.
     VirtualDisplay m_display;
     // Started on request; it outlives the client typing through it.

@@ -63,20 +63,15 @@ WaitResult InputMethod::start(const QString& displayName)
         return WaitResult::ranOut(
             QStringLiteral("no ibus (%1 is missing; scripts/bootstrap installs it)").arg(kMemoryConfig));
 
+    // Its panel and daemon have their helpers started on request.
+    m_bus = std::make_unique<testing_support::PrivateSessionBus>(m_folder + QStringLiteral("/runtime"), environment(),
+                                                                 testing_support::PrivateSessionBus::Services::OnRequest);
+    if (!m_bus->ready())
+        return WaitResult::ranOut(QStringLiteral("no session bus for the input method: ") + m_bus->whyNot());
+
     testing_support::ChildSetup setup;
     setup.environment = environment();
     setup.errorsWithOutput = true;
-    setup.standardOutputFile = m_folder + QStringLiteral("/bus.log");
-    const QString busSocket = m_folder + QStringLiteral("/runtime/bus");
-    if (!m_bus.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                      QStringLiteral("--address=unix:path=") + busSocket},
-                     setup))
-        return WaitResult::ranOut(QStringLiteral("the session bus (dbus-daemon) could not be started"));
-    if (!waitUntil([&] { return QFile::exists(busSocket) || !m_bus.running(); }, 20) || !m_bus.running())
-        return WaitResult::ranOut(QStringLiteral("the session bus did not listen within 20 s (see %1)")
-                                      .arg(setup.standardOutputFile));
-
     setup.standardOutputFile = m_folder + QStringLiteral("/ibus.log");
     if (!m_daemon.start(QStringLiteral("ibus-daemon"),
                         {QStringLiteral("--panel=/usr/libexec/ibus-ui-gtk3"),
@@ -161,7 +156,7 @@ void InputMethod::stop()
 {
     stopGroup(m_daemon);
     m_daemonGroup = 0;
-    stopGroup(m_bus);
+    m_bus.reset();
 }
 
 } // namespace display

@@ -17,11 +17,14 @@
 // It is stopped, with every process it started, when the object goes.
 #include "driver/Program.h"
 #include "driver/Waits.h"
+#include "support/SessionBus.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <sys/types.h>
+
+#include <memory>
 
 namespace display {
 
@@ -65,7 +68,7 @@ private:
     QString m_engine;
     QString m_display;
     QString m_address;
-    Program m_bus;
+    std::unique_ptr<testing_support::PrivateSessionBus> m_bus;
     Program m_daemon;
     pid_t m_daemonGroup = 0;
 };

@@ -68,14 +68,13 @@ VirtualDisplay::~VirtualDisplay()
     m_server.stop(5000);
 }
 
-bool VirtualDisplay::start(QSize size, const QString& logFile)
+bool VirtualDisplay::start(QSize size, const QString& logFile, testing_support::ChildSetup setup)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         m_error = QStringLiteral("no pipe for the display number");
         return false;
     }
-    testing_support::ChildSetup setup;
     setup.standardOutputFile = logFile;
     setup.errorsWithOutput = true;
     setup.passFd = fds[1];

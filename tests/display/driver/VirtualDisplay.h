@@ -42,11 +42,14 @@ public:
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     // Starts the server with one screen of `size` and connects to it. False
-    // (with the reason in error()) when either failed.
-    bool start(QSize size, const QString& logFile);
+    // (with the reason in error()) when either failed. `setup`: the
+    // environment it runs in (its output goes to `logFile`).
+    bool start(QSize size, const QString& logFile, testing_support::ChildSetup setup = {});
     QString error() const { return m_error; }
     // ":<number>", for the DISPLAY of the programs shown on it.
     QString name() const { return m_name; }
+    // The server's process id (0 before it started).
+    pid_t serverPid() const { return m_server.pid(); }
 
     // The mapped top-level windows, bottom to top.
     std::vector<TopLevelWindow> mappedTopLevels() const;

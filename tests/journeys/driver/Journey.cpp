@@ -1,5 +1,6 @@
 #include "driver/Journey.h"
 
+#include "driver/ApartRun.h"
 #include "driver/FolderPeerDiscovery.h"
 
 #include "Class/Controller/viewController/HomeViewController.h"
@@ -24,12 +25,14 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
 #include "support/ScreenPictures.h"
+#include "support/Sockets.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -70,6 +73,9 @@ void journeyServeLoop()
 struct Journey::State {
     QString name;
     int pictures = 0;
+    // The service's port, held for the journey's life: a restarted service
+    // finds it free.
+    testing_support::ReservedPort servicePort{testing_support::ReservedPort::LocalTcp};
     std::unique_ptr<sample::SampleService> service;
     // What users change on the service, kept as ./run keeps it: a fresh folder for each journey.
     QTemporaryDir serviceState;
@@ -87,8 +93,8 @@ Journey::Journey(const QString& name) : d(std::make_unique<State>())
     if (given.isEmpty()) {
         d->service = std::make_unique<sample::SampleService>();
         d->service->setStateFolder(d->serviceState.path().toStdString());
-        if (!d->service->start())
-            ADD_FAILURE() << "the sample service did not start";
+        if (d->servicePort.port() <= 0 || !d->service->start(d->servicePort.port()))
+            ADD_FAILURE() << "the sample service did not start on its port " << d->servicePort.port();
         d->serviceUrl = QString::fromStdString(d->service->baseUrl());
     } else {
         d->serviceUrl = given;
@@ -192,7 +198,7 @@ void Journey::restartService()
         ADD_FAILURE() << "the service is another process's";
         return;
     }
-    const int port = d->service->port();
+    const int port = d->servicePort.port();
     d->service->stop();
     d->service = std::make_unique<sample::SampleService>();
     d->service->setStateFolder(d->serviceState.path().toStdString());
@@ -466,17 +472,24 @@ constexpr const char* kFromSecond = "from-second-";
 
 } // namespace
 
-Peer::Peer(Journey& journey, const QString& testName)
-    : m_journey(journey), m_mailbox(QDir(journey.home()).filePath(QStringLiteral("second-client-mailbox")))
+Peer::Peer(Journey& journey, const QString& testName) : m_journey(journey)
 {
+    // A mailbox of its own: a journey may have more than one second client.
+    const QDir home(journey.home());
+    m_mailbox = home.filePath(QStringLiteral("second-client-mailbox"));
+    for (int n = 2; QFileInfo::exists(m_mailbox); ++n)
+        m_mailbox = home.filePath(QStringLiteral("second-client-mailbox-%1").arg(n));
     QDir().mkpath(m_mailbox);
-    // This process's environment with the two variables set anew.
+    // This process's environment with the two variables set anew, and
+    // without the mark of a process run apart: the second client runs apart
+    // in an environment of its own (driver/ApartRun.h).
     const QByteArray service = QByteArray(kJourneyServiceVariable) + '=';
     const QByteArray mailbox = QByteArray(kJourneyMailboxVariable) + '=';
+    const QByteArray apart = QByteArray(kJourneyApartVariable) + '=';
     std::vector<QByteArray> storage;
     for (char** e = environ; *e; ++e) {
         const QByteArray entry(*e);
-        if (!entry.startsWith(service) && !entry.startsWith(mailbox))
+        if (!entry.startsWith(service) && !entry.startsWith(mailbox) && !entry.startsWith(apart))
             storage.push_back(entry);
     }
     storage.push_back(service + journey.serviceUrl().toUtf8());

@@ -200,8 +200,9 @@ private:
 
 // A second client, in a process of its own: this test program run again for
 // one of its tests (named "Suite.DISABLED_Name", so that it runs only when
-// asked for), with its own home, the first client's sample service and a
-// mailbox folder shared by both. In that process, Journey uses the service
+// asked for), apart (its own home, bus, sound server and discovery port:
+// driver/ApartRun.h), with the first client's sample service and a
+// mailbox folder shared by both (each second client its own). In that process, Journey uses the service
 // it is given instead of starting one; the two sides wait for each other's
 // messages (files in the mailbox). The first side:
 //
