@@ -52,12 +52,14 @@ protected:
         SampleServiceFixture::TearDown();
     }
 
-    // Waits until the service has logged `count` tracking hits, within the
-    // bound every witness has (runUntil's): each hit is a local request, and
-    // on a loaded machine the last ones were seen to take over five seconds.
+    // Waits until the service has logged `count` tracking hits. The last
+    // hits follow the real player's progress through an advert, not only a
+    // local request, and beside eight busy processes they were seen to come
+    // after more than runUntil's five seconds: this wait has fifteen.
     static bool waitForHits(size_t count)
     {
-        return testing_support::runUntil([count] { return sample::adverts::trackingHits().size() >= count; });
+        return testing_support::runUntil([count] { return sample::adverts::trackingHits().size() >= count; },
+                                         15000);
     }
     // Waits until the tracking requests under way have arrived (the
     // manager's tracking queue has none left), then answers the names hit.
