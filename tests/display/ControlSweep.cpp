@@ -312,10 +312,7 @@ void ControlSweep::sweep(const SweptPage& page)
         return;
     }
     const std::vector<ScreenControl> all = start.controls;
-    if (const QString failure = sweepPageFailure(all, page.sweptElsewhere); !failure.isEmpty()) {
-        ADD_FAILURE() << page.name.toStdString() << ": " << failure.toStdString();
-        return;
-    }
+    const size_t firstRow = m_rows.size();
     ScreenControls now = start;
     // What came of a control, on its row; a control that fails fails the journey.
     const auto judge = [&](Row& row, const SweepTap& tap) {
@@ -382,6 +379,12 @@ void ControlSweep::sweep(const SweptPage& page)
         }
         m_rows.back().milliseconds = clock.elapsed();
     }
+    // The page as a whole: one of its own controls at least acted.
+    std::vector<SweepResult> results;
+    for (size_t i = firstRow; i < m_rows.size(); ++i)
+        results.push_back(m_rows[i].result);
+    if (const QString failure = sweepPageFailure(results); !failure.isEmpty())
+        ADD_FAILURE() << page.name.toStdString() << ": " << failure.toStdString();
 }
 
 void ControlSweep::printTable() const

@@ -13,7 +13,9 @@
 //
 // A control that did nothing fails the journey unless its page lists it as
 // inert, with the reason; so does one not found again to be tapped, unless
-// its page says why, and a page that lists no control of its own.
+// its page says why, and a page none of whose own controls was tapped and
+// seen to act (views that pass touches on and controls listed as inert or
+// not reached do not count).
 #include "driver/DisplayJourney.h"
 #include "driver/ScreenControls.h"
 #include "verdict/SweepVerdict.h"
@@ -68,7 +70,7 @@ public:
     bool start(const QStringList& arguments = {}, const QRect& moving = QRect());
     // Taps every control of the page once; a control that did nothing and
     // is not listed as inert, or was not reached and is not listed as such,
-    // fails the journey, and so does a page with no control of its own.
+    // fails the journey, and so does a page none of whose own controls acted.
     void sweep(const SweptPage& page);
     // The table of every control swept so far and what followed, on standard output.
     void printTable() const;

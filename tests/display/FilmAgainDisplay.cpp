@@ -4,6 +4,7 @@
 // from its beginning (a place past 95 % of the length the service gives
 // starts the film over), not from its last second.
 #include "driver/DisplayJourney.h"
+#include "routes/media.h"
 
 #include <QDir>
 
@@ -52,7 +53,9 @@ TEST(FilmAgainDisplay, AFilmWatchedToItsEndStartsOverInANewHome)
     // The film's place at its last second or its end (the ping's parameters
     // come in the order of their names).
     const QString watchedToTheEnd =
-        QStringLiteral("^GET /passport/his/ping\\.json\\S*[?&]time=[34]&\\S*vid=500001(&|\\s)");
+        QStringLiteral("^GET /passport/his/ping\\.json\\S*[?&]time=(%1|%2)&\\S*vid=500001(&|\\s)")
+            .arg(sample::kClipSeconds - 1)
+            .arg(sample::kClipSeconds);
     const QString lists = QStringLiteral("^GET /passport/his/list\\.json\\S* 200$");
 
     // The account logs in, then watches the films tab's first film to its

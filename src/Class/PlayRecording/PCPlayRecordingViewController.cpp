@@ -39,6 +39,9 @@ void PCPlayRecordingListView::cancelRequest()
 {
     if (m_loading)
         UserCenter::shareInstance().cancelUserCenterRequestViaOwner(RequestOwner(this));
+    // No request is out now: an answer of the cancelled one that comes all
+    // the same is dropped.
+    m_request.reset();
     m_loading = false;
 }
 
@@ -77,7 +80,9 @@ void PCPlayRecordingListView::askPage(int state)
 
 void PCPlayRecordingListView::loadPlayRecordingData()
 {
-    if (!m_hasMore)
+    // One load at a time: a trigger while one is out (the footer's, late,
+    // beside a reload) leaves it to go on.
+    if (!m_hasMore || m_loading)
         return;
     m_pagesThisLoad = 0;
     requestPage();
@@ -88,7 +93,16 @@ void PCPlayRecordingListView::requestPage()
     ++m_pagesThisLoad;
     m_loading = true;
     m_request = std::make_shared<RequestItem>();
-    const auto answer = [this](const ResponseItemPtr& response) { historyDataRequestFinished(response); };
+    // Only the answer to the request out is taken: one to a request a
+    // reload cancelled, should it still come, is dropped.
+    const std::weak_ptr<RequestItem> asked = m_request;
+    const auto answer = [this, asked](const ResponseItemPtr& response) {
+        if (!m_request || asked.lock() != m_request) {
+            qCDebug(lcPlayRecording) << "dropped the answer to a history request no longer out";
+            return;
+        }
+        historyDataRequestFinished(response);
+    };
     m_request->setDelegateTarget(RequestOwner(this), answer, answer);
     UserCenter::shareInstance().getHistoryListWithRequestItem(m_request, m_pageNum, kPageSize);
 }
@@ -164,6 +178,7 @@ void PCPlayRecordingListView::historyDataRequestFinished(const ResponseItemPtr& 
         layoutRefreshView();
         m_footer->refreshScrollViewDataSourceDidFinishedLoading(this);
     }
+    m_request.reset();
     m_loading = false;
 }
 

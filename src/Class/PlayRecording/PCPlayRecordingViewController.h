@@ -114,8 +114,10 @@ private:
     // The pages asked for since the current load began.
     int m_pagesThisLoad = 0;
     bool m_hasMore = true;
+    // A request is out; one at a time.
     bool m_loading = false;
     bool m_replaceNext = false;
+    // The request out (null when none): only its answer is taken.
     RequestItemPtr m_request;
     QPointer<QMVPVideoListFooterRefreshView> m_footer;
     platform::GuardedPtr<PCPlayRecordingListViewDelegate> m_delegate;

@@ -1,7 +1,8 @@
 // The personal centre's play-history page: posters two to a row by day, the
 // footer only past ten records and the next page pulled into "两天前" (a
 // half row refilled, or a new section), the end of paging, pages folded to
-// nothing followed up to the total and a few a load at most, deletions sent
+// nothing followed up to the total and a few a load at most, one load at a
+// time when a reload comes while one is out, deletions sent
 // once when edit mode ends or the page is left, a tap opening the record,
 // the logged-out tip with a login through it, and the service's records of
 // another device with their albums' posters. The page is written to the
@@ -10,15 +11,19 @@
 
 #include "Class/Controller/viewController/PersonalCenterViewController.h"
 #include "Class/PlayRecording/PCPlayRecordingViewController.h"
+#include "modules/DataCenter/DataCenter/DataCenter.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Testing.h"
 #include "support/ScreenPictures.h"
 #include "support/ScriptedHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QSet>
+#include <QThread>
 #include <QUrlQuery>
 
+#include <condition_variable>
 #include <mutex>
 #include <numeric>
 
@@ -39,8 +44,9 @@ struct PlayHistoryPageMaker : PersonalCenterPageMaker {
 // ends: a total of a billion entries, and every page the same 20 albums, so
 // that every page after the first folds to nothing. Past page 500 it
 // answers an empty page, so that a client that would follow the chain for
-// ever still comes to an end in a test. Every other request goes on to the
-// sample service, and its answer comes back as it is.
+// ever still comes to an end in a test. Its answers can be held back until
+// released. Every other request goes on to the sample service, and its
+// answer comes back as it is.
 class EndlessFoldedHistory {
 public:
     explicit EndlessFoldedHistory(int servicePort)
@@ -54,8 +60,9 @@ public:
             }
             const int page = QUrlQuery(target).queryItemValue(QStringLiteral("pg")).toInt();
             {
-                std::lock_guard lock(m_mutex);
+                std::unique_lock lock(m_mutex);
                 m_pagesAsked.push_back(page);
+                m_released.wait(lock, [&] { return m_holdFrom == 0 || page < m_holdFrom; });
             }
             std::string videos;
             for (int i = 0; page <= 500 && i < PCPlayRecordingListView::kPageSize; ++i)
@@ -67,11 +74,22 @@ public:
             return answer;
         });
     }
+    ~EndlessFoldedHistory() { holdPagesFrom(0); }
     QString baseUrl() const { return QString::fromStdString(m_server.url("")); }
     std::vector<int> pagesAsked() const
     {
         std::lock_guard lock(m_mutex);
         return m_pagesAsked;
+    }
+    // Holds back the answers to pages from `page` on until this is called
+    // with a later page, or with 0 to hold none.
+    void holdPagesFrom(int page)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_holdFrom = page;
+        }
+        m_released.notify_all();
     }
 
 private:
@@ -85,9 +103,12 @@ private:
         return out + "Connection: close\r\n\r\n" + request.body;
     }
 
-    testing_support::ScriptedHttpServer m_server;
     mutable std::mutex m_mutex;
+    std::condition_variable m_released;
     std::vector<int> m_pagesAsked;
+    int m_holdFrom = 0;
+    // Last: its connections' threads, stopped first, use the members above.
+    testing_support::ScriptedHttpServer m_server;
 };
 
 class PlayHistoryPageTest : public PlayHistoryFixture {
@@ -377,6 +398,59 @@ TEST_F(PlayHistoryPageTest, PagesFoldedToNothingAreAskedAFewALoad)
         EXPECT_TRUE(list->isScrollEnabled());
         EXPECT_NE(list->footerView(), nullptr);
     }
+}
+
+// A reload comes while a pull's load is out: the answer to its page has
+// come and waits for the main thread, past the reach of a cancel; the
+// footer's late trigger comes beside the reload's own load. One load at a
+// time, and only the answer to the request out is taken: the list asks its
+// first page once, shows it, and its next pull asks a whole load's pages.
+TEST_F(PlayHistoryPageTest, AReloadWhileALoadIsOutAsksOnePageAndTheCountStartsAgain)
+{
+    login();
+    EndlessFoldedHistory history(service.port());
+    ServiceBaseOverride viaHistory(history.baseUrl());
+    constexpr int kLoad = PCPlayRecordingListView::kPagesPerLoad;
+    const auto askedSince = [&history](size_t mark) {
+        const std::vector<int> asked = history.pagesAsked();
+        return std::vector<int>(asked.begin() + qsizetype(std::min(mark, asked.size())), asked.end());
+    };
+
+    PCPlayRecordingViewController* page = openPage();
+    ASSERT_TRUE(listed(page, PCPlayRecordingListView::kPageSize));
+    PCPlayRecordingListView* list = page->listView();
+    ASSERT_NE(list->footerView(), nullptr);
+    // A pull: its load folds pages 2 and 3 and waits on page 4.
+    history.holdPagesFrom(4);
+    list->videoListRefreshViewDidTriggerRefresh(list->footerView());
+    ASSERT_TRUE(runUntil([&] { return history.pagesAsked() == std::vector<int>{1, 2, 3, 4}; }));
+    ASSERT_TRUE(list->isLoading());
+    // Page 4 answered, read and handed to the main thread, which has not
+    // taken it yet: the engine holds no request any more.
+    history.holdPagesFrom(0);
+    QElapsedTimer waited;
+    waited.start();
+    while (DataCenter::sharedCenter().getCurrentNetRequestCount() > 0 && waited.elapsed() < 15000)
+        QThread::msleep(5);
+    ASSERT_EQ(DataCenter::sharedCenter().getCurrentNetRequestCount(), 0);
+
+    // The reload, then the footer's trigger while its load is out.
+    const size_t mark = history.pagesAsked().size();
+    page->shouldReloadRecordingListView();
+    list->videoListRefreshViewDidTriggerRefresh(list->footerView());
+    ASSERT_TRUE(runUntil([&] { return !list->isLoading(); }));
+    EXPECT_EQ(askedSince(mark), std::vector<int>{1});
+    EXPECT_EQ(list->recordingData().size(), PCPlayRecordingListView::kPageSize);
+    EXPECT_EQ(list->pageNumber(), 2);
+    EXPECT_TRUE(list->hasMore());
+
+    // The next pull: a whole load from page 2, and nothing else was asked.
+    ASSERT_TRUE(pullNextPage(list));
+    std::vector<int> expected(size_t(1 + kLoad));
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(askedSince(mark), expected);
+    EXPECT_EQ(list->pageNumber(), 2 + kLoad);
+    EXPECT_EQ(list->recordingData().size(), PCPlayRecordingListView::kPageSize);
 }
 
 TEST_F(PlayHistoryPageTest, DeletionsAreSentWhenEditModeEndsOrThePageIsLeft)

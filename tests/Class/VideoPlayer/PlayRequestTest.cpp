@@ -9,13 +9,19 @@ namespace {
 
 using namespace player_test;
 
+// Places within the sample clip (whole seconds): one past its head, and a
+// later one, both short of its end (a place past 95 % of a video's length
+// starts it over).
+constexpr int kPlaceInClip = sample::kClipHeadEnd + 1;
+constexpr int kLaterPlaceInClip = kPlaceInClip + 1;
+static_assert(kLaterPlaceInClip < 0.95 * sample::kClipSeconds);
+
 TEST_F(PlayRequest, ResumesEpisodeAndPositionFromTheLocalStore)
 {
-    // A place within the sample clip, short of its end.
-    remember(2002, 300145, 2);
+    remember(2002, 300145, kPlaceInClip);
     open(2002);
     EXPECT_EQ(load(QMPlayerVideoOrderCurrent), 300145);
-    EXPECT_EQ(resumeAt(), 2.0f);
+    EXPECT_EQ(resumeAt(), float(kPlaceInClip));
     EXPECT_EQ(log.count("SeriesUpdate"), 1);
     EXPECT_EQ(album->currIndexPath(), VideoIndexPath::indexPathWithPage(1, 14));
     // The next episode of the same request starts from its beginning.
@@ -25,7 +31,7 @@ TEST_F(PlayRequest, ResumesEpisodeAndPositionFromTheLocalStore)
 
 TEST_F(PlayRequest, AnExplicitStartTimeAppliesToTheFirstItemOnly)
 {
-    remember(2002, 300145, 2);
+    remember(2002, 300145, kPlaceInClip);
     open(2002, {{kUserInfoKeyInitialPlayTime, 1.7}});
     EXPECT_EQ(load(QMPlayerVideoOrderCurrent), 300145);
     EXPECT_EQ(resumeAt(), 1.0f);
@@ -63,7 +69,7 @@ TEST_F(PlayRequest, APaidAlbumGivesALoggedInMemberItsKey)
 
 TEST_F(PlayRequest, ALaterLoginFetchesTheKeyAndReloadsTheDefinitions)
 {
-    remember(2003, 300202, 30);
+    remember(2003, 300202, kPlaceInClip);
     open(2003);
     EXPECT_EQ(load(QMPlayerVideoOrderCurrent), 300202);
     // Handed over without a key and without a resume position.
@@ -82,7 +88,7 @@ TEST_F(PlayRequest, ALaterLoginFetchesTheKeyAndReloadsTheDefinitions)
 TEST_F(PlayRequest, AFailingNextLoadIsTriedThreeTimesThenHandsOverNothing)
 {
     testing_support::VirtualTime clock;
-    remember(2004, 300330, 10);
+    remember(2004, 300330, kPlaceInClip);
     open(2004);
     EXPECT_EQ(load(QMPlayerVideoOrderCurrent), 300330);
     const int before = hits("/set/list2/2004.json");
@@ -104,7 +110,7 @@ TEST_F(PlayRequest, AFailingNextLoadIsTriedThreeTimesThenHandsOverNothing)
 
 TEST_F(PlayRequest, PreviousFromThePageStartIsTheLastEpisodeOfThePageBefore)
 {
-    remember(2002, 300161, 10);
+    remember(2002, 300161, kPlaceInClip);
     open(2002);
     EXPECT_EQ(load(QMPlayerVideoOrderCurrent), 300161);
     EXPECT_EQ(load(QMPlayerVideoOrderPrevious), 300160);
@@ -116,7 +122,7 @@ TEST_F(PlayRequest, TheNextEpisodeIsPreloadedOnWiFiOnly)
     for (int network : {platform::ReachableViaWiFi, platform::ReachableViaWWAN}) {
         SCOPED_TRACE(network);
         preloader->tasks.clear();
-        remember(2002, 300145, 600);
+        remember(2002, 300145, kPlaceInClip);
         open(2002);
         EXPECT_EQ(load(QMPlayerVideoOrderCurrent), 300145);
         platform::NetworkMonitor::shared().setStatus(network);
@@ -137,9 +143,10 @@ TEST_F(PlayRequest, TheNextEpisodeIsPreloadedOnWiFiOnly)
 
 TEST_F(PlayRequest, TheEndOfAPlaySavesARecordWhoseNextRequestStartsAtZero)
 {
-    remember(2002, 300145, 600);
+    remember(2002, 300145, kPlaceInClip);
     open(2002);
     EXPECT_EQ(load(QMPlayerVideoOrderCurrent), 300145);
+    EXPECT_EQ(resumeAt(), float(kPlaceInClip));
     manager->saveVideoPlayRecord(manager->currentVideoItem(), 1, sample::kClipSeconds);
     ASSERT_EQ(user->history.size(), 1);
     const QVariantMap record = user->history.first();
@@ -158,18 +165,18 @@ TEST_F(PlayRequest, TheEndOfAPlaySavesARecordWhoseNextRequestStartsAtZero)
 
 TEST_F(PlayRequest, RequestsThatSaveNoRecord)
 {
-    remember(2002, 300145, 600);
+    remember(2002, 300145, kPlaceInClip);
     open(2002);
     EXPECT_EQ(load(QMPlayerVideoOrderCurrent), 300145);
     const auto item = manager->currentVideoItem();
-    manager->saveVideoPlayRecord(item, 999, 10); // source switched
+    manager->saveVideoPlayRecord(item, 999, kLaterPlaceInClip); // source switched
     for (int bits : {QMPlayerTypeLive, QMPlayerTypePushMessage, QMPlayerTypeWebOnly, QMPlayerTypeActivityPage,
                      QMPlayerTypeSingingContest}) {
         manager->setPlayerType(QMPlayerTypeOnline | bits);
-        manager->saveVideoPlayRecord(item, 1, 10);
+        manager->saveVideoPlayRecord(item, 1, kLaterPlaceInClip);
     }
     EXPECT_TRUE(user->history.isEmpty());
-    EXPECT_EQ(history->albums.value(2002).first().toMap().value("videoPlayTimeLength").toFloat(), 600.0f);
+    EXPECT_EQ(history->albums.value(2002).first().toMap().value("videoPlayTimeLength").toFloat(), float(kPlaceInClip));
 }
 
 } // namespace

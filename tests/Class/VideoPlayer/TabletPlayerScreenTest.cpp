@@ -30,6 +30,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "routes/adverts.h"
+#include "routes/media.h"
 #include "support/ScreenPictures.h"
 #include "support/ViewWaits.h"
 
@@ -700,7 +701,8 @@ TEST_F(TabletScreen, TheAdvertSystemPlaysItsPreRollAndShowsThePausePicture)
         15000));
     auto* advert = static_cast<ASAdvertPlayerViewController*>(player->advertPlayerVC());
     EXPECT_EQ(advert->view()->superview(), player->videoPlayerView());
-    EXPECT_EQ(advert->timerLbl()->text(), QStringLiteral("08"));
+    // The two adverts of the pre-roll play the sample clip each.
+    EXPECT_EQ(advert->timerLbl()->text(), QString::number(2 * sample::kClipSeconds).rightJustified(2, QLatin1Char('0')));
     // A frame of the advert is up: its picture lights the video's area.
     ASSERT_TRUE(advert->player() && advert->player()->moviePlayer());
     View* video = advert->player()->moviePlayer()->view();

@@ -70,12 +70,14 @@ SweepVerdict sweepVerdict(const ScreenControl& control, const SweepTap& tap, con
     return verdict;
 }
 
-QString sweepPageFailure(const std::vector<ScreenControl>& controls, const std::vector<QRect>& sweptElsewhere)
+QString sweepPageFailure(const std::vector<SweepResult>& results)
 {
-    const bool any = std::any_of(controls.begin(), controls.end(), [&](const ScreenControl& c) {
-        return std::none_of(sweptElsewhere.begin(), sweptElsewhere.end(), [&](const QRect& a) { return a.contains(c.at); });
-    });
-    return any ? QString() : QStringLiteral("no control listed on the page itself, so nothing of it was swept");
+    if (std::find(results.begin(), results.end(), SweepResult::Acted) != results.end())
+        return {};
+    if (std::all_of(results.begin(), results.end(), [](SweepResult r) { return r == SweepResult::Skipped; }))
+        return QStringLiteral("no control listed on the page itself, so nothing of it was swept");
+    return QStringLiteral("no control of the page itself was tapped and seen to act (views that pass touches on "
+                          "and controls listed as inert or not reached show nothing of it)");
 }
 
 } // namespace display

@@ -50,9 +50,11 @@ struct SweepVerdict {
 SweepVerdict sweepVerdict(const ScreenControl& control, const SweepTap& tap, const std::vector<InertControl>& inert,
                           const std::vector<InertControl>& notReached);
 
-// Why a page whose list holds `controls` fails as a whole, before any tap:
-// none of them lies on the page itself (outside `sweptElsewhere`), so a
-// sweep of it would show nothing. Empty when it does not fail.
-QString sweepPageFailure(const std::vector<ScreenControl>& controls, const std::vector<QRect>& sweptElsewhere);
+// Why a page fails as a whole once its controls were swept (`results`, one
+// a control of its list): none of its own controls was tapped and seen to
+// act. A view that passed its touch on, a control listed as inert or as not
+// reached, and one swept on another page or before show nothing of the
+// page. Empty when it does not fail.
+QString sweepPageFailure(const std::vector<SweepResult>& results);
 
 } // namespace display

@@ -56,22 +56,28 @@ TEST(SweepVerdictTest, AControlPassesOnlyWhenItActedOrItsPageSaysWhyNot)
     }
 }
 
-TEST(SweepVerdictTest, APageWithNoControlOfItsOwnFails)
+// A page passes only when one of its own controls was tapped and seen to
+// act: what passes without acting, or was not tapped on this page, does not
+// count. Each case the results of a page's list, in order.
+TEST(SweepVerdictTest, APagePassesOnlyWhenOneOfItsOwnControlsActed)
 {
-    const ScreenControl tab = sweepVerdictControl(QStringLiteral("button"), QStringLiteral("TabButton"), QString());
-    const std::vector<QRect> tabBar{QRect(0, 700, 1024, 68)};
-    const ScreenControl onTabBar{tab.kind, tab.className, QPoint(100, 730), QRect(80, 710, 40, 40), tab.text};
+    using R = SweepResult;
     const struct {
         const char* name;
-        std::vector<ScreenControl> controls;
+        std::vector<SweepResult> results;
         bool fails;
     } cases[] = {
         {"no controls", {}, true},
-        {"only the tab bar's", {onTabBar}, true},
-        {"one of its own", {onTabBar, tab}, false},
+        {"only the tab bar's, or swept before", {R::Skipped, R::Skipped}, true},
+        {"views only, passing touches on", {R::NoControl, R::NoControl, R::NoControl}, true},
+        {"only listed controls, inert or not reached", {R::Inert, R::NotReached, R::Inert}, true},
+        {"all of these, none acting", {R::Skipped, R::NoControl, R::Inert, R::NotReached}, true},
+        {"one of its own acted", {R::Skipped, R::NoControl, R::Inert, R::Acted}, false},
+        {"one acted, another did nothing (failed on its own)", {R::Acted, R::DidNothing}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(!display::sweepPageFailure(c.controls, tabBar).isEmpty(), c.fails);
+        const QString failure = display::sweepPageFailure(c.results);
+        EXPECT_EQ(!failure.isEmpty(), c.fails) << failure.toStdString();
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "routes/media.h"
 #include "support/ScreenPictures.h"
 
 #include <QAbstractEventDispatcher>
@@ -91,6 +92,8 @@ protected:
         player->loadAdvert(adverts);
     }
     QString countdown() const { return player->timerLbl() ? player->timerLbl()->text() : QString(); }
+    // The countdown's text for `seconds`: two digits.
+    static QString countdownOf(int seconds) { return QStringLiteral("%1").arg(seconds, 2, 10, QLatin1Char('0')); }
     bool currentIs(const ASAdvertItemPtr& advert) const
     {
         return player->player() && player->player()->currentItem()
@@ -116,32 +119,33 @@ TEST_F(AdvertPlayer, PlaysTheAdvertsInOrderWithTheCountdownAndReportsEachOne)
     ASSERT_EQ(adverts.size(), 3);
     start(adverts);
     EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Loading);
-    // The seconds the adverts say they last: 4 and 4, the length of their clips.
-    EXPECT_EQ(player->totalDuration(), 8);
+    // The seconds the adverts say they last: the length of their clip, each.
+    constexpr int kClip = sample::kClipSeconds;
+    EXPECT_EQ(player->totalDuration(), 2 * kClip);
     ASSERT_TRUE(player->loadingView());
     EXPECT_EQ(player->loadingView()->superview(), player->view());
 
-    // B ready: A exposed again (it was at the load), B exposed, the countdown shows 8.
+    // B ready: A exposed again (it was at the load), B exposed, the countdown shows both clips.
     ASSERT_TRUE(runUntil([&] { return events.prepared == 1; }, 10000));
     EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Playing);
-    EXPECT_EQ(countdown(), QStringLiteral("08"));
+    EXPECT_EQ(countdown(), countdownOf(2 * kClip));
     EXPECT_EQ(player->skipAdvertBtn()->currentTitle(), QStringLiteral("VIP去广告"));
     EXPECT_EQ(player->currentAdvertItem(), adverts.at(1));
     testing_support::saveViewPicture(QStringLiteral("advert-preroll-player"), player->view());
     // The prompt: 83 x 19 in the top-right corner.
     EXPECT_EQ(player->advertPromptView()->frame(), Rect(1024 - 83 - 10, 10, 83, 19));
 
-    // C ready after B's end: the countdown goes on from 4.
+    // C ready after B's end: the countdown goes on from C's clip.
     ASSERT_TRUE(runUntil([&] { return currentIs(adverts.at(2)); }, 15000));
-    EXPECT_EQ(player->totalDuration(), 4);
+    EXPECT_EQ(player->totalDuration(), kClip);
     time.advance(1);
-    EXPECT_EQ(countdown(), QStringLiteral("04"));
+    EXPECT_EQ(countdown(), countdownOf(kClip));
     EXPECT_EQ(events.finished, 0);
     // Half-way through the last clip the countdown is near its end as well:
     // it counts the seconds the person really waits.
-    ASSERT_TRUE(runUntil([&] { return events.finished == 1 || player->player()->currentTime() >= 2; }, 15000));
+    ASSERT_TRUE(runUntil([&] { return events.finished == 1 || player->player()->currentTime() >= kClip / 2.0; }, 15000));
     time.advance(1);
-    EXPECT_LE(countdown().toInt(), 2) << countdown().toStdString();
+    EXPECT_LE(countdown().toInt(), kClip / 2) << countdown().toStdString();
 
     ASSERT_TRUE(runUntil([&] { return events.finished == 1; }, 15000));
     EXPECT_EQ(player->playerState(), ASAdvertPlayerState::Exited);

@@ -119,8 +119,8 @@ TEST_F(DownloadTransferTest, SegmentsAreFetchedByRangeJoinedAndPlayToTheirEnd)
     EXPECT_EQ(task->totalSize, quint64(QFileInfo(joinedFile()).size()));
     EXPECT_FALSE(QFileInfo::exists(segmentFolder()));
     EXPECT_EQ(task->errorCode, DownloadTaskErrorNone);
-    // 1.5 + 1.5 + 1.0 s of the 1.8, 1.6 and 1.2 s segments: the video's
-    // length in the catalogue.
+    // What the join keeps of each segment, together the video's length in
+    // the catalogue.
     EXPECT_NEAR(platform::media::assetDurationOfFile(joinedFile()).seconds(), sample::kClipSeconds, 0.15);
 
     platform::media::MoviePlayer::setOutputs({false, false});

@@ -1,8 +1,8 @@
 // Makes the sample service's media in the folder given, with the clip maker
 // the tests and benchmarks use: a test picture with a tone as long as the
-// catalogue says its videos are (4 s, routes/media.h), as one
+// catalogue says its videos are (kClipSeconds, routes/media.h), as one
 // HLS stream per definition (1-second segments), as one MP4 file and as the
-// three MP4 segments of offline downloads (dl0.mp4 to dl2.mp4), then
+// MP4 segments of offline downloads (dl0.mp4, dl1.mp4, ...), then
 // "media.stamp". Tiny frames keep it fast and small:
 //   nor (fluent) 64x36, high 96x54, super 128x72, ori (original) 160x90
 #include "routes/media.h"
@@ -41,12 +41,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ffmpeg could not make the MP4 file\n");
         return 1;
     }
-    // The segments of offline downloads: 1.8, 1.6 and 1.2 s. Joined, each is
-    // cut to whole half seconds (1.5, 1.5 and 1.0 s), so that the video
-    // downloaded is as long as the one streamed.
-    const double segmentSeconds[] = {1.8, 1.6, 1.2};
-    for (int i = 0; i < 3; ++i) {
-        if (!testing_support::makeMp4({segmentSeconds[i], QStringLiteral("96x54")},
+    // The segments of offline downloads, each a little longer than what the
+    // join keeps of it, so that the video downloaded is as long as the one
+    // streamed (routes/media.h).
+    for (int i = 0; i < sample::kDownloadPieces; ++i) {
+        if (!testing_support::makeMp4({sample::downloadPieceSeconds(i), QStringLiteral("96x54")},
                                       out.filePath(QStringLiteral("dl%1.mp4").arg(i)))) {
             std::fprintf(stderr, "ffmpeg could not make a download segment\n");
             return 1;

@@ -4,6 +4,7 @@
 #include "modules/DataCenter/DataCenter/DataCenter+CategoryVideoExtend.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "routes/media.h"
 
 namespace {
 
@@ -91,7 +92,10 @@ TEST_F(Album, VideosById)
     });
     ASSERT_TRUE(runUntil([&] { return got != nullptr; }));
     EXPECT_EQ(got->playOrder, 5);
-    EXPECT_FALSE(got->isExpiredWithVideoDuration(2700));
+    // Its length as the catalogue gives it, the clip's; its addresses, just
+    // fetched, hold for that long.
+    EXPECT_EQ(got->timeLength, QString::number(sample::kClipSeconds));
+    EXPECT_FALSE(got->isExpiredWithVideoDuration(got->timeLength.toDouble()));
     EXPECT_EQ(series->videoItemLoadStatusForVid(200105), 0); // cleared: asked again next time
     series->loadVideoItemWithVid(200105);
     ASSERT_TRUE(runUntil([&] { return hits("/video/info/200105.json") == 2; }));

@@ -37,13 +37,18 @@ std::string readFile(const std::string& path)
     return body.str();
 }
 
-// The fixture text with every "{base}" replaced by the service's address.
+std::string replaceAll(std::string text, const std::string& mark, const std::string& by)
+{
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
+        text.replace(at, mark.size(), by);
+    return text;
+}
+
+// The fixture text with every "{base}" replaced by the service's address,
+// and every "{clip}" by the sample clip's length in seconds.
 std::string withBase(std::string text, const std::string& base)
 {
-    const std::string mark = "{base}";
-    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + base.size()))
-        text.replace(at, mark.size(), base);
-    return text;
+    return replaceAll(replaceAll(std::move(text), "{base}", base), "{clip}", std::to_string(sample::kClipSeconds));
 }
 
 double wallSeconds()

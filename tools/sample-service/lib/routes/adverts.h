@@ -14,8 +14,9 @@
 //   GET /adverts/held/<n>.mp4?at=&wait=  the sample clip, its bytes from the
 //                                        fraction `at` on held back until
 //                                        released or `wait` seconds passed
-// Fixture addresses name the service as "{base}". Tests can replace a
-// type's reply and read the logs.
+// Fixture addresses name the service as "{base}", and the adverts that play
+// the sample clip say they last "{clip}" seconds (routes/media.h). Tests can
+// replace a type's reply and read the logs.
 #include <string>
 #include <vector>
 

@@ -4,18 +4,20 @@
 // byte ranges ("Range: bytes=N-" answered 206 from byte N):
 //   GET /downloads/<vid>/<super|high|nor>/<n>.mp4   segment n (0, 1, 2)
 //   GET /downloads/<vid>/<super|high|nor>/whole.mp4 the video in one file
-// The segments are clips of 1.8, 1.6 and 1.2 s made with the ffmpeg command
-// at build time (media/make-sample-media.cpp); every definition serves the
-// same files. Switches let tests cut a body, leave out its length or refuse
+// The segments are the clip's download pieces (routes/media.h) made with the
+// ffmpeg command at build time (media/make-sample-media.cpp); every
+// definition serves the same files. Switches let tests cut a body, leave out its length or refuse
 // the download; every file request is recorded with its Range and
 // User-Agent headers.
+#include "routes/media.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
 
 namespace sample::downloads {
 
-inline constexpr int kSegmentCount = 3;
+inline constexpr int kSegmentCount = sample::kDownloadPieces;
 
 struct Received {
     std::string path;
