@@ -11,14 +11,14 @@ namespace {
 
 const QStringList kWholePaintOnSignal{QStringLiteral("NIMB_WHOLE_PAINT_ON_SIGNAL=1")};
 // The tab bar's channels.
-const QPoint kHomeTab(109, 740);
+const QPoint kLeftoversHomeTab(109, 740);
 const QPoint kFilmsTab(224, 740);
-const QPoint kSeriesTab(339, 740);
+const QPoint kLeftoversSeriesTab(339, 740);
 const QPoint kShowsTab(454, 740);
 const QPoint kCartoonsTab(569, 740);
 // A channel's head panel: its 更多分类 and the newest first of its sort row.
-const QPoint kMoreFilters(965, 95);
-const QPoint kNewest(55, 97);
+const QPoint kLeftoversMoreFilters(965, 95);
+const QPoint kLeftoversNewest(55, 97);
 // The home page's focus carousel, which turns by itself.
 const QRect kCarousel(0, 76, 1024, 340);
 
@@ -49,31 +49,31 @@ TEST(LeftoversDisplay, TheTabBarTheFilterPanelAndTheSortRowLeaveNothingBehind)
             && journey.waitForScreen(leftoversPostersShown, 20);
     };
 
-    journey.tap(kSeriesTab);
+    journey.tap(kLeftoversSeriesTab);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=101&")));
     ASSERT_TRUE(postersAtRest());
     EXPECT_TRUE(journey.noLeftovers(QStringLiteral("series")));
     for (int round = 0; round < 4; ++round) {
-        journey.tap(kMoreFilters);
+        journey.tap(kLeftoversMoreFilters);
         EXPECT_TRUE(journey.noLeftovers(QStringLiteral("series-panel-open-%1").arg(round)));
-        journey.tap(kMoreFilters);
+        journey.tap(kLeftoversMoreFilters);
         EXPECT_TRUE(journey.noLeftovers(QStringLiteral("series-panel-shut-%1").arg(round)));
     }
     journey.step(QStringLiteral("series-panel-shut"));
 
-    journey.tap(kNewest);
+    journey.tap(kLeftoversNewest);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=101&\\S*[?&]o=1&")));
     EXPECT_TRUE(journey.noLeftovers(QStringLiteral("series-newest")));
     journey.step(QStringLiteral("series-newest"));
 
     const std::pair<const char*, QPoint> tabs[] = {
-        {"films", kFilmsTab}, {"shows", kShowsTab}, {"cartoons", kCartoonsTab}, {"series-again", kSeriesTab}};
+        {"films", kFilmsTab}, {"shows", kShowsTab}, {"cartoons", kCartoonsTab}, {"series-again", kLeftoversSeriesTab}};
     for (const auto& [name, tab] : tabs) {
         journey.tap(tab);
         EXPECT_TRUE(postersAtRest()) << name;
         EXPECT_TRUE(journey.noLeftovers(QLatin1String(name)));
     }
-    journey.tap(kHomeTab);
+    journey.tap(kLeftoversHomeTab);
     EXPECT_TRUE(journey.noLeftovers(QStringLiteral("home"), kCarousel));
     journey.step(QStringLiteral("home"));
 }

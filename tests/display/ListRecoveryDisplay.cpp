@@ -12,12 +12,12 @@
 
 namespace {
 
-const QPoint kHomeTab(109, 740);
-const QPoint kSeriesTab(339, 740);
+const QPoint kRecoveryHomeTab(109, 740);
+const QPoint kRecoverySeriesTab(339, 740);
 // 悬疑 in the recommended row; the network tip's retry (重新再试).
 const QPoint kMystery(459, 97);
 const QPoint kRetry(588, 520);
-const QPoint kMoreFilters(965, 95);
+const QPoint kRecoveryMoreFilters(965, 95);
 // The recommended row's titles right of 全部 (剧情 ... 内地).
 const QRect kRecommendedTitles(280, 86, 500, 22);
 // The recommended row, and a line across the top of its titles where only
@@ -89,7 +89,7 @@ TEST(ListRecoveryDisplay, AFailedFilterShowsItsTipItsRetryFillsTheListAndTheRowM
                                        + QStringLiteral("&\\S*cateCode=101&\\S* 200$"))
             .size();
     };
-    journey.tap(kSeriesTab);
+    journey.tap(kRecoverySeriesTab);
     // The list of all, once the channel's filters came.
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cat=0&\\S*cateCode=101&")));
     ASSERT_TRUE(journey.waitForScreen(listRecoveryPostersShown));
@@ -118,11 +118,11 @@ TEST(ListRecoveryDisplay, AFailedFilterShowsItsTipItsRetryFillsTheListAndTheRowM
     EXPECT_FALSE(listRecoveryTipShown(journey.screen()));
 
     // Away and back: the list of all, and one mark in the row, on 全部.
-    journey.tap(kHomeTab);
+    journey.tap(kRecoveryHomeTab);
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("HomeViewController")));
     ASSERT_TRUE(journey.waitForStill());
     const auto allBefore = seriesLists(QStringLiteral("0"));
-    journey.tap(kSeriesTab);
+    journey.tap(kRecoverySeriesTab);
     ASSERT_TRUE(journey.waitForScreen([&](const QImage&) {
         return seriesLists(QStringLiteral("0")) > allBefore;
     }, 20));
@@ -136,7 +136,7 @@ TEST(ListRecoveryDisplay, AFailedFilterShowsItsTipItsRetryFillsTheListAndTheRowM
 
     // The panel opens: the row under it takes no tap and looks dimmed.
     const int liveInk = listRecoveryDarkest(journey.screen(), kRecommendedTitles);
-    journey.tap(kMoreFilters);
+    journey.tap(kRecoveryMoreFilters);
     ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return !listRecoveryPostersShown(s); }));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("series-panel-open"));

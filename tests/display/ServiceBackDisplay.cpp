@@ -10,7 +10,7 @@
 
 namespace {
 
-const QPoint kSeries(339, 740);
+const QPoint kBackSeries(339, 740);
 const QPoint kFirstPoster(145, 152);
 // The episode list's retry, in place of its numbers.
 const QPoint kListRetry(657, 577);
@@ -40,7 +40,7 @@ TEST(ServiceBackDisplay, ADetailPageOpenedWhileTheServiceWasAwayPlaysAfterItsRet
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     ASSERT_TRUE(journey.startClient());
     ASSERT_TRUE(journey.passFirstLaunch());
-    journey.tap(kSeries);
+    journey.tap(kBackSeries);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=101&")));
     ASSERT_TRUE(journey.waitForStill());
 
