@@ -24,7 +24,7 @@ struct ChildSetup {
     // Names of this process's environment the child does not get (unless
     // `environment` gives them anew): where this process's own desktop is,
     // for a child that must not reach it.
-    QStringList unset;
+    QStringList unset = {};
     // Where its standard output goes (created or truncated); empty: this
     // process's standard output.
     QString standardOutputFile;

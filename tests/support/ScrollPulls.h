@@ -34,7 +34,7 @@ inline void PrintTo(PullWay way, std::ostream* os)
 // travel the whole way inside the view and the wheel turns over its middle.
 struct PullOptions {
     int notches = 3;
-    std::optional<platform::ui::Point> from;
+    std::optional<platform::ui::Point> from = {};
 };
 
 // Moves the content `points` on (or back, below 0) along one axis (or
