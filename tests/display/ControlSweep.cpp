@@ -213,10 +213,10 @@ bool ControlSweep::restore(const SweptPage& page, const ScreenControls& start, c
         if (!now.came)
             return restartOn(page);
         const bool samePages = signatureOf(page, now) == wanted;
-        if (samePages && page.showsItsStart && !page.showsItsStart())
-            return restartOn(page);
         // The same pages show. A control that opened something of its own
-        // over the page (a filter panel, a board) is tapped once more to close it.
+        // over the page (a filter panel, a board) is tapped once more to
+        // close it, before the page is judged: what it opened may change how
+        // the page looks (a panel dims the controls it turns off).
         if (samePages && attempt == 0 && buttonsAdded(now) > 0
             && std::any_of(now.controls.begin(), now.controls.end(), [&](const ScreenControl& c) { return c.sameAs(tapped); })) {
             const auto again = std::find_if(now.controls.begin(), now.controls.end(),
@@ -225,6 +225,8 @@ bool ControlSweep::restore(const SweptPage& page, const ScreenControls& start, c
             (void)m_journey.client().waitForStillBesides(page.moving, 15, 400);
             continue;
         }
+        if (samePages && page.showsItsStart && !page.showsItsStart())
+            return restartOn(page);
         std::vector<ScreenControl> added;
         for (const ScreenControl& c : now.controls)
             if (std::none_of(start.controls.begin(), start.controls.end(), [&](const ScreenControl& s) { return s.sameAs(c); }))

@@ -126,6 +126,7 @@ void SearchInputViewController::addClearHistoryBtn()
     // above its other subviews, which would take the button's taps.
     View* header = m_historywordsView->tableHeaderView();
     (header ? header : static_cast<View*>(m_historywordsView.data()))->addSubview(clear);
+    m_historywordsView->setClearButton(clear);
 }
 
 void SearchInputViewController::showKeywordsView(bool show, bool needsBecomeFirstResponder)

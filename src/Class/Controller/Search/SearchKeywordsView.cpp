@@ -1,6 +1,7 @@
 #include "Class/Controller/Search/SearchKeywordsView.h"
 
 #include "Class/Controller/Search/SearchKeywordsCell.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -52,10 +53,19 @@ SearchKeywordsView::~SearchKeywordsView()
     m_model->setChangedHandler({});
 }
 
+void SearchKeywordsView::setClearButton(platform::ui::Control* button)
+{
+    m_clearButton = button;
+    if (m_clearButton)
+        m_clearButton->setEnabled(!m_model->showsEmptyMessage());
+}
+
 void SearchKeywordsView::reloadTableViewData()
 {
     if (m_messageLabel)
         m_messageLabel->setHidden(!m_model->showsEmptyMessage());
+    if (m_clearButton)
+        m_clearButton->setEnabled(!m_model->showsEmptyMessage());
     setSize(Size(frame().width(), m_model->panelHeight()));
     reloadData();
 }

@@ -7,9 +7,12 @@
 #include "Class/Controller/Search/SearchKeywordsModel.h"
 #include "platform/ui/TableView.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace platform::ui {
+class Control;
 class Label;
 }
 
@@ -35,6 +38,9 @@ public:
 
     void addKeywordToHistory(const QString& keyword) { m_model->addKeywordToHistory(keyword); }
     void clearSearchHistory() { m_model->clearSearchHistory(); }
+    // The history's clear button: it takes taps only while there is a
+    // history to clear, and looks disabled otherwise. Not owned.
+    void setClearButton(platform::ui::Control* button);
     // Shows or hides the message, fits the height to the rows and reloads.
     void reloadTableViewData();
 
@@ -47,4 +53,5 @@ private:
     std::unique_ptr<SearchKeywordsModel> m_model;
     platform::ui::Label* m_titleLabel = nullptr;
     platform::ui::Label* m_messageLabel = nullptr;
+    QPointer<platform::ui::Control> m_clearButton;
 };

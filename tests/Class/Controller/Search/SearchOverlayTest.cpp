@@ -247,6 +247,7 @@ TEST_F(SearchOverlayTest, TheBinTakesATapAndClearsTheHistoryOverAPageThatShowsNo
     EXPECT_EQ(shot.pixel(int(behind.x), int(behind.y)), overlay()->blackView()->backgroundColor().rgb())
         << "the page shows through the search";
 
+    EXPECT_TRUE(clear->isEnabled()) << "a history to clear";
     ASSERT_TRUE(uitest::tap(clear));
     const auto written = platform::plist::readFile(SearchKeywordsModel::getKeywordsHistoryFilePath());
     ASSERT_TRUE(written.has_value()) << "no list written";
@@ -255,6 +256,10 @@ TEST_F(SearchOverlayTest, TheBinTakesATapAndClearsTheHistoryOverAPageThatShowsNo
     EXPECT_EQ(historyPanel->numberOfRowsInSection(historyPanel, 0), 0);
     EXPECT_FALSE(historyPanel->messageLabel()->isHidden());
     EXPECT_EQ(historyPanel->messageLabel()->text(), QStringLiteral("暂无搜索历史记录"));
+    // Nothing left to clear: the bin takes no tap and looks so.
+    EXPECT_FALSE(clear->isEnabled());
+    historyPanel->addKeywordToHistory(QStringLiteral("harbour"));
+    EXPECT_TRUE(clear->isEnabled());
 }
 
 TEST_F(SearchOverlayTest, TypingAsksForAssociationWordsOnceAndDeletingTheLastCharacterClosesThem)
