@@ -189,6 +189,7 @@ void FavouriteViewController::onRequestFavouriteVideosFailed(const ResponseItemP
 {
     m_listRequest.reset();
     removeWaitingView();
+    giveBackFailedPage();
     showFailedLoad(QStringLiteral("网络不给力，获取收藏视频失败"));
 }
 

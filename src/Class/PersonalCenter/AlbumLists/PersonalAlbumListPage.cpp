@@ -131,6 +131,15 @@ void PersonalAlbumListPage::showFailedLoad(const QString& failure)
         m_noLoginVC->textLabel()->setText(QStringLiteral("请稍后再打开这一页重试"));
 }
 
+void PersonalAlbumListPage::giveBackFailedPage()
+{
+    // Only a further page leaves albums shown; a failed first page has none.
+    if (currentPageNum() <= 1 || videoAlbums().isEmpty())
+        return;
+    setCurrentPageNum(currentPageNum() - 1);
+    setHaveMoreVideos();
+}
+
 void PersonalAlbumListPage::addLogoView()
 {
     if (m_logoView || !m_tableView)

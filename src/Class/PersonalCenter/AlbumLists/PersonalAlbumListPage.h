@@ -86,6 +86,10 @@ protected:
     // the list shows nothing, the guide saying so instead of an empty page
     // (never the guide's "nothing here yet").
     void showFailedLoad(const QString& failure);
+    // A further page that could not be loaded is given back: the footer
+    // leaves its "loading" state and spinner for the pull prompt, and the
+    // next pull asks for that page again.
+    void giveBackFailedPage();
     void addLogoView();
     void removeLogoView();
     // The edit button's picture for edit mode or not.

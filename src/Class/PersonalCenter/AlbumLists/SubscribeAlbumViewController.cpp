@@ -243,6 +243,8 @@ void SubscribeAlbumViewController::requestSubscribedVideosFinished(
     const std::optional<QList<SubscribeItemPtr>>& albums, int totalCount, int errorCode)
 {
     removeWaitingView();
+    if (errorCode != 0)
+        giveBackFailedPage();
     // A failed load is said as such, whatever failed: an empty-list guide
     // would tell the user there are no subscriptions.
     if (errorCode == kListFailed) {

@@ -18,6 +18,8 @@
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/NetworkMonitor.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -160,6 +162,31 @@ protected:
             platform::ui::Point(0, table->contentSize().height - table->bounds().height() + 100));
         page->scrollViewDidScroll(table);
         page->scrollViewDidEndDragging(table, false);
+    }
+    // With the first of two pages shown: the list pulled up with nobody
+    // answering on the service's port shows the failure's tip, and its footer
+    // offers the pull again, without its spinner; once the service answers,
+    // the next pull loads the page that failed, up to `total` albums.
+    static void pullAgainAfterAFailedSecondPage(PersonalAlbumListPage* page, int total, const std::string& listPath,
+                                                const QString& pageParameter)
+    {
+        {
+            ServiceBaseOverride away(QStringLiteral("http://127.0.0.1:1"));
+            pullUp(page);
+            ASSERT_TRUE(waitFor([&] { return page->networkErrTipView() != nullptr; }));
+        }
+        platform::ui::Button* footer = page->footerButton();
+        EXPECT_FALSE(footer->isHidden());
+        EXPECT_EQ(footer->titleForState(platform::ui::ControlStateNormal), QStringLiteral("拖动刷新列表"));
+        for (platform::ui::View* inFooter : footer->subviews())
+            EXPECT_EQ(qobject_cast<platform::ui::ActivityIndicatorView*>(inFooter), nullptr);
+        EXPECT_EQ(page->currentPageNum(), 1u);
+        EXPECT_EQ(page->videoAlbums().size(), PersonalAlbumListPage::kPageSize);
+
+        pullUp(page);
+        ASSERT_TRUE(waitFor([&] { return page->videoAlbums().size() == total; }));
+        EXPECT_EQ(queriesOf(listPath).last().value(pageParameter), QStringLiteral("2"));
+        EXPECT_EQ(footer->titleForState(platform::ui::ControlStateNormal), QStringLiteral("已到末页"));
     }
     // The posters of a row, scrolled into view.
     template <class Tile>

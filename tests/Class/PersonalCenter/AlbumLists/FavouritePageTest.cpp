@@ -1,9 +1,9 @@
 // The favourites page against the sample service: pages of four-poster
-// rows and the pull-up for the next page, the footer of a last first page
-// and the empty state, edit mode from a long press and the edit button,
-// deleting a selection, logging out and in, the not-logged-in guide, and
-// the expired-login alert beside the plain failure tip; with pictures of
-// the page in the personal centre.
+// rows and the pull-up for the next page (again after a failed one), the
+// footer of a last first page and the empty state, edit mode from a long
+// press and the edit button, deleting a selection, logging out and in, the
+// not-logged-in guide, and the expired-login alert beside the plain failure
+// tip; with pictures of the page in the personal centre.
 #include "AlbumListsTestSupport.h"
 
 #include "Class/PersonalCenter/NoLoginViewController.h"
@@ -68,6 +68,13 @@ TEST_F(FavouritePageTest, TwentyFiveFavouritesFillRowsOfFourAndThePullLoadsTheSe
     ASSERT_EQ(lists.size(), 2);
     EXPECT_EQ(lists[1].value("pg"), QStringLiteral("2"));
     EXPECT_EQ(lists[1].value("size"), QStringLiteral("20"));
+}
+
+TEST_F(FavouritePageTest, ASecondPageThatFailedIsLoadedByTheNextPullOnceTheServiceAnswers)
+{
+    setFavouritesOfViewer(25);
+    login();
+    pullAgainAfterAFailedSecondPage(openLoaded(20), 25, "/passport/bookmark/list.json", QStringLiteral("pg"));
 }
 
 TEST_F(FavouritePageTest, AFirstPageThatHoldsEverythingHidesTheFooterAndNoneShowsTheEmptyGuide)

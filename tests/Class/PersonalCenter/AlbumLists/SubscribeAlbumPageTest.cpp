@@ -1,8 +1,9 @@
 // The subscriptions page against the sample service: a tap on an album
 // with news (its mark dropped, one consume, the detail page), coming back
 // from a detail page (the albums shown reloaded in one page, the tapped row
-// in view), the news broadcasts page by page, unsubscribing everything, a
-// time-out beside a refused list, and logging out; with a picture.
+// in view), the news broadcasts page by page, a failed second page pulled
+// again, unsubscribing everything, a time-out beside a refused list, and
+// logging out; with a picture.
 #include "AlbumListsTestSupport.h"
 
 #include "Class/PersonalCenter/NoLoginViewController.h"
@@ -129,6 +130,13 @@ TEST_F(SubscribeAlbumPageTest, TheNewsBroadcastsFollowTheAlbumsShownPageByPage)
         }
         EXPECT_EQ(page->footerButton()->titleForState(ControlStateNormal), QStringLiteral("已到末页"));
     }
+}
+
+TEST_F(SubscribeAlbumPageTest, ASecondPageThatFailedIsLoadedByTheNextPullOnceTheServiceAnswers)
+{
+    setSubscriptionsOfViewer(30);
+    login();
+    pullAgainAfterAFailedSecondPage(openLoaded(20), 30, "/passport/subscribe/list.json", QStringLiteral("page"));
 }
 
 TEST_F(SubscribeAlbumPageTest, UnsubscribingEveryAlbumShowsTheEmptyGuide)
