@@ -17,9 +17,18 @@
 // system's own teardown of an ended client (freeing its memory, after its
 // last instruction) took from 0.05 to 3.4 s, for either way, and eight runs
 // of one way had their median more than doubled by it, the other's not. A
-// close that waits half a second more than the signal's way fails. The
-// times themselves are printed, not held to a bound: how quick a quit is
-// is a benchmark's question, asked against a peer in the same run (below).
+// close that waits half a second more than the signal's way fails.
+//
+// Most of those seconds were the GL driver's: its shader disk cache keeps a
+// thread at idle priority (SCHED_IDLE), and when that thread is the last of
+// the process to go, the kernel frees the whole address space in it, behind
+// every busy process: beside eight busy loops, two to seven ends in sixteen
+// took 1.4 to 2.9 s, one of them 15 ms of work after 1.2 s of waiting for a
+// processor. The clients here run with that cache off, so that what is timed
+// is the client's quit and not the driver's thread.
+//
+// The times themselves are printed, not held to a bound: how quick a quit
+// is is a benchmark's question, asked against a peer in the same run (below).
 //
 // Built as a benchmark (NIMB_STOP_BENCH), the pairs are a client signalled
 // while it plays beside one signalled at rest on its home page, started
@@ -243,6 +252,9 @@ int main(int argc, char** argv)
                 "NIMB_PUBLIC_IP_URL=" + service.baseUrl() + "/ip",
                 "NIMB_HOME=" + run.home,
                 "MALLOC_PERTURB_=165",
+                // No idle-priority thread of the GL driver's to free the
+                // address space last (above).
+                "MESA_SHADER_CACHE_DISABLE=true",
             };
             if (onDisplay)
                 environment.push_back("DISPLAY=" + display.name().toStdString());
