@@ -86,6 +86,7 @@ void BroadcastPeerDiscovery::withdraw(const QString& peerID)
     if (m_socket)
         m_socket->writeDatagram(datagramFor(it->second, false), QHostAddress::Broadcast, m_port);
     m_own.erase(it);
+    closeWhenUnused();
 }
 
 int BroadcastPeerDiscovery::addListener(const QString& ownPeerID, Listener listener)
@@ -99,7 +100,28 @@ int BroadcastPeerDiscovery::addListener(const QString& ownPeerID, Listener liste
     return token;
 }
 
-void BroadcastPeerDiscovery::removeListener(int token) { m_listeners.erase(token); }
+void BroadcastPeerDiscovery::removeListener(int token)
+{
+    m_listeners.erase(token);
+    closeWhenUnused();
+}
+
+void BroadcastPeerDiscovery::closeWhenUnused()
+{
+    if (!m_socket || !m_own.empty() || !m_listeners.empty())
+        return;
+    Scheduler::shared().cancel(m_timer);
+    m_timer = 0;
+    // Possibly called from the socket's own readyRead (a listener told of a
+    // peer ends its session): it goes once that has returned.
+    m_socket->disconnect(this);
+    m_socket->close();
+    m_socket->deleteLater();
+    m_socket = nullptr;
+    // Peers heard are told again when the next session listens.
+    m_heard.clear();
+    qCDebug(lcNet) << "peer discovery stopped listening on UDP port" << m_port;
+}
 
 void BroadcastPeerDiscovery::tell(const PeerAdvert& advert, bool available)
 {

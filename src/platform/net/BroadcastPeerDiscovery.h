@@ -2,7 +2,9 @@
 // Peer discovery on the local network: every session of this client that
 // is available says so in a small UDP broadcast once a second, and a
 // session not heard for four seconds is gone. Sessions then listen on every
-// address. Main thread only.
+// address. The port is open only while a session is advertised or listened
+// for: once the last one has gone, it is closed and nothing ticks. Main
+// thread only.
 #include "platform/net/PeerSession.h"
 
 #include <QObject>
@@ -34,6 +36,7 @@ public:
 
 private:
     bool ensureSocket();
+    void closeWhenUnused();
     void onReadyRead();
     void tick();
     void tell(const PeerAdvert& advert, bool available);

@@ -7,6 +7,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUdpSocket>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -183,4 +184,40 @@ TEST(BroadcastPeerDiscoveryTest, DatagramsSayWhoIsHereAndOthersAreIgnored)
     for (const char* bad : {"", "nimb-share 1\nhere\n1\n0\nx", "nimb-share 1\nhere\n\n80\nx", "other\nhere\n1\n80\nx",
                             "nimb-share 1\nmaybe\n1\n80\nx", "nimb-share 1\nhere\n1\n70000\nx"})
         EXPECT_FALSE(BroadcastPeerDiscovery::readDatagram(QByteArray(bad), {})) << bad;
+}
+
+namespace {
+
+// Whether a socket that does not share its address could have `port` now:
+// not while the discovery listens on it.
+bool portIsFree(quint16 port)
+{
+    QUdpSocket probe;
+    return probe.bind(QHostAddress::AnyIPv4, port, QUdpSocket::DontShareAddress);
+}
+
+} // namespace
+
+TEST(BroadcastPeerDiscoveryTest, ThePortIsOpenOnlyWhileASessionIsAdvertisedOrListenedFor)
+{
+    quint16 port = 0;
+    {
+        QUdpSocket pick;
+        ASSERT_TRUE(pick.bind(QHostAddress::AnyIPv4, 0, QUdpSocket::DontShareAddress));
+        port = pick.localPort();
+    }
+    BroadcastPeerDiscovery discovery(port);
+    const PeerAdvert advert{QStringLiteral("4242"), QStringLiteral("客厅的平板"), QHostAddress::LocalHost, 5000};
+    const int token = discovery.addListener(advert.peerID, [](const PeerAdvert&, bool) {});
+    discovery.advertise(advert);
+    EXPECT_FALSE(portIsFree(port));
+    discovery.withdraw(advert.peerID);
+    EXPECT_FALSE(portIsFree(port)) << "a listener is left";
+    discovery.removeListener(token);
+    EXPECT_TRUE(portIsFree(port)) << "nothing advertised or listened for";
+    // A session that comes back opens it again.
+    discovery.advertise(advert);
+    EXPECT_FALSE(portIsFree(port));
+    discovery.withdraw(advert.peerID);
+    EXPECT_TRUE(portIsFree(port));
 }
