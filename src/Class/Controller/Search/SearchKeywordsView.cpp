@@ -56,6 +56,11 @@ SearchKeywordsView::~SearchKeywordsView()
 void SearchKeywordsView::setClearButton(platform::ui::Control* button)
 {
     m_clearButton = button;
+    refreshClearButton();
+}
+
+void SearchKeywordsView::refreshClearButton()
+{
     if (m_clearButton)
         m_clearButton->setEnabled(!m_model->showsEmptyMessage());
 }
@@ -64,8 +69,7 @@ void SearchKeywordsView::reloadTableViewData()
 {
     if (m_messageLabel)
         m_messageLabel->setHidden(!m_model->showsEmptyMessage());
-    if (m_clearButton)
-        m_clearButton->setEnabled(!m_model->showsEmptyMessage());
+    refreshClearButton();
     setSize(Size(frame().width(), m_model->panelHeight()));
     reloadData();
 }

@@ -50,6 +50,9 @@ public:
     double heightForRowAtIndexPath(platform::ui::TableView* table, const platform::ui::IndexPath& indexPath) override;
 
 private:
+    // Enabled while there is a history to clear.
+    void refreshClearButton();
+
     std::unique_ptr<SearchKeywordsModel> m_model;
     platform::ui::Label* m_titleLabel = nullptr;
     platform::ui::Label* m_messageLabel = nullptr;
