@@ -3,6 +3,7 @@
 #include "UploadFixture.h"
 
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/UploadServiceSupport.h"
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "platform/foundation/LocalizedStrings.h"
 
 #include <QScopeGuard>
@@ -209,15 +210,19 @@ TEST_F(UploadFixture, PartsOfManyBatchesGoOnceInOrderAndAFailureAmongThemResumes
     ASSERT_EQ(records.size(), 1);
     engine()->postMedioWithItem(records.at(0), PostMediaTypeManual);
     ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
-    // Parts 1 to 8 (refused), the next ones that went out before the refusal
-    // was read on the main thread, then 8 to 17 and the end.
+    // Parts 1 to 8 (refused), the next ones that went out (and were stored)
+    // before the refusal was read on the main thread, then 8, the parts
+    // after those and the end: no stored part goes twice.
     const std::vector<int> sent = sentPartNumbers();
     const auto resumed = std::find(sent.begin() + 8, sent.end(), 8);
     ASSERT_NE(resumed, sent.end());
     EXPECT_EQ(std::vector<int>(sent.begin(), sent.begin() + 8), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     for (auto it = sent.begin() + 8; it != resumed; ++it)
         EXPECT_EQ(*it, 9 + (it - sent.begin() - 8));
-    std::vector<int> rest{8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0};
+    std::vector<int> rest{8};
+    for (int partNo = 9 + int(resumed - sent.begin() - 8); partNo <= 17; ++partNo)
+        rest.push_back(partNo);
+    rest.push_back(0);
     EXPECT_EQ(std::vector<int>(resumed, sent.end()), rest);
     EXPECT_EQ(sample::uploads::joinedParts(vid.toStdString()), original.toStdString());
 }
@@ -225,10 +230,12 @@ TEST_F(UploadFixture, PartsOfManyBatchesGoOnceInOrderAndAFailureAmongThemResumes
 // A part of the stopped upload still on its way when the upload resumes
 // (the service holds it back once it came whole, as a busy service may do)
 // is answered before the resumed parts go: the service never stores a part
-// of the stopped upload after one of the resumed upload, and no resumed part
-// goes twice.
+// of the stopped upload after one of the resumed upload, and the part it
+// answered while the resume waited does not go again. The clock stands
+// still: the resume's wait is not cut short by its bound on a busy machine.
 TEST_F(UploadFixture, AResumeWaitsForAPartOfTheStoppedUploadStillOnItsWay)
 {
+    testing_support::VirtualTime clock;
     const QString path = makeMedia(17 * 102400 - 1000);
     const QByteArray original = testing_support::readFile(path);
     sample::uploads::refusePartOnce(8);
@@ -244,17 +251,81 @@ TEST_F(UploadFixture, AResumeWaitsForAPartOfTheStoppedUploadStillOnItsWay)
     notes.clear();
     const auto records = PostFileManager::getPostMediaArray();
     ASSERT_EQ(records.size(), 1);
+    // The resume is asked while part 9 is held: it waits for its answer.
     engine()->postMedioWithItem(records.at(0), PostMediaTypeManual);
-    // Part 9 is let go once the resumed upload waits for it, or once its
-    // part 8 came without waiting.
-    ASSERT_TRUE(testing_support::runUntil([&] {
-        const auto sent = sentPartNumbers();
-        return engine()->partsWaitForAStoppedRun() || std::count(sent.begin(), sent.end(), 8) == 2;
-    }));
+    ASSERT_TRUE(sample::uploads::partIsHeld());
     sample::uploads::releaseHeldPart();
     ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
-    EXPECT_EQ(sentPartNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0}));
+    EXPECT_EQ(sentPartNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 8, 10, 11, 12, 13, 14, 15, 16, 17, 0}));
     const QString vid = QString::fromStdString(sample::uploads::registeredVids().at(0));
+    EXPECT_EQ(sample::uploads::joinedParts(vid.toStdString()), original.toStdString());
+}
+
+// The network turns to mobile data, which the user has not allowed uploads
+// over, while a part is out (the service holds it back once it came whole):
+// the part's exchange is cut at once, before the service answers it, and
+// nothing more of the upload goes out; the upload is stopped where it was.
+TEST_F(UploadFixture, AStopForMobileDataCutsThePartOnItsWayAtOnce)
+{
+    ASSERT_FALSE(ConfigurationCenter::sharedCenter().shouldProcessHugeFlowActionWhenWiFiTo3G());
+    const QString path = makeMedia(17 * 102400 - 1000);
+    sample::uploads::holdPartOnce(9);
+    const auto released = qScopeGuard([] { sample::uploads::releaseHeldPart(); });
+    engine()->postMedioWithItem(makeRecord(path), PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaFormRequestFinish));
+    ASSERT_TRUE(testing_support::blockUntil([] { return sample::uploads::partIsHeld(); }));
+
+    platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWWAN);
+    // Its request ends while the service still holds it: the client gave up
+    // the exchange, the answer would come over mobile data.
+    ASSERT_TRUE(testing_support::runUntil([&] { return engine()->queuedPartCount() == 0; }));
+    EXPECT_TRUE(sample::uploads::partIsHeld());
+    const QString vid = QString::fromStdString(sample::uploads::registeredVids().at(0));
+    EXPECT_EQ(listedRecord(vid).value("status").toString(), "1");
+
+    sample::uploads::releaseHeldPart();
+    ASSERT_TRUE(testing_support::blockUntil([] { return sentPartNumbers().size() == 9; }));
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
+    EXPECT_EQ(engine()->queuedPartCount(), 0);
+    // Part 9 is the service's record of what came before the cut.
+    EXPECT_EQ(sentPartNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_TRUE(notesNamed(kNotificationPostMediaEndRequestFinish).empty());
+}
+
+// The user stops an upload while a part is out and its link is dead (the
+// service never answers it), then resumes it: the resume waits for that
+// part no longer than its bound, then cuts it and goes on; the upload ends
+// whole. The clock is virtual: the request timeouts, on the same clock,
+// stay far off.
+TEST_F(UploadFixture, AResumeAgainstADeadLinkStartsWithinItsBound)
+{
+    testing_support::VirtualTime clock;
+    const QString path = makeMedia(17 * 102400 - 1000);
+    const QByteArray original = testing_support::readFile(path);
+    sample::uploads::holdPartOnce(9);
+    const auto released = qScopeGuard([] { sample::uploads::releaseHeldPart(); });
+    engine()->postMedioWithItem(makeRecord(path), PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaFormRequestFinish));
+    ASSERT_TRUE(testing_support::blockUntil([] { return sample::uploads::partIsHeld(); }));
+    const QString vid = QString::fromStdString(sample::uploads::registeredVids().at(0));
+    // The answers of parts 1 to 8 are read.
+    ASSERT_TRUE(testing_support::runUntil([&] {
+        const auto position = engine()->getPostMediaIndex();
+        return position && position->row == 8;
+    }));
+
+    // The stop of the upload page's button, then its resume.
+    PostFileManager::changePostingStatus(1, vid);
+    engine()->cancelCurrentRequest();
+    PostFileManager::changePostingStatus(0, vid);
+    const auto records = PostFileManager::getPostMediaArray();
+    ASSERT_EQ(records.size(), 1);
+    engine()->postMedioWithItem(records.at(0), PostMediaTypeManual);
+    ASSERT_GT(engine()->queuedPartCount(), 0) << "the resume waits for the part on its way";
+    clock.advance(kPostMediaResumeWaitBound);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
+    EXPECT_TRUE(sample::uploads::partIsHeld()) << "the dead link never answered";
+    EXPECT_EQ(sentPartNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0}));
     EXPECT_EQ(sample::uploads::joinedParts(vid.toStdString()), original.toStdString());
 }
 

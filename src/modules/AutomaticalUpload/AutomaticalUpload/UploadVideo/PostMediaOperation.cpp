@@ -44,6 +44,8 @@ constexpr double kPostMediaPositionStoreInterval = 0.5;
 constexpr qsizetype kPostMediaPartsQueuedAhead = 2 * kUploadPartsPerBatch;
 const QString kPostMediaFileField = QStringLiteral("--FILE-FILE-FORM-DATA-BOUNDARY");
 const QString kPostMediaItemKey = QStringLiteral("item");
+const QString kPostMediaGenerationKey = QStringLiteral("generation");
+const QString kPostMediaVidKey = QStringLiteral("vid");
 
 void postMediaNotify(const char* name, const QVariant& object, QVariantMap userInfo = {})
 {
@@ -433,6 +435,20 @@ void PostMediaOperation::postMediaDataStreamming(const UploadPosition& position)
         return;
     if (m_postQueue->requestsCount() > 0) {
         m_resumeFrom = Resume{m_postItem, position};
+        m_resumeWaitEnd = platform::performAfterDelay(guard(), kPostMediaResumeWaitBound, [this] {
+            m_resumeWaitEnd = 0;
+            resumeWaitEnded();
+        });
+        return;
+    }
+    sendPartsFrom(position);
+}
+
+void PostMediaOperation::sendPartsFrom(UploadPosition position)
+{
+    position = pastAnsweredParts(position);
+    if (position.row >= position.section) {
+        postMediaEnd();
         return;
     }
     readBatchInBackground(position);
@@ -458,7 +474,8 @@ void PostMediaOperation::readBatchInBackground(const UploadPosition& position)
     if (!path.isEmpty()) {
         // The parts of a media file read their own bytes when they are sent.
         for (int k = 0; k < count; ++k)
-            addRequestForPostQueueWithFilePart(path, position.row + k);
+            if (!partAnswered(position.row + k))
+                addRequestForPostQueueWithFilePart(path, position.row + k);
         m_readAheadFrom = UploadPosition{position.row + count, position.section};
         readAheadIfDue();
         return;
@@ -473,7 +490,8 @@ void PostMediaOperation::readBatchInBackground(const UploadPosition& position)
                 return;
             m_readingGeneration = 0;
             for (const UploadPart& part : parts)
-                addRequestForPostQueueWithVideoData(part.data, part.partNo);
+                if (!partAnswered(part.partNo))
+                    addRequestForPostQueueWithVideoData(part.data, part.partNo);
             // Only a whole batch is read ahead of: a part that could not be
             // read is read again once the parts before it are answered.
             if (parts.size() == count)
@@ -524,7 +542,7 @@ std::shared_ptr<NimbFormDataRequest> PostMediaOperation::newPartRequest(int part
             m_partBytes = std::make_shared<PostMediaPartBytes>(path);
         request->setFilePart(m_partBytes, qint64(partNo) * kUploadPartSize);
     }
-    request->setUserInfo({{QStringLiteral("generation"), m_batchGeneration}});
+    request->setUserInfo({{kPostMediaGenerationKey, m_batchGeneration}, {kPostMediaVidKey, m_postItem->vid}});
     m_pendingParts.insert(partNo);
     request->setPostFormat(NimbMultipartFormDataPostFormat);
     // The parts go one after another over one kept connection. A request
@@ -541,8 +559,10 @@ std::shared_ptr<NimbFormDataRequest> PostMediaOperation::newPartRequest(int part
 
 void PostMediaOperation::mediaDataIndexRequestFinish(NimbHTTPRequest& request)
 {
-    if (request.userInfo().value(QStringLiteral("generation")).toULongLong() != m_batchGeneration)
-        return; // a part of a batch given up since
+    if (request.userInfo().value(kPostMediaGenerationKey).toULongLong() != m_batchGeneration) {
+        countAnsweredPart(request); // a part of a batch given up since
+        return;
+    }
     m_pendingParts.remove(request.tag());
     if (!isSucessWithResposeString(request.responseString())) {
         stopParts();
@@ -553,7 +573,7 @@ void PostMediaOperation::mediaDataIndexRequestFinish(NimbHTTPRequest& request)
         return;
     const UploadPosition stored = getPostMediaIndex().value_or(
         UploadPosition{0, PostFileManager::partCountForSize(m_postItem->videoSize)});
-    const UploadPosition next{request.tag() + 1, stored.section};
+    const UploadPosition next = pastAnsweredParts(UploadPosition{request.tag() + 1, stored.section});
     if (m_postIndexDelegate && stored.row > 0 && stored.section > 0)
         postMediaIndexDataRequestFinish(next);
     UploadPosition current = stored;
@@ -575,7 +595,7 @@ void PostMediaOperation::mediaDataIndexRequestFinish(NimbHTTPRequest& request)
 void PostMediaOperation::mediaDataIndexRequestFailed(NimbHTTPRequest& request)
 {
     if (request.error().code() == NimbRequestCancelledErrorType
-        || request.userInfo().value(QStringLiteral("generation")).toULongLong() != m_batchGeneration)
+        || request.userInfo().value(kPostMediaGenerationKey).toULongLong() != m_batchGeneration)
         return;
     // Any other failure, a refused connection included, stops the upload
     // where it is and says so, so that it never stalls unnoticed.
@@ -586,11 +606,21 @@ void PostMediaOperation::mediaDataIndexRequestFailed(NimbHTTPRequest& request)
     postMediaFailed(PostMediaFailureRequest);
 }
 
-void PostMediaOperation::stopParts()
+void PostMediaOperation::stopParts(PartOnItsWay onItsWay)
 {
-    m_postQueue->cancelWaitingOperations();
+    if (onItsWay == PartOnItsWay::IsCut)
+        m_postQueue->cancelAllOperations();
+    else
+        m_postQueue->cancelWaitingOperations();
     ++m_batchGeneration;
     m_resumeFrom.reset();
+    cancelResumeWait();
+}
+
+void PostMediaOperation::cancelResumeWait()
+{
+    if (m_resumeWaitEnd != 0)
+        platform::Scheduler::shared().cancel(std::exchange(m_resumeWaitEnd, 0));
 }
 
 void PostMediaOperation::queueDidFinish(NimbNetworkQueue&)
@@ -598,10 +628,49 @@ void PostMediaOperation::queueDidFinish(NimbNetworkQueue&)
     // Every part of the stopped runs is answered: the parts asked for go.
     if (!m_resumeFrom || m_postQueue->requestsCount() > 0)
         return;
+    cancelResumeWait();
     const Resume resume = *m_resumeFrom;
     m_resumeFrom.reset();
     if (resume.item == m_postItem && mayReadParts())
-        readBatchInBackground(resume.from);
+        sendPartsFrom(resume.from);
+}
+
+void PostMediaOperation::resumeWaitEnded()
+{
+    if (!m_resumeFrom)
+        return;
+    qCInfo(lcUpload) << "a part of the stopped upload is still unanswered after" << kPostMediaResumeWaitBound
+                     << "s: it is cut and the upload resumes";
+    const Resume resume = *m_resumeFrom;
+    m_resumeFrom.reset();
+    // Only parts of stopped runs are queued now; the cut ones report as
+    // cancelled, which a stopped run's report never acts on.
+    m_postQueue->cancelAllOperations();
+    if (resume.item == m_postItem && mayReadParts())
+        sendPartsFrom(resume.from);
+}
+
+void PostMediaOperation::countAnsweredPart(const NimbHTTPRequest& request)
+{
+    const QString vid = request.userInfo().value(kPostMediaVidKey).toString();
+    if (vid.isEmpty() || !isSucessWithResposeString(request.responseString()))
+        return;
+    if (m_answeredParts.vid != vid)
+        m_answeredParts = AnsweredParts{vid, {}};
+    m_answeredParts.partNos.insert(request.tag());
+}
+
+bool PostMediaOperation::partAnswered(int partNo) const
+{
+    return m_postItem && !m_answeredParts.partNos.isEmpty() && m_answeredParts.vid == m_postItem->vid
+        && m_answeredParts.partNos.contains(partNo);
+}
+
+UploadPosition PostMediaOperation::pastAnsweredParts(UploadPosition position) const
+{
+    while (position.row < position.section && partAnswered(position.row))
+        ++position.row;
+    return position;
 }
 
 // ---------------------------------------------------------------- end
@@ -640,6 +709,7 @@ void PostMediaOperation::postMediaEndRequestFinish(NimbHTTPRequest& request)
     const int kind = m_postMediaType;
     // The record it was held for is gone with the upload.
     m_heldPosition.reset();
+    m_answeredParts = {};
     if (m_postItem)
         PostFileManager::deleteMediaWithPostMediaItem(*m_postItem);
     postMediaFinish(QString::number(kind));
@@ -704,7 +774,7 @@ void PostMediaOperation::reachabilityChanged()
         || ConfigurationCenter::sharedCenter().shouldProcessHugeFlowActionWhenWiFiTo3G())
         return;
     storeHeldPosition();
-    stopParts();
+    stopParts(PartOnItsWay::IsCut);
     PostFileManager::changeAllPostStatusForStop();
 }
 

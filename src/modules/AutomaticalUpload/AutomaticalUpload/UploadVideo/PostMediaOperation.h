@@ -27,6 +27,7 @@
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
 
 #include <QList>
 #include <QSet>
@@ -55,6 +56,11 @@ enum PostMediaFailure {
 };
 
 enum PostMediaType { PostMediaTypeAutomatic = 0, PostMediaTypeManual = 1 };
+
+// Seconds a resumed upload waits at most for a part of its stopped run still
+// on its way (a part may take 10 s a try, and 30 tries, on a dead link):
+// then that part is cut and the upload goes on.
+inline constexpr double kPostMediaResumeWaitBound = 5.0;
 
 // Receiver of the management answers; every operation is optional (does
 // nothing unless overridden). Not owned by the engine.
@@ -126,9 +132,6 @@ public:
     void setPostIndexDelegate(PostMediaOperationDelegate* delegate) { m_postIndexDelegate = delegate; }
     // The part queue's requests not yet ended.
     int queuedPartCount() const;
-    // Whether the parts asked for wait for a part of a stopped run, still on
-    // its way, to be answered (see stopParts).
-    bool partsWaitForAStoppedRun() const { return m_resumeFrom.has_value(); }
 
 private:
     explicit PostMediaOperation(const QString& passport);
@@ -178,12 +181,35 @@ private:
     // between batches; one read at a time.
     void readAheadIfDue();
     bool readingBatch() const { return m_readingGeneration != 0 && m_readingGeneration == m_batchGeneration; }
+    // What a stop does to the part on its way.
+    enum class PartOnItsWay {
+        // Left to its answer: cancelled once its bytes went out, the
+        // service might still store it after a part of the next run, and so
+        // the same part twice. The next run starts once it is answered
+        // (queueDidFinish), or after kPostMediaResumeWaitBound at most
+        // (resumeWaitEnded); a success it answers is counted
+        // (countAnsweredPart), so that the next run skips that part.
+        Finishes,
+        // Cancelled at once: nothing more of the upload goes out (the
+        // network turned to mobile data without the user's leave).
+        IsCut,
+    };
     // Stops the run of parts: the parts not sent yet never go and every
-    // report of the run is dropped from now on, but a part on its way is
-    // left to its answer. Cancelled once its bytes went out, the service
-    // might still store it after a part of the next run, and so the same
-    // part twice; the next run starts once it is answered (queueDidFinish).
-    void stopParts();
+    // report of the run is dropped from now on (but a success it answers).
+    void stopParts(PartOnItsWay onItsWay = PartOnItsWay::Finishes);
+    // Queues the parts from that position on but those the service already
+    // answered; ends the upload when none is left.
+    void sendPartsFrom(UploadPosition position);
+    // The resume waited for a stopped run's part as long as it may: that
+    // part is cut and the parts asked for go.
+    void resumeWaitEnded();
+    void cancelResumeWait();
+    // A part of a run given up since that the service stored: counted, so
+    // that no later run of the upload sends it again.
+    void countAnsweredPart(const NimbHTTPRequest& request);
+    bool partAnswered(int partNo) const;
+    // The position itself, or past the parts from it on that were answered.
+    UploadPosition pastAnsweredParts(UploadPosition position) const;
     void cancelHeldRequests();
     // Forgets the held request that reported; answers whether it was cancelled.
     static bool releaseHeld(std::shared_ptr<NimbHTTPRequest>& held, const NimbHTTPRequest& request);
@@ -228,6 +254,15 @@ private:
         UploadPosition from;
     };
     std::optional<Resume> m_resumeFrom;
+    // Ends the wait of m_resumeFrom (0: no wait).
+    platform::TimerId m_resumeWaitEnd = 0;
+    // The parts of the upload of that id that a run given up since sent and
+    // the service stored.
+    struct AnsweredParts {
+        QString vid;
+        QSet<int> partNos;
+    };
+    AnsweredParts m_answeredParts;
     // The bytes of the media file whose parts are queued, read on the
     // request thread (PostMediaPartBytes).
     std::shared_ptr<PostMediaPartBytes> m_partBytes;
