@@ -59,8 +59,17 @@ ReservedPort::ReservedPort(Protocol protocol)
     address.sin_addr.s_addr = htonl(protocol == LocalTcp ? INADDR_LOOPBACK : INADDR_ANY);
     address.sin_port = 0;
     socklen_t length = sizeof address;
-    if (::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0
+    // A UDP port is had without SO_REUSEADDR, so that the system hands out
+    // one no socket holds, not even a reservation of another process (two
+    // UDP sockets that both ask for the option share a port: a bind to port
+    // 0 with it may get one held that way). The option is set once the port
+    // is had: a program given it binds it too, with the option, and finds it
+    // shared by a socket that allows that; a later reservation, without the
+    // option, still finds it taken.
+    const bool reuseFirst = protocol == LocalTcp;
+    if ((reuseFirst && ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0)
         || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || (!reuseFirst && ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0)
         || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(m_socket);
         m_socket = -1;

@@ -27,7 +27,8 @@ QString startSocketServer(std::unique_ptr<BackgroundProgram>& server, const QStr
 // a bind to port 0 nor as an outgoing connection's own port), while a
 // program given the port binds it too with SO_REUSEADDR: the sample service
 // does, and so does the share's discovery. A program that ends and is
-// started again on the port finds it still free for it.
+// started again on the port finds it still free for it. No two reservations
+// of the machine, of any process, get the same port.
 class ReservedPort {
 public:
     // TCP on 127.0.0.1 (a local server's port), or UDP on every address of
