@@ -60,6 +60,10 @@ std::vector<std::string> environmentWith(const QStringList& additions, const QSt
 pid_t spawnChild(const QString& program, const QStringList& arguments, const ChildSetup& setup)
 {
     std::vector<std::string> argStorage;
+    // setpriv sets the death signal and then executes the program itself,
+    // so the child's process id stays the program's.
+    if (setup.endsWithItsStarter)
+        argStorage.insert(argStorage.end(), {"setpriv", "--pdeathsig", "KILL", "--"});
     argStorage.push_back(program.toStdString());
     for (const QString& argument : arguments)
         argStorage.push_back(argument.toStdString());

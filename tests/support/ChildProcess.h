@@ -37,6 +37,12 @@ struct ChildSetup {
     // A process group of its own: a Ctrl-C of the terminal reaches the test
     // alone, which then ends the child in its own order.
     bool ownProcessGroup = false;
+    // Killed by the system when the thread that started it ends, however it
+    // ends (a Ctrl-C, a crash, a SIGKILL): for a server of the test's own,
+    // which must not outlive the test. Started from the main thread, then
+    // (another thread's end would end it too). The program is run through
+    // setpriv (util-linux), which asks for that and executes it in its place.
+    bool endsWithItsStarter = false;
 };
 
 // Starts the program without waiting for it. Answers its process id, 0 when it could not be started; the caller reaps it.

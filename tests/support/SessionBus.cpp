@@ -51,6 +51,8 @@ PrivateSessionBus::PrivateSessionBus(const QString& folder, const QStringList& e
     setup.standardOutputFile = m_folder + QStringLiteral("/session-bus.log");
     setup.errorsWithOutput = true;
     setup.ownProcessGroup = true;
+    // Its own group keeps a Ctrl-C from it: it ends with the test instead.
+    setup.endsWithItsStarter = true;
     m_whyNot = startSocketServer(
         m_daemon, QStringLiteral("dbus-daemon"),
         {QStringLiteral("--config-file=") + configuration, QStringLiteral("--nofork"), QStringLiteral("--nopidfile")},

@@ -6,7 +6,9 @@
 // settings service) gets "no such service" at once instead of a process of
 // the machine's desktop; a desktop that needs its services started on
 // request (an input method's panel) asks for them. It ends, with its
-// process group (and the services it started), with the object.
+// process group (and the services it started), with the object; the daemon
+// ends too when the thread that made it ends any other way (a Ctrl-C, a
+// crash, a SIGKILL of the test).
 #include "support/ChildProcess.h"
 
 #include <QString>

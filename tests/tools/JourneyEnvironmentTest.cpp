@@ -1,9 +1,23 @@
 // A journey's own environment (support/JourneyEnvironment.h): no two
 // journeys side by side get the same discovery port, though nearby clients
-// still share theirs.
+// still share theirs, and the daemons of a journey end with it however it
+// ends.
+#include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/JourneyEnvironment.h"
 #include "support/Sockets.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <netinet/in.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,6 +49,55 @@ int bindAsTheDiscovery(int port)
     return fd;
 }
 
+// The variable that names the folder of the environment a holder makes.
+constexpr const char* kHolderFolderVariable = "NIMB_ENVIRONMENT_HOLDER_FOLDER";
+
+// Whether the process has ended: gone, or dead and waiting to be reaped.
+bool processEnded(long long pid)
+{
+    const QByteArray stat = testing_support::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    if (stat.isEmpty() || close < 0 || close + 2 >= stat.size())
+        return true;
+    const char state = stat.at(close + 2);
+    return state == 'Z' || state == 'X';
+}
+
+// The processes of this user, but `except`, that run with the folder in
+// their environment: what a journey's environment in that folder started.
+// By process id, with its name.
+QMap<long long, QString> processesOfTheFolder(const QString& folder, long long except)
+{
+    QMap<long long, QString> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const long long pid = entry.toLongLong(&number);
+        if (!number || pid == except || processEnded(pid))
+            continue;
+        for (const QString& value : testing_support::processEnvironment(pid))
+            if (value.contains(folder)) {
+                found.insert(pid, QString::fromUtf8(
+                                      testing_support::readFile(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed()));
+                break;
+            }
+    }
+    return found;
+}
+
+struct HowItEnds {
+    const char* name;
+    int signal;
+    // Sent to the holder's whole process group, as a terminal's Ctrl-C is.
+    bool toTheGroup;
+};
+
+void PrintTo(const HowItEnds& how, std::ostream* out)
+{
+    *out << how.name;
+}
+
+class DaemonsOfAnEndedJourney : public ::testing::TestWithParam<HowItEnds> {};
+
 } // namespace
 
 // 3000 reservations held at once, as by journeys side by side (a port is
@@ -62,4 +125,76 @@ TEST(DiscoveryPorts, NoTwoReservationsGetTheSamePort)
             if (fd >= 0)
                 ::close(fd);
     }
+}
+
+// A journey (a small program that makes a journey's environment and waits)
+// ends without a word: the session bus and the sound server it started end
+// with it.
+TEST_P(DaemonsOfAnEndedJourney, EndWithIt)
+{
+    const HowItEnds how = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString own = folder.filePath(QStringLiteral("journey"));
+    const QString ready = folder.filePath(QStringLiteral("ready"));
+    testing_support::ChildSetup setup;
+    setup.environment = {QString::fromLatin1(kHolderFolderVariable) + QLatin1Char('=') + own,
+                         QStringLiteral("NIMB_ENVIRONMENT_HOLDER_READY=") + ready};
+    setup.standardOutputFile = folder.filePath(QStringLiteral("holder.log"));
+    setup.errorsWithOutput = true;
+    // Its own group, as a journey run from a terminal has; a Ctrl-C reaches that group.
+    setup.ownProcessGroup = true;
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    testing_support::BackgroundProgram holder(
+        self, {QStringLiteral("--gtest_also_run_disabled_tests"),
+               QStringLiteral("--gtest_filter=JourneyEnvironmentHolder.DISABLED_MakesOneAndWaits")},
+        setup);
+    ASSERT_TRUE(holder.started());
+    ASSERT_TRUE(testing_support::blockUntil([&] { return QFile::exists(ready) || !holder.running(); }, 30000));
+    ASSERT_TRUE(holder.running()) << testing_support::readFile(setup.standardOutputFile).right(2000).toStdString();
+
+    const QMap<long long, QString> daemons = processesOfTheFolder(own, holder.pid());
+    const auto killLeftOvers = qScopeGuard([&] {
+        for (auto it = daemons.begin(); it != daemons.end(); ++it)
+            if (!processEnded(it.key()))
+                ::kill(pid_t(it.key()), SIGKILL);
+    });
+    EXPECT_TRUE(daemons.values().contains(QStringLiteral("dbus-daemon"))) << daemons.values().join(u' ').toStdString();
+    EXPECT_TRUE(daemons.values().contains(QStringLiteral("pulseaudio"))) << daemons.values().join(u' ').toStdString();
+
+    ::kill(how.toTheGroup ? -pid_t(holder.pid()) : pid_t(holder.pid()), how.signal);
+    ASSERT_TRUE(testing_support::blockUntil([&] { return !holder.running(); }, 10000));
+    EXPECT_TRUE(testing_support::blockUntil(
+        [&] {
+            for (auto it = daemons.begin(); it != daemons.end(); ++it)
+                if (!processEnded(it.key()))
+                    return false;
+            return true;
+        },
+        10000));
+    for (auto it = daemons.begin(); it != daemons.end(); ++it)
+        EXPECT_TRUE(processEnded(it.key())) << it.value().toStdString() << " " << it.key() << " outlived its journey";
+}
+
+INSTANTIATE_TEST_SUITE_P(EndedBy, DaemonsOfAnEndedJourney,
+                         ::testing::Values(HowItEnds{"CtrlC", SIGINT, true}, HowItEnds{"Crash", SIGSEGV, false},
+                                           HowItEnds{"Kill", SIGKILL, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The small program of DaemonsOfAnEndedJourney: makes a journey's
+// environment in the folder it is given, says it is ready, and waits to be
+// ended.
+TEST(JourneyEnvironmentHolder, DISABLED_MakesOneAndWaits)
+{
+    const QString own = qEnvironmentVariable(kHolderFolderVariable);
+    if (own.isEmpty())
+        GTEST_SKIP() << "runs as the small program of DaemonsOfAnEndedJourney";
+    // Its crash leaves no core file behind.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    testing_support::JourneyEnvironment environment(own);
+    ASSERT_TRUE(environment.ready()) << environment.whyNot().toStdString();
+    ASSERT_TRUE(testing_support::writeFile(qEnvironmentVariable("NIMB_ENVIRONMENT_HOLDER_READY"), "ready"));
+    for (;;)
+        ::pause();
 }
