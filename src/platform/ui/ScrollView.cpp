@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <utility>
 
 namespace platform::ui {
 
@@ -152,12 +153,43 @@ void ScrollView::setContentOffset(Point offset)
 
 void ScrollView::setContentOffset(Point offset, bool animated)
 {
+    takeOverSettle();
     stopOffsetAnimation();
     if (!animated || !View::areAnimationsEnabled() || offset == contentOffset()) {
+        QPointer<ScrollView> self(this);
         setContentOffset(offset);
+        if (self)
+            tellSettleEnd();
+        if (self)
+            updateIndicators();
         return;
     }
     animateOffset(offset, 0.3, false);
+}
+
+void ScrollView::takeOverSettle()
+{
+    if (m_wheelMotion == WheelMotion::Momentum)
+        wheelForget();
+    if (!m_decelerating)
+        return;
+    m_decelerating = false;
+    m_settleEndOwed = true;
+}
+
+void ScrollView::tellSettleEnd()
+{
+    if (!std::exchange(m_settleEndOwed, false))
+        return;
+    if (ScrollViewDelegate* d = delegate())
+        d->scrollViewDidEndDecelerating(this);
+}
+
+void ScrollView::catchContent()
+{
+    stopOffsetAnimation();
+    m_decelerating = false;
+    m_settleEndOwed = false;
 }
 
 void ScrollView::didScroll()
@@ -170,8 +202,12 @@ void ScrollView::scrollRectToVisible(const Rect& rect, bool animated)
 {
     if (rect.isNull())
         return;
-    const Rect visible = bounds();
-    Point off = contentOffset();
+    // Measured where the content is bound: a motion under way that brings
+    // the rectangle into view goes on (a paging view settling on its page).
+    Rect visible = bounds();
+    if (m_animatingOffset)
+        visible.origin = m_animTo;
+    Point off = visible.origin;
     if (rect.minX() < visible.minX())
         off.x = rect.minX();
     else if (rect.maxX() > visible.maxX())
@@ -180,6 +216,8 @@ void ScrollView::scrollRectToVisible(const Rect& rect, bool animated)
         off.y = rect.minY();
     else if (rect.maxY() > visible.maxY())
         off.y = rect.maxY() - visible.height();
+    if (m_animatingOffset && off == visible.origin)
+        return;
     setContentOffset(clamped(off), animated);
 }
 
@@ -211,8 +249,7 @@ void ScrollView::handlePan()
     switch (m_pan->state()) {
     case GestureState::Began: {
         wheelForget();
-        stopOffsetAnimation();
-        m_decelerating = false;
+        catchContent();
         m_tracking = true;
         m_dragging = true;
         m_dragStartOffset = contentOffset();
@@ -310,7 +347,9 @@ void ScrollView::settleDragging(Point velocity, Point target, bool alwaysDeceler
     m_decelerating = true;
     if (ScrollViewDelegate* d = delegate())
         d->scrollViewWillBeginDecelerating(this);
-    if (!self)
+    // (The delegate may have moved the content itself, which took the
+    // deceleration over.)
+    if (!self || !m_decelerating)
         return;
     const double distance = std::hypot(target.x - off.x, target.y - off.y);
     const double duration = m_paging ? 0.3 : std::clamp(distance / 1000.0, 0.3, 1.0);
@@ -339,8 +378,13 @@ void ScrollView::animateOffset(Point target, double duration, bool decelerating)
             m_decelerating = false;
             if (ScrollViewDelegate* d = delegate())
                 d->scrollViewDidEndDecelerating(this);
-        } else if (ScrollViewDelegate* d = delegate()) {
-            d->scrollViewDidEndScrollingAnimation(this);
+        } else {
+            // A deceleration this move took over ends where it rests.
+            tellSettleEnd();
+            if (!self)
+                return;
+            if (ScrollViewDelegate* d = delegate())
+                d->scrollViewDidEndScrollingAnimation(this);
         }
         if (self)
             updateIndicators();

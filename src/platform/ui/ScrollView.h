@@ -49,12 +49,18 @@ public:
     Point contentOffset() const { return bounds().origin; }
     void setContentOffset(Point offset);
     // Animated: moves over a short time and then tells the delegate
-    // scrollViewDidEndScrollingAnimation.
+    // scrollViewDidEndScrollingAnimation. Either way the move takes over a
+    // deceleration under way: that one is over at once (isDecelerating()
+    // turns false), and the delegate hears its end when this move ends.
+    // (The plain setter above leaves a motion under way to go on: scroll
+    // callbacks hold the content within limits with it.)
     void setContentOffset(Point offset, bool animated);
     EdgeInsets contentInset() const { return m_contentInset; }
     void setContentInset(const EdgeInsets& insets);
     EdgeInsets scrollIndicatorInsets() const { return m_indicatorInsets; }
     void setScrollIndicatorInsets(const EdgeInsets& insets) { m_indicatorInsets = insets; }
+    // Moves the content as setContentOffset(offset, animated) does, unless
+    // the motion under way already brings the rectangle into view.
     void scrollRectToVisible(const Rect& rect, bool animated);
     // Scrolls to the top, as a tap on the status bar does.
     void scrollToTop();
@@ -136,6 +142,14 @@ private:
     void handlePan();
     void animateOffset(Point target, double duration, bool decelerating);
     void stopOffsetAnimation();
+    // A program's move takes over a deceleration under way (a touchpad's
+    // momentum too): it is over, its end owed to the delegate until the move
+    // ends (tellSettleEnd).
+    void takeOverSettle();
+    void tellSettleEnd();
+    // A finger or the wheel catches the content: what moved it stops where
+    // it is, and a deceleration's end is not told (a new drag begins).
+    void catchContent();
     // Moves an offset at rest back to the content's end when the content or
     // its insets shrank below it.
     void restWithinContent();
@@ -208,6 +222,8 @@ private:
     bool m_dragging = false;
     bool m_decelerating = false;
     bool m_animatingOffset = false;
+    // A deceleration a program's move took over, whose end the delegate has not heard yet.
+    bool m_settleEndOwed = false;
     Point m_dragStartOffset;
     // The indicators' rectangles last marked for painting, and those drawn
     // since (in the content's coordinates).

@@ -174,8 +174,7 @@ void ScrollView::wheelBeginDragging(WheelMotion motion)
     if (dragging)
         return;
     // As a finger that catches the content: what moved it stops where it is.
-    stopOffsetAnimation();
-    m_decelerating = false;
+    catchContent();
     m_dragging = true;
     m_dragStartOffset = contentOffset();
     m_wheelAt = contentOffset();
@@ -247,8 +246,7 @@ void ScrollView::wheelSteps(const QWheelEvent& event)
     const Point target = clamped(Point(base.x + whole.x * step.width, base.y + whole.y * step.height));
     wheelForget();
     QPointer<ScrollView> self(this);
-    stopOffsetAnimation();
-    m_decelerating = false;
+    catchContent();
     m_dragging = true;
     m_dragStartOffset = contentOffset();
     if (ScrollViewDelegate* d = delegate())

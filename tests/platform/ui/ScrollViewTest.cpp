@@ -3,7 +3,9 @@
 
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Testing.h"
+#include "support/ScreenInput.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 using namespace platform::ui;
@@ -119,4 +121,131 @@ TEST_F(ScrollViewTest, ContentIsDrawnOnlyWithinTheScrollViewsBounds)
     // turns the clipping off.
     list->setClipsToBounds(false);
     check("clipping turned off");
+}
+
+namespace {
+
+// How the content is set moving before a program moves it: a wheel's notch
+// on a paging view (a page on, settling 0.3 s), a finger's flick and the
+// touchpad's momentum after its lift (on content that moves freely).
+enum class Motion { WheelSettle, TouchDeceleration, TouchpadMomentum };
+// How the program moves it.
+enum class ProgramMove { Offset, OffsetAnimated, RectToVisible, RectToVisibleAnimated };
+
+struct TakeOverCase {
+    const char* name;
+    Motion motion;
+    ProgramMove move;
+};
+
+const TakeOverCase kTakeOverCases[] = {
+    {"an offset during a wheel settle", Motion::WheelSettle, ProgramMove::Offset},
+    {"an animated offset during a wheel settle", Motion::WheelSettle, ProgramMove::OffsetAnimated},
+    {"a rectangle made visible during a wheel settle", Motion::WheelSettle, ProgramMove::RectToVisible},
+    {"a rectangle made visible, animated, during a wheel settle", Motion::WheelSettle,
+     ProgramMove::RectToVisibleAnimated},
+    {"an offset during a touch deceleration", Motion::TouchDeceleration, ProgramMove::Offset},
+    {"an animated offset during a touch deceleration", Motion::TouchDeceleration, ProgramMove::OffsetAnimated},
+    {"a rectangle made visible during a touch deceleration", Motion::TouchDeceleration, ProgramMove::RectToVisible},
+    {"a rectangle made visible, animated, during a touch deceleration", Motion::TouchDeceleration,
+     ProgramMove::RectToVisibleAnimated},
+    {"an offset during a touchpad momentum", Motion::TouchpadMomentum, ProgramMove::Offset},
+    {"an animated offset during a touchpad momentum", Motion::TouchpadMomentum, ProgramMove::OffsetAnimated},
+};
+
+void PrintTo(const TakeOverCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string takeOverName(const ::testing::TestParamInfo<TakeOverCase>& info)
+{
+    QString name = QString::fromUtf8(info.param.name);
+    name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+    return name.toStdString();
+}
+
+class ScrollViewTakeOverTest : public UiTest, public ::testing::WithParamInterface<TakeOverCase> {};
+
+} // namespace
+
+// A program's move during a deceleration takes it over: the view is no
+// longer decelerating, the content goes where the program says, and the
+// delegate hears the deceleration end once, where the content rests.
+TEST_P(ScrollViewTakeOverTest, AProgramsMoveEndsTheDecelerationOnce)
+{
+    const TakeOverCase& c = GetParam();
+    ScrollViewWatcher w;
+    auto* view = new ScrollView(Rect(100, 100, 500, 400));
+    view->setContentSize(Size(3000, 400));
+    view->setPagingEnabled(c.motion == Motion::WheelSettle);
+    view->setDelegate(&w, &w);
+    window->addSubview(view);
+
+    const Point at = uitest::screenPointOf(view);
+    switch (c.motion) {
+    case Motion::WheelSettle:
+        testing_support::wheelAt(at, QPoint(-120, 0));
+        break;
+    case Motion::TouchDeceleration:
+        uitest::dragScrollView(view, Point(150, 0), 5, true);
+        break;
+    case Motion::TouchpadMomentum:
+        testing_support::wheelAt(at, {}, {}, Qt::ScrollBegin);
+        testing_support::wheelAt(at, {}, QPoint(-30, 0), Qt::ScrollUpdate);
+        testing_support::wheelAt(at, {}, QPoint(-20, 0), Qt::ScrollMomentum);
+        break;
+    }
+    time.advance(0.05);
+    ASSERT_TRUE(view->isDecelerating());
+    ASSERT_EQ(w.log.count("willBeginDecelerating"), 1);
+
+    // The program brings the content to x 1800 (a rectangle ending at
+    // the view's right edge there).
+    const Point target(1800, 0);
+    const bool animated = c.move == ProgramMove::OffsetAnimated || c.move == ProgramMove::RectToVisibleAnimated;
+    if (c.move == ProgramMove::Offset || c.move == ProgramMove::OffsetAnimated)
+        view->setContentOffset(target, animated);
+    else
+        view->scrollRectToVisible(Rect(2200, 100, 100, 50), animated);
+    EXPECT_FALSE(view->isDecelerating());
+    EXPECT_EQ(w.log.count("didEndDecelerating"), animated ? 0 : 1) << w.log.join(", ").toStdString();
+    if (c.motion == Motion::TouchpadMomentum) {
+        // The rest of the touchpad's momentum is not the content's any more.
+        testing_support::wheelAt(at, {}, QPoint(-20, 0), Qt::ScrollMomentum);
+        testing_support::wheelAt(at, {}, {}, Qt::ScrollEnd);
+    }
+    time.advance(2);
+    EXPECT_EQ(view->contentOffset(), target);
+    EXPECT_FALSE(view->isDecelerating());
+    EXPECT_EQ(w.log.count("didEndDecelerating"), 1) << w.log.join(", ").toStdString();
+    EXPECT_EQ(w.log.count("didEndScrollingAnimation"), animated ? 1 : 0);
+    if (animated) {
+        EXPECT_EQ(w.log.mid(w.log.size() - 2), QStringList({"didEndDecelerating", "didEndScrollingAnimation"}));
+    }
+    EXPECT_TRUE(view->overlayAreas().empty()) << "the indicators stay shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollViewTakeOverTest, ::testing::ValuesIn(kTakeOverCases), takeOverName);
+
+// A rectangle that the settle under way brings into view leaves the settle
+// be: a paging view still comes to rest on its page, and its end is heard once.
+TEST_F(ScrollViewTest, ARectangleTheSettleBringsIntoViewLetsItGoOn)
+{
+    ScrollViewWatcher w;
+    auto* pages = new ScrollView(Rect(100, 100, 500, 400));
+    pages->setContentSize(Size(3000, 400));
+    pages->setPagingEnabled(true);
+    pages->setDelegate(&w, &w);
+    window->addSubview(pages);
+    testing_support::wheelAt(uitest::screenPointOf(pages), QPoint(-120, 0));
+    time.advance(0.05);
+    ASSERT_TRUE(pages->isDecelerating());
+    pages->scrollRectToVisible(Rect(600, 0, 300, 400), true);
+    EXPECT_TRUE(pages->isDecelerating());
+    time.advance(1);
+    EXPECT_EQ(pages->contentOffset(), Point(500, 0));
+    EXPECT_FALSE(pages->isDecelerating());
+    EXPECT_EQ(w.log.count("didEndDecelerating"), 1);
+    EXPECT_EQ(w.log.count("didEndScrollingAnimation"), 0);
 }
