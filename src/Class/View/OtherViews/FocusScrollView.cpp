@@ -345,6 +345,17 @@ void FocusScrollView::autoScrollFrameNumber(int step)
 {
     if (m_isAnimating || step == 0 || m_focusVideoArray.isEmpty())
         return;
+    // The strip settling after a hand's move stops where it is, its end
+    // heard here as any (texts, timer, panel), before the strip is detached
+    // below; the step goes on from the page the strip's left edge is on,
+    // the item shown there.
+    if (m_scrollView->isDecelerating()) {
+        QPointer<FocusScrollView> self(this);
+        m_scrollView->setContentOffset(m_scrollView->contentOffset(), false);
+        if (!self)
+            return;
+        m_selectedIndex = wrapped(int(std::trunc(m_scrollView->contentOffset().x / kPageWidth)) - 2);
+    }
     if (m_pageControl)
         m_pageControl->setEnabled(false);
     setSelectedIndex(wrapped(m_selectedIndex + step));
