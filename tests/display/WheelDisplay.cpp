@@ -232,3 +232,42 @@ TEST(WheelDisplay, TheCommentListAndTheFeedbackPageFollowTheWheel)
     const auto pageMoved = wheelShift(feedback, journey.screen(), QRect(260, 330, 700, 100), Qt::Vertical, 300);
     EXPECT_TRUE(pageMoved && *pageMoved > 0) << "the feedback page moved " << wheelShiftText(pageMoved);
 }
+
+// A notch on the banner and, within its settle, a step of the banner's own:
+// the client turned away from and back to at once (becoming the active
+// program again, the home page steps its banner a page on). The banner then
+// turns on by itself and takes a tap.
+TEST(WheelDisplay, TheBannerTurnsOnAndTakesATapAfterANotchAndItsOwnStep)
+{
+    display::DisplayJourney journey(QStringLiteral("WheelBannerDisplay"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(journey.waitForStill());
+    // The client is the active program, then another is.
+    journey.focusClient(true);
+    journey.focusClient(false);
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.ui: application inactive")));
+    ASSERT_TRUE(journey.waitForStill());
+    const int before = wheelBannerPage(journey.screen());
+    ASSERT_GE(before, 0);
+    // The notch, and the client back at once.
+    journey.wheel(QPoint(400, 250), WheelTurn::Right);
+    journey.focusClient(true);
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.ui: application active")));
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("banner-notch-and-step"));
+    const int rested = wheelBannerPage(journey.screen());
+    EXPECT_NE(rested, before) << "the banner did not move";
+    // It turns on by itself (five seconds after it rested).
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return wheelBannerPage(s) == (rested + 1) % 7; }, 12))
+        << "the banner stopped turning on page " << rested;
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("banner-turned-on"));
+    // A tap on its picture opens its item.
+    journey.tap(QPoint(400, 250));
+    EXPECT_TRUE(journey.waitForLog(QStringLiteral("appeared (MidPageDetailsViewController|QMVideoPlayerViewController"
+                                                  "|WebViewController|ActivityZoneViewController)")))
+        << "the banner's picture took no tap";
+    journey.step(QStringLiteral("banner-tapped"));
+}

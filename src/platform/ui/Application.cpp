@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Logging.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -53,6 +54,7 @@ void Application::becomeActive()
     if (m_state == ApplicationState::Active)
         return;
     m_state = ApplicationState::Active;
+    qCDebug(lcUi) << "application active";
     if (ApplicationDelegate* d = delegate())
         d->applicationDidBecomeActive(this);
     post(UIApplicationDidBecomeActiveNotification);
@@ -63,6 +65,7 @@ void Application::resignActive()
     if (m_state != ApplicationState::Active)
         return;
     m_state = ApplicationState::Inactive;
+    qCDebug(lcUi) << "application inactive";
     if (ApplicationDelegate* d = delegate())
         d->applicationWillResignActive(this);
     post(UIApplicationWillResignActiveNotification);

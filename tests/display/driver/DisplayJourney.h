@@ -150,6 +150,9 @@ public:
     {
         m_client.wheel(point, turn, notches, shift);
     }
+    // The client's window takes the keyboard's focus, or loses it (the
+    // client then is no longer the active program).
+    void focusClient(bool on) { m_client.focus(on); }
 
     // --- waits ---
     // A line of the client's log matching `pattern`, after the line the

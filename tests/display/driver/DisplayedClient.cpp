@@ -182,6 +182,20 @@ void DisplayedClient::wheel(QPoint point, WheelTurn turn, int notches, bool shif
     m_display.wheel(area().topLeft() + point, turn, notches, shift);
 }
 
+void DisplayedClient::focus(bool on)
+{
+    unsigned long largest = 0;
+    qint64 most = 0;
+    for (const TopLevelWindow& w : on ? windows() : std::vector<TopLevelWindow>{}) {
+        const qint64 size = qint64(w.geometry.width()) * w.geometry.height();
+        if (size > most) {
+            most = size;
+            largest = w.id;
+        }
+    }
+    m_display.setInputFocus(largest);
+}
+
 void DisplayedClient::dragAndHold(QPoint from, QPoint to, int steps, int milliseconds)
 {
     const QPoint origin = area().topLeft();

@@ -102,6 +102,8 @@ public:
     void controlKey(const char* keysymName) { m_display.controlKey(keysymName); }
     QString clipboardText() { return m_display.clipboardText(); }
     void wheel(QPoint point, WheelTurn turn, int notches = 1, bool shift = false);
+    // The client's largest window takes the keyboard's focus; or (false) no window has it.
+    void focus(bool on);
 
     // Asks the client, started with NIMB_WHOLE_PAINT_ON_SIGNAL=1, to paint
     // its screen whole (SIGUSR2), and waits until it has.

@@ -339,4 +339,10 @@ void VirtualDisplay::wheel(QPoint point, WheelTurn turn, int notches, bool shift
     sync();
 }
 
+void VirtualDisplay::setInputFocus(unsigned long window)
+{
+    XSetInputFocus(m_display, window ? Window(window) : None, RevertToNone, CurrentTime);
+    sync();
+}
+
 } // namespace display

@@ -81,6 +81,10 @@ public:
     // there, a few hundredths of a second apart (a quick turn), Shift held
     // with `shift`.
     void wheel(QPoint point, WheelTurn turn, int notches = 1, bool shift = false);
+    // X's keyboard focus goes to the window, or to none (0): a program
+    // whose window loses it is no longer the active one, as when a person
+    // turns to another program, and is again when it comes back.
+    void setInputFocus(unsigned long window);
 
 private:
     void pressKeysym(unsigned long keysym);
