@@ -363,7 +363,9 @@ void MidPageVideoListBaseView::adjustPageCount()
     }
     m_pageContrl->setNumberOfPages(rows);
     m_pageContrl->setSelectedIndex(0);
-    m_pageContrl->setCenter(Point(int(bounds().width() / 2), int(bounds().height() - 2)));
+    // At the bottom of the view, inside it: the view's edge would cut the dots.
+    m_pageContrl->setCenter(
+        Point(int(bounds().width() / 2), int(bounds().height() - m_pageContrl->bounds().height() / 2)));
     m_pageContrl->setHidden(false);
 }
 
