@@ -463,34 +463,41 @@ TEST_P(HomeViewsWaysTest, EveryWayOverTheWrapShowsTheOtherEnd)
 }
 
 // A step of the carousel's own asked while the strip still settles after
-// a hand's move (as the page asks one when the application comes back):
-// the settle ends where the strip is, the step goes on from the item shown
-// there, and the carousel then turns on by itself and takes a tap.
+// a hand's move (as the page asks one when the application comes back),
+// early in the settle or when it is a few points short of its page: the
+// settle ends where the strip is, the step goes on from the item shown
+// there, and the carousel then shows and names the same item, turns on by
+// itself and takes a tap.
 TEST_P(HomeViewsWaysTest, AStepAskedDuringTheSettleLeavesTheCarouselWorking)
 {
-    FocusScrollView* view = carousel(5);
-    view->focusScrollViewWillAppear();
-    ScrollView* strip = view->scrollView();
-    testing_support::pullScrollView(strip, GetParam(), Point(0.6 * kHomeViewsPage, 0), {1, Point(650, 165)});
-    time.advance(0.02);
-    ASSERT_TRUE(strip->isDecelerating());
-    view->autoScrollFrameNumber(1);
-    time.advance(1);
-    EXPECT_FALSE(strip->isDecelerating());
-    EXPECT_FALSE(view->isAnimating());
-    EXPECT_EQ(strip->contentOffset().x, 3 * kHomeViewsPage);
-    EXPECT_EQ(view->selectedIndex(), 1);
-    EXPECT_EQ(shownItem(view), 1);
-    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Item 1"));
-    // It turns on by itself.
-    ASSERT_TRUE(view->isAutoScrolling());
-    time.advance(FocusScrollView::kAutoScrollInterval + 0.5);
-    EXPECT_EQ(view->selectedIndex(), 2);
-    EXPECT_EQ(shownItem(view), 2);
-    // A tap on the picture opens its item.
-    uitest::tapAt(uitest::screenPointOf(strip, Point(strip->contentOffset().x + 300, 165)));
-    time.advance(0.5);
-    EXPECT_EQ(parent.calls, QStringList{"detail 102 1000010001"});
+    for (const double into : {0.02, 0.25}) {
+        SCOPED_TRACE(into);
+        parent.calls.clear();
+        FocusScrollView* view = carousel(5);
+        view->focusScrollViewWillAppear();
+        ScrollView* strip = view->scrollView();
+        testing_support::pullScrollView(strip, GetParam(), Point(0.6 * kHomeViewsPage, 0), {1, Point(650, 165)});
+        time.advance(into);
+        ASSERT_TRUE(strip->isDecelerating());
+        view->autoScrollFrameNumber(1);
+        time.advance(1);
+        EXPECT_FALSE(strip->isDecelerating());
+        EXPECT_FALSE(view->isAnimating());
+        EXPECT_EQ(strip->contentOffset().x, 3 * kHomeViewsPage);
+        EXPECT_EQ(view->selectedIndex(), 1);
+        EXPECT_EQ(shownItem(view), 1);
+        EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Item 1"));
+        // It turns on by itself.
+        ASSERT_TRUE(view->isAutoScrolling());
+        time.advance(FocusScrollView::kAutoScrollInterval + 0.5);
+        EXPECT_EQ(view->selectedIndex(), 2);
+        EXPECT_EQ(shownItem(view), 2);
+        // A tap on the picture opens its item.
+        uitest::tapAt(uitest::screenPointOf(strip, Point(strip->contentOffset().x + 300, 165)));
+        time.advance(0.5);
+        EXPECT_EQ(parent.calls, QStringList{"detail 102 1000010001"});
+        view->removeAndDelete();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, HomeViewsWaysTest, testing_support::pullWays(), testing_support::wayName);
