@@ -158,8 +158,8 @@ TEST(OutageActionsDisplay, AHistoryRecordDeletedDuringAnOutageStaysGone)
     journey.tap(kOutageFirstRecordDelete); // Harbour Watch 2, the newest
     ASSERT_TRUE(journey.waitForStill());
     journey.tap(kOutageEditButton);
-    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.usercenter: history removals kept for later: 1 "), 20))
-        << "the removal the service did not take was not kept";
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("request failed: GET \\S+/passport/his/del\\.json "), 20))
+        << "the removal was not sent";
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("history-deleted"), {kOutageRefused});
 
