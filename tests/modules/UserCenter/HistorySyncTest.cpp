@@ -196,6 +196,8 @@ TEST_F(HistorySyncTest, AfterTwoHoursOfflineTheReplayIsSignedWithAFreshTimestamp
     EXPECT_EQ(sample::history::records(kHistoryViewer.toStdString()).front().vid, 11);
 }
 
+// A ping lost on its way joins the additions, and goes again the next
+// time the list is shown; a refused one does not.
 TEST_F(HistorySyncTest, APingLostOnItsWayJoinsTheAdditions)
 {
     login();
@@ -209,6 +211,16 @@ TEST_F(HistorySyncTest, APingLostOnItsWayJoinsTheAdditions)
     users().addHistoryRecord(play(6, 12, 60));
     settle();
     EXPECT_EQ(vids(additions()), QList<int>{11});
+
+    // The network stayed up: the next time the list is shown, the lost
+    // ping goes again.
+    UserCenterRequester page;
+    users().getHistoryListWithRequestItem(page.item, 1, 20);
+    ASSERT_TRUE(testing_support::runUntil([] { return !QFile::exists(additions()); }));
+    settle();
+    const auto records = sample::history::records(kHistoryViewer.toStdString());
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().vid, 11);
 }
 
 TEST_F(HistorySyncTest, AddingAndListingOnline)

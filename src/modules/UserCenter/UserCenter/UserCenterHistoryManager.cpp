@@ -429,6 +429,17 @@ void UserCenterHistoryManager::getHistoryListWithRequestItem(const RequestItemPt
         historyChannel().returnSuccessResult(historyListResult(items, getNoUserHistoryCount(), items.size()), item);
         return;
     }
+    // Play records the service did not take while the network stayed up
+    // go again whenever the list is shown.
+    if (m_currentNetState != platform::NotReachable && !m_additionsReplaying) {
+        bool waiting = false;
+        {
+            std::lock_guard lock(m_filesLock);
+            waiting = !UserCenterFiles::readList(getPlayHistoryForUploadPlist(passport)).isEmpty();
+        }
+        if (waiting)
+            startAdditionsReplay(passport);
+    }
     // Removals waiting in the queue make the service's page due: they go first.
     if (pageNum == 1 && ((!due && !removalsQueued(passport)) || m_currentNetState == platform::NotReachable)) {
         const QList<HistoryItemPtr> items = getLocalHistoryListWithPage(pageNum, pageSize, passport);
@@ -723,8 +734,10 @@ void UserCenterHistoryManager::historySyncNetworkStatusChanged(const QString& pa
 void UserCenterHistoryManager::startAdditionsReplay(const QString& passport)
 {
     dropQueue(m_syncAddRequestQueue);
+    m_additionsReplaying = true;
     historyChannel().whenTimestampValid(guard().ref(), [this, passport](bool valid) {
         if (!valid) {
+            m_additionsReplaying = false;
             historyPost(kNotificationHistorySyncFailed);
             return;
         }
@@ -764,6 +777,7 @@ void UserCenterHistoryManager::syncQueueDidFinish(NimbNetworkQueue& queue)
         return;
     const QString passport = queue.userInfo().value(QStringLiteral("passport")).toString();
     dropQueue(m_syncAddRequestQueue);
+    m_additionsReplaying = false;
     {
         std::lock_guard lock(m_filesLock);
         const QString path = getPlayHistoryForUploadPlist(passport);

@@ -9,7 +9,9 @@
 // Files (property lists, written whole and atomically):
 //  - "UserPlayHistory.plist": the account's list, or the logged-out list;
 //    local record dictionaries newest first, one per "video aid";
-//  - "PlayHistoryForUpload.plist": offline additions, oldest first;
+//  - "PlayHistoryForUpload.plist": offline additions, and pings lost on
+//    their way, oldest first; sent when the network returns and when the
+//    account's list is shown;
 //  - "RemoveHistoryForUpload.plist": removals {"vid", "sid"} in order, each
 //    kept until the service took it (made offline, or sent and not taken);
 //    sent when the network returns and before the account's list is asked for.
@@ -199,5 +201,7 @@ private:
     // A request of queued removals is under way; more were queued meanwhile.
     bool m_removalsSending = false;
     bool m_removalsAgain = false;
+    // The offline additions are being sent (from the timestamp's wait to the queue's end).
+    bool m_additionsReplaying = false;
     std::vector<std::function<void()>> m_afterRemovals;
 };
