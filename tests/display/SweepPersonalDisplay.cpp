@@ -6,14 +6,9 @@
 // that the lists have rows to tap.
 #include "ControlSweep.h"
 
-#include "routes/usercenter.h"
-#include "support/ScriptedHttpServer.h"
+#include "driver/SignedServiceRequest.h"
 
-#include <QDateTime>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -93,15 +88,7 @@ bool sweepPcOpen(display::DisplayJourney& journey, const SweepPcSection& section
 // sends it; whether the service accepted it.
 bool sweepPcAsk(const QString& serviceUrl, const std::string& path, const std::string& query)
 {
-    const std::string ts = std::to_string(QDateTime::currentSecsSinceEpoch());
-    const std::string target = path + "?passport=viewer%40example.com&token=tok-viewer-1&" + query + "&ts=" + ts
-        + "&verify=" + sample::usercenter::md5Hex(ts + sample::usercenter::salt());
-    const std::string raw = testing_support::rawExchange(
-        uint16_t(QUrl(serviceUrl).port()), "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-    const size_t head = raw.find("\r\n\r\n");
-    if (head == std::string::npos)
-        return false;
-    const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(raw.substr(head + 4))).object();
+    const QJsonObject answer = display::signedServiceRequest(serviceUrl, path, query);
     return answer.value("status").toInt() == 200 && answer.value("attachment").toObject().value("status").toInt(-1) == 0;
 }
 

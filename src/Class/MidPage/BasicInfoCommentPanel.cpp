@@ -24,6 +24,8 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 
+#include <utility>
+
 using namespace platform::ui;
 
 namespace {
@@ -370,18 +372,28 @@ void BasicInfoCommentPanel::postCommentWithCommentText(const QString& text, cons
     m_comment->setCommentDelegate(this, this);
     const int vid = album && album->isSingleVideoAlbum() ? 0 : currentVid();
     m_comment->postCommentWithAid(album ? album->aid : 0, text, passport, siteIds, vid, album ? album->cid() : 0);
+    if (!m_comment->postCommentRequestId())
+        return; // the text was refused before anything was sent
+    // The composer keeps the text until the service has taken it: a
+    // posting that fails leaves it there for another try.
+    m_postingComment = true;
     waitingViewShow(true);
-    closePostCommentInfoView();
 }
 
 void BasicInfoCommentPanel::postCommentRequestFinish()
 {
+    if (!std::exchange(m_postingComment, false))
+        return; // another list's posting
     waitingViewShow(false);
+    closePostCommentInfoView();
 }
 
-void BasicInfoCommentPanel::postCommentRequestFailed(const QString&)
+void BasicInfoCommentPanel::postCommentRequestFailed(const QString& statusText)
 {
+    if (!std::exchange(m_postingComment, false))
+        return;
     waitingViewShow(false);
+    showTipView(statusText.isEmpty() ? QString::fromUtf8(kCommentNotPosted) : statusText, false);
 }
 
 void BasicInfoCommentPanel::postScore()

@@ -26,6 +26,8 @@ class BasicInfoCommentPanel : public BasicInfoCommentPanelViewController, privat
 public:
     static constexpr double kWidth = 294;
     static constexpr double kHeight = 625;
+    // Said when a comment did not reach the service (its text stays in the composer).
+    static constexpr const char* kCommentNotPosted = "网络不给力，评论发表失败";
 
     BasicInfoCommentPanel();
     ~BasicInfoCommentPanel() override;
@@ -96,5 +98,7 @@ private:
     std::unique_ptr<ASAdvertView> m_bannerView;
     std::unique_ptr<ASAdvertWebPosterView> m_webPoster;
     bool m_commentLogin = false;
+    // A comment of this panel's composer is on its way.
+    bool m_postingComment = false;
     std::vector<platform::ObserverToken> m_observers;
 };

@@ -591,6 +591,9 @@ void MidPageDownloadSelectionViewControlller::downloadAnimation()
         closeDownloadPage();
         return;
     }
+    // The sheet's work is done: while the badge flies to the tab bar, it
+    // takes no touch, so that a tap on the tab bar reaches the tab bar.
+    view()->setUserInteractionEnabled(false);
     View* host = tabs->view();
     auto* dragBg = downloadSheetImageView(Rect(919, 708, 105, 60), Image::named(QStringLiteral("Channel-Icon-Download-Bg.png")));
     auto* dragFront =
@@ -606,9 +609,9 @@ void MidPageDownloadSelectionViewControlller::downloadAnimation()
     dragFront->addSubview(dragLabel);
     host->addSubview(dragBg);
     host->addSubview(dragFront);
-    View* entry = tabs->getDownloadDragView();
-    if (entry)
-        entry->setHidden(true);
+    // The copy of the tab bar's 离线缓存 lies over the entry itself, which
+    // stays shown under it: a hidden entry would let a tap on it fall
+    // through to the bar.
     View* badge = m_cacheNumberBgView;
     const Point from = badge->convertPointToView(Point(badge->frame().width() / 2, badge->frame().height() / 2), host);
     host->insertSubviewAbove(badge, dragBg);
@@ -623,13 +626,11 @@ void MidPageDownloadSelectionViewControlller::downloadAnimation()
     });
     View::animate(
         0.5, [badge, to] { badge->setCenter(to); },
-        [self, dragBg = QPointer<View>(dragBg), front, entry = QPointer<View>(entry)](bool) {
+        [self, dragBg = QPointer<View>(dragBg), front](bool) {
             if (dragBg)
                 dragBg->removeAndDelete();
             if (front)
                 front->removeAndDelete();
-            if (entry)
-                entry->setHidden(false);
             if (self)
                 self->closeDownloadPage();
         });

@@ -135,6 +135,14 @@ protected:
             QVariantMap{{"uid", "2001"}, {"passport", "reader@example.com"}, {"nickname", "Reader"},
                         {"profileImage", "http://127.0.0.1:1/reader.png"}, {"loginTpye", 1}}));
     }
+    // Each show ("true") and hide ("false") of the page's waiting view.
+    static platform::ObserverToken watchWaitingView(QStringList& shown)
+    {
+        return platform::NotificationCenter::defaultCenter().addObserver(
+            QString::fromLatin1(kMidPageWaitingViewNoti), nullptr, [&shown](const platform::Notification& n) {
+                shown << n.userInfo.value(kMidPageWaitingViewNotiKey).toString();
+            });
+    }
     static QString composerText(PostCommentInfoView* composer, const QString& text)
     {
         composer->textView()->setText(text);
@@ -371,10 +379,7 @@ TEST_F(InfoCommentsTest, PostingSendsTheFormAndInsertsThePostedRowAtTheTop)
     testing_support::saveViewPicture("info-comments-panel-top", panel->view());
 
     QStringList waiting;
-    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(kMidPageWaitingViewNoti), nullptr, [&](const platform::Notification& n) {
-            waiting << n.userInfo.value(kMidPageWaitingViewNotiKey).toString();
-        });
+    const auto token = watchWaitingView(waiting);
     panel->showPostCommentInfoView();
     PostCommentInfoView* composer = panel->postCommentInfoView();
     ASSERT_TRUE(composer);
@@ -411,6 +416,42 @@ TEST_F(InfoCommentsTest, PostingSendsTheFormAndInsertsThePostedRowAtTheTop)
 
     ASSERT_TRUE(testing_support::runUntilAnimationsEnd(panel->view()));
     testing_support::saveViewPicture("info-comments-panel-posted", panel->view());
+}
+
+// A comment the service did not take is said to have failed, and the
+// composer stays with its text; posted again once the service takes it,
+// it is listed and the composer closes.
+TEST_F(InfoCommentsTest, ACommentThatFailedKeepsItsTextAndIsListedWhenPostedAgain)
+{
+    logIn();
+    showPanel(album(4545, 2));
+    VideoCommentViewController* list = panel->videoCommentVC();
+    ASSERT_TRUE(runUntil([&] { return list->commentTableView()->commentArray().size() == 20; }));
+    QStringList waiting;
+    const auto token = watchWaitingView(waiting);
+    panel->showPostCommentInfoView();
+    PostCommentInfoView* composer = panel->postCommentInfoView();
+    ASSERT_TRUE(composer);
+    ASSERT_TRUE(runUntil([&] { return panel->postCommentContainer()->alpha() == 1; }));
+    composerText(composer, "Still here");
+
+    sample::endpoints::failNext("/reply/save.do", 1);
+    composer->postBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    ASSERT_TRUE(runUntil([&] { return waiting == QStringList({"true", "false"}); }));
+    EXPECT_NE(uitest::findViewWithText(QString::fromUtf8(BasicInfoCommentPanel::kCommentNotPosted)), nullptr)
+        << "the failure is not said";
+    EXPECT_EQ(composer->textView()->text(), "Still here");
+    EXPECT_EQ(panel->postCommentContainer()->alpha(), 1);
+    EXPECT_TRUE(composer->postBtn()->isEnabled());
+    EXPECT_EQ(list->commentTableView()->commentArray().size(), 20);
+
+    composer->postBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    ASSERT_TRUE(runUntil([&] { return list->commentTableView()->commentArray().size() == 21; }));
+    EXPECT_EQ(list->commentTableView()->commentArray().first()->comment, "Still here");
+    EXPECT_EQ(sample::endpoints::requestsOn("/reply/save.do").size(), 2u);
+    EXPECT_EQ(composer->textView()->text(), "");
+    EXPECT_EQ(panel->postCommentContainer()->alpha(), 0);
+    EXPECT_EQ(waiting, QStringList({"true", "false", "true", "false"}));
 }
 
 // The composer paints the whole of its area over the page (its comments and

@@ -196,6 +196,8 @@ TEST_F(HistorySyncTest, AfterTwoHoursOfflineTheReplayIsSignedWithAFreshTimestamp
     EXPECT_EQ(sample::history::records(kHistoryViewer.toStdString()).front().vid, 11);
 }
 
+// A ping lost on its way joins the additions, and goes again the next
+// time the list is shown; a refused one does not.
 TEST_F(HistorySyncTest, APingLostOnItsWayJoinsTheAdditions)
 {
     login();
@@ -209,6 +211,16 @@ TEST_F(HistorySyncTest, APingLostOnItsWayJoinsTheAdditions)
     users().addHistoryRecord(play(6, 12, 60));
     settle();
     EXPECT_EQ(vids(additions()), QList<int>{11});
+
+    // The network stayed up: the next time the list is shown, the lost
+    // ping goes again.
+    UserCenterRequester page;
+    users().getHistoryListWithRequestItem(page.item, 1, 20);
+    ASSERT_TRUE(testing_support::runUntil([] { return !QFile::exists(additions()); }));
+    settle();
+    const auto records = sample::history::records(kHistoryViewer.toStdString());
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().vid, 11);
 }
 
 TEST_F(HistorySyncTest, AddingAndListingOnline)
@@ -258,6 +270,54 @@ TEST_F(HistorySyncTest, AddingAndListingOnline)
     ASSERT_EQ(deletions.size(), 1u);
     EXPECT_EQ(deletions[0].value("vs"), "11|5;12|5");
     EXPECT_TRUE(vids(accountList()).isEmpty());
+}
+
+// A removal sent while the network is up that the service did not take
+// (the service away, or failing) joins the queue of removals made offline,
+// removals made after it join behind it, and the queue reaches the service
+// before the next page is asked for (even shortly after a ping, when page 1
+// would come from the local copy): the records stay gone from the service
+// and from the list it answers.
+TEST_F(HistorySyncTest, RemovalsTheServiceDidNotTakeGoBeforeTheNextListing)
+{
+    login();
+    settle();
+    users().addHistoryRecord(play(9, 91, 10));
+    settle();
+    const std::string viewer = kHistoryViewer.toStdString();
+    sample::history::setRecords(viewer, {{5, 11, 300, "三", 2, 21, 3, 3, ""}, {6, 21, 100, "四", 2, 21, 3, 3, ""},
+                                         {7, 31, 100, "五", 2, 21, 3, 3, ""}});
+    const QVariantMap first{{"vid", 11}, {"sid", 5}};
+    const QVariantMap second{{"vid", 31}, {"sid", 7}};
+    sample::usercenter::scriptNext("/passport/his/del.json", {502, "service away", 0}, 2);
+    users().removeHistoryRecords({first});
+    settle();
+    users().removeHistoryRecords({second});
+    settle();
+    EXPECT_EQ(UserCenterFiles::readList(removals()), (QVariantList{first, second}));
+    EXPECT_EQ(sample::history::records(viewer).size(), 3u);
+
+    // The next listing: the queue goes first, in one request, then the page.
+    UserCenterRequester page;
+    users().getHistoryListWithRequestItem(page.item, 1, 20);
+    ASSERT_TRUE(page.waitForAnswer());
+    settle();
+    EXPECT_FALSE(QFile::exists(removals()));
+    const auto records = sample::history::records(viewer);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().vid, 21);
+    std::vector<std::string> paths;
+    for (const auto& request : sample::usercenter::received())
+        if (request.path == "/passport/his/del.json" || request.path == "/passport/his/list.json")
+            paths.push_back(request.path);
+    ASSERT_GE(paths.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(paths.end() - 2, paths.end()),
+              (std::vector<std::string>{"/passport/his/del.json", "/passport/his/list.json"}));
+    EXPECT_EQ(queries("/passport/his/del.json").back().value("vs"), "11|5;31|7");
+    ASSERT_EQ(page.answers[0]->returnCode, 0);
+    const QVariantList listed = page.answers[0]->responseDictionary().value("historyList").toList();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().value<HistoryItemPtr>()->videoID, 21);
 }
 
 TEST_F(HistorySyncTest, LoggedOutPagesComeFromTheLocalList)

@@ -106,6 +106,51 @@ TEST_F(ToastTest, EachToastLogsItsTextWhenItShows)
     QLoggingCategory::setFilterRules(QString());
 }
 
+// The same words told by several parts of a page at once show once, with
+// or without the message stack; other words, or the same ones once the
+// first toast has gone, show as usual.
+TEST_F(ToastTest, TheSameMessageIsNotStackedAgain)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("nimb.utility.debug=true"));
+    for (const bool stack : {false, true}) {
+        SCOPED_TRACE(stack ? "with the message stack" : "without the message stack");
+        testing_support::LogCapture capture;
+        const auto shown = [&](const QString& text) {
+            int count = 0;
+            for (const auto& line : capture.lines(QtDebugMsg, QStringLiteral("nimb.utility")))
+                count += line.text == QStringLiteral("toast shown: ") + text;
+            return count;
+        };
+        GrowlView::setUseMessageStack(stack);
+        const QString failure = QStringLiteral("网络不给力，获取收藏状态失败");
+        QPointer<GrowlView> first = GrowlView::showMessage(failure, true);
+        QPointer<GrowlView> again = GrowlView::showMessage(failure, true);
+        QPointer<GrowlView> third = GrowlView::showMessage(failure, true);
+        EXPECT_EQ(GrowlView::growlViews(), std::vector<GrowlView*>{first.data()});
+        EXPECT_TRUE(visible(first));
+        EXPECT_EQ(shown(failure), 1);
+        flushDeletes();
+        EXPECT_FALSE(again);
+        EXPECT_FALSE(third);
+
+        // The same message with other details is other words.
+        QPointer<GrowlView> detailed = GrowlView::showMessage(failure, QStringLiteral("请稍后再试"), true);
+        EXPECT_TRUE(detailed);
+        EXPECT_EQ(GrowlView::growlViews().size(), stack ? 2u : 1u);
+
+        // Once the toasts have gone, the words show again.
+        time.advance(3);
+        flushDeletes();
+        ASSERT_TRUE(GrowlView::growlViews().empty());
+        QPointer<GrowlView> later = GrowlView::showMessage(failure, true);
+        EXPECT_TRUE(visible(later));
+        EXPECT_EQ(shown(failure), 3); // the first, the one with details, and this one
+        GrowlView::clearMessages();
+        flushDeletes();
+    }
+    QLoggingCategory::setFilterRules(QString());
+}
+
 TEST_F(ToastTest, ZeroDurationStaysUntilClearedAndModalTakesTouches)
 {
     auto* page = new Button(Rect(0, 0, 1024, 768));

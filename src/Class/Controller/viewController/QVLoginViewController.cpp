@@ -441,8 +441,12 @@ void QVLoginViewController::onLoginNotification(const QVariantMap& userInfo)
     auto& center = platform::NotificationCenter::defaultCenter();
     if (code == 0) {
         center.post(QString::fromLatin1(kLoginSuccessNotification));
-    } else if (response->responseData.typeId() == QMetaType::QVariantMap) {
-        const QString message = response->responseData.toMap().value(QStringLiteral("msg")).toString();
+    } else if (const bool refused = response->responseData.typeId() == QMetaType::QVariantMap;
+               refused || code != RequestReturnCodeCancelled) {
+        // The service's refusal says why; a request that never reached it
+        // (the service away) says so too, the form kept for another try.
+        const QString message = refused ? response->responseData.toMap().value(QStringLiteral("msg")).toString()
+                                        : QStringLiteral("网络不给力，请稍后再试");
         auto* alert = new AlertView(QStringLiteral("登录失败"), message.isEmpty() ? QStringLiteral("登录失败") : message,
                                     nullptr, nullptr, QStringLiteral("确定"));
         alert->show();

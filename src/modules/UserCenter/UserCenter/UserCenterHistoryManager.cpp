@@ -1,6 +1,7 @@
 #include "modules/UserCenter/UserCenter/UserCenterHistoryManager.h"
 
 #include "modules/DataCenter/DataCenter/SupportManager/DataParser.h"
+#include "modules/UserCenter/Logging.h"
 #include "modules/UserCenter/UserCenter/DataCenter+UserCenterExtend.h"
 #include "modules/UserCenter/UserCenter/DataParser+UserCenter.h"
 #include "modules/UserCenter/UserCenter/PlayedVideoStore.h"
@@ -19,6 +20,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -320,29 +322,78 @@ QString UserCenterHistoryManager::removalListText(const QVariantList& removals)
     return text;
 }
 
-void UserCenterHistoryManager::sendRemoval(const QVariantList& removals, const QString& passport, bool replay)
+void UserCenterHistoryManager::sendQueuedRemovals(const QString& passport, std::function<void()> then)
+{
+    if (then)
+        m_afterRemovals.push_back(std::move(then));
+    if (m_removalsSending) {
+        m_removalsAgain = true; // what was queued meanwhile follows the request under way
+        return;
+    }
+    const QString path = getRemoveHistoryForUploadPlist(passport);
+    QVariantList pending;
+    {
+        std::lock_guard lock(m_filesLock);
+        pending = UserCenterFiles::readList(path);
+        if (pending.isEmpty())
+            UserCenterFiles::removeFile(path);
+    }
+    if (pending.isEmpty()) {
+        runAfterRemovals();
+        return;
+    }
+    m_removalsSending = true;
+    m_removalsAgain = false;
+    sendRemoval(pending, passport);
+}
+
+bool UserCenterHistoryManager::removalsQueued(const QString& passport) const
+{
+    std::lock_guard lock(m_filesLock);
+    return !UserCenterFiles::readList(getRemoveHistoryForUploadPlist(passport)).isEmpty();
+}
+
+void UserCenterHistoryManager::runAfterRemovals()
+{
+    for (const auto& then : std::exchange(m_afterRemovals, {}))
+        then();
+}
+
+void UserCenterHistoryManager::sendRemoval(const QVariantList& removals, const QString& passport)
 {
     auto item = std::make_shared<RequestItem>();
     item->finalUrl = historyEndpoint("/his/del.json");
     item->additionalParams = {{QStringLiteral("passport"), passport}, {QStringLiteral("vs"), removalListText(removals)}};
     item->validateMethod = &UserCenterExtend::defaultValidateMethod;
     item->parseMethod = [](DataParser&, const QString& text) { return parseHistoryStatus(text); };
-    if (replay) {
-        item->userInfo = QVariantMap{{QStringLiteral("passport"), passport}};
-        item->setDelegateTarget(
-            RequestOwner(guard()),
-            [this, passport, sent = removals.size()](const ResponseItemPtr&) {
-                // The removals sent are accepted; those made meanwhile wait.
-                const QString path = getRemoveHistoryForUploadPlist(passport);
+    item->userInfo = QVariantMap{{QStringLiteral("passport"), passport}};
+    item->setDelegateTarget(
+        RequestOwner(guard()),
+        [this, passport, sent = removals.size()](const ResponseItemPtr&) {
+            // The removals sent are accepted; those queued meanwhile go next.
+            const QString path = getRemoveHistoryForUploadPlist(passport);
+            {
                 std::lock_guard lock(m_filesLock);
                 const QVariantList rest = UserCenterFiles::readList(path).mid(sent);
                 if (rest.isEmpty())
                     UserCenterFiles::removeFile(path);
                 else
                     UserCenterFiles::writeList(path, rest);
-            },
-            [](const ResponseItemPtr&) {});
-    }
+            }
+            m_removalsSending = false;
+            if (std::exchange(m_removalsAgain, false))
+                sendQueuedRemovals(passport, {});
+            else
+                runAfterRemovals();
+        },
+        [this, count = removals.size()](const ResponseItemPtr& response) {
+            // Not taken: the removals stay queued for the next listing or
+            // the next return of the network.
+            qCInfo(lcUserCenter) << "history removals kept for later:" << count << "code" << response->returnCode;
+            m_removalsSending = false;
+            m_removalsAgain = false;
+            runAfterRemovals();
+        });
     historyChannel().addRequestToManager(item);
 }
 
@@ -351,12 +402,13 @@ void UserCenterHistoryManager::removeHistoryRecords(const QVariantList& removals
     m_currentPassport = passport;
     m_currentNetState = historyNetState();
     if (!passport.isEmpty()) {
-        if (m_currentNetState != platform::NotReachable) {
-            sendRemoval(removals, passport, false);
-        } else {
-            saveRemoveOperationForUpload(removals, passport);
-            removeMatching(getPlayHistoryForUploadPlist(passport), removals);
-        }
+        // Every removal of an account goes through its queue, kept until the
+        // service took it: made offline, or sent and not taken, it goes
+        // with the next listing or the next return of the network.
+        saveRemoveOperationForUpload(removals, passport);
+        removeMatching(getPlayHistoryForUploadPlist(passport), removals);
+        if (m_currentNetState != platform::NotReachable)
+            sendQueuedRemovals(passport, {});
     }
     removeMatching(getUserPlayHistoryPlistWithPassport(passport), removals);
 }
@@ -377,7 +429,19 @@ void UserCenterHistoryManager::getHistoryListWithRequestItem(const RequestItemPt
         historyChannel().returnSuccessResult(historyListResult(items, getNoUserHistoryCount(), items.size()), item);
         return;
     }
-    if (pageNum == 1 && (!due || m_currentNetState == platform::NotReachable)) {
+    // Play records the service did not take while the network stayed up
+    // go again whenever the list is shown.
+    if (m_currentNetState != platform::NotReachable && !m_additionsReplaying) {
+        bool waiting = false;
+        {
+            std::lock_guard lock(m_filesLock);
+            waiting = !UserCenterFiles::readList(getPlayHistoryForUploadPlist(passport)).isEmpty();
+        }
+        if (waiting)
+            startAdditionsReplay(passport);
+    }
+    // Removals waiting in the queue make the service's page due: they go first.
+    if (pageNum == 1 && ((!due && !removalsQueued(passport)) || m_currentNetState == platform::NotReachable)) {
         const QList<HistoryItemPtr> items = getLocalHistoryListWithPage(pageNum, pageSize, passport);
         // The local copy's page starts the listing the service's next pages fold against.
         QList<qint64> albums;
@@ -392,6 +456,16 @@ void UserCenterHistoryManager::getHistoryListWithRequestItem(const RequestItemPt
 
 void UserCenterHistoryManager::sendListRequest(const RequestItemPtr& item, int pageNum, int pageSize,
                                                const QString& passport)
+{
+    // Queued removals reach the service before it is asked for a page:
+    // a record removed while the service was away stays gone.
+    sendQueuedRemovals(passport, [this, item, pageNum, pageSize, passport] {
+        sendListRequestNow(item, pageNum, pageSize, passport);
+    });
+}
+
+void UserCenterHistoryManager::sendListRequestNow(const RequestItemPtr& item, int pageNum, int pageSize,
+                                                  const QString& passport)
 {
     item->finalUrl = historyEndpoint("/his/list.json");
     item->page = QString::number(pageNum);
@@ -652,7 +726,7 @@ void UserCenterHistoryManager::historySyncNetworkStatusChanged(const QString& pa
         if (pendingAdditions)
             startAdditionsReplay(passport);
         if (!pendingRemovals.isEmpty())
-            sendRemoval(pendingRemovals, passport, true);
+            sendQueuedRemovals(passport, {});
     }
     m_previousNetState = m_currentNetState;
 }
@@ -660,8 +734,10 @@ void UserCenterHistoryManager::historySyncNetworkStatusChanged(const QString& pa
 void UserCenterHistoryManager::startAdditionsReplay(const QString& passport)
 {
     dropQueue(m_syncAddRequestQueue);
+    m_additionsReplaying = true;
     historyChannel().whenTimestampValid(guard().ref(), [this, passport](bool valid) {
         if (!valid) {
+            m_additionsReplaying = false;
             historyPost(kNotificationHistorySyncFailed);
             return;
         }
@@ -701,6 +777,7 @@ void UserCenterHistoryManager::syncQueueDidFinish(NimbNetworkQueue& queue)
         return;
     const QString passport = queue.userInfo().value(QStringLiteral("passport")).toString();
     dropQueue(m_syncAddRequestQueue);
+    m_additionsReplaying = false;
     {
         std::lock_guard lock(m_filesLock);
         const QString path = getPlayHistoryForUploadPlist(passport);

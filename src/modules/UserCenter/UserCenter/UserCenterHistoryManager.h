@@ -9,8 +9,12 @@
 // Files (property lists, written whole and atomically):
 //  - "UserPlayHistory.plist": the account's list, or the logged-out list;
 //    local record dictionaries newest first, one per "video aid";
-//  - "PlayHistoryForUpload.plist": offline additions, oldest first;
-//  - "RemoveHistoryForUpload.plist": offline removals {"vid", "sid"} in order.
+//  - "PlayHistoryForUpload.plist": offline additions, and pings lost on
+//    their way, oldest first; sent when the network returns and when the
+//    account's list is shown;
+//  - "RemoveHistoryForUpload.plist": removals {"vid", "sid"} in order, each
+//    kept until the service took it (made offline, or sent and not taken);
+//    sent when the network returns and before the account's list is asked for.
 // The user default "downloadDates" maps a passport to the date of its last ping.
 //
 // Answers are checked: an upload or replayed entry leaves its file only when
@@ -35,6 +39,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -88,9 +93,9 @@ public:
     void removeHistoryRecords(const QVariantList& removals, const QString& passport);
     // One page; the item's success answer holds {"historyList": [HistoryItemPtr],
     // "historyTotalCount": n, "historyPageRecords": m}. Page 1 shortly after a
-    // ping, or offline, and every page without an account, are answered from
-    // the local list (page 1 of an account's local copy with a total of 0:
-    // not known). A service page leaves out the albums shown already
+    // ping (unless removals wait in the queue), or offline, and every page
+    // without an account, are answered from the local list (page 1 of an
+    // account's local copy with a total of 0: not known). A service page leaves out the albums shown already
     // (HistoryListFolding), and its total leaves out the records folded so
     // far; m counts the page's records before folding, so that a page folded
     // to nothing can be told from the end of the listing.
@@ -159,8 +164,15 @@ private:
     void storeRecord(const QString& path, const QVariantMap& record, bool atEnd);
 
     void sendPing(const QVariantMap& record, const QString& passport);
+    // After the queued removals (sent first when there are).
     void sendListRequest(const RequestItemPtr& item, int pageNum, int pageSize, const QString& passport);
-    void sendRemoval(const QVariantList& removals, const QString& passport, bool replay);
+    void sendListRequestNow(const RequestItemPtr& item, int pageNum, int pageSize, const QString& passport);
+    // Sends the account's queued removals, one request at a time; `then`
+    // runs once they were tried, taken or not (at once when none wait).
+    void sendQueuedRemovals(const QString& passport, std::function<void()> then);
+    void sendRemoval(const QVariantList& removals, const QString& passport);
+    void runAfterRemovals();
+    bool removalsQueued(const QString& passport) const;
     void recordDownloadDates(const QString& passport);
     void setInitSyncStatus();
     // A queue of signed pings, one at a time in list order.
@@ -186,4 +198,10 @@ private:
     platform::NetworkStatus m_currentNetState = platform::NotReachable;
     QString m_currentPassport;
     HistoryListFolding m_listFolding;
+    // A request of queued removals is under way; more were queued meanwhile.
+    bool m_removalsSending = false;
+    bool m_removalsAgain = false;
+    // The offline additions are being sent (from the timestamp's wait to the queue's end).
+    bool m_additionsReplaying = false;
+    std::vector<std::function<void()>> m_afterRemovals;
 };

@@ -255,6 +255,26 @@ TEST_F(LoginOverlayTest, AFailedLoginShowsTheAlertAndKeepsTheForm)
     EXPECT_FALSE(events.contains("kLoginViewDidRemoveUI"));
 }
 
+// A login that never reached the service (the service away) is said to
+// have failed, the form kept for another try.
+TEST_F(LoginOverlayTest, ALoginTheServiceDidNotAnswerIsSaidAndKeepsTheForm)
+{
+    showOverlay();
+    sample::usercenter::scriptNext("/passport/login.json", {502, "service away", 0});
+    type(overlay->passportField(), "viewer@example.com");
+    type(overlay->pwdField(), "p&ss#w0rd=+%");
+    uitest::tap(overlay->loginBtn());
+    ASSERT_TRUE(testing_support::runUntil([] { return alert() != nullptr; }, 8000)) << "the failed login was not said";
+    EXPECT_EQ(alert()->title(), "登录失败");
+    EXPECT_EQ(alert()->message(), "网络不给力，请稍后再试");
+    EXPECT_TRUE(panel->superview());
+    EXPECT_EQ(overlay->passportField()->text(), "viewer@example.com");
+    EXPECT_EQ(overlay->pwdField()->text(), "p&ss#w0rd=+%");
+    EXPECT_FALSE(overlay->waitingView());
+    closeAlert();
+    EXPECT_FALSE(UserCenter::shareInstance().currentUserIsValid());
+}
+
 TEST_F(LoginOverlayTest, ATapOnTheDimmedScreenDismissesAndCancelsTheLogin)
 {
     showOverlay();

@@ -443,6 +443,11 @@ SAMPLE_SERVICE_ROUTES(endpoints)(httplib::Server& server, const sample::Context&
     });
     server.Post("/uservideo/reply/save.do", [](const httplib::Request& req, httplib::Response& res) {
         record(req);
+        if (sample::endpoints::takeFailure(req.path)) {
+            res.status = 500;
+            res.set_content("failing on purpose", "text/plain");
+            return;
+        }
         // A comment of blanks alone is refused, not kept.
         res.set_content(sample::endpoints::postComment(req) ? R"({"status": 1})" : R"({"status": 0})",
                         "application/json; charset=utf-8");

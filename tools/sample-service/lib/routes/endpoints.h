@@ -19,8 +19,9 @@ struct ReceivedRequest {
 ReceivedRequest lastRequest(const std::string& pathSuffix);
 // Every request whose path ends with `pathSuffix`, oldest first.
 std::vector<ReceivedRequest> requestsOn(const std::string& pathSuffix);
-// The next `count` requests of a fixture route whose path ends with
-// `pathSuffix` answer 500; the failure tells whether a request is one.
+// The next `count` requests of a fixture route (or of the comment posting)
+// whose path ends with `pathSuffix` answer 500, keeping nothing; the failure
+// tells whether a request is one.
 void failNext(const std::string& pathSuffix, int count);
 bool takeFailure(const std::string& path);
 // Forgets the requests received, the failures asked for and the comments posted.

@@ -105,6 +105,15 @@ void GrowlView::pushGrowlView(GrowlView* toast)
 {
     if (!toast)
         return;
+    // A message already shown or waiting is not shown again: several parts
+    // of a page may tell the same failure at once.
+    const auto& q = queue();
+    if (std::any_of(q.begin(), q.end(), [toast](const QPointer<GrowlView>& p) {
+            return p && p != toast && p->message() == toast->message() && p->details() == toast->details();
+        })) {
+        releaseIfDone(toast);
+        return;
+    }
     if (!g_useMessageStack)
         clearMessages();
     queue().push_back(toast);

@@ -2,6 +2,8 @@
 // Toasts: overlays made only through the class operations, kept in one queue
 // for the process. Without the message stack (the default) a new toast
 // replaces the shown one at once; with it, toasts show one after another.
+// A toast whose message and details are those of one shown or waiting is
+// dropped: the same words are never stacked.
 // A toast takes touches only when it is modal.
 #include "modules/Utility/Classes/GrowlView/CustomProgressHUD.h"
 

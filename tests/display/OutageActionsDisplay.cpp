@@ -1,0 +1,220 @@
+// What a user does while the sample service is away, on a real display,
+// the service stopped and started again on its port: a comment posted
+// during the outage is said to have failed and its text stays in the
+// composer, and posted again once the service is back it is listed; a play
+// history record deleted during the outage stays gone from the service's
+// list once the service is back and the list is shown again. And a tap on
+// the tab bar right after 立即缓存 of the download sheet reaches the tab bar.
+#include "driver/DisplayJourney.h"
+
+#include "driver/SignedServiceRequest.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The comment composer's text box and its 立即发表 button.
+const QPoint kOutageComposerText(500, 280);
+const QPoint kOutagePost(748, 68);
+const QString kOutageComment = QStringLiteral("Said during the outage");
+// What a stopped service gives: each request refused.
+const QString kOutageRefused = QStringLiteral("request failed: ");
+// The personal centre, its menu rows, and its lists' edit button.
+const QPoint kOutageCentre(973, 46);
+const QPoint kOutageAccountRow(100, 72 + 31);
+// The account page's 登录, logged out.
+const QPoint kOutageLogin(615, 264);
+const QPoint kOutageHistoryRow(100, 72 + 62 + 31);
+const QPoint kOutageFavouritesRow(100, 72 + 2 * 62 + 31);
+const QPoint kOutageEditButton(974, 101);
+// The delete mark of the history page's first record, in edit mode.
+const QPoint kOutageFirstRecordDelete(324, 154);
+
+// The composer over the page: white where its text box is.
+bool outageComposerShown(const QImage& screen)
+{
+    return screen.pixel(500, 200) == qRgb(255, 255, 255);
+}
+
+// The comment list's first row, left of where the composer lies.
+const QRect kOutageFirstComment(50, 425, 125, 60);
+
+// The attachment of the service's answer to a signed request of the sample account.
+QJsonObject outageAsk(const QString& serviceUrl, const std::string& path, const std::string& query)
+{
+    return display::signedServiceRequest(serviceUrl, path, query).value("attachment").toObject();
+}
+
+// The videos of the account's play history on the service, newest first.
+QList<int> outageHistoryOnTheService(const QString& serviceUrl)
+{
+    QList<int> vids;
+    for (const QJsonValue& record : outageAsk(serviceUrl, "/passport/his/list.json", "pg=1&size=20").value("videos").toArray())
+        vids << record.toObject().value("vid").toInt();
+    return vids;
+}
+
+// The sample account logs in from the personal centre's account page: its
+// 登录 button, the login panel's two fields and its 登录. No video plays
+// meanwhile: no play record goes to the service.
+bool outageLogInAtTheCentre(display::DisplayJourney& journey)
+{
+    journey.tap(kOutageCentre);
+    if (!journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")) || !journey.waitForStill())
+        return false;
+    journey.tap(kOutageAccountRow);
+    if (!journey.waitForStill())
+        return false;
+    journey.tap(kOutageLogin);
+    if (!journey.waitForStill())
+        return false;
+    journey.type(QStringLiteral("viewer@example.com"));
+    journey.tap(QPoint(508, 222));
+    journey.type(QStringLiteral("p&ss#w0rd=+%"));
+    journey.tap(QPoint(420, 308)); // 登录
+    return journey.waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$")) && journey.waitForStill(15);
+}
+
+// A record's picture where the first one of the history page stands.
+bool outageFirstRecordShown(const QImage& screen)
+{
+    int drawn = 0;
+    for (int y = 160; y < 240; y += 2)
+        for (int x = 330; x < 440; x += 2)
+            drawn += qGray(screen.pixel(x, y)) < 200;
+    return drawn > 500;
+}
+
+} // namespace
+
+TEST(OutageActionsDisplay, ACommentPostedDuringAnOutageKeepsItsTextAndIsListedWhenPostedAgain)
+{
+    display::DisplayJourney journey(QStringLiteral("OutageComment"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    const QRect video = display::DisplayJourney::detailPageVideo();
+    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()}));
+    ASSERT_TRUE(journey.passFirstLaunch(video));
+    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
+    ASSERT_TRUE(journey.logInAtTheCommentField());
+    journey.tap(kOutageComposerText);
+    journey.type(kOutageComment);
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.step(QStringLiteral("comment-typed"));
+
+    // Away: the posting fails, says so, and the composer keeps the text.
+    ASSERT_TRUE(journey.stopService());
+    journey.tap(kOutagePost);
+    EXPECT_TRUE(journey.waitForLog(QStringLiteral("toast shown: 网络不给力，评论发表失败"), 20))
+        << "the failed posting was not said";
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.step(QStringLiteral("comment-failed"), {kOutageRefused});
+    const QImage failed = journey.screen();
+    ASSERT_TRUE(outageComposerShown(failed)) << "the composer closed on a failed posting";
+    journey.tap(kOutageComposerText);
+    journey.controlKey("a");
+    journey.controlKey("c");
+    EXPECT_EQ(journey.clipboardText(), kOutageComment) << "the composer lost the text";
+
+    // Back: posted again, the service keeps it and the list shows it.
+    ASSERT_TRUE(journey.startServiceAgain());
+    journey.tap(kOutagePost);
+    ASSERT_TRUE(journey.waitForRequest(
+        QStringLiteral("^POST /uservideo/reply/save\\.do\\?content=Said during the outage&\\S* 200$"), 20))
+        << "the comment did not reach the service";
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return !outageComposerShown(s); }))
+        << "the composer stayed after the comment was posted";
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.step(QStringLiteral("comment-posted"));
+    // The list's first row is the comment now (the row the failure left
+    // there moved down).
+    EXPECT_NE(journey.screen().copy(kOutageFirstComment), failed.copy(kOutageFirstComment))
+        << "the posted comment is not listed";
+}
+
+TEST(OutageActionsDisplay, AHistoryRecordDeletedDuringAnOutageStaysGone)
+{
+    display::DisplayJourney journey(QStringLiteral("OutageHistory"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    // Two series' episodes in the account's history on the service.
+    ASSERT_EQ(outageAsk(journey.serviceUrl(), "/passport/his/ping.json", "vid=200103&time=2").value("status").toInt(-1), 0);
+    ASSERT_EQ(outageAsk(journey.serviceUrl(), "/passport/his/ping.json", "vid=300102&time=1").value("status").toInt(-1), 0);
+    const QList<int> seeded = outageHistoryOnTheService(journey.serviceUrl());
+    ASSERT_EQ(seeded, (QList<int>{300102, 200103}));
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(outageLogInAtTheCentre(journey));
+    journey.tap(kOutageHistoryRow);
+    ASSERT_TRUE(journey.waitForScreen(outageFirstRecordShown, 20)) << "the history page lists nothing";
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("history"));
+
+    // Away: the first record deleted in edit mode; leaving the mode sends it.
+    ASSERT_TRUE(journey.stopService());
+    journey.tap(kOutageEditButton);
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("history-editing"));
+    journey.tap(kOutageFirstRecordDelete); // Harbour Watch 2, the newest
+    ASSERT_TRUE(journey.waitForStill());
+    journey.tap(kOutageEditButton);
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("request failed: GET \\S+/passport/his/del\\.json "), 20))
+        << "the removal was not sent";
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("history-deleted"), {kOutageRefused});
+
+    // Back: the list shown again sends the removal first; the record stays
+    // gone from the service's list and from the page.
+    ASSERT_TRUE(journey.startServiceAgain());
+    journey.tap(kOutageFavouritesRow);
+    ASSERT_TRUE(journey.waitForStill());
+    const int listsBefore = int(journey.serviceRequests(QStringLiteral("^GET /passport/his/list\\.json\\S* 200$")).size());
+    journey.tap(kOutageHistoryRow);
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /passport/his/list\\.json\\S* 200$"), 20, listsBefore + 1))
+        << "the history was not asked for again";
+    ASSERT_TRUE(journey.waitForScreen(outageFirstRecordShown, 20));
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("history-again"));
+    EXPECT_EQ(journey.serviceRequests(QStringLiteral("^GET /passport/his/del\\.json\\S*[?&]vs=300102\\S* 200$")).size(), 1)
+        << "the removal did not reach the service";
+    EXPECT_EQ(outageHistoryOnTheService(journey.serviceUrl()), QList<int>{200103})
+        << "the deleted record is back on the service";
+}
+
+// The download sheet's 立即缓存 sends its badge flying to the tab bar's
+// 离线缓存 before the sheet goes: a tap on the tab bar meanwhile reaches it.
+TEST(OutageActionsDisplay, ATapOnTheTabBarRightAfterTheDownloadSheetsCommitReachesIt)
+{
+    display::DisplayJourney journey(QStringLiteral("OutageTabBar"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    const QRect video = display::DisplayJourney::detailPageVideo();
+    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()}));
+    ASSERT_TRUE(journey.passFirstLaunch(video));
+    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
+    journey.tap(QPoint(984, 46)); // the header's download button
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return qGray(s.pixel(510, 512)) > 200; }))
+        << "the download sheet did not open";
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.tap(QPoint(394, 247)); // 标清
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.tap(QPoint(778, 299)); // 10
+    // The commit button's red count.
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) {
+        int red = 0;
+        for (int y = 500; y < 524; ++y)
+            for (int x = 540; x < 564; ++x) {
+                const QRgb p = s.pixel(x, y);
+                red += qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100;
+            }
+        return red > 40;
+    })) << "the tenth episode was not chosen";
+    ASSERT_TRUE(journey.waitForStillBesides(video));
+    journey.step(QStringLiteral("download-sheet"));
+    journey.tap(QPoint(510, 512)); // 立即缓存
+    journey.tap(QPoint(977, 740)); // 离线缓存, at once
+    EXPECT_TRUE(journey.waitForAppeared(QStringLiteral("DownloadViewController"), 10))
+        << "the tab bar did not take the tap: "
+        << journey.logLines(QStringLiteral("touch ended at 977,740")).join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(journey.waitForStill(15));
+    journey.step(QStringLiteral("downloads"));
+}
