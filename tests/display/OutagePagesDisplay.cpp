@@ -24,7 +24,9 @@ const QPoint kOutageMoreFilters(965, 95);
 // The head row's 更多分类 arrow, and the recommended row's titles.
 const QRect kOutageFilterArrow(990, 85, 24, 22);
 const QRect kOutageRecommendedTitles(280, 86, 500, 22);
-// The live page's programmes, under its player.
+// The live page's player with its control bar, where its video and its
+// adverts' countdown move; its programmes under it.
+const QRect kOutageLivePlayer(245, 52, 779, 406);
 const QRect kOutageProgrammes(245, 486, 779, 202);
 // Left of where a tip would stand there: the programmes' times and names.
 const QRect kOutageScheduleTimes(255, 515, 235, 180);
@@ -144,7 +146,7 @@ TEST(OutagePagesDisplay, TheLivePageAndItsChannelsSayTheyFailedAndComeBack)
     ASSERT_TRUE(journey.waitForScreen([&](const QImage&) {
         return !journey.logLines(QStringLiteral("nimb\\.pages: live channels take taps again$")).isEmpty();
     }, 10));
-    ASSERT_TRUE(journey.waitForStillBesides(QRect(245, 52, 779, 382)));
+    ASSERT_TRUE(journey.waitForStillBesides(kOutageLivePlayer));
     journey.step(QStringLiteral("live-retried"));
     EXPECT_TRUE(outageOfflineButton(journey.screen(), QRect(0, 455, 1024, 230)).isEmpty())
         << "the tip stays over the channels";
@@ -159,7 +161,7 @@ TEST(OutagePagesDisplay, TheLivePageAndItsChannelsSayTheyFailedAndComeBack)
     EXPECT_TRUE(journey.waitForScreen(
         [&](const QImage& s) { return !outageOfflineButton(s, kOutageProgrammes).isEmpty(); }, 20))
         << "the failed channel shows no network tip";
-    ASSERT_TRUE(journey.waitForStillBesides(QRect(245, 52, 779, 382)));
+    ASSERT_TRUE(journey.waitForStillBesides(kOutageLivePlayer));
     journey.step(QStringLiteral("channel-failed"), kOutageRefused);
     const QRect channelOffline = outageOfflineButton(journey.screen(), kOutageProgrammes);
     ASSERT_FALSE(channelOffline.isEmpty());
@@ -174,7 +176,7 @@ TEST(OutagePagesDisplay, TheLivePageAndItsChannelsSayTheyFailedAndComeBack)
     EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) {
         return outageOfflineButton(s, kOutageProgrammes).isEmpty() && outageInk(s, kOutageScheduleTimes) > scheduleInk / 2;
     }, 20)) << "the channel's programmes did not come back";
-    ASSERT_TRUE(journey.waitForStillBesides(QRect(245, 52, 779, 382)));
+    ASSERT_TRUE(journey.waitForStillBesides(kOutageLivePlayer));
     journey.step(QStringLiteral("channel-retried"));
 }
 
