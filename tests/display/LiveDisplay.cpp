@@ -8,18 +8,6 @@
 
 namespace {
 
-// The More box open over the tab bar: its red 直播 icon.
-bool liveEntryShown(const QImage& screen)
-{
-    int red = 0;
-    for (int y = 655; y < 682; ++y)
-        for (int x = 786; x < 814; ++x) {
-            const QRgb p = screen.pixel(x, y);
-            red += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
-        }
-    return red > 100;
-}
-
 // The sample clip's colour bars in the live page's player (its pre-roll
 // advert shows them too): the yellow bar.
 bool liveVideoShown(const QImage& screen)
@@ -38,7 +26,7 @@ TEST(LiveDisplay, TheMoreBoxOpensTheLivePageWhoseChannelsPlay)
     ASSERT_TRUE(journey.passFirstLaunch());
 
     journey.tap(QPoint(684, 740)); // 更多
-    ASSERT_TRUE(journey.waitForScreen(liveEntryShown));
+    ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::liveEntryShown));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("more-box"));
 

@@ -3,7 +3,6 @@
 #include "Class/Download/DownloadViewController.h"
 #include "modules/LogCenter/LogCenter+PersonalCenter.h"
 #include "modules/NimbHTTPRequest/NimbDownloadCache.h"
-#include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/Utility/Classes/FileOperations.h"
 #include "modules/Utility/Classes/GrowlView/QVLoadingView.h"
 #include "platform/ui/Button.h"
@@ -248,13 +247,15 @@ void DownloadView::refreshBasicInfo()
         m_isGotImage = false;
         m_mainImageView->setImage(Image());
     } else {
+        // Posters kept by earlier versions of the page come from their store.
         const QByteArray data = NimbDownloadCache::sharedCache().cachedResponseDataForURL(QUrl(m_currentImageUrl));
         const Image picture = data.isEmpty() ? Image() : Image::fromData(data);
         if (!picture.isNull()) {
+            cancelImageRequest();
             m_isGotImage = true;
             m_mainImageView->setImage(picture);
             m_isHorModel = picture.size().width >= picture.size().height;
-        } else {
+        } else if (m_currentImageUrl != m_askedImageUrl) {
             m_isGotImage = false;
             m_mainImageView->setImage(Image());
             startLoadImage(m_currentImageUrl);
@@ -453,47 +454,53 @@ void DownloadView::refreshIsOpenFolderState()
 void DownloadView::startLoadImage(const QString& url)
 {
     cancelImageRequest();
-    auto request = NimbHTTPRequest::requestWithURL(QUrl(url));
-    request->setCachePolicy(4);
-    request->setCacheStoragePolicy(1);
-    request->setDownloadCache(&NimbDownloadCache::sharedCache());
-    request->setSecondsToCache(kTileSecondsToKeepPoster);
-    QPointer<DownloadView> self(this);
-    std::weak_ptr<NimbHTTPRequest> weak = request;
-    const auto finish = [self, weak, url](bool succeeded) {
-        const auto finished = weak.lock();
-        if (!self || !finished || finished != self->m_currentImageRequest)
-            return;
-        const bool same = finished->originalURL().toString() == url || finished->url().toString() == url;
-        self->cancelImageRequest();
-        self->removeSpinner();
-        if (!same || url != self->m_currentImageUrl)
-            return;
-        if (succeeded) {
-            self->refreshView();
-        } else {
-            self->m_isGotImage = false;
-            self->refreshState();
-        }
-    };
-    request->setCompletionBlock([finish] { finish(true); });
-    request->setFailedBlock([finish] { finish(false); });
-    m_currentImageRequest = request;
-    request->startAsynchronous();
+    m_askedImageUrl = url;
+    m_imageOnItsWay = true;
     showSpinner();
+    // A poster on disk comes back from within this call. One that fails
+    // comes later by itself once the service answers again.
+    QVWebImageCache::shared().loadImage(url, this, QVWebImageRetryFailed);
+}
+
+void DownloadView::webImageDidLoad(const QImage& image, const QString& url)
+{
+    if (url != m_askedImageUrl)
+        return;
+    m_imageOnItsWay = false;
+    removeSpinner();
+    if (url != m_currentImageUrl)
+        return;
+    m_isGotImage = true;
+    const Image picture(image);
+    m_mainImageView->setImage(picture);
+    m_isHorModel = picture.size().width >= picture.size().height;
+    applyLayout();
+    refreshState();
+}
+
+void DownloadView::webImageDidFail(const QString& url)
+{
+    if (url != m_askedImageUrl)
+        return;
+    m_imageOnItsWay = false;
+    removeSpinner();
+    m_isGotImage = false;
+    refreshState();
 }
 
 void DownloadView::cancelImageRequest()
 {
-    if (auto request = std::move(m_currentImageRequest))
-        request->clearDelegatesAndCancel();
+    if (auto* cache = QVWebImageCache::sharedIfMade())
+        cache->cancelForRequester(this);
+    m_askedImageUrl.clear();
+    m_imageOnItsWay = false;
 }
 
 void DownloadView::removeSpinnerUnlessPosterLoads()
 {
     // The spinner stands for a poster on its way or a merge: once neither
     // holds it goes (a merge spinner left on a reused tile would stay).
-    if (m_isGotImage || !m_currentImageRequest)
+    if (m_isGotImage || !m_imageOnItsWay)
         removeSpinner();
 }
 

@@ -6,6 +6,7 @@
 // folder state and calls the page's edit and delete operations
 // (DownloadViewController). Main thread only.
 #include "modules/DownloadCenter/DownloadCenter/DownloadTask.h"
+#include "modules/ImageDownloader/QVWebImageCache.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -16,7 +17,6 @@
 
 #include <memory>
 
-class NimbHTTPRequest;
 class DownloadView;
 class DownloadCell;
 namespace platform::ui {
@@ -48,7 +48,7 @@ public:
     virtual void didClickDownloadView(DownloadView* view) = 0;
 };
 
-class DownloadView : public platform::ui::View {
+class DownloadView : public platform::ui::View, public QVWebImageRequester {
     Q_OBJECT
 public:
     DownloadView(const platform::ui::Rect& frame, DownloadViewDelegate* delegate);
@@ -89,6 +89,10 @@ public:
     void touchesEnded(const platform::ui::TouchSet& touches, const platform::ui::Event* event) override;
     void touchesCancelled(const platform::ui::TouchSet& touches, const platform::ui::Event* event) override;
 
+    // The shared picture cache's answers for the poster.
+    void webImageDidLoad(const QImage& image, const QString& url) override;
+    void webImageDidFail(const QString& url) override;
+
 protected:
     bool m_isInFolder = false;
     bool m_isHorModel = false;
@@ -116,7 +120,9 @@ private:
     bool m_tracksTouch = false;
     int m_currentIndex = 0;
     QString m_currentImageUrl;
-    std::shared_ptr<NimbHTTPRequest> m_currentImageRequest;
+    // The poster asked of the picture cache, and whether its answer is to come.
+    QString m_askedImageUrl;
+    bool m_imageOnItsWay = false;
     DownloadViewDelegate* m_delegate = nullptr;
     QPointer<platform::ui::ImageView> m_mainImageView;
     QPointer<platform::ui::ImageView> m_boundsView;

@@ -196,25 +196,11 @@ bool SearchResViewController::hasNetwork() const
 
 void SearchResViewController::showNetworkNotice(bool show)
 {
-    View* notice = ViewController::view()->viewWithTag(kNetworkNoticeTag);
-    if (!show) {
-        if (notice)
-            notice->setHidden(true);
-        return;
-    }
-    if (!notice) {
-        auto* label = new Label(Rect(0, 0, 170, 20));
-        label->setText(QStringLiteral("网络连接失败"));
-        label->setTextAlignment(TextAlignment::Center);
-        label->setTextColor(kSearchResNoticeGrey);
-        label->setBackgroundColor(Qt::transparent);
-        label->setTag(kNetworkNoticeTag);
-        ViewController::view()->addSubview(label);
-        notice = label;
-    }
-    notice->setCenter(tableView() ? tableView()->center() : ViewController::view()->center());
-    notice->setHidden(false);
-    ViewController::view()->bringSubviewToFront(notice);
+    // The lists' offline tip, with its retry, stands for the results.
+    if (show)
+        createOfflineTipView();
+    else
+        removeOfflineTipView();
 }
 
 void SearchResViewController::loadVideos()
@@ -231,6 +217,7 @@ void SearchResViewController::loadVideos()
         return;
     auto& dc = DataCenter::sharedCenter();
     if (currentPageNum() <= 1) {
+        m_searchFailed = false;
         if (m_accurateSearchRequestID != 0)
             dc.cancelDataRequestWithRequestID(m_accurateSearchRequestID);
         m_accurateSearchRequestID = SearchExtend::requestAccurateSearchResultByKeyword(dc, m_keyword, 2, 1);
@@ -267,6 +254,7 @@ void SearchResViewController::accurateSearchResultDidFinish(const ResponseItemPt
         return;
     m_accurateSearchRequestID = 0;
     const QVariantMap data = response->responseDictionary();
+    m_searchFailed = convertResponseErrToJsonDataErr(response->returnCode) == 2;
     if (response->returnCode == 0 && !data.isEmpty()) {
         if (data.contains(QString::fromUtf8(kAccurateSearchResultKeyAlbums))) {
             m_accurateVideosArray.clear();
@@ -303,6 +291,8 @@ void SearchResViewController::ambiguouseSearchResultDidFinish(const ResponseItem
         setCurrentPageNum(currentPageNum() - 1);
         removeTableFooterIndicatorView();
         setHaveMoreVideos();
+    } else if (convertResponseErrToJsonDataErr(response->returnCode) == 2) {
+        m_searchFailed = true;
     }
     if (m_accurateVideosArray.isEmpty())
         LogCenterSearchExtend::loggingSearchNoResultWithHotWord(m_keyword);
@@ -330,8 +320,11 @@ void SearchResViewController::adjustTableView()
 {
     if (m_accurateSearchRequestID == 0 && m_ambiguouseSearchRequestID == 0 && videoAlbums().isEmpty()
         && m_accurateVideosArray.isEmpty() && !m_artistItem) {
-        noVideoAlertShow(true);
+        // Not found, or not asked: a search that got no answer found nothing
+        // either, and its retry is offered.
+        noVideoAlertShow(!m_searchFailed);
         showWaitView(false);
+        showNetworkNotice(m_searchFailed);
     }
     TableView* table = tableView();
     if (!table)

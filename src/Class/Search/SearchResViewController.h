@@ -33,7 +33,6 @@ class SearchResViewController : public BaseControl, public SearchResultsPage, pu
 public:
     static constexpr int kPageSize = 20;
     static constexpr int kColumns = 5;
-    static constexpr int kNetworkNoticeTag = 728;
     static constexpr int kNoResultLabelTag = 3001;
     static constexpr int kNoResultImageTag = 3002;
 
@@ -146,6 +145,9 @@ private:
     int m_videosTotalCount = 0;
     ArtistItemPtr m_artistItem;
     QList<std::shared_ptr<SearchVideoAlbum>> m_accurateVideosArray;
+    // A search of this first page that got no answer: with nothing found
+    // to show, the offline tip stands for the results.
+    bool m_searchFailed = false;
     QPointer<platform::ui::View> m_tableHeaderPlaceholder;
     QPointer<WebViewController> m_outsideSitePage;
 };

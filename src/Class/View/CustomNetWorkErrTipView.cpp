@@ -6,6 +6,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
+#include <cmath>
+#include <utility>
+
 using namespace platform::ui;
 
 namespace {
@@ -47,36 +50,62 @@ void CustomNetWorkErrTipView::addBackgroundView()
 
 void CustomNetWorkErrTipView::addNetworkErr_OfflineTipView()
 {
-    // Places refer to the centre the tip has when it is made.
-    const Point c = center();
     const Rect b = bounds();
     auto* icon = new ImageView(Image::named(QStringLiteral("NoSingle.png")));
-    icon->setCenter(Point(c.x, c.y - 80));
+    m_icon = icon;
     addSubview(icon);
 
     const QColor text(68, 68, 68);
-    const double top = double(int(b.height()) / 2) - 4;
-    addSubview(tipLabel(Rect(0, top, b.width(), 22), QStringLiteral("网络连接失败"), text));
-    addSubview(tipLabel(Rect(0, top + 28, b.width(), 22), QStringLiteral("试试离线缓存,没网也能看视频"), text));
+    m_title = tipLabel(Rect(0, 0, b.width(), 22), QStringLiteral("网络连接失败"), text);
+    addSubview(m_title);
+    m_subtitle = tipLabel(Rect(0, 0, b.width(), 22), QStringLiteral("试试离线缓存,没网也能看视频"), text);
+    addSubview(m_subtitle);
 
-    const double buttonsTop = b.height() / 2 + 66;
-    auto* offline = new Button(Rect(98, buttonsTop, 118, 48), ButtonType::Custom);
+    auto* offline = new Button(Rect(98, 0, 118, 48), ButtonType::Custom);
     offline->setBackgroundImage(Image::named(QStringLiteral("BtnBg-Warm.png")).stretchable(10, 22));
     offline->setTitle(QStringLiteral("离线缓存"));
     offline->setTitleColor(Qt::white);
     offline->titleLabel()->setShadowOffset(Size(0, -1));
     offline->setTitleShadowColor(QColor(110, 12, 7));
     offline->addTarget(this, &CustomNetWorkErrTipView::offlineButtonClicked, ControlEventTouchUpInside);
+    m_offlineButton = offline;
     addSubview(offline);
 
-    auto* retry = new Button(Rect(248, buttonsTop, 118, 48), ButtonType::Custom);
+    auto* retry = new Button(Rect(248, 0, 118, 48), ButtonType::Custom);
     retry->setBackgroundImage(Image::named(QStringLiteral("BtnBg-Common.png")).stretchable(10, 22));
     retry->setTitle(QStringLiteral("重新再试"));
     retry->setTitleColor(QColor(96, 97, 97));
     retry->titleLabel()->setShadowOffset(Size(0, 1));
     retry->setTitleShadowColor(QColor(232, 232, 232));
     retry->addTarget(this, &CustomNetWorkErrTipView::reTryButtonClicked, ControlEventTouchUpInside);
+    m_retryButton = retry;
     addSubview(retry);
+    layoutSubviews();
+}
+
+void CustomNetWorkErrTipView::layoutSubviews()
+{
+    View::layoutSubviews();
+    if (m_eType != OfflineTip || !m_icon)
+        return;
+    // Around the middle: the icon above, the two lines, then the buttons;
+    // with less room than that takes, the lines and the buttons alone.
+    const Rect b = bounds();
+    const double middle = std::trunc(b.height() / 2);
+    const bool whole = b.height() >= kOfflineTipContentHeight;
+    m_icon->setHidden(!whole);
+    m_icon->setCenter(Point(b.width() / 2, middle - 80));
+    const double titleTop = whole ? middle - 4 : middle - 55;
+    const double buttonsTop = whole ? b.height() / 2 + 66 : middle + 5;
+    for (auto [label, top] : {std::pair{m_title.data(), titleTop}, std::pair{m_subtitle.data(), titleTop + 28}})
+        if (label)
+            label->setFrame(Rect(0, top, b.width(), 22));
+    // The two buttons side by side under the middle, 32 points apart.
+    const double left = std::trunc(b.width() / 2) - 132;
+    if (m_offlineButton)
+        m_offlineButton->setFrame(Rect(left, buttonsTop, 118, 48));
+    if (m_retryButton)
+        m_retryButton->setFrame(Rect(left + 150, buttonsTop, 118, 48));
 }
 
 void CustomNetWorkErrTipView::addNetworkErr_ConnectionFailureTipView(const QString& text)

@@ -3,9 +3,14 @@
 // looks chosen at creation: the offline tip (type 0) with a go-to-offline
 // and a try-again button, and the connection-failure tip (type 1), a small
 // panel with an icon and one line of white text. Type 2 shows the plain
-// view only. Main thread only.
+// view only. The offline tip keeps its parts around its middle whatever
+// height it is given, so a page can fit it whole (buttons and all) in the
+// room it has; below kOfflineTipContentHeight it leaves out its icon, down
+// to kOfflineTipCompactHeight. Main thread only.
 #include "platform/foundation/Guard.h"
 #include "platform/ui/View.h"
+
+#include <QPointer>
 
 namespace platform::ui {
 class Button;
@@ -23,6 +28,10 @@ class CustomNetWorkErrTipView : public platform::ui::View {
     Q_OBJECT
 public:
     enum Type { OfflineTip = 0, ConnectionFailureTip = 1, DataErrorTip = 2 };
+    // The height the offline tip's parts take, icon to buttons.
+    static constexpr double kOfflineTipContentHeight = 230;
+    // The height its two lines and its buttons take without the icon.
+    static constexpr double kOfflineTipCompactHeight = 120;
 
     CustomNetWorkErrTipView(const platform::ui::Rect& frame, int type, const QString& failedText);
     // The plain view, nothing added.
@@ -36,11 +45,19 @@ public:
     void reTryButtonClicked(platform::ui::Button* sender);
     void addNetworkErr_GetDataErrorTipView() {}
 
+    void layoutSubviews() override;
+
 private:
     void addBackgroundView();
     void addNetworkErr_ConnectionFailureTipView(const QString& text);
     void addNetworkErr_OfflineTipView();
 
     int m_eType = 0;
+    // The offline tip's parts, placed around the middle at each layout.
+    QPointer<platform::ui::View> m_icon;
+    QPointer<platform::ui::View> m_title;
+    QPointer<platform::ui::View> m_subtitle;
+    QPointer<platform::ui::View> m_offlineButton;
+    QPointer<platform::ui::View> m_retryButton;
     platform::GuardedPtr<CustomNetWorkErrTipViewDelegate> m_delegate;
 };

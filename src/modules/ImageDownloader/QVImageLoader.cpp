@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+#include <utility>
+
 QVImageLoader::QVImageLoader(const QString& folderName, QVImageLoaderDelegate* delegate, bool needsMd5Encrypt,
                              bool allowResume)
     : m_queue(NimbNetworkQueue::queue()), m_delegate(delegate), m_allowResume(allowResume)
@@ -212,6 +215,10 @@ void QVImageLoader::requestDone(NimbHTTPRequest& request)
     const auto pending = takePending(request);
     if (!pending)
         return;
+    // An answer came: what failed for want of one is asked again now.
+    m_retryPause = kFirstRetryPause;
+    if (!m_failed.empty())
+        retryAllFailed();
     if (pending->hasRequester && !pending->requester)
         return; // the requester is gone
     didLoadImageForURL(pending->url, QImage(), recipient(*pending));
@@ -224,7 +231,52 @@ void QVImageLoader::requestWentWrong(NimbHTTPRequest& request)
         return;
     if (pending->hasRequester && !pending->requester)
         return;
+    keepFailed(*pending);
     didLoadImageFailedForURL(pending->url, recipient(*pending));
+}
+
+// ---------------------------------------------------------------- trying again
+
+void QVImageLoader::keepFailed(const Pending& pending)
+{
+    if (!recipient(pending))
+        return;
+    const bool kept = std::any_of(m_failed.begin(), m_failed.end(), [&](const Failed& f) {
+        return f.url == pending.url && f.hasRequester == pending.hasRequester
+            && f.requester.get() == pending.requester.get();
+    });
+    if (!kept)
+        m_failed.push_back({pending.url, pending.hasRequester, pending.requester});
+    scheduleRetry();
+}
+
+void QVImageLoader::scheduleRetry()
+{
+    if (m_failed.empty() || m_retryTimer.isValid())
+        return;
+    m_retryTimer.start(m_retryPause, [this] { retryOneFailed(); }, false);
+}
+
+void QVImageLoader::retryOneFailed()
+{
+    m_retryTimer.invalidate();
+    std::erase_if(m_failed, [this](const Failed& f) { return f.hasRequester ? !f.requester : !m_delegate; });
+    if (m_failed.empty())
+        return;
+    const Failed first = m_failed.front();
+    m_failed.erase(m_failed.begin());
+    // Failing again, it comes back and waits longer.
+    m_retryPause = std::min(m_retryPause * 2, kLongestRetryPause);
+    downloadImageWithURL(first.url, first.hasRequester, first.requester.get());
+}
+
+void QVImageLoader::retryAllFailed()
+{
+    m_retryTimer.invalidate();
+    const std::vector<Failed> failed = std::exchange(m_failed, {});
+    for (const Failed& f : failed)
+        if (f.hasRequester ? bool(f.requester) : bool(m_delegate))
+            downloadImageWithURL(f.url, f.hasRequester, f.requester.get());
 }
 
 void QVImageLoader::requestDidReceiveResponse(NimbHTTPRequest& request, const NimbHeaders& headers)
@@ -285,6 +337,7 @@ void QVImageLoader::cancelRequest(const QString& url)
 
 void QVImageLoader::doCancelRequest(const QString& url)
 {
+    std::erase_if(m_failed, [&url](const Failed& f) { return f.url == url; });
     for (auto it = m_allRequests.begin(); it != m_allRequests.end(); ++it) {
         if (!it->request->complete() && it->url == url) {
             auto request = it->request;
@@ -302,6 +355,8 @@ void QVImageLoader::cancelAllRequest()
 
 void QVImageLoader::doCancelAllRequest()
 {
+    m_failed.clear();
+    m_retryTimer.invalidate();
     const auto pending = std::move(m_allRequests);
     m_allRequests.clear();
     for (const Pending& p : pending)

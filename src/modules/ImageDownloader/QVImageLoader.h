@@ -3,10 +3,15 @@
 // folder is answered at once, any other is downloaded through a network
 // queue (two at a time) straight into the folder, and then the requester is
 // told. A URL already being downloaded is not asked for again, and its
-// second requester hears nothing. Requests are made, tracked and cancelled
-// on the main thread; calls from other threads are handed to it.
+// second requester hears nothing. A download that got no answer (the
+// service away) is tried again while its requester is there: one of them
+// after a pause that grows while it goes on failing, every one as soon as
+// one comes, so that a picture that failed shows once the service is back.
+// Requests are made, tracked and cancelled on the main thread; calls from
+// other threads are handed to it.
 #include "modules/ImageDownloader/QVDownloadCache.h"
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
+#include "platform/foundation/Scheduler.h"
 
 #include <QImage>
 
@@ -53,7 +58,12 @@ public:
     bool isImageCachedWithURL(const QString& url) const;
     QImage imageWithURL(const QString& url) const;
 
-    // Cancels the download of that URL; nobody is told.
+    // The pauses before a failed download is tried again: the first, and
+    // the longest it grows to.
+    static constexpr double kFirstRetryPause = 2;
+    static constexpr double kLongestRetryPause = 16;
+
+    // Cancels the download of that URL, and its further tries; nobody is told.
     void cancelRequest(const QString& url);
     void cancelAllRequest();
     void setCacheSubdir(const QString& subDir);
@@ -66,6 +76,8 @@ public:
     bool complete() const { return m_complete; }
     bool allowResume() const { return m_allowResume; }
     int pendingRequestCount() const { return int(m_allRequests.size()); }
+    // Downloads that failed and wait to be tried again.
+    int failedRequestCount() const { return int(m_failed.size()); }
 
     // The sibling folder of the working folder that holds partial downloads.
     QString temporaryPath() const;
@@ -94,6 +106,13 @@ private:
     void requestWentWrong(NimbHTTPRequest& request);
     void requestDidReceiveResponse(NimbHTTPRequest& request, const NimbHeaders& headers);
 
+    // A download that got no answer waits to be tried again.
+    void keepFailed(const Pending& pending);
+    void scheduleRetry();
+    // One failed download tried again (the others wait for its answer).
+    void retryOneFailed();
+    // Every failed download tried again: an answer came.
+    void retryAllFailed();
     void didLoadImageForURL(const QString& url, QImage image, QVImageLoaderDelegate* requester);
     void didLoadImageFailedForURL(const QString& url, QVImageLoaderDelegate* requester);
 
@@ -103,4 +122,12 @@ private:
     NimbGuardedPtr<QVImageLoaderDelegate> m_delegate;
     bool m_allowResume = false;
     std::vector<Pending> m_allRequests;
+    struct Failed {
+        QString url;
+        bool hasRequester = false;
+        NimbGuardedPtr<QVImageLoaderDelegate> requester;
+    };
+    std::vector<Failed> m_failed;
+    platform::RepeatingTimer m_retryTimer;
+    double m_retryPause = kFirstRetryPause;
 };

@@ -80,9 +80,14 @@ void QVWebImageCache::loadImage(const QString& url, QVWebImageRequester* request
 std::vector<platform::GuardedPtr<QVWebImageRequester>> QVWebImageCache::takeWaiting(const QString& url)
 {
     std::vector<platform::GuardedPtr<QVWebImageRequester>> out;
-    if (auto it = m_waiting.find(url); it != m_waiting.end()) {
-        out = std::move(it->second);
-        m_waiting.erase(it);
+    for (auto* lists : {&m_waiting, &m_afterFailure}) {
+        if (auto it = lists->find(url); it != lists->end()) {
+            for (auto& requester : it->second)
+                if (requester && std::none_of(out.begin(), out.end(),
+                                              [&](const auto& p) { return p.get() == requester.get(); }))
+                    out.push_back(std::move(requester));
+            lists->erase(it);
+        }
     }
     return out;
 }
@@ -91,17 +96,23 @@ void QVWebImageCache::cancelForRequester(const QVWebImageRequester* requester)
 {
     if (!requester)
         return;
-    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-        auto& list = it->second;
-        std::erase_if(list, [requester](const auto& p) { return !p || p.get() == requester; });
-        if (list.empty()) {
-            const QString url = it->first;
-            it = m_waiting.erase(it);
-            m_loader->cancelRequest(url);
-        } else {
-            ++it;
+    QSet<QString> emptied;
+    for (auto* lists : {&m_waiting, &m_afterFailure}) {
+        for (auto it = lists->begin(); it != lists->end();) {
+            auto& list = it->second;
+            std::erase_if(list, [requester](const auto& p) { return !p || p.get() == requester; });
+            if (list.empty()) {
+                emptied.insert(it->first);
+                it = lists->erase(it);
+            } else {
+                ++it;
+            }
         }
     }
+    // An address nobody waits for any more is neither fetched nor tried again.
+    for (const QString& url : emptied)
+        if (!m_waiting.contains(url) && !m_afterFailure.contains(url))
+            m_loader->cancelRequest(url);
 }
 
 void QVWebImageCache::imageLoaderDidLoadImage(QVImageLoader&, const QImage& image, const QString& url)
@@ -116,7 +127,17 @@ void QVWebImageCache::imageLoaderDidLoadImage(QVImageLoader&, const QImage& imag
 void QVWebImageCache::imageLoaderDidLoadImageFailed(QVImageLoader&, const QString& url)
 {
     m_failed.insert(url);
-    for (const auto& requester : takeWaiting(url))
+    const auto told = takeWaiting(url);
+    for (const auto& requester : told)
         if (auto* r = requester.get())
             r->webImageDidFail(url);
+    // Those still there wait for the loader's next try.
+    auto& after = m_afterFailure[url];
+    for (const auto& requester : told)
+        if (requester)
+            after.push_back(requester);
+    if (after.empty()) {
+        m_afterFailure.erase(url);
+        m_loader->cancelRequest(url);
+    }
 }

@@ -6,7 +6,10 @@
 // main thread, or before loadImage returns when the picture is in memory or
 // on disk. A requester can cancel everything it waits for; an address nobody
 // waits for any more stops downloading. Addresses whose fetch failed are
-// remembered: they fail at once unless the request asks to retry them.
+// remembered: they fail at once unless the request asks to retry them. The
+// requesters told of a failure go on waiting for the picture while the
+// loader tries it again (see QVImageLoader), and are told when it comes;
+// a requester that cancels, or asks for another address, is not.
 //
 // Main thread only.
 #include "modules/ImageDownloader/QVImageLoader.h"
@@ -71,4 +74,6 @@ private:
     QCache<QString, QImage> m_memory;
     QSet<QString> m_failed;
     std::map<QString, std::vector<platform::GuardedPtr<QVWebImageRequester>>> m_waiting;
+    // Told of a failure, still wanting the picture.
+    std::map<QString, std::vector<platform::GuardedPtr<QVWebImageRequester>>> m_afterFailure;
 };

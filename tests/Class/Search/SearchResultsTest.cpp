@@ -275,15 +275,14 @@ TEST_F(SearchResultsTest, NothingFoundANewSearchWhileLoadingAndNoNetwork)
     EXPECT_EQ(page->ambiguouseSearchRequestID(), 0);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
 
-    // Without a network nothing is asked for and the network notice shows.
+    // Without a network nothing is asked for and the offline tip shows.
     sample::endpoints::resetRequests();
     platform::NetworkMonitor::shared().setStatus(platform::NotReachable);
     results->resetToResearch();
     results->loadSearchVideoList();
     EXPECT_EQ(page->accurateSearchRequestID(), 0);
-    auto* notice = dynamic_cast<Label*>(shownWithTag(SearchResViewController::kNetworkNoticeTag));
-    ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->text(), QStringLiteral("网络连接失败"));
+    ASSERT_TRUE(page->offlineTipView());
+    EXPECT_TRUE(page->offlineTipView()->window());
     EXPECT_TRUE(sample::endpoints::requestsOn("/search2/keyword/album.json").empty());
 }
 

@@ -243,18 +243,24 @@ TEST_F(FilterPanelTest, AscendButtonFoldsAndFlipsItsArrow)
     EXPECT_EQ(ascend->currentImage().name(), "ChannelClassify-Down.png");
     EXPECT_TRUE(recommended()->sortBtnArray()[2]->isEnabled());
 
-    // A swipe folds only an open panel, and only that panel.
+    // A swipe folds only an open panel; the head's arrow and recommended
+    // row follow it, and the next tap opens the panel again.
     body->swipeUpGesture();
     EXPECT_TRUE(page.swipes.empty());
     uitest::tap(ascend);
     body->swipeUpGesture();
     EXPECT_EQ(page.swipes, std::vector<Size>{Size(0, 1)});
     EXPECT_FALSE(body->bAscend());
-    EXPECT_TRUE(head->bAscend());
-    head->resetRecomCategoryView();
     EXPECT_FALSE(head->bAscend());
     EXPECT_EQ(ascend->currentImage().name(), "ChannelClassify-Down.png");
     EXPECT_TRUE(recommended()->sortBtnArray()[2]->isEnabled());
+    head->resetRecomCategoryView();
+    EXPECT_FALSE(head->bAscend());
+    EXPECT_EQ(ascend->currentImage().name(), "ChannelClassify-Down.png");
+    uitest::tap(ascend);
+    EXPECT_TRUE(body->bAscend());
+    EXPECT_EQ(ascend->currentImage().name(), "ChannelClassify-Up.png");
+    EXPECT_FALSE(recommended()->sortBtnArray()[2]->isEnabled());
 }
 
 // A head panel with nothing to fold shows no ascend button: it would flip

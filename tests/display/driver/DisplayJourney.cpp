@@ -197,6 +197,17 @@ bool DisplayJourney::headerDimmed(const QImage& screen)
     return DisplayedClient::headerDimmed(screen);
 }
 
+bool DisplayJourney::liveEntryShown(const QImage& screen)
+{
+    int red = 0;
+    for (int y = 655; y < 682; ++y)
+        for (int x = 786; x < 814; ++x) {
+            const QRgb p = screen.pixel(x, y);
+            red += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
+        }
+    return red > 100;
+}
+
 bool DisplayJourney::homeHeaderShown(const QImage& screen)
 {
     if (screen.isNull() || headerDimmed(screen))

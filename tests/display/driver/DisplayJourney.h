@@ -120,6 +120,8 @@ public:
     // Whether the home page's header bar shows undimmed (its red 空间
     // button, its light middle).
     static bool homeHeaderShown(const QImage& screen);
+    // Whether the tab bar's More box shows open: its red 直播 icon.
+    static bool liveEntryShown(const QImage& screen);
     // Where a detail page's inline player plays, with its control bar: the
     // area waitForStillBesides() leaves out while an episode plays there.
     static QRect detailPageVideo() { return DisplayedClient::detailPageVideo(); }

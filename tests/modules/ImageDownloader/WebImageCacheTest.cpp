@@ -132,3 +132,40 @@ TEST_F(WebImageCacheTest, AFailedAddressIsRetriedOnlyWhenAsked)
     cache.loadImage(QString(), &a);  // no address: fails at once
     EXPECT_EQ(a.failed.size(), 4);
 }
+
+// A picture whose fetch got no answer (the service away) comes to the
+// requesters told of the failure once the service answers again, without
+// their asking; a requester that cancelled meanwhile hears nothing more.
+TEST_F(WebImageCacheTest, APictureThatGotNoAnswerComesOnceTheServiceAnswersAgain)
+{
+    std::atomic<bool> away{true};
+    server.setHandler([&away](const RecordedRequest&) {
+        ScriptedResponse r;
+        r.headers = {{"Content-Type", "image/jpeg"}};
+        if (away)
+            r.dropConnection = true;
+        else
+            r.body = jpegBytes(64, 48).toStdString();
+        return r;
+    });
+    Waiter stays, leaves;
+    const QString poster = url("/p/away.jpg");
+    cache.loadImage(poster, &stays, QVWebImageRetryFailed);
+    cache.loadImage(poster, &leaves, QVWebImageRetryFailed);
+    ASSERT_TRUE(testing_support::runUntil([&] { return stays.heard() && leaves.heard(); }));
+    EXPECT_EQ(stays.failed, QStringList{poster});
+    cache.cancelForRequester(&leaves);
+
+    // Still away at the next try: nothing comes.
+    ASSERT_TRUE(testing_support::runUntil([&] { return gets() >= 2; }, 10000));
+    EXPECT_TRUE(stays.loaded.isEmpty());
+
+    away = false;
+    ASSERT_TRUE(testing_support::runUntil([&] { return !stays.loaded.isEmpty(); }, 30000))
+        << "the picture did not come once the service answered";
+    EXPECT_EQ(stays.loaded, QStringList{poster});
+    EXPECT_EQ(stays.size, QSize(64, 48));
+    EXPECT_TRUE(leaves.loaded.isEmpty());
+    EXPECT_FALSE(cache.hasFailed(poster));
+    EXPECT_EQ(cache.loader().failedRequestCount(), 0);
+}

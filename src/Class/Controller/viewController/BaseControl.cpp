@@ -37,6 +37,9 @@ constexpr int kNoVideoLabelTag = 3001;
 constexpr int kFooterSpinnerTag = 4040;
 constexpr double kPullDistance = 80;
 constexpr double kSuggestionRowHeight = 232;
+// The offline tip's size where the page has room for it.
+constexpr double kOfflineTipWidth = 460;
+constexpr double kOfflineTipHeight = 420;
 // Suggestions older than this are loaded again.
 constexpr double kSuggestionLifetime = 1800;
 
@@ -223,6 +226,12 @@ void BaseControl::networkChangedReachable()
         startLoadVideoList();
         reLoadCategoriesData();
     }
+}
+
+void BaseControl::tabSelectedAgain()
+{
+    if (m_bEnterView && m_offlineTipView)
+        reTryButtonClicked();
 }
 
 void BaseControl::viewWillAppear(bool animated)
@@ -1121,7 +1130,7 @@ void BaseControl::showWaitView(bool show)
     m_waitDataView->setHidden(false);
     if (m_waitLabel)
         m_waitLabel->setHidden(false);
-    View* host = m_loadingCell ? static_cast<View*>(m_loadingCell.data()) : view();
+    View* host = loadingHost();
     if (m_waitDataView->superview() != host)
         host->addSubview(m_waitDataView);
     if (m_waitDataActivity) {
@@ -1147,9 +1156,9 @@ void BaseControl::noVideoAlertShow(bool show)
         label = remind;
     }
     label->setCenter(Point(512, getLoadingViewHeight() / 2));
-    if (m_loadingCell) {
-        if (label->superview() != m_loadingCell)
-            m_loadingCell->addSubview(label);
+    if (View* host = loadingHost(); host != view()) {
+        if (label->superview() != host)
+            host->addSubview(label);
     } else {
         view()->addSubview(label);
     }
@@ -1189,17 +1198,39 @@ void BaseControl::createOfflineTipView()
 {
     if (m_offlineTipView)
         return;
-    auto* tip = new CustomNetWorkErrTipView(Rect(0, 0, 460, 420), 0, QString());
+    auto* tip = new CustomNetWorkErrTipView(Rect(0, 0, kOfflineTipWidth, kOfflineTipHeight), 0, QString());
     tip->setDelegate(this);
-    if (m_tableView)
-        tip->setCenter(Point(std::trunc(m_tableView->bounds().width() / 2), getLoadingViewHeight() / 2 + 40));
-    else
-        tip->setCenter(Point(view()->bounds().width() / 2, view()->bounds().height() / 2 + 40));
     m_offlineTipView = tip;
-    if (m_loadingCell)
-        m_loadingCell->addSubview(tip);
-    else
-        view()->addSubview(tip);
+    loadingHost()->addSubview(tip);
+    placeOfflineTipView();
+}
+
+void BaseControl::placeOfflineTipView()
+{
+    if (!m_offlineTipView)
+        return;
+    // In the loading row, below the filters (open or folded): as tall as
+    // the row lets it be, never taller than the row, so that the whole tip
+    // and every point of its buttons lie inside the row, which alone takes
+    // their taps.
+    const bool inRow = m_offlineTipView->superview() != view();
+    const double room = inRow ? getLoadingViewHeight() : view()->bounds().height();
+    const double width = m_tableView ? std::trunc(m_tableView->bounds().width()) : view()->bounds().width();
+    const double height = std::clamp(room, CustomNetWorkErrTipView::kOfflineTipCompactHeight, kOfflineTipHeight);
+    // Somewhat below the middle of the room where there is room for it.
+    const double middle = std::min(std::trunc(room / 2) + 40, room - height / 2);
+    m_offlineTipView->setFrame(Rect(std::trunc(width / 2 - kOfflineTipWidth / 2), std::trunc(middle - height / 2),
+                                    kOfflineTipWidth, height));
+}
+
+View* BaseControl::loadingHost()
+{
+    // A page that hides the list and lays out views of its own (the live
+    // page) shows what stands for its content on the page itself: in the
+    // hidden list's row it would show nothing.
+    if (m_loadingCell && m_tableView && !m_tableView->isHidden())
+        return m_loadingCell;
+    return view();
 }
 
 void BaseControl::removeOfflineTipView()
@@ -1284,8 +1315,10 @@ TableViewCell* BaseControl::cellForRowAtIndexPath(TableView* table, const IndexP
             // What the loading row shows moves to the row the table now
             // uses: the offline tip, or the wait view while it shows.
             m_loadingCell = cell;
-            if (m_offlineTipView)
+            if (m_offlineTipView && loadingHost() == cell) {
                 cell->addSubview(m_offlineTipView);
+                placeOfflineTipView();
+            }
             else if (m_waitDataView && !m_waitDataView->isHidden())
                 showWaitView(true);
         }
@@ -1488,6 +1521,8 @@ void BaseControl::startFilterAnimationWithScrollToRightSection(bool scrollToFilt
         if (body)
             body->setHidden(false);
     });
+    // The loading row grew or shrank with the filters: the tip fits it again.
+    placeOfflineTipView();
 }
 
 void BaseControl::swipeCategorySortGrpView(categorySortGrpView* panel, Size offset)

@@ -53,6 +53,8 @@ public:
     void viewDidDisappear(bool animated) override;
     void registerNotifications() override;
     void networkChangedReachable() override;
+    // Chosen again while its offline tip stands for the list: the retry.
+    void tabSelectedAgain() override;
 
     // --- hooks ---
     virtual void myViewWillAppear();
@@ -167,6 +169,12 @@ public:
     void showNoVideoAlert();
     void cannotGetVideoInfoAlert();
     void createOfflineTipView();
+    // Fits the offline tip whole into the room it has: the loading row left
+    // below the filters, open or folded, or else the page.
+    void placeOfflineTipView();
+    // Where the wait view, the empty list's notice and the offline tip
+    // show: the list's loading row while the list shows, else the page.
+    platform::ui::View* loadingHost();
     void removeOfflineTipView();
     void offlineButtonClicked() override;
     void reTryButtonClicked() override;

@@ -76,12 +76,29 @@ private:
     QPointer<LiveTVViewController> m_page;
 };
 
+// Takes the retry of a channel's failure tip for the page.
+class LiveTVViewController::ChannelRetryReceiver : public CustomNetWorkErrTipViewDelegate {
+public:
+    explicit ChannelRetryReceiver(LiveTVViewController* page) : m_page(page) {}
+    void reTryButtonClicked() override
+    {
+        if (m_page)
+            m_page->didSelectChannel(nullptr, m_page->curSelectedIndex());
+    }
+    bool answers(Operation op) const override { return op == Operation::ReTryButtonClicked; }
+
+private:
+    QPointer<LiveTVViewController> m_page;
+};
+
 void LiveTVViewController::registerTabPage()
 {
     registry::registerClass(QStringLiteral("LiveTVViewController"), [] { return new LiveTVViewController(); });
 }
 
-LiveTVViewController::LiveTVViewController() : m_weekdayBarReceiver(std::make_unique<WeekdayBarReceiver>(this))
+LiveTVViewController::LiveTVViewController()
+    : m_weekdayBarReceiver(std::make_unique<WeekdayBarReceiver>(this)),
+      m_channelRetryReceiver(std::make_unique<ChannelRetryReceiver>(this))
 {
     setVideoType(9002);
 }
@@ -401,8 +418,11 @@ void LiveTVViewController::liveTvInfoDataRequestFinished(const ResponseItemPtr& 
         return;
     programs->setDefault();
     const QVariantMap data = response->responseDictionary();
-    if (response->returnCode != 0 || data.isEmpty())
+    if (response->returnCode != 0 || data.isEmpty()) {
+        showChannelFailure();
         return;
+    }
+    removeChannelFailure();
     const bool nativeKnown = data.contains(QStringLiteral("isNativeIp"));
     m_isNativeIp = data.value(QStringLiteral("isNativeIp")).toInt();
     const LiveProgramList list = liveProgramsOf(data.value(QStringLiteral("menu")).toList());
@@ -421,6 +441,33 @@ void LiveTVViewController::liveTvInfoDataRequestFinished(const ResponseItemPtr& 
         if (panel)
             panel->loadViewWithProgramList(list);
     });
+}
+
+void LiveTVViewController::showChannelFailure()
+{
+    LiveProgramListView* programs = m_programListView.data();
+    if (!programs)
+        return;
+    // Nothing of the channel shown before stays under the tip.
+    programs->setDefault();
+    TableView* table = programs->getProgramTableView();
+    table->reloadData();
+    table->setHidden(true);
+    programs->noDataLabel()->setHidden(true);
+    if (!m_channelFailureTip) {
+        auto* tip = new CustomNetWorkErrTipView(table->frame(), CustomNetWorkErrTipView::OfflineTip, QString());
+        tip->setDelegate(m_channelRetryReceiver.get());
+        m_channelFailureTip = tip;
+        programs->addSubview(tip);
+    }
+}
+
+void LiveTVViewController::removeChannelFailure()
+{
+    if (m_channelFailureTip)
+        m_channelFailureTip->removeAndDelete();
+    if (m_programListView)
+        m_programListView->getProgramTableView()->setHidden(false);
 }
 
 // ------------------------------------------------------------ channels and playing

@@ -81,6 +81,11 @@ public:
     void clearData();
     void showLiveView(bool show);
     void reTryButtonClicked() override;
+    // A channel whose programmes failed: no programmes of another channel,
+    // the offline tip in their place, whose retry selects the channel again.
+    void showChannelFailure();
+    void removeChannelFailure();
+    CustomNetWorkErrTipView* channelFailureTip() const { return m_channelFailureTip.data(); }
 
     // --- requests and answers ---
     void startLoadLiveTVList();
@@ -135,6 +140,9 @@ private:
 
     class WeekdayBarReceiver;
     std::unique_ptr<WeekdayBarReceiver> m_weekdayBarReceiver;
+    class ChannelRetryReceiver;
+    std::unique_ptr<ChannelRetryReceiver> m_channelRetryReceiver;
+    QPointer<CustomNetWorkErrTipView> m_channelFailureTip;
     int m_liveTVRequestID = 0;
     int m_liveTVInfoRequestID = 0;
     int m_tvListcount = 0;

@@ -818,6 +818,12 @@ void STTabBarController::_setSelectedIndex(int index)
     if (index != m_currSelIndex) {
         m_currChannelCateCode = getCurrSelectedChannel(index);
         setSelectedIndex(index);
+    } else if (!closedBrief && !closedWeb) {
+        ViewController* selected = selectedViewController();
+        if (auto* nav = qobject_cast<NavigationController*>(selected); nav && !nav->viewControllers().empty())
+            selected = nav->viewControllers().front();
+        if (VideoPlayBasePage* page = asBasePage(selected); page && selected->isViewLoaded())
+            page->tabSelectedAgain();
     }
     static const int zero = 0;
     centre.post(kNSNotificationCloseSearchView, &zero);

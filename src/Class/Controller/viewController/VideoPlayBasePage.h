@@ -15,6 +15,9 @@ public:
     virtual void setChannelItem(const ChannelItemPtr& item) = 0;
     virtual int videoType() const = 0;
     virtual void setVideoType(int type) = 0;
+    // The page's tab was chosen again while the page shows: a page whose
+    // load failed tries again, as its retry would.
+    virtual void tabSelectedAgain() {}
 };
 
 // The tab page role of a controller, or null.

@@ -185,12 +185,13 @@ void FavouriteViewController::onRequestFavouriteVideosSucceed(const ResponseItem
     updateFooterAfterPage(receivedLastPage(listValue.isValid() ? &received : nullptr, total));
 }
 
-void FavouriteViewController::onRequestFavouriteVideosFailed(const ResponseItemPtr&)
+void FavouriteViewController::onRequestFavouriteVideosFailed(const ResponseItemPtr& response)
 {
     m_listRequest.reset();
     removeWaitingView();
     giveBackFailedPage();
-    showFailedLoad(QStringLiteral("网络不给力，获取收藏视频失败"));
+    const bool unreachable = response && convertResponseErrToJsonDataErr(response->returnCode) == 2;
+    showFailedLoad(QStringLiteral("网络不给力，获取收藏视频失败"), unreachable);
 }
 
 void FavouriteViewController::configueListData()

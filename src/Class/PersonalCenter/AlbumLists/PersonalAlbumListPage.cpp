@@ -114,14 +114,27 @@ void PersonalAlbumListPage::showGuide(bool withLoginButton, const char* titleKey
 void PersonalAlbumListPage::hideGuide()
 {
     m_noLoginVC->view()->setHidden(true);
+    // A list loaded again has no failure to show either.
+    removeOfflineTipView();
 }
 
-void PersonalAlbumListPage::showFailedLoad(const QString& failure)
+void PersonalAlbumListPage::reTryButtonClicked()
+{
+    removeOfflineTipView();
+    refreshData();
+}
+
+void PersonalAlbumListPage::showFailedLoad(const QString& failure, bool unreachable)
 {
     showNetworkErrTip(failure);
     if (!videoAlbums().isEmpty())
         return;
     setHeaderViewHidden(true);
+    if (unreachable) {
+        m_noLoginVC->view()->setHidden(true);
+        createOfflineTipView();
+        return;
+    }
     m_noLoginVC->view()->setHidden(false);
     if (m_noLoginVC->loginButton())
         m_noLoginVC->loginButton()->setHidden(true);

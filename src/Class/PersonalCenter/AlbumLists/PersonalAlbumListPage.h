@@ -46,6 +46,8 @@ public:
     void setupSortHeadGrpView() override {}
     void initHeadIndexArray() override {}
     void showWaitView(bool show) override { Q_UNUSED(show); }
+    // The offline tip's retry loads the list from its start.
+    void reTryButtonClicked() override;
     void myViewWillAppear() override {}
 
     // --- table: one section under a clear 823 x 20 header ---
@@ -84,8 +86,9 @@ protected:
     void hideGuide();
     // A list that could not be loaded: the tip with the failure, and, while
     // the list shows nothing, the guide saying so instead of an empty page
-    // (never the guide's "nothing here yet").
-    void showFailedLoad(const QString& failure);
+    // (never the guide's "nothing here yet"); when the service could not be
+    // reached, the list's offline tip with its retry instead of the guide.
+    void showFailedLoad(const QString& failure, bool unreachable = false);
     // A further page that could not be loaded is given back: the footer
     // leaves its "loading" state and spinner for the pull prompt, and the
     // next pull asks for that page again.

@@ -252,7 +252,7 @@ void SubscribeAlbumViewController::requestSubscribedVideosFinished(
         return;
     }
     if (errorCode != 0) {
-        showFailedLoad(QStringLiteral("网络不给力啊"));
+        showFailedLoad(QStringLiteral("网络不给力啊"), true);
         return;
     }
     const QList<SubscribeItemPtr> received = albums.value_or(QList<SubscribeItemPtr>());

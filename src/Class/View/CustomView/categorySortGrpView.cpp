@@ -138,7 +138,7 @@ void categorySortGrpView::setCategorySortGrpTitles(const QVariantList& titles)
         m_bBtnEnabled = true;
         createAscendButton(5);
     }
-    m_bAscend = false;
+    setBAscend(false);
 }
 
 void categorySortGrpView::updateCategorySortGrpTitle(const QVariantList& titles)
@@ -228,9 +228,35 @@ void categorySortGrpView::createAscendButton(double y)
 
 void categorySortGrpView::setBodySortGrpView(categorySortGrpView* body)
 {
+    if (categorySortGrpView* previous = m_body.get(); previous && previous != body && previous->m_folder.get() == this)
+        previous->m_folder = nullptr;
     m_body = body;
+    if (body) {
+        body->m_folder = this;
+        showBodyOpen(body->bAscend());
+    }
     if (Button* b = ascendButton())
         b->setHidden(!body);
+}
+
+void categorySortGrpView::setBAscend(bool on)
+{
+    m_bAscend = on;
+    if (categorySortGrpView* folder = m_folder.get())
+        folder->showBodyOpen(on);
+}
+
+void categorySortGrpView::showBodyOpen(bool open)
+{
+    m_bAscend = open;
+    m_bBtnEnabled = !open;
+    setArrow(open);
+    for (categorySortView* row : recommendedRows()) {
+        if (open)
+            row->disableAllButtons();
+        else
+            row->enableAllButtons();
+    }
 }
 
 void categorySortGrpView::setAscendBtnEnable(bool enabled)
@@ -241,7 +267,7 @@ void categorySortGrpView::setAscendBtnEnable(bool enabled)
 
 Size categorySortGrpView::translateAscendButtonWithAnimated(bool)
 {
-    m_bAscend = !m_bAscend;
+    setBAscend(!m_bAscend);
     return kFoldOffset;
 }
 
@@ -263,31 +289,22 @@ void categorySortGrpView::setArrow(bool up)
 
 void categorySortGrpView::ascendButtonClicked(Button*)
 {
-    for (categorySortView* row : recommendedRows()) {
-        if (m_bBtnEnabled)
-            row->disableAllButtons();
-        else
-            row->enableAllButtons();
-    }
-    setArrow(!m_bAscend);
-    m_bAscend = !m_bAscend;
-    m_bBtnEnabled = !m_bBtnEnabled;
-    const Size offset = m_body ? m_body->translateAscendButtonWithAnimated(true) : Size(0, 0);
+    // The button shows only with a body panel; the body's new state comes
+    // back to the arrow and the recommended rows.
+    categorySortGrpView* body = m_body.get();
+    if (!body)
+        return;
+    const Size offset = body->translateAscendButtonWithAnimated(true);
     if (delegateAnswers(categorySortGrpViewDelegate::Operation::Translate))
         m_delegate->categorySortGrpViewTranslate(this, offset);
 }
 
 void categorySortGrpView::resetRecomCategoryView()
 {
-    if (m_bAscend) {
-        setArrow(false);
-        m_bAscend = false;
-    }
-    if (!m_bBtnEnabled) {
-        for (categorySortView* row : recommendedRows())
-            row->enableAllButtons();
-        m_bBtnEnabled = true;
-    }
+    if (categorySortGrpView* body = m_body.get())
+        showBodyOpen(body->bAscend());
+    else
+        showBodyOpen(false);
 }
 
 void categorySortGrpView::foldBySwipe(bool whileAscend)

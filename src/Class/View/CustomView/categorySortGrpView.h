@@ -104,7 +104,8 @@ public:
     categorySortGrpViewDelegate* sortGrpViewDelegate() const { return m_delegate.get(); }
     void setSortGrpViewDelegate(categorySortGrpViewDelegate* d) { m_delegate = d; }
     bool bAscend() const { return m_bAscend; }
-    void setBAscend(bool on) { m_bAscend = on; }
+    // Opens or closes the panel; a body panel's head shows the new state.
+    void setBAscend(bool on);
     bool bBtnEnabled() const { return m_bBtnEnabled; }
     void setBBtnEnabled(bool on) { m_bBtnEnabled = on; }
     bool move() const { return m_move; }
@@ -134,6 +135,9 @@ private:
     void markAllInHeadWhenNothingIsChosen(int changedRow, int index);
     // Folds the panel when its open state is `whileAscend`, and reports it.
     void foldBySwipe(bool whileAscend);
+    // A head panel shows its body panel's state: the arrow up and the
+    // recommended rows dimmed (taking no tap) while the body is open.
+    void showBodyOpen(bool open);
     void setArrow(bool up);
     std::vector<categorySortView*> recommendedRows() const;
     void addGestureRecognizer();
@@ -148,6 +152,9 @@ private:
     platform::ui::SwipeGestureRecognizer* m_swipeUp = nullptr;
     platform::GuardedPtr<categorySortGrpView> m_body;
     platform::GuardedPtr<categorySortGrpView> m_head;
+    // The head panel whose ascend button folds this body panel; it shows
+    // each change of the body's state, whoever makes it.
+    platform::GuardedPtr<categorySortGrpView> m_folder;
     int m_viewType = 1;
     QVariantList m_titles;
     bool m_move = false;

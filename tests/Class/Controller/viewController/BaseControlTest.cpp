@@ -1256,3 +1256,61 @@ TEST_F(BaseControlTest, AChoiceScrolledDownShowsTheFirstRowWholeBelowTheOpenFilt
     }
     testing_support::saveScreenPicture("channel-series-short-result-scrolled");
 }
+
+// A list whose first page failed, its strip's suggestions too, with the
+// filter panel open: the offline tip lies whole in the loading row below
+// the panel, and a finger anywhere on its retry reaches the retry. The
+// retry loads the strip again and folds the panel: the arrow and the
+// recommended row then show it folded, and the next tap opens it.
+TEST_F(BaseControlTest, UnderTheOpenPanelTheTipFitsItsRowAndTheRetryLeavesTheArrowAsThePanelIs)
+{
+    auto maker = std::make_shared<StripMaker>();
+    platform::Services::root().install<ChannelSuggestionViewMaker>(maker);
+    ChannelItemPtr channel = movieChannel();
+    auto topic = std::make_shared<ChannelTopicItem>();
+    topic->topicID = "1001";
+    topic->topicType = "2";
+    // No service answers there: the suggestions fail.
+    topic->requestUrl = QStringLiteral("http://127.0.0.1:1/mobile/column/videos.json?");
+    channel->topicList = {topic};
+    sample::channelalbums::failNext(1);
+    openPage(nullptr, channel, 100);
+    ASSERT_TRUE(runUntil([&] { return page->videoListRequestId() == 0 && page->videoRequestRes() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return page->topicSuggestionVideoListRequestId() == 0; }));
+    time.advance(0.2);
+    ASSERT_TRUE(page->offlineTipView());
+    ASSERT_TRUE(openFilterPanel());
+    page->tableView()->layoutIfNeeded();
+    testing_support::paintPosted();
+
+    CustomNetWorkErrTipView* tip = page->offlineTipView();
+    ASSERT_TRUE(tip && tip->superview());
+    const Rect row = tip->superview()->bounds();
+    const Rect placed = tip->frame();
+    EXPECT_TRUE(placed.y() >= row.y() && placed.maxY() <= row.maxY())
+        << "the tip spans " << placed.y() << " to " << placed.maxY() << " in a row of " << row.height();
+    Button* retry = nullptr;
+    for (View* v : tip->subviews())
+        if (auto* b = qobject_cast<Button*>(v); b && b->titleForState(ControlStateNormal) == utf8("重新再试"))
+            retry = b;
+    ASSERT_TRUE(retry);
+    const Rect b = retry->bounds();
+    for (const Point corner : {Point(b.x() + 2, b.y() + 2), Point(b.maxX() - 2, b.maxY() - 2),
+                               Point(b.x() + 2, b.maxY() - 2), Point(b.width() / 2, b.height() * 0.8)}) {
+        View* reached = uitest::viewAt(uitest::screenPointOf(retry, corner));
+        EXPECT_TRUE(reached && (reached == retry || reached->isDescendantOfView(retry)))
+            << "a finger at " << corner.x << "," << corner.y << " of the retry reaches another view";
+    }
+
+    page->reTryButtonClicked();
+    ASSERT_TRUE(runUntil([&] { return page->videoListRequestId() == 0 && !page->videoAlbums().isEmpty(); }));
+    time.advance(0.6);
+    categorySortGrpView* head = page->sortHeadGrpView();
+    ASSERT_TRUE(head && head->ascendButton());
+    EXPECT_FALSE(page->sortGrpView()->bAscend());
+    EXPECT_FALSE(head->bAscend());
+    EXPECT_EQ(head->ascendButton()->currentImage().name(), "ChannelClassify-Down.png");
+    ASSERT_TRUE(openFilterPanel());
+    EXPECT_TRUE(head->bAscend());
+    EXPECT_EQ(head->ascendButton()->currentImage().name(), "ChannelClassify-Up.png");
+}

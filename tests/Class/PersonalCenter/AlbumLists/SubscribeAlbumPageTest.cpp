@@ -182,7 +182,9 @@ TEST_F(SubscribeAlbumPageTest, ARefusedOrTimedOutListSaysItFailedAndNeverShowsTh
     EXPECT_TRUE(page->networkErrTipView());
     testing_support::saveViewPicture(QStringLiteral("subscriptions-failed"), page->view());
 
-    // The service stalls until the request times out: the tip, not the guide.
+    // The service stalls until the request times out: the tips, not the
+    // guide; the list's offline tip stands in for the list, and its retry
+    // loads it.
     testing_support::VirtualTime clock;
     sample::usercenter::scriptNext("/passport/subscribe/list.json", {200, "", 1500}, 5);
     page->refreshData();
@@ -194,11 +196,18 @@ TEST_F(SubscribeAlbumPageTest, ARefusedOrTimedOutListSaysItFailedAndNeverShowsTh
     }
     ASSERT_FALSE(page->waitingView());
     ASSERT_TRUE(page->networkErrTipView());
-    EXPECT_FALSE(page->noLoginVC()->view()->isHidden());
-    EXPECT_EQ(page->noLoginVC()->titleLabel()->text(), QStringLiteral("网络不给力啊"));
+    EXPECT_TRUE(page->noLoginVC()->view()->isHidden());
+    ASSERT_TRUE(page->offlineTipView());
+    EXPECT_TRUE(page->offlineTipView()->window());
     clock.advance(2.5);
     testing_support::runUntil([&] { return !page->networkErrTipView(); }, 1000);
     EXPECT_FALSE(page->networkErrTipView());
+    EXPECT_TRUE(page->offlineTipView());
+
+    page->reTryButtonClicked();
+    EXPECT_FALSE(page->offlineTipView());
+    ASSERT_TRUE(waitFor([&] { return page->videoAlbums().size() == 5 && !page->waitingView(); }));
+    EXPECT_FALSE(page->offlineTipView());
 }
 
 TEST_F(SubscribeAlbumPageTest, LoggingOutShowsTheGuideWithItsLoginButton)

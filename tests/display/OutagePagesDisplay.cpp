@@ -1,0 +1,279 @@
+// Pages opened, and pictures asked for, while the sample service is away,
+// and the same pages once it is back on its port. The live page opened
+// meanwhile shows its network tip, whose retry lists the channels once the
+// service is back; a channel chosen meanwhile shows the tip in place of its
+// programmes (none of the channel before under it), and its retry brings
+// them. On the films page before its first list, with the filter panel
+// open, the tip lies whole below the panel and a tap on the lower half of
+// its retry loads the list; afterwards the panel's arrow and the dimming of
+// the recommended row follow the panel, closed and opened again. Posters
+// that failed while the service was away are drawn once it is back,
+// without leaving the page.
+#include "driver/DisplayJourney.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QPoint kOutageMoreIcon(684, 740);
+const QPoint kOutageLiveEntry(800, 680);
+const QPoint kOutageFilmsIcon(224, 740);
+// Quma影视台, the live page's second channel.
+const QPoint kOutageSecondChannel(150, 177);
+const QPoint kOutageMoreFilters(965, 95);
+// The head row's 更多分类 arrow, and the recommended row's titles.
+const QRect kOutageFilterArrow(990, 85, 24, 22);
+const QRect kOutageRecommendedTitles(280, 86, 500, 22);
+// The live page's player with its control bar, where its video and its
+// adverts' countdown move; its programmes under it.
+const QRect kOutageLivePlayer(245, 52, 779, 406);
+const QRect kOutageProgrammes(245, 486, 779, 202);
+// Left of where a tip would stand there: the programmes' times and names.
+const QRect kOutageScheduleTimes(255, 515, 235, 180);
+// The films list below its head row.
+const QRect kOutageList(0, 130, 1024, 550);
+// What a stopped service gives: each request refused; a video that does not load.
+const QStringList kOutageRefused{QStringLiteral("request failed: .* Couldn't connect to server"),
+                                 QStringLiteral("nimb\\.media: .* failed ")};
+
+// The network tip's red 离线缓存 button within the area: the box of the
+// long runs of red (a button 118 points wide, where a red icon or title
+// draws short ones); empty when the area shows none.
+QRect outageOfflineButton(const QImage& screen, const QRect& area)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int run = 0;
+        for (int x = area.left(); x <= area.right() + 1; ++x) {
+            const QRgb p = x <= area.right() ? screen.pixel(x, y) : qRgb(0, 0, 0);
+            if (qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80) {
+                ++run;
+                continue;
+            }
+            if (run >= 80 && run <= 140)
+                box |= QRect(x - run, y, run, 1);
+            run = 0;
+        }
+    }
+    return box.height() > 30 && box.width() < 160 ? box : QRect();
+}
+
+// The tip's retry (重新再试) stands right of 离线缓存, as wide and as high.
+QRect outageRetryButton(const QRect& offline)
+{
+    return offline.translated(150, 0);
+}
+
+// The share of the area in vivid colours: the sample posters, where the
+// placeholders and the tip are grey.
+double outageVividShare(const QImage& screen, const QRect& area)
+{
+    int vivid = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+            vivid += QColor(screen.pixel(x, y)).hsvSaturation() > 90;
+    return double(vivid) / double((area.width() / 2) * (area.height() / 2));
+}
+
+// The darkest grey of the area: a title's ink, or lighter where it is dimmed.
+int outageDarkest(const QImage& screen, const QRect& area)
+{
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            darkest = std::min(darkest, qGray(screen.pixel(x, y)));
+    return darkest;
+}
+
+// Whether the filter panel is open: its first body row's red 全部地区.
+bool outagePanelOpen(const QImage& screen)
+{
+    int red = 0;
+    for (int y = 138; y < 162; ++y)
+        for (int x = 15; x < 95; ++x) {
+            const QRgb p = screen.pixel(x, y);
+            red += qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90;
+        }
+    return red > 30;
+}
+
+QImage outageCrop(const QImage& screen, const QRect& area)
+{
+    return screen.copy(area).convertToFormat(QImage::Format_RGB32);
+}
+
+// The ink of the area: the live page's programmes' texts.
+int outageInk(const QImage& screen, const QRect& area)
+{
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ink += qGray(screen.pixel(x, y)) < 160;
+    return ink;
+}
+
+} // namespace
+
+TEST(OutagePagesDisplay, TheLivePageAndItsChannelsSayTheyFailedAndComeBack)
+{
+    display::DisplayJourney journey(QStringLiteral("OutagePagesLive"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+
+    // Away: 直播 opens on its tip.
+    ASSERT_TRUE(journey.stopService());
+    journey.tap(kOutageMoreIcon);
+    ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::liveEntryShown));
+    ASSERT_TRUE(journey.waitForStill());
+    journey.tap(kOutageLiveEntry);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("LiveTVViewController")));
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("request failed: GET \\S+/liveBroadcast\\.json"), 20));
+    const QRect page(0, 90, 1024, 600);
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return !outageOfflineButton(s, page).isEmpty(); }, 20))
+        << "the live page shows no network tip";
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("live-failed"), kOutageRefused);
+    const QRect offline = outageOfflineButton(journey.screen(), page);
+    ASSERT_FALSE(offline.isEmpty());
+
+    // Back: the retry lists the channels and the first one plays.
+    ASSERT_TRUE(journey.startServiceAgain());
+    journey.tap(outageRetryButton(offline).center());
+    EXPECT_TRUE(journey.waitForRequest(QStringLiteral("^GET /tv_live/live/liveBroadcast\\.json\\S* 200$"), 20))
+        << "the retry asked for no channels";
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 11 "), 30)) << "no channel plays";
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage&) {
+        return !journey.logLines(QStringLiteral("nimb\\.pages: live channels take taps again$")).isEmpty();
+    }, 10));
+    ASSERT_TRUE(journey.waitForStillBesides(kOutageLivePlayer));
+    journey.step(QStringLiteral("live-retried"));
+    EXPECT_TRUE(outageOfflineButton(journey.screen(), QRect(0, 455, 1024, 230)).isEmpty())
+        << "the tip stays over the channels";
+    const int scheduleInk = outageInk(journey.screen(), kOutageScheduleTimes);
+    ASSERT_GT(scheduleInk, 100) << "the first channel shows no programmes";
+
+    // Away again: the second channel fails; its tip stands in for its
+    // programmes, none of the first channel's left under it.
+    ASSERT_TRUE(journey.stopService());
+    journey.tap(kOutageSecondChannel);
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("request failed: GET \\S+/LiveDetail\\.json"), 20));
+    EXPECT_TRUE(journey.waitForScreen(
+        [&](const QImage& s) { return !outageOfflineButton(s, kOutageProgrammes).isEmpty(); }, 20))
+        << "the failed channel shows no network tip";
+    ASSERT_TRUE(journey.waitForStillBesides(kOutageLivePlayer));
+    journey.step(QStringLiteral("channel-failed"), kOutageRefused);
+    const QRect channelOffline = outageOfflineButton(journey.screen(), kOutageProgrammes);
+    ASSERT_FALSE(channelOffline.isEmpty());
+    EXPECT_LT(outageInk(journey.screen(), kOutageScheduleTimes), 20)
+        << "the first channel's programmes stay under the failed channel's tip";
+
+    // Back: its retry brings the channel's programmes.
+    ASSERT_TRUE(journey.startServiceAgain());
+    journey.tap(outageRetryButton(channelOffline).center());
+    EXPECT_TRUE(journey.waitForRequest(QStringLiteral("^GET /tv_live/live/LiveDetail\\.json\\S*tvId=12\\S* 200$"), 20))
+        << "the retry asked for no programmes";
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) {
+        return outageOfflineButton(s, kOutageProgrammes).isEmpty() && outageInk(s, kOutageScheduleTimes) > scheduleInk / 2;
+    }, 20)) << "the channel's programmes did not come back";
+    ASSERT_TRUE(journey.waitForStillBesides(kOutageLivePlayer));
+    journey.step(QStringLiteral("channel-retried"));
+}
+
+TEST(OutagePagesDisplay, TheFilmsTipUnderTheOpenPanelRetriesAndFailedPostersComeBack)
+{
+    display::DisplayJourney journey(QStringLiteral("OutagePagesFilms"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+    const auto filmLists = [&] {
+        return journey.serviceRequests(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=100&\\S* 200$")).size();
+    };
+
+    // Away before the films' first list: the page opens on its tip.
+    ASSERT_TRUE(journey.stopService());
+    journey.tap(kOutageFilmsIcon);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return !outageOfflineButton(s, kOutageList).isEmpty(); }, 20))
+        << "the films page shows no network tip";
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("films-failed"), kOutageRefused);
+    const QImage closedScreen = journey.screen();
+    const QImage closedArrow = outageCrop(closedScreen, kOutageFilterArrow);
+    const int liveInk = outageDarkest(closedScreen, kOutageRecommendedTitles);
+
+    // The panel opens: the tip lies whole in the room left below it.
+    journey.tap(kOutageMoreFilters);
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) { return outageCrop(s, kOutageFilterArrow) != closedArrow; }));
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("films-panel-open"));
+    const QImage openScreen = journey.screen();
+    const QImage openArrow = outageCrop(openScreen, kOutageFilterArrow);
+    const int dimmedInk = outageDarkest(openScreen, kOutageRecommendedTitles);
+    ASSERT_GT(dimmedInk, liveInk + 40) << "the recommended row looks live under the open panel";
+    const QRect offline = outageOfflineButton(openScreen, kOutageList);
+    ASSERT_FALSE(offline.isEmpty()) << "no tip below the open panel";
+    EXPECT_LT(offline.bottom(), 690) << "the tip's buttons hang below the page";
+
+    // Back: a tap in the lower half of 重新再试 loads the list.
+    ASSERT_TRUE(journey.startServiceAgain());
+    const auto before = filmLists();
+    const QRect retry = outageRetryButton(offline);
+    journey.tap(QPoint(retry.center().x(), retry.bottom() - retry.height() / 5));
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return filmLists() > before; }, 20))
+        << "the tap on the retry's lower half loaded nothing";
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return outageVividShare(s, kOutageList) > 0.2; }, 20))
+        << "the retry did not fill the list";
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("films-retried"));
+
+    // The arrow and the recommended row follow the panel: as the retry
+    // left it, then closed and opened by the button.
+    const auto matchesThePanel = [&](const QImage& s) {
+        const bool open = outagePanelOpen(s);
+        const bool arrowAsOpen = outageCrop(s, kOutageFilterArrow) == openArrow;
+        const bool arrowAsClosed = outageCrop(s, kOutageFilterArrow) == closedArrow;
+        const bool dimmed = outageDarkest(s, kOutageRecommendedTitles) > liveInk + 40;
+        return open ? arrowAsOpen && dimmed : arrowAsClosed && !dimmed;
+    };
+    EXPECT_TRUE(matchesThePanel(journey.screen())) << "after the retry the arrow or the dimming does not match the panel";
+    if (outagePanelOpen(journey.screen())) {
+        journey.tap(kOutageMoreFilters);
+        EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return !outagePanelOpen(s); }))
+            << "the button did not close the panel";
+        ASSERT_TRUE(journey.waitForStill());
+        journey.step(QStringLiteral("films-panel-closed"));
+        EXPECT_TRUE(matchesThePanel(journey.screen())) << "closed, the arrow or the dimming does not match the panel";
+    }
+    journey.tap(kOutageMoreFilters);
+    EXPECT_TRUE(journey.waitForScreen(outagePanelOpen)) << "the button did not open the panel";
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("films-panel-again"));
+    EXPECT_TRUE(matchesThePanel(journey.screen())) << "opened again, the arrow or the dimming does not match the panel";
+    journey.tap(kOutageMoreFilters);
+    EXPECT_TRUE(journey.waitForScreen([](const QImage& s) { return !outagePanelOpen(s); }))
+        << "the button did not close the panel";
+    ASSERT_TRUE(journey.waitForStill());
+    EXPECT_TRUE(matchesThePanel(journey.screen())) << "closed again, the arrow or the dimming does not match the panel";
+
+    // Away again: the list scrolled on to posters not yet shown, whose
+    // pictures fail.
+    ASSERT_TRUE(journey.stopService());
+    const auto failedPictures = [&] {
+        return journey.logLines(QStringLiteral("request failed: GET \\S+\\.(jpg|png|bmp)")).size();
+    };
+    for (int i = 0; i < 4; ++i)
+        journey.drag(QPoint(512, 600), QPoint(512, 200));
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return failedPictures() > 0; }, 20))
+        << "no picture failed";
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("posters-failed"), kOutageRefused);
+    const double failedShare = outageVividShare(journey.screen(), kOutageList);
+
+    // Back: they are drawn where they are, nothing else done.
+    ASSERT_TRUE(journey.startServiceAgain());
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return outageVividShare(s, kOutageList) > failedShare + 0.1; }, 45))
+        << "the posters that failed stay placeholders";
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("posters-back"));
+}
