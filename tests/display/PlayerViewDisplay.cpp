@@ -1,0 +1,273 @@
+// The shared player's video after the client rested: a rest lets the views
+// of a hidden detail page go, the player's video view with them, and the
+// next video shows in a view the player makes anew. Full screen entered
+// after it fills the screen, at any moment of a play, and leaving it draws
+// the inline player whole, as it was before. And a channel tab pressed while
+// its detail page waits hidden closes that page's player without letting
+// it play again first.
+#include "driver/DisplayJourney.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QPoint kPvHomeIcon(109, 740);
+const QPoint kPvRankIcon(799, 740);
+// The ranking's first album, Mossy Ford.
+const QPoint kPvMossyFord(400, 200);
+// The inline control bar's full-screen button, and the full-screen
+// player's button that takes it back inline.
+const QPoint kPvFullScreenButton(988, 447);
+const QPoint kPvInlineButton(984, 712);
+// The full-screen control panel's button of the next episode.
+const QPoint kPvNextEpisodeButton(650, 712);
+// A point on the video, inline and full screen.
+const QPoint kPvOnTheVideo(660, 200);
+// The sixth episode in the detail page's list.
+const QPoint kPvSixthEpisode(561, 568);
+
+const QString kPvPlaying = QStringLiteral("nimb\\.player: playing video (\\d+) ");
+const QString kPvHeld = QStringLiteral("nimb\\.player: held ");
+const QString kPvReleased = QStringLiteral("nimb\\.player: released ");
+const QString kPvClosed = QStringLiteral("nimb\\.player: closed$");
+
+// A pixel of the sample clip's colour bars (the clip's black and white
+// columns and the page's greys are not).
+bool pvColoured(QRgb p)
+{
+    const int high = std::max({qRed(p), qGreen(p), qBlue(p)});
+    const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
+    return high - low > 100;
+}
+
+// Where the clip's colours begin and end along a line of the screen.
+struct PvSpan {
+    int first = -1;
+    int last = -1;
+};
+
+// Along `count` pixels from `from` in steps of `step` (across or down).
+PvSpan pvSpanAlong(const QImage& screen, QPoint from, QPoint step, int count)
+{
+    PvSpan span;
+    for (int i = 0; i < count; ++i) {
+        const QPoint at = from + step * i;
+        if (!pvColoured(screen.pixel(at)))
+            continue;
+        const int position = step.x() != 0 ? at.x() : at.y();
+        if (span.first < 0)
+            span.first = position;
+        span.last = position;
+    }
+    return span;
+}
+
+PvSpan pvRowSpan(const QImage& screen, int y, int from, int to)
+{
+    return pvSpanAlong(screen, QPoint(from, y), QPoint(1, 0), to - from + 1);
+}
+
+PvSpan pvColumnSpan(const QImage& screen, int x, int from, int to)
+{
+    return pvSpanAlong(screen, QPoint(x, from), QPoint(0, 1), to - from + 1);
+}
+
+// The clip fills the screen: its colour bars run from an eighth of the
+// width to seven eighths, and from the top to the bottom between the
+// full-screen player's title bar and its control panel.
+bool pvFillsTheScreen(const QImage& screen)
+{
+    const PvSpan row = pvRowSpan(screen, 384, 0, 1023);
+    const PvSpan column = pvColumnSpan(screen, 600, 100, 620);
+    return row.first >= 0 && row.first <= 150 && row.last >= 870 && column.first >= 0 && column.first <= 110
+        && column.last >= 610;
+}
+
+// The clip in the detail page's inline player: where its colours run along
+// the player's middle row and down its middle column.
+struct PvInline {
+    PvSpan row;
+    PvSpan column;
+};
+
+PvInline pvInlinePicture(const QImage& screen)
+{
+    return {pvRowSpan(screen, 200, 296, 1023), pvColumnSpan(screen, 660, 76, 470)};
+}
+
+bool pvInlineShown(const QImage& screen)
+{
+    const PvInline picture = pvInlinePicture(screen);
+    return picture.row.first >= 0 && picture.column.first >= 0;
+}
+
+// The same picture within a few points.
+bool pvSameInline(const PvInline& a, const PvInline& b)
+{
+    const auto near = [](int x, int y) { return std::abs(x - y) <= 3; };
+    return near(a.row.first, b.row.first) && near(a.row.last, b.row.last) && near(a.column.first, b.column.first);
+}
+
+std::string pvDescribe(const PvInline& p)
+{
+    return QStringLiteral("row %1..%2, column from %3")
+        .arg(p.row.first)
+        .arg(p.row.last)
+        .arg(p.column.first)
+        .toStdString();
+}
+
+// The detail page's header bar, undimmed: light middle, red download button.
+bool pvDetailHeaderShown(const QImage& screen)
+{
+    const QRgb download = screen.pixel(1010, 30);
+    return qGray(screen.pixel(600, 45)) > 200 && qRed(download) > 180 && qGreen(download) < 90;
+}
+
+class PlayerViewJourney {
+public:
+    explicit PlayerViewJourney(const QString& name) : journey(name) {}
+
+    qsizetype started() const { return journey.logLines(kPvPlaying).size(); }
+
+    // Mossy Ford from the ranking shown: its detail page, an episode
+    // playing inline.
+    void openMossyFord(const QString& stepName)
+    {
+        ASSERT_TRUE(journey.waitForStill());
+        const qsizetype before = started();
+        journey.tap(kPvMossyFord);
+        ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
+        ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) { return started() > before && pvInlineShown(s); }, 60))
+            << "the episode did not play inline";
+        ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
+        journey.step(stepName);
+    }
+
+    // The ranking from its tab.
+    void showTheRanking()
+    {
+        journey.tap(kPvRankIcon);
+        ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("RankVideoViewController")));
+    }
+
+    // The control bar shows: a tap on the video brings it when it hides.
+    bool barShown(double seconds)
+    {
+        const QString bar = QStringLiteral("nimb\\.player: control bar (shown|hidden) ");
+        const auto lastShown = [&] {
+            const QStringList lines = journey.logLines(bar);
+            return !lines.isEmpty() && lines.last().contains(QLatin1String(" shown "));
+        };
+        if (lastShown())
+            return true;
+        journey.tap(kPvOnTheVideo);
+        return journey.waitForScreen([&](const QImage&) { return lastShown(); }, seconds);
+    }
+
+    // A button of the control bar, the bar brought up first, until `done`:
+    // an episode's load hides the bar, and may do so under the finger (an
+    // episode lasts four seconds), so up to three tries.
+    bool tapOnTheBar(QPoint button, const std::function<bool()>& done)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!barShown(5))
+                continue;
+            journey.tap(button);
+            if (journey.waitForScreen([&](const QImage&) { return done(); }, 5))
+                return true;
+        }
+        return false;
+    }
+
+    // Full screen from the control bar: the clip fills the screen, also
+    // after `whileFull` (when given) has started another episode there;
+    // back inline, the picture is `inlineBefore` again.
+    void fullScreenAndBack(const PvInline& inlineBefore, const QString& stepName, QPoint whileFull = QPoint())
+    {
+        const QString fullScreen = QStringLiteral("^debug nimb\\.ui: appeared QMVideoPlayerViewController_iPad$");
+        const qsizetype full = journey.logLines(fullScreen).size();
+        ASSERT_TRUE(tapOnTheBar(kPvFullScreenButton, [&] { return journey.logLines(fullScreen).size() > full; }))
+            << "the full-screen button did not take the player full screen";
+        EXPECT_TRUE(journey.waitForScreen(pvFillsTheScreen, 20)) << "the video does not fill the screen";
+        journey.step(stepName + QStringLiteral("-full-screen"));
+        if (!whileFull.isNull()) {
+            const qsizetype before = started();
+            ASSERT_TRUE(tapOnTheBar(whileFull, [&] { return started() > before; })) << "no other episode started";
+            EXPECT_TRUE(journey.waitForScreen(pvFillsTheScreen, 20)) << "the next episode does not fill the screen";
+            journey.step(stepName + QStringLiteral("-next-episode"));
+        }
+        ASSERT_TRUE(tapOnTheBar(kPvInlineButton, [&] { return pvDetailHeaderShown(journey.screen()); }))
+            << "the player did not come back inline";
+        PvInline after;
+        EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) {
+            after = pvInlinePicture(s);
+            return pvSameInline(after, inlineBefore);
+        }, 10)) << "inline again the picture is " << pvDescribe(after) << ", not " << pvDescribe(inlineBefore);
+        journey.step(stepName + QStringLiteral("-inline"));
+    }
+
+    display::DisplayJourney journey;
+};
+
+} // namespace
+
+TEST(PlayerViewDisplay, AfterARestFullScreenFillsTheScreenAndInlineComesBackWhole)
+{
+    PlayerViewJourney pv(QStringLiteral("PlayerViewRest"));
+    display::DisplayJourney& journey = pv.journey;
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    // Rests come after twelve quiet seconds rather than a minute.
+    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()},
+                                    {QStringLiteral("NIMB_REST_AFTER=12")}));
+    ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
+    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
+    // The member plays without adverts: each episode starts with the notice
+    // that its advert was skipped.
+    ASSERT_TRUE(journey.logInAtTheCommentField());
+    journey.tap(QPoint(262, 167)); // the composer's 取消
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
+
+    // 推荐 hides the detail page; 排行榜 pressed again closes its player,
+    // which is never let go on the way.
+    ASSERT_NO_FATAL_FAILURE(pv.showTheRanking());
+    ASSERT_NO_FATAL_FAILURE(pv.openMossyFord(QStringLiteral("first-play")));
+    journey.tap(kPvHomeIcon);
+    ASSERT_TRUE(journey.waitForLog(kPvHeld, 5)) << "the hidden page's player was not held";
+    ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::homeHeaderShown));
+    const qsizetype released = journey.logLines(kPvReleased).size();
+    const qsizetype closed = journey.logLines(kPvClosed).size();
+    ASSERT_NO_FATAL_FAILURE(pv.showTheRanking());
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return journey.logLines(kPvClosed).size() > closed; }, 10))
+        << "the player of the page the tab left was not closed";
+    EXPECT_EQ(journey.logLines(kPvReleased).size(), released)
+        << "the player of the page the tab left was let go before it closed";
+    journey.step(QStringLiteral("ranking-again"));
+
+    // Played again and hidden again, the page goes at the rest, and its
+    // player with it.
+    ASSERT_NO_FATAL_FAILURE(pv.openMossyFord(QStringLiteral("second-play")));
+    const PvInline inlineBefore = pvInlinePicture(journey.screen());
+    journey.tap(kPvHomeIcon);
+    ASSERT_TRUE(journey.waitForLog(kPvHeld, 5));
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("at rest: giving back what is not shown$"), 60))
+        << "the client did not rest";
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: its page went with its view: closing$"), 10));
+    journey.step(QStringLiteral("rested"));
+
+    // A video opened after the rest, full screen mid-play and back.
+    ASSERT_NO_FATAL_FAILURE(pv.showTheRanking());
+    ASSERT_NO_FATAL_FAILURE(pv.openMossyFord(QStringLiteral("after-the-rest")));
+    ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("mid-play")));
+
+    // In full screen, the next episode's load (the picture comes after
+    // full screen was entered); and full screen while the notice of the
+    // skipped advert shows.
+    ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("load-in-full-screen"), kPvNextEpisodeButton));
+    journey.tap(kPvSixthEpisode);
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.playerscreen: pre-roll skipped for a member"), 30));
+    ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("skipped-notice")));
+}
