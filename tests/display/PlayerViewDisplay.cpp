@@ -7,6 +7,10 @@
 // it play again first.
 #include "driver/DisplayJourney.h"
 
+#include "support/Pictures.h"
+
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +37,7 @@ const QString kPvPlaying = QStringLiteral("nimb\\.player: playing video (\\d+) "
 const QString kPvHeld = QStringLiteral("nimb\\.player: held ");
 const QString kPvReleased = QStringLiteral("nimb\\.player: released ");
 const QString kPvClosed = QStringLiteral("nimb\\.player: closed$");
+const QString kPvBarShown = QStringLiteral("nimb\\.player: control bar shown ");
 
 // A pixel of the sample clip's colour bars (the clip's black and white
 // columns and the page's greys are not).
@@ -78,6 +83,14 @@ PvSpan pvColumnSpan(const QImage& screen, int x, int from, int to)
 // The clip fills the screen: its colour bars run from an eighth of the
 // width to seven eighths, and from the top to the bottom between the
 // full-screen player's title bar and its control panel.
+bool pvFillsTheScreen(const QImage& screen);
+
+// Some of the clip on the lines pvFillsTheScreen looks at.
+bool pvFullScreenShown(const QImage& screen)
+{
+    return pvRowSpan(screen, 384, 0, 1023).first >= 0 || pvColumnSpan(screen, 600, 100, 620).first >= 0;
+}
+
 bool pvFillsTheScreen(const QImage& screen)
 {
     const PvSpan row = pvRowSpan(screen, 384, 0, 1023);
@@ -154,6 +167,8 @@ public:
         ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("RankVideoViewController")));
     }
 
+    qsizetype barsShown() const { return journey.logLines(kPvBarShown).size(); }
+
     // The control bar shows: a tap on the video brings it when it hides.
     bool barShown(double seconds)
     {
@@ -170,17 +185,51 @@ public:
 
     // A button of the control bar, the bar brought up first, until `done`:
     // an episode's load hides the bar, and may do so under the finger (an
-    // episode lasts four seconds), so up to three tries.
-    bool tapOnTheBar(QPoint button, const std::function<bool()>& done)
+    // episode lasts four seconds), so up to three tries. A switch of full
+    // screen (`switches`) is waited for to its end, where the player shows
+    // its control bar anew.
+    bool tapOnTheBar(QPoint button, const std::function<bool()>& done, bool switches = true)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!barShown(5))
                 continue;
+            const qsizetype shown = barsShown();
             journey.tap(button);
             if (journey.waitForScreen([&](const QImage&) { return done(); }, 5))
-                return true;
+                return !switches || journey.waitForScreen([&](const QImage&) { return barsShown() > shown; }, 5);
         }
         return false;
+    }
+
+    // The clip shows (`shown`) within ten seconds, and every picture of it
+    // for the next second and a half is `right`: a new episode's load would
+    // set the view's size afresh (an episode lasts four seconds), so the
+    // picture must be right at once and stay so. `wrong`: the first that
+    // was not.
+    bool rightAndHolds(const std::function<bool(const QImage&)>& shown,
+                       const std::function<bool(const QImage&)>& right, QImage& wrong)
+    {
+        if (!journey.waitForScreen(shown, 10))
+            return false;
+        QElapsedTimer since;
+        since.start();
+        bool held = true;
+        journey.waitForScreen([&](const QImage& s) {
+            if (held && shown(s) && !right(s)) {
+                held = false;
+                wrong = s;
+            }
+            return since.elapsed() > 1500;
+        }, 10);
+        return held;
+    }
+
+    // A wrong picture, beside the steps' pictures.
+    static void keep(const QImage& picture, const QString& name)
+    {
+        if (!picture.isNull())
+            testing_support::savePicture(QStringLiteral("PlayerViewRest-") + name,
+                                         [&](const QString& path) { return picture.save(path, "PNG"); });
     }
 
     // Full screen from the control bar: the clip fills the screen, also
@@ -192,21 +241,24 @@ public:
         const qsizetype full = journey.logLines(fullScreen).size();
         ASSERT_TRUE(tapOnTheBar(kPvFullScreenButton, [&] { return journey.logLines(fullScreen).size() > full; }))
             << "the full-screen button did not take the player full screen";
-        EXPECT_TRUE(journey.waitForScreen(pvFillsTheScreen, 20)) << "the video does not fill the screen";
+        QImage wrong;
+        EXPECT_TRUE(rightAndHolds(pvFullScreenShown, pvFillsTheScreen, wrong)) << "the video does not fill the screen";
+        keep(wrong, stepName + QStringLiteral("-not-filled"));
         journey.step(stepName + QStringLiteral("-full-screen"));
         if (!whileFull.isNull()) {
             const qsizetype before = started();
-            ASSERT_TRUE(tapOnTheBar(whileFull, [&] { return started() > before; })) << "no other episode started";
-            EXPECT_TRUE(journey.waitForScreen(pvFillsTheScreen, 20)) << "the next episode does not fill the screen";
+            ASSERT_TRUE(tapOnTheBar(whileFull, [&] { return started() > before; }, false)) << "no other episode started";
+            EXPECT_TRUE(journey.waitForScreen(pvFillsTheScreen, 10)) << "the next episode does not fill the screen";
             journey.step(stepName + QStringLiteral("-next-episode"));
         }
         ASSERT_TRUE(tapOnTheBar(kPvInlineButton, [&] { return pvDetailHeaderShown(journey.screen()); }))
             << "the player did not come back inline";
-        PvInline after;
-        EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) {
-            after = pvInlinePicture(s);
-            return pvSameInline(after, inlineBefore);
-        }, 10)) << "inline again the picture is " << pvDescribe(after) << ", not " << pvDescribe(inlineBefore);
+        wrong = QImage();
+        EXPECT_TRUE(rightAndHolds(pvInlineShown, [&](const QImage& s) {
+            return pvSameInline(pvInlinePicture(s), inlineBefore);
+        }, wrong)) << "inline again the picture is " << pvDescribe(pvInlinePicture(wrong)) << ", not "
+                   << pvDescribe(inlineBefore);
+        keep(wrong, stepName + QStringLiteral("-not-whole"));
         journey.step(stepName + QStringLiteral("-inline"));
     }
 
