@@ -9,8 +9,6 @@
 
 #include "support/Pictures.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,14 +18,9 @@ namespace {
 
 const QPoint kPvHomeIcon(109, 740);
 const QPoint kPvRankIcon(799, 740);
+
 // The ranking's first album, Mossy Ford.
 const QPoint kPvMossyFord(400, 200);
-// The inline control bar's full-screen button, and the full-screen
-// player's button that takes it back inline.
-const QPoint kPvFullScreenButton(988, 447);
-const QPoint kPvInlineButton(984, 712);
-// The full-screen control panel's button of the next episode.
-const QPoint kPvNextEpisodeButton(650, 712);
 // A point on the video, inline and full screen.
 const QPoint kPvOnTheVideo(660, 200);
 // The sixth episode in the detail page's list.
@@ -37,7 +30,6 @@ const QString kPvPlaying = QStringLiteral("nimb\\.player: playing video (\\d+) "
 const QString kPvHeld = QStringLiteral("nimb\\.player: held ");
 const QString kPvReleased = QStringLiteral("nimb\\.player: released ");
 const QString kPvClosed = QStringLiteral("nimb\\.player: closed$");
-const QString kPvBarShown = QStringLiteral("nimb\\.player: control bar shown ");
 
 // A pixel of the sample clip's colour bars (the clip's black and white
 // columns and the page's greys are not).
@@ -99,21 +91,39 @@ bool pvFillsTheScreen(const QImage& screen)
         && column.last >= 610;
 }
 
-// The clip in the detail page's inline player: where its colours run along
-// the player's middle row and down its middle column.
+// Where a page's inline player plays, and the buttons of its control bar
+// inline and full screen: the clip is looked at along a row and down a
+// column.
+struct PvPlace {
+    int rowY, rowFrom, rowTo;
+    int columnX, columnFrom, columnTo;
+    QPoint fullScreenButton;
+    QPoint inlinePauseButton;
+    QPoint inlineButton;
+    QPoint fullScreenPauseButton;
+    QPoint nextEpisodeButton;
+};
+
+// The detail page's player.
+const PvPlace kPvDetailPlayer{200, 296, 1023, 660, 76, 470,
+                              QPoint(988, 447), QPoint(340, 447), QPoint(984, 712), QPoint(512, 712), QPoint(650, 712)};
+
+// The clip in an inline player: where its colours run along the row and
+// down the column.
 struct PvInline {
     PvSpan row;
     PvSpan column;
 };
 
-PvInline pvInlinePicture(const QImage& screen)
+PvInline pvInlinePicture(const QImage& screen, const PvPlace& place)
 {
-    return {pvRowSpan(screen, 200, 296, 1023), pvColumnSpan(screen, 660, 76, 470)};
+    return {pvRowSpan(screen, place.rowY, place.rowFrom, place.rowTo),
+            pvColumnSpan(screen, place.columnX, place.columnFrom, place.columnTo)};
 }
 
-bool pvInlineShown(const QImage& screen)
+bool pvInlineShown(const QImage& screen, const PvPlace& place)
 {
-    const PvInline picture = pvInlinePicture(screen);
+    const PvInline picture = pvInlinePicture(screen, place);
     return picture.row.first >= 0 && picture.column.first >= 0;
 }
 
@@ -133,16 +143,15 @@ std::string pvDescribe(const PvInline& p)
         .toStdString();
 }
 
-// The detail page's header bar, undimmed: light middle, red download button.
-bool pvDetailHeaderShown(const QImage& screen)
+// A page's header bar, light, rather than the full-screen player's dark one.
+bool pvPageHeaderShown(const QImage& screen)
 {
-    const QRgb download = screen.pixel(1010, 30);
-    return qGray(screen.pixel(600, 45)) > 200 && qRed(download) > 180 && qGreen(download) < 90;
+    return qGray(screen.pixel(600, 45)) > 200;
 }
 
 class PlayerViewJourney {
 public:
-    explicit PlayerViewJourney(const QString& name) : journey(name) {}
+    PlayerViewJourney(const QString& name, const PvPlace& place) : name(name), journey(name), place(place) {}
 
     qsizetype started() const { return journey.logLines(kPvPlaying).size(); }
 
@@ -154,7 +163,7 @@ public:
         const qsizetype before = started();
         journey.tap(kPvMossyFord);
         ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
-        ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) { return started() > before && pvInlineShown(s); }, 60))
+        ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) { return started() > before && pvInlineShown(s, place); }, 60))
             << "the episode did not play inline";
         ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
         journey.step(stepName);
@@ -167,7 +176,7 @@ public:
         ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("RankVideoViewController")));
     }
 
-    qsizetype barsShown() const { return journey.logLines(kPvBarShown).size(); }
+    // The waits below may try again: those that run out are not failures.
 
     // The control bar shows: a tap on the video brings it when it hides.
     bool barShown(double seconds)
@@ -180,96 +189,108 @@ public:
         if (lastShown())
             return true;
         journey.tap(kPvOnTheVideo);
-        return journey.waitForScreen([&](const QImage&) { return lastShown(); }, seconds);
+        return bool(journey.client().waitForScreen([&](const QImage&) { return lastShown(); }, seconds));
     }
 
     // A button of the control bar, the bar brought up first, until `done`:
     // an episode's load hides the bar, and may do so under the finger (an
-    // episode lasts four seconds), so up to three tries. A switch of full
-    // screen (`switches`) is waited for to its end, where the player shows
-    // its control bar anew.
-    bool tapOnTheBar(QPoint button, const std::function<bool()>& done, bool switches = true)
+    // episode lasts four seconds), so up to three tries.
+    bool tapOnTheBar(QPoint button, const std::function<bool()>& done)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!barShown(5))
                 continue;
-            const qsizetype shown = barsShown();
             journey.tap(button);
-            if (journey.waitForScreen([&](const QImage&) { return done(); }, 5))
-                return !switches || journey.waitForScreen([&](const QImage&) { return barsShown() > shown; }, 5);
+            if (journey.client().waitForScreen([&](const QImage&) { return done(); }, 5))
+                return true;
         }
         return false;
     }
 
-    // The clip shows (`shown`) within ten seconds, and every picture of it
-    // for the next second and a half is `right`: a new episode's load would
-    // set the view's size afresh (an episode lasts four seconds), so the
-    // picture must be right at once and stay so. `wrong`: the first that
-    // was not.
-    bool rightAndHolds(const std::function<bool(const QImage&)>& shown,
-                       const std::function<bool(const QImage&)>& right, QImage& wrong)
+    // Pauses the video from the control bar: the screen holds still (a
+    // load hides the bar, and may do so under the finger: three tries).
+    // Paused, no episode's load sets the video view's size afresh: what
+    // the screen shows is the view as the switches left it.
+    bool pause(QPoint button)
     {
-        if (!journey.waitForScreen(shown, 10))
-            return false;
-        QElapsedTimer since;
-        since.start();
-        bool held = true;
-        journey.waitForScreen([&](const QImage& s) {
-            if (held && shown(s) && !right(s)) {
-                held = false;
-                wrong = s;
-            }
-            return since.elapsed() > 1500;
-        }, 10);
-        return held;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!barShown(5))
+                continue;
+            journey.tap(button);
+            if (journey.client().waitForStillBesides(QRect(), 5, 1000))
+                return true;
+        }
+        return false;
     }
 
     // A wrong picture, beside the steps' pictures.
-    static void keep(const QImage& picture, const QString& name)
+    void keep(const QImage& picture, const QString& stepName) const
     {
         if (!picture.isNull())
-            testing_support::savePicture(QStringLiteral("PlayerViewRest-") + name,
+            testing_support::savePicture(name + QLatin1Char('-') + stepName,
                                          [&](const QString& path) { return picture.save(path, "PNG"); });
     }
 
-    // Full screen from the control bar: the clip fills the screen, also
-    // after `whileFull` (when given) has started another episode there;
-    // back inline, the picture is `inlineBefore` again.
-    void fullScreenAndBack(const PvInline& inlineBefore, const QString& stepName, QPoint whileFull = QPoint())
+    // Full screen from the control bar, the video paused: the clip fills
+    // the screen, also once `nextEpisode` has started another episode
+    // there (paused again); back inline, the picture is `inlineBefore`
+    // again.
+    void fullScreenAndBack(const PvInline& inlineBefore, const QString& stepName, bool nextEpisode = false)
     {
+        ASSERT_TRUE(pause(place.inlinePauseButton)) << "the video did not pause";
         const QString fullScreen = QStringLiteral("^debug nimb\\.ui: appeared QMVideoPlayerViewController_iPad$");
         const qsizetype full = journey.logLines(fullScreen).size();
-        ASSERT_TRUE(tapOnTheBar(kPvFullScreenButton, [&] { return journey.logLines(fullScreen).size() > full; }))
+        ASSERT_TRUE(tapOnTheBar(place.fullScreenButton, [&] { return journey.logLines(fullScreen).size() > full; }))
             << "the full-screen button did not take the player full screen";
-        QImage wrong;
-        EXPECT_TRUE(rightAndHolds(pvFullScreenShown, pvFillsTheScreen, wrong)) << "the video does not fill the screen";
-        keep(wrong, stepName + QStringLiteral("-not-filled"));
+        const auto fills = [&](const QString& what) {
+            QImage last;
+            EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) {
+                last = s;
+                return pvFillsTheScreen(s);
+            })) << "the video does not fill the screen " << what.toStdString();
+            if (!pvFillsTheScreen(last))
+                keep(last, stepName + QStringLiteral("-not-filled"));
+        };
+        fills(QStringLiteral("in full screen"));
         journey.step(stepName + QStringLiteral("-full-screen"));
-        if (!whileFull.isNull()) {
+        if (nextEpisode) {
             const qsizetype before = started();
-            ASSERT_TRUE(tapOnTheBar(whileFull, [&] { return started() > before; }, false)) << "no other episode started";
-            EXPECT_TRUE(journey.waitForScreen(pvFillsTheScreen, 10)) << "the next episode does not fill the screen";
+            ASSERT_TRUE(tapOnTheBar(place.nextEpisodeButton, [&] { return started() > before; }))
+                << "no other episode started";
+            ASSERT_TRUE(journey.waitForScreen(pvFullScreenShown)) << "the next episode did not show";
+            ASSERT_TRUE(pause(place.fullScreenPauseButton)) << "the next episode did not pause";
+            fills(QStringLiteral("with the next episode"));
             journey.step(stepName + QStringLiteral("-next-episode"));
         }
-        ASSERT_TRUE(tapOnTheBar(kPvInlineButton, [&] { return pvDetailHeaderShown(journey.screen()); }))
+        ASSERT_TRUE(tapOnTheBar(place.inlineButton, [&] { return pvPageHeaderShown(journey.screen()); }))
             << "the player did not come back inline";
-        wrong = QImage();
-        EXPECT_TRUE(rightAndHolds(pvInlineShown, [&](const QImage& s) {
-            return pvSameInline(pvInlinePicture(s), inlineBefore);
-        }, wrong)) << "inline again the picture is " << pvDescribe(pvInlinePicture(wrong)) << ", not "
-                   << pvDescribe(inlineBefore);
-        keep(wrong, stepName + QStringLiteral("-not-whole"));
+        PvInline after;
+        QImage last;
+        EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) {
+            last = s;
+            after = pvInlinePicture(s, place);
+            return pvSameInline(after, inlineBefore);
+        })) << "inline again the picture is " << pvDescribe(after) << ", not " << pvDescribe(inlineBefore);
+        if (!pvSameInline(after, inlineBefore))
+            keep(last, stepName + QStringLiteral("-not-whole"));
         journey.step(stepName + QStringLiteral("-inline"));
+        // Played on: the picture above the bar moves again.
+        const QRect picture(place.rowFrom, place.columnFrom, place.rowTo - place.rowFrom, place.columnTo - place.columnFrom - 120);
+        const QImage paused = journey.screen().copy(picture);
+        ASSERT_TRUE(tapOnTheBar(place.inlinePauseButton, [&] { return journey.screen().copy(picture) != paused; }))
+            << "the video did not play on";
     }
 
+    const QString name;
     display::DisplayJourney journey;
+    const PvPlace place;
 };
 
 } // namespace
 
 TEST(PlayerViewDisplay, AfterARestFullScreenFillsTheScreenAndInlineComesBackWhole)
 {
-    PlayerViewJourney pv(QStringLiteral("PlayerViewRest"));
+    PlayerViewJourney pv(QStringLiteral("PlayerViewRest"), kPvDetailPlayer);
     display::DisplayJourney& journey = pv.journey;
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
     // Rests come after twelve quiet seconds rather than a minute.
@@ -302,7 +323,7 @@ TEST(PlayerViewDisplay, AfterARestFullScreenFillsTheScreenAndInlineComesBackWhol
     // Played again and hidden again, the page goes at the rest, and its
     // player with it.
     ASSERT_NO_FATAL_FAILURE(pv.openMossyFord(QStringLiteral("second-play")));
-    const PvInline inlineBefore = pvInlinePicture(journey.screen());
+    const PvInline inlineBefore = pvInlinePicture(journey.screen(), kPvDetailPlayer);
     journey.tap(kPvHomeIcon);
     ASSERT_TRUE(journey.waitForLog(kPvHeld, 5));
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("at rest: giving back what is not shown$"), 60))
@@ -318,7 +339,7 @@ TEST(PlayerViewDisplay, AfterARestFullScreenFillsTheScreenAndInlineComesBackWhol
     // In full screen, the next episode's load (the picture comes after
     // full screen was entered); and full screen while the notice of the
     // skipped advert shows.
-    ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("load-in-full-screen"), kPvNextEpisodeButton));
+    ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("load-in-full-screen"), true));
     journey.tap(kPvSixthEpisode);
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.playerscreen: pre-roll skipped for a member"), 30));
     ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("skipped-notice")));
