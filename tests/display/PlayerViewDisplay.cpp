@@ -124,7 +124,7 @@ PvInline pvInlinePicture(const QImage& screen, const PvPlace& place)
 bool pvInlineShown(const QImage& screen, const PvPlace& place)
 {
     const PvInline picture = pvInlinePicture(screen, place);
-    return picture.row.first >= 0 && picture.column.first >= 0;
+    return picture.row.first >= 0 && picture.row.last - picture.row.first > 300 && picture.column.first >= 0;
 }
 
 // The same picture within a few points.
@@ -323,7 +323,13 @@ TEST(PlayerViewDisplay, AfterARestFullScreenFillsTheScreenAndInlineComesBackWhol
     // Played again and hidden again, the page goes at the rest, and its
     // player with it.
     ASSERT_NO_FATAL_FAILURE(pv.openMossyFord(QStringLiteral("second-play")));
-    const PvInline inlineBefore = pvInlinePicture(journey.screen(), kPvDetailPlayer);
+    // The inline picture as it is before any switch (a picture between two
+    // episodes shows none of the clip).
+    PvInline inlineBefore;
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) {
+        inlineBefore = pvInlinePicture(s, kPvDetailPlayer);
+        return pvInlineShown(s, kPvDetailPlayer);
+    }));
     journey.tap(kPvHomeIcon);
     ASSERT_TRUE(journey.waitForLog(kPvHeld, 5));
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("at rest: giving back what is not shown$"), 60))
