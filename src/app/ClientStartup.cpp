@@ -603,8 +603,15 @@ void ClientStartup::start(const QStringList& arguments)
     // the screen is still than when the first web page opens.
     if (m_preparesWebEngine)
         platform::ui::WebView::prepareEngineWhenQuiet();
-    if (m_restsWhenQuiet)
-        m_restWatch = std::make_unique<platform::ui::RestWatch>();
+    if (m_restsWhenQuiet) {
+        // $NIMB_REST_AFTER: the seconds of quiet before a rest (a minute by
+        // default), for a program that drives the client and waits for one.
+        bool given = false;
+        const double after = qEnvironmentVariable("NIMB_REST_AFTER").toDouble(&given);
+        m_restWatch = std::make_unique<platform::ui::RestWatch>(given && after > 0
+                                                                    ? after
+                                                                    : platform::ui::RestWatch::kDefaultInterval);
+    }
     // The advert media cache asks for its daily list of media to keep.
     ASAdvertResourceCache::shareInstance();
     // Addresses given as arguments are opened, once the main loop runs, as

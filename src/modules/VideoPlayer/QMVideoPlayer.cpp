@@ -26,13 +26,14 @@ QMVideoPlayer::QMVideoPlayer(const QUrl& contentURL) : MoviePlayer()
     setControlStyle(MovieControlStyle::None);
     setScalingMode(MovieScalingMode::AspectFit);
     setRepeatMode(MovieRepeatMode::None);
-    platform::ui::View* movieView = view();
-    movieView->setAutoresizingMask(platform::ui::AutoresizingFlexibleLeftMargin | platform::ui::AutoresizingFlexibleWidth
-                                   | platform::ui::AutoresizingFlexibleRightMargin
-                                   | platform::ui::AutoresizingFlexibleTopMargin
-                                   | platform::ui::AutoresizingFlexibleHeight
-                                   | platform::ui::AutoresizingFlexibleBottomMargin);
-    movieView->setUserInteractionEnabled(false);
+    // The video fills the player's area as the area grows to full screen
+    // and back, in whichever view shows it: a page let go at rest takes the
+    // view with its own, and the next load shows the video in a new one.
+    setViewAutoresizingMask(platform::ui::AutoresizingFlexibleLeftMargin | platform::ui::AutoresizingFlexibleWidth
+                            | platform::ui::AutoresizingFlexibleRightMargin
+                            | platform::ui::AutoresizingFlexibleTopMargin
+                            | platform::ui::AutoresizingFlexibleHeight
+                            | platform::ui::AutoresizingFlexibleBottomMargin);
     setShouldAutoplay(true);
     m_initPlaybackTime = -9999;
     m_playerState = QMPlayerState::NotStarted;

@@ -318,6 +318,7 @@ struct MoviePlayer::Impl {
     std::shared_ptr<RenderBridge> render = std::make_shared<RenderBridge>();
     std::unique_ptr<WakeupBridge> wakeup;
     GuardedPtr<MovieView> view;
+    unsigned viewAutoresizing = ui::AutoresizingNone; // given to every view made
     bool videoOutput = false;
     // The access log: one event per generation.
     QVector<MovieAccessLogEvent> log;
@@ -480,9 +481,16 @@ ui::View* MoviePlayer::view()
 {
     if (!d->view) {
         auto* view = new MovieView(d->render);
+        view->setAutoresizingMask(d->viewAutoresizing);
         d->view = GuardedPtr<MovieView>(view);
     }
     return d->view.get();
+}
+
+void MoviePlayer::setViewAutoresizingMask(unsigned mask)
+{
+    d->viewAutoresizing = mask;
+    view()->setAutoresizingMask(mask);
 }
 
 // --- content and control ---

@@ -186,8 +186,13 @@ public:
     MovieRepeatMode repeatMode() const { return m_repeatMode; }
 
     // The view the video is shown in; owned by the player until someone
-    // adds it to a view hierarchy.
+    // adds it to a view hierarchy. A hierarchy deleted with its page takes
+    // the view with it: the next call makes a new one, which follows its
+    // superview's size as the ones before it did.
     ui::View* view();
+    // How the view follows its superview's size (ui::AutoresizingMask): set
+    // on the view now and on every view the player makes after it.
+    void setViewAutoresizingMask(unsigned mask);
 
     // --- the log of the loads of this player, newest last ---
     MovieAccessLog accessLog() const;

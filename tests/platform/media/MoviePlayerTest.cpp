@@ -358,6 +358,33 @@ TEST_F(MoviePlayerTest, OneVolumeForTheApplication)
     MoviePlayer::setApplicationVolume(1.0);
 }
 
+// A page deleted with its views takes the player's view with it; the view
+// the player makes next follows its superview's size as the first did, so
+// the picture drawn in it grows and shrinks with the area it is shown in.
+TEST_F(MoviePlayerTest, AViewMadeAfterTheLastWasDeletedFollowsItsSuperviewAsTheLastDid)
+{
+    MoviePlayer player;
+    const unsigned fills = ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight;
+    player.setViewAutoresizingMask(fills);
+    ui::View* first = player.view();
+    EXPECT_EQ(first->autoresizingMask(), fills);
+    auto* page = new ui::View(ui::Rect(0, 0, 400, 300));
+    page->addSubview(first);
+    delete page;
+
+    ui::View* next = player.view();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->autoresizingMask(), fills);
+    ui::View area(ui::Rect(0, 0, 400, 300));
+    next->setFrame(area.bounds());
+    area.addSubview(next);
+    area.setFrame(ui::Rect(0, 0, 1024, 768));
+    EXPECT_EQ(next->frame(), ui::Rect(0, 0, 1024, 768));
+    area.setFrame(ui::Rect(0, 0, 400, 300));
+    EXPECT_EQ(next->frame(), ui::Rect(0, 0, 400, 300));
+    next->removeFromSuperview();
+}
+
 TEST_F(MoviePlayerTest, AirPlayIsSupportedButNeverActive)
 {
     MoviePlayer player;

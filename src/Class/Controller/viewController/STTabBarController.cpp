@@ -731,6 +731,14 @@ void STTabBarController::reSetupTabBar(customDragView* held)
 void STTabBarController::dragViewSelected(customDragView* icon)
 {
     QPointer<customDragView> guard(icon);
+    const int index = icon->tag() - kBaseTag;
+    // A tab chosen again starts on its first page. The pages over it go
+    // while the tab is still hidden: shown first, a detail page there would
+    // let its player go on for a moment before it went.
+    if (getCurrNavigationController(index) != selectedViewController())
+        popViewControllerIfNeed(index);
+    if (!guard)
+        return;
     resetTabBarImageState(icon);
     if (!guard)
         return;
@@ -749,7 +757,6 @@ void STTabBarController::dragViewSelected(customDragView* icon)
         if (more)
             showBgImgView(more, true);
     }
-    const int index = icon->tag() - kBaseTag;
     removeUnUsedView();
     popViewControllerIfNeed(index);
 }

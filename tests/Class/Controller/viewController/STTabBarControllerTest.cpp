@@ -2,6 +2,7 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataManager/ChannelDataManager.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -13,6 +14,8 @@
 #include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
+#include <QMap>
+#include <QPointer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -384,6 +387,45 @@ TEST_F(TabBarTest, AChangedChannelListIsRepairedAtTheNextTap)
     for (int code : {2, 3, 4, 11})
         EXPECT_EQ(pageCode(tabs.getCurrSelectedIndex(code)), code) << code;
     EXPECT_EQ(tabs.currChannelCateCode(), 4);
+}
+
+// A channel's tab chosen again while another shows starts on its first
+// page. The page pushed over it goes while the tab is still hidden, without
+// appearing again: a detail page there would let its player play on for a
+// moment before it went. Chosen while it shows, the tab drops it as well.
+TEST_F(TabBarTest, AChannelChosenAgainDropsThePagePushedOverItWithoutShowingIt)
+{
+    Bar& tabs = openBar();
+    QMap<const void*, int> appeared;
+    const platform::ObserverToken watch = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::ui::ViewControllerDidAppearNotification, nullptr,
+        [&](const platform::Notification& note) { ++appeared[note.object]; });
+    const auto pushOnChannelOne = [&] {
+        ViewController* pushed = new ViewController;
+        tabs.getCurrNavigationController(barIcon(1)->tag() - Bar::kBaseTag)->pushViewController(pushed, false);
+        settle();
+        return QPointer<ViewController>(pushed);
+    };
+
+    ASSERT_TRUE(uitest::tap(barIcon(1)));
+    settle();
+    QPointer<ViewController> pushed = pushOnChannelOne();
+    const void* pushedPage = pushed.data();
+    ASSERT_EQ(appeared.value(pushedPage), 1);
+    ASSERT_TRUE(uitest::tap(barIcon(2)));
+    settle();
+    ASSERT_TRUE(uitest::tap(barIcon(1)));
+    settle();
+    EXPECT_EQ(appeared.value(pushedPage), 1) << "the page pushed over the channel showed again";
+    EXPECT_FALSE(pushed) << "the page pushed over the channel is still there";
+    EXPECT_EQ(pageCode(tabs.selectedIndex()), 1);
+    EXPECT_EQ(tabs.getCurrNavigationController(tabs.selectedIndex())->viewControllers().size(), 1u);
+
+    pushed = pushOnChannelOne();
+    ASSERT_TRUE(uitest::tap(barIcon(1)));
+    settle();
+    EXPECT_FALSE(pushed) << "the page pushed over the shown channel is still there";
+    EXPECT_EQ(pageCode(tabs.selectedIndex()), 1);
 }
 
 // A boxed channel tapped while a new list waits: the bar is rebuilt under the
