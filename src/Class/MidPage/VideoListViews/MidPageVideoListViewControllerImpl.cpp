@@ -153,8 +153,12 @@ void MidPageVideoListViewControllerImpl::networkErrShow(bool show)
 
 void MidPageVideoListViewControllerImpl::refreshVideoList()
 {
+    // The numbers follow the current episode to its range; the posters,
+    // which a user turns screen by screen while the episodes play on, keep
+    // the screen they show and mark the episode where it is.
     const VideoAlbumPtr album = videoAlbum();
-    if (album && album->currVid() != 0 && album->currVid() != m_locatedVid && locateCurrentEpisode(album))
+    if (m_listType == MidPageVideoListTypeNumberButtons && album && album->currVid() != 0
+        && album->currVid() != m_locatedVid && locateCurrentEpisode(album))
         return;
     if (m_listView)
         m_listView->showVideoPlayList();

@@ -27,8 +27,9 @@ public:
     void reloadData() override;
     void loadingViewShow(bool show) override;
     void networkErrShow(bool show) override;
-    // Marks the current episode again; when it is another one than the list
-    // last turned to, the list turns to the page that holds it first.
+    // Marks the current episode again; when it is another one than the
+    // number list last turned to, the list turns to the range that holds it
+    // first.
     void refreshVideoList() override;
     void locateCurrentPageAndCurrentIndexWithVideoAlbum(const VideoAlbumPtr& album) override;
     // The current episode the list last turned to (0 none yet).
