@@ -101,3 +101,69 @@ TEST(CurrentEpisodeDisplay, AfterTheSeriesEndsTheHeartAndTheMarkMeanTheEpisodeTh
     EXPECT_EQ(journey.screen().copy(kCurrentTitle), titleOfTheLast);
     journey.step(QStringLiteral("sheet-closed"));
 }
+
+namespace {
+
+// Orchard Road's detail page (34 episodes, 500401 to 500434): the grid's
+// ranges 1-30 and 31-34 on its strip, fifteen numbers a row.
+const QString kGridOrchardRoad = QStringLiteral("qumavideohd://qva://action.cmd?action=1.1&sid=5004&cid=2");
+const QPoint kGridRangeMarks[] = {QPoint(361, 520), QPoint(457, 520)};
+
+// A corner of the number button of the nth episode of its range (from 0),
+// inside the button and clear of its number.
+QPoint gridNumberCorner(int n)
+{
+    return QPoint(319 + 46 * (n % 15), 556 + 58 * (n / 15));
+}
+
+// The grid shows the range (0 or 1) with only the nth number of it marked.
+bool gridShows(const QImage& screen, int range, int n)
+{
+    if (!currentOrange(screen.pixel(kGridRangeMarks[range])) || currentOrange(screen.pixel(kGridRangeMarks[1 - range])))
+        return false;
+    for (int k = 0; k < (range == 0 ? 30 : 4); ++k)
+        if (currentOrange(screen.pixel(gridNumberCorner(k))) != (k == n))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Episode 29 of Orchard Road tapped on its grid and left to play on: from
+// episode 31 the grid shows the range 31-34 with 31 marked, and the title
+// names it.
+TEST(CurrentEpisodeDisplay, TheGridFollowsTheEpisodePastItsRange)
+{
+    display::DisplayJourney journey(QStringLiteral("GridPastItsRange"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient({kGridOrchardRoad}));
+    ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 5004\\d\\d "), 60));
+    // The first episodes play on, four seconds each: one of them is marked.
+    ASSERT_TRUE(journey.waitForScreen(
+        [](const QImage& s) {
+            for (int n = 0; n < 28; ++n)
+                if (gridShows(s, 0, n))
+                    return true;
+            return false;
+        },
+        20));
+    const QImage firstTitle = journey.screen().copy(kCurrentTitle);
+    journey.step(QStringLiteral("first-episode"));
+
+    journey.tap(gridNumberCorner(28) + QPoint(8, 12));
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 500429 "), 30));
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return gridShows(s, 0, 28); }, 10));
+    // The tap can cut the leaving episode's segment download in flight, whose
+    // partial file the streaming cache has closed: a fault of that cache,
+    // not of the grid, accepted here by its two lines.
+    journey.step(QStringLiteral("episode-29"),
+                 {QStringLiteral("QIODevice::write \\(QFile, \"[^\"]*/CDNCache/\\d+/[^\"]*\\.ts\\.part\"\\): device not open"),
+                  QStringLiteral("request failed: GET \\S+/videos/\\d+/\\S+\\.ts status 206 error 8 ")});
+
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 500431 "), 60));
+    EXPECT_TRUE(journey.waitForScreen([](const QImage& s) { return gridShows(s, 1, 0); }, 10))
+        << "the grid did not turn to 31-34 with 31 marked";
+    EXPECT_NE(journey.screen().copy(kCurrentTitle), firstTitle) << "the title did not change with the episode";
+    journey.step(QStringLiteral("episode-31"));
+}

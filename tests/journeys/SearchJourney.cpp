@@ -84,7 +84,8 @@ TEST(SearchJourney, ATypedWordGivesAssociationsItsResultsOpenADetailPageAndItIsI
     ASSERT_TRUE(detail);
     ASSERT_TRUE(detail->videoAlbum());
     EXPECT_EQ(detail->videoAlbum()->aid, 6001);
-    ASSERT_TRUE(journey.waitUntil([&] { return detail->headerTitle() == u"渡口人家"_s; }, 15));
+    // The album's title, then its episode's once one plays.
+    ASSERT_TRUE(journey.waitUntil([&] { return detail->headerTitle().startsWith(u"渡口人家"_s); }, 15));
     ASSERT_TRUE(journey.waitForText(u"1-12"_s));
     journey.pass(0.5);
     journey.picture(u"detail-page"_s);

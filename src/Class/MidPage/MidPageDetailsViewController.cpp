@@ -191,15 +191,7 @@ void MidPageDetailsViewController::videoAlbumLoadAlbumInfo(VideoAlbum& album, co
         stopObservingAlbumWhenDone();
         return;
     }
-    if (album.isSingleVideoAlbum()) {
-        VideoItemPtr item = album.currVideoItem();
-        if (!item)
-            item = album.singleVideoItem;
-        if (item)
-            setSkeletonTitle(item->videoTitle);
-    } else if (album.albumInfo) {
-        setSkeletonTitle(album.albumInfo->albumTitle);
-    }
+    showTitle();
     m_dataRequestingResultMask = (m_dataRequestingResultMask & ~MidPageDataAlbumInfoFailed) | MidPageDataAlbumInfoLoaded;
     if (album.isSingleVideoAlbum())
         album.loadUsingData();
@@ -351,6 +343,17 @@ void MidPageDetailsViewController::registerNotifications()
                                                  if (self)
                                                      self->playerVideoItemDidLoad();
                                              }));
+    // A player that closes leaves the album on the episode it held last
+    // (one asked for and never prepared does not stay): the list and the
+    // title follow it.
+    m_observers.push_back(center.addObserver(QMVideoPlayerViewControllerHasBeenClosedNotification, nullptr,
+                                             [self](const platform::Notification&) {
+                                                 if (!self)
+                                                     return;
+                                                 if (self->m_videoListRcmdWndCtrl)
+                                                     self->m_videoListRcmdWndCtrl->refreshVideoList();
+                                                 self->showTitle();
+                                             }));
     m_observers.push_back(center.addObserver(QMVideoPlayerScreenDidEnterInlineNotification, nullptr,
                                              [self](const platform::Notification&) {
                                                  if (self)
@@ -378,10 +381,7 @@ void MidPageDetailsViewController::playerVideoItemDidLoad()
             m_videoListRcmdWndCtrl->refreshVideoList();
         m_videoListRcmdWndCtrl->reloadRemommendVideos();
     }
-    const VideoAlbumPtr album = videoAlbum();
-    if (album && album->isSingleVideoAlbum())
-        if (const VideoItemPtr item = album->currVideoItem(); item && !item->videoTitle.isEmpty())
-            setSkeletonTitle(item->videoTitle);
+    showTitle();
     if (m_operationBarCtrl) {
         if (m_shouldRefreshSubscribeStateWhenPlaying)
             m_operationBarCtrl->reloadSubscribeBtState();
@@ -461,10 +461,11 @@ void MidPageDetailsViewController::dropPlayedVideos()
     m_playedVideosWithVid.reset();
 }
 
-void MidPageDetailsViewController::setSkeletonTitle(const QString& title)
+void MidPageDetailsViewController::showTitle()
 {
-    if (MidPageSkeletonPage* skeleton = baseSkeletonVC())
-        skeleton->setHeaderTitle(title);
+    MidPageSkeletonPage* skeleton = baseSkeletonVC();
+    if (const VideoAlbumPtr album = videoAlbum(); skeleton && album)
+        skeleton->showTitleOfAlbum(*album);
 }
 
 // ------------------------------------------------------------------ the fly animation

@@ -102,7 +102,8 @@ private:
     void playerVideoItemDidLoad();
     void locateVideoList();
     void dropPlayedVideos();
-    void setSkeletonTitle(const QString& title);
+    // The skeleton's title names the album's current episode.
+    void showTitle();
     bool isBodyAlbum(const VideoAlbum& album) const { return videoAlbum().get() == &album; }
 
     QPointer<platform::ui::ViewController> m_baseViewContrller;

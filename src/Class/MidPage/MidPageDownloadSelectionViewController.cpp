@@ -292,7 +292,9 @@ void MidPageDownloadSelectionViewControlller::reloadData()
         videoAlbumLoadVideoItems(*album, item ? VideoItemList{item} : VideoItemList{}, 0, true);
         return;
     }
-    const OptionalIndexPath path = album->currIndexPath();
+    // The list opens where the episode it marks lies; with none marked, at
+    // its start.
+    const OptionalIndexPath path = getCurVideoVid().value_or(0) != 0 ? album->currIndexPath() : std::nullopt;
     int page = path ? path->page : 0;
     int index = path ? path->index : -1;
     if (m_listType == MidPageVideoListTypeNumberButtons && path) {
@@ -310,7 +312,7 @@ void MidPageDownloadSelectionViewControlller::reloadData()
             m_listView->setCurrentPlayingVideoIndex(index);
             m_listView->loadingViewShow(true);
         }
-        m_listView->setShouldScrollToCurrentPlayingVideo(true);
+        m_listView->setShouldScrollToCurrentPlayingVideo(path.has_value());
     }
     album->loadVideoItemsOfPageIndex(m_listView ? m_listView->currentSectitonIndex() : page);
 }

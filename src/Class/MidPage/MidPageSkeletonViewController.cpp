@@ -415,8 +415,8 @@ void MidPageSkeletonPage::openNewVideoDetailsPage(bool reset)
 
 void MidPageSkeletonPage::loadDetailsPage(MidPageDetailsViewController* body)
 {
-    if (m_videoAlbum && m_videoAlbum->albumInfo)
-        setHeaderTitle(m_videoAlbum->albumInfo->displayTitle());
+    if (m_videoAlbum)
+        showTitleOfAlbum(*m_videoAlbum);
     body->setOperationBarCtrl(m_operationBarCtrl.get());
     body->setVideoAlbum(m_videoAlbum);
     body->setupUi();
@@ -452,7 +452,7 @@ void MidPageSkeletonPage::refreshWithVideoAlbum(const VideoAlbumPtr& album)
         return;
     m_videoAlbum = album;
     if (MidPageDetailsViewController* body = currentDetailsPage()) {
-        setHeaderTitle(album->albumInfo ? album->albumInfo->videoTitle : QString());
+        showTitleOfAlbum(*album);
         body->refreshWithVideoAlbum(album);
     }
 }
@@ -468,6 +468,25 @@ void MidPageSkeletonPage::setHeaderTitle(const QString& title)
     m_headerTitle = title;
     if (m_headerBar)
         m_headerBar->setTitle(title);
+}
+
+QString MidPageSkeletonPage::titleOfAlbum(const VideoAlbum& album)
+{
+    VideoItemPtr episode = album.currVideoItem();
+    if (!episode && album.currVid() != 0)
+        episode = album.videoItemWithVid(album.currVid());
+    if (!episode && album.isSingleVideoAlbum())
+        episode = album.singleVideoItem;
+    if (episode && !episode->videoTitle.isEmpty())
+        return episode->videoTitle;
+    return album.albumInfo ? album.albumInfo->displayTitle() : QString();
+}
+
+void MidPageSkeletonPage::showTitleOfAlbum(const VideoAlbum& album)
+{
+    const QString title = titleOfAlbum(album);
+    if (!title.isEmpty())
+        setHeaderTitle(title);
 }
 
 void MidPageSkeletonPage::stopLoadingAnimation()

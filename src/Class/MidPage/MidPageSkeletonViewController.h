@@ -80,6 +80,12 @@ public:
     void stopLoadingAnimation();
     // The header bar's title.
     void setHeaderTitle(const QString& title);
+    // The title of a page of the album: the episode it plays (its current
+    // episode's own title), else the album's. Every way into the page, and
+    // every change of its episode, titles it with this.
+    static QString titleOfAlbum(const VideoAlbum& album);
+    // The header shows the album's title (kept while the album has none).
+    void showTitleOfAlbum(const VideoAlbum& album);
     QString headerTitle() const { return m_headerTitle; }
 
     // ------------------------------------------------------------ state

@@ -38,10 +38,9 @@ struct IndexStripMarks : MidPageVideoListViewDelegateProtocol, MidPageVideoListV
     bool isLoadingPageVideos() override { return false; }
     void videoShouldBePlayedWithPage(int page, int index) override { played.push_back({page, index}); }
     std::optional<QVariantList> getPlayedVideos() override { return playedOrders; }
-    std::optional<int> getCurVideoIndex() override { return answersIndex ? std::optional<int>(0) : std::nullopt; }
-    std::optional<int> getCurVideoPlayOrder() override { return 5; }
+    std::optional<int> getCurVideoVid() override { return currentVid; }
     QVariantList playedOrders{2, 3, 5};
-    bool answersIndex = true;
+    int currentVid = 704;
     std::vector<int> pages;
     std::vector<std::pair<int, int>> played;
 };
@@ -238,10 +237,10 @@ TEST_F(IndexStripTest, TheNumberOfThePlayingEpisodeIsMarkedAndTouchingItPlaysNot
         View* mark = button->viewWithTag(MidPageVideoListSeriesView::kPlayingMarkTag);
         EXPECT_EQ(mark && !mark->isHidden(), c.mark) << c.order;
     }
-    // Without the current index the first played episode counts as playing.
-    owner.answersIndex = false;
+    // Without a current episode none is marked as playing.
+    owner.currentVid = 0;
     numbers->showVideoPlayList();
-    EXPECT_EQ(numbers->buttonOfVid(701)->currentTitleColor(), QColor(Qt::white));
+    EXPECT_EQ(numbers->buttonOfVid(704)->currentTitleColor(), QColor(151, 153, 158));
     numbers->highlightPlayedVideos(false);
     EXPECT_EQ(numbers->buttonOfVid(701)->currentTitleColor(), QColor(55, 56, 57));
 

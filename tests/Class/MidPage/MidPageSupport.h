@@ -14,6 +14,7 @@
 #include "Class/MidPage/PlayWindowController.h"
 #include "Class/VideoPlayer/QMVideoPlayerViewController_iPad.h"
 #include "Class/View/CustomNetWorkErrTipView.h"
+#include "modules/ActionCenter/ActionCenter/ActionAssistance.h"
 #include "modules/LogCenter/LogCenter.h"
 #include "modules/LogCenter/LogItem/DMLogItem.h"
 #include "modules/LogCenter/LogSender.h"
@@ -43,6 +44,20 @@ public:
     int iconPosition = 2;
     int logins = 0;
     int boardsDismissed = 0;
+};
+
+// The action layer's helper over the test's navigation stack: an address
+// opens its page on the stack's top.
+struct MidPageActionAssistant : ActionAssistance {
+    explicit MidPageActionAssistant(platform::ui::NavigationController* n) : nav(n) {}
+    platform::ui::ViewController* topViewController() override { return nav->topViewController(); }
+    void closeViewController(platform::ui::ViewController*) override {}
+    platform::ui::ViewController* prepareToPresentNewViewController() override { return nav->topViewController(); }
+    void pushNewViewController(platform::ui::ViewController*) override {}
+    void closeAllDialogs() override {}
+    platform::ui::ViewController* currentSelectedTab() override { return nav; }
+    platform::ui::ViewController* bottomViewControllerInHeirachy() override { return nav->viewControllers().front(); }
+    platform::ui::NavigationController* nav;
 };
 
 class ChannelPage : public VideoPlayBaseController {

@@ -48,19 +48,6 @@ namespace {
 
 class MidPageTest : public MidPageFixture {};
 
-// The shell's assistant over the test's navigation stack.
-struct MidPageTestAssistant : ActionAssistance {
-    explicit MidPageTestAssistant(NavigationController* n) : nav(n) {}
-    ViewController* topViewController() override { return nav->topViewController(); }
-    void closeViewController(ViewController*) override {}
-    ViewController* prepareToPresentNewViewController() override { return nav->topViewController(); }
-    void pushNewViewController(ViewController*) override {}
-    void closeAllDialogs() override {}
-    ViewController* currentSelectedTab() override { return nav; }
-    ViewController* bottomViewControllerInHeirachy() override { return nav->viewControllers().front(); }
-    NavigationController* nav;
-};
-
 QString midPageTestSourceData(const QVariantMap& sourceData)
 {
     const QByteArray json =
@@ -96,8 +83,11 @@ TEST_F(MidPageTest, AChannelPosterOpensThePageWhichLoadsAndPlaysInlineFromTheRes
     ASSERT_TRUE(runUntil([&] { return body()->dataRequestingResultMask() == 0x50000; }, 10000));
     EXPECT_EQ(hits("/set/info2/2002.json"), 1);
     EXPECT_EQ(hits("/set/info_new.json"), 1);
-    EXPECT_EQ(page->headerTitle(), QStringLiteral("Harbour Watch"));
+    EXPECT_TRUE(page->headerTitle().startsWith(QStringLiteral("Harbour Watch"))) << page->headerTitle().toStdString();
     ASSERT_TRUE(runUntil([&] { return playingVid() == 300145; }, 15000));
+    // The title names the episode that plays.
+    EXPECT_TRUE(runUntil([&] { return page->headerTitle() == QStringLiteral("Harbour Watch 45"); }, 5000))
+        << page->headerTitle().toStdString();
     PlayWindowController* window = body()->playWindowCtrl();
     EXPECT_EQ(player->containerView(), window->playerHolder());
     EXPECT_EQ(QMVideoPlayerHostView::parentViewController(window->playerHolder()), page);
@@ -284,14 +274,14 @@ TEST_F(MidPageTest, ActionAddressesOpenThePageAndReloadItWhenItIsOnTop)
 
     // Through the action manager: an album address pushes the page ...
     ActionManager manager;
-    manager.setAssistant(std::make_unique<MidPageTestAssistant>(nav.get()));
+    manager.setAssistant(std::make_unique<MidPageActionAssistant>(nav.get()));
     MidPageSkeletonPage::registerActionTargets(manager.targets());
     const QString prefix = QStringLiteral("qumavideohd://qva://action.cmd?action=");
     manager.handleUrl(prefix + "1.1&sid=2002&cid=2", ActionOrigin::Outside);
     ASSERT_TRUE(runUntil([&] { return topPage() != nullptr; }, 5000));
     MidPageSkeletonPage* page = topPage();
     ASSERT_TRUE(runUntil([&] { return body() && body()->playerDataPrepared(); }, 10000));
-    EXPECT_EQ(page->headerTitle(), QStringLiteral("Harbour Watch"));
+    EXPECT_TRUE(page->headerTitle().startsWith(QStringLiteral("Harbour Watch"))) << page->headerTitle().toStdString();
 
     // ... and another one while it is on top shows that album on it, in the
     // same body and play window.

@@ -3,7 +3,6 @@
 #include "Class/MidPage/VideoListViews/MidPageVideoListCell.h"
 #include "Class/View/CustomView/CustomPageControl.h"
 #include "modules/Utility/Classes/GrowlView/QVActivityIndicatorView.h"
-#include "modules/VideoPlayer/QMPlayerVideoItem.h"
 #include "modules/VideoPlayer/QMVideoPlayerViewController.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/Button.h"
@@ -369,23 +368,6 @@ void MidPageVideoListBaseView::adjustPageCount()
     m_pageContrl->setHidden(false);
 }
 
-int MidPageVideoListBaseView::playerCurrentVid()
-{
-    // A player that is not shown plays nothing; asking it would make one.
-    if (!QMVideoPlayerViewController::isBeingShowed())
-        return 0;
-    QMVideoPlayerViewController* player = QMVideoPlayerViewController::defaultVideoPlayer();
-    const QMPlayerVideoItemPtr item = player ? player->currentPlayerVideoItem() : nullptr;
-    return item ? item->vid : 0;
-}
-
-bool MidPageVideoListBaseView::playerCurrentVideoFailed()
-{
-    QMVideoPlayerViewController* player =
-        QMVideoPlayerViewController::isBeingShowed() ? QMVideoPlayerViewController::defaultVideoPlayer() : nullptr;
-    return player && player->isPlaybackFailed();
-}
-
 void MidPageVideoListBaseView::didSelectPageIndex(int index, int oldIndex)
 {
     Q_UNUSED(oldIndex);
@@ -401,6 +383,11 @@ void MidPageVideoListBaseView::didSelectPageIndex(int index, int oldIndex)
 
 void MidPageVideoListBaseView::didClickVideoItemWithCurrentPageIndex(int index)
 {
+    // The current episode's poster, as its number, does nothing while the
+    // player is on it.
+    const VideoItemPtr video = index >= 0 && index < m_allVideos.size() ? m_allVideos.at(index) : nullptr;
+    if (video && isCurrentEpisodeUnderWay(video->vid))
+        return;
     if (auto* d = m_delegate.get())
         d->videoShouldBePlayedWithPage(m_currentSectitonIndex, index);
 }
@@ -415,8 +402,18 @@ bool MidPageVideoListBaseView::isVideoItemPlayed(const VideoItemPtr& video)
 int MidPageVideoListBaseView::markedVid()
 {
     MidPageVideoListViewDataSourceProtocol* source = m_dataSource.get();
-    const std::optional<int> current = source ? source->getCurVideoVid() : std::nullopt;
-    return current ? *current : playerCurrentVid();
+    return source ? source->getCurVideoVid().value_or(0) : 0;
+}
+
+bool MidPageVideoListBaseView::isCurrentEpisodeUnderWay(int vid)
+{
+    if (vid == 0 || vid != markedVid())
+        return false;
+    // A player that is not shown plays nothing; asking it would make one.
+    if (!QMVideoPlayerViewController::isBeingShowed())
+        return false;
+    QMVideoPlayerViewController* player = QMVideoPlayerViewController::defaultVideoPlayer();
+    return player && !player->isPlaybackFailed();
 }
 
 bool MidPageVideoListBaseView::isVideoItemPlaying(const VideoItemPtr& video)

@@ -47,9 +47,10 @@ class MidPageVideoListViewDataSourceProtocol : public platform::Guarded {
 public:
     // Play orders (numbers) of the album's videos already played.
     virtual std::optional<QVariantList> getPlayedVideos() { return std::nullopt; }
-    virtual std::optional<int> getCurVideoIndex() { return std::nullopt; }
-    virtual std::optional<int> getCurVideoPlayOrder() { return std::nullopt; }
-    // The vid of the page's current episode, the one the list marks (0 none).
+    // The vid of the page's current episode (0 none): the one answer the
+    // list's marks, its scrolling to the current episode and its guard
+    // against replaying a tapped current episode all take. An owner that
+    // does not answer has none.
     virtual std::optional<int> getCurVideoVid() { return std::nullopt; }
     // The album's years and months ({"year", "month"} dictionaries).
     virtual std::optional<QVariantList> getIndexingData() { return std::nullopt; }
@@ -119,14 +120,13 @@ public:
     void scrollViewDidEndDragging(platform::ui::ScrollView* scrollView, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(platform::ui::ScrollView* scrollView) override;
 
-    // The vid the shared player plays now (0 while it is not shown).
-    static int playerCurrentVid();
-    // The episode the list marks: its owner's current episode, or for an
-    // owner that does not say, the one the shared player plays.
+    // The page's current episode, as its owner answers (0 none). Every
+    // mark, scroll and guard of the list asks this.
     int markedVid();
-    // Whether the player's current video failed to load: its number plays
-    // it again.
-    static bool playerCurrentVideoFailed();
+    // Whether a tap on this video should start nothing: it is the current
+    // episode and the shared player is on it, and its load did not fail (a
+    // failed one is tried again).
+    bool isCurrentEpisodeUnderWay(int vid);
 
     void setDelegate(MidPageVideoListViewDelegateProtocol* delegate) { m_delegate = delegate; }
     MidPageVideoListViewDelegateProtocol* delegate() const { return m_delegate.get(); }

@@ -153,21 +153,35 @@ void MidPageVideoListViewControllerImpl::networkErrShow(bool show)
 
 void MidPageVideoListViewControllerImpl::refreshVideoList()
 {
+    // The numbers follow the current episode to its range; the posters,
+    // which a user turns screen by screen while the episodes play on, keep
+    // the screen they show and mark the episode where it is.
+    const VideoAlbumPtr album = videoAlbum();
+    if (m_listType == MidPageVideoListTypeNumberButtons && album && album->currVid() != 0
+        && album->currVid() != m_locatedVid && locateCurrentEpisode(album))
+        return;
     if (m_listView)
         m_listView->showVideoPlayList();
 }
 
 void MidPageVideoListViewControllerImpl::locateCurrentPageAndCurrentIndexWithVideoAlbum(const VideoAlbumPtr& album)
 {
+    locateCurrentEpisode(album);
+}
+
+bool MidPageVideoListViewControllerImpl::locateCurrentEpisode(const VideoAlbumPtr& album)
+{
     if (!album || !m_listView || m_listType == MidPageVideoListTypeNone)
-        return;
+        return false;
     const OptionalIndexPath path = album->currIndexPath();
     if (!path)
-        return;
+        return false;
+    m_locatedVid = album->currVid();
     m_listView->setCurrentSectitonIndex(path->page);
     m_listView->setCurrentPlayingVideoIndex(path->index);
     m_listView->setShouldScrollToCurrentPlayingVideo(true);
     loadPage(path->page);
+    return true;
 }
 
 // ---------------------------------------------------------------- the list's questions
@@ -229,28 +243,9 @@ std::optional<QVariantList> MidPageVideoListViewControllerImpl::getPlayedVideos(
     return body->playedVideos();
 }
 
-std::optional<int> MidPageVideoListViewControllerImpl::getCurVideoIndex()
-{
-    const VideoAlbumPtr album = videoAlbum();
-    const OptionalIndexPath path = album ? album->currIndexPath() : std::nullopt;
-    return path ? path->index : 0;
-}
-
 // The page's current episode is the album's: the player sets it as it
 // plays, and it stays when the player closes. The marks follow it alone, so
 // that they show what the title, the tool bar and the play button mean.
-std::optional<int> MidPageVideoListViewControllerImpl::getCurVideoPlayOrder()
-{
-    const VideoAlbumPtr album = videoAlbum();
-    if (!album)
-        return 0;
-    VideoItemPtr item = album->currVideoItem();
-    if (!item || item->vid != album->currVid())
-        if (const OptionalIndexPath path = album->currIndexPath())
-            item = album->videoItemAtIndexPath(*path);
-    return item && item->vid == album->currVid() ? item->playOrder : 0;
-}
-
 std::optional<int> MidPageVideoListViewControllerImpl::getCurVideoVid()
 {
     const VideoAlbumPtr album = videoAlbum();

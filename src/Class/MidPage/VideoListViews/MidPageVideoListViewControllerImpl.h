@@ -27,8 +27,13 @@ public:
     void reloadData() override;
     void loadingViewShow(bool show) override;
     void networkErrShow(bool show) override;
+    // Marks the current episode again; when it is another one than the
+    // number list last turned to, the list turns to the range that holds it
+    // first.
     void refreshVideoList() override;
     void locateCurrentPageAndCurrentIndexWithVideoAlbum(const VideoAlbumPtr& album) override;
+    // The current episode the list last turned to (0 none yet).
+    int locatedVid() const { return m_locatedVid; }
 
     int listType() const { return m_listType; }
     MidPageVideoListBaseView* listView() const { return m_listView.data(); }
@@ -41,8 +46,7 @@ public:
     bool isLoadingPageVideos() override;
     void videoShouldBePlayedWithPage(int page, int videoIndex) override;
     std::optional<QVariantList> getPlayedVideos() override;
-    std::optional<int> getCurVideoIndex() override;
-    std::optional<int> getCurVideoPlayOrder() override;
+    // The page's current episode: the album's.
     std::optional<int> getCurVideoVid() override;
     std::optional<QVariantList> getIndexingData() override;
     std::optional<bool> hasNextPage() override { return true; }
@@ -62,9 +66,16 @@ private:
     // Passes the album's totals to the list (a total of 0: what was received, as one page).
     void passTotals(VideoAlbum& album, int received);
     void loadPage(int page);
+    // Turns the list to the album page of the album's current episode and
+    // marks it; NO while that episode's place is not known yet.
+    bool locateCurrentEpisode(const VideoAlbumPtr& album);
 
     int m_listType = MidPageVideoListTypeNone;
     QPointer<MidPageVideoListBaseView> m_listView;
     // The album this list observes (kept alive by the page's album pointer).
     VideoAlbumPtr m_observedAlbum;
+    // The current episode whose page the list was last turned to: another
+    // current episode turns the list again, the same one leaves the page
+    // the user chose alone.
+    int m_locatedVid = 0;
 };

@@ -211,17 +211,13 @@ void MidPageVideoListSeriesView::highlightPlayedVideos(bool highlight)
 {
     MidPageVideoListViewDataSourceProtocol* source = m_delegate ? m_dataSource.get() : nullptr;
     const QVariantList played = source ? source->getPlayedVideos().value_or(QVariantList()) : QVariantList();
-    int current = 0;
-    if (source && source->getCurVideoIndex())
-        current = source->getCurVideoPlayOrder().value_or(0);
-    else if (!played.isEmpty())
-        current = played.first().toInt();
+    const int current = markedVid();
     for (Button* button : m_videoBtnsArray) {
-        const int order = button->currentTitle().toInt();
+        const int vid = m_vidOfButton.value(button);
         int state = 0;
-        if (highlight && order == current)
+        if (highlight && current != 0 && vid == current)
             state = 2;
-        else if (highlight && played.contains(QVariant(order)))
+        else if (highlight && played.contains(QVariant(button->currentTitle().toInt())))
             state = 1;
         setState(state, button);
     }
@@ -229,10 +225,9 @@ void MidPageVideoListSeriesView::highlightPlayedVideos(bool highlight)
 
 void MidPageVideoListSeriesView::videoBtnSelected(Button* button)
 {
-    const int vid = m_vidOfButton.value(button);
-    // The playing video's number does nothing, unless its load failed: then
-    // it is tried again.
-    if (vid != 0 && vid == playerCurrentVid() && !playerCurrentVideoFailed())
+    // The current episode's number does nothing while the player is on it,
+    // unless its load failed: then it is tried again.
+    if (isCurrentEpisodeUnderWay(m_vidOfButton.value(button)))
         return;
     const int index = button->tag() - m_currentSectitonIndex * m_videoCountPerPage - kFirstButtonTag;
     if (auto* d = m_delegate.get())
