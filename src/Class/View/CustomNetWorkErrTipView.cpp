@@ -31,8 +31,8 @@ CustomNetWorkErrTipView::CustomNetWorkErrTipView(const Rect& frame, int type, co
     addBackgroundView();
     if (type == ConnectionFailureTip)
         addNetworkErr_ConnectionFailureTipView(failedText);
-    else if (type == OfflineTip)
-        addNetworkErr_OfflineTipView();
+    else if (type == OfflineTip || type == RetryTip)
+        addNetworkErr_OfflineTipView(type == OfflineTip);
 }
 
 void CustomNetWorkErrTipView::addBackgroundView()
@@ -45,7 +45,7 @@ void CustomNetWorkErrTipView::addBackgroundView()
     insertSubview(bg, 0);
 }
 
-void CustomNetWorkErrTipView::addNetworkErr_OfflineTipView()
+void CustomNetWorkErrTipView::addNetworkErr_OfflineTipView(bool withOffline)
 {
     // Places refer to the centre the tip has when it is made.
     const Point c = center();
@@ -57,9 +57,22 @@ void CustomNetWorkErrTipView::addNetworkErr_OfflineTipView()
     const QColor text(68, 68, 68);
     const double top = double(int(b.height()) / 2) - 4;
     addSubview(tipLabel(Rect(0, top, b.width(), 22), QStringLiteral("网络连接失败"), text));
-    addSubview(tipLabel(Rect(0, top + 28, b.width(), 22), QStringLiteral("试试离线缓存,没网也能看视频"), text));
+    addSubview(tipLabel(Rect(0, top + 28, b.width(), 22),
+                        withOffline ? QStringLiteral("试试离线缓存,没网也能看视频") : QStringLiteral("请检查网络后重新再试"),
+                        text));
 
     const double buttonsTop = b.height() / 2 + 66;
+    auto* retry = new Button(Rect(withOffline ? 248 : (b.width() - 118) / 2, buttonsTop, 118, 48), ButtonType::Custom);
+    retry->setBackgroundImage(Image::named(QStringLiteral("BtnBg-Common.png")).stretchable(10, 22));
+    retry->setTitle(QStringLiteral("重新再试"));
+    retry->setTitleColor(QColor(96, 97, 97));
+    retry->titleLabel()->setShadowOffset(Size(0, 1));
+    retry->setTitleShadowColor(QColor(232, 232, 232));
+    retry->addTarget(this, &CustomNetWorkErrTipView::reTryButtonClicked, ControlEventTouchUpInside);
+    addSubview(retry);
+    if (!withOffline)
+        return;
+
     auto* offline = new Button(Rect(98, buttonsTop, 118, 48), ButtonType::Custom);
     offline->setBackgroundImage(Image::named(QStringLiteral("BtnBg-Warm.png")).stretchable(10, 22));
     offline->setTitle(QStringLiteral("离线缓存"));
@@ -68,15 +81,6 @@ void CustomNetWorkErrTipView::addNetworkErr_OfflineTipView()
     offline->setTitleShadowColor(QColor(110, 12, 7));
     offline->addTarget(this, &CustomNetWorkErrTipView::offlineButtonClicked, ControlEventTouchUpInside);
     addSubview(offline);
-
-    auto* retry = new Button(Rect(248, buttonsTop, 118, 48), ButtonType::Custom);
-    retry->setBackgroundImage(Image::named(QStringLiteral("BtnBg-Common.png")).stretchable(10, 22));
-    retry->setTitle(QStringLiteral("重新再试"));
-    retry->setTitleColor(QColor(96, 97, 97));
-    retry->titleLabel()->setShadowOffset(Size(0, 1));
-    retry->setTitleShadowColor(QColor(232, 232, 232));
-    retry->addTarget(this, &CustomNetWorkErrTipView::reTryButtonClicked, ControlEventTouchUpInside);
-    addSubview(retry);
 }
 
 void CustomNetWorkErrTipView::addNetworkErr_ConnectionFailureTipView(const QString& text)

@@ -1,9 +1,10 @@
 #pragma once
-// The panel pages show when they cannot reach the service, in one of two
+// The panel pages show when they cannot reach the service, in one of the
 // looks chosen at creation: the offline tip (type 0) with a go-to-offline
 // and a try-again button, and the connection-failure tip (type 1), a small
 // panel with an icon and one line of white text. Type 2 shows the plain
-// view only. Main thread only.
+// view only. Type 3, for web pages, is the offline tip with its try-again
+// button alone. Main thread only.
 #include "platform/foundation/Guard.h"
 #include "platform/ui/View.h"
 
@@ -22,7 +23,7 @@ public:
 class CustomNetWorkErrTipView : public platform::ui::View {
     Q_OBJECT
 public:
-    enum Type { OfflineTip = 0, ConnectionFailureTip = 1, DataErrorTip = 2 };
+    enum Type { OfflineTip = 0, ConnectionFailureTip = 1, DataErrorTip = 2, RetryTip = 3 };
 
     CustomNetWorkErrTipView(const platform::ui::Rect& frame, int type, const QString& failedText);
     // The plain view, nothing added.
@@ -39,7 +40,8 @@ public:
 private:
     void addBackgroundView();
     void addNetworkErr_ConnectionFailureTipView(const QString& text);
-    void addNetworkErr_OfflineTipView();
+    // With the go-to-offline button, or the try-again button alone.
+    void addNetworkErr_OfflineTipView(bool withOffline = true);
 
     int m_eType = 0;
     platform::GuardedPtr<CustomNetWorkErrTipViewDelegate> m_delegate;
