@@ -594,19 +594,28 @@ WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
     d->view->setPage(d->page);
     d->holder->resize(qMax(1, int(frame.width())), qMax(1, int(frame.height())));
     connect(d->page, &QWebEnginePage::loadStarted, this, [this] { loadStarted(); });
-    connect(d->page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        loadEnded(ok, ok ? QString() : QStringLiteral("The page could not be loaded."));
-    });
-    // A load the engine failed (not one stopped or refused), with the
-    // engine's reason: the view says so in place of the page.
+    // The end of a load (it follows the engine's loadFinished, with its
+    // reason). A load the engine failed (not one stopped or refused) is
+    // logged, and the view says so in place of the page before its
+    // delegate hears of it.
     connect(d->page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
             return;
-        qCWarning(lcUi).noquote() << "web page failed:" << platform::loggedAddress(info.url()) << "status"
-                                  << info.errorCode() << info.errorString();
-        // A status the service answered shows the service's own page.
-        if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
-            showFailure(info.url());
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            loadEnded(true, QString());
+            return;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            qCWarning(lcUi).noquote() << "web page failed:" << platform::loggedAddress(info.url()) << "status"
+                                      << info.errorCode() << info.errorString();
+            // A status the service answered shows the service's own page.
+            if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
+                showFailure(info.url());
+            break;
+        default:
+            break;
+        }
+        loadEnded(false, QStringLiteral("The page could not be loaded."));
     });
     connect(d->page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
@@ -739,11 +748,10 @@ void WebView::startTimeout(double seconds)
         if (!d->loading)
             return;
         d->timedOut = true;
-        const QUrl requested = d->page->requestedUrl();
+        showFailure(d->page->requestedUrl());
         loadEnded(false, QString());
         d->endTold = true;
         d->page->triggerAction(QWebEnginePage::Stop);
-        showFailure(requested);
     }, false);
 }
 
