@@ -29,6 +29,7 @@
 #include "Class/PlayRecording/PRPlayRecordingViewManager.h"
 #include "Class/PlayRecording/PlayRecordingShell.h"
 #include "Class/View/OtherViews/_QVHeaderBar.h"
+#include "Class/View/WebPageNetworkTip.h"
 #include "AppCrashReporter.h"
 #include "AppDetailSheets.h"
 #include "AppLoginOverlay.h"
@@ -508,6 +509,7 @@ void installServices()
     root.install<LiveTVPlayer>(std::make_shared<AppLiveTVPlayer>());
     // The web pages and the launch loading page.
     root.install<WebPageServices>(std::make_shared<WebPageNeighbour>());
+    root.install<platform::ui::WebFailureTipMaker>(std::make_shared<WebPageNetworkTips>());
     root.install<LoadingPageService>(std::make_shared<LaunchLoadingService>());
     root.install<ActivityWebPageMaker>(std::make_shared<ActivityWebPages>());
     // Promotion items and push messages: the pages they open, the promotion

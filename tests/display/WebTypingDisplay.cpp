@@ -128,6 +128,16 @@ TEST(WebTypingDisplay, AnInputMethodsCommitReachesTheFeedbackPagesForm)
     const int untyped = display::DisplayJourney::darkPixels(journey.screen(), kWebTypingTextArea);
 
     journey.tap(kWebTypingTextArea.center());
+    // The input method takes keys for the page's field once the page's
+    // engine has told the client that the press focused a field that takes
+    // input: the client then tells where the field's caret is. The engine
+    // hears of the focus from the page's process a moment after the press
+    // (long on a busy machine); keys typed before then reach the page as
+    // plain letters, as a browser's do.
+    ASSERT_TRUE(journey.waitForScreen(
+        [&](const QImage&) { return kWebTypingTextArea.contains(journey.selfMovingPart(QStringLiteral("page-caret"))); },
+        display::DisplayJourney::kWebPageSeconds))
+        << "the client never told of the page's caret in the field";
     journey.key("Multi_key");
     journey.type(QStringLiteral("nihao"));
     ASSERT_TRUE(journey.waitForScreen([untyped](const QImage& screen) {

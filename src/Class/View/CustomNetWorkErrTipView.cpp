@@ -34,8 +34,8 @@ CustomNetWorkErrTipView::CustomNetWorkErrTipView(const Rect& frame, int type, co
     addBackgroundView();
     if (type == ConnectionFailureTip)
         addNetworkErr_ConnectionFailureTipView(failedText);
-    else if (type == OfflineTip)
-        addNetworkErr_OfflineTipView();
+    else if (type == OfflineTip || type == RetryTip)
+        addNetworkErr_OfflineTipView(type == OfflineTip);
 }
 
 void CustomNetWorkErrTipView::addBackgroundView()
@@ -48,7 +48,7 @@ void CustomNetWorkErrTipView::addBackgroundView()
     insertSubview(bg, 0);
 }
 
-void CustomNetWorkErrTipView::addNetworkErr_OfflineTipView()
+void CustomNetWorkErrTipView::addNetworkErr_OfflineTipView(bool withOffline)
 {
     const Rect b = bounds();
     auto* icon = new ImageView(Image::named(QStringLiteral("NoSingle.png")));
@@ -58,18 +58,22 @@ void CustomNetWorkErrTipView::addNetworkErr_OfflineTipView()
     const QColor text(68, 68, 68);
     m_title = tipLabel(Rect(0, 0, b.width(), 22), QStringLiteral("网络连接失败"), text);
     addSubview(m_title);
-    m_subtitle = tipLabel(Rect(0, 0, b.width(), 22), QStringLiteral("试试离线缓存,没网也能看视频"), text);
+    m_subtitle = tipLabel(Rect(0, 0, b.width(), 22),
+                          withOffline ? QStringLiteral("试试离线缓存,没网也能看视频") : QStringLiteral("请检查网络后重新再试"),
+                          text);
     addSubview(m_subtitle);
 
-    auto* offline = new Button(Rect(98, 0, 118, 48), ButtonType::Custom);
-    offline->setBackgroundImage(Image::named(QStringLiteral("BtnBg-Warm.png")).stretchable(10, 22));
-    offline->setTitle(QStringLiteral("离线缓存"));
-    offline->setTitleColor(Qt::white);
-    offline->titleLabel()->setShadowOffset(Size(0, -1));
-    offline->setTitleShadowColor(QColor(110, 12, 7));
-    offline->addTarget(this, &CustomNetWorkErrTipView::offlineButtonClicked, ControlEventTouchUpInside);
-    m_offlineButton = offline;
-    addSubview(offline);
+    if (withOffline) {
+        auto* offline = new Button(Rect(98, 0, 118, 48), ButtonType::Custom);
+        offline->setBackgroundImage(Image::named(QStringLiteral("BtnBg-Warm.png")).stretchable(10, 22));
+        offline->setTitle(QStringLiteral("离线缓存"));
+        offline->setTitleColor(Qt::white);
+        offline->titleLabel()->setShadowOffset(Size(0, -1));
+        offline->setTitleShadowColor(QColor(110, 12, 7));
+        offline->addTarget(this, &CustomNetWorkErrTipView::offlineButtonClicked, ControlEventTouchUpInside);
+        m_offlineButton = offline;
+        addSubview(offline);
+    }
 
     auto* retry = new Button(Rect(248, 0, 118, 48), ButtonType::Custom);
     retry->setBackgroundImage(Image::named(QStringLiteral("BtnBg-Common.png")).stretchable(10, 22));
@@ -86,7 +90,7 @@ void CustomNetWorkErrTipView::addNetworkErr_OfflineTipView()
 void CustomNetWorkErrTipView::layoutSubviews()
 {
     View::layoutSubviews();
-    if (m_eType != OfflineTip || !m_icon)
+    if ((m_eType != OfflineTip && m_eType != RetryTip) || !m_icon)
         return;
     // Around the middle: the icon above, the two lines, then the buttons;
     // with less room than that takes, the lines and the buttons alone.
@@ -100,10 +104,15 @@ void CustomNetWorkErrTipView::layoutSubviews()
     for (auto [label, top] : {std::pair{m_title.data(), titleTop}, std::pair{m_subtitle.data(), titleTop + 28}})
         if (label)
             label->setFrame(Rect(0, top, b.width(), 22));
+    if (!m_offlineButton) {
+        // The try-again button alone, in the middle.
+        if (m_retryButton)
+            m_retryButton->setFrame(Rect((b.width() - 118) / 2, buttonsTop, 118, 48));
+        return;
+    }
     // The two buttons side by side under the middle, 32 points apart.
     const double left = std::trunc(b.width() / 2) - 132;
-    if (m_offlineButton)
-        m_offlineButton->setFrame(Rect(left, buttonsTop, 118, 48));
+    m_offlineButton->setFrame(Rect(left, buttonsTop, 118, 48));
     if (m_retryButton)
         m_retryButton->setFrame(Rect(left + 150, buttonsTop, 118, 48));
 }

@@ -1,12 +1,13 @@
 #pragma once
-// The panel pages show when they cannot reach the service, in one of two
+// The panel pages show when they cannot reach the service, in one of the
 // looks chosen at creation: the offline tip (type 0) with a go-to-offline
 // and a try-again button, and the connection-failure tip (type 1), a small
 // panel with an icon and one line of white text. Type 2 shows the plain
-// view only. The offline tip keeps its parts around its middle whatever
-// height it is given, so a page can fit it whole (buttons and all) in the
-// room it has; below kOfflineTipContentHeight it leaves out its icon, down
-// to kOfflineTipCompactHeight. Main thread only.
+// view only. Type 3, for web pages, is the offline tip with its try-again
+// button alone. The offline tips keep their parts around their middle
+// whatever height they are given, so a page can fit one whole (buttons and
+// all) in the room it has; below kOfflineTipContentHeight it leaves out its
+// icon, down to kOfflineTipCompactHeight. Main thread only.
 #include "platform/foundation/Guard.h"
 #include "platform/ui/View.h"
 
@@ -27,7 +28,7 @@ public:
 class CustomNetWorkErrTipView : public platform::ui::View {
     Q_OBJECT
 public:
-    enum Type { OfflineTip = 0, ConnectionFailureTip = 1, DataErrorTip = 2 };
+    enum Type { OfflineTip = 0, ConnectionFailureTip = 1, DataErrorTip = 2, RetryTip = 3 };
     // The height the offline tip's parts take, icon to buttons.
     static constexpr double kOfflineTipContentHeight = 230;
     // The height its two lines and its buttons take without the icon.
@@ -50,7 +51,8 @@ public:
 private:
     void addBackgroundView();
     void addNetworkErr_ConnectionFailureTipView(const QString& text);
-    void addNetworkErr_OfflineTipView();
+    // With the go-to-offline button, or the try-again button alone.
+    void addNetworkErr_OfflineTipView(bool withOffline = true);
 
     int m_eType = 0;
     // The offline tip's parts, placed around the middle at each layout.

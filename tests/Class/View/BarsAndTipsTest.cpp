@@ -2,6 +2,7 @@
 #include "ViewTestSupport.h"
 
 #include "Class/View/CustomNetWorkErrTipView.h"
+#include "Class/View/WebPageNetworkTip.h"
 #include "Class/View/CustomView/buttonGroupView.h"
 #include "Class/View/OtherViews/VideoSortsView.h"
 
@@ -272,6 +273,29 @@ TEST_F(NetworkTipTest, OfflineTipButtonsCallTheDelegateWhenItAnswers)
     uitest::tap(retry);
     EXPECT_EQ(page.offline, 1);
     EXPECT_EQ(page.retry, 1);
+}
+
+// A web page's tip: the lists' tip on their light ground, centred in the
+// page's place as it grows, with its retry alone, which runs the retry given.
+TEST_F(NetworkTipTest, AWebPagesTipHasTheRetryAloneAndRunsIt)
+{
+    int retried = 0;
+    View* ground = WebPageNetworkTips().makeFailureTip(Rect(0, 0, 820, 636), [&] { ++retried; });
+    ASSERT_NE(ground, nullptr);
+    window->addSubview(ground);
+    EXPECT_EQ(ground->backgroundColor(), QColor(238, 239, 241));
+    const std::vector<CustomNetWorkErrTipView*> tips = findSubviewsOfType<CustomNetWorkErrTipView>(ground);
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0]->center(), Point(410, 318));
+    EXPECT_EQ(uitest::findButtonWithTitle(QStringLiteral("离线缓存")), nullptr);
+    EXPECT_NE(uitest::findViewWithText(QStringLiteral("网络连接失败")), nullptr);
+    Button* retry = uitest::findButtonWithTitle(QStringLiteral("重新再试"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->frame(), Rect(171, 276, 118, 48));
+    uitest::tap(retry);
+    EXPECT_EQ(retried, 1);
+    ground->setFrame(Rect(0, 0, 1024, 640));
+    EXPECT_EQ(tips[0]->center(), Point(512, 320));
 }
 
 TEST_F(NetworkTipTest, BarsAndTipsRenderedOffscreen)

@@ -104,7 +104,33 @@ bool VirtualDisplay::start(QSize size, const QString& logFile, testing_support::
         m_error = QStringLiteral("the display has no XTest extension");
         return false;
     }
+    // A Compose key, as the keyboard of a user who composes has, before any
+    // program on the display reads the keyboard's map. Put on a key only
+    // for the time of a press, a busy client would read the map after the
+    // key was taken back, and the press would reach it as no key at all.
+    if (const int compose = spareKeycode()) {
+        KeySym both[2] = {XK_Multi_key, XK_Multi_key};
+        XChangeKeyboardMapping(m_display, compose, 2, both, 1);
+        sync();
+    }
     return true;
+}
+
+int VirtualDisplay::spareKeycode() const
+{
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(m_display, &low, &high);
+    KeySym* map = XGetKeyboardMapping(m_display, KeyCode(low), high - low + 1, &perCode);
+    int spare = 0;
+    for (int c = high; c >= low && !spare; --c) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i)
+            empty = empty && map[(c - low) * perCode + i] == NoSymbol;
+        if (empty)
+            spare = c;
+    }
+    XFree(map);
+    return spare;
 }
 
 void VirtualDisplay::sync() const
@@ -212,22 +238,11 @@ void VirtualDisplay::pressKeysym(unsigned long keysym)
     KeyCode code = XKeysymToKeycode(m_display, keysym);
     bool shifted = false;
     int spare = 0;
-    int perCode = 0;
     if (code) {
         shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != keysym;
     } else {
         // No key has it: a key without symbols carries it for this press.
-        int low = 0, high = 0;
-        XDisplayKeycodes(m_display, &low, &high);
-        KeySym* map = XGetKeyboardMapping(m_display, KeyCode(low), high - low + 1, &perCode);
-        for (int c = high; c >= low && !spare; --c) {
-            bool empty = true;
-            for (int i = 0; i < perCode; ++i)
-                empty = empty && map[(c - low) * perCode + i] == NoSymbol;
-            if (empty)
-                spare = c;
-        }
-        XFree(map);
+        spare = spareKeycode();
         if (!spare)
             return;
         KeySym both[2] = {keysym, keysym};

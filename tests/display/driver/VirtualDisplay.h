@@ -69,7 +69,8 @@ public:
     // Types the text key by key; characters without a key of the keyboard's
     // map are put on a spare key for the time of their press.
     void type(const QString& text);
-    // One key by its X name ("Return", "BackSpace", "Escape").
+    // One key by its X name ("Return", "BackSpace", "Escape"). The
+    // keyboard has a Compose key ("Multi_key") from the display's start.
     void key(const char* keysymName);
     // One key pressed with the Control key held ("a" for Ctrl+A).
     void controlKey(const char* keysymName);
@@ -88,6 +89,8 @@ public:
 
 private:
     void pressKeysym(unsigned long keysym);
+    // A key of the keyboard that has no symbols, 0 when there is none.
+    int spareKeycode() const;
     void sync() const;
 
     Program m_server;

@@ -1,6 +1,7 @@
 #include "platform/ui/web/WebView.h"
 
 #include "platform/foundation/LoggedAddress.h"
+#include "platform/foundation/Services.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/WebAddress.h"
 #include "platform/ui/Application.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/SelfMovingReport.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/web/WebFailureTip.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -41,6 +43,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform::ui {
 
@@ -99,6 +102,36 @@ QString webViewForeignLinkScript()
     }, false);
 })();)")
         .arg(schemes.join(QLatin1Char('|')), webViewForeignLinkMark());
+}
+
+// The name under which the profile's script below offers, in its world of
+// its own, to send again the form last submitted in the top frame.
+constexpr const char* kWebViewResendForm = "nimbResendKeptForm";
+
+// Keeps, in a world of its own in the top frame, the form last submitted
+// (and the button that submitted it) as the page goes on showing it: when
+// the submission fails to reach the service, the form is still there with
+// what the user wrote, and a retry submits it again as the press did.
+QString webViewKeptFormScript()
+{
+    return QStringLiteral(R"((function () {
+    var kept = null;
+    window.addEventListener('submit', function (event) {
+        kept = {form: event.target, submitter: event.submitter || null};
+    }, true);
+    window.%1 = function () {
+        if (!kept || !kept.form || !kept.form.isConnected || !kept.form.requestSubmit)
+            return false;
+        var by = kept.submitter;
+        try {
+            kept.form.requestSubmit(by && by.isConnected && by.form === kept.form ? by : null);
+        } catch (e) {
+            return false;
+        }
+        return true;
+    };
+})();)")
+        .arg(QLatin1String(kWebViewResendForm));
 }
 
 // Runs before main (so before the application object), in every program
@@ -201,6 +234,16 @@ QWebEngineProfile* webViewSharedProfile(bool* made = nullptr)
         links.setWorldId(QWebEngineScript::ApplicationWorld);
         links.setRunsOnSubFrames(true);
         profile->scripts()->insert(links);
+        QWebEngineScript forms;
+        forms.setName(QStringLiteral("kept-forms"));
+        forms.setSourceCode(webViewKeptFormScript());
+        forms.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        forms.setWorldId(QWebEngineScript::ApplicationWorld);
+        forms.setRunsOnSubFrames(false);
+        profile->scripts()->insert(forms);
+        // A page that cannot be loaded shows the client's own tip
+        // (WebFailureTipMaker), never the engine's page in its words.
+        profile->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     }
     return profile;
 }
@@ -411,7 +454,11 @@ struct WebView::Engine {
     protected:
         bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
         {
-            return m_owner && m_owner->shouldStart(url, webViewNavigationType(type), isMainFrame);
+            const WebNavigationType kind = webViewNavigationType(type);
+            const bool go = m_owner && m_owner->shouldStart(url, kind, isMainFrame);
+            if (go && isMainFrame && m_owner)
+                m_owner->d->navigation = {url, kind};
+            return go;
         }
         void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                       const QString& source) override
@@ -466,6 +513,18 @@ struct WebView::Engine {
     std::unique_ptr<QObject> paintWatch;
     // Lends the screen's keys to the page after a press in it.
     std::unique_ptr<KeyRoute> keyRoute;
+    // The top frame's navigation under way, as it was let go.
+    struct Navigation {
+        QUrl url;
+        WebNavigationType type = WebNavigationType::Other;
+    } navigation;
+    // The load that failed, while the view shows that it did.
+    struct Failure {
+        QUrl url;
+        bool formSubmitted = false;
+    };
+    std::optional<Failure> failure;
+    QPointer<View> failureTip;
     bool loading = false;
     bool timedOut = false;
     bool endTold = false; // a time-out told the end before the engine did
@@ -535,14 +594,28 @@ WebView::WebView(const Rect& frame) : View(frame), d(std::make_unique<Engine>())
     d->view->setPage(d->page);
     d->holder->resize(qMax(1, int(frame.width())), qMax(1, int(frame.height())));
     connect(d->page, &QWebEnginePage::loadStarted, this, [this] { loadStarted(); });
-    connect(d->page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        loadEnded(ok, ok ? QString() : QStringLiteral("The page could not be loaded."));
-    });
-    // A load the engine failed (not one stopped or refused), with the engine's reason.
-    connect(d->page, &QWebEnginePage::loadingChanged, this, [](const QWebEngineLoadingInfo& info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+    // The end of a load (it follows the engine's loadFinished, with its
+    // reason). A load the engine failed (not one stopped or refused) is
+    // logged, and the view says so in place of the page before its
+    // delegate hears of it.
+    connect(d->page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            return;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            loadEnded(true, QString());
+            return;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
             qCWarning(lcUi).noquote() << "web page failed:" << platform::loggedAddress(info.url()) << "status"
                                       << info.errorCode() << info.errorString();
+            // A status the service answered shows the service's own page.
+            if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
+                showFailure(info.url());
+            break;
+        default:
+            break;
+        }
+        loadEnded(false, QStringLiteral("The page could not be loaded."));
     });
     connect(d->page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
@@ -629,6 +702,7 @@ bool WebView::shouldStart(const QUrl& url, WebNavigationType type, bool mainFram
 
 void WebView::loadStarted()
 {
+    hideFailure();
     d->loading = true;
     d->endTold = false;
     d->timedOut = false;
@@ -674,6 +748,7 @@ void WebView::startTimeout(double seconds)
         if (!d->loading)
             return;
         d->timedOut = true;
+        showFailure(d->page->requestedUrl());
         loadEnded(false, QString());
         d->endTold = true;
         d->page->triggerAction(QWebEnginePage::Stop);
@@ -705,6 +780,7 @@ bool WebView::loadRequest(const WebRequest& request)
 
 void WebView::load(const WebRequest& request)
 {
+    hideFailure();
     m_request = request;
     startTimeout(request.timeoutInterval);
     QWebEngineHttpRequest load(request.url);
@@ -719,6 +795,7 @@ void WebView::load(const WebRequest& request)
 
 void WebView::loadHTMLString(const QString& html, const QUrl& baseURL)
 {
+    hideFailure();
     m_request = WebRequest();
     m_request.url = baseURL;
     d->timeout.invalidate();
@@ -741,6 +818,10 @@ void WebView::stopLoading()
 
 void WebView::reload()
 {
+    if (d->failure) {
+        retryFailedLoad();
+        return;
+    }
     startTimeout(m_request.timeoutInterval);
     d->page->triggerAction(QWebEnginePage::Reload);
 }
@@ -824,6 +905,9 @@ QImage WebView::pagePicture() const
 void WebView::drawRect(QPainter& painter, const Rect& rect)
 {
     View::drawRect(painter, rect);
+    // A failed load shows no page: the tip lies over the view.
+    if (d->failureTip)
+        return;
     // Under the live widget the surface's paint never shows: the page's
     // picture is taken only where it does (the widget out of sight or
     // masked, the view turned or scaled) and for pictures of the screen.
@@ -832,6 +916,80 @@ void WebView::drawRect(QPainter& painter, const Rect& rect)
     const QImage picture = pagePicture();
     if (!picture.isNull())
         painter.drawImage(QRectF(0, 0, bounds().width(), bounds().height()), picture);
+}
+
+void WebView::showFailure(const QUrl& url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return;
+    const bool formSubmitted = d->navigation.type == WebNavigationType::FormSubmitted && d->navigation.url == url;
+    d->failure = Engine::Failure{url, formSubmitted};
+    if (!d->failureTip) {
+        QPointer<WebView> self(this);
+        View* tip = platform::service<WebFailureTipMaker>()->makeFailureTip(bounds(), [self] {
+            if (self)
+                self->retryFailedLoad();
+        });
+        if (tip) {
+            tip->setFrame(bounds());
+            tip->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+            addSubview(tip);
+            d->failureTip = tip;
+        }
+    } else {
+        bringSubviewToFront(d->failureTip);
+    }
+    // The page goes out of sight while the tip shows in its place.
+    setNeedsDisplay();
+    placeEngine();
+}
+
+void WebView::hideFailure()
+{
+    d->failure.reset();
+    if (!d->failureTip)
+        return;
+    // The tip's own retry may be what hides it: it goes once that press is over.
+    View* tip = d->failureTip.data();
+    d->failureTip = nullptr;
+    tip->removeFromSuperview();
+    tip->deleteLater();
+    setNeedsDisplay();
+    placeEngine();
+}
+
+// A form whose submission failed is still on the page as the user left it:
+// it is submitted again. Any other load is asked again, with the request's
+// cache policy and time-out where it was the view's own request.
+void WebView::retryFailedLoad()
+{
+    if (!d->failure)
+        return;
+    const Engine::Failure failed = *d->failure;
+    if (failed.formSubmitted) {
+        hideFailure();
+        // Where the page no longer holds the form, it shows again as it is.
+        d->page->runJavaScript(QStringLiteral("typeof %1 === 'function' && %1()").arg(QLatin1String(kWebViewResendForm)),
+                               QWebEngineScript::ApplicationWorld, [](const QVariant&) {});
+        return;
+    }
+    WebRequest request = m_request;
+    if (request.url != failed.url) {
+        request.url = failed.url;
+        request.text.clear();
+        request.cachePolicy = WebCachePolicy::UseProtocolCachePolicy;
+    }
+    load(request);
+}
+
+bool WebView::hasFailed() const
+{
+    return d->failure.has_value();
+}
+
+View* WebView::failureTip() const
+{
+    return d->failureTip.data();
 }
 
 bool WebView::drawsOnSurface(const QPainter& painter) const
@@ -877,7 +1035,8 @@ void WebView::placeEngine()
         return;
     const int width = qMax(1, int(bounds().width()));
     const int height = qMax(1, int(bounds().height()));
-    bool shown = window() != nullptr;
+    // A failed load's tip shows in the page's place.
+    bool shown = window() != nullptr && !d->failureTip;
     for (const View* v = this; shown && v; v = v->superview())
         shown = !v->isHidden() && v->alpha() > 0.01;
     Window* win = window();

@@ -17,6 +17,12 @@
 // wherever the view is not live, drawing the view paints a picture of the
 // page, so what lies over it shows and pictures of the screen show it too.
 //
+// A page that cannot be loaded (no answer, a refused connection, the
+// request's time-out) never shows the engine's own error page: the view
+// lays the program's tip over its place (WebFailureTipMaker), whose retry
+// (and reload()) asks again for what failed; a form whose submission
+// failed stays as the user left it and is submitted again.
+//
 // Every web view of the process shares one private (in-memory) profile.
 // Main thread only.
 #include "platform/ui/View.h"
@@ -100,12 +106,17 @@ public:
     // A local file the client itself chose, shown from its file address.
     void loadFile(const QString& path);
     void stopLoading();
+    // After a failed load, retries it (see above).
     void reload();
     void goBack();
     void goForward();
     bool canGoBack() const;
     bool canGoForward() const;
     bool isLoading() const;
+    // The last load failed and nothing has been loaded since.
+    bool hasFailed() const;
+    // The tip shown in place of the page after a failed load, if any.
+    View* failureTip() const;
     // The address of the page shown (or being loaded).
     QUrl url() const;
     // The request of the last load asked through loadRequest.
@@ -148,6 +159,9 @@ private:
     bool drawsOnSurface(const QPainter& painter) const;
     void watchScreen(Screen* screen);
     void startTimeout(double seconds);
+    void showFailure(const QUrl& url);
+    void hideFailure();
+    void retryFailedLoad();
 
     std::unique_ptr<Engine> d;
     WeakRef<WebViewDelegate> m_delegate;

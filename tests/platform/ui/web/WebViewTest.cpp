@@ -9,6 +9,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Testing.h"
+#include "platform/foundation/Services.h"
+#include "platform/ui/web/WebFailureTip.h"
 #include "platform/ui/web/WebView.h"
 #include "support/LogCapture.h"
 #include "support/Pictures.h"
@@ -27,6 +29,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 using namespace platform::ui;
@@ -441,6 +444,154 @@ TEST_F(WebViewTest, ATimeOutEndsOnlyTheWaitForThePagesAnswer)
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(recorder.finished, 1);
     EXPECT_TRUE(recorder.failures.empty());
+}
+
+// The tips a test's program lays over pages that could not be loaded,
+// with their retries.
+class WebViewFailureTips : public WebFailureTipMaker {
+public:
+    View* makeFailureTip(const Rect& bounds, std::function<void()> retry) override
+    {
+        ++made;
+        this->retry = std::move(retry);
+        return new View(bounds);
+    }
+    int made = 0;
+    std::function<void()> retry;
+};
+
+class WebViewFailureTest : public WebViewTest {
+protected:
+    void SetUp() override
+    {
+        WebViewTest::SetUp();
+        platform::Services::root().install<WebFailureTipMaker>(tips);
+        port = service.port();
+        service.setRequestLog([this](const std::string& line) {
+            std::lock_guard<std::mutex> hold(requestsLock);
+            requests.push_back(QString::fromStdString(line));
+        });
+    }
+    // The service gone from its port, and back on it.
+    void away() { service.stop(); }
+    bool back() { return service.start(port); }
+    // The text the page shows, or what a script of it answers.
+    QString pageAnswer(const QString& script)
+    {
+        QString answer;
+        bool answered = false;
+        web->evaluateJavaScript(script, [&](const QString& a) { answer = a; answered = true; });
+        runUntil([&] { return answered; });
+        return answer;
+    }
+    bool requested(const QString& pattern)
+    {
+        const QRegularExpression match(pattern);
+        std::lock_guard<std::mutex> hold(requestsLock);
+        return std::any_of(requests.begin(), requests.end(), [&](const QString& r) { return match.match(r).hasMatch(); });
+    }
+    // The engine's widget moved out of the surface's area.
+    static bool engineOutOfSight()
+    {
+        QWidget* engine = webViewEngineWidget();
+        return engine && !engine->geometry().intersects(Screen::mainScreen()->surface()->rect());
+    }
+
+    std::shared_ptr<WebViewFailureTips> tips = std::make_shared<WebViewFailureTips>();
+    int port = 0;
+    std::mutex requestsLock;
+    QStringList requests;
+};
+
+// A page the service does not answer shows the program's tip in its place,
+// never the engine's own error page; the tip's retry, and the view's
+// reload, load it once the service is back. A load stopped or refused is
+// no failure to show.
+TEST_F(WebViewFailureTest, APageThatCannotLoadShowsTheTipAndItsRetryLoadsIt)
+{
+    away();
+    load(QStringLiteral("/static/web/page.html"));
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(recorder.failures.size(), 1u);
+    ASSERT_TRUE(runUntil([&] { return web->failureTip() != nullptr; }));
+    EXPECT_EQ(tips->made, 1);
+    EXPECT_TRUE(web->hasFailed());
+    EXPECT_EQ(web->failureTip()->superview(), web);
+    EXPECT_EQ(web->failureTip()->frame(), web->bounds());
+    EXPECT_TRUE(runUntil([] { return engineOutOfSight(); })) << "the page's place shows the tip";
+    const QString shown = pageAnswer(QStringLiteral("document.documentElement.innerText"));
+    EXPECT_FALSE(shown.contains(QStringLiteral("ERR_"))) << shown.toStdString();
+
+    // Still away: the retry fails again, and the tip comes back.
+    tips->retry();
+    EXPECT_FALSE(web->failureTip()) << "the tip goes while the page is asked again";
+    ASSERT_TRUE(waitForEnd(2));
+    ASSERT_TRUE(runUntil([&] { return web->failureTip() != nullptr; }));
+
+    // Back: the retry loads the page, and the page shows in its place.
+    ASSERT_TRUE(back());
+    tips->retry();
+    ASSERT_TRUE(waitForEnd(3));
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_EQ(web->title(), QStringLiteral("Sample activity"));
+    EXPECT_FALSE(web->failureTip());
+    EXPECT_FALSE(web->hasFailed());
+    EXPECT_TRUE(runUntil([] { return !engineOutOfSight(); }));
+
+    // A link to a page that cannot load, then the view's reload once it can.
+    away();
+    web->evaluateJavaScript(QStringLiteral("location.href='/static/web/second.html'"), {});
+    ASSERT_TRUE(waitForEnd(4));
+    ASSERT_TRUE(runUntil([&] { return web->failureTip() != nullptr; }));
+    ASSERT_TRUE(back());
+    web->reload();
+    ASSERT_TRUE(waitForEnd(5));
+    EXPECT_EQ(web->title(), QStringLiteral("Second page"));
+    EXPECT_FALSE(web->failureTip());
+
+    // Stopped, a load shows no tip.
+    load(QStringLiteral("/web/slow?ms=1500"));
+    ASSERT_TRUE(runUntil([&] { return web->isLoading(); }));
+    web->stopLoading();
+    ASSERT_TRUE(waitForEnd(6));
+    EXPECT_FALSE(web->failureTip());
+    EXPECT_FALSE(web->hasFailed());
+}
+
+// The view's own time-out is a failure like the service's silence.
+TEST_F(WebViewFailureTest, ATimedOutPageShowsTheTipToo)
+{
+    load(QStringLiteral("/web/slow?ms=1500"), 0.5);
+    ASSERT_TRUE(runUntil([&] { return recorder.started > 0; }));
+    time.advance(0.6);
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(runUntil([&] { return web->failureTip() != nullptr; }));
+    tips->retry();
+    EXPECT_FALSE(web->failureTip());
+    EXPECT_TRUE(runUntil([&] { return web->title() == QStringLiteral("Late page"); }, 15000)) << "asked again";
+}
+
+// A form sent while the service is away stays on the page as the user
+// wrote it; the retry sends it, as it is, once the service is back.
+TEST_F(WebViewFailureTest, AFormThatCouldNotBeSentIsKeptAndItsRetrySendsIt)
+{
+    load(QStringLiteral("/mobile/feedback-ipad/index.shtml?from=test"));
+    ASSERT_TRUE(waitForEnd());
+    pageAnswer(QStringLiteral("document.querySelector('textarea').value='Sound drops'; 1"));
+    away();
+    web->evaluateJavaScript(QStringLiteral("document.querySelector('button[type=submit]').click()"), {});
+    ASSERT_TRUE(waitForEnd(2));
+    ASSERT_TRUE(runUntil([&] { return web->failureTip() != nullptr; }));
+    EXPECT_EQ(pageAnswer(QStringLiteral("document.querySelector('textarea').value")), QStringLiteral("Sound drops"))
+        << "the form is kept as it was written";
+
+    ASSERT_TRUE(back());
+    tips->retry();
+    ASSERT_TRUE(waitForEnd(3));
+    EXPECT_TRUE(requested(QStringLiteral("^POST /mobile/feedback-ipad/send\\?\\S*content=Sound drops")))
+        << requests.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(web->title(), QStringLiteral("反馈已收到"));
+    EXPECT_FALSE(web->failureTip());
 }
 
 TEST_F(WebViewTest, HtmlTextResolvesAgainstItsBaseAndFilesLoad)

@@ -134,6 +134,9 @@ void WebMoviePlayerController::webViewDidFailLoad(WebView*, const QString& error
 {
     if (m_waitView)
         m_waitView->stopAnimating();
+    // A page the service did not answer shows the web view's network tip, with its retry.
+    if (m_webView && m_webView->failureTip())
+        return;
     ErrReport(error);
 }
 

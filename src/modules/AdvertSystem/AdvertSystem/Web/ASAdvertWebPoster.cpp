@@ -183,6 +183,14 @@ void ASAdvertWebPoster::webViewDidFinishLoad(WebView*)
         m_logo->setHidden(true);
 }
 
+void ASAdvertWebPoster::webViewDidFailLoad(WebView*, const QString&)
+{
+    if (m_spinner) {
+        m_spinner->stopAnimating();
+        m_spinner->setHidden(true);
+    }
+}
+
 namespace AdvertSystem {
 
 std::unique_ptr<ASAdvertWebPosterView> makeAdvertWebPoster(const Rect& frame)

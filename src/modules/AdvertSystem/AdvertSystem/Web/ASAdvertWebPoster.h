@@ -35,6 +35,8 @@ public:
                             platform::ui::WebNavigationType type) override;
     void webViewDidStartLoad(platform::ui::WebView* webView) override;
     void webViewDidFinishLoad(platform::ui::WebView* webView) override;
+    // The web view shows the network tip in the page's place: the spinner stops.
+    void webViewDidFailLoad(platform::ui::WebView* webView, const QString& error) override;
 
     // Parts, for tests.
     platform::ui::WebView* webView() const { return m_webView.data(); }

@@ -133,6 +133,12 @@ QString UserCenterWebView::pageTextFromHTML(const QString& html)
     return out;
 }
 
+void UserCenterWebView::webViewDidFailLoad(WebView*, const QString&)
+{
+    m_actionSheet->stopAnimating();
+    updateHistoryButtons();
+}
+
 void UserCenterWebView::webViewDidFinishLoad(WebView*)
 {
     m_actionSheet->stopAnimating();

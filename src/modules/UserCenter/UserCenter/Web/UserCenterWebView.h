@@ -56,6 +56,8 @@ public:
 
 private:
     void webViewDidFinishLoad(platform::ui::WebView* webView) override;
+    // The view shows the network tip in the page's place: the spinner stops.
+    void webViewDidFailLoad(platform::ui::WebView* webView, const QString& error) override;
     // Reads the callback page and hands its text on.
     void readCallbackPage(bool login);
     void updateHistoryButtons();
