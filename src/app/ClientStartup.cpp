@@ -603,8 +603,13 @@ void ClientStartup::start(const QStringList& arguments)
     // the screen is still than when the first web page opens.
     if (m_preparesWebEngine)
         platform::ui::WebView::prepareEngineWhenQuiet();
-    if (m_restsWhenQuiet)
+    if (m_restsWhenQuiet) {
         m_restWatch = std::make_unique<platform::ui::RestWatch>();
+        // $NIMB_REST_ON_SIGNAL: SIGRTMIN + 1 brings the rest at once (for a
+        // program that drives the client and would otherwise wait a minute).
+        if (!qEnvironmentVariableIsEmpty("NIMB_REST_ON_SIGNAL"))
+            m_restWatch->restOnSignal();
+    }
     // The advert media cache asks for its daily list of media to keep.
     ASAdvertResourceCache::shareInstance();
     // Addresses given as arguments are opened, once the main loop runs, as
