@@ -82,9 +82,11 @@ void eachTabPageShowsAgainAfterARest(bool returning)
         QRect moving;
         QPoint away; // the tab shown while it rests
     } pages[] = {
+        // A new user's first tap on a channel is the one that left the
+        // series page without its strip and recommended row: it comes first.
+        {"series", kRestSeriesTab, {}, kRestRankTab},
         {"home", kRestHomeTab, kRestCarousel, kRestRankTab},
         {"films", kRestFilmsTab, {}, kRestRankTab},
-        {"series", kRestSeriesTab, {}, kRestRankTab},
         {"shows", kRestShowsTab, {}, kRestRankTab},
         {"cartoons", kRestCartoonsTab, {}, kRestRankTab},
         {"rank", kRestRankTab, {}, kRestFilmsTab},
