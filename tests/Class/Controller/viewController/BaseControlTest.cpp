@@ -408,12 +408,15 @@ TEST_F(BaseControlTest, AFilterChoiceReloadsTheFirstPage)
     ASSERT_TRUE(loaded(30));
     EXPECT_EQ(sent("o"), "3");
 
-    // The channel's topics may arrive on an item without its filters yet:
-    // the order row and the filters go on choosing.
+    // The channel's topics may arrive on the held item without its filters
+    // yet: the order row and the filters go on choosing.
     const ChannelItemPtr topicsOnly = movieChannel();
     topicsOnly->sortFilterItem = nullptr;
     topicsOnly->filterItems.clear();
+    ChannelDataManager::sharedInstance().setChannelList({topicsOnly});
     platform::NotificationCenter::defaultCenter().post(kNotificationChannelTopicInfoUpdate, topicsOnly.get());
+    ChannelDataManager::sharedInstance().loadChannelData();
+    ASSERT_NE(page->channelItem(), topicsOnly);
     page->categorySortGrpViewSelected(page->sortHeadGrpView(), 0, 0, 2, false);
     ASSERT_TRUE(loaded(30));
     EXPECT_EQ(sent("o"), "1");
