@@ -606,13 +606,11 @@ void ClientStartup::start(const QStringList& arguments)
     if (m_preparesWebEngine)
         platform::ui::WebView::prepareEngineWhenQuiet();
     if (m_restsWhenQuiet) {
-        // $NIMB_REST_AFTER: the seconds of quiet before a rest (a minute by
-        // default), for a program that drives the client and waits for one.
-        bool given = false;
-        const double after = qEnvironmentVariable("NIMB_REST_AFTER").toDouble(&given);
-        m_restWatch = std::make_unique<platform::ui::RestWatch>(given && after > 0
-                                                                    ? after
-                                                                    : platform::ui::RestWatch::kDefaultInterval);
+        m_restWatch = std::make_unique<platform::ui::RestWatch>();
+        // $NIMB_REST_ON_SIGNAL: SIGRTMIN + 1 brings the rest at once (for a
+        // program that drives the client and would otherwise wait a minute).
+        if (!qEnvironmentVariableIsEmpty("NIMB_REST_ON_SIGNAL"))
+            m_restWatch->restOnSignal();
     }
     // The advert media cache asks for its daily list of media to keep.
     ASAdvertResourceCache::shareInstance();

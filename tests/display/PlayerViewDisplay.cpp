@@ -293,9 +293,9 @@ TEST(PlayerViewDisplay, AfterARestFullScreenFillsTheScreenAndInlineComesBackWhol
     PlayerViewJourney pv(QStringLiteral("PlayerViewRest"), kPvDetailPlayer);
     display::DisplayJourney& journey = pv.journey;
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    // Rests come after twelve quiet seconds rather than a minute.
+    // The client rests when asked rather than after a quiet minute.
     ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()},
-                                    {QStringLiteral("NIMB_REST_AFTER=12")}));
+                                    {QStringLiteral("NIMB_REST_ON_SIGNAL=1")}));
     ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
     ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
     // The member plays without adverts: each episode starts with the notice
@@ -332,8 +332,7 @@ TEST(PlayerViewDisplay, AfterARestFullScreenFillsTheScreenAndInlineComesBackWhol
     }));
     journey.tap(kPvHomeIcon);
     ASSERT_TRUE(journey.waitForLog(kPvHeld, 5));
-    ASSERT_TRUE(journey.waitForLog(QStringLiteral("at rest: giving back what is not shown$"), 60))
-        << "the client did not rest";
+    ASSERT_TRUE(journey.rest()) << "the client did not rest";
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: its page went with its view: closing$"), 10));
     journey.step(QStringLiteral("rested"));
 

@@ -4,9 +4,13 @@
 #include "platform/foundation/IdleTimer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Logging.h"
+#include "platform/ui/OnSignal.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
+
+#include <csignal>
 
 namespace platform::ui {
 
@@ -73,6 +77,26 @@ void RestWatch::due()
         arm(m_interval);
         return;
     }
+    rest();
+}
+
+void RestWatch::restNow()
+{
+    Scheduler::shared().cancel(m_check);
+    rest();
+}
+
+void RestWatch::restOnSignal()
+{
+    QPointer<RestWatch> self(this);
+    runOnSignal(SIGRTMIN + 1, [self] {
+        if (self)
+            self->restNow();
+    });
+}
+
+void RestWatch::rest()
+{
     m_rested = true;
     ++m_rests;
     qCInfo(lcUi) << "at rest: giving back what is not shown";

@@ -28,6 +28,13 @@ public:
     explicit RestWatch(double interval = kDefaultInterval);
     ~RestWatch() override;
 
+    // Rests at once, as if the quiet interval had just passed, even while
+    // the idle timer is disabled: for a program that drives the client from
+    // outside and would otherwise wait a minute (see restOnSignal).
+    void restNow();
+    // From now on SIGRTMIN + 1 makes this watch rest at once (main thread,
+    // at the loop's next pass); once the watch is gone it does nothing.
+    void restOnSignal();
     // Rests so far (tests).
     int restCount() const { return m_rests; }
 
@@ -37,6 +44,7 @@ protected:
 private:
     void arm(double delay);
     void due();
+    void rest();
 
     double m_interval;
     double m_lastInput;

@@ -256,6 +256,11 @@ bool DisplayJourney::waitForLog(const QString& pattern, double seconds)
     return reported(m_client.waitForLog(pattern, seconds));
 }
 
+bool DisplayJourney::rest()
+{
+    return reported(m_client.rest());
+}
+
 bool DisplayJourney::waitForRequest(const QString& pattern, double seconds, int count)
 {
     const bool found = waitUntil([&] { return serviceRequests(pattern).size() >= count; }, seconds);
@@ -322,24 +327,49 @@ bool DisplayJourney::noLeftovers(const QString& stepName, const QRect& moving)
     const QImage before = screen();
     if (!reported(m_client.paintWhole()) || !waitForStillBesides(moving))
         return false;
-    const QImage whole = screen();
-    // Besides what moves by itself (a caret's blink, the clock).
-    const QRegion leftOut = m_client.selfMoving().since(selfMoving) + moving;
+    return sameScreens(QStringLiteral("from its whole paint"), stepName, {before, QStringLiteral("-before")},
+                       {screen(), QStringLiteral("-whole")}, m_client.selfMoving().since(selfMoving) + moving);
+}
+
+bool DisplayJourney::showsAgain(const QString& stepName, const ShownScreen& before, const QRect& moving)
+{
+    if (!waitForStillBesides(moving))
+        return false;
+    return sameScreens(QStringLiteral("from what it showed before"), stepName, {before.picture, QStringLiteral("-before")},
+                       {screen(), QStringLiteral("-again")}, m_client.selfMoving().since(before.selfMovingMark) + moving);
+}
+
+DisplayJourney::ShownScreen DisplayJourney::shownScreen(const QRect& moving)
+{
+    const bool still = waitForStillBesides(moving);
+    return {still ? screen() : QImage(), m_client.selfMoving().mark()};
+}
+
+bool DisplayJourney::sameScreens(const QString& differsFrom, const QString& stepName,
+                                 const std::pair<QImage, QString>& first, const std::pair<QImage, QString>& second,
+                                 const QRegion& leftOut)
+{
+    // Besides what moves by itself (a caret's blink, the clock) and what
+    // the caller leaves out.
+    const QImage& a = first.first;
+    const QImage& b = second.first;
     QRect differing;
-    for (int y = 0; y < std::min(before.height(), whole.height()); ++y)
-        for (int x = 0; x < std::min(before.width(), whole.width()); ++x)
-            if (before.pixel(x, y) != whole.pixel(x, y) && !leftOut.contains(QPoint(x, y)))
+    if (a.size() != b.size())
+        differing = QRect(QPoint(0, 0), a.size().expandedTo(b.size()));
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && !leftOut.contains(QPoint(x, y)))
                 differing |= QRect(x, y, 1, 1);
     if (differing.isEmpty())
         return true;
-    ADD_FAILURE() << "at " << stepName.toStdString() << " the screen differs from its whole paint in "
+    ADD_FAILURE() << "at " << stepName.toStdString() << " the screen differs " << differsFrom.toStdString() << " in "
                   << differing.x() << ',' << differing.y() << ' ' << differing.width() << 'x' << differing.height();
-    for (const auto& [suffix, picture] : {std::pair{"-before", &before}, std::pair{"-whole", &whole}}) {
+    for (const auto* shown : {&first, &second}) {
         const QString name = QStringLiteral("%1-%2-%3%4")
                                  .arg(m_name)
                                  .arg(++m_steps, 2, 10, QLatin1Char('0'))
-                                 .arg(stepName, QLatin1String(suffix));
-        testing_support::savePicture(name, [&](const QString& path) { return picture->save(path, "PNG"); });
+                                 .arg(stepName, shown->second);
+        testing_support::savePicture(name, [&](const QString& path) { return shown->first.save(path, "PNG"); });
     }
     return false;
 }

@@ -26,12 +26,14 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <utility>
 
 namespace display {
 
@@ -191,6 +193,21 @@ public:
     // differ, and both pictures are kept as steps "<stepName>-before" and
     // "<stepName>-whole".
     bool noLeftovers(const QString& stepName, const QRect& moving = QRect());
+    // The screen as it held still (besides `moving`), to compare with later
+    // (a null picture, with a failure, when it did not hold still).
+    struct ShownScreen {
+        QImage picture;
+        qsizetype selfMovingMark = 0;
+    };
+    ShownScreen shownScreen(const QRect& moving = QRect());
+    // Whether the screen, once still again, shows what `before` showed,
+    // outside `moving` and what moved by itself since; where it does not, a
+    // failure names the box of the pixels that differ, and both pictures
+    // are kept as steps "<stepName>-before" and "<stepName>-again".
+    bool showsAgain(const QString& stepName, const ShownScreen& before, const QRect& moving = QRect());
+    // The client, started with NIMB_REST_ON_SIGNAL=1, rests at once as after
+    // a minute untouched (DisplayedClient::rest); true once its log says so.
+    bool rest();
     // Lets real time pass (for what only a clock decides, such as a video
     // playing on); prefer the waits above.
     void pass(double seconds);
@@ -220,6 +237,11 @@ private:
     QString startService();
     // A wait's outcome, its failure reported as the test's.
     static bool reported(const WaitResult& result);
+    // Whether two pictures of the screen agree outside `leftOut`; where they
+    // do not, a failure ("the screen differs <differsFrom>") and both kept
+    // as steps named with their suffixes.
+    bool sameScreens(const QString& differsFrom, const QString& stepName, const std::pair<QImage, QString>& first,
+                     const std::pair<QImage, QString>& second, const QRegion& leftOut);
 
     QString m_name;
     QString m_error;

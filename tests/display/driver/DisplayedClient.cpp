@@ -251,6 +251,15 @@ WaitResult DisplayedClient::paintWhole(double seconds)
     return waitForLogAfter(mark, QStringLiteral("^debug nimb\\.ui: painted whole \\d+$"), seconds);
 }
 
+WaitResult DisplayedClient::rest(double seconds)
+{
+    if (pid() <= 0)
+        return WaitResult::ranOut(QStringLiteral("no client to rest"));
+    const qsizetype mark = logMark();
+    ::kill(pid(), SIGRTMIN + 1);
+    return waitForLogAfter(mark, QStringLiteral("nimb\\.ui: at rest: giving back what is not shown$"), seconds);
+}
+
 WaitResult DisplayedClient::waitForLogged(const QString& pattern, double seconds)
 {
     return waitForLine(0, pattern, seconds, false);

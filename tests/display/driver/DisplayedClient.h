@@ -108,6 +108,10 @@ public:
     // Asks the client, started with NIMB_WHOLE_PAINT_ON_SIGNAL=1, to paint
     // its screen whole (SIGUSR2), and waits until it has.
     WaitResult paintWhole(double seconds = 10);
+    // Asks the client, started with NIMB_REST_ON_SIGNAL=1, to rest at once
+    // (SIGRTMIN + 1) as it does after a minute untouched: the views of the
+    // pages not shown go. Waits until its log says it rested.
+    WaitResult rest(double seconds = 10);
 
     // --- its log ---
     // Every line so far, or those matching `pattern`.

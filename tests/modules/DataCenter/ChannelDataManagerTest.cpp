@@ -235,6 +235,74 @@ TEST_F(ChannelData, ComparisonsOnWorkersWhileTheMainThreadReplacesLists)
     EXPECT_EQ(emptyEqual, 0);
 }
 
+// A page's channel item after news of its channel: only news about its own
+// item or the item the list holds now is taken, and what the page knows
+// stays where the held item has nothing yet.
+TEST_F(ChannelData, APageTakesOnlyNewsOfItsChannelAsHeldAndNeverAnEmptierItem)
+{
+    const auto row = [](const char* value) {
+        return ChannelFilterItem::initWithDictionary({{"cateAlias", value}, {"cateName", value}});
+    };
+    const auto whole = [&](const char* id) {
+        auto channel = std::make_shared<ChannelItem>();
+        channel->channelID = id;
+        channel->topicList = {ChannelTopicItem::initWithDictionary({{"columnId", "7"}})};
+        channel->sortFilterItem = row("o");
+        channel->filterItems = {row("area")};
+        channel->recomFilterItems = {row("recommended")};
+        return channel;
+    };
+    const auto bare = [](const char* id) {
+        auto channel = std::make_shared<ChannelItem>();
+        channel->channelID = id;
+        return channel;
+    };
+    const ChannelItemPtr heldWhole = whole("101");
+    const ChannelItemPtr heldBare = bare("106");
+    heldBare->channelName = "renamed";
+    const ChannelItemPtr heldFilms = whole("100");
+    manager().setChannelList({heldWhole, heldBare, heldFilms});
+    const ChannelItemPtr pageWhole = whole("101");
+    const ChannelItemPtr pageVariety = whole("106");
+    const ChannelItemPtr leftOver = bare("101"); // an earlier list's item
+
+    enum class Takes { Nothing, Own, Held, HeldKeepingOwn };
+    const struct {
+        const char* news;
+        ChannelItemPtr own;
+        const ChannelItem* about;
+        Takes takes;
+    } cases[] = {
+        {"about its own item", pageWhole, pageWhole.get(), Takes::Own},
+        {"about its own bare item", leftOver, leftOver.get(), Takes::Own},
+        {"about an item the list no longer holds", pageWhole, leftOver.get(), Takes::Nothing},
+        {"about another channel", pageWhole, heldFilms.get(), Takes::Nothing},
+        {"about nothing", pageWhole, nullptr, Takes::Nothing},
+        {"about the held item, as whole", leftOver, heldWhole.get(), Takes::Held},
+        {"about the held item, still bare", pageVariety, heldBare.get(), Takes::HeldKeepingOwn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.news);
+        const ChannelItemPtr taken = manager().channelItemAfterNews(c.own, c.about);
+        switch (c.takes) {
+        case Takes::Nothing: EXPECT_FALSE(taken); break;
+        case Takes::Own: EXPECT_EQ(taken, c.own); break;
+        case Takes::Held: EXPECT_EQ(taken.get(), c.about); break;
+        case Takes::HeldKeepingOwn:
+            ASSERT_TRUE(taken);
+            EXPECT_NE(taken.get(), c.about) << "the held item itself was changed";
+            EXPECT_EQ(taken->channelName, "renamed");
+            EXPECT_EQ(taken->topicList, c.own->topicList);
+            EXPECT_EQ(taken->sortFilterItem, c.own->sortFilterItem);
+            EXPECT_EQ(taken->filterItems, c.own->filterItems);
+            EXPECT_EQ(taken->recomFilterItems, c.own->recomFilterItems);
+            EXPECT_TRUE(heldBare->topicList.isEmpty() && heldBare->recomFilterItems.isEmpty());
+            break;
+        }
+    }
+    manager().loadChannelData();
+}
+
 TEST_F(ChannelData, FocusCarouselRequestUrlAndVideoListParsing)
 {
     auto focus = std::make_shared<ChannelTopicItem>();

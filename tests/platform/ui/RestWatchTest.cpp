@@ -76,3 +76,23 @@ TEST_F(RestWatchTest, WhileTheIdleTimerIsHeldOffTheRestWaits)
     time.advance(61);
     EXPECT_EQ(warnings, 1);
 }
+
+// A program driving the client asks for the rest by a signal, rather than
+// waiting a quiet minute: it comes at the loop's next pass, even while the
+// idle timer is held off, and the quiet interval starts again after it.
+TEST_F(RestWatchTest, TheSignalBringsTheRestAtOnce)
+{
+    ViewController hidden;
+    hidden.view();
+    RestWatch watch(60);
+    watch.restOnSignal();
+    platform::idletimer::setDisabled(true);
+    time.advance(10);
+    ::raise(SIGRTMIN + 1);
+    EXPECT_TRUE(testing_support::runUntil([&] { return warnings == 1; }));
+    EXPECT_FALSE(hidden.isViewLoaded());
+    EXPECT_EQ(watch.restCount(), 1);
+    platform::idletimer::setDisabled(false);
+    time.advance(600); // one warning for that rest
+    EXPECT_EQ(warnings, 1);
+}

@@ -915,7 +915,7 @@ void BaseControl::bringListStartToTheFilters()
 
 void BaseControl::onLoadCategoriesDataFinish(const ChannelItem* channel)
 {
-    if (!channel || !channelItem() || channel->channelID != channelID())
+    if (!takeChannelNews(channel))
         return;
     m_categoryFilterArray = channelItem()->filterItems;
     const auto rows = getVideoChannelCategoryName();
@@ -1662,20 +1662,8 @@ void BaseControl::reloadChannelSuggestVideosWithVideos(const VideoAlbumList& vid
 
 void BaseControl::channelTopicListDidUpdate(const ChannelItem* channel)
 {
-    if (!channel || !channelItem() || channel->channelID != channelID())
+    if (!takeChannelNews(channel))
         return;
-    // The notification carries the channel manager's item; the page keeps
-    // the shared item that stands for it. That item may not have its
-    // filters yet (topics come before filters): the page keeps the order
-    // and filters it knows, which its order row and list go on using.
-    if (channel != channelItem().get()) {
-        const ChannelItemPtr updated = channel->copy();
-        if (!updated->sortFilterItem)
-            updated->sortFilterItem = channelItem()->sortFilterItem;
-        if (updated->filterItems.isEmpty())
-            updated->filterItems = channelItem()->filterItems;
-        setChannelItem(updated);
-    }
     loadTopicSuggestionVideos();
 }
 

@@ -614,9 +614,8 @@ void HomeViewController::onRequestingThemeVideosFinish(const ResponseItemPtr& re
 
 void HomeViewController::onRequestingChanelsInfoFinish(const ChannelItem* channel)
 {
-    if (!channel || !channelItem() || channel->channelID != channelItem()->channelID)
+    if (!takeChannelNews(channel))
         return;
-    setChannelItem(channel->copy());
     m_chanelsInfoRequestId = 0;
     if (!updateVideoChannelInfo()) {
         m_bLoadDataSuccess = false;

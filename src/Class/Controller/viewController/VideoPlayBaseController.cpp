@@ -2,6 +2,7 @@
 
 #include "Class/View/CustomNetWorkErrTipView.h"
 #include "Class/View/VideoViews/VideoPosterView.h"
+#include "modules/DataCenter/DataManager/ChannelDataManager.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/View.h"
 
@@ -27,6 +28,21 @@ void VideoPlayBaseController::setSearchBgView(std::unique_ptr<View> overlay)
 QString VideoPlayBaseController::channelID() const
 {
     return m_channelItem ? m_channelItem->channelID : QString();
+}
+
+bool VideoPlayBaseController::takeChannelNews(const ChannelItem* channel)
+{
+    // Only news about the channel as the manager holds it now: an item left
+    // from an earlier list (the built-in one a new user's pages began with)
+    // would take the recommended row and the strip's topics away. The held
+    // item may not yet have all the page knows (topics come before
+    // filters): the page keeps what it has there.
+    const ChannelItemPtr taken = ChannelDataManager::sharedInstance().channelItemAfterNews(m_channelItem, channel);
+    if (!taken)
+        return false;
+    if (taken != m_channelItem)
+        setChannelItem(taken);
+    return true;
 }
 
 void VideoPlayBaseController::viewDidLoad()

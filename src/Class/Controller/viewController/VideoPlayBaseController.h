@@ -34,6 +34,10 @@ public:
     void setVideoType(int type) override { m_videoType = type; }
     // The channel's id text, or the empty text without a channel.
     QString channelID() const;
+    // Takes news about its channel (the item of a topic or filter update)
+    // into the item it holds (ChannelDataManager::channelItemAfterNews):
+    // false when the news is not for it.
+    bool takeChannelNews(const ChannelItem* channel);
 
     // --- life cycle ---
     void viewDidLoad() override;

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <future>
 
 using namespace Qt::StringLiterals;
@@ -738,6 +739,37 @@ bool ChannelDataManager::isUpdatingFilterInfoEqualToNewFilters(const ChannelFilt
         if (!channel.filterItems.at(i)->isEqualToFilterItem(rows.at(i).get()))
             return false;
     return true;
+}
+
+// ------------------------------------------------------------ news for pages
+
+ChannelItemPtr ChannelDataManager::channelItemAfterNews(const ChannelItemPtr& own, const ChannelItem* news) const
+{
+    if (!own || !news || news->channelID != own->channelID)
+        return nullptr;
+    if (news == own.get())
+        return own;
+    std::lock_guard guard(m_listLock);
+    const auto held = std::find_if(m_channelList.cbegin(), m_channelList.cend(),
+                                   [news](const ChannelItemPtr& c) { return c.get() == news; });
+    if (held == m_channelList.cend())
+        return nullptr;
+    const bool keepsTopics = news->topicList.isEmpty() && !own->topicList.isEmpty();
+    const bool keepsSort = !news->sortFilterItem && own->sortFilterItem;
+    const bool keepsFilters = news->filterItems.isEmpty() && !own->filterItems.isEmpty();
+    const bool keepsRecommended = news->recomFilterItems.isEmpty() && !own->recomFilterItems.isEmpty();
+    if (!keepsTopics && !keepsSort && !keepsFilters && !keepsRecommended)
+        return *held;
+    const ChannelItemPtr merged = news->copy();
+    if (keepsTopics)
+        merged->topicList = own->topicList;
+    if (keepsSort)
+        merged->sortFilterItem = own->sortFilterItem;
+    if (keepsFilters)
+        merged->filterItems = own->filterItems;
+    if (keepsRecommended)
+        merged->recomFilterItems = own->recomFilterItems;
+    return merged;
 }
 
 // ------------------------------------------------------------ one channel

@@ -61,6 +61,18 @@ public:
     void judgeToUpdateChannelData();
     void updateChannelInfoWithChannelItem(const ChannelItemPtr& channel);
 
+    // What a page that holds `own` for its channel holds after news about
+    // `news` (the object of a topic or filter update), so that it never
+    // takes an older, emptier item for its own:
+    // - null: the news is not for it (no item, another channel, or an item
+    //   the held list does not hold: one left from an earlier list or a
+    //   page's copy, whose lists may lack what came since);
+    // - `own` itself when the news is about it;
+    // - else the held item, or a copy of it that keeps the topics, sort row,
+    //   filters and recommended filters of `own` where the held item has
+    //   none yet.
+    ChannelItemPtr channelItemAfterNews(const ChannelItemPtr& own, const ChannelItem* news) const;
+
     // The built-in icon files of a channel: the bundle path of each image, or
     // the empty text where the bundle has none.
     static QStringList getDefaultImagePathForChannelID(const QString& channelID);

@@ -154,10 +154,9 @@ protected:
         page->scrollViewDidScroll(table);
         page->scrollViewDidEndDragging(table, false);
     }
-    // The films page (or the given page of a channel) with a strip of
-    // suggestions above its first `count` albums.
-    StripDouble* openPageWithStrip(ChannelItemPtr channel = movieChannel(), BaseControl* made = nullptr,
-                                   int videoType = 100, size_t count = 30)
+    // The channel's topic, whose videos the service lists, and the strip
+    // double the page will show them in.
+    std::shared_ptr<StripMaker> giveStrip(ChannelItem& channel)
     {
         auto maker = std::make_shared<StripMaker>();
         platform::Services::root().install<ChannelSuggestionViewMaker>(maker);
@@ -165,7 +164,15 @@ protected:
         topic->topicID = "1001";
         topic->topicType = "2";
         topic->requestUrl = QString::fromStdString(service.baseUrl()) + "/mobile/column/videos.json?";
-        channel->topicList = {topic};
+        channel.topicList = {topic};
+        return maker;
+    }
+    // The films page (or the given page of a channel) with a strip of
+    // suggestions above its first `count` albums.
+    StripDouble* openPageWithStrip(ChannelItemPtr channel = movieChannel(), BaseControl* made = nullptr,
+                                   int videoType = 100, size_t count = 30)
+    {
+        const auto maker = giveStrip(*channel);
         openPage(made, channel, videoType);
         const bool shown = loaded(count) && runUntil([&] {
             return page->topicSuggestionVideoListRequestId() == 0 && maker->strip && !maker->strip->videos.isEmpty();
@@ -401,12 +408,15 @@ TEST_F(BaseControlTest, AFilterChoiceReloadsTheFirstPage)
     ASSERT_TRUE(loaded(30));
     EXPECT_EQ(sent("o"), "3");
 
-    // The channel's topics may arrive on an item without its filters yet:
-    // the order row and the filters go on choosing.
+    // The channel's topics may arrive on the held item without its filters
+    // yet: the order row and the filters go on choosing.
     const ChannelItemPtr topicsOnly = movieChannel();
     topicsOnly->sortFilterItem = nullptr;
     topicsOnly->filterItems.clear();
+    ChannelDataManager::sharedInstance().setChannelList({topicsOnly});
     platform::NotificationCenter::defaultCenter().post(kNotificationChannelTopicInfoUpdate, topicsOnly.get());
+    ChannelDataManager::sharedInstance().loadChannelData();
+    ASSERT_NE(page->channelItem(), topicsOnly);
     page->categorySortGrpViewSelected(page->sortHeadGrpView(), 0, 0, 2, false);
     ASSERT_TRUE(loaded(30));
     EXPECT_EQ(sent("o"), "1");
@@ -725,6 +735,66 @@ TEST_F(BaseControlTest, EachChannelsRecommendedFiltersAreChoicesOfItsOwnFilterRo
             time.advance(1);
             testing_support::saveViewPicture("channel-series-recommended", page->view());
         }
+    }
+}
+
+// A new user's channel pages begin with the built-in channel list, whose
+// items have no recommended filters or topics; the tab bar then gives them
+// the service's items. News that still carries a built-in item (the answer
+// to a refresh it asked for) leaves a page what it holds: its strip shows
+// on, and once its views went at rest and it shows again, its head panel
+// has its recommended row.
+TEST_F(BaseControlTest, NewsOfAnEarlierItemLeavesThePageItsRowAndStripThroughARest)
+{
+    registerChannelLayoutTabPages();
+    for (const auto& [pageClass, id] : {std::pair{"VLayoutVideoViewController", "101"},
+                                         std::pair{"HLayoutVideoViewController", "106"}}) {
+        SCOPED_TRACE(pageClass);
+        window->setRootViewController(nullptr);
+        nav.reset();
+        const ChannelItemPtr channel = channelFromService(QString::fromLatin1(id));
+        ASSERT_TRUE(channel);
+        const QStringList recommended = titlesThatFit(channel->recomFilterItems);
+        ASSERT_GE(recommended.size(), 2);
+        auto* made = dynamic_cast<BaseControl*>(registry::createController(QString::fromLatin1(pageClass)));
+        ASSERT_TRUE(made);
+        giveStrip(*channel);
+        openPage(made, channel, channel->channelCid.toInt());
+        const auto listed = [&] {
+            return runUntil([&] {
+                return !page->videoAlbums().isEmpty() && page->videoListRequestId() == 0
+                    && page->topicSuggestionVideoListRequestId() == 0;
+            });
+        };
+        ASSERT_TRUE(listed());
+        ASSERT_TRUE(page->shouldShowChannelSuggestionsView()) << "no strip to begin with";
+        ASSERT_EQ(rowTitles(page->sortHeadGrpView(), 1), recommended);
+
+        // The built-in item of the same channel, as a refresh answered.
+        const ChannelItemPtr builtIn = std::make_shared<ChannelItem>();
+        builtIn->channelID = channel->channelID;
+        builtIn->channelName = channel->channelName;
+        builtIn->channelLayout = channel->channelLayout;
+        builtIn->channelCid = channel->channelCid;
+        for (const char* name : {kNotificationChannelTopicInfoUpdate, kNotificaitonChannelFilterInfoUpdate})
+            platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(name), builtIn.get());
+        ASSERT_TRUE(listed());
+        EXPECT_EQ(page->channelItem(), channel);
+        EXPECT_TRUE(page->shouldShowChannelSuggestionsView()) << "the strip went";
+
+        // Its views go while another page covers it; it shows again.
+        nav->pushViewController(new ViewController(), false);
+        time.advance(1);
+        page->didReceiveMemoryWarning();
+        ASSERT_FALSE(page->isViewLoaded());
+        nav->popViewControllerAnimated(false);
+        time.advance(1);
+        ASSERT_TRUE(page->isViewLoaded());
+        ASSERT_TRUE(listed());
+        ASSERT_TRUE(page->sortHeadGrpView());
+        EXPECT_EQ(rowTitles(page->sortHeadGrpView(), 1), recommended) << "the recommended row went";
+        EXPECT_TRUE(page->shouldShowChannelSuggestionsView()) << "the strip went";
+        EXPECT_EQ(page->tableView()->numberOfSections(), 2);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "modules/DataCenter/DataCenter/DataCenter+OpenChannelExtend.h"
 #include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataManager/ChannelDataManager.h"
 #include "modules/ImageDownloader/QVWebImageCache.h"
 #include "modules/LogCenter/CapturingLogSender.h"
 #include "modules/LogCenter/LogCenter.h"
@@ -426,6 +427,25 @@ TEST_F(HomePageTest, AfterTwoHoursTheChannelColumnsAreFetchedBeforeTheSections)
     // The sections follow from the channel's new columns.
     ASSERT_TRUE(runUntil([&] { return sample::homepage::topicCount() >= topicsBefore + 3; }));
     ASSERT_TRUE(loaded());
+}
+
+// News of the home channel that carries an item of an earlier channel list
+// (a new user's built-in one, without columns) leaves the page its own item
+// and its sections.
+TEST_F(HomePageTest, NewsOfAnEarlierHomeItemLeavesThePageItsColumns)
+{
+    openPage();
+    ASSERT_TRUE(loaded());
+    const ChannelItemPtr own = page->channelItem();
+    auto earlier = std::make_shared<ChannelItem>();
+    earlier->channelID = own->channelID;
+    earlier->channelName = own->channelName;
+    platform::NotificationCenter::defaultCenter().post(kNotificationChannelTopicInfoUpdate, earlier.get());
+    time.advance(1);
+    EXPECT_EQ(page->channelItem(), own);
+    EXPECT_EQ(page->chanelInfoArray().size(), 3);
+    EXPECT_EQ(page->channelVideoManager()->allTopicVideos().size(), 3u);
+    EXPECT_FALSE(page->networkErrTipView());
 }
 
 TEST_F(HomePageTest, ThemeTapAndThemeListOpenActionAddresses)
