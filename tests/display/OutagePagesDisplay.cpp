@@ -15,25 +15,25 @@
 
 namespace {
 
-const QPoint kOutageMoreIcon(684, 740);
-const QPoint kOutageLiveEntry(800, 680);
-const QPoint kOutageFilmsIcon(224, 740);
+const QPoint kPagesOutageMoreIcon(684, 740);
+const QPoint kPagesOutageLiveEntry(800, 680);
+const QPoint kPagesOutageFilmsIcon(224, 740);
 // Quma影视台, the live page's second channel.
-const QPoint kOutageSecondChannel(150, 177);
-const QPoint kOutageMoreFilters(965, 95);
+const QPoint kPagesOutageSecondChannel(150, 177);
+const QPoint kPagesOutageMoreFilters(965, 95);
 // The head row's 更多分类 arrow, and the recommended row's titles.
-const QRect kOutageFilterArrow(990, 85, 24, 22);
-const QRect kOutageRecommendedTitles(280, 86, 500, 22);
+const QRect kPagesOutageFilterArrow(990, 85, 24, 22);
+const QRect kPagesOutageRecommendedTitles(280, 86, 500, 22);
 // The live page's player with its control bar, where its video and its
 // adverts' countdown move; its programmes under it.
-const QRect kOutageLivePlayer(245, 52, 779, 406);
-const QRect kOutageProgrammes(245, 486, 779, 202);
+const QRect kPagesOutageLivePlayer(245, 52, 779, 406);
+const QRect kPagesOutageProgrammes(245, 486, 779, 202);
 // Left of where a tip would stand there: the programmes' times and names.
-const QRect kOutageScheduleTimes(255, 515, 235, 180);
+const QRect kPagesOutageScheduleTimes(255, 515, 235, 180);
 // The films list below its head row.
-const QRect kOutageList(0, 130, 1024, 550);
+const QRect kPagesOutageList(0, 130, 1024, 550);
 // What a stopped service gives: each request refused; a video that does not load.
-const QStringList kOutageRefused{QStringLiteral("request failed: .* Couldn't connect to server"),
+const QStringList kPagesOutageRefused{QStringLiteral("request failed: .* Couldn't connect to server"),
                                  QStringLiteral("nimb\\.media: .* failed ")};
 
 // The network tip's red 离线缓存 button within the area: the box of the
@@ -123,17 +123,17 @@ TEST(OutagePagesDisplay, TheLivePageAndItsChannelsSayTheyFailedAndComeBack)
 
     // Away: 直播 opens on its tip.
     ASSERT_TRUE(journey.stopService());
-    journey.tap(kOutageMoreIcon);
+    journey.tap(kPagesOutageMoreIcon);
     ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::liveEntryShown));
     ASSERT_TRUE(journey.waitForStill());
-    journey.tap(kOutageLiveEntry);
+    journey.tap(kPagesOutageLiveEntry);
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("LiveTVViewController")));
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("request failed: GET \\S+/liveBroadcast\\.json"), 20));
     const QRect page(0, 90, 1024, 600);
     EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return !outageOfflineButton(s, page).isEmpty(); }, 20))
         << "the live page shows no network tip";
     ASSERT_TRUE(journey.waitForStill());
-    journey.step(QStringLiteral("live-failed"), kOutageRefused);
+    journey.step(QStringLiteral("live-failed"), kPagesOutageRefused);
     const QRect offline = outageOfflineButton(journey.screen(), page);
     ASSERT_FALSE(offline.isEmpty());
 
@@ -146,26 +146,26 @@ TEST(OutagePagesDisplay, TheLivePageAndItsChannelsSayTheyFailedAndComeBack)
     ASSERT_TRUE(journey.waitForScreen([&](const QImage&) {
         return !journey.logLines(QStringLiteral("nimb\\.pages: live channels take taps again$")).isEmpty();
     }, 10));
-    ASSERT_TRUE(journey.waitForStillBesides(kOutageLivePlayer));
+    ASSERT_TRUE(journey.waitForStillBesides(kPagesOutageLivePlayer));
     journey.step(QStringLiteral("live-retried"));
     EXPECT_TRUE(outageOfflineButton(journey.screen(), QRect(0, 455, 1024, 230)).isEmpty())
         << "the tip stays over the channels";
-    const int scheduleInk = outageInk(journey.screen(), kOutageScheduleTimes);
+    const int scheduleInk = outageInk(journey.screen(), kPagesOutageScheduleTimes);
     ASSERT_GT(scheduleInk, 100) << "the first channel shows no programmes";
 
     // Away again: the second channel fails; its tip stands in for its
     // programmes, none of the first channel's left under it.
     ASSERT_TRUE(journey.stopService());
-    journey.tap(kOutageSecondChannel);
+    journey.tap(kPagesOutageSecondChannel);
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("request failed: GET \\S+/LiveDetail\\.json"), 20));
     EXPECT_TRUE(journey.waitForScreen(
-        [&](const QImage& s) { return !outageOfflineButton(s, kOutageProgrammes).isEmpty(); }, 20))
+        [&](const QImage& s) { return !outageOfflineButton(s, kPagesOutageProgrammes).isEmpty(); }, 20))
         << "the failed channel shows no network tip";
-    ASSERT_TRUE(journey.waitForStillBesides(kOutageLivePlayer));
-    journey.step(QStringLiteral("channel-failed"), kOutageRefused);
-    const QRect channelOffline = outageOfflineButton(journey.screen(), kOutageProgrammes);
+    ASSERT_TRUE(journey.waitForStillBesides(kPagesOutageLivePlayer));
+    journey.step(QStringLiteral("channel-failed"), kPagesOutageRefused);
+    const QRect channelOffline = outageOfflineButton(journey.screen(), kPagesOutageProgrammes);
     ASSERT_FALSE(channelOffline.isEmpty());
-    EXPECT_LT(outageInk(journey.screen(), kOutageScheduleTimes), 20)
+    EXPECT_LT(outageInk(journey.screen(), kPagesOutageScheduleTimes), 20)
         << "the first channel's programmes stay under the failed channel's tip";
 
     // Back: its retry brings the channel's programmes.
@@ -174,9 +174,9 @@ TEST(OutagePagesDisplay, TheLivePageAndItsChannelsSayTheyFailedAndComeBack)
     EXPECT_TRUE(journey.waitForRequest(QStringLiteral("^GET /tv_live/live/LiveDetail\\.json\\S*tvId=12\\S* 200$"), 20))
         << "the retry asked for no programmes";
     EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) {
-        return outageOfflineButton(s, kOutageProgrammes).isEmpty() && outageInk(s, kOutageScheduleTimes) > scheduleInk / 2;
+        return outageOfflineButton(s, kPagesOutageProgrammes).isEmpty() && outageInk(s, kPagesOutageScheduleTimes) > scheduleInk / 2;
     }, 20)) << "the channel's programmes did not come back";
-    ASSERT_TRUE(journey.waitForStillBesides(kOutageLivePlayer));
+    ASSERT_TRUE(journey.waitForStillBesides(kPagesOutageLivePlayer));
     journey.step(QStringLiteral("channel-retried"));
 }
 
@@ -192,26 +192,26 @@ TEST(OutagePagesDisplay, TheFilmsTipUnderTheOpenPanelRetriesAndFailedPostersCome
 
     // Away before the films' first list: the page opens on its tip.
     ASSERT_TRUE(journey.stopService());
-    journey.tap(kOutageFilmsIcon);
+    journey.tap(kPagesOutageFilmsIcon);
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
-    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return !outageOfflineButton(s, kOutageList).isEmpty(); }, 20))
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return !outageOfflineButton(s, kPagesOutageList).isEmpty(); }, 20))
         << "the films page shows no network tip";
     ASSERT_TRUE(journey.waitForStill());
-    journey.step(QStringLiteral("films-failed"), kOutageRefused);
+    journey.step(QStringLiteral("films-failed"), kPagesOutageRefused);
     const QImage closedScreen = journey.screen();
-    const QImage closedArrow = outageCrop(closedScreen, kOutageFilterArrow);
-    const int liveInk = outageDarkest(closedScreen, kOutageRecommendedTitles);
+    const QImage closedArrow = outageCrop(closedScreen, kPagesOutageFilterArrow);
+    const int liveInk = outageDarkest(closedScreen, kPagesOutageRecommendedTitles);
 
     // The panel opens: the tip lies whole in the room left below it.
-    journey.tap(kOutageMoreFilters);
-    ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) { return outageCrop(s, kOutageFilterArrow) != closedArrow; }));
+    journey.tap(kPagesOutageMoreFilters);
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) { return outageCrop(s, kPagesOutageFilterArrow) != closedArrow; }));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-panel-open"));
     const QImage openScreen = journey.screen();
-    const QImage openArrow = outageCrop(openScreen, kOutageFilterArrow);
-    const int dimmedInk = outageDarkest(openScreen, kOutageRecommendedTitles);
+    const QImage openArrow = outageCrop(openScreen, kPagesOutageFilterArrow);
+    const int dimmedInk = outageDarkest(openScreen, kPagesOutageRecommendedTitles);
     ASSERT_GT(dimmedInk, liveInk + 40) << "the recommended row looks live under the open panel";
-    const QRect offline = outageOfflineButton(openScreen, kOutageList);
+    const QRect offline = outageOfflineButton(openScreen, kPagesOutageList);
     ASSERT_FALSE(offline.isEmpty()) << "no tip below the open panel";
     EXPECT_LT(offline.bottom(), 690) << "the tip's buttons hang below the page";
 
@@ -222,7 +222,7 @@ TEST(OutagePagesDisplay, TheFilmsTipUnderTheOpenPanelRetriesAndFailedPostersCome
     journey.tap(QPoint(retry.center().x(), retry.bottom() - retry.height() / 5));
     EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return filmLists() > before; }, 20))
         << "the tap on the retry's lower half loaded nothing";
-    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return outageVividShare(s, kOutageList) > 0.2; }, 20))
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return outageVividShare(s, kPagesOutageList) > 0.2; }, 20))
         << "the retry did not fill the list";
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-retried"));
@@ -231,26 +231,26 @@ TEST(OutagePagesDisplay, TheFilmsTipUnderTheOpenPanelRetriesAndFailedPostersCome
     // left it, then closed and opened by the button.
     const auto matchesThePanel = [&](const QImage& s) {
         const bool open = outagePanelOpen(s);
-        const bool arrowAsOpen = outageCrop(s, kOutageFilterArrow) == openArrow;
-        const bool arrowAsClosed = outageCrop(s, kOutageFilterArrow) == closedArrow;
-        const bool dimmed = outageDarkest(s, kOutageRecommendedTitles) > liveInk + 40;
+        const bool arrowAsOpen = outageCrop(s, kPagesOutageFilterArrow) == openArrow;
+        const bool arrowAsClosed = outageCrop(s, kPagesOutageFilterArrow) == closedArrow;
+        const bool dimmed = outageDarkest(s, kPagesOutageRecommendedTitles) > liveInk + 40;
         return open ? arrowAsOpen && dimmed : arrowAsClosed && !dimmed;
     };
     EXPECT_TRUE(matchesThePanel(journey.screen())) << "after the retry the arrow or the dimming does not match the panel";
     if (outagePanelOpen(journey.screen())) {
-        journey.tap(kOutageMoreFilters);
+        journey.tap(kPagesOutageMoreFilters);
         EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return !outagePanelOpen(s); }))
             << "the button did not close the panel";
         ASSERT_TRUE(journey.waitForStill());
         journey.step(QStringLiteral("films-panel-closed"));
         EXPECT_TRUE(matchesThePanel(journey.screen())) << "closed, the arrow or the dimming does not match the panel";
     }
-    journey.tap(kOutageMoreFilters);
+    journey.tap(kPagesOutageMoreFilters);
     EXPECT_TRUE(journey.waitForScreen(outagePanelOpen)) << "the button did not open the panel";
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-panel-again"));
     EXPECT_TRUE(matchesThePanel(journey.screen())) << "opened again, the arrow or the dimming does not match the panel";
-    journey.tap(kOutageMoreFilters);
+    journey.tap(kPagesOutageMoreFilters);
     EXPECT_TRUE(journey.waitForScreen([](const QImage& s) { return !outagePanelOpen(s); }))
         << "the button did not close the panel";
     ASSERT_TRUE(journey.waitForStill());
@@ -267,12 +267,12 @@ TEST(OutagePagesDisplay, TheFilmsTipUnderTheOpenPanelRetriesAndFailedPostersCome
     EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return failedPictures() > 0; }, 20))
         << "no picture failed";
     ASSERT_TRUE(journey.waitForStill());
-    journey.step(QStringLiteral("posters-failed"), kOutageRefused);
-    const double failedShare = outageVividShare(journey.screen(), kOutageList);
+    journey.step(QStringLiteral("posters-failed"), kPagesOutageRefused);
+    const double failedShare = outageVividShare(journey.screen(), kPagesOutageList);
 
     // Back: they are drawn where they are, nothing else done.
     ASSERT_TRUE(journey.startServiceAgain());
-    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return outageVividShare(s, kOutageList) > failedShare + 0.1; }, 45))
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return outageVividShare(s, kPagesOutageList) > failedShare + 0.1; }, 45))
         << "the posters that failed stay placeholders";
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("posters-back"));
