@@ -1,5 +1,6 @@
 #include "Class/PlayRecording/PCPlayRecordingViewController.h"
 
+
 #include "Class/Controller/viewController/PageServices.h"
 #include "Class/PlayRecording/Logging.h"
 #include "Class/PlayRecording/PRPlayRecordingViewManager.h"
@@ -119,6 +120,7 @@ void PCPlayRecordingListView::historyDataRequestFinished(const ResponseItemPtr& 
 {
     const PlayRecordingPage page = playRecordingPageOfAnswer(response);
     QList<PRPlayRecordingItemPtr> items = page.items;
+    bool failed = false;
     if (m_pageNum == 1)
         m_entriesReceived = 0;
     m_entriesReceived += items.size();
@@ -163,8 +165,9 @@ void PCPlayRecordingListView::historyDataRequestFinished(const ResponseItemPtr& 
         // The kit's table lays the changed rows out again.
         reloadData();
     } else {
-        if (response && response->returnCode != RequestReturnCodeSuccess)
-            qCDebug(lcPlayRecording) << "the history page's list failed with" << response->returnCode;
+        failed = !response || response->returnCode != RequestReturnCodeSuccess;
+        if (failed)
+            qCDebug(lcPlayRecording) << "the history page's list failed with" << (response ? response->returnCode : -1);
         if (m_replaceNext) {
             m_replaceNext = false;
             dropRecords();
@@ -173,7 +176,8 @@ void PCPlayRecordingListView::historyDataRequestFinished(const ResponseItemPtr& 
         // No further page is asked for until the next reload.
         m_hasMore = false;
     }
-    askPage(m_recordingData.isEmpty() ? 2 : 0);
+    // A list that could not be loaded says so, never "nothing here".
+    askPage(!m_recordingData.isEmpty() ? 0 : failed ? PCPlayRecordingListViewDelegate::kLoadFailed : 2);
     if (m_recordingData.size() > kFooterThreshold) {
         layoutRefreshView();
         m_footer->refreshScrollViewDataSourceDidFinishedLoading(this);
@@ -411,6 +415,12 @@ void PCPlayRecordingViewController::layoutPlayRecordingTableView()
 
 void PCPlayRecordingViewController::showLoadingView(int state)
 {
+    if (state != PCPlayRecordingListViewDelegate::kLoadFailed && m_failureTip)
+        m_failureTip->removeAndDelete();
+    if (state == PCPlayRecordingListViewDelegate::kLoadFailed) {
+        showFailureTip();
+        return;
+    }
     if (state == 0) {
         if (m_editButton)
             m_editButton->setHidden(false);
@@ -432,6 +442,37 @@ void PCPlayRecordingViewController::showLoadingView(int state)
         m_list->setScrollEnabled(false);
     if (state == PRLoadingView::kEmpty && m_editButton)
         m_editButton->setHidden(true);
+}
+
+void PCPlayRecordingViewController::showFailureTip()
+{
+    if (m_loadingView)
+        m_loadingView->removeAndDelete();
+    if (m_editButton)
+        m_editButton->setHidden(true);
+    if (m_list)
+        m_list->setScrollEnabled(false);
+    if (m_failureTip)
+        return;
+    // The lists' network tip, with its retry alone: this page has no
+    // offline list to send the user to.
+    auto* tip = new CustomNetWorkErrTipView(Rect(0, 0, 460, 300), CustomNetWorkErrTipView::RetryTip, QString());
+    tip->setCenter(view()->bounds().center());
+    tip->setDelegate(this);
+    m_failureTip = tip;
+    view()->addSubview(tip);
+}
+
+void PCPlayRecordingViewController::reTryButtonClicked()
+{
+    // The tip goes once its button's tap is over.
+    if (CustomNetWorkErrTipView* tip = m_failureTip.data()) {
+        m_failureTip = nullptr;
+        tip->removeFromSuperview();
+        tip->deleteLater();
+    }
+    if (m_list)
+        m_list->reloadRecordingData();
 }
 
 void PCPlayRecordingViewController::onEdit()

@@ -13,6 +13,7 @@
 #include "Class/PlayRecording/PCPlayRecordingListCell.h"
 #include "Class/PlayRecording/PRHistoryTipViews.h"
 #include "Class/PlayRecording/PlayRecordingLists.h"
+#include "Class/View/CustomNetWorkErrTipView.h"
 #include "Class/VideoPlayer/Boards/QMVPVideoListRefreshView.h"
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -30,7 +31,9 @@ public:
     virtual ~PCPlayRecordingListViewDelegate() = default;
     virtual void playRecordingListViewDidSelectedRecordItem(PCPlayRecordingListView* list,
                                                             const PRPlayRecordingItemPtr& item) = 0;
-    // 0 the list shows, 2 empty, 3 loading.
+    // The state of a first page that could not be loaded.
+    static constexpr int kLoadFailed = 4;
+    // 0 the list shows, 2 empty, 3 loading, kLoadFailed failed.
     virtual void playRecordingShowLoadingTip(int state) = 0;
 };
 
@@ -126,7 +129,8 @@ private:
 class PCPlayRecordingViewController : public platform::ui::ViewController,
                                       public PersonalCenterHostedPage,
                                       public PCPlayRecordingListViewDelegate,
-                                      public PRLoginTipViewDelegate {
+                                      public PRLoginTipViewDelegate,
+                                      public CustomNetWorkErrTipViewDelegate {
     Q_OBJECT
 public:
     static constexpr double kHeaderHeight = 58;
@@ -153,6 +157,8 @@ public:
                                                     const PRPlayRecordingItemPtr& item) override;
     void playRecordingShowLoadingTip(int state) override { showLoadingView(state); }
     void loginTipViewDelegateWillShowLoginBoard(PRLoginTipView* tip) override;
+    // The network tip's retry loads the list again.
+    void reTryButtonClicked() override;
 
     // --- state, for tests ---
     bool isEditing() const { return m_editing; }
@@ -160,14 +166,20 @@ public:
     platform::ui::Button* editButton() const { return m_editButton.data(); }
     PRLoginTipView* loginTipView() const { return m_loginTipView.data(); }
     PRLoadingView* loadingView() const { return m_loadingView.data(); }
+    CustomNetWorkErrTipView* failureTip() const { return m_failureTip.data(); }
     platform::ui::View* headerView() const { return m_headerView.data(); }
 
 private:
+    // The lists' network tip in place of the records, for a first page that
+    // could not be loaded.
+    void showFailureTip();
+
     bool m_editing = false;
     QPointer<platform::ui::View> m_headerView;
     QPointer<platform::ui::Button> m_editButton;
     QPointer<PRLoginTipView> m_loginTipView;
     QPointer<PRLoadingView> m_loadingView;
+    QPointer<CustomNetWorkErrTipView> m_failureTip;
     QPointer<PCPlayRecordingListView> m_list;
     platform::ObserverToken m_playerClosedObserver;
     platform::ObserverToken m_loginRemovedObserver;

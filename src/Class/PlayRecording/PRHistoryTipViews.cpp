@@ -95,6 +95,8 @@ void PRLoadingView::showLoadingView(int state)
         m_textLabel->setText(QStringLiteral("播放记录同步中..."));
     else if (state == kEmpty)
         m_textLabel->setText(QStringLiteral("暂无播放记录"));
+    else if (state == kFailed)
+        m_textLabel->setText(QStringLiteral("网络不给力，获取播放记录失败"));
     m_textLabel->sizeToFit();
     const Rect box = bounds();
     const Size text = m_textLabel->bounds().size;

@@ -58,14 +58,16 @@ class PRLoadingView : public platform::ui::View {
     Q_OBJECT
 public:
     enum Style { BoardStyle = 100910, PageStyle = 100911 };
-    // The states: 1 and 3 loading, 2 empty.
+    // The states: 1 and 3 loading, 2 empty, 4 the list could not be loaded.
     static constexpr int kLoading = 3;
     static constexpr int kEmpty = 2;
+    static constexpr int kFailed = 4;
 
     explicit PRLoadingView(int style);
     int style() const { return m_style; }
-    // "播放记录同步中..." for 1 and 3, "暂无播放记录" for 2, the same text
-    // otherwise; then places the icon and the text for the style.
+    // "播放记录同步中..." for 1 and 3, "暂无播放记录" for 2, the failure
+    // for 4, the same text otherwise; then places the icon and the text for
+    // the style.
     void showLoadingView(int state);
 
     platform::ui::ImageView* iconView() const { return m_iconView; }

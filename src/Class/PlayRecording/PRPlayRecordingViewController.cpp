@@ -116,9 +116,12 @@ void PRPlayRecordingViewController::historyDataRequestFinished(const ResponseIte
     // folded to nothing, so no further page is asked for.
     QList<PRPlayRecordingItemPtr> items = playRecordingPageOfAnswer(response).items;
     if (items.isEmpty()) {
-        if (response && response->returnCode != RequestReturnCodeSuccess)
-            qCDebug(lcPlayRecording) << "the board's history list failed with" << response->returnCode;
-        showLoadingView(kEmpty);
+        // A list that could not be loaded says so, never "nothing here"; the
+        // board asks again each time it opens.
+        const bool failed = !response || response->returnCode != RequestReturnCodeSuccess;
+        if (failed)
+            qCDebug(lcPlayRecording) << "the board's history list failed with" << (response ? response->returnCode : -1);
+        showLoadingView(failed ? PRLoadingView::kFailed : kEmpty);
         return;
     }
     PRPlayRecordingItem::sortByViewTime(items);
@@ -154,9 +157,9 @@ void PRPlayRecordingViewController::showLoadingView(int state)
             m_loadingView->removeAndDelete();
         return;
     }
-    if (state != kLoading && state != kEmpty)
+    if (state != kLoading && state != kEmpty && state != PRLoadingView::kFailed)
         return;
-    m_editButton->setHidden(state == kEmpty);
+    m_editButton->setHidden(state != kLoading);
     if (!m_loadingView) {
         m_loadingView = new PRLoadingView(PRLoadingView::BoardStyle);
         m_loadingView->setOrigin(Point(0, 234));

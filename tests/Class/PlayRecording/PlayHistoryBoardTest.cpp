@@ -177,6 +177,22 @@ TEST_F(PlayHistoryBoardTest, TwentyAtMostAndTheTwentiethDeletionSendsAtOnce)
     EXPECT_TRUE(board()->editButton()->isHidden());
 }
 
+TEST_F(PlayHistoryBoardTest, AListThatCouldNotBeLoadedSaysSoAndTheNextOpeningLoadsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(loginWithTheNextListingFailing());
+    PRPlayRecordingViewManager::showPlayRecordingBoard();
+    ASSERT_TRUE(runUntil([] {
+        return board() && board()->loadingView()
+            && board()->loadingView()->textLabel()->text() == QStringLiteral("网络不给力，获取播放记录失败");
+    }));
+    EXPECT_TRUE(board()->editButton()->isHidden());
+    PRPlayRecordingViewManager::dismissPlayRecordingBoard();
+    time.advance(0.35);
+    ASSERT_EQ(board(), nullptr);
+    PRPlayRecordingViewManager::showPlayRecordingBoard();
+    ASSERT_TRUE(boardListed(1));
+}
+
 TEST_F(PlayHistoryBoardTest, ClosingByATapOutsideSendsTheDeletionsOnce)
 {
     serveHistory(5, 2, 2);

@@ -24,6 +24,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "routes/endpoints.h"
 #include "routes/history.h"
 
 #include <QCoreApplication>
@@ -123,6 +124,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVWebImageCache::releaseShared();
         setNetwork(platform::ReachableViaWiFi);
+        sample::endpoints::failNext("/passport/his/list.json", 0);
         UserCenterFixture::TearDown();
         platform::ui::Application::shared().resetForTesting();
     }
@@ -143,6 +145,16 @@ protected:
         // ends before a test counts the requests of its own steps.
         ASSERT_TRUE(allRequestsEnded());
         shell->passportValue = kPlayHistoryViewer;
+    }
+    // Logged in, with one record on the service; the next listing is due
+    // from the service and fails once.
+    void loginWithTheNextListingFailing()
+    {
+        sample::history::setRecords(kPlayHistoryViewer.toStdString(),
+                                    {{5003, 500301, 600, "Lantern Street", -1, -1, -1, 3, serviceTime(600)}});
+        login();
+        time.advance(301);
+        sample::endpoints::failNext("/passport/his/list.json", 1);
     }
     // A view time `seconds` after the reference of the day groups, as the service writes it (UTC).
     static std::string serviceTime(double seconds)

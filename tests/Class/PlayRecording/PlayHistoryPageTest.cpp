@@ -258,6 +258,23 @@ TEST_F(PlayHistoryPageTest, RecordsFromTheServiceShowTheirAlbumsPosters)
     testing_support::saveScreenPicture(QStringLiteral("play-history-page-restored"));
 }
 
+TEST_F(PlayHistoryPageTest, AListThatCouldNotBeLoadedSaysSoAndComesBackOnItsRetry)
+{
+    ASSERT_NO_FATAL_FAILURE(loginWithTheNextListingFailing());
+    PCPlayRecordingViewController* page = openPage();
+    ASSERT_NE(page, nullptr);
+    // The failure is said, with a retry, never "暂无播放记录".
+    ASSERT_TRUE(runUntil([&] { return page->failureTip() != nullptr; }));
+    EXPECT_EQ(page->loadingView(), nullptr);
+    EXPECT_TRUE(page->editButton()->isHidden());
+    Button* retry = uitest::findButtonWithTitle(QStringLiteral("重新再试"));
+    ASSERT_NE(retry, nullptr);
+    ASSERT_TRUE(uitest::tap(retry));
+    ASSERT_TRUE(listed(page, 1));
+    EXPECT_TRUE(runUntil([&] { return page->failureTip() == nullptr; }));
+    EXPECT_FALSE(page->editButton()->isHidden());
+}
+
 TEST_F(PlayHistoryPageTest, PullsTheNextPageIntoTheOldestDay)
 {
     struct Case {

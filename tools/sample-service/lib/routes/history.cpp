@@ -4,6 +4,7 @@
 #include "SampleService.h"
 #include "SampleState.h"
 #include "routes/albums.h"
+#include "routes/endpoints.h"
 #include "routes/usercenter.h"
 
 #include <httplib.h>
@@ -220,6 +221,11 @@ SAMPLE_SERVICE_ROUTES(history)(httplib::Server& server, const sample::Context& c
     });
     const Context* ctx = &context;
     server.Get("/passport/his/list.json", [ctx](const httplib::Request& q, httplib::Response& r) {
+        if (endpoints::takeFailure(q.path)) {
+            r.status = 500;
+            r.set_content("failing on purpose", "text/plain");
+            return;
+        }
         usercenter::serve(q, r, [ctx](const httplib::Request& req) { return history::answerList(req, ctx->baseUrl); });
     });
 }
