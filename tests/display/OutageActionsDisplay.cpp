@@ -115,7 +115,10 @@ TEST(OutageActionsDisplay, ACommentPostedDuringAnOutageKeepsItsTextAndIsListedWh
     journey.tap(kOutageComposerText);
     journey.controlKey("a");
     journey.controlKey("c");
-    EXPECT_EQ(journey.clipboardText(), kOutageComment) << "the composer lost the text";
+    // The copy is waited for, not read at once (nothing was copied before).
+    QString kept;
+    static_cast<void>(display::waitUntil([&] { return !(kept = journey.clipboardText()).isEmpty(); }, 10));
+    EXPECT_EQ(kept, kOutageComment) << "the composer lost the text";
 
     // Back: posted again, the service keeps it and the list shows it.
     ASSERT_TRUE(journey.startServiceAgain());
