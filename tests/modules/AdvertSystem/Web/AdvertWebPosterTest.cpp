@@ -123,3 +123,17 @@ TEST_F(AdvertWebPoster, ThePageLoadsInThePanelAndCallsLeaveOnlyWhenTheUserAgrees
     ASSERT_TRUE(uitest::tap(poster->closeButton()));
     EXPECT_EQ(closed, 1);
 }
+
+// A page the service does not answer: the spinner stops, and the web
+// view's tip (here none is installed) stands in the page's place.
+TEST_F(AdvertWebPoster, APageThatCannotLoadStopsTheSpinner)
+{
+    poster = std::make_unique<ASAdvertWebPoster>(window->bounds());
+    window->addSubview(poster->view());
+    const QString page = QString::fromStdString(service.baseUrl()) + QStringLiteral("/adverts/page.html");
+    service.stop();
+    ASSERT_TRUE(poster->loadAdvertPoster(page));
+    ASSERT_TRUE(runUntil([&] { return poster->webView()->hasFailed(); }, 15000));
+    EXPECT_TRUE(poster->spinner()->isHidden());
+    EXPECT_FALSE(poster->spinner()->isAnimating());
+}

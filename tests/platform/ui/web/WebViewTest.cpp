@@ -467,14 +467,34 @@ protected:
         WebViewTest::SetUp();
         platform::Services::root().install<WebFailureTipMaker>(tips);
         port = service.port();
-        service.setRequestLog([this](const std::string& line) {
+        service.setRequestLog(logRequest());
+    }
+    void TearDown() override
+    {
+        WebViewTest::TearDown();
+        revived.reset();
+    }
+    // The service gone from its port, and back on it (a new one each time).
+    void away()
+    {
+        if (revived)
+            revived.reset();
+        else
+            service.stop();
+    }
+    bool back()
+    {
+        revived = std::make_unique<sample::SampleService>();
+        revived->setRequestLog(logRequest());
+        return revived->start(port);
+    }
+    std::function<void(const std::string&)> logRequest()
+    {
+        return [this](const std::string& line) {
             std::lock_guard<std::mutex> hold(requestsLock);
             requests.push_back(QString::fromStdString(line));
-        });
+        };
     }
-    // The service gone from its port, and back on it.
-    void away() { service.stop(); }
-    bool back() { return service.start(port); }
     // The text the page shows, or what a script of it answers.
     QString pageAnswer(const QString& script)
     {
@@ -498,6 +518,7 @@ protected:
     }
 
     std::shared_ptr<WebViewFailureTips> tips = std::make_shared<WebViewFailureTips>();
+    std::unique_ptr<sample::SampleService> revived;
     int port = 0;
     std::mutex requestsLock;
     QStringList requests;
