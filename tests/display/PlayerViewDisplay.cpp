@@ -330,6 +330,9 @@ TEST(PlayerViewDisplay, AfterARestFullScreenFillsTheScreenAndInlineComesBackWhol
         inlineBefore = pvInlinePicture(s, kPvDetailPlayer);
         return pvInlineShown(s, kPvDetailPlayer);
     }));
+    // Paused first: hidden between two episodes, the page's player starts
+    // loading the next one even so, and the rest waits for that load.
+    ASSERT_TRUE(pv.pause(kPvDetailPlayer.inlinePauseButton)) << "the video did not pause";
     journey.tap(kPvHomeIcon);
     ASSERT_TRUE(journey.waitForLog(kPvHeld, 5));
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("at rest: giving back what is not shown$"), 60))
