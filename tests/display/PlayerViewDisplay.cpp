@@ -298,6 +298,10 @@ TEST(PlayerViewDisplay, AfterARestFullScreenFillsTheScreenAndInlineComesBackWhol
                                     {QStringLiteral("NIMB_REST_AFTER=12")}));
     ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
     ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
+    // The page's first episode plays (after its advert), the page at rest
+    // around it.
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return pv.started() > 0; }, 30));
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     // The member plays without adverts: each episode starts with the notice
     // that its advert was skipped.
     ASSERT_TRUE(journey.logInAtTheCommentField());
