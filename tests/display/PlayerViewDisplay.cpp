@@ -298,6 +298,10 @@ TEST(PlayerViewDisplay, AfterARestFullScreenFillsTheScreenAndInlineComesBackWhol
                                     {QStringLiteral("NIMB_REST_ON_SIGNAL=1")}));
     ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
     ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
+    // The page's first episode plays (after its advert), the page at rest
+    // around it.
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return pv.started() > 0; }, 30));
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     // The member plays without adverts: each episode starts with the notice
     // that its advert was skipped.
     ASSERT_TRUE(journey.logInAtTheCommentField());
@@ -330,6 +334,9 @@ TEST(PlayerViewDisplay, AfterARestFullScreenFillsTheScreenAndInlineComesBackWhol
         inlineBefore = pvInlinePicture(s, kPvDetailPlayer);
         return pvInlineShown(s, kPvDetailPlayer);
     }));
+    // Paused first: hidden between two episodes, the page's player starts
+    // loading the next one even so, and the rest waits for that load.
+    ASSERT_TRUE(pv.pause(kPvDetailPlayer.inlinePauseButton)) << "the video did not pause";
     journey.tap(kPvHomeIcon);
     ASSERT_TRUE(journey.waitForLog(kPvHeld, 5));
     ASSERT_TRUE(journey.rest()) << "the client did not rest";
