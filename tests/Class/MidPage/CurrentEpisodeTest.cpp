@@ -292,8 +292,8 @@ TEST_F(CurrentEpisodeTest, TheSheetOpensWhereTheEpisodeItMarksLiesOrAtItsStart)
 
 // Copper Moon (album 5011): 23 episodes, 501101 on, each titled "Copper
 // Moon N". Each way into its detail page, with the album as that way holds
-// it: the title names the episode that plays, and the next one when the
-// player moves on to it.
+// it: the title names the episode that plays, and the next one when it
+// plays on to it.
 TEST_F(CurrentEpisodeTest, EveryWayIntoThePageTitlesItWithTheEpisodePlaying)
 {
     const QString title = QStringLiteral("Copper Moon");
@@ -365,13 +365,18 @@ TEST_F(CurrentEpisodeTest, EveryWayIntoThePageTitlesItWithTheEpisodePlaying)
         const int first = 501100 + w.first;
         ASSERT_TRUE(runUntil([&] { return body() && playingVid() == first; }, 15000))
             << "page " << bool(topPage()) << " body " << bool(body()) << " playing " << playingVid();
-        EXPECT_TRUE(runUntil([&] { return topPage()->headerTitle() == QStringLiteral("Copper Moon %1").arg(w.first); }, 5000))
-            << topPage()->headerTitle().toStdString();
-        player->playVideoWithOrder(QMPlayerControlNextVideo);
-        ASSERT_TRUE(runUntil([&] { return playingVid() == first + 1; }, 15000));
-        EXPECT_TRUE(
-            runUntil([&] { return topPage()->headerTitle() == QStringLiteral("Copper Moon %1").arg(w.first + 1); }, 5000))
-            << topPage()->headerTitle().toStdString();
+        // The clips play on, four seconds each: the title names whichever
+        // episode plays by then.
+        int shown = 0;
+        const auto titled = [&](int after) {
+            shown = playingVid();
+            return shown > after && topPage()->headerTitle() == QStringLiteral("Copper Moon %1").arg(shown - 501100);
+        };
+        EXPECT_TRUE(runUntil([&] { return titled(first - 1); }, 5000)) << topPage()->headerTitle().toStdString();
+        // The episode plays on to the next one.
+        const int before = std::max(shown, first);
+        EXPECT_TRUE(runUntil([&] { return titled(before); }, 20000))
+            << topPage()->headerTitle().toStdString() << " playing " << shown;
         closePage();
     }
 }
