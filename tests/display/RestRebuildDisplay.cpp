@@ -49,6 +49,21 @@ bool restRecommendedRowShown(const QImage& screen)
         && display::DisplayJourney::darkPixels(screen, kRestRecommendedRow) > 400;
 }
 
+// The tab bar shows `tab` chosen (its blue box): the page it chose is
+// drawn with it, however long a busy machine keeps the screen as it was.
+bool restTabChosen(const QImage& screen, QPoint tab)
+{
+    const QColor box(screen.pixel(tab.x() - 40, tab.y() + 20));
+    return box.blue() > box.red() + 60;
+}
+
+// The downloads page, whose tab has no box: its capacity bar's orange.
+bool restDownloadsShown(const QImage& screen, QPoint)
+{
+    const QColor bar(screen.pixel(130, 656));
+    return bar.red() > 200 && bar.blue() < 100;
+}
+
 // A new user, or one whose home holds the channels a first run saved: the
 // client started again in the same home, on its home page.
 bool startAs(display::DisplayJourney& journey, bool returning)
@@ -81,6 +96,7 @@ void eachTabPageShowsAgainAfterARest(bool returning)
         QPoint tab;
         QRect moving;
         QPoint away; // the tab shown while it rests
+        bool (*shown)(const QImage&, QPoint tab) = restTabChosen;
     } pages[] = {
         // A new user's first tap on a channel is the one that left the
         // series page without its strip and recommended row: it comes first.
@@ -90,12 +106,16 @@ void eachTabPageShowsAgainAfterARest(bool returning)
         {"shows", kRestShowsTab, {}, kRestRankTab},
         {"cartoons", kRestCartoonsTab, {}, kRestRankTab},
         {"rank", kRestRankTab, {}, kRestFilmsTab},
-        {"downloads", kRestDownloadsTab, kRestCapacity, kRestRankTab},
+        {"downloads", kRestDownloadsTab, kRestCapacity, kRestRankTab, restDownloadsShown},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
         const QString name = QLatin1String(p.page);
-        journey.tap(p.tab);
+        const auto choose = [&](QPoint tab, bool (*shown)(const QImage&, QPoint)) {
+            journey.tap(tab);
+            return journey.waitForScreen([&](const QImage& screen) { return shown(screen, tab); }, 20);
+        };
+        ASSERT_TRUE(choose(p.tab, p.shown));
         // Its list loaded, and the pictures in it: a screen that holds
         // still for long.
         ASSERT_TRUE(journey.waitForStillBesides(p.moving, 20, 2000));
@@ -103,10 +123,10 @@ void eachTabPageShowsAgainAfterARest(bool returning)
         ASSERT_FALSE(before.picture.isNull());
         journey.step(name);
 
-        journey.tap(p.away);
+        ASSERT_TRUE(choose(p.away, restTabChosen));
         ASSERT_TRUE(journey.waitForStillBesides(QRect(), 20, 1000));
         ASSERT_TRUE(journey.rest());
-        journey.tap(p.tab);
+        ASSERT_TRUE(choose(p.tab, p.shown));
         ASSERT_TRUE(journey.waitForStillBesides(p.moving, 20, 2000));
         EXPECT_TRUE(journey.showsAgain(name + QStringLiteral("-after-rest"), before, p.moving));
         journey.step(name + QStringLiteral("-after-rest"));
