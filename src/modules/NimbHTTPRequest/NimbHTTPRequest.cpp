@@ -14,6 +14,8 @@
 #include "platform/foundation/Shutdown.h"
 #include "platform/foundation/WorkerThread.h"
 
+#include <chrono>
+
 
 using platform::net::HttpStreamLoop;
 
@@ -324,6 +326,19 @@ void NimbHTTPRequest::start()
     performOnRequestThread([](NimbHTTPRequest& r) { r.main(); });
 }
 
+// What a synchronous request's wait watches on the real clock: its
+// progress, and when that last moved.
+struct NimbHTTPRequest::SynchronousWait {
+    using Clock = std::chrono::steady_clock;
+    // The request's own time-out runs on the platform clock (its status
+    // timer), which stands still under a test's virtual time. Where the two
+    // clocks run together that rule always comes first: it fails an idle
+    // request after 1 to 1.5 times its time-out, and then retries.
+    static constexpr double kRealClockTimeOutFactor = 2.0;
+    quint64 progress = 0;
+    Clock::time_point moved = Clock::now();
+};
+
 void NimbHTTPRequest::startSynchronous()
 {
     m_isSynchronous = true;
@@ -334,10 +349,16 @@ void NimbHTTPRequest::startSynchronous()
     // nothing else of that thread runs while it waits.
     HttpStreamLoop& loop = HttpStreamLoop::forCurrentThread();
     m_loop = &loop;
+    // A cancel asked before the loop was set was posted to the request
+    // thread, where it may run at any time: it is applied here instead.
+    if (m_cancelAsked) {
+        std::lock_guard lock(m_cancelledLock);
+        cancelOnRequestThread();
+    }
     if (!isCancelled() && !complete()) {
-        auto self = shared_from_this();
         std::function<void()> onTurn;
-        int maxWaitMs = -1;
+        // The wait looks at the cancel and the real clock at least this often.
+        int maxWaitMs = 100;
         if (platform::mainthread::isMain()) {
             // The main thread is busy here: serve this request's status
             // timer from the loop, looking at it every 10 ms.
@@ -345,7 +366,9 @@ void NimbHTTPRequest::startSynchronous()
             maxWaitMs = 10;
         }
         main();
-        loop.runUntil([self] { return self->complete(); }, onTurn, maxWaitMs);
+        auto self = shared_from_this();
+        SynchronousWait wait;
+        loop.runUntil([self, &wait] { return self->synchronousWaitEnds(wait); }, onTurn, maxWaitMs);
     }
     setRunning(false);
     // The caller's loop may end with its thread; later work goes to the
@@ -354,11 +377,42 @@ void NimbHTTPRequest::startSynchronous()
         m_loop = nullptr;
 }
 
+bool NimbHTTPRequest::synchronousWaitEnds(SynchronousWait& wait)
+{
+    if (complete())
+        return true;
+    std::lock_guard lock(m_cancelledLock);
+    if (m_cancelAsked) {
+        cancelOnRequestThread();
+        return true;
+    }
+    const quint64 progress = m_totalBytesRead + quint64(m_readStream ? m_readStream->bytesWritten() : 0)
+        + quint64(m_haveResponseHeaders) + quint64(m_retryCount) + quint64(m_redirectCount);
+    const auto now = SynchronousWait::Clock::now();
+    if (progress != wait.progress) {
+        wait.progress = progress;
+        wait.moved = now;
+        return false;
+    }
+    const double timeOut = m_settings.exchange.timeOutSeconds;
+    if (timeOut <= 0
+        || now - wait.moved < std::chrono::duration<double>(timeOut * SynchronousWait::kRealClockTimeOutFactor))
+        return false;
+    qCWarning(lcHttp).noquote() << "request still idle on the real clock after its time-out:"
+                                << platform::loggedAddress(m_url);
+    failWithError(sharedError(NimbRequestTimedOutErrorType));
+    cancelLoad();
+    m_complete = true;
+    return true;
+}
+
 void NimbHTTPRequest::main()
 {
     m_runner.bindToCurrentThread();
     std::unique_lock lock(m_cancelledLock);
     try {
+        if (m_cancelAsked)
+            cancelOnRequestThread();
         if (m_error) {
             m_complete = true;
             markAsFinished();
@@ -498,13 +552,18 @@ void NimbHTTPRequest::checkRequestStatus()
 
 void NimbHTTPRequest::cancel()
 {
+    // Noted before the loop is looked up (see m_cancelAsked).
+    m_cancelAsked = true;
     performOnRequestThread([](NimbHTTPRequest& r) { r.cancelOnRequestThread(); });
 }
 
 void NimbHTTPRequest::cancelOnRequestThread()
 {
     std::lock_guard lock(m_cancelledLock);
-    if (isCancelled() || complete())
+    // A request is complete for a moment in the middle of an exchange too
+    // (an answer read, its redirect or authentication still to come): only
+    // one that has ended, or failed already, has nothing left to cancel.
+    if (isCancelled() || isFinished() || (complete() && m_error))
         return;
     failWithError(sharedError(NimbRequestCancelledErrorType));
     m_complete = true;

@@ -605,6 +605,11 @@ private:
     static std::recursive_mutex& progressLock();
     static std::vector<std::shared_ptr<Connection>>& connectionPool();
     platform::net::HttpStreamLoop& workLoop();
+    struct SynchronousWait;
+    // Whether a synchronous request's wait is over: it has completed, a
+    // cancel was asked (applied here), or nothing moved for longer than its
+    // time-out allows on the real clock (failed here as timed out).
+    bool synchronousWaitEnds(SynchronousWait& wait);
     void callDelegate(NimbDelegateOperation op, const std::function<void(NimbHTTPRequestDelegate&)>& call);
     bool delegateAnswers(NimbDelegateOperation op) const;
     NimbError fileError(const QString& text, const QString& underlying = {}) const;
@@ -672,6 +677,11 @@ private:
 
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_cancelled{false};
+    // Set by cancel() at once, on the caller's thread, before the cancel is
+    // posted to the thread that runs the request: that thread applies it
+    // wherever it finds it first (a synchronous request at each turn of its
+    // wait), so no cancel is lost to a post that went elsewhere.
+    std::atomic<bool> m_cancelAsked{false};
     std::mutex m_finishedMutex;
     std::function<void()> m_finishHandler; // guarded by m_finishedMutex
 

@@ -329,6 +329,9 @@ void NimbHTTPRequest::performRedirect()
     // The request's state changes (its error among them) under its own lock,
     // as everywhere else on the request thread.
     std::lock_guard lock(m_cancelledLock);
+    // A confirmation that comes after a cancel leads nowhere.
+    if (isCancelled())
+        return;
     const QUrl target = m_redirectURL;
     setURL(target);
     requestRedirected();

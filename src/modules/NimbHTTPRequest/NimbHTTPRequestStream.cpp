@@ -197,9 +197,13 @@ void NimbHTTPRequest::updatePartialDownloadSize()
 
 void NimbHTTPRequest::startRequest()
 {
+    // Looked at under the lock: a cancel that lands between a look and the
+    // lock would find no stream yet, and this one would then run on.
+    std::unique_lock lock(m_cancelledLock);
+    if (m_cancelAsked)
+        cancelOnRequestThread();
     if (isCancelled())
         return;
-    std::unique_lock lock(m_cancelledLock);
     requestStarted();
 
     m_downloadComplete = false;

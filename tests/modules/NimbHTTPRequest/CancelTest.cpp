@@ -1,0 +1,160 @@
+// A cancel is never lost, whatever point a request's exchange is at, and a
+// synchronous request's wait ends on the real clock: against servers on
+// 127.0.0.1, with the request run by a worker thread as the data centre's
+// request engine runs it.
+#include "RequestTestSupport.h"
+#include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
+#include "support/ScriptedHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+using testing_support::RecordedRequest;
+using testing_support::ScriptedHttpServer;
+using testing_support::ScriptedResponse;
+
+namespace {
+
+// Runs a synchronous request on a thread of its own, as a worker does.
+class Worker {
+public:
+    explicit Worker(NimbHTTPRequest::Ptr request)
+        : m_request(std::move(request)), m_thread([r = m_request, this] {
+              r->startSynchronous();
+              m_ended = true;
+          })
+    {
+    }
+    ~Worker()
+    {
+        // A worker still waiting is let go before it is joined.
+        if (!m_ended)
+            m_request->cancel();
+        m_thread.join();
+    }
+    bool waitForEnd(int timeoutMs = 5000)
+    {
+        return testing_support::blockUntil([this] { return m_ended.load(); }, timeoutMs);
+    }
+
+private:
+    NimbHTTPRequest::Ptr m_request;
+    std::atomic<bool> m_ended{false};
+    std::thread m_thread;
+};
+
+// Keeps the shared request thread busy until the holder goes, so that work
+// posted to it waits.
+class RequestThreadHold {
+public:
+    RequestThreadHold()
+    {
+        auto released = m_release.get_future().share();
+        nimbRequestThreadLoop().post([this, released] {
+            m_holding = true;
+            released.wait();
+        });
+        testing_support::blockUntil([this] { return m_holding.load(); });
+    }
+    ~RequestThreadHold() { m_release.set_value(); }
+    bool holding() const { return m_holding; }
+
+private:
+    std::promise<void> m_release;
+    std::atomic<bool> m_holding{false};
+};
+
+ScriptedResponse silentAnswer()
+{
+    ScriptedResponse silent;
+    silent.delayMs = 600000; // no answer while the test runs
+    return silent;
+}
+
+// Confirms each redirect itself, later: the request waits, its answer read.
+class ConfirmingDelegate : public RecordingDelegate {
+public:
+    bool answers(NimbDelegateOperation op) const override
+    {
+        return op == NimbDelegateOperation::WillRedirect || RecordingDelegate::answers(op);
+    }
+    void requestWillRedirectToURL(NimbHTTPRequest&, const QUrl& url) override
+    {
+        note(QStringLiteral("will redirect"));
+        target = url;
+    }
+    QUrl target;
+};
+
+} // namespace
+
+// A cancel asked before the worker's loop exists goes to the shared request
+// thread; the worker applies it itself and sends nothing.
+TEST(NimbHTTPRequestCancel, ACancelBeforeTheWorkersLoopIsAppliedByTheWorker)
+{
+    ScriptedHttpServer server;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/early")));
+    RequestThreadHold hold;
+    ASSERT_TRUE(hold.holding());
+    request->cancel();
+    Worker worker(request);
+    ASSERT_TRUE(worker.waitForEnd());
+    EXPECT_TRUE(request->isCancelled());
+    EXPECT_TRUE(request->isFinished());
+    EXPECT_EQ(request->error().code(), NimbRequestCancelledErrorType);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+// While a redirect waits for its confirmation the request is complete for a
+// moment that can last: a cancel then ends it, and a late confirmation
+// sends nothing more.
+TEST(NimbHTTPRequestCancel, ACancelWhileTheRequestIsCompleteMidExchangeEndsIt)
+{
+    ScriptedHttpServer server;
+    server.setHandler([&server](const RecordedRequest& r) {
+        ScriptedResponse response;
+        if (r.target == "/moved") {
+            response.status = 302;
+            response.headers = {{"Location", server.url("/landing")}};
+        }
+        return response;
+    });
+    ConfirmingDelegate delegate;
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/moved")));
+    request->setDelegate(&delegate);
+    request->startAsynchronous();
+    ASSERT_TRUE(testing_support::runUntil([&] { return delegate.count(QStringLiteral("will redirect")) == 1; }));
+    ASSERT_TRUE(request->complete());
+    request->cancel();
+    ASSERT_TRUE(testing_support::runUntil([&] { return delegate.ended() && request->isFinished(); }));
+    EXPECT_EQ(delegate.count(QStringLiteral("failed")), 1);
+    EXPECT_EQ(request->error().code(), NimbRequestCancelledErrorType);
+
+    request->redirectToURL(delegate.target);
+    // Work posted to the request thread after the confirmation runs after it.
+    std::atomic<bool> passed{false};
+    nimbRequestThreadLoop().post([&passed] { passed = true; });
+    ASSERT_TRUE(testing_support::runUntil([&] { return passed.load(); }));
+    platform::mainthread::drain();
+    EXPECT_EQ(server.requestCount("GET", "/landing"), 0);
+    EXPECT_EQ(delegate.count(QStringLiteral("redirected")), 0);
+    EXPECT_EQ(NimbHTTPRequest::unfinishedRequestCount(), 0);
+}
+
+// A synchronous request's wait ends after its time-out on the real clock,
+// though the platform clock (virtual here) stands still.
+TEST(NimbHTTPRequestCancel, ASynchronousWaitEndsOnTheRealClock)
+{
+    testing_support::VirtualTime clock;
+    ScriptedHttpServer server;
+    server.setHandler([](const RecordedRequest&) { return silentAnswer(); });
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/silent")));
+    request->setTimeOutSeconds(0.2);
+    Worker worker(request);
+    ASSERT_TRUE(worker.waitForEnd());
+    EXPECT_EQ(request->error().code(), NimbRequestTimedOutErrorType);
+    EXPECT_EQ(server.requestCount(), 1);
+}
