@@ -22,6 +22,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -460,6 +462,122 @@ TEST_F(Engine, CancelledRequestsAreNeverAnsweredAndFreeTheirPlace)
     EXPECT_EQ(delegateCalls, 1);
     EXPECT_FALSE(answers.forID(early) || answers.forID(running) || answers.forID(waiting));
     EXPECT_TRUE(runUntil([&] { return engine().getCurrentNetRequestCount() == 0 && engine().requestArrayCount() == 0; }));
+}
+
+namespace {
+
+// A response cache that keeps nothing and holds on to the last HTTP request
+// that asked it, so that a test can watch the engine's own request.
+class WatchingCache : public NimbCacheDelegate {
+public:
+    std::shared_ptr<NimbHTTPRequest> lastRequest() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_last.lock();
+    }
+    int defaultCachePolicy() const override { return NimbAskServerIfModifiedCachePolicy; }
+    QDateTime expiryDateForRequest(NimbHTTPRequest&, double) override { return {}; }
+    void updateExpiryForRequest(NimbHTTPRequest&, double) override {}
+    bool canUseCachedDataForRequest(NimbHTTPRequest& request) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_last = request.shared_from_this();
+        return false;
+    }
+    void removeCachedDataForRequest(NimbHTTPRequest&) override {}
+    bool isCachedDataCurrentForRequest(NimbHTTPRequest&) override { return false; }
+    void storeResponseForRequest(NimbHTTPRequest&, double) override {}
+    void removeCachedDataForURL(const QUrl&) override {}
+    std::optional<NimbHeaders> cachedResponseHeadersForURL(const QUrl&) override { return std::nullopt; }
+    QByteArray cachedResponseDataForURL(const QUrl&) override { return {}; }
+    QString pathToCachedResponseDataForURL(const QUrl&) override { return {}; }
+    QString pathToCachedResponseHeadersForURL(const QUrl&) override { return {}; }
+    QString pathToStoreCachedResponseHeadersForRequest(NimbHTTPRequest&) override { return {}; }
+    QString pathToStoreCachedResponseDataForRequest(NimbHTTPRequest&) override { return {}; }
+    void clearCachedResponsesForStoragePolicy(int) override {}
+    bool shouldSkipCacheWithResponse(const QString&) override { return true; }
+
+private:
+    mutable std::mutex m_mutex;
+    std::weak_ptr<NimbHTTPRequest> m_last;
+};
+
+} // namespace
+
+// Wherever its exchange is, a cancelled request's worker ends it, and the
+// engine lists the request until then: a later round of abandoning at a
+// quit finds what still runs.
+TEST_F(Engine, ACancelEndsTheWorkerWhereverItsExchangeIs)
+{
+    testing_support::ScriptedHttpServer server;
+    server.setHandler([&server](const testing_support::RecordedRequest& r) {
+        ScriptedResponse response;
+        if (r.target.rfind("/moved", 0) == 0) {
+            response.status = 302;
+            response.headers = {{"Location", server.url("/landing.json")}};
+            return response;
+        }
+        return emptySuccess(600000); // no answer while the test runs
+    });
+    struct Case {
+        const char* where;
+        std::string path;
+        std::string held; // the address the server holds when the cancel comes
+    };
+    const Case cases[] = {
+        {"waiting for its answer", "/silent.json", "/silent.json"},
+        {"after a redirect", "/moved.json", "/landing.json"},
+    };
+    QObject page;
+    Answers answers;
+    for (const Case& c : cases) {
+        WatchingCache cache;
+        const int id = dc().sendRequestWithRequestItem(RequestItem::requestItemWithOwner(&page),
+                                                       validateTo(qs(server.url(c.path)), [&cache](RequestItem& i) {
+                                                           i.cachePolicy = 1;
+                                                           i.customerCache = &cache;
+                                                       }),
+                                                       parseOpenAPI);
+        ASSERT_TRUE(runUntil([&] { return server.requestCount("GET", c.held) == 1; })) << c.where;
+        const auto request = cache.lastRequest();
+        ASSERT_TRUE(request) << c.where;
+        EXPECT_EQ(engine().requestArrayCount(), 1) << c.where;
+        dc().cancelDataRequestWithRequestID(id);
+        // The request leaves the list only once its worker has ended it.
+        ASSERT_TRUE(runUntil([&] { return engine().requestArrayCount() == 0; })) << c.where;
+        EXPECT_FALSE(request->isExecuting()) << c.where;
+        EXPECT_TRUE(request->isCancelled()) << c.where;
+        ASSERT_TRUE(runUntil([&] { return engine().getCurrentNetRequestCount() == 0; })) << c.where;
+    }
+    EXPECT_EQ(server.requestCount("GET", "/landing.json"), 1);
+    platform::mainthread::drain();
+    EXPECT_TRUE(answers.list.isEmpty());
+}
+
+// The worker's wait ends after the request's time-out on the real clock
+// too: under a test's virtual time the request's own timer never fires.
+TEST_F(Engine, AWorkersWaitIsBoundedOnTheRealClock)
+{
+    testing_support::VirtualTime clock;
+    testing_support::ScriptedHttpServer server;
+    // No answer while the test runs.
+    server.setHandler([](const testing_support::RecordedRequest&) { return emptySuccess(600000); });
+    QObject page;
+    Answers answers;
+    const int id = dc().sendRequestWithRequestItem(
+        RequestItem::requestItemWithOwner(&page), validateTo(qs(server.url("/silent.json")), [](RequestItem& i) {
+            i.timeOutSeconds = 1;
+            i.maxRetryCount = 0;
+        }),
+        parseOpenAPI);
+    ASSERT_GT(id, 0);
+    const bool answered = answers.waitForID(id);
+    if (!answered)
+        dc().cancelDataRequestWithRequestID(id); // lets the worker go
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answers.forID(id)->returnCode, -1);
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_TRUE(runUntil([] { return engine().getCurrentNetRequestCount() == 0 && engine().requestArrayCount() == 0; }));
 }
 
 TEST_F(Engine, AGoneDelegateIsNotCalled)

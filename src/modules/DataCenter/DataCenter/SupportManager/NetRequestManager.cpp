@@ -535,8 +535,9 @@ void NetRequestManager::cancelNetRequestWithRequestID(int requestID)
     }
     if (!found)
         return;
+    // The request stays listed until its worker has ended it: a later
+    // round of abandoning (stopLoading) finds it and cancels it again.
     found->clearDelegatesAndCancel();
-    removeObjectInRequestArray(found);
 }
 
 void NetRequestManager::addObjectToRequestArray(const std::shared_ptr<CustomNimbRequest>& request)

@@ -88,9 +88,11 @@ public:
     void cancelDataRequest(const RequestOwner& owner);
     void cancelDataRequestWithRequestID(int requestID);
     // Ends every item at once and answers none: the waiting ones are
-    // dropped, the running ones have their HTTP request cancelled, and the
-    // workers are joined once they are idle (the main thread's work is served
-    // meanwhile). Main thread; run with the queue stage of the shutdown
+    // dropped, the running ones have their HTTP request cancelled (again at
+    // each round of the wait, for as long as one runs), and the workers are
+    // joined once they are idle (the main thread's work is served
+    // meanwhile). A worker applies the cancel at its next turn, a tenth of
+    // a second at most. Main thread; run with the queue stage of the shutdown
     // order. The engine stays usable: the next item starts the workers again.
     void stopLoading();
 
@@ -118,7 +120,8 @@ public:
     // Items whose operation is in the queue.
     int getCurrentNetRequestCount() const;
     int waitingCount() const;
-    // HTTP requests in flight.
+    // HTTP requests in flight: each is listed from before it starts until
+    // its worker has ended it, a cancelled one included.
     int requestArrayCount() const;
     // Items cancelled so far, waiting or running (for diagnostics and tests).
     int cancelledRequestCount() const;
