@@ -59,12 +59,15 @@ void paintWholeOnSignal()
     runOnSignal(SIGUSR2, [] {
         static int asks = 0;
         const int ask = ++asks;
-        Screen* main = Screen::mainScreen();
-        auto told = std::make_shared<QMetaObject::Connection>();
-        *told = QObject::connect(main, &Screen::painted, main, [told, ask] {
-            QObject::disconnect(*told);
-            qCDebug(lcUi) << "painted whole" << ask;
-        });
+        // Without a main screen the other screens are still painted, and
+        // nothing is told.
+        if (Screen* main = Screen::mainScreen()) {
+            auto told = std::make_shared<QMetaObject::Connection>();
+            *told = QObject::connect(main, &Screen::painted, main, [told, ask] {
+                QObject::disconnect(*told);
+                qCDebug(lcUi) << "painted whole" << ask;
+            });
+        }
         for (Screen* screen : Screen::screens())
             screen->update();
     });
