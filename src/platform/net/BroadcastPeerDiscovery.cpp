@@ -6,12 +6,21 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 namespace platform::net {
 
 namespace {
 constexpr char kBroadcastDiscoveryMagic[] = "nimb-share 1";
+// Sessions say they are here again after a second, and then after twice as
+// long each time, up to eight seconds, while nothing changes: a page left
+// alone waiting for peers wakes the program seldom. What others need to
+// know goes at once anyway: a session advertised, or a peer heard for the
+// first time, is answered straight away and starts the steps again.
 constexpr double kBroadcastDiscoveryInterval = 1.0;
-constexpr double kBroadcastDiscoveryExpiry = 4.0;
+constexpr double kBroadcastDiscoveryLongestInterval = 8.0;
+// A peer not heard for more than two of its longest steps is gone.
+constexpr double kBroadcastDiscoveryExpiry = 20.0;
 constexpr qsizetype kBroadcastDiscoveryLimit = 512;
 }
 
@@ -66,16 +75,35 @@ bool BroadcastPeerDiscovery::ensureSocket()
     }
     qCDebug(lcNet) << "peer discovery listens on UDP port" << m_port;
     connect(m_socket, &QUdpSocket::readyRead, this, &BroadcastPeerDiscovery::onReadyRead);
-    m_timer = Scheduler::shared().schedule(kBroadcastDiscoveryInterval, [this] { tick(); }, this,
-                                           kBroadcastDiscoveryInterval);
+    hurry();
     return true;
+}
+
+void BroadcastPeerDiscovery::hurry()
+{
+    m_interval = kBroadcastDiscoveryInterval;
+    scheduleTick();
+}
+
+void BroadcastPeerDiscovery::scheduleTick()
+{
+    Scheduler::shared().cancel(m_timer);
+    m_timer = Scheduler::shared().schedule(m_interval, [this] { tick(); }, this);
+}
+
+void BroadcastPeerDiscovery::announceOwn()
+{
+    for (const auto& [id, advert] : m_own)
+        m_socket->writeDatagram(datagramFor(advert, true), QHostAddress::Broadcast, m_port);
 }
 
 void BroadcastPeerDiscovery::advertise(const PeerAdvert& advert)
 {
     m_own[advert.peerID] = advert;
-    if (ensureSocket())
-        m_socket->writeDatagram(datagramFor(advert, true), QHostAddress::Broadcast, m_port);
+    if (!ensureSocket())
+        return;
+    m_socket->writeDatagram(datagramFor(advert, true), QHostAddress::Broadcast, m_port);
+    hurry();
 }
 
 void BroadcastPeerDiscovery::withdraw(const QString& peerID)
@@ -149,6 +177,9 @@ void BroadcastPeerDiscovery::onReadyRead()
             m_heard[advert.peerID] = {advert, Scheduler::shared().now()};
             if (!known) {
                 qCDebug(lcNet).noquote() << "peer discovery heard peer" << advert.peerID;
+                // The newcomer hears this side at once rather than at its next step.
+                announceOwn();
+                hurry();
                 tell(advert, true);
             }
         } else if (known) {
@@ -160,8 +191,10 @@ void BroadcastPeerDiscovery::onReadyRead()
 
 void BroadcastPeerDiscovery::tick()
 {
-    for (const auto& [id, advert] : m_own)
-        m_socket->writeDatagram(datagramFor(advert, true), QHostAddress::Broadcast, m_port);
+    m_timer = 0;
+    announceOwn();
+    m_interval = std::min(m_interval * 2, kBroadcastDiscoveryLongestInterval);
+    scheduleTick();
     const double now = Scheduler::shared().now();
     std::vector<PeerAdvert> gone;
     for (auto it = m_heard.begin(); it != m_heard.end();) {

@@ -1,7 +1,9 @@
 #pragma once
 // Peer discovery on the local network: every session of this client that
-// is available says so in a small UDP broadcast once a second, and a
-// session not heard for four seconds is gone. Sessions then listen on every
+// is available says so in a small UDP broadcast, at once, then after one
+// second and after steps that double up to eight seconds while nothing
+// changes (a peer heard for the first time is answered at once and starts
+// the steps again); a session not heard for twenty seconds is gone. Sessions then listen on every
 // address. The port is open only while a session is advertised or listened
 // for: once the last one has gone, it is closed and nothing ticks. Main
 // thread only.
@@ -39,6 +41,11 @@ private:
     void closeWhenUnused();
     void onReadyRead();
     void tick();
+    // Says this side's sessions are here again after a second, then the
+    // doubling steps anew.
+    void hurry();
+    void scheduleTick();
+    void announceOwn();
     void tell(const PeerAdvert& advert, bool available);
 
     quint16 m_port;
@@ -56,6 +63,7 @@ private:
     std::map<int, Entry> m_listeners;
     int m_next = 1;
     unsigned long long m_timer = 0;
+    double m_interval = 1.0; // seconds to the next step
 };
 
 } // namespace platform::net

@@ -161,8 +161,16 @@ bool PeerSession::setAvailable(bool available)
                                                       here ? PeerState::Available : PeerState::Unavailable);
         });
     }
-    m_idleTimer = Scheduler::shared().schedule(1.0, [this] { checkIdle(); }, this, 1.0);
     return true;
+}
+
+void PeerSession::watchLinks()
+{
+    // Pings and quiet connections are looked at each second while there
+    // are connections: a session that has none (a page waiting for peers)
+    // wakes nobody.
+    if (m_idleTimer == 0)
+        m_idleTimer = Scheduler::shared().schedule(1.0, [this] { checkIdle(); }, this, 1.0);
 }
 
 PeerSession::Link* PeerSession::linkFor(const QString& peerID) const
@@ -191,6 +199,7 @@ void PeerSession::connectToPeer(const QString& peerID, double timeout)
     link->socket = new QTcpSocket(this);
     Link* raw = link.get();
     m_links.push_back(std::move(link));
+    watchLinks();
     connect(raw->socket, &QTcpSocket::connected, this, [this, raw] {
         raw->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         sendFrame(raw, PeerFrameHello, (m_peerID + u'\n' + m_displayName).toUtf8());
@@ -311,6 +320,7 @@ void PeerSession::onNewConnection()
         link->lastHeard = Scheduler::shared().now();
         Link* raw = link.get();
         m_links.push_back(std::move(link));
+        watchLinks();
         connect(socket, &QTcpSocket::readyRead, this, [this, raw] { onReadyRead(raw); });
         connect(socket, &QTcpSocket::disconnected, this, [this, raw] { onSocketGone(raw); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, raw] { onSocketGone(raw); });
@@ -451,6 +461,10 @@ void PeerSession::forget(Link* link)
 {
     m_links.erase(std::remove_if(m_links.begin(), m_links.end(), [link](const auto& l) { return l.get() == link; }),
                   m_links.end());
+    if (m_links.empty()) {
+        Scheduler::shared().cancel(m_idleTimer);
+        m_idleTimer = 0;
+    }
 }
 
 void PeerSession::checkIdle()

@@ -159,6 +159,8 @@ private:
     void sendFrame(Link* link, quint8 kind, const QByteArray& body);
     void failOutgoing(Link* link, int error);
     void closeLink(Link* link, bool reportDisconnected);
+    // Starts the idle checks, unless they run: while there are connections.
+    void watchLinks();
     void checkIdle();
     Link* linkFor(const QString& peerID) const;
     void forget(Link* link);

@@ -1,16 +1,21 @@
 // Peer sessions on 127.0.0.1 found through the loopback registry: a request
 // accepted or declined, a peer that is not there, one that never answers,
-// frames over their limit, and the broadcast discovery's datagrams.
+// frames over their limit, idle checks only while connected, and the
+// broadcast discovery's datagrams and their pace.
+#include "platform/foundation/Scheduler.h"
 #include "platform/net/BroadcastPeerDiscovery.h"
 #include "platform/net/PeerSession.h"
 #include "support/TestEnvironment.h"
 
+#include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace platform::net;
 using testing_support::runUntil;
@@ -220,4 +225,64 @@ TEST(BroadcastPeerDiscoveryTest, ThePortIsOpenOnlyWhileASessionIsAdvertisedOrLis
     EXPECT_FALSE(portIsFree(port));
     discovery.withdraw(advert.peerID);
     EXPECT_TRUE(portIsFree(port));
+}
+
+// A session waiting for peers sets no timer; a connection starts its idle
+// checks, and they stop when the last connection goes.
+TEST_F(PeerSessionTest, OnlyConnectionsKeepTheIdleChecksRunning)
+{
+    auto& scheduler = platform::Scheduler::shared();
+    const int resting = scheduler.pendingCount();
+    PeerSession c{QStringLiteral("tablet c"), registry};
+    ASSERT_TRUE(c.setAvailable(true));
+    EXPECT_EQ(scheduler.pendingCount(), resting);
+    c.connectToPeer(b.peerID(), 5);
+    ASSERT_TRUE(runUntil([&] { return bLog.requests.contains(c.peerID()); }));
+    EXPECT_GT(scheduler.pendingCount(), resting);
+    c.cancelConnectToPeer(b.peerID());
+    EXPECT_TRUE(runUntil([&] { return scheduler.pendingCount() == resting; }));
+}
+
+// Left alone, the discovery says its session is here after one second and
+// then after steps that double up to eight seconds, instead of every
+// second; a peer heard for the first time is answered at once.
+TEST(BroadcastPeerDiscoveryTest, AtRestItSpeaksSeldomAndANewcomerIsAnsweredAtOnce)
+{
+    testing_support::VirtualTime time;
+    QUdpSocket device; // another device on the port
+    ASSERT_TRUE(device.bind(QHostAddress::AnyIPv4, 0, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    const quint16 port = device.localPort();
+    BroadcastPeerDiscovery discovery(port);
+    const PeerAdvert own{QStringLiteral("4242"), QStringLiteral("客厅的平板"), QHostAddress::LocalHost, 5000};
+    int said = 0; // the session's "here" datagrams the device heard
+    QObject::connect(&device, &QUdpSocket::readyRead, [&] {
+        while (device.hasPendingDatagrams()) {
+            const auto read = BroadcastPeerDiscovery::readDatagram(device.receiveDatagram().data(), QHostAddress());
+            said += read && read->second && read->first.peerID == own.peerID;
+        }
+    });
+    QStringList heard;
+    const int token = discovery.addListener(own.peerID, [&](const PeerAdvert& advert, bool here) {
+        if (here)
+            heard << advert.peerID;
+    });
+    discovery.advertise(own);
+    ASSERT_TRUE(runUntil([&] { return said == 1; }));
+    // Steps at 1, 3, 7, 15, 23, 31, 39, 47 and 55 s: ten datagrams in a
+    // minute, where one a second made sixty-one.
+    const QList<int> steps{1, 3, 7, 15, 23, 31, 39, 47, 55};
+    for (int second = 1; second <= 60; ++second) {
+        time.advance(1);
+        const int expected = 1 + int(std::count_if(steps.begin(), steps.end(), [&](int s) { return s <= second; }));
+        ASSERT_TRUE(runUntil([&] { return said >= expected; })) << second;
+        ASSERT_EQ(said, expected) << second;
+    }
+    // A newcomer: answered at once, and the steps start again from a second.
+    const PeerAdvert newcomer{QStringLiteral("5151"), QStringLiteral("卧室的平板"), QHostAddress::LocalHost, 5001};
+    device.writeDatagram(BroadcastPeerDiscovery::datagramFor(newcomer, true), QHostAddress::Broadcast, port);
+    ASSERT_TRUE(runUntil([&] { return heard.contains(newcomer.peerID) && said == 11; }));
+    time.advance(1);
+    EXPECT_TRUE(runUntil([&] { return said == 12; }));
+    discovery.removeListener(token);
+    discovery.withdraw(own.peerID);
 }
