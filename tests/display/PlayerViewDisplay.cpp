@@ -208,12 +208,12 @@ public:
     }
 
     // Pauses the video from the control bar: the screen holds still (a
-    // load hides the bar, and may do so under the finger: three tries).
+    // load hides the bar, and may do so under the finger: six tries).
     // Paused, no episode's load sets the video view's size afresh: what
     // the screen shows is the view as the switches left it.
     bool pause(QPoint button)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 6; ++attempt) {
             if (!barShown(5))
                 continue;
             journey.tap(button);
