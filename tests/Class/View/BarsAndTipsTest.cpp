@@ -264,8 +264,10 @@ TEST_F(NetworkTipTest, OfflineTipButtonsCallTheDelegateWhenItAnswers)
     Button* retry = uitest::findButtonWithTitle(QStringLiteral("重新再试"));
     ASSERT_NE(offline, nullptr);
     ASSERT_NE(retry, nullptr);
-    EXPECT_EQ(offline->frame(), Rect(98, 316, 118, 48));
-    EXPECT_EQ(retry->frame(), Rect(248, 316, 118, 48));
+    // Side by side, 32 points apart, about the middle of the tip (98 and
+    // 248 in the lists' 460-point tip).
+    EXPECT_EQ(offline->frame(), Rect(100, 316, 118, 48));
+    EXPECT_EQ(retry->frame(), Rect(250, 316, 118, 48));
     EXPECT_NE(uitest::findViewWithText(QStringLiteral("试试离线缓存,没网也能看视频")), nullptr);
     uitest::tap(offline);
     uitest::tap(retry);
