@@ -151,6 +151,9 @@ TEST(EpisodesDisplay, ThePostersTurnLeavingNothingOfTheStripsUnderlineBehind)
                                     {QStringLiteral("NIMB_WHOLE_PAINT_ON_SIGNAL=1")}));
     const QRect video = display::DisplayJourney::detailPageVideo();
     ASSERT_TRUE(journey.passFirstLaunch(video));
+    // The header's title names each episode as the four-second clips play
+    // on: it moves with the video.
+    const QRect playing = video.united(QRect(300, 25, 424, 45));
     const auto shows = [&](int albumPage, int screen) {
         return journey.waitForScreen([&](const QImage& s) { return showsPosters(s, albumPage, screen); }, 20);
     };
@@ -164,10 +167,10 @@ TEST(EpisodesDisplay, ThePostersTurnLeavingNothingOfTheStripsUnderlineBehind)
     for (int round = 0; round < 8; ++round) {
         journey.drag(right, left);
         ASSERT_TRUE(shows(1, 0)) << "turned, round " << round;
-        EXPECT_TRUE(journey.noLeftovers(QStringLiteral("turned-%1").arg(round), video));
+        EXPECT_TRUE(journey.noLeftovers(QStringLiteral("turned-%1").arg(round), playing));
         journey.drag(left, back);
         ASSERT_TRUE(shows(0, 12)) << "turned back, round " << round;
-        EXPECT_TRUE(journey.noLeftovers(QStringLiteral("turned-back-%1").arg(round), video));
+        EXPECT_TRUE(journey.noLeftovers(QStringLiteral("turned-back-%1").arg(round), playing));
     }
     journey.step(QStringLiteral("turned-back"));
 }

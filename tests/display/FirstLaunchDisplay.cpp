@@ -33,7 +33,7 @@ TEST(FirstLaunchDisplay, TheUpdateQuestionTheHomePageAndItsBars)
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films"));
-    journey.tap(QPoint(310, 97)); // 喜剧
+    journey.tap(QPoint(311, 330)); // 喜剧, under the channel's suggestions
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cat=101&")));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-comedy"));

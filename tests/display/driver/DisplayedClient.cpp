@@ -377,7 +377,9 @@ WaitResult DisplayedClient::passFirstLaunch(const QRect& moving, const std::func
 
 bool DisplayedClient::headerDimmed(const QImage& screen)
 {
-    return !screen.isNull() && qGray(screen.pixel(600, 45)) < 200;
+    // Two points: a detail page's title, centred, can reach the lower one
+    // with its episode number; the upper one lies above any title.
+    return !screen.isNull() && qGray(screen.pixel(600, 45)) < 200 && qGray(screen.pixel(600, 26)) < 200;
 }
 
 } // namespace display

@@ -163,8 +163,8 @@ public:
     // the screen holds still), and the guidance hints over the home page
     // tapped away. `moving`: where a video may play meanwhile.
     WaitResult passFirstLaunch(const QRect& moving = QRect(), const std::function<void()>& atQuestion = {});
-    // Whether the page is dimmed (a hint or a panel over it): the header's
-    // empty middle is light unless something lies over it.
+    // Whether the page is dimmed (a hint or a panel over it): the header
+    // right of its middle is light unless something lies over it.
     static bool headerDimmed(const QImage& screen);
     // Where a detail page's inline player plays, with its control bar.
     static QRect detailPageVideo() { return QRect(296, 76, 728, 406); }
