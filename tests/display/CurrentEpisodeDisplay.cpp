@@ -12,8 +12,9 @@
 namespace {
 
 const QPoint kCurrentSeriesIcon(339, 740);
-// Glass Harbour's poster on 电视剧 (seven episodes, 501301 to 501307).
-const QPoint kCurrentGlassHarbour(598, 450);
+// Glass Harbour's poster on 电视剧 (seven episodes, 501301 to 501307), in
+// the second row under the channel's suggestions.
+const QPoint kCurrentGlassHarbour(598, 650);
 const QPoint kCurrentComposerCancel(240, 165);
 const QPoint kCurrentHeart(791, 45);
 const QPoint kCurrentDownload(984, 45);
