@@ -93,21 +93,24 @@ TEST(SweepDisplay, TheHomePage)
 
 namespace {
 
-// The 电影 page's row of filters and orders, above its list of posters.
-const QRect kSweepFilmsFilters(0, 76, 1024, 44);
-const QRect kSweepFilmsList(0, 120, 1024, 588);
+// The 电影 page at its start: the channel's strip of suggested videos, under
+// it the row of filters and orders, and under that its list of posters.
+const QRect kSweepFilmsStrip(0, 76, 1024, 232);
+const QRect kSweepFilmsFilters(0, 308, 1024, 44);
+const QRect kSweepFilmsList(0, 352, 1024, 356);
 // Its first row of posters, and the rows below it (swept apart: each
-// poster opens a detail page and comes back, some 15 s each).
-const QRect kSweepFilmsFirstRow(0, 120, 1024, 235);
-const QRect kSweepFilmsLowerRows(0, 355, 1024, 353);
+// poster opens a detail page and comes back, some 15 s each). The strip's
+// posters go with the first row.
+const QRect kSweepFilmsFirstRow(0, 352, 1024, 235);
+const QRect kSweepFilmsLowerRows(0, 587, 1024, 121);
 
 // The 电影 page swept apart from the areas `elsewhere`. A filter choice or another
-// order loads another list in place of the first, and a new start of the
-// client shows the channel's suggestions above the filters (the first
-// start has none yet), which moves every control. So before each tap the
-// page is brought back to its start by its own controls: its first filter
-// choice and its first order, told by their pictures in the row of
-// filters (its chosen pills). Should that fail, it is started anew.
+// order loads another list in place of the first, and opening the panel of
+// more filters may scroll the strip of suggestions away, which moves every
+// control. So before each tap the page is brought back to its start by its
+// own controls: its first filter choice and its first order, told by their
+// pictures in the row of filters (its chosen pills). Should that fail, it
+// is started anew.
 void sweepFilmsPage(const QString& name, const std::vector<QRect>& elsewhere)
 {
     display::DisplayJourney journey(name);
@@ -116,8 +119,8 @@ void sweepFilmsPage(const QString& name, const std::vector<QRect>& elsewhere)
     ASSERT_TRUE(sweep.start({}, kSweepCarousel));
     // The orders' segment and the filters' pills (更多分类 beside them
     // turns its arrow while its panel is open, and is closed by the sweep).
-    const QRect orders(0, 78, 195, 40);
-    const QRect filters(195, 78, 640, 40);
+    const QRect orders(0, 310, 195, 40);
+    const QRect filters(195, 310, 640, 40);
     // Taken before the first tap, once the page's first list has loaded.
     QImage start;
     const auto showsAsAtStart = [&](const QRect& area) { return journey.screen().copy(area) == start.copy(area); };
@@ -153,7 +156,7 @@ void sweepFilmsPage(const QString& name, const std::vector<QRect>& elsewhere)
     films.inert = sweepTabPageInert(QRect());
     // The order already chosen: choosing it again changes nothing.
     films.inert.push_back({QStringLiteral("platform::ui::Button"), QStringLiteral("最热"),
-                           QStringLiteral("the order already chosen"), QRect(0, 80, 200, 35)});
+                           QStringLiteral("the order already chosen"), QRect(0, 312, 200, 35)});
     sweep.sweep(films);
     sweep.printTable();
 }
@@ -163,10 +166,10 @@ void sweepFilmsPage(const QString& name, const std::vector<QRect>& elsewhere)
 // Its row of filters and orders (each choice loads another list).
 TEST(SweepDisplay, TheFilmsPagesFilters)
 {
-    sweepFilmsPage(QStringLiteral("SweepFilmsFilters"), {kSweepFilmsList});
+    sweepFilmsPage(QStringLiteral("SweepFilmsFilters"), {kSweepFilmsStrip, kSweepFilmsList});
 }
 
-// Its first row of posters (each opens a detail page).
+// Its strip of suggestions and its first row of posters (each opens a detail page).
 TEST(SweepDisplay, TheFilmsPagesFirstRow)
 {
     sweepFilmsPage(QStringLiteral("SweepFilmsFirstRow"), {kSweepFilmsFilters, kSweepFilmsLowerRows});
@@ -175,7 +178,7 @@ TEST(SweepDisplay, TheFilmsPagesFirstRow)
 // The rows of posters below the first.
 TEST(SweepDisplay, TheFilmsPagesLowerRows)
 {
-    sweepFilmsPage(QStringLiteral("SweepFilmsLowerRows"), {kSweepFilmsFilters, kSweepFilmsFirstRow});
+    sweepFilmsPage(QStringLiteral("SweepFilmsLowerRows"), {kSweepFilmsStrip, kSweepFilmsFilters, kSweepFilmsFirstRow});
 }
 
 TEST(SweepDisplay, TheSearchOverlay)
