@@ -14,13 +14,25 @@ namespace {
 const QPoint kFilms(224, 740);
 const QPoint kNewest(55, 97);
 const QPoint kSeries(339, 740);
-const QPoint kMoreFilters(965, 95);
-// 内地 in the body panel's area row; the first poster's top when it is shut.
-const QPoint kMainland(145, 152);
-// The part of the list the open body panel covers: the first row's posters.
-const QRect kPanelArea(20, 135, 1000, 60);
-// The head panel's 更多分类 button with its arrow.
-const QRect kMoreFiltersButton(925, 80, 95, 32);
+const QString kMoreFilters = QStringLiteral("更多分类");
+// The channel page lists its controls, so that the head row is found where
+// it shows: under the strip of suggested videos at the list's top, at the
+// page's top once the open body panel has scrolled the strip away.
+const QStringList kListedControls{QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")};
+// The head row, as placed by its 更多分类 button (centre and area).
+struct ChannelHead {
+    QPoint moreFilters;
+    QRect moreFiltersButton;
+    // 内地 in the body panel's area row; the first poster's top when it is shut.
+    QPoint mainland() const { return QPoint(145, moreFilters.y() + 57); }
+    // The part of the list the open body panel covers: the first row's posters.
+    QRect panelArea() const { return QRect(20, moreFilters.y() + 40, 1000, 60); }
+};
+ChannelHead channelHead(display::DisplayJourney& journey)
+{
+    const display::ScreenControl button = journey.controlWithText(kMoreFilters);
+    return {button.at, button.area};
+}
 
 // Posters are vivid pictures; the panel is light grey with a few words.
 int channelVividPixels(const QImage& screen, const QRect& area)
@@ -32,9 +44,9 @@ int channelVividPixels(const QImage& screen, const QRect& area)
     return vivid;
 }
 
-bool channelPostersShown(const QImage& screen)
+bool channelPostersShown(const QImage& screen, const QRect& panelArea)
 {
-    return channelVividPixels(screen, kPanelArea) > kPanelArea.width() * kPanelArea.height() / 2;
+    return channelVividPixels(screen, panelArea) > panelArea.width() * panelArea.height() / 2;
 }
 
 // Posters over most of the list's area (not an empty stretch past its end).
@@ -44,9 +56,9 @@ bool channelListShown(const QImage& screen)
     return channelVividPixels(screen, list) > list.width() * list.height() / 4;
 }
 
-bool channelBodyPanelShown(const QImage& screen)
+bool channelBodyPanelShown(const QImage& screen, const QRect& panelArea)
 {
-    return channelVividPixels(screen, kPanelArea) < kPanelArea.width() * kPanelArea.height() / 20;
+    return channelVividPixels(screen, panelArea) < panelArea.width() * panelArea.height() / 20;
 }
 
 // Whether the screen shows `part` at `area`, or up to two points lower: each
@@ -65,42 +77,51 @@ TEST(ChannelDisplay, TheFilterPanelOpensTakesItsTapsAndLeavesThePostersWhenShut)
 {
     display::DisplayJourney journey(QStringLiteral("ChannelDisplay"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.startClient({}, kListedControls));
     ASSERT_TRUE(journey.passFirstLaunch());
     const auto detailPages = [&] { return journey.logLines(QStringLiteral("appeared MidPageDetailsViewController$")).size(); };
+    // A tap on the head row's 更多分类, and the screen still once it changed.
+    const auto tapMoreFilters = [&](const ChannelHead& head) {
+        const QImage before = journey.screen();
+        journey.tap(head.moreFilters);
+        return !journey.nextChange(before, 10).isEmpty() && journey.waitForStill();
+    };
 
     journey.tap(kFilms);
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")));
-    ASSERT_TRUE(journey.waitForScreen(channelPostersShown));
+    ASSERT_TRUE(journey.waitForScreen(channelListShown));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films"));
-    const QImage shutButton = journey.screen().copy(kMoreFiltersButton);
+    const ChannelHead shut = channelHead(journey);
+    ASSERT_FALSE(shut.moreFiltersButton.isEmpty());
+    ASSERT_TRUE(channelPostersShown(journey.screen(), shut.panelArea()));
+    const QImage shutButton = journey.screen().copy(shut.moreFiltersButton);
 
     // Open: the body panel covers the first posters and takes the tap on 内地.
-    journey.tap(kMoreFilters);
-    ASSERT_TRUE(journey.waitForScreen(channelBodyPanelShown));
-    ASSERT_TRUE(journey.waitForStill());
+    ASSERT_TRUE(tapMoreFilters(shut));
+    const ChannelHead open = channelHead(journey);
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage& screen) { return channelBodyPanelShown(screen, open.panelArea()); }));
     journey.step(QStringLiteral("films-more-filters"));
-    journey.tap(kMainland);
+    journey.tap(open.mainland());
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]area=5&")));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-mainland"));
-    EXPECT_TRUE(channelBodyPanelShown(journey.screen()));
+    EXPECT_TRUE(channelBodyPanelShown(journey.screen(), open.panelArea()));
     EXPECT_EQ(detailPages(), 0) << "the tap on 内地 opened the poster under the panel";
 
     // Shut by its arrow: the posters show again where the panel was.
-    journey.tap(kMoreFilters);
-    EXPECT_TRUE(journey.waitForScreen(channelPostersShown));
-    ASSERT_TRUE(journey.waitForStill());
+    ASSERT_TRUE(tapMoreFilters(open));
+    const ChannelHead shutAgain = channelHead(journey);
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage& screen) { return channelPostersShown(screen, shutAgain.panelArea()); }));
     journey.step(QStringLiteral("films-shut"));
-    EXPECT_TRUE(channelShowsAt(journey.screen(), shutButton, kMoreFiltersButton)) << "the arrow does not say shut";
+    EXPECT_TRUE(channelShowsAt(journey.screen(), shutButton, shutAgain.moreFiltersButton)) << "the arrow does not say shut";
 
     // Open, then away to another channel and back: the new load shuts the
     // panel, and the list shows whole under its shut arrow.
-    journey.tap(kMoreFilters);
-    ASSERT_TRUE(journey.waitForScreen(channelBodyPanelShown));
-    ASSERT_TRUE(journey.waitForStill());
+    ASSERT_TRUE(tapMoreFilters(shutAgain));
+    const ChannelHead openAgain = channelHead(journey);
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage& screen) { return channelBodyPanelShown(screen, openAgain.panelArea()); }));
     journey.tap(kSeries);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=101&")));
     ASSERT_TRUE(journey.waitForStill());
@@ -114,12 +135,13 @@ TEST(ChannelDisplay, TheFilterPanelOpensTakesItsTapsAndLeavesThePostersWhenShut)
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-again"));
     const QImage again = journey.screen();
-    EXPECT_TRUE(channelShowsAt(again, shutButton, kMoreFiltersButton)) << "the arrow does not say shut";
-    EXPECT_TRUE(channelPostersShown(again)) << "the body panel is still drawn over the list";
+    const ChannelHead back = channelHead(journey);
+    EXPECT_TRUE(channelShowsAt(again, shutButton, back.moreFiltersButton)) << "the arrow does not say shut";
+    EXPECT_TRUE(channelPostersShown(again, back.panelArea())) << "the body panel is still drawn over the list";
 
     // What shows there takes the tap: the first poster opens its page.
     ASSERT_EQ(detailPages(), 0);
-    journey.tap(kMainland);
+    journey.tap(back.mainland());
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
     // Its first episode plays inline.
     ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));

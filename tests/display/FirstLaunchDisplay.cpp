@@ -9,7 +9,9 @@ TEST(FirstLaunchDisplay, TheUpdateQuestionTheHomePageAndItsBars)
 {
     display::DisplayJourney journey(QStringLiteral("FirstLaunchDisplay"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startClient());
+    // Its controls listed on a signal: the films page's filter row shows
+    // under its strip of suggested videos, and is tapped where it shows.
+    ASSERT_TRUE(journey.startClient({}, {QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")}));
     ASSERT_TRUE(journey.passFirstLaunch());
     journey.step(QStringLiteral("home"));
 
@@ -33,7 +35,7 @@ TEST(FirstLaunchDisplay, TheUpdateQuestionTheHomePageAndItsBars)
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films"));
-    journey.tap(QPoint(311, 330)); // 喜剧, under the channel's suggestions
+    journey.tap(journey.controlWithText(QStringLiteral("喜剧")).at);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cat=101&")));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-comedy"));

@@ -9,7 +9,11 @@
 
 namespace {
 
-const QStringList kWholePaintOnSignal{QStringLiteral("NIMB_WHOLE_PAINT_ON_SIGNAL=1")};
+// Painted whole on a signal, and its controls listed on another: the head
+// row shows under the strip of suggested videos at the top of the list, at
+// the page's top once the open filter panel has scrolled the strip away.
+const QStringList kWholePaintOnSignal{QStringLiteral("NIMB_WHOLE_PAINT_ON_SIGNAL=1"),
+                                      QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")};
 // The tab bar's channels.
 const QPoint kLeftoversHomeTab(109, 740);
 const QPoint kFilmsTab(224, 740);
@@ -17,8 +21,8 @@ const QPoint kLeftoversSeriesTab(339, 740);
 const QPoint kShowsTab(454, 740);
 const QPoint kCartoonsTab(569, 740);
 // A channel's head panel: its 更多分类 and the newest first of its sort row.
-const QPoint kLeftoversMoreFilters(965, 95);
-const QPoint kLeftoversNewest(55, 97);
+const QString kLeftoversMoreFilters = QStringLiteral("更多分类");
+const QString kLeftoversNewest = QStringLiteral("最新");
 // The home page's focus carousel, which turns by itself.
 const QRect kCarousel(0, 76, 1024, 340);
 
@@ -54,14 +58,14 @@ TEST(LeftoversDisplay, TheTabBarTheFilterPanelAndTheSortRowLeaveNothingBehind)
     ASSERT_TRUE(postersAtRest());
     EXPECT_TRUE(journey.noLeftovers(QStringLiteral("series")));
     for (int round = 0; round < 4; ++round) {
-        journey.tap(kLeftoversMoreFilters);
+        journey.tap(journey.controlWithText(kLeftoversMoreFilters).at);
         EXPECT_TRUE(journey.noLeftovers(QStringLiteral("series-panel-open-%1").arg(round)));
-        journey.tap(kLeftoversMoreFilters);
+        journey.tap(journey.controlWithText(kLeftoversMoreFilters).at);
         EXPECT_TRUE(journey.noLeftovers(QStringLiteral("series-panel-shut-%1").arg(round)));
     }
     journey.step(QStringLiteral("series-panel-shut"));
 
-    journey.tap(kLeftoversNewest);
+    journey.tap(journey.controlWithText(kLeftoversNewest).at);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=101&\\S*[?&]o=1&")));
     EXPECT_TRUE(journey.noLeftovers(QStringLiteral("series-newest")));
     journey.step(QStringLiteral("series-newest"));

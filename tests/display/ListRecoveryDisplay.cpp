@@ -14,10 +14,18 @@ namespace {
 
 const QPoint kRecoveryHomeTab(109, 740);
 const QPoint kRecoverySeriesTab(339, 740);
-// 悬疑 in the recommended row; the network tip's retry (重新再试).
-const QPoint kMystery(459, 97);
-const QPoint kRetry(588, 520);
-const QPoint kRecoveryMoreFilters(965, 95);
+// The channel page lists its controls, so that the head row is found where
+// it shows: under the strip of suggested videos at the list's top, at the
+// page's top once the open filter panel has scrolled the strip away.
+const QStringList kRecoveryListedControls{QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")};
+// 悬疑 in the recommended row, and 更多分类 right of it.
+const QString kMystery = QStringLiteral("悬疑");
+const QString kRecoveryMoreFilters = QStringLiteral("更多分类");
+// The network tip's retry.
+const QString kRetry = QStringLiteral("重新再试");
+// Where the head row shows, as 悬疑's centre, and the places below as they
+// are when it shows at the page's top (悬疑 at y 97).
+constexpr int kMysteryAtTop = 97;
 // The recommended row's titles right of 全部 (剧情 ... 内地).
 const QRect kRecommendedTitles(280, 86, 500, 22);
 // The recommended row, and a line across the top of its titles where only
@@ -27,10 +35,11 @@ constexpr int kMarkLine = 84;
 // What a stopped service gives: each request refused.
 const QString kRefused = QStringLiteral("request failed: .* Couldn't connect to server");
 
-// The network tip: its red 离线缓存 button, left of the retry.
-bool listRecoveryTipShown(const QImage& screen)
+// The network tip: its red 离线缓存 button (below its words), left of its
+// retry at `retry`.
+bool listRecoveryTipShown(const QImage& screen, QPoint retry)
 {
-    const QColor offline = screen.pixelColor(410, 520);
+    const QColor offline = screen.pixelColor(retry + QPoint(-178, 12));
     return offline.red() > 150 && offline.green() < 80 && offline.blue() < 80;
 }
 
@@ -47,12 +56,13 @@ bool listRecoveryPostersShown(const QImage& screen)
 }
 
 // The marks of the recommended row: the runs of white across its titles.
-std::vector<std::pair<int, int>> listRecoveryMarks(const QImage& screen)
+std::vector<std::pair<int, int>> listRecoveryMarks(const QImage& screen, int down)
 {
+    const QRect row = kRecommendedRow.translated(0, down);
     std::vector<std::pair<int, int>> marks;
     int start = -1;
-    for (int x = kRecommendedRow.left(); x <= kRecommendedRow.right() + 1; ++x) {
-        const QColor c = x <= kRecommendedRow.right() ? screen.pixelColor(x, kMarkLine) : QColor(Qt::black);
+    for (int x = row.left(); x <= row.right() + 1; ++x) {
+        const QColor c = x <= row.right() ? screen.pixelColor(x, kMarkLine + down) : QColor(Qt::black);
         const bool white = std::min({c.red(), c.green(), c.blue()}) >= 250;
         if (white && start < 0)
             start = x;
@@ -81,7 +91,7 @@ TEST(ListRecoveryDisplay, AFailedFilterShowsItsTipItsRetryFillsTheListAndTheRowM
 {
     display::DisplayJourney journey(QStringLiteral("ListRecoveryDisplay"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.startClient({}, kRecoveryListedControls));
     ASSERT_TRUE(journey.passFirstLaunch());
     // The series lists the service answered for a category ("0": all).
     const auto seriesLists = [&](const QString& category) {
@@ -98,24 +108,30 @@ TEST(ListRecoveryDisplay, AFailedFilterShowsItsTipItsRetryFillsTheListAndTheRowM
 
     // The service stops; a filter fails: the tip, and a screen at rest.
     ASSERT_TRUE(journey.stopService());
-    journey.tap(kMystery);
-    EXPECT_TRUE(journey.waitForScreen(listRecoveryTipShown, 20)) << "the failed list shows no network tip";
+    journey.tap(journey.controlWithText(kMystery).at);
+    ASSERT_TRUE(journey.waitForLog(kRefused));
     EXPECT_TRUE(journey.waitForStill()) << "the failed list does not come to rest (a wait view spinning on?)";
+    // Under the strip of suggested videos the tip's buttons lie below the
+    // tab bar: the list is dragged up until they show.
+    journey.drag(QPoint(500, 600), QPoint(500, 300), 12, 300);
+    EXPECT_TRUE(journey.waitForStill()) << "the failed list does not come to rest (a wait view spinning on?)";
+    const QPoint retry = journey.controlWithText(kRetry).at;
+    EXPECT_TRUE(listRecoveryTipShown(journey.screen(), retry)) << "the failed list shows no network tip";
     journey.step(QStringLiteral("series-failed"), {kRefused});
-    ASSERT_TRUE(listRecoveryTipShown(journey.screen()));
+    ASSERT_TRUE(listRecoveryTipShown(journey.screen(), retry));
 
     // The service comes back on its port; the retry fills the list with
     // the filter's albums.
     ASSERT_TRUE(journey.startServiceAgain());
     const auto filteredBefore = seriesLists(QStringLiteral("[1-9][0-9]*"));
-    journey.tap(kRetry);
+    journey.tap(retry);
     EXPECT_TRUE(journey.waitForScreen([&](const QImage&) {
         return seriesLists(QStringLiteral("[1-9][0-9]*")) > filteredBefore;
     }, 20)) << "the retry asked for no filtered list";
     EXPECT_TRUE(journey.waitForScreen(listRecoveryPostersShown, 20)) << "the retry did not fill the list";
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("series-retried"));
-    EXPECT_FALSE(listRecoveryTipShown(journey.screen()));
+    EXPECT_FALSE(listRecoveryTipShown(journey.screen(), retry));
 
     // Away and back: the list of all, and one mark in the row, on 全部.
     journey.tap(kRecoveryHomeTab);
@@ -129,17 +145,21 @@ TEST(ListRecoveryDisplay, AFailedFilterShowsItsTipItsRetryFillsTheListAndTheRowM
     ASSERT_TRUE(journey.waitForScreen(listRecoveryPostersShown, 20));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("series-again"));
-    const auto marks = listRecoveryMarks(journey.screen());
+    const display::ScreenControl mystery = journey.controlWithText(kMystery);
+    ASSERT_FALSE(mystery.area.isEmpty());
+    const int down = mystery.at.y() - kMysteryAtTop;
+    const auto marks = listRecoveryMarks(journey.screen(), down);
     ASSERT_EQ(marks.size(), 1u) << "the recommended row marks " << marks.size() << " titles";
     EXPECT_LT(marks.front().first, 236);
     EXPECT_GT(marks.front().second, 236) << "the mark is not on 全部";
 
     // The panel opens: the row under it takes no tap and looks dimmed.
-    const int liveInk = listRecoveryDarkest(journey.screen(), kRecommendedTitles);
-    journey.tap(kRecoveryMoreFilters);
+    const int liveInk = listRecoveryDarkest(journey.screen(), kRecommendedTitles.translated(0, down));
+    journey.tap(journey.controlWithText(kRecoveryMoreFilters).at);
     ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return !listRecoveryPostersShown(s); }));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("series-panel-open"));
+    // The open panel has scrolled the strip away: the row shows at the top.
     EXPECT_GT(listRecoveryDarkest(journey.screen(), kRecommendedTitles), liveInk + 40)
         << "the recommended row looks live under the open panel";
 }

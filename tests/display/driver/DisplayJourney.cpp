@@ -291,6 +291,21 @@ bool DisplayJourney::waitForScreen(const std::function<bool(const QImage&)>& tes
     return bool(m_client.waitForScreen(test, seconds));
 }
 
+ScreenControl DisplayJourney::controlWithText(const QString& text)
+{
+    const ScreenControls now = ScreenControls::ask(m_client);
+    if (!reported(now.came))
+        return {};
+    for (const ScreenControl& control : now.controls)
+        if (control.text == text)
+            return control;
+    QStringList shown;
+    for (const ScreenControl& control : now.controls)
+        shown.append(control.describe());
+    ADD_FAILURE() << "no control \"" << text.toStdString() << "\" shows among: " << shown.join(QStringLiteral("; ")).toStdString();
+    return {};
+}
+
 bool DisplayJourney::waitForStill(double seconds, int quietMs)
 {
     return waitForStillBesides(QRect(), seconds, quietMs);

@@ -21,6 +21,7 @@
 // picture of the screen. Each has a bound in real seconds.
 #include "driver/DisplayedClient.h"
 #include "driver/Program.h"
+#include "driver/ScreenControls.h"
 #include "driver/VirtualDisplay.h"
 
 #include <QImage>
@@ -211,6 +212,11 @@ public:
     // Lets real time pass (for what only a clock decides, such as a video
     // playing on); prefer the waits above.
     void pass(double seconds);
+
+    // The control the client lists (ScreenControls) with this text, front
+    // first: where a tap reaches it and the part of it that shows. A
+    // control without it, with a failure, when none shows.
+    ScreenControl controlWithText(const QString& text);
 
     // The client's screen now (its window's area of the display).
     QImage screen() const;
