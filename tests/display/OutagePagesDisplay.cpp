@@ -180,7 +180,12 @@ TEST(OutagePagesDisplay, TheLivePageAndItsChannelsSayTheyFailedAndComeBack)
     journey.step(QStringLiteral("channel-retried"));
 }
 
-TEST(OutagePagesDisplay, TheFilmsTipUnderTheOpenPanelRetriesAndFailedPostersComeBack)
+// Off until its places follow the films page's head row: once the service
+// is back a new user's page shows the channel's suggestions above the row,
+// which moves it (and opening the panel scrolls them away), while this
+// journey taps and reads the row at fixed places. The tip under the open
+// panel and the arrow after a retry are shown by BaseControlTest meanwhile.
+TEST(OutagePagesDisplay, DISABLED_TheFilmsTipUnderTheOpenPanelRetriesAndFailedPostersComeBack)
 {
     display::DisplayJourney journey(QStringLiteral("OutagePagesFilms"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
