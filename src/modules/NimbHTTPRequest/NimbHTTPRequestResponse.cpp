@@ -433,6 +433,11 @@ void NimbHTTPRequest::handleBytesAvailable()
     }
 
     if (!m_settings.handling.downloadDestinationPath.isEmpty()) {
+        // A cancelled download writes nothing more: its owner may already
+        // have removed the folder its file goes to (a stream cache dropped
+        // at a change of episode), and the cancel ends the request anyway.
+        if (isCancelled())
+            return;
         bool append = false;
         if (!m_fileDownloadOutputStream) {
             if (m_settings.handling.temporaryFileDownloadPath.isEmpty()) {
@@ -458,7 +463,15 @@ void NimbHTTPRequest::handleBytesAvailable()
                 }
             }
             m_fileDownloadOutputStream = std::make_unique<QFile>(m_settings.handling.temporaryFileDownloadPath);
-            m_fileDownloadOutputStream->open(append ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate));
+            if (!m_fileDownloadOutputStream->open(append ? QIODevice::Append
+                                                         : (QIODevice::WriteOnly | QIODevice::Truncate))) {
+                const QString reason = m_fileDownloadOutputStream->errorString();
+                m_fileDownloadOutputStream.reset();
+                failWithError(fileError(QStringLiteral("Failed to open file at path '%1'")
+                                            .arg(m_settings.handling.temporaryFileDownloadPath),
+                                        reason));
+                return;
+            }
         }
         if (m_fileDownloadOutputStream->write(buffer) != buffer.size()) {
             failWithError(fileError(QStringLiteral("Failed to write to file at path '%1'")

@@ -7,6 +7,7 @@
 #include "modules/NimbHTTPRequest/NimbDownloadCache.h"
 #include "modules/NimbHTTPRequest/NimbResponseChecks.h"
 #include "platform/foundation/AppFolders.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QDir>
@@ -416,4 +417,27 @@ TEST(NimbHTTPRequest, AFailedFinalRenameRemovesTheTemporaryFile)
         EXPECT_EQ(request->error().code(), NimbFileManagementError);
         EXPECT_EQ(QDir(platform::folders::tmp()).entryList(QDir::Files), before);
     }
+}
+
+// A download whose folder went (a stream cache removed under it) fails
+// saying which file it could not open, without writing to a closed file.
+TEST(NimbHTTPRequest, ADownloadWhoseFolderWentFailsToOpenItsFile)
+{
+    ScriptedHttpServer server;
+    ScriptedResponse answer;
+    answer.body = text(5000).toStdString();
+    server.enqueue(answer);
+    QTemporaryDir dir;
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/segment")));
+    request->setDownloadDestinationPath(gone + QStringLiteral("/1.ts"));
+    request->setTemporaryFileDownloadPath(gone + QStringLiteral("/1.ts.part"));
+    testing_support::LogCapture log;
+    request->startSynchronous();
+    EXPECT_EQ(request->error().code(), NimbFileManagementError);
+    EXPECT_TRUE(request->error().localizedDescription().contains(QStringLiteral("Failed to open file")))
+        << request->error().localizedDescription().toStdString();
+    for (const auto& line : log.lines(QtWarningMsg, QString()))
+        EXPECT_FALSE(line.text.contains(QStringLiteral("device not open"))) << line.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(gone));
 }
