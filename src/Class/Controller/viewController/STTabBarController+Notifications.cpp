@@ -173,6 +173,10 @@ void STTabBarController::downLoadDragViewTouched(DownLoadDragView* icon)
     int index = icon->tag() - kBaseTag;
     if (index < 0 || index >= int(viewControllers().size()))
         return;
+    // The downloads page shows, not a page a search from it pushed: as a
+    // channel's tab does, the pages over it go while it is still hidden.
+    if (getCurrNavigationController(index) != selectedViewController())
+        popViewControllerIfNeed(index);
     _setSelectedIndex(index);
     if (rebuildIfChannelsChanged()) {
         // The rebuilt bar selected the downloads page again by its code, but
@@ -187,6 +191,7 @@ void STTabBarController::downLoadDragViewTouched(DownLoadDragView* icon)
         icon->setBSelected(true);
     }
     m_currSelIndex = index;
+    popViewControllerIfNeed(index);
     if (m_customBgImgView)
         m_customBgImgView->removeAndDelete();
     for (_customImgView* v : m_inViewArray) {

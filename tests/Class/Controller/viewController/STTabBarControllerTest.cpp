@@ -389,43 +389,55 @@ TEST_F(TabBarTest, AChangedChannelListIsRepairedAtTheNextTap)
     EXPECT_EQ(tabs.currChannelCateCode(), 4);
 }
 
-// A channel's tab chosen again while another shows starts on its first
-// page. The page pushed over it goes while the tab is still hidden, without
-// appearing again: a detail page there would let its player play on for a
-// moment before it went. Chosen while it shows, the tab drops it as well.
-TEST_F(TabBarTest, AChannelChosenAgainDropsThePagePushedOverItWithoutShowingIt)
+// A tab chosen again while another shows starts on its first page, be it a
+// channel's or the downloads page. The page pushed over it goes while the
+// tab is still hidden, without appearing again: a detail page there would
+// let its player play on for a moment before it went. Chosen while it
+// shows, the tab drops it as well.
+TEST_F(TabBarTest, ATabChosenAgainDropsThePagePushedOverItWithoutShowingIt)
 {
     Bar& tabs = openBar();
     QMap<const void*, int> appeared;
     const platform::ObserverToken watch = platform::NotificationCenter::defaultCenter().addObserver(
         platform::ui::ViewControllerDidAppearNotification, nullptr,
         [&](const platform::Notification& note) { ++appeared[note.object]; });
-    const auto pushOnChannelOne = [&] {
-        ViewController* pushed = new ViewController;
-        tabs.getCurrNavigationController(barIcon(1)->tag() - Bar::kBaseTag)->pushViewController(pushed, false);
-        settle();
-        return QPointer<ViewController>(pushed);
+    struct Tab {
+        const char* name;
+        _customImgView* icon;
+        _customImgView* other;
     };
+    for (const Tab& tab : {Tab{"a channel", barIcon(1), barIcon(2)},
+                           Tab{"the downloads", tabs.getDownloadDragView(), barIcon(1)}}) {
+        SCOPED_TRACE(tab.name);
+        appeared.clear(); // a new page may take a gone one's address
+        const int index = tab.icon->tag() - Bar::kBaseTag;
+        const auto pushOverTheTab = [&] {
+            ViewController* pushed = new ViewController;
+            tabs.getCurrNavigationController(index)->pushViewController(pushed, false);
+            settle();
+            return QPointer<ViewController>(pushed);
+        };
 
-    ASSERT_TRUE(uitest::tap(barIcon(1)));
-    settle();
-    QPointer<ViewController> pushed = pushOnChannelOne();
-    const void* pushedPage = pushed.data();
-    ASSERT_EQ(appeared.value(pushedPage), 1);
-    ASSERT_TRUE(uitest::tap(barIcon(2)));
-    settle();
-    ASSERT_TRUE(uitest::tap(barIcon(1)));
-    settle();
-    EXPECT_EQ(appeared.value(pushedPage), 1) << "the page pushed over the channel showed again";
-    EXPECT_FALSE(pushed) << "the page pushed over the channel is still there";
-    EXPECT_EQ(pageCode(tabs.selectedIndex()), 1);
-    EXPECT_EQ(tabs.getCurrNavigationController(tabs.selectedIndex())->viewControllers().size(), 1u);
+        ASSERT_TRUE(uitest::tap(tab.icon));
+        settle();
+        QPointer<ViewController> pushed = pushOverTheTab();
+        const void* pushedPage = pushed.data();
+        ASSERT_EQ(appeared.value(pushedPage), 1);
+        ASSERT_TRUE(uitest::tap(tab.other));
+        settle();
+        ASSERT_TRUE(uitest::tap(tab.icon));
+        settle();
+        EXPECT_EQ(appeared.value(pushedPage), 1) << "the page pushed over the tab showed again";
+        EXPECT_FALSE(pushed) << "the page pushed over the tab is still there";
+        EXPECT_EQ(tabs.selectedIndex(), index);
+        EXPECT_EQ(tabs.getCurrNavigationController(index)->viewControllers().size(), 1u);
 
-    pushed = pushOnChannelOne();
-    ASSERT_TRUE(uitest::tap(barIcon(1)));
-    settle();
-    EXPECT_FALSE(pushed) << "the page pushed over the shown channel is still there";
-    EXPECT_EQ(pageCode(tabs.selectedIndex()), 1);
+        pushed = pushOverTheTab();
+        ASSERT_TRUE(uitest::tap(tab.icon));
+        settle();
+        EXPECT_FALSE(pushed) << "the page pushed over the shown tab is still there";
+        EXPECT_EQ(tabs.selectedIndex(), index);
+    }
 }
 
 // A boxed channel tapped while a new list waits: the bar is rebuilt under the
