@@ -1,7 +1,8 @@
 // A channel's list while the service is away and after it is back, on a
 // real display: with the service stopped, a filter of the recommended row
 // (悬疑 on 电视剧) fails and the page shows its network tip with its retry,
-// holding still (no wait view spinning on); with the service started again
+// whole between the head row and the tab bar under the strip of suggested
+// videos, holding still (no wait view spinning on); with the service started again
 // on its port, the retry fills the list with that filter's albums; and once
 // the page is left and opened again, its recommended row marks one title,
 // 全部, over the list of all. With the filter panel open (更多分类) the
@@ -21,8 +22,6 @@ const QStringList kRecoveryListedControls{QStringLiteral("NIMB_CONTROLS_ON_SIGNA
 // 悬疑 in the recommended row, and 更多分类 right of it.
 const QString kMystery = QStringLiteral("悬疑");
 const QString kRecoveryMoreFilters = QStringLiteral("更多分类");
-// The network tip's retry.
-const QString kRetry = QStringLiteral("重新再试");
 // Where the head row shows, as 悬疑's centre, and the places below as they
 // are when it shows at the page's top (悬疑 at y 97).
 constexpr int kMysteryAtTop = 97;
@@ -111,20 +110,19 @@ TEST(ListRecoveryDisplay, AFailedFilterShowsItsTipItsRetryFillsTheListAndTheRowM
     journey.tap(journey.controlWithText(kMystery).at);
     ASSERT_TRUE(journey.waitForLog(kRefused));
     EXPECT_TRUE(journey.waitForStill()) << "the failed list does not come to rest (a wait view spinning on?)";
-    // Under the strip of suggested videos the tip's buttons lie below the
-    // tab bar: the list is dragged up until they show.
-    journey.drag(QPoint(500, 600), QPoint(500, 300), 12, 300);
-    EXPECT_TRUE(journey.waitForStill()) << "the failed list does not come to rest (a wait view spinning on?)";
-    const QPoint retry = journey.controlWithText(kRetry).at;
+    // Under the strip of suggested videos, the tip shows whole between the
+    // head row and the tab bar, its retry too.
+    const display::ScreenControl retryShown = journey.networkTipRetry();
+    const QPoint retry = retryShown.at;
     EXPECT_TRUE(listRecoveryTipShown(journey.screen(), retry)) << "the failed list shows no network tip";
     journey.step(QStringLiteral("series-failed"), {kRefused});
     ASSERT_TRUE(listRecoveryTipShown(journey.screen(), retry));
 
-    // The service comes back on its port; the retry fills the list with
-    // the filter's albums.
+    // The service comes back on its port; a tap on the lower fifth of the
+    // retry fills the list with the filter's albums.
     ASSERT_TRUE(journey.startServiceAgain());
     const auto filteredBefore = seriesLists(QStringLiteral("[1-9][0-9]*"));
-    journey.tap(retry);
+    journey.tap(display::DisplayJourney::lowerFifth(retryShown));
     EXPECT_TRUE(journey.waitForScreen([&](const QImage&) {
         return seriesLists(QStringLiteral("[1-9][0-9]*")) > filteredBefore;
     }, 20)) << "the retry asked for no filtered list";

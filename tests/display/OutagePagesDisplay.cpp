@@ -4,9 +4,10 @@
 // service is back; a channel chosen meanwhile shows the tip in place of its
 // programmes (none of the channel before under it), and its retry brings
 // them. On the films page before its first list, with the filter panel
-// open, the tip lies whole below the panel and a tap on the lower half of
-// its retry loads the list; afterwards the panel's arrow and the dimming of
-// the recommended row follow the panel, closed and opened again. Posters
+// open, the tip lies whole below the panel, above the tab bar, and a tap
+// on the lower fifth of its retry loads the list; afterwards the panel's
+// arrow and the dimming of the recommended row follow the panel, closed
+// and opened again, wherever the channel's suggestions move the row. Posters
 // that failed while the service was away are drawn once it is back,
 // without leaving the page.
 #include "driver/DisplayJourney.h"
@@ -20,10 +21,13 @@ const QPoint kPagesOutageLiveEntry(800, 680);
 const QPoint kPagesOutageFilmsIcon(224, 740);
 // Quma影视台, the live page's second channel.
 const QPoint kPagesOutageSecondChannel(150, 177);
-const QPoint kPagesOutageMoreFilters(965, 95);
-// The head row's 更多分类 arrow, and the recommended row's titles.
-const QRect kPagesOutageFilterArrow(990, 85, 24, 22);
-const QRect kPagesOutageRecommendedTitles(280, 86, 500, 22);
+// The films page lists its controls, so that its head row is found where
+// it shows: at the page's top before the channel's suggestions came, under
+// their strip once they did, at the top again once the open filter panel
+// has scrolled the strip away.
+const QStringList kPagesOutageListedControls{QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")};
+const QString kPagesOutageMoreFilters = QStringLiteral("更多分类");
+const QString kPagesOutageComedy = QStringLiteral("喜剧");
 // The live page's player with its control bar, where its video and its
 // adverts' countdown move; its programmes under it.
 const QRect kPagesOutageLivePlayer(245, 52, 779, 406);
@@ -85,12 +89,38 @@ int outageDarkest(const QImage& screen, const QRect& area)
     return darkest;
 }
 
-// Whether the filter panel is open: its first body row's red 全部地区.
-bool outagePanelOpen(const QImage& screen)
+// The films page's head row, as placed by its 更多分类 button: the
+// button's arrow, the recommended row's titles right of 全部 (its mark),
+// from 喜剧 on, and the panel's first body row under it. The titles move
+// only up and down with the row; where they show dimmed they take no tap
+// and are not listed, so where they start is read once.
+struct OutageFilmsHead {
+    QPoint moreFilters;
+    int titlesLeft = 0;
+    QRect arrow() const { return QRect(moreFilters.x() + 19, moreFilters.y() - 11, 24, 22); }
+    QRect recommendedTitles() const { return QRect(titlesLeft, moreFilters.y() - 10, 480, 22); }
+    QRect firstBodyRow() const { return QRect(15, moreFilters.y() + 42, 80, 24); }
+    // The list below the row: its posters, or the tip standing in for them.
+    QRect list() const
+    {
+        const int top = moreFilters.y() + 34;
+        return QRect(0, top, 1024, 680 - top);
+    }
+};
+
+// Reads the head row where the client lists it now.
+OutageFilmsHead outageFilmsHead(display::DisplayJourney& journey, int titlesLeft)
 {
+    return {journey.controlWithText(kPagesOutageMoreFilters).at, titlesLeft};
+}
+
+// Whether the filter panel is open: its first body row's red 全部地区.
+bool outagePanelOpen(const QImage& screen, const OutageFilmsHead& head)
+{
+    const QRect row = head.firstBodyRow();
     int red = 0;
-    for (int y = 138; y < 162; ++y)
-        for (int x = 15; x < 95; ++x) {
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x) {
             const QRgb p = screen.pixel(x, y);
             red += qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90;
         }
@@ -180,22 +210,28 @@ TEST(OutagePagesDisplay, TheLivePageAndItsChannelsSayTheyFailedAndComeBack)
     journey.step(QStringLiteral("channel-retried"));
 }
 
-// Off until its places follow the films page's head row: once the service
-// is back a new user's page shows the channel's suggestions above the row,
-// which moves it (and opening the panel scrolls them away), while this
-// journey taps and reads the row at fixed places. The tip under the open
-// panel and the arrow after a retry are shown by BaseControlTest meanwhile.
-TEST(OutagePagesDisplay, DISABLED_TheFilmsTipUnderTheOpenPanelRetriesAndFailedPostersComeBack)
+TEST(OutagePagesDisplay, TheFilmsTipUnderTheOpenPanelRetriesAndFailedPostersComeBack)
 {
     display::DisplayJourney journey(QStringLiteral("OutagePagesFilms"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.startClient({}, kPagesOutageListedControls));
     ASSERT_TRUE(journey.passFirstLaunch());
     const auto filmLists = [&] {
         return journey.serviceRequests(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=100&\\S* 200$")).size();
     };
+    // A tap on 更多分类, the screen still once it changed, and the head
+    // row where it shows then.
+    int titlesLeft = 0;
+    const auto tapMoreFilters = [&](const OutageFilmsHead& head) {
+        const QImage before = journey.screen();
+        journey.tap(head.moreFilters);
+        EXPECT_FALSE(journey.nextChange(before, 10).isEmpty()) << "the tap on 更多分类 changed nothing";
+        EXPECT_TRUE(journey.waitForStill());
+        return outageFilmsHead(journey, titlesLeft);
+    };
 
-    // Away before the films' first list: the page opens on its tip.
+    // Away before the films' first list: the page opens on its tip, the
+    // head row at the top (no suggestions came).
     ASSERT_TRUE(journey.stopService());
     journey.tap(kPagesOutageFilmsIcon);
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
@@ -203,63 +239,67 @@ TEST(OutagePagesDisplay, DISABLED_TheFilmsTipUnderTheOpenPanelRetriesAndFailedPo
         << "the films page shows no network tip";
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-failed"), kPagesOutageRefused);
+    titlesLeft = journey.controlWithText(kPagesOutageComedy).area.left();
+    ASSERT_GT(titlesLeft, 0);
+    const OutageFilmsHead closed = outageFilmsHead(journey, titlesLeft);
     const QImage closedScreen = journey.screen();
-    const QImage closedArrow = outageCrop(closedScreen, kPagesOutageFilterArrow);
-    const int liveInk = outageDarkest(closedScreen, kPagesOutageRecommendedTitles);
+    const QImage closedArrow = outageCrop(closedScreen, closed.arrow());
+    const int liveInk = outageDarkest(closedScreen, closed.recommendedTitles());
 
-    // The panel opens: the tip lies whole in the room left below it.
-    journey.tap(kPagesOutageMoreFilters);
-    ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) { return outageCrop(s, kPagesOutageFilterArrow) != closedArrow; }));
-    ASSERT_TRUE(journey.waitForStill());
+    // The panel opens: the tip lies whole in the room left below it, above
+    // the tab bar.
+    const OutageFilmsHead open = tapMoreFilters(closed);
     journey.step(QStringLiteral("films-panel-open"));
     const QImage openScreen = journey.screen();
-    const QImage openArrow = outageCrop(openScreen, kPagesOutageFilterArrow);
-    const int dimmedInk = outageDarkest(openScreen, kPagesOutageRecommendedTitles);
+    const QImage openArrow = outageCrop(openScreen, open.arrow());
+    ASSERT_TRUE(openArrow != closedArrow) << "the arrow does not turn as the panel opens";
+    const int dimmedInk = outageDarkest(openScreen, open.recommendedTitles());
     ASSERT_GT(dimmedInk, liveInk + 40) << "the recommended row looks live under the open panel";
-    const QRect offline = outageOfflineButton(openScreen, kPagesOutageList);
-    ASSERT_FALSE(offline.isEmpty()) << "no tip below the open panel";
-    EXPECT_LT(offline.bottom(), 690) << "the tip's buttons hang below the page";
+    ASSERT_FALSE(outageOfflineButton(openScreen, open.list()).isEmpty()) << "no tip below the open panel";
+    const display::ScreenControl retry = journey.networkTipRetry();
 
-    // Back: a tap in the lower half of 重新再试 loads the list.
+    // Back: a tap in the lower fifth of 重新再试 loads the list.
     ASSERT_TRUE(journey.startServiceAgain());
     const auto before = filmLists();
-    const QRect retry = outageRetryButton(offline);
-    journey.tap(QPoint(retry.center().x(), retry.bottom() - retry.height() / 5));
+    journey.tap(display::DisplayJourney::lowerFifth(retry));
     EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return filmLists() > before; }, 20))
-        << "the tap on the retry's lower half loaded nothing";
-    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return outageVividShare(s, kPagesOutageList) > 0.2; }, 20))
+        << "the tap on the retry's lower fifth loaded nothing";
+    // The channel's suggestions come with it, their strip above the row.
+    EXPECT_TRUE(journey.waitForRequest(QStringLiteral("^GET /mobile/column/videos\\.json\\S* 200$"), 20))
+        << "the retry asked for no suggestions";
+    ASSERT_TRUE(journey.waitForStill());
+    const OutageFilmsHead retried = outageFilmsHead(journey, titlesLeft);
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return outageVividShare(s, retried.list()) > 0.2; }, 20))
         << "the retry did not fill the list";
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("films-retried"));
 
     // The arrow and the recommended row follow the panel: as the retry
     // left it, then closed and opened by the button.
-    const auto matchesThePanel = [&](const QImage& s) {
-        const bool open = outagePanelOpen(s);
-        const bool arrowAsOpen = outageCrop(s, kPagesOutageFilterArrow) == openArrow;
-        const bool arrowAsClosed = outageCrop(s, kPagesOutageFilterArrow) == closedArrow;
-        const bool dimmed = outageDarkest(s, kPagesOutageRecommendedTitles) > liveInk + 40;
-        return open ? arrowAsOpen && dimmed : arrowAsClosed && !dimmed;
+    const auto matchesThePanel = [&](const QImage& s, const OutageFilmsHead& head) {
+        const bool panelOpen = outagePanelOpen(s, head);
+        const bool arrowAsOpen = outageCrop(s, head.arrow()) == openArrow;
+        const bool arrowAsClosed = outageCrop(s, head.arrow()) == closedArrow;
+        const bool dimmed = outageDarkest(s, head.recommendedTitles()) > liveInk + 40;
+        return panelOpen ? arrowAsOpen && dimmed : arrowAsClosed && !dimmed;
     };
-    EXPECT_TRUE(matchesThePanel(journey.screen())) << "after the retry the arrow or the dimming does not match the panel";
-    if (outagePanelOpen(journey.screen())) {
-        journey.tap(kPagesOutageMoreFilters);
-        EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) { return !outagePanelOpen(s); }))
-            << "the button did not close the panel";
-        ASSERT_TRUE(journey.waitForStill());
+    const OutageFilmsHead afterRetry = outageFilmsHead(journey, titlesLeft);
+    EXPECT_TRUE(matchesThePanel(journey.screen(), afterRetry))
+        << "after the retry the arrow or the dimming does not match the panel";
+    OutageFilmsHead head = afterRetry;
+    if (outagePanelOpen(journey.screen(), head)) {
+        head = tapMoreFilters(head);
+        EXPECT_FALSE(outagePanelOpen(journey.screen(), head)) << "the button did not close the panel";
         journey.step(QStringLiteral("films-panel-closed"));
-        EXPECT_TRUE(matchesThePanel(journey.screen())) << "closed, the arrow or the dimming does not match the panel";
+        EXPECT_TRUE(matchesThePanel(journey.screen(), head)) << "closed, the arrow or the dimming does not match the panel";
     }
-    journey.tap(kPagesOutageMoreFilters);
-    EXPECT_TRUE(journey.waitForScreen(outagePanelOpen)) << "the button did not open the panel";
-    ASSERT_TRUE(journey.waitForStill());
+    head = tapMoreFilters(head);
+    EXPECT_TRUE(outagePanelOpen(journey.screen(), head)) << "the button did not open the panel";
     journey.step(QStringLiteral("films-panel-again"));
-    EXPECT_TRUE(matchesThePanel(journey.screen())) << "opened again, the arrow or the dimming does not match the panel";
-    journey.tap(kPagesOutageMoreFilters);
-    EXPECT_TRUE(journey.waitForScreen([](const QImage& s) { return !outagePanelOpen(s); }))
-        << "the button did not close the panel";
-    ASSERT_TRUE(journey.waitForStill());
-    EXPECT_TRUE(matchesThePanel(journey.screen())) << "closed again, the arrow or the dimming does not match the panel";
+    EXPECT_TRUE(matchesThePanel(journey.screen(), head)) << "opened again, the arrow or the dimming does not match the panel";
+    head = tapMoreFilters(head);
+    EXPECT_FALSE(outagePanelOpen(journey.screen(), head)) << "the button did not close the panel";
+    EXPECT_TRUE(matchesThePanel(journey.screen(), head)) << "closed again, the arrow or the dimming does not match the panel";
 
     // Away again: the list scrolled on to posters not yet shown, whose
     // pictures fail.

@@ -306,6 +306,22 @@ ScreenControl DisplayJourney::controlWithText(const QString& text)
     return {};
 }
 
+ScreenControl DisplayJourney::networkTipRetry()
+{
+    // The tip's buttons are 48 points high; the tab bar begins at y 712.
+    constexpr int kButtonHeight = 48;
+    constexpr int kTabBarTop = 712;
+    const ScreenControl retry = controlWithText(QStringLiteral("重新再试"));
+    EXPECT_GE(retry.area.height(), kButtonHeight) << "the network tip's retry does not show whole";
+    EXPECT_LT(retry.area.bottom(), kTabBarTop) << "the network tip's retry hangs below the page";
+    return retry;
+}
+
+QPoint DisplayJourney::lowerFifth(const ScreenControl& control)
+{
+    return QPoint(control.area.center().x(), control.area.bottom() - control.area.height() / 5);
+}
+
 bool DisplayJourney::waitForStill(double seconds, int quietMs)
 {
     return waitForStillBesides(QRect(), seconds, quietMs);

@@ -217,6 +217,11 @@ public:
     // first: where a tap reaches it and the part of it that shows. A
     // control without it, with a failure, when none shows.
     ScreenControl controlWithText(const QString& text);
+    // The network tip's retry (重新再试), the same, with a failure where it
+    // does not show whole above the tab bar.
+    ScreenControl networkTipRetry();
+    // A point in the lower fifth of a control, in the middle across.
+    static QPoint lowerFifth(const ScreenControl& control);
 
     // The client's screen now (its window's area of the display).
     QImage screen() const;

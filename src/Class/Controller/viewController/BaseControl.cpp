@@ -1209,18 +1209,53 @@ void BaseControl::placeOfflineTipView()
 {
     if (!m_offlineTipView)
         return;
-    // In the loading row, below the filters (open or folded): as tall as
-    // the row lets it be, never taller than the row, so that the whole tip
-    // and every point of its buttons lie inside the row, which alone takes
-    // their taps.
+    // In the part of the loading row the page leaves in sight, below the
+    // filters (open or folded) and the strip of suggestions above them, and
+    // above the list's bottom edge, where the tab bar begins: as tall as
+    // that part lets it be, never taller, so that the whole tip and every
+    // point of its buttons show inside the row, which alone takes their taps.
     const bool inRow = m_offlineTipView->superview() != view();
-    const double room = inRow ? getLoadingViewHeight() : view()->bounds().height();
+    Span shown = inRow ? shownPartOfLoadingRow() : Span{0, view()->bounds().height()};
+    if (inRow && shown.height() < CustomNetWorkErrTipView::kOfflineTipCompactHeight && bringLoadingRowUp())
+        shown = shownPartOfLoadingRow();
+    const double room = shown.height();
     const double width = m_tableView ? std::trunc(m_tableView->bounds().width()) : view()->bounds().width();
     const double height = std::clamp(room, CustomNetWorkErrTipView::kOfflineTipCompactHeight, kOfflineTipHeight);
     // Somewhat below the middle of the room where there is room for it.
-    const double middle = std::min(std::trunc(room / 2) + 40, room - height / 2);
+    const double middle = shown.top + std::min(std::trunc(room / 2) + 40, room - height / 2);
     m_offlineTipView->setFrame(Rect(std::trunc(width / 2 - kOfflineTipWidth / 2), std::trunc(middle - height / 2),
                                     kOfflineTipWidth, height));
+}
+
+BaseControl::Span BaseControl::shownPartOfLoadingRow()
+{
+    const double rowHeight = getLoadingViewHeight();
+    if (!m_tableView)
+        return {0, rowHeight};
+    const Rect row = m_tableView->rectForRowAtIndexPath(IndexPath::forRow(0, listSection()));
+    if (row.height() <= 0)
+        return {0, rowHeight};
+    // The filter header stands above the row, or is pinned over its top
+    // once the list is scrolled past the header's place.
+    const double viewTop = m_tableView->contentOffset().y + m_tableView->contentInset().top;
+    const double headerBottom = viewTop + m_tableView->rectForHeaderInSection(listSection()).height();
+    const double viewBottom = m_tableView->contentOffset().y + m_tableView->bounds().height();
+    const double top = std::clamp(headerBottom - row.y(), 0.0, row.height());
+    const double bottom = std::clamp(viewBottom - row.y(), top, row.height());
+    return {top, bottom};
+}
+
+bool BaseControl::bringLoadingRowUp()
+{
+    if (!m_tableView)
+        return false;
+    // The strip scrolled away, as opening the filters does: the filters at
+    // the top and the loading row below them.
+    const double start = m_tableView->rectForSection(listSection()).y() - m_tableView->contentInset().top;
+    if (m_tableView->contentOffset().y >= start)
+        return false;
+    m_tableView->setContentOffset(Point(m_tableView->contentOffset().x, start));
+    return true;
 }
 
 View* BaseControl::loadingHost()
@@ -1658,6 +1693,9 @@ void BaseControl::reloadChannelSuggestVideosWithVideos(const VideoAlbumList& vid
     if (m_suggestionsView)
         m_suggestionsView->reloadWithSuggestionsVideos(videos, isLoadingFailed);
     _updateTableView();
+    // The strip came or went above the loading row: the tip fits the part
+    // of the row in sight again.
+    placeOfflineTipView();
 }
 
 void BaseControl::channelTopicListDidUpdate(const ChannelItem* channel)

@@ -169,8 +169,10 @@ public:
     void showNoVideoAlert();
     void cannotGetVideoInfoAlert();
     void createOfflineTipView();
-    // Fits the offline tip whole into the room it has: the loading row left
-    // below the filters, open or folded, or else the page.
+    // Fits the offline tip whole into the room it has: the part of the
+    // loading row in sight below the filters, open or folded, and the strip
+    // above them (scrolled away first where that part is too low for the
+    // tip), or else the page.
     void placeOfflineTipView();
     // Where the wait view, the empty list's notice and the offline tip
     // show: the list's loading row while the list shows, else the page.
@@ -262,6 +264,18 @@ private:
     void createWaitDataView();
     void setTableHeaderAndFooterHidden();
     void turnArrow(bool turned);
+    // A stretch from `top` to `bottom` of a view, in its points.
+    struct Span {
+        double top = 0;
+        double bottom = 0;
+        double height() const { return bottom - top; }
+    };
+    // The part of the loading row that shows, in the row's points: below
+    // the filter header and above the list's bottom edge.
+    Span shownPartOfLoadingRow();
+    // Scrolls the list's start (the filters) up to the top where the strip
+    // still shows above it; false when it is there already.
+    bool bringLoadingRowUp();
 
     VideoAlbumList m_videoAlbums;
     unsigned m_nVideoCountPerPage = 30;

@@ -198,6 +198,23 @@ protected:
         testing_support::paintPosted();
         return tapped && page->sortGrpView()->bAscend();
     }
+    // A finger at each corner of the offline tip's retry, and low in its
+    // middle, reaches the retry.
+    static void expectRetryTakesFingers(CustomNetWorkErrTipView& tip)
+    {
+        Button* retry = nullptr;
+        for (View* v : tip.subviews())
+            if (auto* b = qobject_cast<Button*>(v); b && b->titleForState(ControlStateNormal) == utf8("重新再试"))
+                retry = b;
+        ASSERT_TRUE(retry);
+        const Rect b = retry->bounds();
+        for (const Point corner : {Point(b.x() + 2, b.y() + 2), Point(b.maxX() - 2, b.maxY() - 2),
+                                   Point(b.x() + 2, b.maxY() - 2), Point(b.width() / 2, b.height() * 0.8)}) {
+            View* reached = uitest::viewAt(uitest::screenPointOf(retry, corner));
+            EXPECT_TRUE(reached && (reached == retry || reached->isDescendantOfView(retry)))
+                << "a finger at " << corner.x << "," << corner.y << " of the retry reaches another view";
+        }
+    }
     std::string sent(const std::string& key) const
     {
         const auto last = sample::channelalbums::lastSearch();
@@ -1359,18 +1376,7 @@ TEST_F(BaseControlTest, UnderTheOpenPanelTheTipFitsItsRowAndTheRetryLeavesTheArr
     const Rect placed = tip->frame();
     EXPECT_TRUE(placed.y() >= row.y() && placed.maxY() <= row.maxY())
         << "the tip spans " << placed.y() << " to " << placed.maxY() << " in a row of " << row.height();
-    Button* retry = nullptr;
-    for (View* v : tip->subviews())
-        if (auto* b = qobject_cast<Button*>(v); b && b->titleForState(ControlStateNormal) == utf8("重新再试"))
-            retry = b;
-    ASSERT_TRUE(retry);
-    const Rect b = retry->bounds();
-    for (const Point corner : {Point(b.x() + 2, b.y() + 2), Point(b.maxX() - 2, b.maxY() - 2),
-                               Point(b.x() + 2, b.maxY() - 2), Point(b.width() / 2, b.height() * 0.8)}) {
-        View* reached = uitest::viewAt(uitest::screenPointOf(retry, corner));
-        EXPECT_TRUE(reached && (reached == retry || reached->isDescendantOfView(retry)))
-            << "a finger at " << corner.x << "," << corner.y << " of the retry reaches another view";
-    }
+    expectRetryTakesFingers(*tip);
 
     page->reTryButtonClicked();
     ASSERT_TRUE(runUntil([&] { return page->videoListRequestId() == 0 && !page->videoAlbums().isEmpty(); }));
@@ -1383,4 +1389,80 @@ TEST_F(BaseControlTest, UnderTheOpenPanelTheTipFitsItsRowAndTheRetryLeavesTheArr
     ASSERT_TRUE(openFilterPanel());
     EXPECT_TRUE(head->bAscend());
     EXPECT_EQ(head->ascendButton()->currentImage().name(), "ChannelClassify-Up.png");
+}
+
+// A choice fails on a page whose strip of suggestions shows above the
+// filters: the offline tip lies whole in the part of the list in sight,
+// below the filters and above the list's bottom edge (where the tab bar
+// begins), and a finger anywhere on its retry reaches it; so it stays as
+// the panel opens and folds, and as the strip goes and comes back. Chosen
+// under the open panel with the strip pulled back into sight, where too
+// little of the list shows for the tip, the strip is scrolled away for it.
+// The series channel is given four more filter rows, so that its open
+// panel is that tall.
+TEST_F(BaseControlTest, AFailedChoiceUnderTheStripShowsItsTipWholeInSightWhateverTheStripAndPanelDo)
+{
+    const ChannelItemPtr series = channelFromService("101");
+    ASSERT_TRUE(series && !series->filterItems.isEmpty());
+    for (int i = 0; i < 4; ++i) {
+        auto row = std::make_shared<ChannelFilterItem>(*series->filterItems.first());
+        row->filterValue = QStringLiteral("extra%1").arg(i);
+        series->filterItems.append(row);
+    }
+    StripDouble* strip = openPageWithStrip(series, new VLayoutVideoViewController(), 101, 26);
+    ASSERT_TRUE(strip);
+    const VideoAlbumList suggestions = strip->videos;
+    TableView* table = page->tableView();
+    const auto expectTipWholeInSight = [&](const char* when) {
+        SCOPED_TRACE(when);
+        table->layoutIfNeeded();
+        testing_support::paintPosted();
+        CustomNetWorkErrTipView* tip = page->offlineTipView();
+        ASSERT_TRUE(tip && tip->window());
+        View* screen = page->view();
+        const Rect placed = tip->convertRectToView(tip->bounds(), screen);
+        // The filters as the list's header, where the table shows it.
+        View* header = page->filtersView()->superview();
+        ASSERT_TRUE(header);
+        const Rect filters = header->convertRectToView(header->bounds(), screen);
+        EXPECT_GE(placed.y(), filters.maxY()) << "the tip starts under the filters";
+        EXPECT_LE(placed.maxY(), table->convertRectToView(table->bounds(), screen).maxY())
+            << "the tip hangs below the list's bottom edge";
+        expectRetryTakesFingers(*tip);
+    };
+    const auto failedChoice = [&](categorySortGrpView* panel, const char* title) {
+        sample::channelalbums::failNext(1);
+        testing_support::paintPosted();
+        const bool tapped = uitest::tap(filterButton(panel, title));
+        const bool failed = runUntil([&] { return page->videoListRequestId() == 0 && page->videoRequestRes() == 2; });
+        time.advance(0.2);
+        return tapped && failed;
+    };
+
+    // A title of the recommended row, the strip in sight above it.
+    ASSERT_EQ(table->contentOffset().y, 0);
+    ASSERT_TRUE(failedChoice(page->sortHeadGrpView(), "悬疑"));
+    expectTipWholeInSight("the strip in sight above the folded filters");
+    ASSERT_TRUE(openFilterPanel());
+    expectTipWholeInSight("the panel opened");
+    ASSERT_TRUE(uitest::tap(page->sortHeadGrpView()->ascendButton()));
+    time.advance(0.4);
+    expectTipWholeInSight("the panel folded");
+    page->reloadChannelSuggestVideosWithVideos({}, true);
+    expectTipWholeInSight("the strip gone");
+    table->setContentOffset(Point(0, 0));
+    page->scrollViewDidScroll(table);
+    page->reloadChannelSuggestVideosWithVideos(suggestions, false);
+    expectTipWholeInSight("the strip back in sight");
+
+    // The panel open, the strip pulled back into sight above it.
+    ASSERT_TRUE(openFilterPanel());
+    table->setContentOffset(Point(0, 0));
+    page->scrollViewDidScroll(table);
+    testing_support::paintPosted();
+    ASSERT_TRUE(failedChoice(page->sortGrpView(), "香港"));
+    expectTipWholeInSight("chosen under the open panel, the strip in sight");
+    EXPECT_EQ(table->contentOffset().y, table->rectForSection(page->listSection()).y())
+        << "the strip was not scrolled away for the tip";
+    testing_support::saveScreenPicture("channel-tip-under-the-open-panel-and-strip");
 }
