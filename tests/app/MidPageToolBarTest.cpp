@@ -2,8 +2,9 @@
 // against the sample service: the states of each button, a logged-out tap
 // asking for a login and running again after it without a second log, a
 // manager that sends nothing giving the button its state back, a login with
-// no waiting tap keeping the checks, a logout resetting the marks, and the
-// bar drawn. The application's wiring of the share panel and the sheet for
+// no waiting tap keeping the checks, a logout resetting the marks, what
+// each change of a mark says (never with the success picture when it
+// failed), and the bar drawn. The application's wiring of the share panel and the sheet for
 // the player, the uploads page and the messaging app's return.
 #include "AppDetailSheets.h"
 #include "AppPersonalCenter.h"
@@ -14,6 +15,7 @@
 #include "Class/UserActionLogCapture.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadManager.h"
 #include "modules/DownloadCenter/DownloadCenter/DownloadTask.h"
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "platform/ui/Button.h"
 #include "support/ScreenPictures.h"
 
@@ -164,6 +166,64 @@ TEST_F(MidPageToolBarTest, ALogoutResetsThePreviousUsersMarks)
     EXPECT_EQ(bar.favouriteState(), ToolBarMark::Off);
     EXPECT_EQ(bar.subscribeState(), ToolBarMark::Off);
     EXPECT_TRUE(bar.favouriteID().isEmpty());
+}
+
+// Each change of a mark says what came of it; the success picture stands
+// for a change made, so a failed one never shows it, whichever the mark and
+// the way. The service goes away on its port and comes back there.
+TEST_F(MidPageToolBarTest, AFailedMarkChangeSaysSoWithoutTheSuccessPicture)
+{
+    using Mark = ToolBarMark (MidPageToolBar::*)() const;
+    using ButtonOf = platform::ui::Button* (MidPageToolBar::*)() const;
+    struct Case {
+        const char* name;
+        bool serviceUp;
+        ButtonOf button;
+        Mark mark;
+        const char* tip;
+        bool picture;
+        ToolBarMark after;
+    };
+    const ButtonOf favourite = &MidPageToolBar::btnFavourite;
+    const ButtonOf subscribe = &MidPageToolBar::btnSubscribe;
+    const Mark favourited = &MidPageToolBar::favouriteState;
+    const Mark subscribed = &MidPageToolBar::subscribeState;
+    const char* const requestFailed = "网络不给力，操作失败";
+    const Case cases[] = {
+        {"add favourite", true, favourite, favourited, "已收藏", true, ToolBarMark::On},
+        {"subscribe", true, subscribe, subscribed, "已订阅", true, ToolBarMark::On},
+        {"remove favourite, service away", false, favourite, favourited, requestFailed, false, ToolBarMark::On},
+        {"unsubscribe, service away", false, subscribe, subscribed, "取消订阅失败,请稍后再试", false, ToolBarMark::On},
+        {"remove favourite", true, favourite, favourited, "已取消收藏", false, ToolBarMark::Off},
+        {"unsubscribe", true, subscribe, subscribed, "已取消订阅", false, ToolBarMark::Off},
+        {"add favourite, service away", false, favourite, favourited, requestFailed, false, ToolBarMark::Off},
+        {"subscribe, service away", false, subscribe, subscribed, requestFailed, false, ToolBarMark::Off},
+    };
+    const auto tipSaying = [](const QString& text) -> GrowlView* {
+        for (GrowlView* toast : GrowlView::growlViews())
+            if (toast->message() == text)
+                return toast;
+        return nullptr;
+    };
+    login();
+    show(album(2, 1001, {{"totalSet", 20}, {"vcount", 10}}));
+    const int port = service.port();
+    bool up = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (up && !c.serviceUp)
+            service.stop();
+        if (!up && c.serviceUp)
+            ASSERT_TRUE(service.start(port));
+        up = c.serviceUp;
+        GrowlView::clearMessages();
+        bar.onToolBtnClick((bar.*c.button)());
+        const QString text = QString::fromUtf8(c.tip);
+        ASSERT_TRUE(testing_support::runUntil([&] { return tipSaying(text) && settled(); }, 8000));
+        EXPECT_EQ((bar.*c.mark)(), c.after);
+        const auto* picture = dynamic_cast<const platform::ui::ImageView*>(tipSaying(text)->customView());
+        EXPECT_EQ(picture && !picture->image().isNull(), c.picture);
+    }
 }
 
 // The player and the uploads page get the detail page's own panel and sheet.

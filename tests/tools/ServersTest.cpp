@@ -1,9 +1,13 @@
 // The test servers themselves: the scripted server and the sample service
-// answer over real sockets on 127.0.0.1.
+// answer over real sockets on 127.0.0.1; the sample service stopped and
+// started again on its port, many times, answers each time.
 #include "SampleService.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using testing_support::rawExchange;
 
@@ -57,4 +61,45 @@ TEST(SampleService, ServesFixturesOnLoopback)
     std::string address = rawExchange(uint16_t(service.port()), "GET /ip HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
     EXPECT_NE(address.find("\r\n\r\n127.0.0.1\n"), std::string::npos);
     service.stop();
+}
+
+// The service stopped and started again on its port, round after round as
+// the outage tests do, while a client keeps asking over new and kept
+// connections: each round listens on that port again and answers, and a
+// request caught by a stop ends answered or refused.
+TEST(SampleService, StoppedAndStartedAgainOnItsPortAnswersEveryRound)
+{
+    sample::SampleService service;
+    ASSERT_TRUE(service.start(0));
+    const auto port = uint16_t(service.port());
+    std::atomic<bool> done{false};
+    std::atomic<int> answered{0};
+    std::thread client([&] {
+        // A kept connection (every 25th) stays open until the service lets
+        // it go, at its idle time or at a stop, which waits for it; a closed
+        // one ends with its answer.
+        const std::string closed = "GET /ping HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n";
+        const std::string kept = "GET /ping HTTP/1.1\r\nHost: h\r\n\r\n";
+        for (int n = 1; !done; ++n)
+            if (rawExchange(port, n % 25 ? closed : kept).find("pong") != std::string::npos)
+                ++answered;
+    });
+    struct Joined {
+        std::atomic<bool>& done;
+        std::thread& client;
+        ~Joined()
+        {
+            done = true;
+            client.join();
+        }
+    } joined{done, client};
+    for (int round = 0; round < 200; ++round) {
+        service.stop();
+        ASSERT_TRUE(service.start(port)) << "round " << round;
+        ASSERT_EQ(service.port(), port);
+        const std::string pong =
+            rawExchange(port, "GET /ping HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+        ASSERT_NE(pong.find("pong"), std::string::npos) << "round " << round;
+    }
+    EXPECT_GT(answered, 0);
 }

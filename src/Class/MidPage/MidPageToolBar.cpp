@@ -672,7 +672,7 @@ void MidPageToolBar::dissubscribeVideoSuccess()
 void MidPageToolBar::dissubscribeVideoFailed(FavouriteFailure)
 {
     setSubscribeState(m_lastSubscirbeState);
-    showTipView(QStringLiteral("取消订阅失败,请稍后再试"), true);
+    showTipView(QStringLiteral("取消订阅失败,请稍后再试"), false);
 }
 
 void MidPageToolBar::getVideoSubscribeStatus(bool subscribed, SubscribeStatusResult result)

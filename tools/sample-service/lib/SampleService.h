@@ -40,7 +40,8 @@ public:
 
     // Each answered request as one line, "<method> <path>[?<query>] <status>",
     // handed to `log` on the connection's thread (calls may come from several
-    // threads at once). Set before start().
+    // threads at once) until stop() returns: stop the service before what
+    // `log` reaches goes. Set before start().
     void setRequestLog(std::function<void(const std::string& line)> log);
     // What users change is kept in `folder` (see SampleState.h), read when
     // the service starts; none (the default): kept in memory only. Set

@@ -2,6 +2,7 @@
 
 #include "Class/Controller/viewController/PersonalCenterViewController.h"
 #include "Class/Controller/viewController/STTabBarController.h"
+#include "Class/PersonalCenter/Logging.h"
 #include "Class/PersonalCenter/NoLoginViewController.h"
 #include "Class/View/BaseView/ChannelCustomCell.h"
 #include "Class/View/VideoViews/VideoPosterViewKinds.h"
@@ -9,6 +10,7 @@
 #include "modules/LogCenter/LogCenter+PersonalCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenterSubscribeManager.h"
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -327,14 +329,26 @@ SubscribeItemPtr SubscribeAlbumViewController::itemWithAid(int aid, qsizetype* i
 
 void SubscribeAlbumViewController::consumeUpdate(const SubscribeItemPtr& item)
 {
+    const int aid = subscribeAidOf(item);
     UserCenter::shareInstance().consumeSubscribeRecordWithRequestItem(
         makeUserCenterRequest(
-            [this](const ResponseItemPtr& r) {
+            [this, aid](const ResponseItemPtr& r) {
                 if (r && r->returnCode == 0)
                     pollUpdateState();
+                else
+                    consumeUpdateFailed(aid, r);
             },
-            [](const ResponseItemPtr&) {}),
-        {QString::number(subscribeAidOf(item))});
+            [this, aid](const ResponseItemPtr& r) { consumeUpdateFailed(aid, r); }),
+        {QString::number(aid)});
+}
+
+void SubscribeAlbumViewController::consumeUpdateFailed(int aid, const ResponseItemPtr& response)
+{
+    // The service still counts the news as unseen: its mark comes back with
+    // the next list, and the user is told that the tap did not clear it.
+    qCWarning(lcPersonalCenter) << "the service did not take that the news of album" << aid
+                                << "were seen; return code" << (response ? response->returnCode : -1);
+    GrowlView::showMessage(QString::fromUtf8(kConsumeFailedText), true);
 }
 
 void SubscribeAlbumViewController::videoViewTouched(View* tile, const QString& enterSource)

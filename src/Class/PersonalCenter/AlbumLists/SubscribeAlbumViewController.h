@@ -3,11 +3,12 @@
 // subscribed to as rows of four posters, page by page from the user
 // centre, the albums with new videos marked; an edit mode to select several
 // and unsubscribe them; a tap that drops an album's mark, tells the service
-// its news were seen and opens its detail page. It broadcasts whether any
-// album shown has news ("subscribedAlbumVideoUpdated" /
-// "subscribedAlbumVideoUnUpdated"). The centre makes it once and keeps it,
-// refreshing it each time its row is chosen; coming back from a detail page
-// opened here reloads the albums shown and scrolls back to the tapped row.
+// its news were seen (saying so when the service did not take it) and opens
+// its detail page. It broadcasts whether any album shown has news
+// ("subscribedAlbumVideoUpdated" / "subscribedAlbumVideoUnUpdated"). The
+// centre makes it once and keeps it, refreshing it each time its row is
+// chosen; coming back from a detail page opened here reloads the albums
+// shown and scrolls back to the tapped row.
 // Main thread only.
 #include "Class/PersonalCenter/AlbumLists/PersonalAlbumListPage.h"
 #include "Class/View/VideoViews/PosterHosts.h"
@@ -25,6 +26,8 @@ public:
     // Error codes of a list answer.
     static constexpr int kListNetworkError = 3;
     static constexpr int kListFailed = 5;
+    // Said when the service did not take that an album's news were seen.
+    static constexpr const char* kConsumeFailedText = "网络不给力，更新提醒未能消除";
 
     SubscribeAlbumViewController();
     ~SubscribeAlbumViewController() override;
@@ -84,6 +87,7 @@ private:
     void clearSubscriptionList();
     SubscribeItemPtr itemWithAid(int aid, qsizetype* index = nullptr) const;
     void consumeUpdate(const SubscribeItemPtr& item);
+    void consumeUpdateFailed(int aid, const ResponseItemPtr& response);
     void pollUpdateState();
 
     QList<SubscribeItemPtr> m_disSubscribeAlbumVideos;

@@ -1,16 +1,19 @@
 // The subscriptions page against the sample service: a tap on an album
-// with news (its mark dropped, one consume, the detail page), coming back
-// from a detail page (the albums shown reloaded in one page, the tapped row
-// in view), the news broadcasts page by page, a failed second page pulled
-// again, unsubscribing everything, a time-out beside a refused list, and
-// logging out; with a picture.
+// with news (its mark dropped, one consume, the detail page), a consume the
+// service did not take (said and logged once), coming back from a detail
+// page (the albums shown reloaded in one page, the tapped row in view), the
+// news broadcasts page by page, a failed second page pulled again,
+// unsubscribing everything, a time-out beside a refused list, and logging
+// out; with a picture.
 #include "AlbumListsTestSupport.h"
 
 #include "Class/PersonalCenter/NoLoginViewController.h"
 #include "Class/View/VideoViews/VideoPosterViewKinds.h"
 #include "Class/View/CustomNetWorkErrTipView.h"
 #include "platform/ui/Button.h"
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "platform/ui/Label.h"
+#include "support/LogCapture.h"
 #include "support/ScreenPictures.h"
 
 #include <set>
@@ -69,6 +72,47 @@ TEST_F(SubscribeAlbumPageTest, ATapOnAnAlbumWithNewsDropsItsMarkConsumesOnceAndO
     EXPECT_EQ(detailPages->opened, QList<int>({9002, 9002}));
     ASSERT_TRUE(requestsEnded()); // a second consume sent is among them
     EXPECT_EQ(queriesOf("/passport/subscribe/consume.json").size(), 1);
+}
+
+// A consume the service did not take, refused or with the service away: the
+// detail page still opens, the toast says the news mark was not cleared,
+// and one warning is logged.
+TEST_F(SubscribeAlbumPageTest, AConsumeTheServiceDidNotTakeIsSaidAndLoggedOnce)
+{
+    struct Case {
+        const char* name;
+        bool serviceAway;
+    };
+    const Case cases[] = {{"refused", false}, {"service away", true}};
+    setSubscriptionsOfViewer(6, {0, 1});
+    login();
+    SubscribeAlbumViewController* page = openLoaded(6);
+    auto posters = postersOfRow<VideoPosterViewForSubScribe>(page, 0);
+    ASSERT_EQ(posters.size(), 4u);
+    const QString said = QString::fromUtf8(SubscribeAlbumViewController::kConsumeFailedText);
+    const auto toastShown = [&] {
+        const auto toasts = GrowlView::growlViews();
+        return std::any_of(toasts.begin(), toasts.end(), [&](GrowlView* t) { return t->message() == said; });
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        GrowlView::clearMessages();
+        testing_support::LogCapture log;
+        if (cases[i].serviceAway)
+            service.stop();
+        else
+            sample::usercenter::scriptNext("/passport/subscribe/consume.json",
+                                           {200, R"({"status":200,"attachment":{"status":3,"msg":"参数错误"}})"});
+        ASSERT_TRUE(posters[i]->isPosterViewForSubscribeAlbumLatestUpdate());
+        page->videoViewTouched(posters[i], QStringLiteral("1000050003"));
+        ASSERT_FALSE(detailPages->opened.isEmpty());
+        EXPECT_EQ(detailPages->opened.last(), 9001 + i);
+        EXPECT_TRUE(waitFor([&] { return toastShown(); }));
+        ASSERT_TRUE(requestsEnded());
+        const auto warned = log.lines(QtWarningMsg, QStringLiteral("nimb.personalcenter"));
+        ASSERT_EQ(warned.size(), 1u);
+        EXPECT_TRUE(warned[0].text.contains(QString::number(9001 + i))) << warned[0].text.toStdString();
+    }
 }
 
 TEST_F(SubscribeAlbumPageTest, BackFromADetailPageReloadsTheAlbumsShownInOnePageAndScrollsToTheTappedRow)

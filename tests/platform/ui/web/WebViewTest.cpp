@@ -1,7 +1,8 @@
 // The web view against pages of the sample service on 127.0.0.1, on the
 // offscreen platform: loads, the delegate's say over every navigation,
 // action addresses that never reach the network, time-outs, titles and the
-// page's picture.
+// page's picture; a fixture's end stops the service before the list its
+// request log writes to goes.
 #include "../UiTestSupport.h"
 #include "SampleService.h"
 #include "platform/foundation/WebAddress.h"
@@ -15,6 +16,7 @@
 #include "support/LogCapture.h"
 #include "support/Pictures.h"
 #include "support/ScreenPictures.h"
+#include "support/ScriptedHttpServer.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace platform::ui;
@@ -107,6 +110,11 @@ protected:
         web->removeFromSuperview();
         delete web;
         UiTest::TearDown();
+        // A request still being answered (a slow page the view gave up on)
+        // ends here, with its line in a request log that a derived fixture
+        // keeps in its own members: those go before this class's service
+        // would stop by itself.
+        service.stop();
     }
     void load(const QString& path, double timeout = 10)
     {
@@ -590,6 +598,38 @@ TEST_F(WebViewFailureTest, ATimedOutPageShowsTheTipToo)
     tips->retry();
     EXPECT_FALSE(web->failureTip());
     EXPECT_TRUE(runUntil([&] { return web->title() == QStringLiteral("Late page"); }, 15000)) << "asked again";
+}
+
+// A fixture ending while the service still answers a request (a slow page
+// a view gave up on): the tear-down ends the service, so no line reaches
+// the fixture's request log after it, when the list that holds the lines
+// is about to go.
+TEST(WebViewFixtureEnd, NoRequestIsLoggedAfterTheTearDown)
+{
+    struct Probe : WebViewFailureTest {
+        void TestBody() override {}
+        void begin() { SetUp(); }
+        void end() { TearDown(); }
+        qsizetype logged()
+        {
+            std::lock_guard<std::mutex> hold(requestsLock);
+            return requests.size();
+        }
+        uint16_t servicePort() const { return uint16_t(port); }
+        void endService() { service.stop(); }
+    };
+    auto probe = std::make_unique<Probe>();
+    probe->begin();
+    ASSERT_FALSE(HasFatalFailure());
+    const uint16_t port = probe->servicePort();
+    std::thread asker([port] {
+        testing_support::rawExchange(port, "GET /web/slow?ms=800 HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+    });
+    probe->end();
+    const qsizetype atTheEnd = probe->logged();
+    asker.join();
+    probe->endService(); // every answer begun by now is logged
+    EXPECT_EQ(probe->logged(), atTheEnd) << "a request was logged after the tear-down";
 }
 
 // A form sent while the service is away stays on the page as the user
