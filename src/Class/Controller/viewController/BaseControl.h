@@ -20,6 +20,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 #include <vector>
 
 inline constexpr const char* kFooterDragText = "拖动刷新列表";
@@ -253,6 +255,23 @@ protected:
     QPointer<platform::ui::TableView> m_tableView;
 
 private:
+    // Where the user left the list when it went (another channel's tab
+    // chosen, or the view let go at rest): how far it was scrolled, how
+    // many pages it showed and the filters chosen. The list loaded again
+    // from its first page asks for as many albums under the same filters
+    // and comes back to the same place.
+    struct ListPlace {
+        double offsetY = 0;
+        unsigned pages = 1;
+        std::vector<int> indexes;
+        std::vector<int> headIndexes;
+        unsigned orderType = 1;
+    };
+    void holdListPlace();
+    void takeHeldChoices();
+    void takeHeldPages(const ListPlace& place, unsigned received);
+    void returnToListPlace(const ListPlace& place);
+
     void addBackgroundImageView();
     void addRefreshHeaderView();
     void addBottomMaskView();
@@ -264,6 +283,7 @@ private:
     void turnArrow(bool turned);
 
     VideoAlbumList m_videoAlbums;
+    std::optional<ListPlace> m_heldPlace;
     unsigned m_nVideoCountPerPage = 30;
     unsigned m_currentPageNum = 1;
     unsigned m_videoTotalCount = 0xFFFFFFFFu;
