@@ -33,6 +33,8 @@ const QPoint kRestPagesCentre(973, 46);
 const int kRestPagesHistoryRow = 1;
 const int kRestPagesFavouritesRow = 2;
 const QPoint kRestPagesFirstRecord(383, 198);
+// The record's progress, which the video watched from it moves on.
+const QRect kRestPagesRecordProgress(460, 185, 300, 30);
 const QPoint kRestPagesFirstFavourite(312, 218);
 
 using RestPagesStep = std::function<bool(display::DisplayJourney&)>;
@@ -255,7 +257,7 @@ TEST(RestPagesDisplay, ThePersonalCentresListsComeBackWhole)
         {"history", "PersonalCenterViewController",
          [](display::DisplayJourney& j) { return restPagesCentreRow(j, kRestPagesHistoryRow); },
          [](display::DisplayJourney& j) { return restPagesOpens(j, kRestPagesFirstRecord, kRestPagesDetailPage); },
-         backToCentre, {}},
+         backToCentre, kRestPagesRecordProgress},
         {"favourites", "PersonalCenterViewController",
          [](display::DisplayJourney& j) { return restPagesCentreRow(j, kRestPagesFavouritesRow); },
          [](display::DisplayJourney& j) { return restPagesOpens(j, kRestPagesFirstFavourite, kRestPagesDetailPage); },

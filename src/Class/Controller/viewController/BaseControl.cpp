@@ -588,7 +588,7 @@ void BaseControl::startLoadVideoList()
     if (m_sortGrpView)
         m_sortGrpView->setCategorySortViewLabelString(QString());
     prepareForLoad();
-    takeHeldChoices();
+    forgetPlaceUnderOtherChoices();
     loadVideos();
     if (shouldReloadChannelSuggestionsView())
         loadTopicSuggestionVideos();
@@ -602,22 +602,15 @@ void BaseControl::holdListPlace()
                             m_headIndexArray, m_nOrderType};
 }
 
-void BaseControl::takeHeldChoices()
+void BaseControl::forgetPlaceUnderOtherChoices()
 {
-    if (!m_heldPlace)
-        return;
-    // The filters as the user left them, where the panels still offer as many.
-    if (m_heldPlace->indexes.size() == m_indexArray.size()) {
-        m_indexArray = m_heldPlace->indexes;
-        if (m_sortGrpView)
-            m_sortGrpView->setCategoryIndexes(m_indexArray);
-    }
-    if (m_heldPlace->headIndexes.size() == m_headIndexArray.size()) {
-        m_headIndexArray = m_heldPlace->headIndexes;
-        if (m_sortHeadGrpView)
-            m_sortHeadGrpView->setCategoryIndexes(m_headIndexArray);
-    }
-    m_nOrderType = m_heldPlace->orderType;
+    // A list loaded again starts under the channel's own filters and order;
+    // a place the user left under other choices belongs to another list, and
+    // this one starts at its top.
+    if (m_heldPlace
+        && (m_heldPlace->indexes != m_indexArray || m_heldPlace->headIndexes != m_headIndexArray
+            || m_heldPlace->orderType != m_nOrderType))
+        m_heldPlace.reset();
 }
 
 void BaseControl::takeHeldPages(const ListPlace& place, unsigned received)

@@ -257,9 +257,9 @@ protected:
 private:
     // Where the user left the list when it went (another channel's tab
     // chosen, or the view let go at rest): how far it was scrolled, how
-    // many pages it showed and the filters chosen. The list loaded again
-    // from its first page asks for as many albums under the same filters
-    // and comes back to the same place.
+    // many pages it showed and the choices it was shown under. The list
+    // loaded again from its first page under the same choices asks for as
+    // many albums and comes back to the same place.
     struct ListPlace {
         double offsetY = 0;
         unsigned pages = 1;
@@ -268,7 +268,7 @@ private:
         unsigned orderType = 1;
     };
     void holdListPlace();
-    void takeHeldChoices();
+    void forgetPlaceUnderOtherChoices();
     void takeHeldPages(const ListPlace& place, unsigned received);
     void returnToListPlace(const ListPlace& place);
 
