@@ -105,6 +105,7 @@ void ViewController::unloadView()
     viewWillUnload();
     setView(nullptr);
     viewDidUnload();
+    qCDebug(lcUi).noquote() << "let its view go:" << metaObject()->className();
 }
 
 void ViewController::didReceiveMemoryWarning()

@@ -88,15 +88,19 @@ bool DisplayJourney::openLoginAtTheCommentField()
 
 bool DisplayJourney::logInAtTheCommentField()
 {
-    if (!openLoginAtTheCommentField())
+    if (!openLoginAtTheCommentField() || !fillLoginPanel())
         return false;
+    // The composer: white where the panel's fields were.
+    return waitForScreen([](const QImage& s) { return s.pixel(500, 300) == qRgb(255, 255, 255); }, 10);
+}
+
+bool DisplayJourney::fillLoginPanel()
+{
     type(QStringLiteral("viewer@example.com"));
     tap(QPoint(508, 222));
     type(QStringLiteral("p&ss#w0rd=+%"));
     tap(QPoint(420, 308)); // 登录
-    // The composer: white where the panel's fields were.
-    return waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$"))
-        && waitForScreen([](const QImage& s) { return s.pixel(500, 300) == qRgb(255, 255, 255); }, 10);
+    return waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$"));
 }
 
 bool DisplayJourney::waitForFeedbackPage(int count)

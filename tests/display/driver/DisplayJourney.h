@@ -105,6 +105,10 @@ public:
     // Its first half: the tap on the comment field, and the login panel
     // shown and still, its passport field taking keys.
     bool openLoginAtTheCommentField();
+    // On the login panel shown, its passport field taking keys: the sample
+    // account's passport and password typed and 登录 tapped; true once the
+    // service answered the login.
+    bool fillLoginPanel();
     // After a tap on the personal centre's 反馈 row: the service asked for
     // the feedback page and the page drawn (its red 提交反馈 seen; a web
     // page not yet drawn can hold still for long on a busy machine), then

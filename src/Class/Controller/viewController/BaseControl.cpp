@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace platform::ui;
 
@@ -275,8 +276,10 @@ void BaseControl::myViewWillDisappear()
 void BaseControl::viewDidDisappear(bool animated)
 {
     VideoPlayBaseController::viewDidDisappear(animated);
-    if (isChannelChanged() && !m_bEnterVideoPlayerView)
+    if (isChannelChanged() && !m_bEnterVideoPlayerView) {
+        holdListPlace();
         tabChannelChange();
+    }
     removeOfflineTipView();
     clearAllVisibleTableViewCell();
 }
@@ -316,7 +319,7 @@ void BaseControl::setBasicInfoForRequestItem(ChannelRequestItem& item)
     item.cateCode = channelID();
     item.orderValue = QString::number(m_nOrderType);
     item.page = QString::number(m_currentPageNum);
-    item.size = QString::number(m_nVideoCountPerPage);
+    item.size = QString::number(m_nVideoCountPerPage * (m_heldPlace ? m_heldPlace->pages : 1));
     item.shouldParseResult = true;
 }
 
@@ -377,6 +380,7 @@ void BaseControl::onLoadingVideosFinish(const ResponseItemPtr& response)
     if (!response || !response->requestItem || response->requestItem->requestID != m_videoListRequestId)
         return;
     m_videoListRequestId = 0;
+    const std::optional<ListPlace> place = std::exchange(m_heldPlace, std::nullopt);
     if (m_refreshHeaderView)
         m_refreshHeaderView->refreshScrollViewDataSourceDidFinishedLoading(m_tableView);
     if (response->returnCode != 0) {
@@ -394,9 +398,13 @@ void BaseControl::onLoadingVideosFinish(const ResponseItemPtr& response)
         m_videoTotalCount = unsigned(count);
     if ((rank || count > 0) && !videos.isEmpty()) {
         removeOfflineTipView();
+        if (place && !rank)
+            takeHeldPages(*place, unsigned(videos.size()));
         replaceVideos(videos, true);
         if (!rank)
             adjustTableViewContentInsetAfterGotVideosWithAnimation(true);
+        if (place)
+            returnToListPlace(*place);
     } else {
         m_videoRequestRes = 1;
         loadSuccessWithErrorResponse(response);
@@ -436,7 +444,7 @@ void BaseControl::updateTableViewState(const VideoAlbumList& videos, bool hasVid
 bool BaseControl::isLastPage(const VideoAlbumList& videos, bool hasVideos) const
 {
     const unsigned loaded = unsigned(m_videoAlbums.size());
-    if (hasVideos && unsigned(videos.size()) < m_nVideoCountPerPage && loaded >= m_videoTotalCount)
+    if (hasVideos && (unsigned(videos.size()) < m_nVideoCountPerPage || m_currentPageNum > 1) && loaded >= m_videoTotalCount)
         return true;
     return m_nVideoCountPerPage * m_currentPageNum == m_videoTotalCount;
 }
@@ -580,9 +588,48 @@ void BaseControl::startLoadVideoList()
     if (m_sortGrpView)
         m_sortGrpView->setCategorySortViewLabelString(QString());
     prepareForLoad();
+    forgetPlaceUnderOtherChoices();
     loadVideos();
     if (shouldReloadChannelSuggestionsView())
         loadTopicSuggestionVideos();
+}
+
+void BaseControl::holdListPlace()
+{
+    if (m_videoAlbums.isEmpty() || !m_tableView)
+        return;
+    m_heldPlace = ListPlace{m_tableView->contentOffset().y, std::max(1u, m_currentPageNum), m_indexArray,
+                            m_headIndexArray, m_nOrderType};
+}
+
+void BaseControl::forgetPlaceUnderOtherChoices()
+{
+    // A list loaded again starts under the channel's own filters and order;
+    // a place the user left under other choices belongs to another list, and
+    // this one starts at its top.
+    if (m_heldPlace
+        && (m_heldPlace->indexes != m_indexArray || m_heldPlace->headIndexes != m_headIndexArray
+            || m_heldPlace->orderType != m_nOrderType))
+        m_heldPlace.reset();
+}
+
+void BaseControl::takeHeldPages(const ListPlace& place, unsigned received)
+{
+    // The pages asked for at once count as loaded, so that paging goes on after them.
+    const unsigned perPage = std::max(1u, m_nVideoCountPerPage);
+    m_videoAlbums.clear();
+    m_currentPageNum = std::max(1u, std::min(place.pages, (received + perPage - 1) / perPage));
+}
+
+void BaseControl::returnToListPlace(const ListPlace& place)
+{
+    if (!m_tableView)
+        return;
+    m_tableView->layoutIfNeeded();
+    const double top = -m_tableView->contentInset().top;
+    const double bottom = std::max(top, m_tableView->contentSize().height + m_tableView->contentInset().bottom
+                                            - m_tableView->bounds().height());
+    m_tableView->setContentOffset(Point(m_tableView->contentOffset().x, std::clamp(place.offsetY, top, bottom)));
 }
 
 void BaseControl::prepareForLoad()
@@ -594,6 +641,7 @@ void BaseControl::prepareForLoad()
 
 void BaseControl::resetControlInfo()
 {
+    m_heldPlace.reset();
     m_currentPageNum = 1;
     m_videoTotalCount = 0xFFFFFFFFu;
     m_bHasMoreVideos = false;
@@ -1002,6 +1050,7 @@ void BaseControl::addHeadTableView()
 void BaseControl::viewWillUnload()
 {
     VideoPlayBaseController::viewWillUnload();
+    holdListPlace();
     // The suggestion strip lives as long as the page, not as its table.
     if (m_suggestionsView)
         m_suggestionsView->removeFromSuperview();

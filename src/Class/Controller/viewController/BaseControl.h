@@ -20,6 +20,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 #include <vector>
 
 inline constexpr const char* kFooterDragText = "拖动刷新列表";
@@ -255,6 +257,23 @@ protected:
     QPointer<platform::ui::TableView> m_tableView;
 
 private:
+    // Where the user left the list when it went (another channel's tab
+    // chosen, or the view let go at rest): how far it was scrolled, how
+    // many pages it showed and the choices it was shown under. The list
+    // loaded again from its first page under the same choices asks for as
+    // many albums and comes back to the same place.
+    struct ListPlace {
+        double offsetY = 0;
+        unsigned pages = 1;
+        std::vector<int> indexes;
+        std::vector<int> headIndexes;
+        unsigned orderType = 1;
+    };
+    void holdListPlace();
+    void forgetPlaceUnderOtherChoices();
+    void takeHeldPages(const ListPlace& place, unsigned received);
+    void returnToListPlace(const ListPlace& place);
+
     void addBackgroundImageView();
     void addRefreshHeaderView();
     void addBottomMaskView();
@@ -278,6 +297,7 @@ private:
     bool bringLoadingRowUp();
 
     VideoAlbumList m_videoAlbums;
+    std::optional<ListPlace> m_heldPlace;
     unsigned m_nVideoCountPerPage = 30;
     unsigned m_currentPageNum = 1;
     unsigned m_videoTotalCount = 0xFFFFFFFFu;

@@ -906,5 +906,10 @@ void STTabBarController::updateChannelBasicInfo()
     adjustTabBarViewFrame(false);
     setupTabBarController();
     reSetupTabBar();
+    // Built on the bar the user sees (often under the finger that chose a
+    // tab), the new icons take the old ones' places at once: hidden for the
+    // short wait a first build gives them, they would let the next tap on
+    // the bar fall through to nothing.
+    setAllCustomImageViewHidden(false);
     m_channelInfoUpdated = false;
 }

@@ -83,6 +83,17 @@ void VideoPlayBaseController::viewDidUnload()
     }
 }
 
+void VideoPlayBaseController::didReceiveMemoryWarning()
+{
+    // The search opened over the page lives in the page's view, with the
+    // words typed and the results found: a page that holds it open keeps
+    // its view, so that the search is there as the user left it when the
+    // page shows again (after a detail page opened from a result).
+    if (m_searchBgView && m_searchBgView->superview())
+        return;
+    ViewController::didReceiveMemoryWarning();
+}
+
 void VideoPlayBaseController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);

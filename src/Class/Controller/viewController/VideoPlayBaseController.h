@@ -42,6 +42,7 @@ public:
     // --- life cycle ---
     void viewDidLoad() override;
     void viewDidUnload() override;
+    void didReceiveMemoryWarning() override;
     void viewDidAppear(bool animated) override;
     virtual void registerNotifications();
     virtual void removeNotifications();

@@ -492,12 +492,16 @@ TEST_F(BaseControlTest, AFailedFirstPageShowsTheOfflineTipAndItsRetryOrTheFocuse
     }
 }
 
-TEST_F(BaseControlTest, AfterMemoryPressureOffScreenTheListReloadsFromPageOne)
+// The list loaded again after its view went asks from page one for as many
+// albums as it showed, and comes back to where the user left it, paging on
+// after what it shows.
+TEST_F(BaseControlTest, AfterMemoryPressureOffScreenTheListReloadsWhatItShowedAtItsPlace)
 {
     openPage();
     ASSERT_TRUE(loaded(30));
     dragPastEnd(100);
     ASSERT_TRUE(loaded(kMainlandFilms));
+    page->tableView()->setContentOffset(Point(0, 300));
     // Another page covers this one; memory runs short.
     auto* cover = new ViewController();
     nav->pushViewController(cover, false);
@@ -508,9 +512,11 @@ TEST_F(BaseControlTest, AfterMemoryPressureOffScreenTheListReloadsFromPageOne)
     nav->popViewControllerAnimated(false);
     time.advance(1);
     ASSERT_TRUE(page->isViewLoaded());
-    ASSERT_TRUE(loaded(30));
+    ASSERT_TRUE(loaded(kMainlandFilms));
     EXPECT_EQ(sent("page"), "1");
-    EXPECT_EQ(page->currentPageNum(), 1u);
+    EXPECT_EQ(sent("pageSize"), "60");
+    EXPECT_EQ(page->currentPageNum(), 2u);
+    EXPECT_EQ(page->tableView()->contentOffset().y, 300);
     ASSERT_TRUE(page->sortGrpView());
     ASSERT_TRUE(page->sortHeadGrpView());
     page->tableView()->layoutIfNeeded();

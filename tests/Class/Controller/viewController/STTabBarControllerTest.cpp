@@ -518,6 +518,26 @@ TEST_F(TabBarTest, ARebuildOnATapLeavesNoStalePixelsOnTheScreen)
     EXPECT_TRUE(bar == onScreen) << "the bar on screen differs from the bar painted whole";
 }
 
+// A tap that rebuilds the bar under the finger, and the next tap on another
+// tab a moment after it (before the new icons' short wait to show on a bar
+// that is not yet shown): the second tap chooses its tab.
+TEST_F(TabBarTest, ATapRightAfterARebuildOnATapChoosesItsTab)
+{
+    Bar& tabs = openBar();
+    setChannels(makeChannels(12));
+    ChannelDataManager::sharedInstance().postChannelBasicInfoUpdateNotification();
+    ASSERT_TRUE(uitest::tap(barIcon(1)));
+    ASSERT_EQ(tabs.currChannelCateCode(), 1);
+    ASSERT_FALSE(tabs.channelInfoUpdated());
+    time.advance(0.05);
+    const Point second = uitest::screenPointOf(barIcon(2));
+    uitest::pressAt(second);
+    uitest::releaseAt(second);
+    settle();
+    EXPECT_EQ(tabs.currChannelCateCode(), 2) << "the tap after the rebuild was lost";
+    EXPECT_EQ(pageCode(tabs.selectedIndex()), 2);
+}
+
 // The first tap after a new channel list may be on the downloads icon: the
 // bar is rebuilt under the finger, and the downloads icon alone looks selected.
 TEST_F(TabBarTest, ADownloadsTapThatRebuildsTheBarLeavesOnlyTheDownloadsIconSelected)

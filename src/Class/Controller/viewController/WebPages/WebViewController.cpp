@@ -127,8 +127,10 @@ void WebViewController::viewDidUnload()
         m_webView->removeAndDelete();
     }
     removeWaitingView();
-    m_webUrl.clear();
-    m_webTitle.clear();
+    // The page's address and title are the page's, not its views': built
+    // again when it shows, the page loads the same address under the same
+    // title rather than stand blank.
+    m_webUrl = m_givenUrl;
     removeHeadBar();
 }
 
@@ -250,6 +252,7 @@ void WebViewController::loadWebView()
     }
     if (m_webUrl.isEmpty())
         return;
+    m_givenUrl = m_webUrl;
     const WebPageServices& services = *platform::service<WebPageServices>();
     m_webUrl = WebPageLinks::appendClientParameters(m_webUrl, ConfigurationCenter::sharedCenter().appVersion(),
                                                     services.currentUserPassport(),

@@ -114,6 +114,8 @@ private:
     WebViewControllerDelegate* delegate() const { return m_delegate.get(); }
 
     QString m_webUrl;
+    // The address last loaded, before the client's parameters were added.
+    QString m_givenUrl;
     QString m_webTitle;
     int m_h5WebType = 0;
     int m_webConfig = 0;

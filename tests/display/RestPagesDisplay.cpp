@@ -1,0 +1,267 @@
+// Pages that let their views go at rest while another page shows over them
+// or in their place, and come back as they were when shown again: each
+// row opens its page, leaves it for another (the page kept, out of the
+// window), asks for a rest, sees the page's view go, shows the page again
+// and compares the screen with what it showed before, besides what moves
+// by itself (a playing video).
+#include "driver/DisplayJourney.h"
+#include "driver/ScreenControls.h"
+#include "driver/SignedServiceRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QStringList kRestPagesOnSignal{QStringLiteral("NIMB_REST_ON_SIGNAL=1")};
+const QPoint kRestPagesFilmsTab(224, 740);
+const QPoint kRestPagesRankTab(799, 740);
+const QPoint kRestPagesMoreTab(684, 740);
+const QPoint kRestPagesLiveEntry(800, 680);
+const QPoint kRestPagesSearch(744, 47);
+const QPoint kRestPagesSearchField(820, 47);
+const QPoint kRestPagesBack(50, 45);
+// The live page's player, where its video and adverts move.
+const QRect kRestPagesLivePlayer(245, 72, 779, 382);
+// The home page's first topic, and the topic page's Mossy Ford.
+const QPoint kRestPagesTopic(150, 560);
+const QPoint kRestPagesTopicItem(390, 285);
+const QPoint kRestPagesCentre(973, 46);
+// The personal centre's menu (rows 62 points high under its header), the
+// history's first record and the favourites' first poster.
+const int kRestPagesHistoryRow = 1;
+const int kRestPagesFavouritesRow = 2;
+const QPoint kRestPagesFirstRecord(383, 198);
+// The record's progress, which the video watched from it moves on.
+const QRect kRestPagesRecordProgress(460, 185, 300, 30);
+const QPoint kRestPagesFirstFavourite(312, 218);
+
+using RestPagesStep = std::function<bool(display::DisplayJourney&)>;
+
+struct RestPagesRow {
+    const char* name;
+    // The page's class (a pattern), whose view goes at rest; none for a
+    // page that keeps its view.
+    const char* page;
+    RestPagesStep open;  // the page shown, still
+    RestPagesStep leave; // another page shown over it or in its place
+    RestPagesStep back;  // the page shown again
+    QRect moving;
+};
+
+// Each row in turn: the page as it showed, and again after its view went.
+void restPagesCheck(display::DisplayJourney& journey, const std::vector<RestPagesRow>& rows)
+{
+    for (const RestPagesRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString name = QLatin1String(row.name);
+        ASSERT_TRUE(row.open(journey));
+        ASSERT_TRUE(journey.waitForStillBesides(row.moving, 20, 1500));
+        const display::DisplayJourney::ShownScreen before = journey.shownScreen(row.moving);
+        ASSERT_FALSE(before.picture.isNull());
+        journey.step(name);
+
+        ASSERT_TRUE(row.leave(journey));
+        ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo(), 20, 1000));
+        const qsizetype mark = journey.client().logMark();
+        ASSERT_TRUE(journey.rest());
+        if (row.page)
+            EXPECT_TRUE(journey.client().waitForLogAfter(
+                mark, QStringLiteral("^debug nimb\\.ui: let its view go: %1$").arg(QLatin1String(row.page)), 10))
+                << "the page kept its view";
+        ASSERT_TRUE(row.back(journey));
+        ASSERT_TRUE(journey.waitForStillBesides(row.moving, 20, 1500));
+        EXPECT_TRUE(journey.showsAgain(name + QStringLiteral("-after-rest"), before, row.moving));
+        journey.step(name + QStringLiteral("-after-rest"));
+    }
+}
+
+bool restPagesTab(display::DisplayJourney& journey, QPoint tab)
+{
+    journey.tap(tab);
+    return journey.waitForScreen([&](const QImage& screen) {
+        const QColor box(screen.pixel(tab.x() - 40, tab.y() + 20));
+        return box.blue() > box.red() + 60;
+    }, 20);
+}
+
+bool restPagesOpenLive(display::DisplayJourney& journey)
+{
+    journey.tap(kRestPagesMoreTab);
+    if (!journey.waitForScreen(display::DisplayJourney::liveEntryShown) || !journey.waitForStill())
+        return false;
+    const qsizetype mark = journey.client().logMark();
+    journey.tap(kRestPagesLiveEntry);
+    return bool(journey.client().waitForAppearedAfter(mark, QStringLiteral("LiveTVViewController"), 20));
+}
+
+// A tap that opens a page over the one shown: true once it appeared.
+bool restPagesOpens(display::DisplayJourney& journey, QPoint at, const QString& page)
+{
+    const qsizetype mark = journey.client().logMark();
+    journey.tap(at);
+    return bool(journey.client().waitForAppearedAfter(mark, page, 20));
+}
+
+// The personal centre (opened when it is not shown) at a row of its menu.
+bool restPagesCentreRow(display::DisplayJourney& journey, int row)
+{
+    const QString centre = QStringLiteral("PersonalCenterViewController");
+    if (!display::ScreenControls::ask(journey.client()).pages.contains(centre)
+        && !restPagesOpens(journey, kRestPagesCentre, centre))
+        return false;
+    if (!journey.waitForStill(10))
+        return false;
+    journey.tap(QPoint(100, 72 + 62 * row + 31));
+    return journey.waitForStill(15, 1000);
+}
+
+// The sample account logs in from the centre's account row.
+bool restPagesLogIn(display::DisplayJourney& journey)
+{
+    if (!restPagesCentreRow(journey, 0))
+        return false;
+    const display::ScreenControls shown = display::ScreenControls::ask(journey.client());
+    const auto login = std::find_if(shown.controls.begin(), shown.controls.end(), [](const display::ScreenControl& c) {
+        return QString(c.text).remove(QLatin1Char(' ')) == QStringLiteral("登录") && c.at.x() > 204;
+    });
+    if (login == shown.controls.end())
+        return false;
+    journey.tap(login->at);
+    if (!journey.waitForStill())
+        return false;
+    return journey.fillLoginPanel() && journey.waitForStill(15);
+}
+
+const QString kRestPagesDetailPage = QStringLiteral("MidPageDetailsViewController");
+
+} // namespace
+
+// A channel's list scrolled down is where the user left it when its tab is
+// chosen again, after another tab and after a rest.
+TEST(RestPagesDisplay, AChannelPageKeepsItsScrollPlace)
+{
+    display::DisplayJourney journey(QStringLiteral("RestPagesScroll"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient({}, kRestPagesOnSignal));
+    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(restPagesTab(journey, kRestPagesFilmsTab));
+    ASSERT_TRUE(journey.waitForStill(20, 2000));
+    journey.wheel(QPoint(512, 560), display::WheelTurn::Down, 3);
+    ASSERT_TRUE(journey.waitForStill(20, 2000));
+    const display::DisplayJourney::ShownScreen before = journey.shownScreen();
+    ASSERT_FALSE(before.picture.isNull());
+    journey.step(QStringLiteral("films-scrolled"));
+
+    ASSERT_TRUE(restPagesTab(journey, kRestPagesRankTab));
+    ASSERT_TRUE(journey.waitForStill(20, 1000));
+    ASSERT_TRUE(restPagesTab(journey, kRestPagesFilmsTab));
+    ASSERT_TRUE(journey.waitForStill(20, 2000));
+    EXPECT_TRUE(journey.showsAgain(QStringLiteral("films-after-another-tab"), before));
+    journey.step(QStringLiteral("films-after-another-tab"));
+
+    ASSERT_TRUE(restPagesTab(journey, kRestPagesRankTab));
+    ASSERT_TRUE(journey.waitForStill(20, 1000));
+    ASSERT_TRUE(journey.rest());
+    ASSERT_TRUE(restPagesTab(journey, kRestPagesFilmsTab));
+    ASSERT_TRUE(journey.waitForStill(20, 2000));
+    EXPECT_TRUE(journey.showsAgain(QStringLiteral("films-after-rest"), before));
+    journey.step(QStringLiteral("films-after-rest"));
+}
+
+// The search results and a topic page under the detail page of one of
+// their videos, and the live page under another tab.
+TEST(RestPagesDisplay, SearchResultsATopicAndTheLivePageComeBackWhole)
+{
+    display::DisplayJourney journey(QStringLiteral("RestPagesSearchLive"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient({}, kRestPagesOnSignal));
+    ASSERT_TRUE(journey.passFirstLaunch());
+
+    const std::vector<RestPagesRow> rows{
+        // The page under the search keeps its view while the search is open.
+        {"search-results", nullptr,
+         [](display::DisplayJourney& j) {
+             j.tap(kRestPagesSearch);
+             if (!j.waitForRequest(QStringLiteral("^GET /searcher/hot\\.json")) || !j.waitForStill())
+                 return false;
+             j.tap(kRestPagesSearchField);
+             j.type(QStringLiteral("Elsewhere"));
+             if (!j.waitForRequest(QStringLiteral("^GET /searcher/hint\\.json\\S*key=E")))
+                 return false;
+             j.key("Return");
+             return j.waitForRequest(QStringLiteral("^GET /search2/keyword/album\\.json\\S*key=Elsewhere"));
+         },
+         [](display::DisplayJourney& j) {
+             // The row "[电视剧] Mossy Ford": its album's detail page.
+             const qsizetype mark = j.client().logMark();
+             j.tap(QPoint(500, 640));
+             return bool(j.client().waitForAppearedAfter(mark, QStringLiteral("MidPageDetailsViewController")));
+         },
+         [](display::DisplayJourney& j) {
+             // The detail page goes; the search over the home page shows again.
+             const qsizetype mark = j.client().logMark();
+             j.tap(kRestPagesBack);
+             return bool(j.client().waitForAppearedAfter(mark, QStringLiteral("HomeViewController")));
+         },
+         {}},
+        {"topic", "WebViewController",
+         [](display::DisplayJourney& j) {
+             j.tap(QPoint(65, 47)); // the search's 取消
+             if (!j.waitForScreen(display::DisplayJourney::homeHeaderShown) || !j.waitForStill())
+                 return false;
+             j.tap(kRestPagesTopic);
+             // The page drawn: its red head across the page.
+             return j.waitForScreen([](const QImage& screen) {
+                 const QRgb head = screen.pixel(300, 110);
+                 return qRed(head) > 180 && qGreen(head) < 40 && qBlue(head) < 40;
+             }, display::DisplayJourney::kWebPageSeconds);
+         },
+         [](display::DisplayJourney& j) { return restPagesOpens(j, kRestPagesTopicItem, kRestPagesDetailPage); },
+         [](display::DisplayJourney& j) {
+             j.tap(kRestPagesBack);
+             return j.waitForScreen([](const QImage& screen) {
+                 const QRgb head = screen.pixel(300, 110);
+                 return qRed(head) > 180 && qGreen(head) < 40 && qBlue(head) < 40;
+             }, display::DisplayJourney::kWebPageSeconds);
+         },
+         {}},
+        {"live", "LiveTVViewController", restPagesOpenLive,
+         [](display::DisplayJourney& j) { return restPagesTab(j, kRestPagesRankTab); }, restPagesOpenLive,
+         kRestPagesLivePlayer},
+    };
+    restPagesCheck(journey, rows);
+}
+
+
+// The personal centre under the detail page of a record of its play history
+// and of one of its favourites, logged in with both on the service.
+TEST(RestPagesDisplay, ThePersonalCentresListsComeBackWhole)
+{
+    display::DisplayJourney journey(QStringLiteral("RestPagesCentre"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    const auto seed = [&](const std::string& path, const std::string& query) {
+        return display::signedServiceRequest(journey.serviceUrl(), path, query).value("status").toInt() == 200;
+    };
+    ASSERT_TRUE(seed("/passport/his/ping.json", "vid=200103&time=2"));
+    ASSERT_TRUE(seed("/passport/bookmark/savesid.json", "sid=2002"));
+    ASSERT_TRUE(journey.startClient({}, {QStringLiteral("NIMB_REST_ON_SIGNAL=1"), QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")}));
+    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(restPagesLogIn(journey));
+
+    const auto backToCentre = [](display::DisplayJourney& j) {
+        return restPagesOpens(j, kRestPagesBack, QStringLiteral("PersonalCenterViewController"));
+    };
+    const std::vector<RestPagesRow> rows{
+        {"history", "PersonalCenterViewController",
+         [](display::DisplayJourney& j) { return restPagesCentreRow(j, kRestPagesHistoryRow); },
+         [](display::DisplayJourney& j) { return restPagesOpens(j, kRestPagesFirstRecord, kRestPagesDetailPage); },
+         backToCentre, kRestPagesRecordProgress},
+        {"favourites", "PersonalCenterViewController",
+         [](display::DisplayJourney& j) { return restPagesCentreRow(j, kRestPagesFavouritesRow); },
+         [](display::DisplayJourney& j) { return restPagesOpens(j, kRestPagesFirstFavourite, kRestPagesDetailPage); },
+         backToCentre, {}},
+    };
+    restPagesCheck(journey, rows);
+}
