@@ -2,9 +2,9 @@
 // of a hidden detail page go, the player's video view with them, and the
 // next video shows in a view the player makes anew. Full screen entered
 // after it fills the screen, at any moment of a play, and leaving it draws
-// the inline player whole, as it was before. And a channel tab pressed while
-// its detail page waits hidden closes that page's player without letting
-// it play again first.
+// the inline player whole, as it was before: on the detail page and on the
+// live page. And a channel tab pressed while its detail page waits hidden
+// closes that page's player without letting it play again first.
 #include "driver/DisplayJourney.h"
 
 #include "support/Pictures.h"
@@ -18,6 +18,11 @@ namespace {
 
 const QPoint kPvHomeIcon(109, 740);
 const QPoint kPvRankIcon(799, 740);
+const QPoint kPvMoreIcon(684, 740);
+// 直播 in the More box, and the live page's channels.
+const QPoint kPvLiveEntry(800, 680);
+const QPoint kPvFirstChannel(150, 107);
+const QPoint kPvSecondChannel(150, 177);
 
 // The ranking's first album, Mossy Ford.
 const QPoint kPvMossyFord(400, 200);
@@ -30,6 +35,7 @@ const QString kPvPlaying = QStringLiteral("nimb\\.player: playing video (\\d+) "
 const QString kPvHeld = QStringLiteral("nimb\\.player: held ");
 const QString kPvReleased = QStringLiteral("nimb\\.player: released ");
 const QString kPvClosed = QStringLiteral("nimb\\.player: closed$");
+const QString kPvSkipped = QStringLiteral("nimb\\.playerscreen: pre-roll skipped for a member");
 
 // A pixel of the sample clip's colour bars (the clip's black and white
 // columns and the page's greys are not).
@@ -108,6 +114,10 @@ struct PvPlace {
 const PvPlace kPvDetailPlayer{200, 296, 1023, 660, 76, 470,
                               QPoint(988, 447), QPoint(340, 447), QPoint(984, 712), QPoint(512, 712), QPoint(650, 712)};
 
+// The live page's player, under the page's header beside its channels.
+const PvPlace kPvLivePlayer{200, 245, 1023, 660, 72, 440,
+                            QPoint(994, 423), QPoint(287, 423), QPoint(984, 712), QPoint(512, 712), QPoint()};
+
 // The clip in an inline player: where its colours run along the row and
 // down the column.
 struct PvInline {
@@ -143,6 +153,11 @@ std::string pvDescribe(const PvInline& p)
         .toStdString();
 }
 
+// When full screen is entered: the video paused inline first; the same,
+// then another episode started in full screen; or at once, playing, while
+// the notice of the skipped advert shows (then paused in full screen).
+enum class PvMoment { Paused, NextEpisode, Notice };
+
 // A page's header bar, light, rather than the full-screen player's dark one.
 bool pvPageHeaderShown(const QImage& screen)
 {
@@ -169,6 +184,39 @@ public:
         journey.step(stepName);
     }
 
+    // A new user's client started on the detail page's address, resting
+    // when asked rather than after a quiet minute: the page's first episode
+    // plays (after its advert), the page at rest around it. Then the
+    // member logs in: each episode starts with the notice that its advert
+    // was skipped.
+    void startAsTheMember()
+    {
+        ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+        ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()},
+                                        {QStringLiteral("NIMB_REST_ON_SIGNAL=1")}));
+        ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
+        ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
+        ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return started() > 0; }, 30));
+        ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
+        ASSERT_TRUE(journey.logInAtTheCommentField());
+        journey.tap(QPoint(262, 167)); // the composer's 取消
+        ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
+    }
+
+    // 推荐 hides the detail page shown, whose player is held; the rest
+    // lets the page's views go and its player with them.
+    void hideTheDetailPageAndRest()
+    {
+        const qsizetype held = journey.logLines(kPvHeld).size();
+        journey.tap(kPvHomeIcon);
+        ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return journey.logLines(kPvHeld).size() > held; }, 5))
+            << "the hidden page's player was not held";
+        ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::homeHeaderShown));
+        ASSERT_TRUE(journey.rest()) << "the client did not rest";
+        ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: its page went with its view: closing$"), 10));
+        journey.step(QStringLiteral("rested"));
+    }
+
     // The ranking from its tab.
     void showTheRanking()
     {
@@ -178,18 +226,54 @@ public:
 
     // The waits below may try again: those that run out are not failures.
 
+    // Whether the control bar shows, as the log last told.
+    bool barLastShown() const
+    {
+        const QStringList lines = journey.logLines(QStringLiteral("nimb\\.player: control bar (shown|hidden) "));
+        return !lines.isEmpty() && lines.last().contains(QLatin1String(" shown "));
+    }
+
     // The control bar shows: a tap on the video brings it when it hides.
     bool barShown(double seconds)
     {
-        const QString bar = QStringLiteral("nimb\\.player: control bar (shown|hidden) ");
-        const auto lastShown = [&] {
-            const QStringList lines = journey.logLines(bar);
-            return !lines.isEmpty() && lines.last().contains(QLatin1String(" shown "));
-        };
-        if (lastShown())
+        if (barLastShown())
             return true;
         journey.tap(kPvOnTheVideo);
-        return bool(journey.client().waitForScreen([&](const QImage&) { return lastShown(); }, seconds));
+        return bool(journey.client().waitForScreen([&](const QImage&) { return barLastShown(); }, seconds));
+    }
+
+    // Full screen asked while the notice of the skipped advert shows, the
+    // video playing: `start(attempt)` starts a play, whose notice is waited
+    // for; the bar, once it shows, and the full-screen button tapped while a
+    // picture still shows the notice. The notice lasts three seconds: a
+    // play whose notice went before the tap is followed by another, three
+    // plays at most.
+    bool fullScreenWhileTheNoticeShows(const std::function<void(int)>& start, const QString& fullScreen)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const qsizetype skipped = journey.logLines(kPvSkipped).size();
+            start(attempt);
+            if (!journey.client().waitForScreen([&](const QImage& s) {
+                    return journey.logLines(kPvSkipped).size() > skipped
+                        && display::DisplayJourney::skippedAdvertNoticeShown(s);
+                }, 30))
+                continue;
+            // The bar shows by itself once the advert is skipped; a tap on
+            // the video meanwhile would hide it again.
+            journey.client().waitForScreen([&](const QImage&) { return barLastShown(); }, 1.5);
+            for (int tap = 0; tap < 2 && !barLastShown(); ++tap) {
+                journey.tap(kPvOnTheVideo);
+                journey.client().waitForScreen([&](const QImage&) { return barLastShown(); }, 0.7);
+            }
+            if (!barLastShown() || !display::DisplayJourney::skippedAdvertNoticeShown(journey.screen()))
+                continue;
+            const qsizetype full = journey.logLines(fullScreen).size();
+            journey.tap(place.fullScreenButton);
+            const auto entered = [&](const QImage&) { return journey.logLines(fullScreen).size() > full; };
+            if (journey.client().waitForScreen(entered, 5))
+                return true;
+        }
+        return false;
     }
 
     // A button of the control bar, the bar brought up first, until `done`:
@@ -231,17 +315,23 @@ public:
                                          [&](const QString& path) { return picture.save(path, "PNG"); });
     }
 
-    // Full screen from the control bar, the video paused: the clip fills
-    // the screen, also once `nextEpisode` has started another episode
-    // there (paused again); back inline, the picture is `inlineBefore`
-    // again.
-    void fullScreenAndBack(const PvInline& inlineBefore, const QString& stepName, bool nextEpisode = false)
+    // Full screen from the control bar at `moment`: the clip fills the
+    // screen, also once another episode started there or once paused
+    // after the notice; back inline, the picture is `inlineBefore` again.
+    // For the notice, `start` starts the plays (fullScreenWhileTheNoticeShows).
+    void fullScreenAndBack(const PvInline& inlineBefore, const QString& stepName, PvMoment moment = PvMoment::Paused,
+                           const std::function<void(int)>& start = {})
     {
-        ASSERT_TRUE(pause(place.inlinePauseButton)) << "the video did not pause";
         const QString fullScreen = QStringLiteral("^debug nimb\\.ui: appeared QMVideoPlayerViewController_iPad$");
-        const qsizetype full = journey.logLines(fullScreen).size();
-        ASSERT_TRUE(tapOnTheBar(place.fullScreenButton, [&] { return journey.logLines(fullScreen).size() > full; }))
-            << "the full-screen button did not take the player full screen";
+        if (moment == PvMoment::Notice) {
+            ASSERT_TRUE(fullScreenWhileTheNoticeShows(start, fullScreen))
+                << "full screen was not reached while the notice showed";
+        } else {
+            ASSERT_TRUE(pause(place.inlinePauseButton)) << "the video did not pause";
+            const qsizetype full = journey.logLines(fullScreen).size();
+            ASSERT_TRUE(tapOnTheBar(place.fullScreenButton, [&] { return journey.logLines(fullScreen).size() > full; }))
+                << "the full-screen button did not take the player full screen";
+        }
         const auto fills = [&](const QString& what) {
             QImage last;
             EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) {
@@ -251,9 +341,15 @@ public:
             if (!pvFillsTheScreen(last))
                 keep(last, stepName + QStringLiteral("-not-filled"));
         };
+        if (moment == PvMoment::Notice) {
+            // Playing, then paused in full screen.
+            fills(QStringLiteral("while it plays"));
+            journey.step(stepName + QStringLiteral("-full-screen-playing"));
+            ASSERT_TRUE(pause(place.fullScreenPauseButton)) << "the video did not pause in full screen";
+        }
         fills(QStringLiteral("in full screen"));
         journey.step(stepName + QStringLiteral("-full-screen"));
-        if (nextEpisode) {
+        if (moment == PvMoment::NextEpisode) {
             const qsizetype before = started();
             ASSERT_TRUE(tapOnTheBar(place.nextEpisodeButton, [&] { return started() > before; }))
                 << "no other episode started";
@@ -292,21 +388,7 @@ TEST(PlayerViewDisplay, AfterARestFullScreenFillsTheScreenAndInlineComesBackWhol
 {
     PlayerViewJourney pv(QStringLiteral("PlayerViewRest"), kPvDetailPlayer);
     display::DisplayJourney& journey = pv.journey;
-    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    // The client rests when asked rather than after a quiet minute.
-    ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()},
-                                    {QStringLiteral("NIMB_REST_ON_SIGNAL=1")}));
-    ASSERT_TRUE(journey.passFirstLaunch(display::DisplayJourney::detailPageVideo()));
-    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
-    // The page's first episode plays (after its advert), the page at rest
-    // around it.
-    ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return pv.started() > 0; }, 30));
-    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
-    // The member plays without adverts: each episode starts with the notice
-    // that its advert was skipped.
-    ASSERT_TRUE(journey.logInAtTheCommentField());
-    journey.tap(QPoint(262, 167)); // the composer's 取消
-    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
+    ASSERT_NO_FATAL_FAILURE(pv.startAsTheMember());
 
     // 推荐 hides the detail page; 排行榜 pressed again closes its player,
     // which is never let go on the way.
@@ -334,25 +416,68 @@ TEST(PlayerViewDisplay, AfterARestFullScreenFillsTheScreenAndInlineComesBackWhol
         inlineBefore = pvInlinePicture(s, kPvDetailPlayer);
         return pvInlineShown(s, kPvDetailPlayer);
     }));
-    // Paused first: hidden between two episodes, the page's player starts
-    // loading the next one even so, and the rest waits for that load.
-    ASSERT_TRUE(pv.pause(kPvDetailPlayer.inlinePauseButton)) << "the video did not pause";
-    journey.tap(kPvHomeIcon);
-    ASSERT_TRUE(journey.waitForLog(kPvHeld, 5));
-    ASSERT_TRUE(journey.rest()) << "the client did not rest";
-    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: its page went with its view: closing$"), 10));
-    journey.step(QStringLiteral("rested"));
+    // Hidden at whatever moment of its episodes, between two of them too:
+    // the held player loads no next episode, so nothing keeps the rest off.
+    ASSERT_NO_FATAL_FAILURE(pv.hideTheDetailPageAndRest());
 
     // A video opened after the rest, full screen mid-play and back.
     ASSERT_NO_FATAL_FAILURE(pv.showTheRanking());
     ASSERT_NO_FATAL_FAILURE(pv.openMossyFord(QStringLiteral("after-the-rest")));
     ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("mid-play")));
 
-    // In full screen, the next episode's load (the picture comes after
-    // full screen was entered); and full screen while the notice of the
-    // skipped advert shows.
-    ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("load-in-full-screen"), true));
-    journey.tap(kPvSixthEpisode);
-    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.playerscreen: pre-roll skipped for a member"), 30));
-    ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("skipped-notice")));
+    // In full screen, the next episode's load (its first picture comes
+    // after full screen was entered); and full screen while the notice of
+    // the skipped advert shows.
+    ASSERT_NO_FATAL_FAILURE(
+        pv.fullScreenAndBack(inlineBefore, QStringLiteral("load-in-full-screen"), PvMoment::NextEpisode));
+    // Plays of the sixth episode, then the seventh and the eighth.
+    const auto tapAnEpisode = [&](int attempt) { journey.tap(kPvSixthEpisode + QPoint(46 * attempt, 0)); };
+    ASSERT_NO_FATAL_FAILURE(
+        pv.fullScreenAndBack(inlineBefore, QStringLiteral("skipped-notice"), PvMoment::Notice, tapAnEpisode));
+}
+
+// The same after a rest for the live page: its channels play in a video
+// view the player makes anew. Full screen mid-play, and for another
+// channel while the notice of its skipped advert shows.
+TEST(PlayerViewDisplay, AfterARestTheLivePagesFullScreenFillsTheScreenAndInlineComesBackWhole)
+{
+    PlayerViewJourney pv(QStringLiteral("PlayerViewLive"), kPvLivePlayer);
+    display::DisplayJourney& journey = pv.journey;
+    ASSERT_NO_FATAL_FAILURE(pv.startAsTheMember());
+    // Mossy Ford from the ranking, hidden and let go at the rest whatever
+    // moment of its episodes it was held at.
+    ASSERT_NO_FATAL_FAILURE(pv.showTheRanking());
+    ASSERT_NO_FATAL_FAILURE(pv.openMossyFord(QStringLiteral("detail-page")));
+    ASSERT_NO_FATAL_FAILURE(pv.hideTheDetailPageAndRest());
+
+    // The live page from the More box: its first channel plays.
+    journey.tap(kPvMoreIcon);
+    ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::liveEntryShown));
+    ASSERT_TRUE(journey.waitForStill());
+    journey.tap(kPvLiveEntry);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("LiveTVViewController")));
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 11 "), 30));
+    PvInline inlineBefore;
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) {
+        inlineBefore = pvInlinePicture(s, kPvLivePlayer);
+        return pvInlineShown(s, kPvLivePlayer);
+    }, 20)) << "the first channel did not play inline";
+    journey.step(QStringLiteral("first-channel"));
+    ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("first-channel-mid-play")));
+
+    // Another channel, full screen while its notice shows, then mid-play.
+    // A channel takes taps again a second after its selection; the plays
+    // go to the second channel, then the first, then the second again.
+    const QString takesTaps = QStringLiteral("nimb\\.pages: live channels take taps again$");
+    qsizetype takesTapsBefore = 0;
+    const auto selectChannel = [&](int attempt) {
+        EXPECT_TRUE(journey.waitForScreen([&](const QImage&) {
+            return journey.logLines(takesTaps).size() > takesTapsBefore;
+        }, 10)) << "the channel list did not take taps again";
+        takesTapsBefore = journey.logLines(takesTaps).size();
+        journey.tap(attempt % 2 == 0 ? kPvSecondChannel : kPvFirstChannel);
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        pv.fullScreenAndBack(inlineBefore, QStringLiteral("another-channel-notice"), PvMoment::Notice, selectChannel));
+    ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("another-channel-mid-play")));
 }

@@ -46,18 +46,6 @@ bool preRollCountdownDrawn(const QImage& screen, const QRect& area)
     return preRollRedPixels(screen, area) > 4;
 }
 
-// The toast in the middle of the screen: its white text on its dark box.
-bool preRollToastShown(const QImage& screen)
-{
-    int text = 0;
-    for (int y = 372; y < 398; ++y)
-        for (int x = 405; x < 620; ++x) {
-            const QRgb p = screen.pixel(x, y);
-            text += qRed(p) > 220 && qGreen(p) > 220 && qBlue(p) > 220;
-        }
-    return text > 40 && qGray(screen.pixel(396, 362)) < 90 && qGray(screen.pixel(628, 408)) < 90;
-}
-
 // The sample clip's yellow bar at `at`: the video shows there.
 bool preRollVideoShown(const QImage& screen, QPoint at)
 {
@@ -145,7 +133,7 @@ public:
         start();
         const auto look = [&](const QImage& s) {
             seen.countdownPictures += preRollCountdownDrawn(s, countdown);
-            seen.toastPictures += preRollToastShown(s);
+            seen.toastPictures += display::DisplayJourney::skippedAdvertNoticeShown(s);
             update();
         };
         // Anyone else's advert, while it counts down: its picture.

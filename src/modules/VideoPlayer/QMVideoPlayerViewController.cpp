@@ -488,6 +488,7 @@ void QMVideoPlayerViewController::videoPlayerDidDestory()
     m_pageHidden = false;
     m_heldIdleTimer = false;
     m_advanceWhenShown = false;
+    m_loadWhenShown = false;
     m_loadFailureShown = false;
     m_videoManager.reset();
     s_beingPresented = false;
@@ -570,6 +571,16 @@ void QMVideoPlayerViewController::videoPlayerPreparedPlayVideo()
 {
     if (!m_videoManager)
         return;
+    // Held, a video whose data came (the next episode asked for just before
+    // the page went) neither loads nor keeps the screen awake: it loads
+    // once the page shows again.
+    if (m_held) {
+        m_loadWhenShown = true;
+        const QMPlayerVideoItemPtr waiting = m_videoManager->currentVideoItem();
+        qCDebug(lcPlayer) << "video" << (waiting ? waiting->vid : 0)
+                          << "came while held: it loads when its page shows";
+        return;
+    }
     s_willBePresented = false;
     if (isVideoPlayerType(QMPlayerTypeWebOnly)) {
         videoPlayerPlayUncopyrightVideo();
@@ -831,6 +842,10 @@ void QMVideoPlayerViewController::setHeld(bool held)
     if (std::exchange(m_heldIdleTimer, false))
         idleTimerDisabled(true, IdleTimerReasonPlayer);
     qCDebug(lcPlayer).noquote() << "released" << what << "as its page shows";
+    if (std::exchange(m_loadWhenShown, false)) {
+        videoPlayerPreparedPlayVideo();
+        return;
+    }
     if (std::exchange(m_advanceWhenShown, false)) {
         videoPlayerWillAutoPlay();
         return;

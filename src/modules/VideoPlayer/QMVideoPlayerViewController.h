@@ -148,9 +148,9 @@ public:
     // pushed or presented over it: the host view's page heard to disappear)
     // or a page or panel lies over it (`QMPlayerCovers`), and lets it go once
     // neither is so. Held, the screen pauses its video and its advert and
-    // starts nothing, nor goes on to the next video; let go, it plays on if
-    // it played when it was held, and goes on to the next video if one
-    // ended. While held it does not hold the idle timer off. Run by itself
+    // starts nothing, nor goes on to the next video, nor loads one whose
+    // data comes meanwhile; let go, it plays on if it played when it was
+    // held, and loads or goes on to the next video if one came or ended. While held it does not hold the idle timer off. Run by itself
     // when a page appears or disappears, when a cover is laid or lifted and
     // when the screen shows in a host.
     void updateHold();
@@ -330,6 +330,8 @@ protected:
     bool m_pageHidden = false;
     // A video ended while the page was hidden: the next one comes when it shows.
     bool m_advanceWhenShown = false;
+    // A video's data came while held: it loads when the page shows.
+    bool m_loadWhenShown = false;
     // Whether the held video held the idle timer off (given back while held).
     bool m_heldIdleTimer = false;
     // The current load failed and the screen says so.

@@ -24,6 +24,7 @@
 #include "modules/VideoPlayer/QMPlayerCovers.h"
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
 #include "platform/foundation/IdleTimer.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "modules/UserCenter/UserCenter/ProviderItem.h"
@@ -39,6 +40,7 @@
 #include <QLoggingCategory>
 #include <QScopeGuard>
 
+#include <functional>
 #include <tuple>
 
 using namespace platform::ui;
@@ -603,6 +605,64 @@ TEST_F(MidPageTest, AHeldEpisodeGoesOnWhereItWasAndOnlyItsEndLeadsToTheNext)
     EXPECT_EQ(starts.join(QStringLiteral(" | ")).toStdString(),
               "playing video 300101 from the start | playing video 300102 from the start"
               " | playing video 300103 from the start");
+}
+
+// The page goes out of sight (another tab chosen, a panel laid over it)
+// just as its episode ends, once its player has asked for the next one and
+// before that one's data came: the next episode neither loads nor keeps the
+// screen awake while the page is away, and plays once it shows again.
+TEST_F(MidPageTest, APageLeftAsItsEpisodeEndsLoadsTheNextOnlyOnceItShowsAgain)
+{
+    base->enterMidPageWithVideoAlbum(posterAlbum(2002, 2, QStringLiteral("Harbour Watch")), false);
+    ASSERT_TRUE(runUntil([&] { return !nav->isTransitioning() && body() && playingVid() == 300101; }, 15000));
+    auto* panel = new View(Rect(0, 20, 1024, 692));
+    window->addSubview(panel);
+    const auto covers = platform::service<QMPlayerCovers>();
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+        std::function<void()> comeBack;
+    };
+    const Way ways[] = {
+        {"another tab", [&] { window->setRootViewController(nullptr); },
+         [&] { window->setRootViewController(nav.get()); }},
+        {"a panel over it", [&] { covers->cover(panel); }, [&] { covers->lift(panel); }},
+    };
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const int vid = playingVid();
+        ASSERT_NE(vid, 0);
+        bool left = false;
+        bool heldAtOnce = false;
+        int dataWhileAway = 0;
+        // The end is told before the player asks for the next episode; the
+        // page goes on the next turn of the main loop, after that ask.
+        const platform::ObserverToken endWatch = centre.addObserver(
+            QString::fromLatin1(QMVideoPlayerVideoItemPlaybackDidFinishedNotification), nullptr,
+            [&](const platform::Notification&) {
+                platform::mainthread::async(nav.get(), [&] {
+                    if (std::exchange(left, true))
+                        return;
+                    way.leave();
+                    heldAtOnce = player->isHeld();
+                });
+            });
+        const platform::ObserverToken dataWatch = centre.addObserver(
+            QString::fromLatin1(QMPlayerVideoManagerVideoItemDataFinishedNotification), nullptr,
+            [&](const platform::Notification&) { dataWhileAway += left; });
+        ASSERT_TRUE(runUntil([&] { return dataWhileAway > 0; }, 10000)) << "the next episode's data did not come";
+        EXPECT_TRUE(heldAtOnce);
+        const QMPlayerVideoItemPtr loaded = player->videoPlayer() ? player->videoPlayer()->playerItem() : nullptr;
+        EXPECT_FALSE(loaded && loaded->vid == vid + 1) << "the page out of sight loads the next episode";
+        EXPECT_FALSE(platform::idletimer::isDisabled()) << "the page out of sight keeps the screen awake";
+
+        way.comeBack();
+        EXPECT_TRUE(runUntil([&] { return playingVid() == vid + 1; }, 8000))
+            << "the page shown again does not play the next episode";
+        EXPECT_FALSE(player->isHeld());
+        EXPECT_TRUE(platform::idletimer::isDisabled());
+    }
 }
 
 namespace {

@@ -201,6 +201,17 @@ bool DisplayJourney::headerDimmed(const QImage& screen)
     return DisplayedClient::headerDimmed(screen);
 }
 
+bool DisplayJourney::skippedAdvertNoticeShown(const QImage& screen)
+{
+    int text = 0;
+    for (int y = 372; y < 398; ++y)
+        for (int x = 405; x < 620; ++x) {
+            const QRgb p = screen.pixel(x, y);
+            text += qRed(p) > 220 && qGreen(p) > 220 && qBlue(p) > 220;
+        }
+    return text > 40 && qGray(screen.pixel(396, 362)) < 90 && qGray(screen.pixel(628, 408)) < 90;
+}
+
 bool DisplayJourney::liveEntryShown(const QImage& screen)
 {
     int red = 0;

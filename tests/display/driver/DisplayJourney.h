@@ -129,6 +129,10 @@ public:
     static bool homeHeaderShown(const QImage& screen);
     // Whether the tab bar's More box shows open: its red 直播 icon.
     static bool liveEntryShown(const QImage& screen);
+    // Whether the player's notice that a member's advert was skipped
+    // (尊敬的会员，已为您跳过广告) shows in the middle of the screen: its
+    // white text on its dark box.
+    static bool skippedAdvertNoticeShown(const QImage& screen);
     // Where a detail page's inline player plays, with its control bar: the
     // area waitForStillBesides() leaves out while an episode plays there.
     static QRect detailPageVideo() { return DisplayedClient::detailPageVideo(); }

@@ -406,8 +406,9 @@ TEST_F(PlayerScreenTest, AScreenShownAgainAsItClosesHoldsOnlyItsNewVideoArea)
 }
 
 // A panel laid over the inline player before its video is known holds it;
-// the log says that no video is known yet rather than naming a video 0,
-// and names the video once it is.
+// the log says that no video is known yet rather than naming a video 0
+// (the video's data, come while held, loads only once the panel goes), and
+// names the video once it is.
 TEST_F(PlayerScreenTest, AHoldBeforeTheVideoIsKnownIsLoggedWithoutAVideo)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("nimb.player.debug=true"));
@@ -437,7 +438,7 @@ TEST_F(PlayerScreenTest, AHoldBeforeTheVideoIsKnownIsLoggedWithoutAVideo)
             holds << line.text;
     EXPECT_EQ(holds.join(QStringLiteral(" | ")).toStdString(),
               "held the player (no video yet) while its page is hidden or covered"
-              " | released video 1001 as its page shows"
+              " | released the player (no video yet) as its page shows"
               " | held video 1001 while its page is hidden or covered"
               " | released video 1001 as its page shows");
 }
