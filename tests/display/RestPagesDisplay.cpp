@@ -18,6 +18,10 @@ const QStringList kRestPagesOnSignal{QStringLiteral("NIMB_REST_ON_SIGNAL=1")};
 const QPoint kRestPagesFilmsTab(224, 740);
 const QPoint kRestPagesRankTab(799, 740);
 const QPoint kRestPagesMoreTab(684, 740);
+const QPoint kRestPagesHomeTab(109, 740);
+const QPoint kRestPagesDownloadsTab(968, 737);
+// The downloads page's disk space, which other programs move.
+const QRect kRestPagesDiskSpace(0, 640, 1024, 66);
 const QPoint kRestPagesLiveEntry(800, 680);
 const QPoint kRestPagesSearch(744, 47);
 const QPoint kRestPagesSearchField(820, 47);
@@ -262,6 +266,54 @@ TEST(RestPagesDisplay, ThePersonalCentresListsComeBackWhole)
          [](display::DisplayJourney& j) { return restPagesCentreRow(j, kRestPagesFavouritesRow); },
          [](display::DisplayJourney& j) { return restPagesOpens(j, kRestPagesFirstFavourite, kRestPagesDetailPage); },
          backToCentre, {}},
+    };
+    restPagesCheck(journey, rows);
+}
+
+// The rest of the personal centre's pages, hidden as a user hides them: a
+// tab chosen closes the centre (kept with its row), which the 空间 button
+// opens again on that row. The downloads page hides under another tab.
+TEST(RestPagesDisplay, TheCentresOtherPagesAndTheDownloadsComeBackWhole)
+{
+    display::DisplayJourney journey(QStringLiteral("RestPagesCentreRows"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(display::signedServiceRequest(journey.serviceUrl(), "/passport/subscribe/append.json", "albumids=2001,2004")
+                    .value("status")
+                    .toInt()
+                == 200);
+    ASSERT_TRUE(journey.startClient({}, {QStringLiteral("NIMB_REST_ON_SIGNAL=1"), QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")}));
+    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(restPagesLogIn(journey));
+    // The first rest after the login keeps the centre's view (a lead not
+    // yet followed); the rows start after it.
+    ASSERT_TRUE(restPagesTab(journey, kRestPagesRankTab));
+    ASSERT_TRUE(journey.waitForStill(20, 1000));
+    ASSERT_TRUE(journey.rest());
+    ASSERT_TRUE(restPagesTab(journey, kRestPagesHomeTab));
+    ASSERT_TRUE(journey.waitForStill(20, 1000));
+
+    const auto leaveCentre = [](display::DisplayJourney& j) { return restPagesTab(j, kRestPagesRankTab); };
+    const auto backToCentre = [](display::DisplayJourney& j) {
+        return restPagesTab(j, kRestPagesHomeTab)
+            && restPagesOpens(j, kRestPagesCentre, QStringLiteral("PersonalCenterViewController"));
+    };
+    const auto centreRow = [&](const char* name, int row) {
+        return RestPagesRow{name, "PersonalCenterViewController",
+                            [row](display::DisplayJourney& j) { return restPagesCentreRow(j, row); }, leaveCentre,
+                            backToCentre, {}};
+    };
+    const auto openDownloads = [](display::DisplayJourney& j) {
+        return restPagesOpens(j, kRestPagesDownloadsTab, QStringLiteral("DownloadViewController"));
+    };
+    const std::vector<RestPagesRow> rows{
+        centreRow("account", 0),
+        centreRow("uploads", 3),
+        centreRow("subscriptions", 4),
+        centreRow("settings", 5),
+        centreRow("feedback", 6),
+        {"downloads", "DownloadViewController", openDownloads,
+         [](display::DisplayJourney& j) { return restPagesTab(j, kRestPagesHomeTab); }, openDownloads,
+         kRestPagesDiskSpace},
     };
     restPagesCheck(journey, rows);
 }
