@@ -227,20 +227,18 @@ QWebEngineProfile* webViewSharedProfile(bool* made = nullptr)
         auto* handler = new WebViewForeignSchemeHandler(profile);
         for (const char* name : kWebViewForeignSchemes)
             profile->installUrlSchemeHandler(name, handler);
-        QWebEngineScript links;
-        links.setName(QStringLiteral("foreign-links"));
-        links.setSourceCode(webViewForeignLinkScript());
-        links.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        links.setWorldId(QWebEngineScript::ApplicationWorld);
-        links.setRunsOnSubFrames(true);
-        profile->scripts()->insert(links);
-        QWebEngineScript forms;
-        forms.setName(QStringLiteral("kept-forms"));
-        forms.setSourceCode(webViewKeptFormScript());
-        forms.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        forms.setWorldId(QWebEngineScript::ApplicationWorld);
-        forms.setRunsOnSubFrames(false);
-        profile->scripts()->insert(forms);
+        // Our scripts run in a world of their own as each document starts.
+        const auto addScript = [](const QString& name, const QString& source, bool subFrames) {
+            QWebEngineScript script;
+            script.setName(name);
+            script.setSourceCode(source);
+            script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+            script.setWorldId(QWebEngineScript::ApplicationWorld);
+            script.setRunsOnSubFrames(subFrames);
+            profile->scripts()->insert(script);
+        };
+        addScript(QStringLiteral("foreign-links"), webViewForeignLinkScript(), true);
+        addScript(QStringLiteral("kept-forms"), webViewKeptFormScript(), false);
         // A page that cannot be loaded shows the client's own tip
         // (WebFailureTipMaker), never the engine's page in its words.
         profile->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
