@@ -103,6 +103,102 @@ bool DisplayJourney::fillLoginPanel()
     return waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$"));
 }
 
+bool DisplayJourney::chooseDownloads(const QList<int>& episodes)
+{
+    const QRect video = detailPageVideo();
+    tap(QPoint(984, 46)); // the header's download button
+    if (!waitForScreen([](const QImage& s) { return qGray(s.pixel(510, 512)) > 200; })) {
+        ADD_FAILURE() << "the download sheet did not open";
+        return false;
+    }
+    if (!waitForStillBesides(video))
+        return false;
+    // A definition chosen lays the episodes out anew.
+    tap(QPoint(394, 247)); // 标清
+    if (!waitForStillBesides(video))
+        return false;
+    // The first row's buttons, 60 points apart, the tenth at 778.
+    for (const int episode : episodes)
+        tap(QPoint(778 - 60 * (10 - episode), 299));
+    // The commit button's red count.
+    const auto counted = [](const QImage& s) {
+        int red = 0;
+        for (int y = 500; y < 524; ++y)
+            for (int x = 540; x < 564; ++x) {
+                const QRgb p = s.pixel(x, y);
+                red += qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100;
+            }
+        return red > 40;
+    };
+    if (!waitForScreen(counted)) {
+        ADD_FAILURE() << "the episodes were not chosen";
+        return false;
+    }
+    if (!waitForStillBesides(video))
+        return false;
+    step(QStringLiteral("download-sheet"));
+    return true;
+}
+
+bool DisplayJourney::commitDownloads()
+{
+    tap(QPoint(510, 512)); // 立即缓存
+    if (!waitForScreen([](const QImage& s) { return qGray(s.pixel(600, 45)) > 200; })) {
+        ADD_FAILURE() << "the download sheet did not close";
+        return false;
+    }
+    return true;
+}
+
+bool DisplayJourney::downloadsFinishedShown(const QImage& screen)
+{
+    return qGray(screen.pixel(102, 191)) > 220;
+}
+
+bool DisplayJourney::openFinishedDownloads(double seconds)
+{
+    tap(QPoint(977, 740)); // 离线缓存
+    if (!waitForAppeared(QStringLiteral("DownloadViewController")))
+        return false;
+    if (!waitForScreen(downloadsFinishedShown, seconds)) {
+        ADD_FAILURE() << "the downloads did not finish";
+        return false;
+    }
+    return waitForStill();
+}
+
+bool DisplayJourney::openDownloadedFolder()
+{
+    tap(QPoint(112, 228)); // the album's tile
+    // The folder below the tile: the page above it dimmed, the first
+    // episode's tile in it with its poster's orange sky and bright sun
+    // (the page's plain background is light grey there while it is closed).
+    const auto folderOpen = [](const QImage& s) {
+        const QRgb sky = s.pixel(45, 415);
+        return qGray(s.pixel(600, 200)) < 200 && qRed(sky) > 180 && qBlue(sky) < 80 && qGray(s.pixel(99, 436)) > 220;
+    };
+    if (!waitForScreen(folderOpen)) {
+        ADD_FAILURE() << "the album's folder did not open";
+        return false;
+    }
+    if (!waitForStill())
+        return false;
+    step(QStringLiteral("download-folder"));
+    return true;
+}
+
+bool DisplayJourney::playDownloadedEpisode(int index)
+{
+    const QString presented = QStringLiteral("nimb\\.ui: appeared QMVideoPlayerViewController_iPad$");
+    const qsizetype before = logLines(presented).size();
+    tap(QPoint(112 + 200 * index, 463)); // the episode's tile, 200 points apart
+    if (!waitForScreen([&](const QImage&) { return logLines(presented).size() > before; }, 20)) {
+        ADD_FAILURE() << "the downloaded episode's tile did not answer its tap";
+        return false;
+    }
+    return true;
+}
+
 bool DisplayJourney::waitForFeedbackPage(int count)
 {
     const auto sendButtonDrawn = [](const QImage& s) {
