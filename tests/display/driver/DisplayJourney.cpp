@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <utility>
 
@@ -20,6 +21,17 @@ bool displayIsFailureLine(const QString& line)
 {
     return line.startsWith(QLatin1String("warning ")) || line.startsWith(QLatin1String("critical "))
         || line.startsWith(QLatin1String("fatal "));
+}
+
+// How many pixels of `area` (within the screen) pass `test`.
+int displayPixelsWhere(const QImage& screen, const QRect& area, const std::function<bool(QRgb)>& test)
+{
+    int count = 0;
+    const QRect inside = area & screen.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += test(screen.pixel(x, y));
+    return count;
 }
 
 } // namespace
@@ -122,13 +134,9 @@ bool DisplayJourney::chooseDownloads(const QList<int>& episodes)
         tap(QPoint(778 - 60 * (10 - episode), 299));
     // The commit button's red count.
     const auto counted = [](const QImage& s) {
-        int red = 0;
-        for (int y = 500; y < 524; ++y)
-            for (int x = 540; x < 564; ++x) {
-                const QRgb p = s.pixel(x, y);
-                red += qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100;
-            }
-        return red > 40;
+        return displayPixelsWhere(s, QRect(540, 500, 24, 24), [](QRgb p) {
+            return qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100;
+        }) > 40;
     };
     if (!waitForScreen(counted)) {
         ADD_FAILURE() << "the episodes were not chosen";
@@ -310,13 +318,9 @@ bool DisplayJourney::skippedAdvertNoticeShown(const QImage& screen)
 
 bool DisplayJourney::liveEntryShown(const QImage& screen)
 {
-    int red = 0;
-    for (int y = 655; y < 682; ++y)
-        for (int x = 786; x < 814; ++x) {
-            const QRgb p = screen.pixel(x, y);
-            red += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
-        }
-    return red > 100;
+    return displayPixelsWhere(screen, QRect(786, 655, 28, 27), [](QRgb p) {
+        return qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
+    }) > 100;
 }
 
 bool DisplayJourney::homeHeaderShown(const QImage& screen)
@@ -329,12 +333,7 @@ bool DisplayJourney::homeHeaderShown(const QImage& screen)
 
 int DisplayJourney::darkPixels(const QImage& screen, const QRect& area)
 {
-    int dark = 0;
-    const QRect inside = area & screen.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            dark += qGray(screen.pixel(x, y)) < 64;
-    return dark;
+    return displayPixelsWhere(screen, area, [](QRgb p) { return qGray(p) < 64; });
 }
 
 void DisplayJourney::tap(QPoint point)
