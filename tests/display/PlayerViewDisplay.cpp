@@ -5,6 +5,8 @@
 // the inline player whole, as it was before: on the detail page and on the
 // live page. And a channel tab pressed while its detail page waits hidden
 // closes that page's player without letting it play again first.
+// A download from the download page, which plays only full screen, fills
+// the screen too, and that page shows whole once the player closed.
 #include "driver/DisplayJourney.h"
 
 #include "support/Pictures.h"
@@ -500,7 +502,10 @@ TEST(PlayerViewDisplay, AfterARestTheLivePagesFullScreenFillsTheScreenAndInlineC
 // The same after a rest for the download page, whose downloads play only
 // full screen, in the video view the player makes anew: the clip fills the
 // screen as a download starts, paused, and once the next download plays;
-// the player closed, the download page shows whole as before.
+// the player closed, the download page shows whole as before. The player
+// is full screen before each load, which sets the view's frame to the
+// whole player: the view fills it whether or not it follows the player's
+// area.
 TEST(PlayerViewDisplay, AfterARestADownloadFillsTheScreenAndTheDownloadPageComesBackWhole)
 {
     // The full-screen player's buttons are the detail page's.
