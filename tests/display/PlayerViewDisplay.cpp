@@ -521,8 +521,12 @@ TEST(PlayerViewDisplay, AfterARestADownloadFillsTheScreenAndTheDownloadPageComes
     ASSERT_NO_FATAL_FAILURE(pv.openMossyFord(QStringLiteral("detail-page")));
     ASSERT_NO_FATAL_FAILURE(pv.hideTheDetailPageAndRest());
 
-    // The download page, its downloads finished, as it shows before a play.
+    // The download page, its downloads finished, as it shows before a play:
+    // the notice of a play's skipped advert, which outlasts its page and
+    // its player by its three seconds, gone.
     ASSERT_TRUE(journey.openFinishedDownloads());
+    const auto noNotice = [](const QImage& s) { return !display::DisplayJourney::skippedAdvertNoticeShown(s); };
+    ASSERT_TRUE(journey.waitForScreen(noNotice)) << "the notice of the skipped advert stayed";
     const display::DisplayJourney::ShownScreen downloads = journey.shownScreen(kPvDiskSpace);
     ASSERT_FALSE(downloads.picture.isNull()) << "the download page did not hold still";
     ASSERT_TRUE(journey.openDownloadedFolder());
@@ -543,6 +547,7 @@ TEST(PlayerViewDisplay, AfterARestADownloadFillsTheScreenAndTheDownloadPageComes
         << "the player did not close";
     ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::downloadsFinishedShown))
         << "the download page did not come back";
+    ASSERT_TRUE(journey.waitForScreen(noNotice)) << "the notice of the skipped advert stayed";
     EXPECT_TRUE(journey.showsAgain(QStringLiteral("download-page-again"), downloads, kPvDiskSpace));
     journey.step(QStringLiteral("download-page-again"));
 }
