@@ -194,25 +194,8 @@ TEST(OutageActionsDisplay, ATapOnTheTabBarRightAfterTheDownloadSheetsCommitReach
     ASSERT_TRUE(journey.startClient({display::DisplayJourney::seriesDetailAddress()}));
     ASSERT_TRUE(journey.passFirstLaunch(video));
     ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
-    journey.tap(QPoint(984, 46)); // the header's download button
-    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return qGray(s.pixel(510, 512)) > 200; }))
-        << "the download sheet did not open";
-    ASSERT_TRUE(journey.waitForStillBesides(video));
-    journey.tap(QPoint(394, 247)); // 标清
-    ASSERT_TRUE(journey.waitForStillBesides(video));
-    journey.tap(QPoint(778, 299)); // 10
-    // The commit button's red count.
-    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) {
-        int red = 0;
-        for (int y = 500; y < 524; ++y)
-            for (int x = 540; x < 564; ++x) {
-                const QRgb p = s.pixel(x, y);
-                red += qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100;
-            }
-        return red > 40;
-    })) << "the tenth episode was not chosen";
-    ASSERT_TRUE(journey.waitForStillBesides(video));
-    journey.step(QStringLiteral("download-sheet"));
+    // The tenth episode chosen in the download sheet.
+    ASSERT_TRUE(journey.chooseDownloads({10}));
     journey.tap(QPoint(510, 512)); // 立即缓存
     journey.tap(QPoint(977, 740)); // 离线缓存, at once
     EXPECT_TRUE(journey.waitForAppeared(QStringLiteral("DownloadViewController"), 10))

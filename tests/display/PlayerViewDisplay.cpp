@@ -5,6 +5,8 @@
 // the inline player whole, as it was before: on the detail page and on the
 // live page. And a channel tab pressed while its detail page waits hidden
 // closes that page's player without letting it play again first.
+// A download from the download page, which plays only full screen, fills
+// the screen too, and that page shows whole once the player closed.
 #include "driver/DisplayJourney.h"
 
 #include "support/Pictures.h"
@@ -30,6 +32,11 @@ const QPoint kPvMossyFord(400, 200);
 const QPoint kPvOnTheVideo(660, 200);
 // The sixth episode in the detail page's list.
 const QPoint kPvSixthEpisode(561, 568);
+
+// The full-screen player's back button, and the download page's disk
+// space, which other programs move.
+const QPoint kPvDownloadBack(50, 45);
+const QRect kPvDiskSpace(0, 640, 1024, 66);
 
 const QString kPvPlaying = QStringLiteral("nimb\\.player: playing video (\\d+) ");
 const QString kPvHeld = QStringLiteral("nimb\\.player: held ");
@@ -315,6 +322,32 @@ public:
                                          [&](const QString& path) { return picture.save(path, "PNG"); });
     }
 
+    // The clip fills the screen, else a failure saying when (`what`), its
+    // picture kept.
+    void expectFillsTheScreen(const QString& stepName, const QString& what)
+    {
+        QImage last;
+        EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) {
+            last = s;
+            return pvFillsTheScreen(s);
+        })) << "the video does not fill the screen " << what.toStdString();
+        if (!pvFillsTheScreen(last))
+            keep(last, stepName + QStringLiteral("-not-filled"));
+    }
+
+    // In full screen, the next episode from the control bar: shown, then
+    // paused, it fills the screen.
+    void nextEpisodeFillsTheScreen(const QString& stepName)
+    {
+        const qsizetype before = started();
+        ASSERT_TRUE(tapOnTheBar(place.nextEpisodeButton, [&] { return started() > before; }))
+            << "no other episode started";
+        ASSERT_TRUE(journey.waitForScreen(pvFullScreenShown)) << "the next episode did not show";
+        ASSERT_TRUE(pause(place.fullScreenPauseButton)) << "the next episode did not pause";
+        expectFillsTheScreen(stepName, QStringLiteral("with the next episode"));
+        journey.step(stepName + QStringLiteral("-next-episode"));
+    }
+
     // Full screen from the control bar at `moment`: the clip fills the
     // screen, also once another episode started there or once paused
     // after the notice; back inline, the picture is `inlineBefore` again.
@@ -332,32 +365,16 @@ public:
             ASSERT_TRUE(tapOnTheBar(place.fullScreenButton, [&] { return journey.logLines(fullScreen).size() > full; }))
                 << "the full-screen button did not take the player full screen";
         }
-        const auto fills = [&](const QString& what) {
-            QImage last;
-            EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) {
-                last = s;
-                return pvFillsTheScreen(s);
-            })) << "the video does not fill the screen " << what.toStdString();
-            if (!pvFillsTheScreen(last))
-                keep(last, stepName + QStringLiteral("-not-filled"));
-        };
         if (moment == PvMoment::Notice) {
             // Playing, then paused in full screen.
-            fills(QStringLiteral("while it plays"));
+            expectFillsTheScreen(stepName, QStringLiteral("while it plays"));
             journey.step(stepName + QStringLiteral("-full-screen-playing"));
             ASSERT_TRUE(pause(place.fullScreenPauseButton)) << "the video did not pause in full screen";
         }
-        fills(QStringLiteral("in full screen"));
+        expectFillsTheScreen(stepName, QStringLiteral("in full screen"));
         journey.step(stepName + QStringLiteral("-full-screen"));
-        if (moment == PvMoment::NextEpisode) {
-            const qsizetype before = started();
-            ASSERT_TRUE(tapOnTheBar(place.nextEpisodeButton, [&] { return started() > before; }))
-                << "no other episode started";
-            ASSERT_TRUE(journey.waitForScreen(pvFullScreenShown)) << "the next episode did not show";
-            ASSERT_TRUE(pause(place.fullScreenPauseButton)) << "the next episode did not pause";
-            fills(QStringLiteral("with the next episode"));
-            journey.step(stepName + QStringLiteral("-next-episode"));
-        }
+        if (moment == PvMoment::NextEpisode)
+            ASSERT_NO_FATAL_FAILURE(nextEpisodeFillsTheScreen(stepName));
         ASSERT_TRUE(tapOnTheBar(place.inlineButton, [&] { return pvPageHeaderShown(journey.screen()); }))
             << "the player did not come back inline";
         PvInline after;
@@ -480,4 +497,57 @@ TEST(PlayerViewDisplay, AfterARestTheLivePagesFullScreenFillsTheScreenAndInlineC
     ASSERT_NO_FATAL_FAILURE(
         pv.fullScreenAndBack(inlineBefore, QStringLiteral("another-channel-notice"), PvMoment::Notice, selectChannel));
     ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("another-channel-mid-play")));
+}
+
+// The same after a rest for the download page, whose downloads play only
+// full screen, in the video view the player makes anew: the clip fills the
+// screen as a download starts, paused, and once the next download plays;
+// the player closed, the download page shows whole as before. The player
+// is full screen before each load, which sets the view's frame to the
+// whole player: the view fills it whether or not it follows the player's
+// area.
+TEST(PlayerViewDisplay, AfterARestADownloadFillsTheScreenAndTheDownloadPageComesBackWhole)
+{
+    // The full-screen player's buttons are the detail page's.
+    PlayerViewJourney pv(QStringLiteral("PlayerViewDownload"), kPvDetailPlayer);
+    display::DisplayJourney& journey = pv.journey;
+    ASSERT_NO_FATAL_FAILURE(pv.startAsTheMember());
+    // Three episodes from the page's download sheet: whichever plays when
+    // the first is paused (each lasts four seconds), another follows it.
+    ASSERT_TRUE(journey.chooseDownloads({8, 9, 10}));
+    ASSERT_TRUE(journey.commitDownloads());
+    // Mossy Ford from the ranking, hidden and let go at the rest.
+    ASSERT_NO_FATAL_FAILURE(pv.showTheRanking());
+    ASSERT_NO_FATAL_FAILURE(pv.openMossyFord(QStringLiteral("detail-page")));
+    ASSERT_NO_FATAL_FAILURE(pv.hideTheDetailPageAndRest());
+
+    // The download page, its downloads finished, as it shows before a play:
+    // the notice of a play's skipped advert, which outlasts its page and
+    // its player by its three seconds, gone.
+    ASSERT_TRUE(journey.openFinishedDownloads());
+    const auto noNotice = [](const QImage& s) { return !display::DisplayJourney::skippedAdvertNoticeShown(s); };
+    ASSERT_TRUE(journey.waitForScreen(noNotice)) << "the notice of the skipped advert stayed";
+    const display::DisplayJourney::ShownScreen downloads = journey.shownScreen(kPvDiskSpace);
+    ASSERT_FALSE(downloads.picture.isNull()) << "the download page did not hold still";
+    ASSERT_TRUE(journey.openDownloadedFolder());
+    const qsizetype before = pv.started();
+    ASSERT_TRUE(journey.playDownloadedEpisode());
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage&) { return pv.started() > before; }, 30))
+        << "the download did not play";
+    pv.expectFillsTheScreen(QStringLiteral("download"), QStringLiteral("as the download starts"));
+    journey.step(QStringLiteral("download-starts"));
+    ASSERT_TRUE(pv.pause(kPvDetailPlayer.fullScreenPauseButton)) << "the download did not pause";
+    pv.expectFillsTheScreen(QStringLiteral("download"), QStringLiteral("paused"));
+    journey.step(QStringLiteral("download-paused"));
+    ASSERT_NO_FATAL_FAILURE(pv.nextEpisodeFillsTheScreen(QStringLiteral("download")));
+
+    // The player closed from its title bar's back button.
+    const qsizetype closed = journey.logLines(kPvClosed).size();
+    ASSERT_TRUE(pv.tapOnTheBar(kPvDownloadBack, [&] { return journey.logLines(kPvClosed).size() > closed; }))
+        << "the player did not close";
+    ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::downloadsFinishedShown))
+        << "the download page did not come back";
+    ASSERT_TRUE(journey.waitForScreen(noNotice)) << "the notice of the skipped advert stayed";
+    EXPECT_TRUE(journey.showsAgain(QStringLiteral("download-page-again"), downloads, kPvDiskSpace));
+    journey.step(QStringLiteral("download-page-again"));
 }

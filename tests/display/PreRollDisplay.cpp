@@ -53,23 +53,6 @@ bool preRollVideoShown(const QImage& screen, QPoint at)
     return qRed(bar) > 200 && qGreen(bar) > 200 && qBlue(bar) < 80;
 }
 
-// A downloaded album's tile on the download page, finished: its poster
-// unmasked, the sun on it bright.
-bool preRollDownloadFinished(const QImage& screen)
-{
-    return qGray(screen.pixel(102, 191)) > 220;
-}
-
-// The album's folder open below its tile: the page above it dimmed, the
-// episode's tile in it with its poster's orange sky and bright sun (the
-// page's plain background is light grey there while the folder is closed).
-bool preRollFolderOpen(const QImage& screen)
-{
-    const QRgb sky = screen.pixel(45, 415);
-    return qGray(screen.pixel(600, 200)) < 200 && qRed(sky) > 180 && qBlue(sky) < 80
-        && qGray(screen.pixel(99, 436)) > 220;
-}
-
 // What one play showed and reported of its pre-roll, from the tap that
 // started it until it was over.
 struct PreRollSeen {
@@ -183,32 +166,13 @@ public:
         if (::testing::Test::HasFatalFailure())
             return;
 
-        // The tenth episode in the lowest definition, from the header's
-        // download button; then the download page from the tab bar.
-        journey.tap(QPoint(984, 46));
-        ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return qGray(s.pixel(510, 512)) > 200; }))
-            << "the download sheet did not open";
-        ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
-        // A definition chosen lays the episodes out anew.
-        journey.tap(QPoint(394, 247)); // 标清
-        ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
-        journey.tap(QPoint(778, 299)); // 10
-        // The commit button's red count.
-        ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return preRollRedPixels(s, QRect(540, 500, 24, 24)) > 40; }))
-            << "the tenth episode was not chosen";
-        journey.step(QStringLiteral("download-sheet"));
-        journey.tap(QPoint(510, 512)); // 立即缓存
-        ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return qGray(s.pixel(600, 45)) > 200; }))
-            << "the download sheet did not close";
-        journey.tap(QPoint(977, 740)); // 离线缓存
-        ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("DownloadViewController")));
-        ASSERT_TRUE(journey.waitForScreen(preRollDownloadFinished, 60)) << "the download did not finish";
-        ASSERT_TRUE(journey.waitForStill());
-        journey.tap(QPoint(112, 228)); // the album's folder
-        ASSERT_TRUE(journey.waitForScreen(preRollFolderOpen)) << "the album's folder did not open";
-        ASSERT_TRUE(journey.waitForStill());
-        journey.step(QStringLiteral("download-folder"));
-        expectPreRoll(watchPlay([&] { tapTheDownloadedEpisode(); }, 200110, QPoint(570, 300),
+        // The tenth episode, from the header's download button; then the
+        // download page from the tab bar, the album's folder open.
+        ASSERT_TRUE(journey.chooseDownloads({10}));
+        ASSERT_TRUE(journey.commitDownloads());
+        ASSERT_TRUE(journey.openFinishedDownloads());
+        ASSERT_TRUE(journey.openDownloadedFolder());
+        expectPreRoll(watchPlay([&] { EXPECT_TRUE(journey.playDownloadedEpisode()); }, 200110, QPoint(570, 300),
                                 kPreRollLocalCountdown, QStringLiteral("downloaded-episode")),
                       "a downloaded episode");
         if (::testing::Test::HasFatalFailure())
@@ -216,23 +180,14 @@ public:
 
         // Back to the download page; the live page from the More box.
         journey.tap(QPoint(50, 45));
-        ASSERT_TRUE(journey.waitForScreen(preRollDownloadFinished)) << "the download page did not come back";
+        ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::downloadsFinishedShown))
+            << "the download page did not come back";
         ASSERT_TRUE(journey.waitForStill());
         journey.tap(QPoint(684, 740)); // 更多
         ASSERT_TRUE(journey.waitForStill());
         expectPreRoll(watchPlay([&] { journey.tap(QPoint(800, 680)); }, 11, QPoint(675, 200), kPreRollLiveCountdown,
                                 QStringLiteral("live-channel")),
                       "a live channel");
-    }
-
-    // The episode's tile in the open folder: one tap brings the full-screen player.
-    void tapTheDownloadedEpisode()
-    {
-        const QString presented = QStringLiteral("nimb\\.ui: appeared QMVideoPlayerViewController_iPad$");
-        const qsizetype before = journey.logLines(presented).size();
-        journey.tap(QPoint(112, 463));
-        EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return journey.logLines(presented).size() > before; }, 20))
-            << "the downloaded episode's tile did not answer its tap";
     }
 
     const bool member;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <utility>
 
@@ -23,6 +24,17 @@ bool displayIsFailureLine(const QString& line)
 {
     return line.startsWith(QLatin1String("warning ")) || line.startsWith(QLatin1String("critical "))
         || line.startsWith(QLatin1String("fatal "));
+}
+
+// How many pixels of `area` (within the screen) pass `test`.
+int displayPixelsWhere(const QImage& screen, const QRect& area, const std::function<bool(QRgb)>& test)
+{
+    int count = 0;
+    const QRect inside = area & screen.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += test(screen.pixel(x, y));
+    return count;
 }
 
 } // namespace
@@ -104,6 +116,98 @@ bool DisplayJourney::fillLoginPanel()
     type(QStringLiteral("p&ss#w0rd=+%"));
     tap(QPoint(420, 308)); // 登录
     return waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$"));
+}
+
+bool DisplayJourney::chooseDownloads(const QList<int>& episodes)
+{
+    const QRect video = detailPageVideo();
+    tap(QPoint(984, 46)); // the header's download button
+    if (!waitForScreen([](const QImage& s) { return qGray(s.pixel(510, 512)) > 200; })) {
+        ADD_FAILURE() << "the download sheet did not open";
+        return false;
+    }
+    if (!waitForStillBesides(video))
+        return false;
+    // A definition chosen lays the episodes out anew.
+    tap(QPoint(394, 247)); // 标清
+    if (!waitForStillBesides(video))
+        return false;
+    // The first row's buttons, 60 points apart, the tenth at 778.
+    for (const int episode : episodes)
+        tap(QPoint(778 - 60 * (10 - episode), 299));
+    // The commit button's red count.
+    const auto counted = [](const QImage& s) {
+        return displayPixelsWhere(s, QRect(540, 500, 24, 24), [](QRgb p) {
+            return qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100;
+        }) > 40;
+    };
+    if (!waitForScreen(counted)) {
+        ADD_FAILURE() << "the episodes were not chosen";
+        return false;
+    }
+    if (!waitForStillBesides(video))
+        return false;
+    step(QStringLiteral("download-sheet"));
+    return true;
+}
+
+bool DisplayJourney::commitDownloads()
+{
+    tap(QPoint(510, 512)); // 立即缓存
+    if (!waitForScreen([](const QImage& s) { return qGray(s.pixel(600, 45)) > 200; })) {
+        ADD_FAILURE() << "the download sheet did not close";
+        return false;
+    }
+    return true;
+}
+
+bool DisplayJourney::downloadsFinishedShown(const QImage& screen)
+{
+    return qGray(screen.pixel(102, 191)) > 220;
+}
+
+bool DisplayJourney::openFinishedDownloads(double seconds)
+{
+    tap(QPoint(977, 740)); // 离线缓存
+    if (!waitForAppeared(QStringLiteral("DownloadViewController")))
+        return false;
+    if (!waitForScreen(downloadsFinishedShown, seconds)) {
+        ADD_FAILURE() << "the downloads did not finish";
+        return false;
+    }
+    return waitForStill();
+}
+
+bool DisplayJourney::openDownloadedFolder()
+{
+    tap(QPoint(112, 228)); // the album's tile
+    // The folder below the tile: the page above it dimmed, the first
+    // episode's tile in it with its poster's orange sky and bright sun
+    // (the page's plain background is light grey there while it is closed).
+    const auto folderOpen = [](const QImage& s) {
+        const QRgb sky = s.pixel(45, 415);
+        return qGray(s.pixel(600, 200)) < 200 && qRed(sky) > 180 && qBlue(sky) < 80 && qGray(s.pixel(99, 436)) > 220;
+    };
+    if (!waitForScreen(folderOpen)) {
+        ADD_FAILURE() << "the album's folder did not open";
+        return false;
+    }
+    if (!waitForStill())
+        return false;
+    step(QStringLiteral("download-folder"));
+    return true;
+}
+
+bool DisplayJourney::playDownloadedEpisode(int index)
+{
+    const QString presented = QStringLiteral("nimb\\.ui: appeared QMVideoPlayerViewController_iPad$");
+    const qsizetype before = logLines(presented).size();
+    tap(QPoint(112 + 200 * index, 463)); // the episode's tile, 200 points apart
+    if (!waitForScreen([&](const QImage&) { return logLines(presented).size() > before; }, 20)) {
+        ADD_FAILURE() << "the downloaded episode's tile did not answer its tap";
+        return false;
+    }
+    return true;
 }
 
 bool DisplayJourney::waitForFeedbackPage(int count)
@@ -254,13 +358,9 @@ bool DisplayJourney::skippedAdvertNoticeShown(const QImage& screen)
 
 bool DisplayJourney::liveEntryShown(const QImage& screen)
 {
-    int red = 0;
-    for (int y = 655; y < 682; ++y)
-        for (int x = 786; x < 814; ++x) {
-            const QRgb p = screen.pixel(x, y);
-            red += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
-        }
-    return red > 100;
+    return displayPixelsWhere(screen, QRect(786, 655, 28, 27), [](QRgb p) {
+        return qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
+    }) > 100;
 }
 
 bool DisplayJourney::homeHeaderShown(const QImage& screen)
@@ -273,12 +373,7 @@ bool DisplayJourney::homeHeaderShown(const QImage& screen)
 
 int DisplayJourney::darkPixels(const QImage& screen, const QRect& area)
 {
-    int dark = 0;
-    const QRect inside = area & screen.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            dark += qGray(screen.pixel(x, y)) < 64;
-    return dark;
+    return displayPixelsWhere(screen, area, [](QRgb p) { return qGray(p) < 64; });
 }
 
 void DisplayJourney::tap(QPoint point)

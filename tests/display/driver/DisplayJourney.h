@@ -26,6 +26,7 @@
 
 #include <QImage>
 #include <QJsonObject>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -122,6 +123,27 @@ public:
     // account's passport and password typed and 登录 tapped; true once the
     // service answered the login.
     bool fillLoginPanel();
+    // On a detail page with an episode list, its episode playing inline:
+    // the header's download button opens the download sheet, where the
+    // lowest definition (标清) and the episodes numbered `episodes` (1 to
+    // 10, in the sheet's first row) are chosen, its picture a step
+    // "download-sheet". True (else false, with a failure) once the commit
+    // button (立即缓存) counts them; commitDownloads() taps it.
+    bool chooseDownloads(const QList<int>& episodes);
+    // 立即缓存 tapped in the download sheet: true once the sheet closed.
+    bool commitDownloads();
+    // The download page from the tab bar (离线缓存): true once the first
+    // album's tile shows its downloads finished and the page holds still.
+    bool openFinishedDownloads(double seconds = 60);
+    // Whether the download page's first album tile shows its downloads
+    // finished: its poster unmasked, the sun on it bright.
+    static bool downloadsFinishedShown(const QImage& screen);
+    // On the download page: the first album's folder opened below its
+    // tile, still, its picture a step "download-folder".
+    bool openDownloadedFolder();
+    // The tile of the folder's `index`th episode (0 first) tapped: true
+    // once the full-screen player the download plays in appeared.
+    bool playDownloadedEpisode(int index = 0);
     // After a tap on the personal centre's 反馈 row: the service asked for
     // the feedback page and the page drawn (its red 提交反馈 seen; a web
     // page not yet drawn can hold still for long on a busy machine), then
