@@ -236,6 +236,24 @@ public:
         journey.step(QStringLiteral("rested"));
     }
 
+    // Mossy Ford from the ranking, hidden and let go at the rest whatever
+    // moment of its episodes it was held at.
+    void restAfterTheDetailPage()
+    {
+        ASSERT_NO_FATAL_FAILURE(showTheRanking());
+        ASSERT_NO_FATAL_FAILURE(openMossyFord(QStringLiteral("detail-page")));
+        ASSERT_NO_FATAL_FAILURE(hideTheDetailPageAndRest());
+    }
+
+    // The clip shown inline, and `also`, within `seconds`: its picture there.
+    bool waitForInline(PvInline& picture, double seconds, const std::function<bool()>& also)
+    {
+        return journey.waitForScreen([&](const QImage& s) {
+            picture = pvInlinePicture(s, place);
+            return also() && pvInlineShown(s, place);
+        }, seconds);
+    }
+
     // The ranking from its tab.
     void showTheRanking()
     {
@@ -496,11 +514,7 @@ TEST(PlayerViewDisplay, AfterARestTheLivePagesFullScreenFillsTheScreenAndInlineC
     PlayerViewJourney pv(QStringLiteral("PlayerViewLive"), kPvLivePlayer);
     display::DisplayJourney& journey = pv.journey;
     ASSERT_NO_FATAL_FAILURE(pv.startAsTheMember());
-    // Mossy Ford from the ranking, hidden and let go at the rest whatever
-    // moment of its episodes it was held at.
-    ASSERT_NO_FATAL_FAILURE(pv.showTheRanking());
-    ASSERT_NO_FATAL_FAILURE(pv.openMossyFord(QStringLiteral("detail-page")));
-    ASSERT_NO_FATAL_FAILURE(pv.hideTheDetailPageAndRest());
+    ASSERT_NO_FATAL_FAILURE(pv.restAfterTheDetailPage());
 
     // The live page from the More box: its first channel plays.
     journey.tap(kPvMoreIcon);
@@ -510,10 +524,7 @@ TEST(PlayerViewDisplay, AfterARestTheLivePagesFullScreenFillsTheScreenAndInlineC
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("LiveTVViewController")));
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 11 "), 30));
     PvInline inlineBefore;
-    ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) {
-        inlineBefore = pvInlinePicture(s, kPvLivePlayer);
-        return pvInlineShown(s, kPvLivePlayer);
-    }, 20)) << "the first channel did not play inline";
+    ASSERT_TRUE(pv.waitForInline(inlineBefore, 20, [] { return true; })) << "the first channel did not play inline";
     journey.step(QStringLiteral("first-channel"));
     ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("first-channel-mid-play")));
 
@@ -544,9 +555,7 @@ TEST(PlayerViewDisplay, AfterARestTheContestsPinchFillsTheScreenAndInlineComesBa
     PlayerViewJourney pv(QStringLiteral("PlayerViewContest"), kPvContestPlayer);
     display::DisplayJourney& journey = pv.journey;
     ASSERT_NO_FATAL_FAILURE(pv.startAsTheMember());
-    ASSERT_NO_FATAL_FAILURE(pv.showTheRanking());
-    ASSERT_NO_FATAL_FAILURE(pv.openMossyFord(QStringLiteral("detail-page")));
-    ASSERT_NO_FATAL_FAILURE(pv.hideTheDetailPageAndRest());
+    ASSERT_NO_FATAL_FAILURE(pv.restAfterTheDetailPage());
 
     // The contest from the home header's microphone; 开始 plays the first
     // contestant's song once the panel's script has drawn it.
@@ -560,10 +569,8 @@ TEST(PlayerViewDisplay, AfterARestTheContestsPinchFillsTheScreenAndInlineComesBa
     const qsizetype before = pv.started();
     journey.tap(kPvContestStart);
     PvInline inlineBefore;
-    ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) {
-        inlineBefore = pvInlinePicture(s, kPvContestPlayer);
-        return pv.started() > before && pvInlineShown(s, kPvContestPlayer);
-    }, 60)) << "the song did not play inline";
+    ASSERT_TRUE(pv.waitForInline(inlineBefore, 60, [&] { return pv.started() > before; }))
+        << "the song did not play inline";
     journey.step(QStringLiteral("song"));
     ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("mid-play")));
 

@@ -23,19 +23,6 @@ using testing_support::wheelAt;
 
 namespace {
 
-const char* pinchStateName(GestureState s)
-{
-    switch (s) {
-    case GestureState::Possible: return "possible";
-    case GestureState::Began: return "began";
-    case GestureState::Changed: return "changed";
-    case GestureState::Ended: return "ended";
-    case GestureState::Cancelled: return "cancelled";
-    case GestureState::Failed: return "failed";
-    }
-    return "?";
-}
-
 // The main screen's surface and a point of the screen in its pixels.
 QWidget* pinchSurface()
 {
@@ -159,7 +146,7 @@ protected:
         area = new View(Rect(200, 150, 500, 400));
         window->addSubview(area);
         pinch = new PinchGestureRecognizer(nullptr, [this](GestureRecognizer* g) {
-            log << pinchStateName(g->state());
+            log << gestureStateName(g->state());
             if (g->state() == GestureState::Ended)
                 endedScale = static_cast<PinchGestureRecognizer*>(g)->scale();
         });
@@ -280,7 +267,7 @@ TEST_F(PinchInputRoutingTest, CtrlAndTheWheelScrollWhereNothingPinches)
         QStringList log;
         if (c.hasPinch) {
             auto* pinch = new PinchGestureRecognizer(
-                nullptr, [&log](GestureRecognizer* g) { log << pinchStateName(g->state()); });
+                nullptr, [&log](GestureRecognizer* g) { log << gestureStateName(g->state()); });
             if (c.refuses)
                 pinch->setDelegate(&refuse);
             inner->addGestureRecognizer(pinch);
