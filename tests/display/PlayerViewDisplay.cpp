@@ -2,9 +2,11 @@
 // of a hidden detail page go, the player's video view with them, and the
 // next video shows in a view the player makes anew. Full screen entered
 // after it fills the screen, at any moment of a play, and leaving it draws
-// the inline player whole, as it was before: on the detail page and on the
-// live page. And a channel tab pressed while its detail page waits hidden
-// closes that page's player without letting it play again first.
+// the inline player whole, as it was before: on the detail page, on the
+// live page, and on the singing contest's page, whose player goes full
+// screen and back by a pinch alone. And a channel tab pressed while its
+// detail page waits hidden closes that page's player without letting it
+// play again first.
 // A download from the download page, which plays only full screen, fills
 // the screen too, and that page shows whole once the player closed.
 #include "driver/DisplayJourney.h"
@@ -21,6 +23,14 @@ namespace {
 const QPoint kPvHomeIcon(109, 740);
 const QPoint kPvRankIcon(799, 740);
 const QPoint kPvMoreIcon(684, 740);
+// The home page header's microphone, to the singing contest, and the
+// contest panel's 开始 and 下一位, with a spot of its blue 开始 and of its
+// red I Want U, shown once its script has drawn its buttons.
+const QPoint kPvMicrophone(222, 47);
+const QPoint kPvContestStart(466, 641);
+const QPoint kPvContestStartShown(425, 625);
+const QPoint kPvContestNext(477, 651);
+const QPoint kPvContestVote(636, 651);
 // 直播 in the More box, and the live page's channels.
 const QPoint kPvLiveEntry(800, 680);
 const QPoint kPvFirstChannel(150, 107);
@@ -86,9 +96,9 @@ PvSpan pvColumnSpan(const QImage& screen, int x, int from, int to)
 }
 
 // The clip fills the screen: its colour bars run from an eighth of the
-// width to seven eighths, and from the top to the bottom between the
-// full-screen player's title bar and its control panel.
-bool pvFillsTheScreen(const QImage& screen);
+// width to seven eighths (along the row at `rowY`), and from the top to the
+// bottom between the full-screen player's title bar and its control panel.
+bool pvFillsTheScreen(const QImage& screen, int rowY = 384);
 
 // Some of the clip on the lines pvFillsTheScreen looks at.
 bool pvFullScreenShown(const QImage& screen)
@@ -96,9 +106,9 @@ bool pvFullScreenShown(const QImage& screen)
     return pvRowSpan(screen, 384, 0, 1023).first >= 0 || pvColumnSpan(screen, 600, 100, 620).first >= 0;
 }
 
-bool pvFillsTheScreen(const QImage& screen)
+bool pvFillsTheScreen(const QImage& screen, int rowY)
 {
-    const PvSpan row = pvRowSpan(screen, 384, 0, 1023);
+    const PvSpan row = pvRowSpan(screen, rowY, 0, 1023);
     const PvSpan column = pvColumnSpan(screen, 600, 100, 620);
     return row.first >= 0 && row.first <= 150 && row.last >= 870 && column.first >= 0 && column.first <= 110
         && column.last >= 610;
@@ -106,7 +116,9 @@ bool pvFillsTheScreen(const QImage& screen)
 
 // Where a page's inline player plays, and the buttons of its control bar
 // inline and full screen: the clip is looked at along a row and down a
-// column.
+// column. A player without a full-screen button (the contest's) goes full
+// screen and back by a pinch. Full screen, the clip is looked at along the
+// row at `fullScreenRowY` (pvFillsTheScreen).
 struct PvPlace {
     int rowY, rowFrom, rowTo;
     int columnX, columnFrom, columnTo;
@@ -115,6 +127,7 @@ struct PvPlace {
     QPoint inlineButton;
     QPoint fullScreenPauseButton;
     QPoint nextEpisodeButton;
+    int fullScreenRowY = 384;
 };
 
 // The detail page's player.
@@ -124,6 +137,12 @@ const PvPlace kPvDetailPlayer{200, 296, 1023, 660, 76, 470,
 // The live page's player, under the page's header beside its channels.
 const PvPlace kPvLivePlayer{200, 245, 1023, 660, 72, 440,
                             QPoint(994, 423), QPoint(287, 423), QPoint(984, 712), QPoint(512, 712), QPoint()};
+
+// The contest page's player, beside the introduction, over the panel. Full
+// screen, the singer's board lies over the middle of the screen's left
+// half, by design: the clip is looked at above it.
+const PvPlace kPvContestPlayer{200, 390, 1013, 700, 86, 437,
+                               QPoint(), QPoint(432, 406), QPoint(), QPoint(512, 712), QPoint(), 300};
 
 // The clip in an inline player: where its colours run along the row and
 // down the column.
@@ -224,6 +243,24 @@ public:
         journey.step(QStringLiteral("rested"));
     }
 
+    // Mossy Ford from the ranking, hidden and let go at the rest whatever
+    // moment of its episodes it was held at.
+    void restAfterTheDetailPage()
+    {
+        ASSERT_NO_FATAL_FAILURE(showTheRanking());
+        ASSERT_NO_FATAL_FAILURE(openMossyFord(QStringLiteral("detail-page")));
+        ASSERT_NO_FATAL_FAILURE(hideTheDetailPageAndRest());
+    }
+
+    // The clip shown inline, and `also`, within `seconds`: its picture there.
+    bool waitForInline(PvInline& picture, double seconds, const std::function<bool()>& also)
+    {
+        return journey.waitForScreen([&](const QImage& s) {
+            picture = pvInlinePicture(s, place);
+            return also() && pvInlineShown(s, place);
+        }, seconds);
+    }
+
     // The ranking from its tab.
     void showTheRanking()
     {
@@ -249,12 +286,37 @@ public:
         return bool(journey.client().waitForScreen([&](const QImage&) { return barLastShown(); }, seconds));
     }
 
+    // Whether the player goes full screen and back by a pinch, having no button for it.
+    bool byPinch() const { return place.fullScreenButton.isNull(); }
+
+    // A pinch on the video as the desktop makes one: the wheel turned with
+    // Control held, away to spread the fingers, back to close them.
+    void pinch(bool spread)
+    {
+        journey.wheel(kPvOnTheVideo, spread ? display::WheelTurn::Up : display::WheelTurn::Down, 2,
+                      display::WheelKey::Control);
+    }
+
+    // Full screen, or inline again, until `done`: the control bar's button
+    // (tapOnTheBar), or a pinch, spreading or closing (three tries).
+    bool switchViewMode(bool fullScreen, const std::function<bool()>& done)
+    {
+        if (!byPinch())
+            return tapOnTheBar(fullScreen ? place.fullScreenButton : place.inlineButton, done);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            pinch(fullScreen);
+            if (journey.client().waitForScreen([&](const QImage&) { return done(); }, 5))
+                return true;
+        }
+        return false;
+    }
+
     // Full screen asked while the notice of the skipped advert shows, the
     // video playing: `start(attempt)` starts a play, whose notice is waited
-    // for; the bar, once it shows, and the full-screen button tapped while a
-    // picture still shows the notice. The notice lasts three seconds: a
-    // play whose notice went before the tap is followed by another, three
-    // plays at most.
+    // for; the bar, once it shows, and the full-screen button tapped (or
+    // the pinch made) while a picture still shows the notice. The notice
+    // lasts three seconds: a play whose notice went before the tap is
+    // followed by another, three plays at most.
     bool fullScreenWhileTheNoticeShows(const std::function<void(int)>& start, const QString& fullScreen)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -267,15 +329,22 @@ public:
                 continue;
             // The bar shows by itself once the advert is skipped; a tap on
             // the video meanwhile would hide it again.
-            journey.client().waitForScreen([&](const QImage&) { return barLastShown(); }, 1.5);
-            for (int tap = 0; tap < 2 && !barLastShown(); ++tap) {
-                journey.tap(kPvOnTheVideo);
-                journey.client().waitForScreen([&](const QImage&) { return barLastShown(); }, 0.7);
+            if (!byPinch()) {
+                journey.client().waitForScreen([&](const QImage&) { return barLastShown(); }, 1.5);
+                for (int tap = 0; tap < 2 && !barLastShown(); ++tap) {
+                    journey.tap(kPvOnTheVideo);
+                    journey.client().waitForScreen([&](const QImage&) { return barLastShown(); }, 0.7);
+                }
+                if (!barLastShown())
+                    continue;
             }
-            if (!barLastShown() || !display::DisplayJourney::skippedAdvertNoticeShown(journey.screen()))
+            if (!display::DisplayJourney::skippedAdvertNoticeShown(journey.screen()))
                 continue;
             const qsizetype full = journey.logLines(fullScreen).size();
-            journey.tap(place.fullScreenButton);
+            if (byPinch())
+                pinch(true);
+            else
+                journey.tap(place.fullScreenButton);
             const auto entered = [&](const QImage&) { return journey.logLines(fullScreen).size() > full; };
             if (journey.client().waitForScreen(entered, 5))
                 return true;
@@ -329,9 +398,9 @@ public:
         QImage last;
         EXPECT_TRUE(journey.waitForScreen([&](const QImage& s) {
             last = s;
-            return pvFillsTheScreen(s);
+            return pvFillsTheScreen(s, place.fullScreenRowY);
         })) << "the video does not fill the screen " << what.toStdString();
-        if (!pvFillsTheScreen(last))
+        if (!pvFillsTheScreen(last, place.fullScreenRowY))
             keep(last, stepName + QStringLiteral("-not-filled"));
     }
 
@@ -348,9 +417,10 @@ public:
         journey.step(stepName + QStringLiteral("-next-episode"));
     }
 
-    // Full screen from the control bar at `moment`: the clip fills the
-    // screen, also once another episode started there or once paused
-    // after the notice; back inline, the picture is `inlineBefore` again.
+    // Full screen from the control bar (or by a pinch) at `moment`: the
+    // clip fills the screen, also once another episode started there or
+    // once paused after the notice; back inline, the picture is
+    // `inlineBefore` again.
     // For the notice, `start` starts the plays (fullScreenWhileTheNoticeShows).
     void fullScreenAndBack(const PvInline& inlineBefore, const QString& stepName, PvMoment moment = PvMoment::Paused,
                            const std::function<void(int)>& start = {})
@@ -362,8 +432,8 @@ public:
         } else {
             ASSERT_TRUE(pause(place.inlinePauseButton)) << "the video did not pause";
             const qsizetype full = journey.logLines(fullScreen).size();
-            ASSERT_TRUE(tapOnTheBar(place.fullScreenButton, [&] { return journey.logLines(fullScreen).size() > full; }))
-                << "the full-screen button did not take the player full screen";
+            ASSERT_TRUE(switchViewMode(true, [&] { return journey.logLines(fullScreen).size() > full; }))
+                << "the full-screen button or the pinch did not take the player full screen";
         }
         if (moment == PvMoment::Notice) {
             // Playing, then paused in full screen.
@@ -375,7 +445,7 @@ public:
         journey.step(stepName + QStringLiteral("-full-screen"));
         if (moment == PvMoment::NextEpisode)
             ASSERT_NO_FATAL_FAILURE(nextEpisodeFillsTheScreen(stepName));
-        ASSERT_TRUE(tapOnTheBar(place.inlineButton, [&] { return pvPageHeaderShown(journey.screen()); }))
+        ASSERT_TRUE(switchViewMode(false, [&] { return pvPageHeaderShown(journey.screen()); }))
             << "the player did not come back inline";
         PvInline after;
         QImage last;
@@ -461,11 +531,7 @@ TEST(PlayerViewDisplay, AfterARestTheLivePagesFullScreenFillsTheScreenAndInlineC
     PlayerViewJourney pv(QStringLiteral("PlayerViewLive"), kPvLivePlayer);
     display::DisplayJourney& journey = pv.journey;
     ASSERT_NO_FATAL_FAILURE(pv.startAsTheMember());
-    // Mossy Ford from the ranking, hidden and let go at the rest whatever
-    // moment of its episodes it was held at.
-    ASSERT_NO_FATAL_FAILURE(pv.showTheRanking());
-    ASSERT_NO_FATAL_FAILURE(pv.openMossyFord(QStringLiteral("detail-page")));
-    ASSERT_NO_FATAL_FAILURE(pv.hideTheDetailPageAndRest());
+    ASSERT_NO_FATAL_FAILURE(pv.restAfterTheDetailPage());
 
     // The live page from the More box: its first channel plays.
     journey.tap(kPvMoreIcon);
@@ -475,10 +541,7 @@ TEST(PlayerViewDisplay, AfterARestTheLivePagesFullScreenFillsTheScreenAndInlineC
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("LiveTVViewController")));
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 11 "), 30));
     PvInline inlineBefore;
-    ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) {
-        inlineBefore = pvInlinePicture(s, kPvLivePlayer);
-        return pvInlineShown(s, kPvLivePlayer);
-    }, 20)) << "the first channel did not play inline";
+    ASSERT_TRUE(pv.waitForInline(inlineBefore, 20, [] { return true; })) << "the first channel did not play inline";
     journey.step(QStringLiteral("first-channel"));
     ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("first-channel-mid-play")));
 
@@ -550,4 +613,46 @@ TEST(PlayerViewDisplay, AfterARestADownloadFillsTheScreenAndTheDownloadPageComes
     ASSERT_TRUE(journey.waitForScreen(noNotice)) << "the notice of the skipped advert stayed";
     EXPECT_TRUE(journey.showsAgain(QStringLiteral("download-page-again"), downloads, kPvDiskSpace));
     journey.step(QStringLiteral("download-page-again"));
+}
+
+// The same after a rest for the singing contest's page: its player has no
+// full-screen button, and a pinch (the wheel turned with Control held)
+// takes it full screen and back. The first contestant's song, after its
+// advert, full screen mid-play; the next one's while the notice of its
+// skipped advert shows.
+TEST(PlayerViewDisplay, AfterARestTheContestsPinchFillsTheScreenAndInlineComesBackWhole)
+{
+    PlayerViewJourney pv(QStringLiteral("PlayerViewContest"), kPvContestPlayer);
+    display::DisplayJourney& journey = pv.journey;
+    ASSERT_NO_FATAL_FAILURE(pv.startAsTheMember());
+    ASSERT_NO_FATAL_FAILURE(pv.restAfterTheDetailPage());
+
+    // The contest from the home header's microphone; 开始 plays the first
+    // contestant's song once the panel's script has drawn it.
+    journey.tap(kPvMicrophone);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("CVRurodAvuvuViewController")));
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) {
+        const QRgb start = s.pixel(kPvContestStartShown);
+        return qBlue(start) > 140 && qRed(start) < 80;
+    }, display::DisplayJourney::kWebPageSeconds)) << "the panel's 开始 did not show";
+    ASSERT_TRUE(journey.waitForStill(10, 800));
+    const qsizetype before = pv.started();
+    journey.tap(kPvContestStart);
+    PvInline inlineBefore;
+    ASSERT_TRUE(pv.waitForInline(inlineBefore, 60, [&] { return pv.started() > before; }))
+        << "the song did not play inline";
+    journey.step(QStringLiteral("song"));
+    ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("mid-play")));
+
+    // 下一位, once the panel shows its buttons for the song playing: the
+    // next contestant's song, full screen while its notice shows.
+    const auto nextSong = [&](int) {
+        EXPECT_TRUE(journey.waitForScreen([](const QImage& s) {
+            const QRgb p = s.pixel(kPvContestVote);
+            return qRed(p) > 150 && qGreen(p) < 60 && qBlue(p) < 60;
+        }, display::DisplayJourney::kWebPageSeconds)) << "the panel's buttons did not show";
+        journey.tap(kPvContestNext);
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        pv.fullScreenAndBack(inlineBefore, QStringLiteral("next-song-notice"), PvMoment::Notice, nextSong));
 }

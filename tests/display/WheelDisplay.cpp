@@ -13,6 +13,7 @@
 
 namespace {
 
+using display::WheelKey;
 using display::WheelTurn;
 
 const QPoint kWheelFilms(224, 740);
@@ -117,7 +118,7 @@ TEST(WheelDisplay, TheHomePageItsRowsAndAChannelsGridFollowTheWheel)
 
     // The theme strip, turned with Shift held, moves a page across.
     ASSERT_EQ(wheelThemePage(journey.screen()), 0);
-    journey.wheel(QPoint(512, 560), WheelTurn::Down, 1, true);
+    journey.wheel(QPoint(512, 560), WheelTurn::Down, 1, WheelKey::Shift);
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("themes-across"));
     EXPECT_EQ(wheelThemePage(journey.screen()), 1);

@@ -672,6 +672,32 @@ void PinchGestureRecognizer::touchesCancelled(const TouchSet&, const Event*)
         fail();
 }
 
+bool PinchGestureRecognizer::pinchBy(double factor)
+{
+    if (!isEnabled() || hasActiveTouches() || !(factor > 0) || !std::isfinite(factor))
+        return false;
+    const GestureState before = state();
+    if (before != GestureState::Possible && before != GestureState::Began && before != GestureState::Changed)
+        return false;
+    const double now = Scheduler::shared().now();
+    const double next = m_scale * factor;
+    m_velocity = now > m_lastTime && before != GestureState::Possible ? (next - m_scale) / (now - m_lastTime) : 0;
+    m_lastTime = now;
+    m_scale = next;
+    setState(before == GestureState::Possible ? GestureState::Began : GestureState::Changed);
+    if (state() == GestureState::Began || state() == GestureState::Changed)
+        return true;
+    // Refused, or left waiting for a recogniser that watches no touches now.
+    reset();
+    return false;
+}
+
+void PinchGestureRecognizer::endPinch()
+{
+    if (!hasActiveTouches() && (state() == GestureState::Began || state() == GestureState::Changed))
+        setState(GestureState::Ended);
+}
+
 void PinchGestureRecognizer::reset()
 {
     GestureRecognizer::reset();

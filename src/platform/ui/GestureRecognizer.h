@@ -251,6 +251,15 @@ public:
     // Share the distance must change by before the pinch begins.
     static constexpr double kThreshold = 0.05;
 
+    // A pinch made without touches (a wheel turned with Ctrl held, a
+    // touchpad's zoom): the scale grows by `factor` from where it is; the
+    // first step begins the gesture, the next change it. False when the
+    // recogniser does not take it: it is off, watching touches, or may not
+    // begin (its delegate, a recogniser it waits for).
+    bool pinchBy(double factor);
+    // Ends a pinch made by pinchBy.
+    void endPinch();
+
     void touchesBegan(const TouchSet& touches, const Event* event) override;
     void touchesMoved(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;

@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CompositionEcho.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/PinchRouter.h"
 #include "platform/ui/SelfMovingReport.h"
 #include "platform/ui/TextEditing.h"
 #include "platform/ui/ViewInternals.h"
@@ -21,9 +22,11 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTouchEvent>
 #include <QTransform>
 #include <QWheelEvent>
 #include <QWidget>
@@ -85,7 +88,9 @@ QWidget* screenKeyTarget(QWidget* widget)
 } // namespace
 
 // The Qt widget that shows a screen: it paints the screen's windows scaled to
-// fit, turns the mouse into touches and typed keys into text for the first responder.
+// fit, turns a touch screen's fingers and the mouse into touches, a
+// touchpad's zoom and a wheel turned with Ctrl into pinches, and typed keys
+// into text for the first responder.
 class ScreenSurface : public QWidget {
 public:
     explicit ScreenSurface(Screen* screen) : m_screen(screen)
@@ -94,6 +99,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_InputMethodEnabled);
         setMouseTracking(false);
+        setAttribute(Qt::WA_AcceptTouchEvents);
         const Size s = screen->currentMode();
         resize(int(s.width), int(s.height));
         setWindowTitle(screen->name());
@@ -221,26 +227,103 @@ protected:
     }
 
 
+    bool event(QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+            return touchEvent(static_cast<QTouchEvent*>(e));
+        case QEvent::NativeGesture: {
+            auto* gesture = static_cast<QNativeGestureEvent*>(e);
+            e->setAccepted(m_pinch.routeGesture(*m_screen, toScreen(gesture->position()), *gesture));
+            return true;
+        }
+        default:
+            return QWidget::event(e);
+        }
+    }
+    // The mouse is touch 0; what the platform makes of a finger on a touch
+    // screen (a mouse of that screen's) is left out: the finger comes as a
+    // touch of its own.
+    static bool isMouse(const QMouseEvent* e)
+    {
+        return e->pointingDevice() == nullptr
+            || e->pointingDevice()->type() != QInputDevice::DeviceType::TouchScreen;
+    }
     void mousePressEvent(QMouseEvent* e) override
     {
-        if (e->button() == Qt::LeftButton)
+        if (e->button() == Qt::LeftButton && isMouse(e))
             m_screen->touchBegan(0, toScreen(e->position()), e->modifiers());
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        if (e->buttons() & Qt::LeftButton)
+        if ((e->buttons() & Qt::LeftButton) && isMouse(e))
             m_screen->touchMoved(0, toScreen(e->position()));
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (e->button() == Qt::LeftButton)
+        if (e->button() == Qt::LeftButton && isMouse(e))
             m_screen->touchEnded(0, toScreen(e->position()));
     }
+    // A touch screen's fingers, each a touch of its own (ids from 1: the
+    // mouse is 0). A touchpad's fingers are not on the screen: they are
+    // left to the platform, which makes scrolls and gestures of them.
+    bool touchEvent(QTouchEvent* e)
+    {
+        if (!e->pointingDevice() || e->pointingDevice()->type() != QInputDevice::DeviceType::TouchScreen) {
+            e->ignore();
+            return false;
+        }
+        if (e->type() == QEvent::TouchCancel) {
+            for (const auto& [finger, id] : std::exchange(m_fingers, {}))
+                m_screen->touchCancelled(id);
+            e->accept();
+            return true;
+        }
+        for (const QEventPoint& p : e->points()) {
+            const Point at = toScreen(p.position());
+            switch (p.state()) {
+            case QEventPoint::State::Pressed:
+                m_screen->touchBegan(fingerId(p.id()), at, e->modifiers());
+                break;
+            case QEventPoint::State::Updated:
+                if (const auto it = m_fingers.find(p.id()); it != m_fingers.end())
+                    m_screen->touchMoved(it->second, at);
+                break;
+            case QEventPoint::State::Released:
+                if (const auto it = m_fingers.find(p.id()); it != m_fingers.end()) {
+                    const int id = it->second;
+                    m_fingers.erase(it);
+                    m_screen->touchEnded(id, at);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        e->accept();
+        return true;
+    }
+    // Our id for a finger the platform numbers: the smallest not in use.
+    int fingerId(int finger)
+    {
+        if (const auto it = m_fingers.find(finger); it != m_fingers.end())
+            return it->second;
+        int id = 1;
+        while (std::any_of(m_fingers.begin(), m_fingers.end(), [id](const auto& f) { return f.second == id; }))
+            ++id;
+        m_fingers[finger] = id;
+        return id;
+    }
     // A wheel's or touchpad's scroll that no widget on the surface (a web
-    // page's engine) took.
+    // page's engine) took; turned with Ctrl, a pinch where a view under
+    // the pointer pinches.
     void wheelEvent(QWheelEvent* e) override
     {
-        e->setAccepted(m_wheel.route(*m_screen, toScreen(e->position()), *e));
+        const Point at = toScreen(e->position());
+        e->setAccepted(m_pinch.routeWheel(*m_screen, at, *e) || m_wheel.route(*m_screen, at, *e));
     }
     void keyPressEvent(QKeyEvent* e) override
     {
@@ -411,6 +494,9 @@ private:
     SelfMovingReport m_selfMoving;
     CompositionEcho m_compositionEcho;
     WheelRouter m_wheel;
+    PinchRouter m_pinch;
+    // The touch screen's fingers down now: the platform's id, ours.
+    std::map<int, int> m_fingers;
 };
 
 Screen::Screen(Size size, QString name, bool main)

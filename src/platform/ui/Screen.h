@@ -86,8 +86,9 @@ public:
     // Pixels of the screen as shown now (points at `scale` pixels each).
     QImage render(double scale = 1.0);
 
-    // Touch input in screen points, as from the surface's mouse or a test;
-    // a touch begun by a mouse click carries the keys held with it.
+    // Touch input in screen points, as from the surface's mouse (touch 0),
+    // a touch screen's fingers (1 on) or a test; a touch begun by a click
+    // or a finger carries the keys held with it.
     void touchBegan(int id, Point point, Qt::KeyboardModifiers modifiers = {});
     void touchMoved(int id, Point point);
     void touchEnded(int id, Point point);

@@ -193,10 +193,10 @@ public:
     // What the client copied last (Ctrl+C in a field), read from the
     // display's clipboard: the text a field holds, to the character.
     QString clipboardText() { return m_client.clipboardText(); }
-    // Notches of a mouse wheel at a point (VirtualDisplay::wheel).
-    void wheel(QPoint point, WheelTurn turn, int notches = 1, bool shift = false)
+    // Notches of a mouse wheel at a point, a key held (VirtualDisplay::wheel).
+    void wheel(QPoint point, WheelTurn turn, int notches = 1, WheelKey key = WheelKey::None)
     {
-        m_client.wheel(point, turn, notches, shift);
+        m_client.wheel(point, turn, notches, key);
     }
     // The client's window takes the keyboard's focus, or loses it (the
     // client then is no longer the active program).

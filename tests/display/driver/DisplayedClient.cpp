@@ -177,9 +177,9 @@ void DisplayedClient::drag(QPoint from, QPoint to, int steps, int milliseconds)
     m_display.drag(origin + from, origin + to, steps, milliseconds);
 }
 
-void DisplayedClient::wheel(QPoint point, WheelTurn turn, int notches, bool shift)
+void DisplayedClient::wheel(QPoint point, WheelTurn turn, int notches, WheelKey key)
 {
-    m_display.wheel(area().topLeft() + point, turn, notches, shift);
+    m_display.wheel(area().topLeft() + point, turn, notches, key);
 }
 
 void DisplayedClient::focus(bool on)

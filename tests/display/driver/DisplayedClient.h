@@ -101,7 +101,7 @@ public:
     void key(const char* keysymName) { m_display.key(keysymName); }
     void controlKey(const char* keysymName) { m_display.controlKey(keysymName); }
     QString clipboardText() { return m_display.clipboardText(); }
-    void wheel(QPoint point, WheelTurn turn, int notches = 1, bool shift = false);
+    void wheel(QPoint point, WheelTurn turn, int notches = 1, WheelKey key = WheelKey::None);
     // The client's largest window takes the keyboard's focus; or (false) no window has it.
     void focus(bool on);
 

@@ -335,12 +335,14 @@ void VirtualDisplay::controlKey(const char* keysymName)
     sync();
 }
 
-void VirtualDisplay::wheel(QPoint point, WheelTurn turn, int notches, bool shift)
+void VirtualDisplay::wheel(QPoint point, WheelTurn turn, int notches, WheelKey key)
 {
-    const KeyCode shiftKey = shift ? XKeysymToKeycode(m_display, XK_Shift_L) : 0;
+    const KeyCode heldKey = key == WheelKey::Shift     ? XKeysymToKeycode(m_display, XK_Shift_L)
+                            : key == WheelKey::Control ? XKeysymToKeycode(m_display, XK_Control_L)
+                                                       : 0;
     XTestFakeMotionEvent(m_display, -1, point.x(), point.y(), CurrentTime);
-    if (shiftKey)
-        XTestFakeKeyEvent(m_display, shiftKey, True, CurrentTime);
+    if (heldKey)
+        XTestFakeKeyEvent(m_display, heldKey, True, CurrentTime);
     sync();
     for (int i = 0; i < notches; ++i) {
         // A notch is a press and release of the wheel's button.
@@ -349,8 +351,8 @@ void VirtualDisplay::wheel(QPoint point, WheelTurn turn, int notches, bool shift
         sync();
         pause(40);
     }
-    if (shiftKey)
-        XTestFakeKeyEvent(m_display, shiftKey, False, CurrentTime);
+    if (heldKey)
+        XTestFakeKeyEvent(m_display, heldKey, False, CurrentTime);
     sync();
 }
 

@@ -23,6 +23,9 @@ namespace display {
 // The way a mouse wheel turns: X's wheel buttons (4 and 5 up and down, 6
 // and 7 to the left and right, as a sideways wheel or a tilted one sends).
 enum class WheelTurn { Up = 4, Down = 5, Left = 6, Right = 7 };
+// A key held while the wheel turns: Shift turns a vertical wheel sideways,
+// Control makes the turn a pinch (away spreads, back closes).
+enum class WheelKey { None, Shift, Control };
 
 // A mapped window that is a direct child of the root window (there is no
 // window manager, so every top-level window of a program is one).
@@ -79,9 +82,8 @@ public:
     // answered within `seconds`.
     QString clipboardText(double seconds = 5);
     // The pointer moves to the point and the wheel turns `notches` notches
-    // there, a few hundredths of a second apart (a quick turn), Shift held
-    // with `shift`.
-    void wheel(QPoint point, WheelTurn turn, int notches = 1, bool shift = false);
+    // there, a few hundredths of a second apart (a quick turn), `key` held.
+    void wheel(QPoint point, WheelTurn turn, int notches = 1, WheelKey key = WheelKey::None);
     // X's keyboard focus goes to the window, or to none (0): a program
     // whose window loses it is no longer the active one, as when a person
     // turns to another program, and is again when it comes back.

@@ -8,21 +8,6 @@
 
 using namespace platform::ui;
 
-namespace {
-const char* stateName(GestureState s)
-{
-    switch (s) {
-    case GestureState::Possible: return "possible";
-    case GestureState::Began: return "began";
-    case GestureState::Changed: return "changed";
-    case GestureState::Ended: return "ended";
-    case GestureState::Cancelled: return "cancelled";
-    case GestureState::Failed: return "failed";
-    }
-    return "?";
-}
-} // namespace
-
 class GestureTest : public UiTest {
 protected:
     void SetUp() override
@@ -98,7 +83,7 @@ TEST_F(GestureTest, APanReportsItsStatesTranslationAndVelocity)
     Point last;
     auto* pan = new PanGestureRecognizer(nullptr, [&](GestureRecognizer* g) {
         auto* p = static_cast<PanGestureRecognizer*>(g);
-        log << stateName(g->state());
+        log << gestureStateName(g->state());
         last = p->translationInView(surface);
     });
     pan->setMaximumNumberOfTouches(1);
@@ -138,7 +123,8 @@ TEST_F(GestureTest, APanReportsItsStatesTranslationAndVelocity)
 TEST_F(GestureTest, ALongPressBeginsAfterItsDurationUnlessTheFingerMoves)
 {
     QStringList log;
-    auto* press = new LongPressGestureRecognizer(nullptr, [&](GestureRecognizer* g) { log << stateName(g->state()); });
+    auto* press =
+        new LongPressGestureRecognizer(nullptr, [&](GestureRecognizer* g) { log << gestureStateName(g->state()); });
     surface->addGestureRecognizer(press);
     uitest::pressAt(at(10, 10));
     time.advance(0.4);
@@ -172,7 +158,7 @@ TEST_F(GestureTest, TwoFingersMovingApartMakeAPinchWithAScale)
 {
     QStringList log;
     auto* pinch = new PinchGestureRecognizer(nullptr, [&](GestureRecognizer* g) {
-        log << QString("%1:%2").arg(stateName(g->state())).arg(static_cast<PinchGestureRecognizer*>(g)->scale());
+        log << QString("%1:%2").arg(gestureStateName(g->state())).arg(static_cast<PinchGestureRecognizer*>(g)->scale());
     });
     surface->addGestureRecognizer(pinch);
     uitest::pressAt(at(200, 200), 1);

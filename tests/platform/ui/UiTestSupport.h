@@ -1,6 +1,7 @@
 #pragma once
 // A window on the main screen, virtual time and a clean kit state for each test.
 #include "platform/ui/Application.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
@@ -27,6 +28,21 @@ inline void PrintTo(const Point& p, std::ostream* os)
     *os << "(" << p.x << ", " << p.y << ")";
 }
 } // namespace platform::ui
+
+// A recogniser's state as the tests' logs name it.
+inline const char* gestureStateName(platform::ui::GestureState s)
+{
+    using platform::ui::GestureState;
+    switch (s) {
+    case GestureState::Possible: return "possible";
+    case GestureState::Began: return "began";
+    case GestureState::Changed: return "changed";
+    case GestureState::Ended: return "ended";
+    case GestureState::Cancelled: return "cancelled";
+    case GestureState::Failed: return "failed";
+    }
+    return "?";
+}
 
 class UiTest : public ::testing::Test {
 protected:
