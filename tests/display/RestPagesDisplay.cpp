@@ -41,8 +41,10 @@ const QPoint kRestPagesCentre(973, 46);
 const int kRestPagesHistoryRow = 1;
 const int kRestPagesFavouritesRow = 2;
 const QPoint kRestPagesFirstRecord(383, 198);
-// The record's progress, which the video watched from it moves on.
-const QRect kRestPagesRecordProgress(460, 185, 300, 30);
+// The record's title and progress, which the video watched from it moves
+// on: the sample's episodes last seconds, and when one ends the next plays
+// and becomes the record ("Mossy Ford 3" turns "Mossy Ford 4").
+const QRect kRestPagesRecordText(460, 160, 300, 55);
 const QPoint kRestPagesFirstFavourite(312, 218);
 
 using RestPagesStep = std::function<bool(display::DisplayJourney&)>;
@@ -322,7 +324,7 @@ TEST(RestPagesDisplay, ThePersonalCentresListsComeBackWhole)
         {"history", "PersonalCenterViewController",
          [](display::DisplayJourney& j) { return restPagesCentreRow(j, kRestPagesHistoryRow); },
          [](display::DisplayJourney& j) { return restPagesOpens(j, kRestPagesFirstRecord, kRestPagesDetailPage); },
-         backToCentre, kRestPagesRecordProgress},
+         backToCentre, kRestPagesRecordText},
         {"favourites", "PersonalCenterViewController",
          [](display::DisplayJourney& j) { return restPagesCentreRow(j, kRestPagesFavouritesRow); },
          [](display::DisplayJourney& j) { return restPagesOpens(j, kRestPagesFirstFavourite, kRestPagesDetailPage); },
