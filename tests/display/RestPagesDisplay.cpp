@@ -3,7 +3,8 @@
 // row opens its page, leaves it for another (the page kept, out of the
 // window), asks for a rest, sees the page's view go, shows the page again
 // and compares the screen with what it showed before, besides what moves
-// by itself (a playing video).
+// by itself (a playing video). A channel's scroll place, the centre's
+// other pages and the downloads come back so for a returning user too.
 #include "driver/DisplayJourney.h"
 #include "driver/ScreenControls.h"
 #include "driver/SignedServiceRequest.h"
@@ -15,6 +16,9 @@
 namespace {
 
 const QStringList kRestPagesOnSignal{QStringLiteral("NIMB_REST_ON_SIGNAL=1")};
+// The same, and the list of what can be tapped on a signal (ScreenControls).
+const QStringList kRestPagesCentreOnSignal{QStringLiteral("NIMB_REST_ON_SIGNAL=1"),
+                                           QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")};
 const QPoint kRestPagesFilmsTab(224, 740);
 const QPoint kRestPagesRankTab(799, 740);
 const QPoint kRestPagesMoreTab(684, 740);
@@ -37,8 +41,10 @@ const QPoint kRestPagesCentre(973, 46);
 const int kRestPagesHistoryRow = 1;
 const int kRestPagesFavouritesRow = 2;
 const QPoint kRestPagesFirstRecord(383, 198);
-// The record's progress, which the video watched from it moves on.
-const QRect kRestPagesRecordProgress(460, 185, 300, 30);
+// The record's title and progress, which the video watched from it moves
+// on: the sample's episodes last seconds, and when one ends the next plays
+// and becomes the record ("Mossy Ford 3" turns "Mossy Ford 4").
+const QRect kRestPagesRecordText(460, 160, 300, 55);
 const QPoint kRestPagesFirstFavourite(312, 218);
 
 using RestPagesStep = std::function<bool(display::DisplayJourney&)>;
@@ -140,16 +146,10 @@ bool restPagesLogIn(display::DisplayJourney& journey)
 
 const QString kRestPagesDetailPage = QStringLiteral("MidPageDetailsViewController");
 
-} // namespace
-
-// A channel's list scrolled down is where the user left it when its tab is
-// chosen again, after another tab and after a rest.
-TEST(RestPagesDisplay, AChannelPageKeepsItsScrollPlace)
+// The films channel's list scrolled down, then shown again after another
+// tab and after a rest: where the user left it each time.
+void restPagesScrollPlace(display::DisplayJourney& journey)
 {
-    display::DisplayJourney journey(QStringLiteral("RestPagesScroll"));
-    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startClient({}, kRestPagesOnSignal));
-    ASSERT_TRUE(journey.passFirstLaunch());
     ASSERT_TRUE(restPagesTab(journey, kRestPagesFilmsTab));
     ASSERT_TRUE(journey.waitForStill(20, 2000));
     journey.wheel(QPoint(512, 560), display::WheelTurn::Down, 3);
@@ -174,14 +174,78 @@ TEST(RestPagesDisplay, AChannelPageKeepsItsScrollPlace)
     journey.step(QStringLiteral("films-after-rest"));
 }
 
+// The sample account subscribed to two albums on the service.
+bool restPagesSubscribe(display::DisplayJourney& journey)
+{
+    return display::signedServiceRequest(journey.serviceUrl(), "/passport/subscribe/append.json", "albumids=2001,2004")
+               .value("status")
+               .toInt()
+        == 200;
+}
+
+// The centre's account, uploads, subscriptions, settings and feedback rows
+// hidden under another tab, and the downloads page, each rested and shown
+// again; the sample account logged in from the centre first.
+void restPagesCentreRowsAndDownloads(display::DisplayJourney& journey)
+{
+    // The first page chosen after a new user's first launch rebuilds the
+    // tab bar's pages from the channel list the service gave at the start
+    // (the bar was built from the bundled one), and the rebuild drops the
+    // personal centre with them: it is made anew, on its first row, when
+    // next opened. A centre hidden by that first choice is gone, not
+    // resting (it has no view to let go): the tab is chosen once before
+    // the centre opens, so the rows hide and rest the centre they show.
+    ASSERT_TRUE(restPagesTab(journey, kRestPagesRankTab));
+    ASSERT_TRUE(journey.waitForStill(20, 1000));
+    ASSERT_TRUE(restPagesTab(journey, kRestPagesHomeTab));
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::homeCarousel(), 20, 1000));
+    ASSERT_TRUE(restPagesLogIn(journey));
+
+    const auto leaveCentre = [](display::DisplayJourney& j) { return restPagesTab(j, kRestPagesRankTab); };
+    const auto backToCentre = [](display::DisplayJourney& j) {
+        return restPagesTab(j, kRestPagesHomeTab)
+            && restPagesOpens(j, kRestPagesCentre, QStringLiteral("PersonalCenterViewController"));
+    };
+    const auto centreRow = [&](const char* name, int row) {
+        return RestPagesRow{name, "PersonalCenterViewController",
+                            [row](display::DisplayJourney& j) { return restPagesCentreRow(j, row); }, leaveCentre,
+                            backToCentre, {}};
+    };
+    const auto openDownloads = [](display::DisplayJourney& j) {
+        return restPagesOpens(j, kRestPagesDownloadsTab, QStringLiteral("DownloadViewController"));
+    };
+    const std::vector<RestPagesRow> rows{
+        centreRow("account", 0),
+        centreRow("uploads", 3),
+        centreRow("subscriptions", 4),
+        centreRow("settings", 5),
+        centreRow("feedback", 6),
+        {"downloads", "DownloadViewController", openDownloads,
+         [](display::DisplayJourney& j) { return restPagesTab(j, kRestPagesHomeTab); }, openDownloads,
+         kRestPagesDiskSpace},
+    };
+    restPagesCheck(journey, rows);
+}
+
+} // namespace
+
+// A channel's list scrolled down is where the user left it when its tab is
+// chosen again, after another tab and after a rest.
+TEST(RestPagesDisplay, AChannelPageKeepsItsScrollPlace)
+{
+    display::DisplayJourney journey(QStringLiteral("RestPagesScroll"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startAs(false, kRestPagesOnSignal));
+    restPagesScrollPlace(journey);
+}
+
 // The search results and a topic page under the detail page of one of
 // their videos, and the live page under another tab.
 TEST(RestPagesDisplay, SearchResultsATopicAndTheLivePageComeBackWhole)
 {
     display::DisplayJourney journey(QStringLiteral("RestPagesSearchLive"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startClient({}, kRestPagesOnSignal));
-    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(journey.startAs(false, kRestPagesOnSignal));
 
     const std::vector<RestPagesRow> rows{
         // The page under the search keeps its view while the search is open.
@@ -250,8 +314,7 @@ TEST(RestPagesDisplay, ThePersonalCentresListsComeBackWhole)
     };
     ASSERT_TRUE(seed("/passport/his/ping.json", "vid=200103&time=2"));
     ASSERT_TRUE(seed("/passport/bookmark/savesid.json", "sid=2002"));
-    ASSERT_TRUE(journey.startClient({}, {QStringLiteral("NIMB_REST_ON_SIGNAL=1"), QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")}));
-    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(journey.startAs(false, kRestPagesCentreOnSignal));
     ASSERT_TRUE(restPagesLogIn(journey));
 
     const auto backToCentre = [](display::DisplayJourney& j) {
@@ -261,7 +324,7 @@ TEST(RestPagesDisplay, ThePersonalCentresListsComeBackWhole)
         {"history", "PersonalCenterViewController",
          [](display::DisplayJourney& j) { return restPagesCentreRow(j, kRestPagesHistoryRow); },
          [](display::DisplayJourney& j) { return restPagesOpens(j, kRestPagesFirstRecord, kRestPagesDetailPage); },
-         backToCentre, kRestPagesRecordProgress},
+         backToCentre, kRestPagesRecordText},
         {"favourites", "PersonalCenterViewController",
          [](display::DisplayJourney& j) { return restPagesCentreRow(j, kRestPagesFavouritesRow); },
          [](display::DisplayJourney& j) { return restPagesOpens(j, kRestPagesFirstFavourite, kRestPagesDetailPage); },
@@ -277,43 +340,19 @@ TEST(RestPagesDisplay, TheCentresOtherPagesAndTheDownloadsComeBackWhole)
 {
     display::DisplayJourney journey(QStringLiteral("RestPagesCentreRows"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(display::signedServiceRequest(journey.serviceUrl(), "/passport/subscribe/append.json", "albumids=2001,2004")
-                    .value("status")
-                    .toInt()
-                == 200);
-    ASSERT_TRUE(journey.startClient({}, {QStringLiteral("NIMB_REST_ON_SIGNAL=1"), QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")}));
-    ASSERT_TRUE(journey.passFirstLaunch());
-    ASSERT_TRUE(restPagesLogIn(journey));
-    // The first rest after the login keeps the centre's view (a lead not
-    // yet followed); the rows start after it.
-    ASSERT_TRUE(restPagesTab(journey, kRestPagesRankTab));
-    ASSERT_TRUE(journey.waitForStill(20, 1000));
-    ASSERT_TRUE(journey.rest());
-    ASSERT_TRUE(restPagesTab(journey, kRestPagesHomeTab));
-    ASSERT_TRUE(journey.waitForStill(20, 1000));
+    ASSERT_TRUE(restPagesSubscribe(journey));
+    ASSERT_TRUE(journey.startAs(false, kRestPagesCentreOnSignal));
+    restPagesCentreRowsAndDownloads(journey);
+}
 
-    const auto leaveCentre = [](display::DisplayJourney& j) { return restPagesTab(j, kRestPagesRankTab); };
-    const auto backToCentre = [](display::DisplayJourney& j) {
-        return restPagesTab(j, kRestPagesHomeTab)
-            && restPagesOpens(j, kRestPagesCentre, QStringLiteral("PersonalCenterViewController"));
-    };
-    const auto centreRow = [&](const char* name, int row) {
-        return RestPagesRow{name, "PersonalCenterViewController",
-                            [row](display::DisplayJourney& j) { return restPagesCentreRow(j, row); }, leaveCentre,
-                            backToCentre, {}};
-    };
-    const auto openDownloads = [](display::DisplayJourney& j) {
-        return restPagesOpens(j, kRestPagesDownloadsTab, QStringLiteral("DownloadViewController"));
-    };
-    const std::vector<RestPagesRow> rows{
-        centreRow("account", 0),
-        centreRow("uploads", 3),
-        centreRow("subscriptions", 4),
-        centreRow("settings", 5),
-        centreRow("feedback", 6),
-        {"downloads", "DownloadViewController", openDownloads,
-         [](display::DisplayJourney& j) { return restPagesTab(j, kRestPagesHomeTab); }, openDownloads,
-         kRestPagesDiskSpace},
-    };
-    restPagesCheck(journey, rows);
+// A returning user, whose home holds the channels a first run saved: a
+// channel's scroll place, the centre's other pages and the downloads.
+TEST(RestPagesDisplay, AReturningUsersPagesComeBackWhole)
+{
+    display::DisplayJourney journey(QStringLiteral("RestPagesReturning"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(restPagesSubscribe(journey));
+    ASSERT_TRUE(journey.startAs(true, kRestPagesCentreOnSignal));
+    ASSERT_NO_FATAL_FAILURE(restPagesScrollPlace(journey));
+    restPagesCentreRowsAndDownloads(journey);
 }

@@ -18,8 +18,7 @@ const QPoint kRestShowsTab(454, 740);
 const QPoint kRestCartoonsTab(569, 740);
 const QPoint kRestRankTab(799, 740);
 const QPoint kRestDownloadsTab(977, 740);
-// The home page's focus carousel, which turns by itself.
-const QRect kRestCarousel(0, 76, 1024, 340);
+const QRect kRestCarousel = display::DisplayJourney::homeCarousel();
 // The downloads page's capacity: the machine's disk, which others fill.
 const QRect kRestCapacity(0, 632, 1024, 80);
 
@@ -64,32 +63,12 @@ bool restDownloadsShown(const QImage& screen, QPoint)
     return bar.red() > 200 && bar.blue() < 100;
 }
 
-// A new user, or one whose home holds the channels a first run saved: the
-// client started again in the same home, on its home page.
-bool startAs(display::DisplayJourney& journey, bool returning)
-{
-    if (!journey.startClient({}, kRestsOnSignal) || !journey.passFirstLaunch())
-        return false;
-    if (!returning)
-        return true;
-    // The first run's channel refresh has saved its list once the channel
-    // pages are built from it: a channel's list is asked for.
-    journey.tap(kRestFilmsTab);
-    if (!journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=100&")))
-        return false;
-    if (!journey.stopClient() || !journey.startClient({}, kRestsOnSignal))
-        return false;
-    return journey.waitForAppeared(QStringLiteral("HomeViewController"), 30)
-        && journey.waitForScreen(display::DisplayJourney::homeHeaderShown, 30)
-        && journey.waitForStillBesides(kRestCarousel, 10, 1500);
-}
-
 void eachTabPageShowsAgainAfterARest(bool returning)
 {
     display::DisplayJourney journey(returning ? QStringLiteral("RestRebuildReturning")
                                               : QStringLiteral("RestRebuildNew"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(startAs(journey, returning));
+    ASSERT_TRUE(journey.startAs(returning, kRestsOnSignal));
 
     const struct {
         const char* page;

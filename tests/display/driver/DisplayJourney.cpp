@@ -340,6 +340,27 @@ bool DisplayJourney::passFirstLaunch(const QRect& moving)
     return reported(m_client.passFirstLaunch(moving, [&] { step(QStringLiteral("update-alert")); }));
 }
 
+bool DisplayJourney::startAs(bool returning, const QStringList& environment)
+{
+    if (!startClient({}, environment) || !passFirstLaunch())
+        return false;
+    if (!returning)
+        return true;
+    // The first run's channel refresh has saved its list once the channel
+    // pages are built from it: the films channel's list is asked for.
+    tap(QPoint(224, 740));
+    if (!waitForRequest(QStringLiteral("^GET /search2/album\\.json\\S*[?&]cateCode=100&")))
+        return false;
+    if (!stopClient()) {
+        ADD_FAILURE() << "the first run did not end by itself with status 0";
+        return false;
+    }
+    if (!startClient({}, environment))
+        return false;
+    return waitForAppeared(QStringLiteral("HomeViewController"), 30) && waitForScreen(homeHeaderShown, 30)
+        && waitForStillBesides(homeCarousel(), 10, 1500);
+}
+
 bool DisplayJourney::headerDimmed(const QImage& screen)
 {
     return DisplayedClient::headerDimmed(screen);

@@ -112,6 +112,17 @@ public:
     // `moving`: where a video may play meanwhile (a detail page opened by
     // an address plays its first episode), left out of the stillness waited for.
     bool passFirstLaunch(const QRect& moving = QRect());
+    // A new user's start: startClient() in the fresh home, then
+    // passFirstLaunch(). Or a returning user's, whose home holds the
+    // channels a first run saved: that first run, a channel's tab chosen
+    // (its list asked for once the channel pages are built from the saved
+    // list), ended, and the client started again in the same home, on its
+    // home page held still besides its carousel. `environment` as for
+    // startClient(), for each start. False (with a failure) when a step of
+    // it did not come.
+    bool startAs(bool returning, const QStringList& environment = {});
+    // The home page's focus carousel, which turns by itself.
+    static QRect homeCarousel() { return QRect(0, 76, 1024, 340); }
     // On a detail page: a tap on the comment field brings the login panel,
     // where the sample account ("viewer@example.com") logs in. True once the
     // service answered the login and the comment composer came.
