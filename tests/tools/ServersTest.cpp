@@ -1,12 +1,16 @@
 // The test servers themselves: the scripted server and the sample service
 // answer over real sockets on 127.0.0.1; the sample service stopped and
-// started again on its port, many times, answers each time.
+// started again on its port, many times, answers each time; its segment
+// gate holds video segments' answers while closed.
 #include "SampleService.h"
+#include "driver/Waits.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using testing_support::rawExchange;
@@ -102,4 +106,74 @@ TEST(SampleService, StoppedAndStartedAgainOnItsPortAnswersEveryRound)
         ASSERT_NE(pong.find("pong"), std::string::npos) << "round " << round;
     }
     EXPECT_GT(answered, 0);
+}
+
+namespace {
+
+std::string serversGet(uint16_t port, const std::string& target)
+{
+    return rawExchange(port, "GET " + target + " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+}
+
+std::string serversSetGate(uint16_t port, bool closed)
+{
+    return rawExchange(port, std::string("POST /sample/segment-gate?closed=") + (closed ? "1" : "0")
+                                 + " HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+}
+
+// Whether the gate says this many answers wait at it, within ten seconds.
+bool serversWaitingAtTheGate(uint16_t port, int count)
+{
+    const std::string expected = "\"waiting\": " + std::to_string(count) + "}";
+    return display::waitUntil([&] { return serversGet(port, "/sample/segment-gate").find(expected) != std::string::npos; },
+                              10, 10);
+}
+
+bool serversAnswered(const std::string& answer)
+{
+    return answer.starts_with("HTTP/1.1 200 OK") && answer.find("\r\n\r\n") + 4 < answer.size();
+}
+
+} // namespace
+
+// The segment gate, closed: a video segment's answer waits (a playlist's,
+// an MP4 file's and a live playlist's do not) until the gate opens, and
+// comes whole then; a bad control is refused. A stop with a segment held
+// ends without waiting for the gate, the held answer let go.
+TEST(SampleService, SegmentGateHoldsSegmentsUntilOpenedOrStopped)
+{
+    sample::SampleService service;
+    ASSERT_TRUE(service.start(0));
+    const auto port = uint16_t(service.port());
+    EXPECT_NE(serversSetGate(port, true).find("{\"closed\": true, \"waiting\": 0}"), std::string::npos);
+    EXPECT_NE(rawExchange(port, "POST /sample/segment-gate?closed=yes HTTP/1.1\r\nHost: h\r\nContent-Length: "
+                                "0\r\nConnection: close\r\n\r\n")
+                  .find("HTTP/1.1 400"),
+              std::string::npos);
+
+    auto segment = std::async(std::launch::async, [port] { return serversGet(port, "/videos/2001/nor0.ts"); });
+    ASSERT_TRUE(serversWaitingAtTheGate(port, 1)) << "the segment was not held";
+    EXPECT_TRUE(serversAnswered(serversGet(port, "/videos/2001/nor.m3u8")));
+    EXPECT_TRUE(serversAnswered(serversGet(port, "/videos/1/whole.mp4")));
+    EXPECT_TRUE(serversAnswered(serversGet(port, "/live/11/nor.m3u8")));
+    EXPECT_EQ(segment.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the segment was answered through the closed gate";
+    EXPECT_NE(serversSetGate(port, false).find("\"closed\": false"), std::string::npos);
+    const std::string released = segment.get();
+    EXPECT_TRUE(serversAnswered(released)) << released.substr(0, 200);
+    EXPECT_NE(released.find("video/mp2t"), std::string::npos);
+    EXPECT_TRUE(serversAnswered(serversGet(port, "/videos/2001/nor1.ts")));
+
+    // Closed again, a segment held, and the service stopped.
+    serversSetGate(port, true);
+    auto held = std::async(std::launch::async, [port] { return serversGet(port, "/videos/2001/nor2.ts"); });
+    ASSERT_TRUE(serversWaitingAtTheGate(port, 1)) << "the segment was not held";
+    auto stopped = std::async(std::launch::async, [&service] { service.stop(); });
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "the stop waited for the held segment";
+    held.get();
+
+    // Started again, its gate is open.
+    ASSERT_TRUE(service.start(port));
+    EXPECT_TRUE(serversAnswered(serversGet(port, "/videos/2001/nor3.ts")));
 }

@@ -1,8 +1,11 @@
 #include "driver/DisplayJourney.h"
 
 #include "support/Pictures.h"
+#include "support/ScriptedHttpServer.h"
 
+#include <QJsonDocument>
 #include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +135,43 @@ bool DisplayJourney::startServiceAgain()
     if (!error.isEmpty())
         ADD_FAILURE() << error.toStdString();
     return error.isEmpty();
+}
+
+QJsonObject DisplayJourney::segmentGate(const char* method, const char* query) const
+{
+    const std::string raw = testing_support::rawExchange(
+        uint16_t(QUrl(m_serviceUrl).port()), std::string(method) + " /sample/segment-gate" + query
+                                                 + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    const size_t head = raw.find("\r\n\r\n");
+    if (head == std::string::npos)
+        return {};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(raw.substr(head + 4))).object();
+}
+
+bool DisplayJourney::holdVideoSegments()
+{
+    const QJsonObject gate = segmentGate("POST", "?closed=1");
+    if (gate.value(QLatin1String("closed")).toBool())
+        return true;
+    ADD_FAILURE() << "the service did not hold video segments";
+    return false;
+}
+
+bool DisplayJourney::releaseVideoSegments()
+{
+    const QJsonObject gate = segmentGate("POST", "?closed=0");
+    if (gate.contains(QLatin1String("closed")) && !gate.value(QLatin1String("closed")).toBool())
+        return true;
+    ADD_FAILURE() << "the service did not release video segments";
+    return false;
+}
+
+bool DisplayJourney::waitForHeldVideoSegment(double seconds)
+{
+    const bool held = waitUntil([&] { return segmentGate("GET").value(QLatin1String("waiting")).toInt() > 0; }, seconds);
+    if (!held)
+        ADD_FAILURE() << "no video segment was held within " << seconds << " s";
+    return held;
 }
 
 DisplayJourney::~DisplayJourney()

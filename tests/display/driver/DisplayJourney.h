@@ -25,6 +25,7 @@
 #include "driver/VirtualDisplay.h"
 
 #include <QImage>
+#include <QJsonObject>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -89,6 +90,18 @@ public:
     // did not end by itself), then a new process of it on the same port.
     bool stopService();
     bool startServiceAgain();
+    // The service's gate on video segments' answers (the sample service's
+    // SegmentGate.h): held, a video that starts loads its playlist but shows
+    // no picture until they are released. True once the service said so
+    // (else a failure). The gate opens by itself a minute after the hold,
+    // and when the service stops. The client gives up on a segment after 5 s
+    // and asks again, logging each give-up as a failed request: a step taken
+    // after a longer hold names those lines.
+    bool holdVideoSegments();
+    bool releaseVideoSegments();
+    // A video segment's answer waits at the gate, within `seconds` (else a
+    // failure): the player asked for the video's first picture.
+    bool waitForHeldVideoSegment(double seconds = 20);
     // The journey's own sound server, which the client plays to.
     const testing_support::PrivateSoundServer& sound() const { return m_client.ownEnvironment().sound(); }
 
@@ -254,6 +267,9 @@ public:
 private:
     // Starts the service program on the journey's port; an error text, empty when it listens.
     QString startService();
+    // The service's answer about its segment gate to `method` ("GET", or
+    // "POST" with `query`): its JSON object, empty when none came.
+    QJsonObject segmentGate(const char* method, const char* query = "") const;
     // A wait's outcome, its failure reported as the test's.
     static bool reported(const WaitResult& result);
     // Whether two pictures of the screen agree outside `leftOut`; where they

@@ -1,5 +1,6 @@
 #include "SampleService.h"
 #include "SampleState.h"
+#include "SegmentGate.h"
 
 #include "platform/net/LocalHttpServer.h"
 
@@ -105,7 +106,8 @@ std::vector<std::string> routeSetNames()
 
 struct SampleService::Impl {
     httplib::Server server;
-    Context context;
+    SegmentGate segmentGate;
+    Context context{{}, {}, &segmentGate};
     std::thread thread;
     std::atomic<bool> listenEnded{false}; // the listening thread gave up or was stopped
     int port = -1;
@@ -218,6 +220,7 @@ bool SampleService::start(int port)
         return false;
     }
     d->context.baseUrl = "http://127.0.0.1:" + std::to_string(d->port);
+    d->segmentGate.reset();
     install(d->server, d->context);
     d->listenEnded = false;
     d->thread = std::thread([this] {
@@ -246,6 +249,7 @@ bool SampleService::run(int port, const std::function<void(int)>& onListening)
         return false;
     }
     d->context.baseUrl = "http://127.0.0.1:" + std::to_string(d->port);
+    d->segmentGate.reset();
     install(d->server, d->context);
     if (onListening)
         onListening(d->port);
@@ -254,6 +258,8 @@ bool SampleService::run(int port, const std::function<void(int)>& onListening)
 
 void SampleService::stop()
 {
+    // The stop waits for every connection's thread: none may stay held.
+    d->segmentGate.shutDown();
     d->server.stop();
     if (d->thread.joinable())
         d->thread.join();

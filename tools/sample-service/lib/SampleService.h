@@ -13,10 +13,14 @@ class Server;
 
 namespace sample {
 
+class SegmentGate;
+
 struct Context {
     std::string dataDir; // fixture folder
     // "http://127.0.0.1:<port>", known once the server listens
     std::string baseUrl;
+    // The gate on video segments' answers (SegmentGate.h), the service's own.
+    SegmentGate* segmentGate = nullptr;
 };
 
 using RouteInstaller = void (*)(httplib::Server&, const Context&);
@@ -53,6 +57,7 @@ public:
     bool start(int port = 0);
     // Listens on the calling thread until stop(); answers false when binding fails.
     bool run(int port, const std::function<void(int)>& onListening);
+    // Ends the service; answers held at its segment gate go on first.
     void stop();
     int port() const;
     std::string baseUrl() const;

@@ -8,10 +8,16 @@
 //   GET /live/<tvId>/<definition>.m3u8            a live channel: the clip's
 //       segments over and over, a window of them that moves on with the clock
 //
+// The segments' answers pass the service's segment gate (SegmentGate.h),
+// which a test closes to hold a video before its first picture:
+//   GET  /sample/segment-gate                     {"closed": <bool>, "waiting": <n>}
+//   POST /sample/segment-gate?closed=1|0          closes or opens it, the same answer
+//
 // $NIMB_SAMPLE_MEDIA names another media folder.
 #include "routes/media.h"
 
 #include "SampleService.h"
+#include "SegmentGate.h"
 
 #include <httplib.h>
 
@@ -64,14 +70,23 @@ std::string livePlaylist(const std::string& tvId, const std::string& definition,
     return out.str();
 }
 
+std::string gateJson(const sample::SegmentGate& gate)
+{
+    return std::string("{\"closed\": ") + (gate.closed() ? "true" : "false")
+        + ", \"waiting\": " + std::to_string(gate.waiting()) + "}";
+}
+
 } // namespace
 
-SAMPLE_SERVICE_ROUTES(media)(httplib::Server& server, const sample::Context&)
+SAMPLE_SERVICE_ROUTES(media)(httplib::Server& server, const sample::Context& context)
 {
+    sample::SegmentGate* gate = context.segmentGate;
     // The pattern admits plain names only, so no request reaches outside the folder.
     server.Get(R"(/videos/\d+/((nor|high|super|ori)(\d*)\.(m3u8|ts)|whole\.mp4))",
-               [](const httplib::Request& req, httplib::Response& res) {
+               [gate](const httplib::Request& req, httplib::Response& res) {
                    const std::string name = req.matches[1];
+                   if (gate && req.matches[4] == "ts")
+                       gate->passThrough();
                    std::ifstream in(sample::mediaFolder() + "/" + name, std::ios::binary);
                    res.set_header("Connection", "close");
                    if (!in) {
@@ -88,5 +103,23 @@ SAMPLE_SERVICE_ROUTES(media)(httplib::Server& server, const sample::Context&)
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         res.set_content(livePlaylist(req.matches[1], req.matches[2], std::chrono::duration_cast<std::chrono::seconds>(now).count()),
                         contentTypeOf(".m3u8"));
+    });
+    if (!gate)
+        return;
+    server.Get("/sample/segment-gate", [gate](const httplib::Request&, httplib::Response& res) {
+        res.set_content(gateJson(*gate), "application/json; charset=utf-8");
+    });
+    server.Post("/sample/segment-gate", [gate](const httplib::Request& req, httplib::Response& res) {
+        const std::string closed = req.get_param_value("closed");
+        if (closed != "1" && closed != "0") {
+            res.status = 400;
+            res.set_content("closed=1 or closed=0", "text/plain");
+            return;
+        }
+        if (closed == "1")
+            gate->close();
+        else
+            gate->open();
+        res.set_content(gateJson(*gate), "application/json; charset=utf-8");
     });
 }
