@@ -53,6 +53,8 @@ const QString kPvHeld = QStringLiteral("nimb\\.player: held ");
 const QString kPvReleased = QStringLiteral("nimb\\.player: released ");
 const QString kPvClosed = QStringLiteral("nimb\\.player: closed$");
 const QString kPvSkipped = QStringLiteral("nimb\\.playerscreen: pre-roll skipped for a member");
+// The client giving up on a video segment the service held (after 5 s).
+const QString kPvSegmentTimedOut = QStringLiteral("nimb\\.http: request failed.*timed out");
 
 // A pixel of the sample clip's colour bars (the clip's black and white
 // columns and the page's greys are not).
@@ -140,8 +142,11 @@ const PvPlace kPvLivePlayer{200, 245, 1023, 660, 72, 440,
 
 // The contest page's player, beside the introduction, over the panel. Full
 // screen, the singer's board lies over the middle of the screen's left
-// half, by design: the clip is looked at above it.
-const PvPlace kPvContestPlayer{200, 390, 1013, 700, 86, 437,
+// half, by design: the clip is looked at above it. The cover that hides the
+// singer until a vote stays where it was centred as the player grows or
+// shrinks (centred inline, or full screen when a song started there): the
+// inline column runs left of wherever it lies.
+const PvPlace kPvContestPlayer{200, 390, 1013, 500, 86, 437,
                                QPoint(), QPoint(432, 406), QPoint(), QPoint(512, 712), QPoint(), 300};
 
 // The clip in an inline player: where its colours run along the row and
@@ -180,9 +185,11 @@ std::string pvDescribe(const PvInline& p)
 }
 
 // When full screen is entered: the video paused inline first; the same,
-// then another episode started in full screen; or at once, playing, while
-// the notice of the skipped advert shows (then paused in full screen).
-enum class PvMoment { Paused, NextEpisode, Notice };
+// then another episode started in full screen; at once, playing, while
+// the notice of the skipped advert shows (then paused in full screen); or
+// by a pinch while a play loads, before its first picture (then paused in
+// full screen once it plays).
+enum class PvMoment { Paused, NextEpisode, Notice, BeforeTheFirstFrame };
 
 // A page's header bar, light, rather than the full-screen player's dark one.
 bool pvPageHeaderShown(const QImage& screen)
@@ -303,12 +310,49 @@ public:
     {
         if (!byPinch())
             return tapOnTheBar(fullScreen ? place.fullScreenButton : place.inlineButton, done);
+        return pinchUntil(fullScreen, done);
+    }
+
+    // Pinches, spreading or closing, until `done` (three tries).
+    bool pinchUntil(bool spread, const std::function<bool()>& done)
+    {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            pinch(fullScreen);
+            pinch(spread);
             if (journey.client().waitForScreen([&](const QImage&) { return done(); }, 5))
                 return true;
         }
         return false;
+    }
+
+    // Full screen asked while a play loads, before its first picture: the
+    // service holds the video's segments, `start(0)` starts a play, and once
+    // a segment waits at the gate and the play started (the inline player
+    // showing none of the clip, a step) a pinch takes the player full
+    // screen; the segments go once full screen appeared. The control bar
+    // shows only once a video is ready to play, with its first picture: on
+    // every page only a pinch reaches full screen at this moment. A hold
+    // that outlasts the client's patience with a segment (5 s, on a busy
+    // machine) leaves its give-ups logged: the steps name them.
+    bool fullScreenBeforeTheFirstFrame(const std::function<void(int)>& start, const QString& fullScreen,
+                                       const QString& stepName)
+    {
+        if (!journey.holdVideoSegments())
+            return false;
+        const qsizetype before = started();
+        start(0);
+        bool entered = journey.waitForHeldVideoSegment();
+        if (entered) {
+            entered = journey.waitForScreen(
+                [&](const QImage& s) { return started() > before && !pvInlineShown(s, place); }, 10);
+            EXPECT_TRUE(entered) << "no play started, or the inline player shows a picture before the segments came";
+        }
+        if (entered) {
+            // The video playing before asks for segments too, which wait as well.
+            journey.step(stepName + QStringLiteral("-loading"), {kPvSegmentTimedOut});
+            const qsizetype full = journey.logLines(fullScreen).size();
+            entered = pinchUntil(true, [&] { return journey.logLines(fullScreen).size() > full; });
+        }
+        return journey.releaseVideoSegments() && entered;
     }
 
     // Full screen asked while the notice of the skipped advert shows, the
@@ -421,7 +465,8 @@ public:
     // clip fills the screen, also once another episode started there or
     // once paused after the notice; back inline, the picture is
     // `inlineBefore` again.
-    // For the notice, `start` starts the plays (fullScreenWhileTheNoticeShows).
+    // For the notice and before the first picture, `start` starts the plays
+    // (fullScreenWhileTheNoticeShows, fullScreenBeforeTheFirstFrame).
     void fullScreenAndBack(const PvInline& inlineBefore, const QString& stepName, PvMoment moment = PvMoment::Paused,
                            const std::function<void(int)>& start = {})
     {
@@ -429,16 +474,20 @@ public:
         if (moment == PvMoment::Notice) {
             ASSERT_TRUE(fullScreenWhileTheNoticeShows(start, fullScreen))
                 << "full screen was not reached while the notice showed";
+        } else if (moment == PvMoment::BeforeTheFirstFrame) {
+            ASSERT_TRUE(fullScreenBeforeTheFirstFrame(start, fullScreen, stepName))
+                << "the pinch did not take the player full screen before the video's first picture";
         } else {
             ASSERT_TRUE(pause(place.inlinePauseButton)) << "the video did not pause";
             const qsizetype full = journey.logLines(fullScreen).size();
             ASSERT_TRUE(switchViewMode(true, [&] { return journey.logLines(fullScreen).size() > full; }))
                 << "the full-screen button or the pinch did not take the player full screen";
         }
-        if (moment == PvMoment::Notice) {
+        if (moment == PvMoment::Notice || moment == PvMoment::BeforeTheFirstFrame) {
             // Playing, then paused in full screen.
             expectFillsTheScreen(stepName, QStringLiteral("while it plays"));
-            journey.step(stepName + QStringLiteral("-full-screen-playing"));
+            journey.step(stepName + QStringLiteral("-full-screen-playing"),
+                         moment == PvMoment::BeforeTheFirstFrame ? QStringList{kPvSegmentTimedOut} : QStringList{});
             ASSERT_TRUE(pause(place.fullScreenPauseButton)) << "the video did not pause in full screen";
         }
         expectFillsTheScreen(stepName, QStringLiteral("in full screen"));
@@ -521,11 +570,17 @@ TEST(PlayerViewDisplay, AfterARestFullScreenFillsTheScreenAndInlineComesBackWhol
     const auto tapAnEpisode = [&](int attempt) { journey.tap(kPvSixthEpisode + QPoint(46 * attempt, 0)); };
     ASSERT_NO_FATAL_FAILURE(
         pv.fullScreenAndBack(inlineBefore, QStringLiteral("skipped-notice"), PvMoment::Notice, tapAnEpisode));
+    // And by a pinch before the first picture of the first episode, which
+    // none of the plays above left playing.
+    const auto tapTheFirstEpisode = [&](int) { journey.tap(kPvSixthEpisode - QPoint(46 * 5, 0)); };
+    ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("before-the-first-frame"),
+                                                 PvMoment::BeforeTheFirstFrame, tapTheFirstEpisode));
 }
 
 // The same after a rest for the live page: its channels play in a video
-// view the player makes anew. Full screen mid-play, and for another
-// channel while the notice of its skipped advert shows.
+// view the player makes anew. Full screen mid-play, for another channel
+// while the notice of its skipped advert shows, and by a pinch before a
+// channel's first picture.
 TEST(PlayerViewDisplay, AfterARestTheLivePagesFullScreenFillsTheScreenAndInlineComesBackWhole)
 {
     PlayerViewJourney pv(QStringLiteral("PlayerViewLive"), kPvLivePlayer);
@@ -547,19 +602,23 @@ TEST(PlayerViewDisplay, AfterARestTheLivePagesFullScreenFillsTheScreenAndInlineC
 
     // Another channel, full screen while its notice shows, then mid-play.
     // A channel takes taps again a second after its selection; the plays
-    // go to the second channel, then the first, then the second again.
+    // go to the channel not playing: the second, then the first, and so on.
     const QString takesTaps = QStringLiteral("nimb\\.pages: live channels take taps again$");
     qsizetype takesTapsBefore = 0;
-    const auto selectChannel = [&](int attempt) {
+    bool secondChannelNext = true;
+    const auto selectChannel = [&](int) {
         EXPECT_TRUE(journey.waitForScreen([&](const QImage&) {
             return journey.logLines(takesTaps).size() > takesTapsBefore;
         }, 10)) << "the channel list did not take taps again";
         takesTapsBefore = journey.logLines(takesTaps).size();
-        journey.tap(attempt % 2 == 0 ? kPvSecondChannel : kPvFirstChannel);
+        journey.tap(secondChannelNext ? kPvSecondChannel : kPvFirstChannel);
+        secondChannelNext = !secondChannelNext;
     };
     ASSERT_NO_FATAL_FAILURE(
         pv.fullScreenAndBack(inlineBefore, QStringLiteral("another-channel-notice"), PvMoment::Notice, selectChannel));
     ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("another-channel-mid-play")));
+    ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("channel-before-the-first-frame"),
+                                                 PvMoment::BeforeTheFirstFrame, selectChannel));
 }
 
 // The same after a rest for the download page, whose downloads play only
@@ -619,7 +678,7 @@ TEST(PlayerViewDisplay, AfterARestADownloadFillsTheScreenAndTheDownloadPageComes
 // full-screen button, and a pinch (the wheel turned with Control held)
 // takes it full screen and back. The first contestant's song, after its
 // advert, full screen mid-play; the next one's while the notice of its
-// skipped advert shows.
+// skipped advert shows; and the next one's before its first picture.
 TEST(PlayerViewDisplay, AfterARestTheContestsPinchFillsTheScreenAndInlineComesBackWhole)
 {
     PlayerViewJourney pv(QStringLiteral("PlayerViewContest"), kPvContestPlayer);
@@ -655,4 +714,6 @@ TEST(PlayerViewDisplay, AfterARestTheContestsPinchFillsTheScreenAndInlineComesBa
     };
     ASSERT_NO_FATAL_FAILURE(
         pv.fullScreenAndBack(inlineBefore, QStringLiteral("next-song-notice"), PvMoment::Notice, nextSong));
+    ASSERT_NO_FATAL_FAILURE(pv.fullScreenAndBack(inlineBefore, QStringLiteral("next-song-before-the-first-frame"),
+                                                 PvMoment::BeforeTheFirstFrame, nextSong));
 }
