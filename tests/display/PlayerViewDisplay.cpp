@@ -209,8 +209,18 @@ public:
     {
         ASSERT_TRUE(journey.waitForStill());
         const qsizetype before = started();
-        journey.tap(kPvMossyFord);
-        ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("MidPageDetailsViewController")));
+        // A tap while the ranking's list reloads under the finger (its
+        // answer, or the tab bar rebuilt at the first tab chosen) selects
+        // no row: the user taps again.
+        const qsizetype mark = journey.client().logMark();
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            journey.tap(kPvMossyFord);
+            opened = bool(journey.client().waitForAppearedAfter(mark, QStringLiteral("MidPageDetailsViewController"), 10));
+            if (!opened)
+                ASSERT_TRUE(journey.waitForStill());
+        }
+        ASSERT_TRUE(opened) << "Mossy Ford's detail page did not open";
         ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) { return started() > before && pvInlineShown(s, place); }, 60))
             << "the episode did not play inline";
         ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));

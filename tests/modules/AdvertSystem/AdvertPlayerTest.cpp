@@ -165,6 +165,33 @@ TEST_F(AdvertPlayer, PlaysTheAdvertsInOrderWithTheCountdownAndReportsEachOne)
     EXPECT_FALSE(countdownLabel);
 }
 
+// An advert playing while the player switches between its inline area and
+// full screen fills whichever area holds it: its view, and the video in it,
+// follow the area both ways.
+TEST_F(AdvertPlayer, APlayingAdvertFollowsTheAreaThatHoldsIt)
+{
+    testing_support::VirtualTime time;
+    const ASAdvertItemList adverts = fetchPreRoll();
+    ASSERT_FALSE(adverts.isEmpty());
+    const Rect inlineArea(390, 86, 624, 351);
+    host->setFrame(inlineArea);
+    start(adverts);
+    ASSERT_TRUE(runUntil([&] { return events.prepared == 1; }, 10000));
+    View* video = player->player()->videoView();
+    ASSERT_TRUE(video);
+    const auto fills = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(player->view()->frame(), host->bounds());
+        EXPECT_EQ(video->convertRectToView(video->bounds(), host), host->bounds());
+    };
+    fills("inline");
+    for (const Rect& area : {Rect(0, 0, 1024, 768), inlineArea, Rect(0, 0, 1024, 768)}) {
+        host->setFrame(area);
+        fills(area == inlineArea ? "inline again" : "full screen");
+    }
+    testing_support::saveViewPicture(QStringLiteral("advert-preroll-full-screen"), host);
+}
+
 TEST_F(AdvertPlayer, AnAdvertNeverReadyEndsAtTheTickAfterItsLength)
 {
     testing_support::VirtualTime time;

@@ -38,6 +38,10 @@ ASAdvertPlayerViewController::ASAdvertPlayerViewController(const Rect& frame,
     : m_delegate(delegate), m_view(new View(frame)), m_skipAdvertAlertMessage(QStringLiteral("VIP去广告"))
 {
     m_view->setBackgroundColor(Qt::black);
+    // The view lies over the whole of the player's video area and resizes
+    // with it: an advert running while the player goes full screen or back
+    // inline fills the new area rather than keeping the size it began at.
+    m_view->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     m_playerView = makeAdvertPlayerView(m_view->bounds());
     m_view->addSubview(m_playerView);
     auto& centre = platform::NotificationCenter::defaultCenter();
