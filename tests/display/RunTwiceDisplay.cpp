@@ -5,14 +5,12 @@
 // an address nobody listens on, and the play history page lists what the
 // first run played.
 #include "driver/DisplayJourney.h"
+#include "driver/ServiceExchange.h"
 
 #include "routes/usercenter.h"
-#include "support/ScriptedHttpServer.h"
 
 #include <QDateTime>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -25,13 +23,7 @@ int runTwiceHistoryCount(const QString& serviceUrl)
     const std::string ts = std::to_string(QDateTime::currentSecsSinceEpoch());
     const std::string target = "/passport/his/list.json?passport=viewer%40example.com&pg=1&size=20&ts=" + ts
         + "&verify=" + sample::usercenter::md5Hex(ts + sample::usercenter::salt());
-    const std::string raw = testing_support::rawExchange(
-        uint16_t(QUrl(serviceUrl).port()),
-        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-    const size_t head = raw.find("\r\n\r\n");
-    if (head == std::string::npos)
-        return -1;
-    const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(raw.substr(head + 4))).object();
+    const QJsonObject answer = display::serviceExchange(serviceUrl, "GET", target);
     return answer.value("attachment").toObject().value("count").toInt(-1);
 }
 

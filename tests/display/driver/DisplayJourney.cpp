@@ -1,11 +1,9 @@
 #include "driver/DisplayJourney.h"
 
+#include "driver/ServiceExchange.h"
 #include "support/Pictures.h"
-#include "support/ScriptedHttpServer.h"
 
-#include <QJsonDocument>
 #include <QThread>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -243,13 +241,7 @@ bool DisplayJourney::startServiceAgain()
 
 QJsonObject DisplayJourney::segmentGate(const char* method, const char* query) const
 {
-    const std::string raw = testing_support::rawExchange(
-        uint16_t(QUrl(m_serviceUrl).port()), std::string(method) + " /sample/segment-gate" + query
-                                                 + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    const size_t head = raw.find("\r\n\r\n");
-    if (head == std::string::npos)
-        return {};
-    return QJsonDocument::fromJson(QByteArray::fromStdString(raw.substr(head + 4))).object();
+    return serviceExchange(m_serviceUrl, method, std::string("/sample/segment-gate") + query);
 }
 
 bool DisplayJourney::holdVideoSegments()

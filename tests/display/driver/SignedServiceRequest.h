@@ -3,13 +3,11 @@
 // service, signed as the client signs the user centre's requests: for a
 // journey that puts what it needs on the service first, or asks the service
 // itself what it holds.
+#include "driver/ServiceExchange.h"
 #include "routes/usercenter.h"
-#include "support/ScriptedHttpServer.h"
 
 #include <QDateTime>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 
 #include <string>
 
@@ -22,12 +20,7 @@ inline QJsonObject signedServiceRequest(const QString& serviceUrl, const std::st
     const std::string ts = std::to_string(QDateTime::currentSecsSinceEpoch());
     const std::string target = path + "?passport=viewer%40example.com&token=tok-viewer-1&" + query + "&ts=" + ts
         + "&verify=" + sample::usercenter::md5Hex(ts + sample::usercenter::salt());
-    const std::string raw = testing_support::rawExchange(
-        uint16_t(QUrl(serviceUrl).port()), "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-    const size_t head = raw.find("\r\n\r\n");
-    if (head == std::string::npos)
-        return {};
-    return QJsonDocument::fromJson(QByteArray::fromStdString(raw.substr(head + 4))).object();
+    return serviceExchange(serviceUrl, "GET", target);
 }
 
 } // namespace display
