@@ -667,7 +667,11 @@ void NimbHTTPRequest::failWithError(const NimbError& theError)
     if (!reporter)
         return; // going away: nobody is left to tell
     if (auto main = m_mainRequest.lock()) {
+        // A HEAD companion fails its main request: what the service answered
+        // (a refusal, or that it is busy) goes with the failure.
         main->setError(theError);
+        if (m_responseStatusCode > 0)
+            main->setResponseStatusCode(m_responseStatusCode);
         reporter = main;
     }
     if (m_settings.local.isPACFileRequest)
