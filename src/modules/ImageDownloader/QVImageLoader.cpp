@@ -3,6 +3,7 @@
 #include "modules/ImageDownloader/Logging.h"
 #include "platform/foundation/LoggedAddress.h"
 #include "platform/foundation/MainThread.h"
+#include "platform/net/HttpStream.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,50 @@
 
 #include <algorithm>
 #include <utility>
+
+namespace {
+
+// What a failed download says of trying it again.
+enum class FailureOutlook {
+    Lasting,  // it would fail the same way: refused, too large, a file or secure-connection error
+    NoAnswer, // the service could not be reached, or stopped answering
+    Busy,     // the service answered that it cannot serve it now
+};
+
+FailureOutlook outlookOf(const NimbHTTPRequest& request)
+{
+    const int status = request.responseStatusCode();
+    if (status >= 400)
+        return status >= 500 || status == 408 || status == 429 ? FailureOutlook::Busy : FailureOutlook::Lasting;
+    const NimbError error = request.error();
+    switch (error.code()) {
+    case NimbRequestTimedOutErrorType:
+        return FailureOutlook::NoAnswer;
+    case NimbRequestFailedErrorType:
+        // Without a status the connection ended before any answer; with one,
+        // the answer itself was unusable.
+        return status == 0 ? FailureOutlook::NoAnswer : FailureOutlook::Lasting;
+    case NimbConnectionFailureErrorType: {
+        const NimbError* transport = error.underlyingError();
+        const bool secure = transport
+            && transport->userInfo().value(QStringLiteral("kind")).toInt()
+                == int(platform::net::HttpStreamError::SecureConnectionFailed);
+        return secure ? FailureOutlook::Lasting : FailureOutlook::NoAnswer;
+    }
+    default:
+        return FailureOutlook::Lasting;
+    }
+}
+
+// The service an address is asked of: scheme, host and port.
+QString originOf(const QString& url)
+{
+    const QUrl parsed(url);
+    const int port = parsed.port(parsed.scheme() == QLatin1String("https") ? 443 : 80);
+    return parsed.scheme() + QStringLiteral("://") + parsed.host() + u':' + QString::number(port);
+}
+
+} // namespace
 
 QVImageLoader::QVImageLoader(const QString& folderName, QVImageLoaderDelegate* delegate, bool needsMd5Encrypt,
                              bool allowResume)
@@ -152,14 +197,16 @@ bool QVImageLoader::isRequestAlreadyExist(const QString& url) const
     return false;
 }
 
-void QVImageLoader::downloadImageWithURL(const QString& url, bool hasRequester, QVImageLoaderDelegate* requester)
+void QVImageLoader::downloadImageWithURL(const QString& url, bool hasRequester, QVImageLoaderDelegate* requester,
+                                         int retries, bool sentOnAnswer)
 {
     if (isRequestAlreadyExist(url))
         return;
-    startDownload(url, hasRequester, requester);
+    startDownload(url, hasRequester, requester, retries, sentOnAnswer);
 }
 
-void QVImageLoader::startDownload(const QString& url, bool hasRequester, QVImageLoaderDelegate* requester)
+void QVImageLoader::startDownload(const QString& url, bool hasRequester, QVImageLoaderDelegate* requester, int retries,
+                                  bool sentOnAnswer)
 {
     auto request = NimbHTTPRequest::requestWithURL(QUrl(url));
     request->setDelegate(this);
@@ -179,7 +226,7 @@ void QVImageLoader::startDownload(const QString& url, bool hasRequester, QVImage
     request->setNumberOfTimesToRetryOnTimeout(3);
     if (hasRequester)
         request->setUserInfo({{QStringLiteral("requester"), true}});
-    m_allRequests.push_back({request, url, hasRequester, requester});
+    m_allRequests.push_back({request, url, hasRequester, requester, retries, sentOnAnswer});
     m_complete = false;
     m_queue->addOperation(request);
     m_queue->go();
@@ -215,10 +262,9 @@ void QVImageLoader::requestDone(NimbHTTPRequest& request)
     const auto pending = takePending(request);
     if (!pending)
         return;
-    // An answer came: what failed for want of one is asked again now.
+    // An answer came: what got no answer from this service is asked again now.
     m_retryPause = kFirstRetryPause;
-    if (!m_failed.empty())
-        retryAllFailed();
+    retryUnansweredFrom(originOf(pending->url));
     if (pending->hasRequester && !pending->requester)
         return; // the requester is gone
     didLoadImageForURL(pending->url, QImage(), recipient(*pending));
@@ -231,22 +277,29 @@ void QVImageLoader::requestWentWrong(NimbHTTPRequest& request)
         return;
     if (pending->hasRequester && !pending->requester)
         return;
-    keepFailed(*pending);
+    if (const FailureOutlook outlook = outlookOf(request); outlook != FailureOutlook::Lasting)
+        keepFailed(*pending, outlook == FailureOutlook::NoAnswer);
     didLoadImageFailedForURL(pending->url, recipient(*pending));
 }
 
 // ---------------------------------------------------------------- trying again
 
-void QVImageLoader::keepFailed(const Pending& pending)
+void QVImageLoader::keepFailed(const Pending& pending, bool gotNoAnswer)
 {
     if (!recipient(pending))
         return;
+    if (pending.retries >= kMostRetries) {
+        qCWarning(lcImages).noquote() << "a picture is given up after" << pending.retries + 1
+                                      << "downloads:" << platform::loggedAddress(QUrl(pending.url));
+        return;
+    }
     const bool kept = std::any_of(m_failed.begin(), m_failed.end(), [&](const Failed& f) {
         return f.url == pending.url && f.hasRequester == pending.hasRequester
             && f.requester.get() == pending.requester.get();
     });
     if (!kept)
-        m_failed.push_back({pending.url, pending.hasRequester, pending.requester});
+        m_failed.push_back(
+            {pending.url, pending.hasRequester, pending.requester, pending.retries, gotNoAnswer && !pending.sentOnAnswer});
     scheduleRetry();
 }
 
@@ -267,16 +320,22 @@ void QVImageLoader::retryOneFailed()
     m_failed.erase(m_failed.begin());
     // Failing again, it comes back and waits longer.
     m_retryPause = std::min(m_retryPause * 2, kLongestRetryPause);
-    downloadImageWithURL(first.url, first.hasRequester, first.requester.get());
+    downloadImageWithURL(first.url, first.hasRequester, first.requester.get(), first.retries + 1);
 }
 
-void QVImageLoader::retryAllFailed()
+void QVImageLoader::retryUnansweredFrom(const QString& origin)
 {
-    m_retryTimer.invalidate();
-    const std::vector<Failed> failed = std::exchange(m_failed, {});
-    for (const Failed& f : failed)
+    // Those sent now leave the list: a later answer does not send them again.
+    const auto sent = std::stable_partition(m_failed.begin(), m_failed.end(), [&origin](const Failed& f) {
+        return !f.gotNoAnswer || originOf(f.url) != origin;
+    });
+    const std::vector<Failed> again(std::make_move_iterator(sent), std::make_move_iterator(m_failed.end()));
+    m_failed.erase(sent, m_failed.end());
+    if (m_failed.empty())
+        m_retryTimer.invalidate();
+    for (const Failed& f : again)
         if (f.hasRequester ? bool(f.requester) : bool(m_delegate))
-            downloadImageWithURL(f.url, f.hasRequester, f.requester.get());
+            downloadImageWithURL(f.url, f.hasRequester, f.requester.get(), f.retries + 1, true);
 }
 
 void QVImageLoader::requestDidReceiveResponse(NimbHTTPRequest& request, const NimbHeaders& headers)

@@ -3,10 +3,15 @@
 // folder is answered at once, any other is downloaded through a network
 // queue (two at a time) straight into the folder, and then the requester is
 // told. A URL already being downloaded is not asked for again, and its
-// second requester hears nothing. A download that got no answer (the
-// service away) is tried again while its requester is there: one of them
-// after a pause that grows while it goes on failing, every one as soon as
-// one comes, so that a picture that failed shows once the service is back.
+// second requester hears nothing. A download whose failure can pass (no
+// answer, a time-out, a busy service) is tried again while its requester is
+// there, at most kMostRetries times: one of them after a pause that grows
+// while they go on failing, and those that got no answer from a service all
+// at once when it answers again, so that a picture that failed shows once
+// the service is back. A failure that cannot pass (the service refused the
+// picture, it is over its size, a file or a secure-connection error) is told
+// and not tried again: the picture is asked for again only when a requester
+// asks again.
 // Requests are made, tracked and cancelled on the main thread; calls from
 // other threads are handed to it.
 #include "modules/ImageDownloader/QVDownloadCache.h"
@@ -59,9 +64,11 @@ public:
     QImage imageWithURL(const QString& url) const;
 
     // The pauses before a failed download is tried again: the first, and
-    // the longest it grows to.
+    // the longest it grows to; and how often one picture is tried again
+    // before it is given up until it is asked for again.
     static constexpr double kFirstRetryPause = 2;
     static constexpr double kLongestRetryPause = 16;
+    static constexpr int kMostRetries = 5;
 
     // Cancels the download of that URL, and its further tries; nobody is told.
     void cancelRequest(const QString& url);
@@ -90,10 +97,16 @@ private:
         QString url;
         bool hasRequester = false;
         NimbGuardedPtr<QVImageLoaderDelegate> requester;
+        // How often the picture was tried again before this download, and
+        // whether this one was sent because its service answered again.
+        int retries = 0;
+        bool sentOnAnswer = false;
     };
 
-    void downloadImageWithURL(const QString& url, bool hasRequester, QVImageLoaderDelegate* requester);
-    void startDownload(const QString& url, bool hasRequester, QVImageLoaderDelegate* requester);
+    void downloadImageWithURL(const QString& url, bool hasRequester, QVImageLoaderDelegate* requester,
+                              int retries = 0, bool sentOnAnswer = false);
+    void startDownload(const QString& url, bool hasRequester, QVImageLoaderDelegate* requester, int retries,
+                       bool sentOnAnswer);
     bool isRequestAlreadyExist(const QString& url) const;
     void doCancelRequest(const QString& url);
     void doCancelAllRequest();
@@ -106,13 +119,15 @@ private:
     void requestWentWrong(NimbHTTPRequest& request);
     void requestDidReceiveResponse(NimbHTTPRequest& request, const NimbHeaders& headers);
 
-    // A download that got no answer waits to be tried again.
-    void keepFailed(const Pending& pending);
+    // A download whose failure can pass waits to be tried again, unless it
+    // was tried often enough.
+    void keepFailed(const Pending& pending, bool gotNoAnswer);
     void scheduleRetry();
     // One failed download tried again (the others wait for its answer).
     void retryOneFailed();
-    // Every failed download tried again: an answer came.
-    void retryAllFailed();
+    // The service at `origin` answered: what got no answer from it is tried
+    // again. Once: failing again, it waits for the pauses.
+    void retryUnansweredFrom(const QString& origin);
     void didLoadImageForURL(const QString& url, QImage image, QVImageLoaderDelegate* requester);
     void didLoadImageFailedForURL(const QString& url, QVImageLoaderDelegate* requester);
 
@@ -126,6 +141,10 @@ private:
         QString url;
         bool hasRequester = false;
         NimbGuardedPtr<QVImageLoaderDelegate> requester;
+        int retries = 0;
+        // No answer came (rather than a busy one), and it was not sent yet
+        // on an answer of its service: the service's next answer sends it.
+        bool gotNoAnswer = false;
     };
     std::vector<Failed> m_failed;
     platform::RepeatingTimer m_retryTimer;

@@ -1,13 +1,18 @@
+#include "SampleService.h"
 #include "modules/ImageDownloader/QVImageLoader.h"
 #include "platform/foundation/AppFolders.h"
 #include "support/RequestWaits.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/Sockets.h"
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <map>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +59,25 @@ public:
     int heard() const { return int(loaded.size() + failed.size()); }
 };
 
+// Under virtual time: once nothing downloads, moves the clock on to the
+// loader's next try of a picture that failed. Whether one started.
+bool nextTry(QVImageLoader& loader)
+{
+    if (!testing_support::runUntil(
+            [&] { return loader.pendingRequestCount() == 0 && testing_support::networkRequestsEnded(); }, 20000))
+        return false;
+    auto& clock = platform::Scheduler::shared();
+    // Other calls of the clock may fall due before it.
+    for (int step = 0; step < 1000 && loader.failedRequestCount() > 0; ++step) {
+        const double wait = clock.secondsUntilNext();
+        if (wait < 0 || !testing_support::advanceWhileRequestsRest(wait))
+            return false;
+        if (loader.pendingRequestCount() > 0)
+            return true;
+    }
+    return false;
+}
+
 struct QVImageLoaderTest : ::testing::Test {
     testing_support::TemporaryHome home;
     ScriptedHttpServer server;
@@ -69,6 +93,10 @@ struct QVImageLoaderTest : ::testing::Test {
                 r.status = 404;
             else if (req.target.find("endless") != std::string::npos)
                 r.endless = true;
+            else if (req.target.find("busy") != std::string::npos)
+                r.status = 503;
+            else if (req.target.find("dropped") != std::string::npos)
+                r.dropConnection = true;
             else if (req.target.find("text") != std::string::npos)
                 r.body = "not a picture";
             else
@@ -294,4 +322,160 @@ TEST_F(QVImageLoaderTest, BatchesReplaceTheFolderAndSubFoldersMoveTheTemporaryOn
     loader.loadImageWithURL(url, nullptr);
     ASSERT_TRUE(testing_support::runUntil([&] { return delegate.loaded.size() == 3; }));
     EXPECT_TRUE(QFileInfo::exists(caches + "/loadingImageFolder/page2/" + loader.downloadCache()->fileNameWithURL(url)));
+}
+
+// A failure that can pass (the service busy, or no answer) is tried again,
+// but only so often; a busy picture is not sent again at each answer of
+// another picture, and one that got no answer once only, at the first.
+// Given up, it is downloaded again when it is asked for again.
+TEST_F(QVImageLoaderTest, AFailureThatCanPassIsTriedAgainOnlySoOften)
+{
+    testing_support::VirtualTime clock;
+    const struct Case {
+        const char* path;
+        int failuresAfterThreeAnswers;
+    } cases[] = {{"/img/busy.png", 1}, {"/img/dropped.png", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        QVImageLoader loader(QStringLiteral("retried"), nullptr, true, true);
+        const QString url = QString::fromStdString(server.url(c.path));
+        Requester page;
+        loader.loadImageWithURL(url, &page);
+        ASSERT_TRUE(testing_support::runUntil([&] { return page.failed.size() == 1; }));
+        EXPECT_EQ(loader.failedRequestCount(), 1);
+
+        for (int n = 0; n < 3; ++n) {
+            const QString other = QStringLiteral("%1?case=%2&n=%3")
+                                      .arg(QString::fromStdString(server.url("/img/other.png")))
+                                      .arg(&c - cases)
+                                      .arg(n);
+            loader.loadImageWithURL(other, &page);
+            ASSERT_TRUE(testing_support::runUntil([&] { return page.loaded.contains(other); }));
+            ASSERT_TRUE(testing_support::runUntil([&] { return loader.pendingRequestCount() == 0; }));
+        }
+        EXPECT_EQ(page.failed.size(), c.failuresAfterThreeAnswers);
+
+        int tries = c.failuresAfterThreeAnswers - 1;
+        while (tries < 3 * QVImageLoader::kMostRetries && nextTry(loader))
+            ++tries;
+        EXPECT_EQ(tries, QVImageLoader::kMostRetries);
+        ASSERT_TRUE(testing_support::runUntil([&] { return loader.pendingRequestCount() == 0; }));
+        EXPECT_EQ(page.failed.size(), 1 + QVImageLoader::kMostRetries);
+        EXPECT_EQ(loader.failedRequestCount(), 0);
+        EXPECT_EQ(page.loaded.size(), 3);
+
+        const int asked = getCount();
+        loader.loadImageWithURL(url, &page);
+        ASSERT_TRUE(testing_support::runUntil([&] { return page.failed.size() == 2 + QVImageLoader::kMostRetries; }));
+        EXPECT_GT(getCount(), asked);
+        loader.cancelAllRequest();
+    }
+}
+
+namespace {
+
+// The sample service as the host of a page's posters: drawn for any album
+// at "/pictures/album/<id>-h.bmp"; at ".png" only those drawn beforehand,
+// others answer 404. Its requests are counted by path. Virtual time:
+// the loader tries again only when a test moves the clock on.
+struct PictureHostTest : ::testing::Test {
+    testing_support::TemporaryHome home;
+    testing_support::VirtualTime clock;
+    testing_support::ReservedPort port{testing_support::ReservedPort::LocalTcp};
+    mutable std::mutex lock;
+    std::map<std::string, int> requests;
+    sample::SampleService service; // stops before what its log reaches goes
+
+    PictureHostTest()
+    {
+        service.setRequestLog([this](const std::string& line) {
+            // "<method> <path>[?<query>] <status>"
+            const size_t path = line.find(' ') + 1;
+            std::lock_guard guard(lock);
+            ++requests[line.substr(path, line.find(' ', path) - path)];
+        });
+    }
+    void SetUp() override
+    {
+        ASSERT_GT(port.port(), 0);
+        ASSERT_TRUE(service.start(port.port()));
+    }
+    QString url(const QString& path, const char* scheme = "http") const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2%3").arg(QLatin1String(scheme)).arg(port.port()).arg(path);
+    }
+    QString poster(int album) const { return url(QStringLiteral("/pictures/album/%1-h.bmp").arg(album)); }
+    int requestsOf(const QString& address) const
+    {
+        std::lock_guard guard(lock);
+        const auto it = requests.find(QUrl(address).path().toStdString());
+        return it == requests.end() ? 0 : it->second;
+    }
+};
+
+} // namespace
+
+// A page of fifty posters and some that can never load: those are asked
+// for once, not again after each answer nor later. Posters that got no
+// answer while the service was away load once it is back, each sent once:
+// at once when another picture is answered, else at the next try.
+TEST_F(PictureHostTest, APictureThatCannotLoadIsAskedForOnceAndOneThatGotNoAnswerComesBack)
+{
+    QVImageLoader loader(QStringLiteral("focusvideoimages"), nullptr, true, true);
+    ASSERT_TRUE(loader.downloadCache());
+    Requester page;
+    // Never: a poster the service does not have, one whose file cannot be
+    // written (a folder stands in its place), one asked of the plain service
+    // over TLS.
+    const QString refused = url(QStringLiteral("/pictures/album/999999-h.png"));
+    const QString unwritable = poster(1);
+    ASSERT_TRUE(QDir().mkpath(loader.downloadCache()->filePathWithURL(unwritable)));
+    const QString secure = url(QStringLiteral("/pictures/album/2-h.bmp"), "https");
+    const QStringList never{refused, unwritable, secure};
+    for (const QString& address : never)
+        loader.loadImageWithURL(address, &page);
+    for (int album = 100; album < 150; ++album)
+        loader.loadImageWithURL(poster(album), &page);
+    ASSERT_TRUE(testing_support::runUntil(
+        [&] { return page.loaded.size() == 50 && page.failed.size() >= 3 && loader.pendingRequestCount() == 0; },
+        30000));
+    // However long the page stays.
+    EXPECT_FALSE(nextTry(loader));
+    EXPECT_EQ(loader.failedRequestCount(), 0);
+    for (const QString& address : never)
+        EXPECT_EQ(page.failed.count(address), 1) << address.toStdString();
+    EXPECT_EQ(requestsOf(refused), 1);
+    EXPECT_EQ(requestsOf(unwritable), 1);
+
+    // Away: two posters get no answer, and none at the next try either.
+    service.stop();
+    const QStringList away{poster(200), poster(201)};
+    for (const QString& address : away)
+        loader.loadImageWithURL(address, &page);
+    ASSERT_TRUE(testing_support::runUntil([&] { return page.failed.size() == 5; }));
+    EXPECT_EQ(loader.failedRequestCount(), 2);
+    ASSERT_TRUE(nextTry(loader));
+    ASSERT_TRUE(testing_support::runUntil([&] { return page.failed.size() == 6; }));
+    EXPECT_EQ(loader.failedRequestCount(), 2);
+
+    // Back: the answer to another poster sends both, once.
+    ASSERT_TRUE(service.start(port.port()));
+    for (int album = 202; album < 206; ++album)
+        loader.loadImageWithURL(poster(album), &page);
+    ASSERT_TRUE(testing_support::runUntil([&] { return page.loaded.size() == 56 && loader.pendingRequestCount() == 0; }));
+    for (const QString& address : away) {
+        EXPECT_TRUE(page.loaded.contains(address)) << address.toStdString();
+        EXPECT_EQ(requestsOf(address), 1) << address.toStdString();
+    }
+
+    // Away again, and back with nothing else asked: the next try brings it.
+    service.stop();
+    const QString alone = poster(300);
+    loader.loadImageWithURL(alone, &page);
+    ASSERT_TRUE(testing_support::runUntil([&] { return page.failed.contains(alone); }));
+    ASSERT_TRUE(service.start(port.port()));
+    ASSERT_TRUE(nextTry(loader));
+    ASSERT_TRUE(testing_support::runUntil([&] { return page.loaded.contains(alone); }));
+    EXPECT_EQ(requestsOf(alone), 1);
+    EXPECT_FALSE(nextTry(loader));
 }
