@@ -5,13 +5,13 @@
 #include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/JourneyEnvironment.h"
+#include "support/ProcessTree.h"
 #include "support/Sockets.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -51,38 +51,6 @@ int bindAsTheDiscovery(int port)
 
 // The variable that names the folder of the environment a holder makes.
 constexpr const char* kHolderFolderVariable = "NIMB_ENVIRONMENT_HOLDER_FOLDER";
-
-// Whether the process has ended: gone, or dead and waiting to be reaped.
-bool processEnded(long long pid)
-{
-    const QByteArray stat = testing_support::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype close = stat.lastIndexOf(')');
-    if (stat.isEmpty() || close < 0 || close + 2 >= stat.size())
-        return true;
-    const char state = stat.at(close + 2);
-    return state == 'Z' || state == 'X';
-}
-
-// The processes of this user, but `except`, that run with the folder in
-// their environment: what a journey's environment in that folder started.
-// By process id, with its name.
-QMap<long long, QString> processesOfTheFolder(const QString& folder, long long except)
-{
-    QMap<long long, QString> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const long long pid = entry.toLongLong(&number);
-        if (!number || pid == except || processEnded(pid))
-            continue;
-        for (const QString& value : testing_support::processEnvironment(pid))
-            if (value.contains(folder)) {
-                found.insert(pid, QString::fromUtf8(
-                                      testing_support::readFile(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed()));
-                break;
-            }
-    }
-    return found;
-}
 
 struct HowItEnds {
     const char* name;
@@ -153,27 +121,17 @@ TEST_P(DaemonsOfAnEndedJourney, EndWithIt)
     ASSERT_TRUE(testing_support::blockUntil([&] { return QFile::exists(ready) || !holder.running(); }, 30000));
     ASSERT_TRUE(holder.running()) << testing_support::readFile(setup.standardOutputFile).right(2000).toStdString();
 
-    const QMap<long long, QString> daemons = processesOfTheFolder(own, holder.pid());
-    const auto killLeftOvers = qScopeGuard([&] {
-        for (auto it = daemons.begin(); it != daemons.end(); ++it)
-            if (!processEnded(it.key()))
-                ::kill(pid_t(it.key()), SIGKILL);
-    });
-    EXPECT_TRUE(daemons.values().contains(QStringLiteral("dbus-daemon"))) << daemons.values().join(u' ').toStdString();
-    EXPECT_TRUE(daemons.values().contains(QStringLiteral("pulseaudio"))) << daemons.values().join(u' ').toStdString();
+    const QList<testing_support::SeenProcess> daemons = testing_support::processesWithInEnvironment(own, holder.pid());
+    const auto left = [&] { return testing_support::stillRunning(daemons); };
+    const auto killLeftOvers = qScopeGuard([&] { testing_support::killStillRunning(daemons); });
+    const QString names = testing_support::describeProcesses(daemons);
+    EXPECT_TRUE(names.contains(QStringLiteral("dbus-daemon"))) << names.toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("pulseaudio"))) << names.toStdString();
 
     ::kill(how.toTheGroup ? -pid_t(holder.pid()) : pid_t(holder.pid()), how.signal);
     ASSERT_TRUE(testing_support::blockUntil([&] { return !holder.running(); }, 10000));
-    EXPECT_TRUE(testing_support::blockUntil(
-        [&] {
-            for (auto it = daemons.begin(); it != daemons.end(); ++it)
-                if (!processEnded(it.key()))
-                    return false;
-            return true;
-        },
-        10000));
-    for (auto it = daemons.begin(); it != daemons.end(); ++it)
-        EXPECT_TRUE(processEnded(it.key())) << it.value().toStdString() << " " << it.key() << " outlived its journey";
+    EXPECT_TRUE(testing_support::blockUntil([&] { return left().isEmpty(); }, 10000))
+        << testing_support::describeProcesses(left()).toStdString() << " outlived its journey";
 }
 
 INSTANTIATE_TEST_SUITE_P(EndedBy, DaemonsOfAnEndedJourney,
