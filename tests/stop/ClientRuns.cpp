@@ -1,5 +1,7 @@
 #include "ClientRuns.h"
 
+#include "support/ProcessReaper.h"
+
 #include <algorithm>
 #include <cerrno>
 
@@ -32,6 +34,8 @@ pid_t spawnClient(const std::string& client, const std::vector<std::string>& arg
             storage.push_back(entry);
     }
     storage.insert(storage.end(), extraEnvironment.begin(), extraEnvironment.end());
+    // The client, and what it starts, end with this process however it ends.
+    storage.push_back(testing_support::ownProgramsMark());
     std::vector<char*> envp;
     for (auto& entry : storage)
         envp.push_back(entry.data());

@@ -22,8 +22,10 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kNeverEnds{30};
 
 // Starts `client` with `arguments`, this process's environment and
-// `extraEnvironment` ("NAME=value") after it. Its standard output and error
-// go to `outputFile` when one is given. -1 when it could not start.
+// `extraEnvironment` ("NAME=value") after it, and this process's mark
+// (support/ProcessReaper.h): it ends with this process, however that ends.
+// Its standard output and error go to `outputFile` when one is given. -1
+// when it could not start.
 pid_t spawnClient(const std::string& client, const std::vector<std::string>& arguments,
                   const std::vector<std::string>& extraEnvironment, const std::string& outputFile = {});
 // Waits up to `limit` for the child; answers whether it ended, and its status.

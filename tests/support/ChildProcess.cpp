@@ -1,5 +1,7 @@
 #include "support/ChildProcess.h"
 
+#include "support/ProcessReaper.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -34,7 +36,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& storage)
 }
 
 // This process's environment without the names in `removals`, with
-// `additions` put over it.
+// `additions` put over it, and this process's mark.
 std::vector<std::string> environmentWith(const QStringList& additions, const QStringList& removals)
 {
     std::vector<std::string> entries;
@@ -53,6 +55,7 @@ std::vector<std::string> environmentWith(const QStringList& additions, const QSt
         std::erase_if(entries, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
         entries.push_back(entry);
     }
+    entries.push_back(ownProgramsMark());
     return entries;
 }
 
@@ -60,10 +63,6 @@ std::vector<std::string> environmentWith(const QStringList& additions, const QSt
 pid_t spawnChild(const QString& program, const QStringList& arguments, const ChildSetup& setup)
 {
     std::vector<std::string> argStorage;
-    // setpriv sets the death signal and then executes the program itself,
-    // so the child's process id stays the program's.
-    if (setup.endsWithItsStarter)
-        argStorage.insert(argStorage.end(), {"setpriv", "--pdeathsig", "KILL", "--"});
     argStorage.push_back(program.toStdString());
     for (const QString& argument : arguments)
         argStorage.push_back(argument.toStdString());

@@ -37,13 +37,12 @@ struct ChildSetup {
     // A process group of its own: a Ctrl-C of the terminal reaches the test
     // alone, which then ends the child in its own order.
     bool ownProcessGroup = false;
-    // Killed by the system when the thread that started it ends, however it
-    // ends (a Ctrl-C, a crash, a SIGKILL): for a server of the test's own,
-    // which must not outlive the test. Started from the main thread, then
-    // (another thread's end would end it too). The program is run through
-    // setpriv (util-linux), which asks for that and executes it in its place.
-    bool endsWithItsStarter = false;
 };
+
+// Every child started here carries this process's mark (support/
+// ProcessReaper.h) and passes it on to what it starts: all of them end once
+// this process has ended, however it ended (a Ctrl-C, a crash, a time-out,
+// a SIGKILL), whatever process group or session they are in.
 
 // Starts the program without waiting for it. Answers its process id, 0 when it could not be started; the caller reaps it.
 pid_t startProgram(const QString& program, const QStringList& arguments, const ChildSetup& setup = {});

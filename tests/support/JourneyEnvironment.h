@@ -4,9 +4,9 @@
 // other: a home with its desktop folders, a runtime folder, a session bus, a
 // sound server and the port the client's wireless share discovers nearby
 // devices on. Every program a journey starts is given it (apply()): no name
-// of the caller's own desktop reaches it. Its bus and sound server end with
-// the thread that made it, however the journey ends; its discovery port is
-// no other journey's.
+// of the caller's own desktop reaches it. Its bus and sound server, as every
+// program the journey starts, end with the journey's process however it
+// ends (support/ProcessReaper.h); its discovery port is no other journey's.
 //
 //     testing_support::JourneyEnvironment own(folder);
 //     if (!own.ready()) ... own.whyNot()

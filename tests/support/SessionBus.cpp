@@ -50,9 +50,8 @@ PrivateSessionBus::PrivateSessionBus(const QString& folder, const QStringList& e
     setup.environment = environment;
     setup.standardOutputFile = m_folder + QStringLiteral("/session-bus.log");
     setup.errorsWithOutput = true;
-    setup.ownProcessGroup = true;
     // Its own group keeps a Ctrl-C from it: it ends with the test instead.
-    setup.endsWithItsStarter = true;
+    setup.ownProcessGroup = true;
     m_whyNot = startSocketServer(
         m_daemon, QStringLiteral("dbus-daemon"),
         {QStringLiteral("--config-file=") + configuration, QStringLiteral("--nofork"), QStringLiteral("--nopidfile")},

@@ -7,8 +7,8 @@
 // the machine's desktop; a desktop that needs its services started on
 // request (an input method's panel) asks for them. It ends, with its
 // process group (and the services it started), with the object; the daemon
-// ends too when the thread that made it ends any other way (a Ctrl-C, a
-// crash, a SIGKILL of the test).
+// and those services end too when the test's process ends any other way (a
+// Ctrl-C, a crash, a SIGKILL: support/ProcessReaper.h).
 #include "support/ChildProcess.h"
 
 #include <QString>

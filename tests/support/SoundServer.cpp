@@ -26,7 +26,6 @@ PrivateSoundServer::PrivateSoundServer(const QString& busAddress)
     setup.unset = {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("DISPLAY")};
     if (!busAddress.isEmpty())
         setup.environment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + busAddress;
-    setup.endsWithItsStarter = true;
     m_whyNot = startSocketServer(
         m_server, QStringLiteral("pulseaudio"),
         {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),

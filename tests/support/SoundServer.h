@@ -3,8 +3,8 @@
 // nowhere) and a socket in a folder of its own, for tests that listen to what
 // a player or the client plays. No configuration of the system or the user
 // is read; it stays up while idle and ends with the object, or with the
-// thread that made it when that ends any other way (a Ctrl-C, a crash, a
-// SIGKILL of the test).
+// test's process when that ends any other way (a Ctrl-C, a crash, a SIGKILL:
+// support/ProcessReaper.h).
 #include "support/ChildProcess.h"
 
 #include <QString>

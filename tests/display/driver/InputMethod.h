@@ -14,7 +14,8 @@
 //     if (auto up = method.start(display.name()); !up) ... up.failure()
 //     client environment += method.clientEnvironment();
 //
-// It is stopped, with every process it started, when the object goes.
+// It is stopped, with every process it started, when the object goes, and
+// ends with the test's process however that ends (support/ProcessReaper.h).
 #include "driver/Program.h"
 #include "driver/Waits.h"
 #include "support/SessionBus.h"

@@ -2,7 +2,9 @@
 // A program run in the background for the display journeys: the virtual X
 // server, the sample service and the client, started through
 // support/ChildProcess.h in a process group of its own, and stopped by
-// SIGTERM (then SIGKILL after a bound) when asked or when the object goes.
+// SIGTERM (then SIGKILL after a bound) when asked or when the object goes;
+// with what it started, it ends with the test's process however that ends
+// (support/ProcessReaper.h).
 #include "support/ChildProcess.h"
 
 #include <QString>

@@ -24,6 +24,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/ViewController.h"
+#include "support/ProcessReaper.h"
 #include "support/ScreenPictures.h"
 #include "support/Sockets.h"
 #include "support/TestEnvironment.h"
@@ -494,6 +495,8 @@ Peer::Peer(Journey& journey, const QString& testName) : m_journey(journey)
     }
     storage.push_back(service + journey.serviceUrl().toUtf8());
     storage.push_back(mailbox + QFile::encodeName(m_mailbox));
+    // It ends with this process however this one ends.
+    storage.push_back(QByteArray::fromStdString(testing_support::ownProgramsMark()));
     std::vector<char*> envp;
     for (QByteArray& entry : storage)
         envp.push_back(entry.data());
