@@ -350,10 +350,14 @@ void NimbHTTPRequest::startSynchronous()
     HttpStreamLoop& loop = HttpStreamLoop::forCurrentThread();
     m_loop = &loop;
     // A cancel asked before the loop was set was posted to the request
-    // thread, where it may run at any time: it is applied here instead.
+    // thread, where it may run at any time: it is applied here instead. If
+    // that thread applied it first, the request was not running then and so
+    // did not finish: it finishes here, as it would have had it been running.
     if (m_cancelAsked) {
         std::lock_guard lock(m_cancelledLock);
         cancelOnRequestThread();
+        if (isCancelled() && !isFinished())
+            markAsFinished();
     }
     if (!isCancelled() && !complete()) {
         std::function<void()> onTurn;

@@ -4,15 +4,17 @@
 // request engine runs it.
 #include "RequestTestSupport.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
+#include "support/RequestThreadHold.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <future>
+#include <optional>
 #include <thread>
 
 using testing_support::RecordedRequest;
+using testing_support::RequestThreadHold;
 using testing_support::ScriptedHttpServer;
 using testing_support::ScriptedResponse;
 
@@ -46,27 +48,6 @@ private:
     std::thread m_thread;
 };
 
-// Keeps the shared request thread busy until the holder goes, so that work
-// posted to it waits.
-class RequestThreadHold {
-public:
-    RequestThreadHold()
-    {
-        auto released = m_release.get_future().share();
-        nimbRequestThreadLoop().post([this, released] {
-            m_holding = true;
-            released.wait();
-        });
-        testing_support::blockUntil([this] { return m_holding.load(); });
-    }
-    ~RequestThreadHold() { m_release.set_value(); }
-    bool holding() const { return m_holding; }
-
-private:
-    std::promise<void> m_release;
-    std::atomic<bool> m_holding{false};
-};
-
 ScriptedResponse silentAnswer()
 {
     ScriptedResponse silent;
@@ -92,21 +73,41 @@ public:
 } // namespace
 
 // A cancel asked before the worker's loop exists goes to the shared request
-// thread; the worker applies it itself and sends nothing.
-TEST(NimbHTTPRequestCancel, ACancelBeforeTheWorkersLoopIsAppliedByTheWorker)
+// thread, which may apply it before the worker starts (the thread idle) or
+// only after (the thread busy): either way the worker sends nothing, and the
+// request ends finished, out of the engine's count of running requests.
+enum class RequestThreadAtCancel { Busy, Idle };
+
+class NimbHTTPRequestEarlyCancel : public testing::TestWithParam<RequestThreadAtCancel> {};
+
+TEST_P(NimbHTTPRequestEarlyCancel, ACancelBeforeTheWorkersLoopEndsTheRequestFinished)
 {
     ScriptedHttpServer server;
     auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/early")));
-    RequestThreadHold hold;
-    ASSERT_TRUE(hold.holding());
+    std::optional<RequestThreadHold> hold;
+    if (GetParam() == RequestThreadAtCancel::Busy) {
+        hold.emplace();
+        ASSERT_TRUE(hold->holding());
+    }
     request->cancel();
+    if (GetParam() == RequestThreadAtCancel::Idle)
+        ASSERT_TRUE(testing_support::blockUntil([&] { return request->isCancelled(); }));
     Worker worker(request);
     ASSERT_TRUE(worker.waitForEnd());
     EXPECT_TRUE(request->isCancelled());
     EXPECT_TRUE(request->isFinished());
+    EXPECT_FALSE(request->isExecuting());
     EXPECT_EQ(request->error().code(), NimbRequestCancelledErrorType);
     EXPECT_EQ(server.requestCount(), 0);
+    hold.reset();
+    EXPECT_TRUE(testing_support::runUntil([] { return NimbHTTPRequest::unfinishedRequestCount() == 0; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(RequestThread, NimbHTTPRequestEarlyCancel,
+                         testing::Values(RequestThreadAtCancel::Busy, RequestThreadAtCancel::Idle),
+                         [](const testing::TestParamInfo<RequestThreadAtCancel>& info) {
+                             return info.param == RequestThreadAtCancel::Busy ? "Busy" : "Idle";
+                         });
 
 // While a redirect waits for its confirmation the request is complete for a
 // moment that can last: a cancel then ends it, and a late confirmation
