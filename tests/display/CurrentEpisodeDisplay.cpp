@@ -155,12 +155,9 @@ TEST(CurrentEpisodeDisplay, TheGridFollowsTheEpisodePastItsRange)
     journey.tap(gridNumberCorner(28) + QPoint(8, 12));
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 500429 "), 30));
     ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return gridShows(s, 0, 28); }, 10));
-    // The tap can cut the leaving episode's segment download in flight, whose
-    // partial file the streaming cache has closed: a fault of that cache,
-    // not of the grid, accepted here by its two lines.
-    journey.step(QStringLiteral("episode-29"),
-                 {QStringLiteral("QIODevice::write \\(QFile, \"[^\"]*/CDNCache/\\d+/[^\"]*\\.ts\\.part\"\\): device not open"),
-                  QStringLiteral("request failed: GET \\S+/videos/\\d+/\\S+\\.ts status 206 error 8 ")});
+    // The tap cuts the leaving episode's segment download in flight: the
+    // cut says nothing in the log.
+    journey.step(QStringLiteral("episode-29"));
 
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 500431 "), 60));
     EXPECT_TRUE(journey.waitForScreen([](const QImage& s) { return gridShows(s, 1, 0); }, 10))

@@ -157,6 +157,14 @@ void NimbHTTPRequest::handleNetworkEvent(HttpStream::Event type)
         std::lock_guard lock(m_cancelledLock);
         if (complete() || isCancelled())
             return;
+        // A cancel asked is applied here, before anything that arrived
+        // since is read or written: its post to this thread may come later,
+        // and its owner may already have removed the folder a download goes
+        // to (a stream cache dropped at a change of episode).
+        if (m_cancelAsked) {
+            cancelOnRequestThread();
+            return;
+        }
         switch (type) {
         case HttpStream::BytesAvailable:
             handleBytesAvailable();
@@ -433,11 +441,20 @@ void NimbHTTPRequest::handleBytesAvailable()
     }
 
     if (!m_settings.handling.downloadDestinationPath.isEmpty()) {
-        // A cancelled download writes nothing more: its owner may already
-        // have removed the folder its file goes to (a stream cache dropped
-        // at a change of episode), and the cancel ends the request anyway.
-        if (isCancelled())
+        // A download asked to cancel writes nothing more (see
+        // handleNetworkEvent). A cancel asked while these bytes were read may
+        // have taken the file's folder away: the file's failure is then the
+        // cancel's doing, and the cancel ends the request without a word.
+        const auto failFile = [this](const NimbError& error) {
+            if (m_cancelAsked)
+                cancelOnRequestThread();
+            else
+                failWithError(error);
+        };
+        if (m_cancelAsked) {
+            cancelOnRequestThread();
             return;
+        }
         bool append = false;
         if (!m_fileDownloadOutputStream) {
             if (m_settings.handling.temporaryFileDownloadPath.isEmpty()) {
@@ -467,16 +484,16 @@ void NimbHTTPRequest::handleBytesAvailable()
                                                          : (QIODevice::WriteOnly | QIODevice::Truncate))) {
                 const QString reason = m_fileDownloadOutputStream->errorString();
                 m_fileDownloadOutputStream.reset();
-                failWithError(fileError(QStringLiteral("Failed to open file at path '%1'")
+                failFile(fileError(QStringLiteral("Failed to open file at path '%1'")
                                             .arg(m_settings.handling.temporaryFileDownloadPath),
                                         reason));
                 return;
             }
         }
         if (m_fileDownloadOutputStream->write(buffer) != buffer.size()) {
-            failWithError(fileError(QStringLiteral("Failed to write to file at path '%1'")
-                                        .arg(m_settings.handling.temporaryFileDownloadPath),
-                                    m_fileDownloadOutputStream->errorString()));
+            failFile(fileError(QStringLiteral("Failed to write to file at path '%1'")
+                                   .arg(m_settings.handling.temporaryFileDownloadPath),
+                               m_fileDownloadOutputStream->errorString()));
             return;
         }
         if (inflating) {

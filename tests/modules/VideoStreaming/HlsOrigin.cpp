@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 
 using testing_support::readFile;
@@ -31,13 +32,15 @@ HlsOrigin::HlsOrigin(int segments) : m_segments(segments)
         }
         if (const int delay = m_delayMs; delay > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        bool notFound = false, stalled = false, endless = false;
+        bool notFound = false, stalled = false, endless = false, gated = false;
         QByteArray body;
         {
             std::lock_guard lock(m_mutex);
             notFound = m_notFound.count(request.path) > 0;
             stalled = m_stalled.count(request.path) > 0;
             endless = m_endless.count(request.path) > 0;
+            gated = m_gated.count(request.path) > 0;
+            stalled = stalled || gated;
             auto it = m_files.find(request.path);
             notFound = notFound || (it == m_files.end() && !endless);
             if (it != m_files.end())
@@ -67,9 +70,19 @@ HlsOrigin::HlsOrigin(int segments) : m_segments(segments)
             response.set_content(body.constData(), size_t(body.size()), type);
             return;
         }
-        // A stalled origin: a byte every 20 ms, until the server stops.
+        // A stalled origin: a byte every 20 ms, until the server stops; a
+        // gated one sends its first piece at once when its gate opens.
         response.set_content_provider(size_t(body.size()), type,
-                                      [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+                                      [this, body, gated](size_t offset, size_t, httplib::DataSink& sink) {
+                                          if (gated && offset == 0) {
+                                              while (!m_gateOpen && !m_stopping)
+                                                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                              const auto first = std::min<qsizetype>(body.size(), kGatedBytes);
+                                              if (m_stopping || !sink.write(body.constData(), size_t(first)))
+                                                  return false;
+                                              m_gatedBytes += first;
+                                              return true;
+                                          }
                                           if (m_stopping)
                                               return false;
                                           std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -138,6 +151,12 @@ void HlsOrigin::setEndless(const std::string& path)
 {
     std::lock_guard lock(m_mutex);
     m_endless.insert(path);
+}
+
+void HlsOrigin::setGated(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_gated.insert(path);
 }
 
 void HlsOrigin::setNotFound(const std::string& path)

@@ -2,7 +2,8 @@
 // A test origin on 127.0.0.1: an HLS stream made by the `ffmpeg` command in
 // a temporary folder, served by a small HTTP server that logs every request
 // (path with query, "Range" header) and can be told to answer a path with
-// 404, to delay it, or to stall it (the body trickles out a byte at a time).
+// 404, to delay it, or to stall it (the body trickles out a byte at a time),
+// also after a first piece held back until the test lets it go.
 //
 // Playlists served: "/media/index.m3u8" as ffmpeg wrote it (relative
 // names), "/rooted.m3u8" ("/media/segN.ts" entries), "/absolute.m3u8"
@@ -57,6 +58,14 @@ public:
     int endlessAnswersOpen() const { return m_endlessOpen; }
     // Bytes trickled so far for stalled paths.
     long long stalledBytesSent() const { return m_stalledBytes; }
+    // Answers `path` with its headers at once, then holds its body until
+    // `openGate`, then sends its first `kGatedBytes` and trickles the rest
+    // as a stalled path does.
+    void setGated(const std::string& path);
+    void openGate() { m_gateOpen = true; }
+    static constexpr long long kGatedBytes = 4096;
+    // Bytes of gated paths handed to the connection so far.
+    long long gatedBytesSent() const { return m_gatedBytes; }
     void setNotFound(const std::string& path);
     void setDelayMs(int ms) { m_delayMs = ms; }
     void setStalled(const std::string& path);
@@ -77,6 +86,9 @@ private:
     std::set<std::string> m_notFound;
     std::set<std::string> m_stalled;
     std::set<std::string> m_endless;
+    std::set<std::string> m_gated;
+    std::atomic<bool> m_gateOpen{false};
+    std::atomic<long long> m_gatedBytes{0};
     std::atomic<long long> m_endlessBytes{0};
     std::atomic<int> m_endlessOpen{0};
     std::atomic<long long> m_stalledBytes{0};
