@@ -229,10 +229,9 @@ TEST_F(UploadFixture, PartsOfManyBatchesGoOnceInOrderAndAFailureAmongThemResumes
 
 // A part of the stopped upload still on its way when the upload resumes
 // (the service holds it back once it came whole, as a busy service may do)
-// is answered before the resumed parts go: the service never stores a part
-// of the stopped upload after one of the resumed upload, and the part it
-// answered while the resume waited does not go again. The clock stands
-// still: the resume's wait is not cut short by its bound on a busy machine.
+// is answered before the resumed parts go, and the part it answered while
+// the resume waited does not go again. The clock stands still: the
+// resume's wait is not cut short by its bound on a busy machine.
 TEST_F(UploadFixture, AResumeWaitsForAPartOfTheStoppedUploadStillOnItsWay)
 {
     testing_support::VirtualTime clock;
@@ -265,10 +264,13 @@ TEST_F(UploadFixture, AResumeWaitsForAPartOfTheStoppedUploadStillOnItsWay)
 // over, while a part is out (the service holds it back once it came whole):
 // the part's exchange is cut at once, before the service answers it, and
 // nothing more of the upload goes out; the upload is stopped where it was.
+// The service stores that part all the same: resumed on Wi-Fi, the upload
+// sends it again, and the file the service joins is whole.
 TEST_F(UploadFixture, AStopForMobileDataCutsThePartOnItsWayAtOnce)
 {
     ASSERT_FALSE(ConfigurationCenter::sharedCenter().shouldProcessHugeFlowActionWhenWiFiTo3G());
     const QString path = makeMedia(17 * 102400 - 1000);
+    const QByteArray original = testing_support::readFile(path);
     sample::uploads::holdPartOnce(9);
     const auto released = qScopeGuard([] { sample::uploads::releaseHeldPart(); });
     engine()->postMedioWithItem(makeRecord(path), PostMediaTypeManual);
@@ -290,13 +292,23 @@ TEST_F(UploadFixture, AStopForMobileDataCutsThePartOnItsWayAtOnce)
     // Part 9 is the service's record of what came before the cut.
     EXPECT_EQ(sentPartNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_TRUE(notesNamed(kNotificationPostMediaEndRequestFinish).empty());
+
+    platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+    PostFileManager::changePostingStatus(0, vid);
+    const auto records = PostFileManager::getPostMediaArray();
+    ASSERT_EQ(records.size(), 1);
+    engine()->postMedioWithItem(records.at(0), PostMediaTypeManual);
+    ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
+    EXPECT_EQ(sentPartNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0}));
+    EXPECT_EQ(sample::uploads::joinedParts(vid.toStdString()), original.toStdString());
 }
 
 // The user stops an upload while a part is out and its link is dead (the
 // service never answers it), then resumes it: the resume waits for that
 // part no longer than its bound, then cuts it and goes on; the upload ends
-// whole. The clock is virtual: the request timeouts, on the same clock,
-// stay far off.
+// whole. When the cut copy reaches the service at last, after the resumed
+// one and the end, the file stays whole. The clock is virtual: the request
+// timeouts, on the same clock, stay far off.
 TEST_F(UploadFixture, AResumeAgainstADeadLinkStartsWithinItsBound)
 {
     testing_support::VirtualTime clock;
@@ -326,6 +338,11 @@ TEST_F(UploadFixture, AResumeAgainstADeadLinkStartsWithinItsBound)
     ASSERT_TRUE(waitForNote(kNotificationPostMediaEndRequestFinish));
     EXPECT_TRUE(sample::uploads::partIsHeld()) << "the dead link never answered";
     EXPECT_EQ(sentPartNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0}));
+    EXPECT_EQ(sample::uploads::joinedParts(vid.toStdString()), original.toStdString());
+
+    sample::uploads::releaseHeldPart();
+    ASSERT_TRUE(testing_support::blockUntil([] { return sentPartNumbers().size() == 19; }));
+    EXPECT_EQ(sentPartNumbers().back(), 9);
     EXPECT_EQ(sample::uploads::joinedParts(vid.toStdString()), original.toStdString());
 }
 

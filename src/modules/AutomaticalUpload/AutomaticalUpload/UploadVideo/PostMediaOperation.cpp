@@ -547,8 +547,9 @@ std::shared_ptr<NimbFormDataRequest> PostMediaOperation::newPartRequest(int part
     request->setPostFormat(NimbMultipartFormDataPostFormat);
     // The parts go one after another over one kept connection. A request
     // that posts is kept off kept connections unless asked, so the method is
-    // set first: sending a part again is harmless (the service stores it by
-    // its number), and a kept connection found closed is retried on a new one.
+    // set first: sending a part again is harmless (the service keeps one
+    // copy of a part by its number, see the header), and a kept connection
+    // found closed is retried on a new one.
     request->setRequestMethod(QStringLiteral("POST"));
     request->setShouldAttemptPersistentConnection(true);
     // The answer is a few bytes ("<code>100</code>"): compressing it costs

@@ -17,6 +17,13 @@
 // Failure codes: 2 no passport, 9 neither title nor category, 10 an answer
 // that is no success, 11 a request that failed other than by cancelling.
 //
+// A part may reach the service more than once: a failure resumes at the
+// part before the failed one, a position held in memory is lost in a crash,
+// and a part cut (by a resume's bound, or by a turn to mobile data) may have
+// gone out whole and been stored. That is harmless: the service keeps one
+// copy of each part by its number, whatever order the copies come in, and
+// every copy of a part carries the same bytes of the same file.
+//
 // Main thread. A part of a media file reads its bytes on the request thread
 // as it is sent; parts of a library video are read on a background worker
 // and handed back to the main thread as values. Every request the engine sends is held by it and
@@ -183,12 +190,12 @@ private:
     bool readingBatch() const { return m_readingGeneration != 0 && m_readingGeneration == m_batchGeneration; }
     // What a stop does to the part on its way.
     enum class PartOnItsWay {
-        // Left to its answer: cancelled once its bytes went out, the
-        // service might still store it after a part of the next run, and so
-        // the same part twice. The next run starts once it is answered
+        // Left to its answer: the next run starts once it is answered
         // (queueDidFinish), or after kPostMediaResumeWaitBound at most
         // (resumeWaitEnded); a success it answers is counted
-        // (countAnsweredPart), so that the next run skips that part.
+        // (countAnsweredPart), so that the next run skips that part rather
+        // than send its bytes again. A part cut by the bound goes again
+        // (see the note on parts sent twice above).
         Finishes,
         // Cancelled at once: nothing more of the upload goes out (the
         // network turned to mobile data without the user's leave).
