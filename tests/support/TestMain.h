@@ -8,4 +8,8 @@ namespace testing_support {
 // the arguments ask for and answers the exit status.
 int runTests(int argc, char** argv);
 
+// Does nothing; called by runTests so that the filter of the sanitizer's
+// reports (SanitizerReports.cpp) is linked into every test executable.
+void linkSanitizerReportFilter();
+
 } // namespace testing_support

@@ -40,6 +40,7 @@ class ShutdownAfterEachTest : public ::testing::EmptyTestEventListener {
 
 int testing_support::runTests(int argc, char** argv)
 {
+    linkSanitizerReportFilter();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
