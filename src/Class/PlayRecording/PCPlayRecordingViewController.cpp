@@ -456,11 +456,7 @@ void PCPlayRecordingViewController::showFailureTip()
         return;
     // The lists' network tip, with its retry alone: this page has no
     // offline list to send the user to.
-    auto* tip = new CustomNetWorkErrTipView(Rect(0, 0, 460, 300), CustomNetWorkErrTipView::RetryTip, QString());
-    tip->setCenter(view()->bounds().center());
-    tip->setDelegate(this);
-    m_failureTip = tip;
-    view()->addSubview(tip);
+    m_failureTip = CustomNetWorkErrTipView::addRetryTip(view(), view()->bounds().center(), this);
 }
 
 void PCPlayRecordingViewController::reTryButtonClicked()

@@ -376,6 +376,24 @@ void PostMediaViewController::showPlaceholder(const QString& title, bool loginBu
         m_noLoginVC->textLabel()->setText(QString());
 }
 
+void PostMediaViewController::showListFailure(bool shown)
+{
+    if (!shown) {
+        if (m_listFailureTip)
+            m_listFailureTip->removeAndDelete();
+        return;
+    }
+    // In place of the list and of the empty list's words, below the top bar.
+    if (m_tableView)
+        m_tableView->setHidden(true);
+    m_noLoginVC->view()->setHidden(true);
+    if (m_listFailureTip)
+        return;
+    const platform::ui::Rect page = view()->bounds();
+    m_listFailureTip = CustomNetWorkErrTipView::addRetryTip(
+        view(), platform::ui::Point(page.width() / 2, 60 + (page.height() - 60) / 2), this);
+}
+
 void PostMediaViewController::setFooterShown(bool shown)
 {
     if (!m_refreshHeaderView)
@@ -478,6 +496,8 @@ void PostMediaViewController::loadPostMediaDataForPage(int page)
     if (passport.isEmpty() || !m_operation)
         return;
     m_reloading = true;
+    m_listFailed = false;
+    showListFailure(false);
     setFooterShown(false);
     m_operation->setDelegate(this);
     addWaitingView(QString::fromUtf8("正在刷新"));
@@ -499,6 +519,7 @@ void PostMediaViewController::getRequestFinishWithPostMediaList(const QList<Post
     setFooterShown(list.size() == kPageSize && m_type == 0);
     readUpdateArray();
     m_reloading = false;
+    m_listFailed = false;
     if (m_tableView)
         m_tableView->reloadData();
     if (m_refreshHeaderView)
@@ -506,9 +527,11 @@ void PostMediaViewController::getRequestFinishWithPostMediaList(const QList<Post
     removeWaitingView();
 }
 
-void PostMediaViewController::getMediaListRequestFailed(int)
+void PostMediaViewController::getMediaListRequestFailed(int code)
 {
+    qCInfo(lcUploadsPage) << "the list of uploaded videos failed, code" << code;
     m_reloading = false;
+    m_listFailed = true;
     if (m_tableView)
         m_tableView->setHidden(true);
     if (m_editeBtn)
@@ -516,6 +539,20 @@ void PostMediaViewController::getMediaListRequestFailed(int)
     hideDeleteButton();
     setEditTitleNormal();
     removeWaitingView();
+    // The failure is told where the list would be; the uploading tab lists
+    // local records and shows no tip.
+    showListFailure(m_type == 0);
+}
+
+void PostMediaViewController::reTryButtonClicked()
+{
+    // The tip goes once its button's tap is over.
+    if (CustomNetWorkErrTipView* tip = m_listFailureTip.data()) {
+        m_listFailureTip = nullptr;
+        tip->removeFromSuperview();
+        tip->deleteLater();
+    }
+    reloadPostMediaData();
 }
 
 void PostMediaViewController::changeMediaFinish(const QString&)
@@ -548,7 +585,16 @@ int PostMediaViewController::numberOfRowsInSection(TableView*, int)
 {
     const QList<PostMediaItemPtr>& shown = m_type == 0 ? m_videoArray : m_updateArray;
     m_cellCount = int((shown.size() + 3) / 4);
-    if (shown.isEmpty()) {
+    const bool failed = m_type == 0 && m_listFailed;
+    showListFailure(failed);
+    if (failed) {
+        // A list that could not be had is not an empty one.
+        if (m_editeBtn)
+            m_editeBtn->setEnabled(false);
+        hideDeleteButton();
+        setEditTitleNormal();
+        m_cellCount = 0;
+    } else if (shown.isEmpty()) {
         if (m_tableView)
             m_tableView->setHidden(true);
         // The uploading tab is empty once uploads end: that is not "no videos".
@@ -754,6 +800,8 @@ void PostMediaViewController::shareAlbumWithVideoAlbum(const VideoAlbumPtr& albu
 void PostMediaViewController::logOut()
 {
     myViewWillDisappear();
+    m_listFailed = false;
+    showListFailure(false);
     delete m_tableView.data();
     showPlaceholder(QString::fromUtf8("登录后才可上传视频"), true);
     clearSelection();

@@ -5,7 +5,9 @@
 // a top bar to upload, refresh, edit and delete; the upload and change form
 // over a dimming layer, the video picker and the hand-over to the upload
 // engine. A logged-out user sees the log-in-first guide, which turns into
-// the page after login. Main thread only.
+// the page after login. A list the service did not answer shows the lists'
+// network tip in its place (never the empty list's "您还没有上传视频"); its
+// retry asks for the first page again. Main thread only.
 //
 // Deleting: the local file and upload record of a video go only once the
 // service confirmed its deletion; a refused or failed delete keeps them and
@@ -15,6 +17,7 @@
 #include "Class/PersonalCenter/NoLoginViewController.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 #include "Class/Post/PostMediaInfoView.h"
+#include "Class/View/CustomNetWorkErrTipView.h"
 #include "Class/View/CustomView/MidPageDownloadQualitySelectionView.h"
 #include "modules/AutomaticalUpload/AutomaticalUpload/UploadVideo/PostMediaOperation.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -84,6 +87,7 @@ class PostMediaViewController : public platform::ui::ViewController,
                                 public DownloadQualitySelectionDelegate,
                                 public PostMediaOperationDelegate,
                                 public CustomAlertViewControllerDelegate,
+                                public CustomNetWorkErrTipViewDelegate,
                                 public platform::ui::ImagePickerControllerDelegate {
     Q_OBJECT
 public:
@@ -151,6 +155,8 @@ public:
     // ---------------------------------------------------------------- engine answers
     void getRequestFinishWithPostMediaList(const QList<PostMediaItemPtr>& list) override;
     void getMediaListRequestFailed(int code) override;
+    // The network tip's retry: the list from its first page.
+    void reTryButtonClicked() override;
     void deleteMediaRequestFinish(const PostMediaItemPtr& item) override;
     void deleteMediaRequestFailed(const PostMediaItemPtr& item) override;
     void getCategoryListRequestFinish(const QVariantList& categories) override;
@@ -193,6 +199,8 @@ public:
     int cellCount() const { return m_cellCount; }
     unsigned nCurrPage() const { return m_nCurrPage; }
     bool reloading() const { return m_reloading; }
+    // The tip shown while the service's list could not be had.
+    CustomNetWorkErrTipView* listFailureTip() const { return m_listFailureTip.data(); }
     // The tile showing a record, when its row is on screen.
     PostMediaView* tileForItem(const PostMediaItemPtr& item) const;
 
@@ -203,6 +211,8 @@ private:
     void hideDeleteButton();
     void clearSelection();
     void showPlaceholder(const QString& title, bool loginButton);
+    // The failed list's tip in place of the list (tab 0), or none.
+    void showListFailure(bool shown);
     void setFooterShown(bool shown);
     void readUpdateArray();
     void sendNextDelete();
@@ -233,6 +243,9 @@ private:
     int m_cellCount = 0;
     unsigned m_nCurrPage = 1;
     bool m_reloading = false;
+    // The last request for the service's list failed: tab 0 shows the tip.
+    bool m_listFailed = false;
+    QPointer<CustomNetWorkErrTipView> m_listFailureTip;
     QString m_lastNoticeMessage;
     QPointer<CustomAlertViewController> m_lastNotice;
     bool m_reviewNoticeShown = false;

@@ -38,6 +38,16 @@ CustomNetWorkErrTipView::CustomNetWorkErrTipView(const Rect& frame, int type, co
         addNetworkErr_OfflineTipView(type == OfflineTip);
 }
 
+CustomNetWorkErrTipView* CustomNetWorkErrTipView::addRetryTip(View* parent, Point centre,
+                                                              CustomNetWorkErrTipViewDelegate* delegate)
+{
+    auto* tip = new CustomNetWorkErrTipView(Rect(0, 0, 460, 300), RetryTip, QString());
+    tip->setCenter(centre);
+    tip->setDelegate(delegate);
+    parent->addSubview(tip);
+    return tip;
+}
+
 void CustomNetWorkErrTipView::addBackgroundView()
 {
     if (m_eType != ConnectionFailureTip)

@@ -37,6 +37,10 @@ public:
     CustomNetWorkErrTipView(const platform::ui::Rect& frame, int type, const QString& failedText);
     // The plain view, nothing added.
     explicit CustomNetWorkErrTipView(const platform::ui::Rect& frame);
+    // The lists' tip with its retry alone, for a page with no offline list
+    // to send the user to: whole size, centred at `centre` of `parent`.
+    static CustomNetWorkErrTipView* addRetryTip(platform::ui::View* parent, platform::ui::Point centre,
+                                                CustomNetWorkErrTipViewDelegate* delegate);
 
     int eType() const { return m_eType; }
     CustomNetWorkErrTipViewDelegate* delegate() const { return m_delegate.get(); }

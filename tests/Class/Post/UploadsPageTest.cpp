@@ -375,6 +375,61 @@ TEST_F(UploadsPage, AnEmptyLibrarySaysSoInThePickerAndAnEmptyUploadingTabSaysNot
     EXPECT_EQ(page->noLoginVC()->titleLabel()->text(), QString::fromUtf8("没有正在上传的视频"));
 }
 
+// The service away: the list that could not be had shows the lists' network
+// tip with its retry, never the empty list's words; the uploading tab (local
+// records) shows no tip; the retry, with the service back on its port, lists
+// the videos; a logout takes the tip away with the list.
+TEST_F(UploadsPage, AListThatFailedShowsTheNetworkTipWhoseRetryListsTheVideos)
+{
+    const auto emptyWordsShown = [&] {
+        return !page->noLoginVC()->view()->isHidden()
+            && page->noLoginVC()->titleLabel()->text() == QString::fromUtf8("您还没有上传视频");
+    };
+    const auto tipShown = [&] { return page->listFailureTip() && uitest::isShown(page->listFailureTip()); };
+    sample::uploads::setListEntries(entries(3), 3);
+    const int port = service.port();
+    service.stop();
+    makePage(user->passport);
+    EXPECT_TRUE(page->videoArray().isEmpty());
+    EXPECT_TRUE(tipShown()) << "the failed list shows no network tip";
+    EXPECT_FALSE(emptyWordsShown()) << "the failed list says there are no videos";
+    EXPECT_FALSE(page->editeBtn()->isEnabled());
+    ASSERT_TRUE(uitest::findButtonWithTitle(QStringLiteral("重新再试")));
+    EXPECT_NE(uitest::findViewWithText(QStringLiteral("网络连接失败")), nullptr);
+    testing_support::saveScreenPicture(QStringLiteral("uploads-list-failed"));
+
+    // The uploading tab lists local records: no tip there; back on the
+    // list, the tip again.
+    page->didSelectQualityWithIndex(1);
+    EXPECT_FALSE(tipShown());
+    page->didSelectQualityWithIndex(0);
+    EXPECT_TRUE(tipShown());
+    EXPECT_FALSE(emptyWordsShown());
+
+    // A retry while the service is still away fails again and says so.
+    ASSERT_TRUE(uitest::tap(uitest::findButtonWithTitle(QStringLiteral("重新再试"))));
+    ASSERT_TRUE(testing_support::runUntil([&] { return !page->reloading() && tipShown(); }, 10000));
+    EXPECT_FALSE(emptyWordsShown());
+
+    ASSERT_TRUE(service.start(port));
+    ASSERT_TRUE(uitest::tap(uitest::findButtonWithTitle(QStringLiteral("重新再试"))));
+    ASSERT_TRUE(testing_support::runUntil([&] { return !page->reloading() && page->videoArray().size() == 3; }, 10000));
+    platform::mainthread::drain();
+    EXPECT_FALSE(tipShown());
+    EXPECT_FALSE(page->tableView()->isHidden());
+    EXPECT_TRUE(page->editeBtn()->isEnabled());
+
+    // Failed again, then logged out: the guide alone.
+    service.stop();
+    page->reloadPostMediaData();
+    ASSERT_TRUE(testing_support::runUntil([&] { return !page->reloading() && tipShown(); }, 10000));
+    page->logOut();
+    platform::mainthread::drain();
+    EXPECT_FALSE(tipShown());
+    EXPECT_EQ(page->noLoginVC()->titleLabel()->text(), QString::fromUtf8("登录后才可上传视频"));
+    EXPECT_FALSE(page->noLoginVC()->view()->isHidden());
+}
+
 // A title typed after picking the video: the sheet stays whole on the screen
 // while the field is edited, so that a tap on 立即上传 posts it there and then.
 TEST_F(UploadsPage, TheFormStaysOnTheScreenWhileItsTitleIsTypedAndPostsOnOneTap)
