@@ -147,6 +147,8 @@ void SearchInputViewController::showKeywordsView(bool show, bool needsBecomeFirs
         }
         if (needsBecomeFirstResponder)
             openKeyboard();
+        // Hot words that failed are asked for again each time they show.
+        m_hotwordsView->model().retryHotWords();
     }
     searchBarFrameBecomeToLong(true);
     for (SearchKeywordsView* panel : {m_hotwordsView.data(), m_historywordsView.data()})

@@ -62,6 +62,15 @@ void SearchKeywordsModel::requestHotWords()
     m_requestID = SearchExtend::requestSearchHotWords(dc);
 }
 
+void SearchKeywordsModel::retryHotWords()
+{
+    if (m_kind != Kind::HotWords || !m_hotWordsFailed)
+        return;
+    m_hotWordsFailed = false;
+    requestHotWords();
+    reloadTableViewData();
+}
+
 std::optional<std::pair<QString, QStringList>> SearchKeywordsModel::hotWordsOfAnswer(const QVariant& data)
 {
     if (!Shortcuts::isDictionary(data))
@@ -87,8 +96,15 @@ void SearchKeywordsModel::parsePlacehodlerAndHotKeywords(const std::shared_ptr<R
     if (!response || !response->requestItem || m_requestID == 0 || response->requestItem->requestID != m_requestID)
         return;
     m_requestID = 0;
-    if (response->returnCode != 0)
+    if (response->returnCode != 0) {
+        // Stored words stay on screen; an empty panel says the words failed.
+        if (m_hotkeywords.isEmpty()) {
+            qCInfo(lcController) << "hot words could not be had, return code" << response->returnCode;
+            m_hotWordsFailed = true;
+            reloadTableViewData();
+        }
         return;
+    }
     const auto fresh = hotWordsOfAnswer(response->responseData);
     if (fresh) {
         // The words on screen stay the stored ones; the fresh ones show from
@@ -166,6 +182,8 @@ std::pair<QString, QString> SearchKeywordsModel::wordsAtRow(int row) const
 
 double SearchKeywordsModel::panelHeight() const
 {
+    if (m_hotWordsFailed)
+        return kHeaderHeight + kFailureTipHeight;
     const int rows = numberOfRows();
     return rows == 0 ? kEmptyPanelHeight : kRowHeight * rows + kHeaderHeight;
 }

@@ -7,6 +7,9 @@
 // fresh ones are asked for; an answer fills the panel only when it had no
 // stored words, and is stored (as [placeholder, words], the placeholder
 // empty when the answer has none) for the next opening of the search.
+// A request that failed while the panel has no word leaves the panel
+// saying so (`hotWordsFailed`); it asks again on its retry and whenever the
+// panel is shown again.
 //
 // History: "search_keywords_history.plist" in the documents folder, an
 // array of strings, most recent first, at most 20 kept and 10 shown. It is
@@ -46,6 +49,8 @@ public:
     static constexpr double kRowHeight = 40;
     static constexpr double kHeaderHeight = 40;
     static constexpr double kEmptyPanelHeight = 140;
+    // Below the header, the room the failed hot words' tip takes.
+    static constexpr double kFailureTipHeight = 120;
 
     // Loads the words at once (showKeywordsViews): the history file, or the
     // stored hot words and the hot-word request.
@@ -65,6 +70,11 @@ public:
     const QString& placeholder() const { return m_placeholder; }
     bool placeHolderAndHotkeysCached() const { return m_cached; }
     int requestID() const { return m_requestID; }
+    // The hot words could not be had and none are shown.
+    bool hotWordsFailed() const { return m_hotWordsFailed; }
+    // Asks for the hot words again when they failed: the retry, and the
+    // panel shown again. Does nothing otherwise.
+    void retryHotWords();
     // The hot-word answer (also reached through "kNotificationGotSearchHotWords").
     void parsePlacehodlerAndHotKeywords(const std::shared_ptr<ResponseItem>& response);
     // The [placeholder, words] pair an answer's "data" stores; nothing when
@@ -105,6 +115,7 @@ private:
     QString m_placeholder;
     bool m_cached = false;
     int m_requestID = 0;
+    bool m_hotWordsFailed = false;
     QStringList m_history;
     platform::ObserverToken m_observer;
 };

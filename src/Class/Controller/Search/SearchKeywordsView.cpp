@@ -69,9 +69,27 @@ void SearchKeywordsView::reloadTableViewData()
 {
     if (m_messageLabel)
         m_messageLabel->setHidden(!m_model->showsEmptyMessage());
+    if (m_model->hotWordsFailed() && !m_failureTip) {
+        m_failureTip = new CustomNetWorkErrTipView(Rect(0, SearchKeywordsModel::kHeaderHeight, frame().width(),
+                                                        SearchKeywordsModel::kFailureTipHeight),
+                                                   CustomNetWorkErrTipView::RetryTip, QString());
+        m_failureTip->setDelegate(this);
+        addSubview(m_failureTip);
+    } else if (!m_model->hotWordsFailed() && m_failureTip) {
+        // Gone once its button's tap is over.
+        CustomNetWorkErrTipView* tip = m_failureTip.data();
+        m_failureTip = nullptr;
+        tip->removeFromSuperview();
+        tip->deleteLater();
+    }
     refreshClearButton();
     setSize(Size(frame().width(), m_model->panelHeight()));
     reloadData();
+}
+
+void SearchKeywordsView::reTryButtonClicked()
+{
+    m_model->retryHotWords();
 }
 
 int SearchKeywordsView::numberOfRowsInSection(TableView*, int)

@@ -3,8 +3,10 @@
 // a titled header that shows the words of its SearchKeywordsModel two to a
 // row (the hot words, or the search history with its empty message). A tap
 // on a word goes to the panel's delegate, the input page. The panel's height
-// follows its rows. Main thread only.
+// follows its rows. Hot words that could not be had show the lists' network
+// tip under the header, whose retry asks for them again. Main thread only.
 #include "Class/Controller/Search/SearchKeywordsModel.h"
+#include "Class/View/CustomNetWorkErrTipView.h"
 #include "platform/ui/TableView.h"
 
 #include <QPointer>
@@ -18,7 +20,8 @@ class Label;
 
 class SearchKeywordsView : public platform::ui::TableView,
                            public platform::ui::TableViewDataSource,
-                           public platform::ui::TableViewDelegate {
+                           public platform::ui::TableViewDelegate,
+                           public CustomNetWorkErrTipViewDelegate {
     Q_OBJECT
 public:
     static constexpr int kHotWordsState = 0;
@@ -35,6 +38,10 @@ public:
     platform::ui::Label* titleLabel() const { return m_titleLabel; }
     // The empty-history message; null on the hot-word panel.
     platform::ui::Label* messageLabel() const { return m_messageLabel; }
+    // The failed hot words' tip while it shows.
+    CustomNetWorkErrTipView* failureTip() const { return m_failureTip.data(); }
+    // The tip's retry.
+    void reTryButtonClicked() override;
 
     void addKeywordToHistory(const QString& keyword) { m_model->addKeywordToHistory(keyword); }
     void clearSearchHistory() { m_model->clearSearchHistory(); }
@@ -57,4 +64,5 @@ private:
     platform::ui::Label* m_titleLabel = nullptr;
     platform::ui::Label* m_messageLabel = nullptr;
     QPointer<platform::ui::Control> m_clearButton;
+    QPointer<CustomNetWorkErrTipView> m_failureTip;
 };

@@ -375,6 +375,73 @@ TEST_F(SearchOverlayTest, ReturnPutsTheWordAtTheFrontOfTheHistoryAndOpensTheResu
     EXPECT_EQ(field()->text(), "kites");
 }
 
+// Hot words that could not be had, none stored: the panel says so with the
+// lists' network tip under its title, and asks again on a tap of its retry
+// and each time it is shown again; words that came take the tip away.
+TEST_F(SearchOverlayTest, HotWordsThatFailedSayItAndLoadOnTheRetryOrWhenShownAgain)
+{
+    const QStringList served{"Mossy Ford", "Ferry Lanterns", "Harbour Lights"};
+    const int port = service.port();
+    const auto hotRequests = [] { return sample::endpoints::requestsOn("/searcher/hot.json").size(); };
+    service.stop();
+    SearchInputViewController* search = open();
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(hotWordsAnswered());
+    SearchKeywordsView* hot = search->hotwordsView();
+    const auto tipShown = [&] { return hot->failureTip() && uitest::isShown(hot->failureTip()); };
+    const auto retry = [&]() -> Button* {
+        Button* b = uitest::findButtonWithTitle(QStringLiteral("重新再试"));
+        return b && b->isDescendantOfView(hot) ? b : nullptr;
+    };
+    EXPECT_TRUE(hot->model().hotWordsFailed());
+    EXPECT_TRUE(tipShown()) << "the failed hot words say nothing";
+    ASSERT_TRUE(retry());
+    // The panel grows to hold the tip whole under its title.
+    EXPECT_EQ(hot->frame().height(), 160);
+    EXPECT_TRUE(hot->bounds().contains(hot->failureTip()->frame()));
+    testing_support::saveScreenPicture("search-overlay-hot-words-failed");
+
+    // The retry while the service is still away: asked, failed, said again.
+    ASSERT_TRUE(uitest::tap(retry()));
+    EXPECT_NE(hot->model().requestID(), 0);
+    ASSERT_TRUE(hotWordsAnswered());
+    EXPECT_TRUE(tipShown());
+
+    // Back on its port: the retry brings the words and the tip goes.
+    ASSERT_TRUE(service.start(port));
+    ASSERT_TRUE(uitest::tap(retry()));
+    ASSERT_TRUE(hotWordsAnswered());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(hot->model().hotkeywords(), served);
+    EXPECT_FALSE(hot->model().hotWordsFailed());
+    EXPECT_FALSE(hot->failureTip());
+    EXPECT_EQ(hot->frame().height(), 120);
+
+    // Opened again with none stored and the service away: failed; a search
+    // hides the panels, and as they show again the words are asked for.
+    input()->headerBar()->backBtn()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    ASSERT_FALSE(overlay()->isOpen());
+    // A pair without its words reads as nothing stored.
+    userDefaultUtility::setSearchPlaceHolderAndHotkeywords(QVariantList{"half"});
+    service.stop();
+    search = open();
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(hotWordsAnswered());
+    hot = search->hotwordsView();
+    EXPECT_TRUE(tipShown());
+    ASSERT_TRUE(service.start(port));
+    type("harbour");
+    field()->returnKeyPressed();
+    ASSERT_TRUE(hot->isHidden());
+    const auto asked = hotRequests();
+    search->onSearchBtnClick();
+    EXPECT_FALSE(hot->isHidden());
+    ASSERT_TRUE(hotWordsAnswered());
+    EXPECT_GT(hotRequests(), asked) << "the panel shown again did not ask for its words";
+    EXPECT_EQ(hot->model().hotkeywords(), served);
+    EXPECT_FALSE(hot->failureTip());
+}
+
 TEST_F(SearchOverlayTest, TheOverlayClosesByTheDimAreaTheBackButtonAndATabChange)
 {
     ASSERT_TRUE(open());
