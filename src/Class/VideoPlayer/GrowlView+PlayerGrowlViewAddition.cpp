@@ -24,9 +24,21 @@ View* getPlayerGrowlViewSuperView()
     return platform::ui::Window::keyWindow();
 }
 
+platform::ui::ViewController* getPlayerGrowlViewPage()
+{
+    QMVideoPlayerViewController* player = QMVideoPlayerViewController::defaultVideoPlayer();
+    if (!player || !QMVideoPlayerViewController::isBeingShowed())
+        return nullptr;
+    if (player->containerView())
+        return player->hostPage();
+    return player;
+}
+
 GrowlView* createPlayerGrowlView()
 {
-    return GrowlView::growlViewWithWindow(getPlayerGrowlViewSuperView());
+    GrowlView* toast = GrowlView::growlViewWithWindow(getPlayerGrowlViewSuperView());
+    toast->setPage(getPlayerGrowlViewPage());
+    return toast;
 }
 
 GrowlView* createPlayerGestureGrowlViewWithMessage(const QString& message, View* icon)

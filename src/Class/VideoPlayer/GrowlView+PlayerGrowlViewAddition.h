@@ -2,6 +2,8 @@
 // The player's toasts: placed in the window the player shows in (the
 // full-screen window of an inline player that went full screen, else the
 // application's window, else the key window) and given the player's look.
+// A player toast belongs to the page the player shows on (the page around
+// an inline player, else the player's own screen) and goes with it.
 //
 // Main thread only.
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
@@ -10,7 +12,9 @@ namespace PlayerGrowlViewAddition {
 
 // The view a player toast belongs to.
 platform::ui::View* getPlayerGrowlViewSuperView();
-// A toast on that view, not yet shown.
+// The page the player shows on, null while no player shows.
+platform::ui::ViewController* getPlayerGrowlViewPage();
+// A toast on that view, belonging to that page, not yet shown.
 GrowlView* createPlayerGrowlView();
 // The gesture toast: icon, 0.6 s, animated both ways, at least 150 x 130 points.
 GrowlView* createPlayerGestureGrowlViewWithMessage(const QString& message, platform::ui::View* icon);

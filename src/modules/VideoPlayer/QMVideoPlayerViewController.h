@@ -271,6 +271,9 @@ public:
     void setContainer(platform::ui::ViewController* page) { m_container = page; }
     platform::ui::View* containerView() const { return m_containerView.data(); }
     void setContainerView(platform::ui::View* view) { m_containerView = view; }
+    // The page the host view belongs to (the one it names, else the
+    // controller of the nearest view around it); null full screen.
+    platform::ui::ViewController* hostPage() const;
     bool synchPlaybackStateWithUserControlState = true;
     bool isPlayerLoading() const { return m_isPlayerLoading; }
     bool videoPlayerBeingAsynchronousPresent = false;
@@ -339,9 +342,6 @@ protected:
 
 private:
     void setHeld(bool held);
-    // The page the host view belongs to (the one it names, else the
-    // controller of the nearest view around it); null full screen.
-    platform::ui::ViewController* hostPage() const;
     void pageAppearanceChanged(const platform::Notification& note, bool hidden);
     void startPlayingManager(QMPlayerDataManagerPtr manager, std::function<void()> completion);
     void switchViewModeInPage(int mode, std::function<void()> completion);

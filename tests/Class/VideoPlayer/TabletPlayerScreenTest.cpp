@@ -9,6 +9,7 @@
 #include "TabletPlayerDoubles.h"
 
 #include "Class/VideoPlayer/Boards/QMVPControllerNavigationBar.h"
+#include "Class/VideoPlayer/GrowlView+PlayerGrowlViewAddition.h"
 #include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
 #include "Class/VideoPlayer/QMPlayerLoadingView_iPad.h"
 #include "Class/VideoPlayer/QMPlayerProgressBar_iPad.h"
@@ -473,6 +474,37 @@ TEST_F(TabletScreen, AMemberWhoLogsInFromTheSkipOfferHasTheAdvertEndedAtOnce)
         return mainVideoPlaying();
     }, 10000));
     EXPECT_EQ(toastsSaying(kMemberSkipToast), 1);
+}
+
+// The player's toasts belong to the page the player shows on: the member's
+// skipped-advert toast of an inline player goes once another page covers
+// the player's page, and a toast of the full-screen player goes when the
+// player closes, instead of staying over the page that comes.
+TEST_F(TabletScreen, PlayerToastsGoWithThePageThePlayerShowsOn)
+{
+    ClipAdvertPlayer* advert = playInlineWithLoopingAdvert();
+    ASSERT_TRUE(advert);
+    player->advertPlayerViewControllerDelegateAlertSkipAdvert(advert);
+    user->passport = QStringLiteral("member");
+    user->vip = true;
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kLoginViewDidRemoveUI));
+    ASSERT_EQ(toastsSaying(kMemberSkipToast), 1);
+    QPointer<GrowlView> skipped = seenToasts.front();
+    ASSERT_TRUE(skipped && skipped->superview());
+    EXPECT_EQ(skipped->page(), page.get());
+    auto cover = std::make_unique<ViewController>();
+    page->presentViewController(cover.get(), false);
+    EXPECT_FALSE(skipped && skipped->superview()) << "the toast stays over the page that covers the player's";
+    EXPECT_TRUE(GrowlView::growlViews().empty());
+    page->dismissViewControllerAnimated(false);
+    ASSERT_TRUE(closeAndWait());
+
+    Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
+    ASSERT_TRUE(runUntil([&] { return page->presentedViewController() == player && player->isVisible(); }, 10000));
+    QPointer<GrowlView> fullScreen = PlayerGrowlViewAddition::showPlayerGrowlViewWithMessage(QStringLiteral("全屏的"), 3.0);
+    EXPECT_EQ(fullScreen->page(), player);
+    ASSERT_TRUE(closeAndWait());
+    EXPECT_FALSE(fullScreen && fullScreen->superview()) << "the toast stays after its player closed";
 }
 
 // The advert system of the sample service on each kind of account: a

@@ -7,6 +7,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Testing.h"
 #include "support/LogCapture.h"
 #include "support/ScreenPictures.h"
@@ -149,6 +150,95 @@ TEST_F(ToastTest, TheSameMessageIsNotStackedAgain)
         flushDeletes();
     }
     QLoggingCategory::setFilterRules(QString());
+}
+
+// A toast that belongs to a page goes with it, shown or waiting, when the
+// page is covered by another, popped or freed, and the next toast shows; a
+// toast of no page stays for its time. The page is the one on screen: a
+// child that never appeared stands for the page around it, and so does a
+// view inside the page.
+TEST_F(ToastTest, AToastOfAPageGoesWithThePageAndTheNextOneShows)
+{
+    View::setAnimationsEnabled(false);
+    auto* first = new ViewController();
+    NavigationController nav(first);
+    window->setRootViewController(&nav);
+    ASSERT_TRUE(first->isVisible());
+    GrowlView::setUseMessageStack(true);
+    const auto toastOf = [](const QString& text, ViewController* page) {
+        return QPointer<GrowlView>(GrowlView::showGrowlViewSetting([&](GrowlView* toast) {
+            toast->setMessage(text);
+            toast->setDuration(3);
+            if (page)
+                toast->setPage(page);
+        }));
+    };
+    QLoggingCategory::setFilterRules(QStringLiteral("nimb.utility.debug=true"));
+    testing_support::LogCapture capture;
+    QPointer<GrowlView> shown = toastOf("本页的", first);
+    QPointer<GrowlView> waiting = toastOf("本页等候的", first);
+    QPointer<GrowlView> unowned = toastOf("不属哪一页的", nullptr);
+    EXPECT_EQ(shown->page(), first);
+    EXPECT_TRUE(visible(shown));
+
+    // Covered by another page: both of the first page go, the other shows.
+    auto* second = new ViewController();
+    nav.pushViewController(second, false);
+    ASSERT_FALSE(first->isVisible());
+    EXPECT_FALSE(shown && shown->superview());
+    EXPECT_EQ(GrowlView::growlViews(), std::vector<GrowlView*>{unowned.data()});
+    EXPECT_TRUE(visible(unowned));
+    flushDeletes();
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(waiting);
+    int goneLines = 0;
+    for (const auto& line : capture.lines(QtDebugMsg, QStringLiteral("nimb.utility")))
+        goneLines += line.text.startsWith(QStringLiteral("toast gone with its page: 本页"));
+    EXPECT_EQ(goneLines, 2) << "each toast that went with its page says so once";
+    QLoggingCategory::setFilterRules(QString());
+    time.advance(3.1);
+    EXPECT_TRUE(GrowlView::growlViews().empty());
+
+    // A child that never appeared, and a view of the page, stand for the
+    // page on screen; popped (and freed), it takes its toast along.
+    ViewController child;
+    second->view()->addSubview(child.view());
+    QPointer<GrowlView> ofChild = toastOf("子页的", &child);
+    EXPECT_EQ(ofChild->page(), second);
+    auto* inside = new View(Rect(0, 0, 10, 10));
+    child.view()->addSubview(inside);
+    QPointer<GrowlView> ofView = GrowlView::showGrowlViewSetting([&](GrowlView* toast) {
+        toast->setMessage("视图的");
+        toast->setPageOfView(inside);
+    });
+    EXPECT_EQ(ofView->page(), second);
+    child.view()->removeFromSuperview();
+    QPointer<ViewController> popped = second;
+    nav.popViewControllerAnimated(false);
+    EXPECT_TRUE(GrowlView::growlViews().empty());
+    flushDeletes();
+    EXPECT_FALSE(popped);
+    EXPECT_FALSE(ofChild);
+    EXPECT_FALSE(ofView);
+
+    // A page freed while shown takes its toast along.
+    auto* freed = new ViewController();
+    nav.pushViewController(freed, false);
+    QPointer<GrowlView> ofFreed = toastOf("将被释放页的", freed);
+    ASSERT_TRUE(visible(ofFreed));
+    nav.setViewControllers({first}, false);
+    flushDeletes();
+    EXPECT_TRUE(GrowlView::growlViews().empty());
+    EXPECT_FALSE(ofFreed && ofFreed->superview());
+
+    // The page that stays keeps its toast for its time.
+    QPointer<GrowlView> staying = toastOf("留下的", first);
+    time.advance(2.9);
+    EXPECT_TRUE(visible(staying));
+    time.advance(0.2);
+    EXPECT_FALSE(staying && staying->superview());
+    window->setRootViewController(nullptr);
+    View::setAnimationsEnabled(true);
 }
 
 TEST_F(ToastTest, ZeroDurationStaysUntilClearedAndModalTakesTouches)

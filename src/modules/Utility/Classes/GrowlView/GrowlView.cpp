@@ -55,6 +55,73 @@ GrowlView* GrowlView::growlViewWithView(View* host)
     return toast;
 }
 
+namespace {
+// The nearest controller on screen whose view holds `view`, or null.
+ViewController* pageAroundView(View* view)
+{
+    for (View* v = view; v; v = v->superview())
+        if (ViewController* owner = v->viewController(); owner && owner->isVisible())
+            return owner;
+    return nullptr;
+}
+
+// The page itself when on screen, else the nearest one around it that is:
+// up its containers, then up the views around its own (a controller whose
+// view was placed in another's without being its child).
+ViewController* pageOnScreen(ViewController* page)
+{
+    for (ViewController* p = page; p; p = p->parentViewController())
+        if (p->isVisible())
+            return p;
+    if (page && page->isViewLoaded())
+        return pageAroundView(page->view()->superview());
+    return nullptr;
+}
+} // namespace
+
+void GrowlView::setPage(ViewController* page)
+{
+    if (m_pageFreed)
+        disconnect(m_pageFreed);
+    m_pageGone.reset();
+    m_page = pageOnScreen(page);
+    if (!m_page)
+        return;
+    QPointer<GrowlView> self(this);
+    m_pageGone = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(ViewControllerDidDisappearNotification), m_page.data(),
+        [self](const platform::Notification&) {
+            if (self)
+                self->leaveWithPage();
+        });
+    m_pageFreed = connect(m_page.data(), &QObject::destroyed, this, [this] { leaveWithPage(); });
+}
+
+void GrowlView::setPageOfView(View* view)
+{
+    setPage(pageAroundView(view));
+}
+
+void GrowlView::leaveWithPage()
+{
+    m_pageGone.reset();
+    if (m_pageFreed)
+        disconnect(m_pageFreed);
+    auto& q = queue();
+    const auto at = std::find_if(q.begin(), q.end(), [this](const QPointer<GrowlView>& p) { return p.data() == this; });
+    if (at == q.end())
+        return;
+    qCDebug(lcUtility).noquote() << "toast gone with its page:" << message();
+    if (at == q.begin()) {
+        // Shown: hidden at once; its completion shows the next one.
+        platform::Scheduler::shared().cancelOwner(this);
+        hide(false);
+        return;
+    }
+    q.erase(at);
+    releaseIfDone(this);
+}
+
 void GrowlView::setCustomView(View* view)
 {
     ProgressHUD::setCustomView(view ? view : new View(Rect()));

@@ -5,7 +5,14 @@
 // A toast whose message and details are those of one shown or waiting is
 // dropped: the same words are never stacked.
 // A toast takes touches only when it is modal.
+//
+// A toast may belong to a page (`setPage`): it then goes with that page,
+// shown or waiting, when the page disappears (popped, closed, or covered by
+// another page) or is freed, and the next toast of the queue shows. A toast
+// with no page stays for its duration whatever page shows.
 #include "modules/Utility/Classes/GrowlView/CustomProgressHUD.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 
@@ -59,6 +66,15 @@ public:
     // The view in the box (an empty one for null); always the custom-view mode.
     void setCustomView(platform::ui::View* view);
 
+    // The page the toast belongs to: the page itself when it is on screen,
+    // else the nearest page around it that is; none when no such page is on
+    // screen (null included): the toast then belongs to no page.
+    void setPage(platform::ui::ViewController* page);
+    // The page on screen that shows `view`: the nearest controller up from
+    // the view that is on screen (as setPage takes it).
+    void setPageOfView(platform::ui::View* view);
+    platform::ui::ViewController* page() const { return m_page.data(); }
+
     // Hides; `complete` follows 0.2 s later when animated, at once otherwise.
     void hide(bool animated) override;
     void complete();
@@ -70,10 +86,15 @@ protected:
 private:
     explicit GrowlView(platform::ui::View* host);
     static void releaseIfDone(GrowlView* toast);
+    // Its page went: out of the queue, hidden if shown.
+    void leaveWithPage();
 
     bool m_modal = false;
     double m_duration = 1.2;
     bool m_animated = true;
     bool m_animatedWhenHide = false;
     std::function<void()> m_completion;
+    QPointer<platform::ui::ViewController> m_page;
+    platform::ObserverToken m_pageGone;
+    QMetaObject::Connection m_pageFreed;
 };
