@@ -393,7 +393,7 @@ void BasicInfoCommentPanel::postCommentRequestFailed(const QString& statusText)
     if (!std::exchange(m_postingComment, false))
         return;
     waitingViewShow(false);
-    showTipView(statusText.isEmpty() ? QString::fromUtf8(kCommentNotPosted) : statusText, false);
+    showTipView(statusText.isEmpty() ? QString::fromUtf8(kCommentNotPosted) : statusText, false, this);
 }
 
 void BasicInfoCommentPanel::postScore()

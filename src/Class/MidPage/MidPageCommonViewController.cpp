@@ -42,9 +42,10 @@ int MidPageCommonViewController::videoListTypeOfAlbum(const VideoAlbumPtr& album
     return MidPageVideoListTypeNone;
 }
 
-void MidPageCommonViewController::showTipView(const QString& text, bool successed)
+void MidPageCommonViewController::showTipView(const QString& text, bool successed, ViewController* page)
 {
     GrowlView::showGrowlViewSetting([&](GrowlView* toast) {
+        toast->setPage(page);
         toast->setMessage(text);
         toast->setDetails(QString());
         if (successed)

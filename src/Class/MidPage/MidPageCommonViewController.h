@@ -40,7 +40,8 @@ public:
     static int videoListTypeOfAlbum(const VideoAlbumPtr& album);
 
     // A 1.2 s toast with the text; a success shows the download tip picture.
-    static void showTipView(const QString& text, bool successed);
+    // The toast goes with `page` (the page showing it) when that page goes.
+    static void showTipView(const QString& text, bool successed, platform::ui::ViewController* page = nullptr);
 
 private:
     VideoAlbumPtr m_videoAlbum;

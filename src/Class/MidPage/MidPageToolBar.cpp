@@ -403,7 +403,7 @@ void MidPageToolBar::shareFailed()
 
 void MidPageToolBar::showTipView(const QString& text, bool successed)
 {
-    MidPageCommonViewController::showTipView(text, successed);
+    MidPageCommonViewController::showTipView(text, successed, this);
 }
 
 // ==================================================================== download sheet

@@ -27,9 +27,11 @@ const QColor kSettingTextColour(99, 100, 104);
 const QString kSettingJumpToSetting = QStringLiteral("jumpToSetting");
 const QString kSettingClearImageCache = QStringLiteral("clearImageCache");
 
-void settingShowToast(const QString& text)
+// A toast of the settings page, going with it.
+void settingShowToast(const QString& text, ViewController* page)
 {
-    GrowlView::showGrowlViewSetting([text](GrowlView* toast) {
+    GrowlView::showGrowlViewSetting([text, page](GrowlView* toast) {
+        toast->setPage(page);
         toast->setOffset(Point(55, -100));
         toast->setMessage(text);
         toast->setDuration(2.0);
@@ -362,7 +364,7 @@ void PersonalSettingViewController::receivePushChanged(bool wish)
     auto& config = ConfigurationCenter::sharedCenter();
     if (config.currentReachabilityStatus() == platform::NotReachable) {
         m_receivePushSwitch->setOn(!wish);
-        settingShowToast(kSettingFailed);
+        settingShowToast(kSettingFailed, this);
         return;
     }
     const bool periodRowShown = m_tableView && m_tableView->numberOfRowsInSection(1) > 1;
@@ -468,7 +470,7 @@ void PersonalSettingViewController::pushSwitchSettingFailed(const ResponseItemPt
     }
     if (m_tableView)
         m_tableView->reloadData();
-    settingShowToast(kSettingFailed);
+    settingShowToast(kSettingFailed, this);
 }
 
 // ------------------------------------------------------------ alerts

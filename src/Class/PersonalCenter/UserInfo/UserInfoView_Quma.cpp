@@ -29,9 +29,11 @@ const QColor kUserInfoDescColour(81, 85, 88);
 const QColor kUserInfoValueColour(102, 113, 131);
 const Rect kUserInfoIconFrame(90, 70, 120, 120);
 
-void userInfoToast(const QString& text)
+// A toast of the page showing `view`, going with it.
+void userInfoToast(const QString& text, View* view)
 {
-    GrowlView::showGrowlViewSetting([text](GrowlView* toast) {
+    GrowlView::showGrowlViewSetting([text, view](GrowlView* toast) {
+        toast->setPageOfView(view);
         toast->setOffset(Point(55, -100));
         toast->setMessage(text);
         toast->setDuration(2.0);
@@ -490,7 +492,7 @@ void UserInfoView_Quma::uploadPicture(const QImage& picture)
 void UserInfoView_Quma::uploadIconSuccessed(const ResponseItemPtr&)
 {
     m_userIconButton->setEnabled(true);
-    userInfoToast(QStringLiteral("修改成功"));
+    userInfoToast(QStringLiteral("修改成功"), this);
     stopSpinner(m_iconSpinner);
     dismissPopover();
     // The accepted answer stored the new address in the account.
@@ -500,7 +502,7 @@ void UserInfoView_Quma::uploadIconSuccessed(const ResponseItemPtr&)
 
 void UserInfoView_Quma::uploadIconFailed(const ResponseItemPtr&)
 {
-    userInfoToast(QStringLiteral("修改失败"));
+    userInfoToast(QStringLiteral("修改失败"), this);
     stopSpinner(m_iconSpinner);
     dismissPopover();
     m_userIconButton->setEnabled(true);
@@ -548,7 +550,7 @@ bool UserInfoView_Quma::textFieldShouldReturn(TextField* field)
 
 void UserInfoView_Quma::changeNewNickNameRequestSuccessed(const ResponseItemPtr&)
 {
-    userInfoToast(QStringLiteral("修改成功"));
+    userInfoToast(QStringLiteral("修改成功"), this);
     stopSpinner(m_nickSpinner);
     m_nickNameTextField->setEnabled(true);
     m_nickNameTextField->resignFirstResponder();
@@ -564,7 +566,7 @@ void UserInfoView_Quma::changeNewNickNameRequestFailed(const ResponseItemPtr& re
         if (!error.isEmpty())
             text = error;
     }
-    userInfoToast(text);
+    userInfoToast(text, this);
     stopSpinner(m_nickSpinner);
     m_nickNameTextField->setEnabled(true);
     m_isSubmitingNewNickName = false;
@@ -617,7 +619,7 @@ void UserInfoView_Quma::changeGenderSuccessed(const ResponseItemPtr& response)
         changeGenderFailed(response);
         return;
     }
-    userInfoToast(QStringLiteral("修改成功"));
+    userInfoToast(QStringLiteral("修改成功"), this);
     m_currentUser = UserCenter::shareInstance().getCurrentUser();
     m_genderDescView->setIsMale(m_currentUser && m_currentUser->getModelGender() == 1);
     stopSpinner(m_genderSpinner);
@@ -627,7 +629,7 @@ void UserInfoView_Quma::changeGenderSuccessed(const ResponseItemPtr& response)
 
 void UserInfoView_Quma::changeGenderFailed(const ResponseItemPtr&)
 {
-    userInfoToast(QStringLiteral("修改失败"));
+    userInfoToast(QStringLiteral("修改失败"), this);
     stopSpinner(m_genderSpinner);
     closePopUp(m_genderSelectionView, m_isGenderSelectionOpened, m_genderSelectionBtn);
     removeTouchCatcher();

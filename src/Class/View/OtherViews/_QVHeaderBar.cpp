@@ -326,7 +326,10 @@ void _QVHeaderBar::voiceBtnDidClick()
     } else {
         // The service named no contest page: the tap says so rather than
         // doing nothing.
-        GrowlView::showMessage(kNoContestPageText, true);
+        GrowlView::showGrowlViewSetting([this](GrowlView* toast) {
+            toast->setMessage(kNoContestPageText);
+            toast->setPageOfView(this);
+        });
     }
     if (m_voiceNewIcon) {
         m_voiceNewIcon->removeAndDelete();
