@@ -265,6 +265,7 @@ void QVImageLoader::requestDone(NimbHTTPRequest& request)
     // An answer came: what got no answer from this service is asked again now.
     m_retryPause = kFirstRetryPause;
     retryUnansweredFrom(originOf(pending->url));
+    scheduleRetry();
     if (pending->hasRequester && !pending->requester)
         return; // the requester is gone
     didLoadImageForURL(pending->url, QImage(), recipient(*pending));
@@ -273,13 +274,15 @@ void QVImageLoader::requestDone(NimbHTTPRequest& request)
 void QVImageLoader::requestWentWrong(NimbHTTPRequest& request)
 {
     const auto pending = takePending(request);
-    if (!pending || pending->url.isEmpty())
+    if (!pending)
         return;
-    if (pending->hasRequester && !pending->requester)
-        return;
-    if (const FailureOutlook outlook = outlookOf(request); outlook != FailureOutlook::Lasting)
+    const bool told = !pending->url.isEmpty() && !(pending->hasRequester && !pending->requester);
+    if (const FailureOutlook outlook = outlookOf(request); told && outlook != FailureOutlook::Lasting)
         keepFailed(*pending, outlook == FailureOutlook::NoAnswer);
-    didLoadImageFailedForURL(pending->url, recipient(*pending));
+    // Before the report, which may end the loader.
+    scheduleRetry();
+    if (told)
+        didLoadImageFailedForURL(pending->url, recipient(*pending));
 }
 
 // ---------------------------------------------------------------- trying again
@@ -300,9 +303,11 @@ void QVImageLoader::keepFailed(const Pending& pending, bool gotNoAnswer)
     if (!kept)
         m_failed.push_back(
             {pending.url, pending.hasRequester, pending.requester, pending.retries, gotNoAnswer && !pending.sentOnAnswer});
-    scheduleRetry();
 }
 
+// Called at the end of every download (an answer, a failure, a cancel):
+// the timer stops while a try is out, and the next try must not wait for a
+// failure of another picture to be scheduled.
 void QVImageLoader::scheduleRetry()
 {
     if (m_failed.empty() || m_retryTimer.isValid())
@@ -402,9 +407,10 @@ void QVImageLoader::doCancelRequest(const QString& url)
             auto request = it->request;
             m_allRequests.erase(it);
             request->clearDelegatesAndCancel();
-            return;
+            break;
         }
     }
+    scheduleRetry();
 }
 
 void QVImageLoader::cancelAllRequest()

@@ -83,6 +83,8 @@ struct QVImageLoaderTest : ::testing::Test {
     ScriptedHttpServer server;
     QByteArray picture = pngBytes(100);
     std::atomic<int> slowBytesPerSecond{0};
+    // What "busy" pictures answer: a status, or the picture at 200.
+    std::atomic<int> busyStatus{503};
 
     QVImageLoaderTest()
     {
@@ -93,8 +95,8 @@ struct QVImageLoaderTest : ::testing::Test {
                 r.status = 404;
             else if (req.target.find("endless") != std::string::npos)
                 r.endless = true;
-            else if (req.target.find("busy") != std::string::npos)
-                r.status = 503;
+            else if (req.target.find("busy") != std::string::npos && busyStatus != 200)
+                r.status = busyStatus;
             else if (req.target.find("dropped") != std::string::npos)
                 r.dropConnection = true;
             else if (req.target.find("text") != std::string::npos)
@@ -368,6 +370,35 @@ TEST_F(QVImageLoaderTest, AFailureThatCanPassIsTriedAgainOnlySoOften)
         loader.loadImageWithURL(url, &page);
         ASSERT_TRUE(testing_support::runUntil([&] { return page.failed.size() == 2 + QVImageLoader::kMostRetries; }));
         EXPECT_GT(getCount(), asked);
+        loader.cancelAllRequest();
+    }
+}
+
+// Pictures waiting to be tried again are tried one after the other, each
+// once the one before it is over, whatever ended it: the picture, a refusal.
+TEST_F(QVImageLoaderTest, FailedPicturesAreTriedInTurnWhateverTheAnswerBefore)
+{
+    testing_support::VirtualTime clock;
+    for (const int answer : {200, 404}) {
+        SCOPED_TRACE(answer);
+        busyStatus = 503;
+        QVImageLoader loader(QStringLiteral("triedInTurn"), nullptr, true, false);
+        Requester page;
+        QStringList busy;
+        for (const char* name : {"first", "second", "third"})
+            busy << QString::fromStdString(server.url("/img/busy-" + std::string(name) + ".png?answer="
+                                                      + std::to_string(answer)));
+        for (const QString& url : busy)
+            loader.loadImageWithURL(url, &page);
+        ASSERT_TRUE(testing_support::runUntil([&] { return page.failed.size() == 3; }));
+        EXPECT_EQ(loader.failedRequestCount(), 3);
+
+        busyStatus = answer;
+        for (int n = 0; n < 3; ++n)
+            ASSERT_TRUE(nextTry(loader)) << "try " << n;
+        ASSERT_TRUE(testing_support::runUntil([&] { return page.heard() == 6 && loader.pendingRequestCount() == 0; }));
+        EXPECT_EQ(loader.failedRequestCount(), 0);
+        EXPECT_EQ(page.loaded.size(), answer == 200 ? 3 : 0);
         loader.cancelAllRequest();
     }
 }
