@@ -379,8 +379,12 @@ void PostMediaViewController::showPlaceholder(const QString& title, bool loginBu
 void PostMediaViewController::showListFailure(bool shown)
 {
     if (!shown) {
-        if (m_listFailureTip)
-            m_listFailureTip->removeAndDelete();
+        // Later: this may run from the tip's own retry.
+        if (CustomNetWorkErrTipView* tip = m_listFailureTip.data()) {
+            m_listFailureTip = nullptr;
+            tip->removeFromSuperview();
+            tip->deleteLater();
+        }
         return;
     }
     // In place of the list and of the empty list's words, below the top bar.
@@ -546,12 +550,8 @@ void PostMediaViewController::getMediaListRequestFailed(int code)
 
 void PostMediaViewController::reTryButtonClicked()
 {
-    // The tip goes once its button's tap is over.
-    if (CustomNetWorkErrTipView* tip = m_listFailureTip.data()) {
-        m_listFailureTip = nullptr;
-        tip->removeFromSuperview();
-        tip->deleteLater();
-    }
+    // The tip goes once the request is on its way; a retry refused at once
+    // (no network) leaves it for the next one.
     reloadPostMediaData();
 }
 

@@ -7,6 +7,7 @@
 #include "Class/Post/PostMediaView.h"
 #include "Class/Post/PostMediaViewController.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -410,6 +411,28 @@ TEST_F(UploadsPage, AListThatFailedShowsTheNetworkTipWhoseRetryListsTheVideos)
     ASSERT_TRUE(uitest::tap(uitest::findButtonWithTitle(QStringLiteral("重新再试"))));
     ASSERT_TRUE(testing_support::runUntil([&] { return !page->reloading() && tipShown(); }, 10000));
     EXPECT_FALSE(emptyWordsShown());
+
+    // A retry refused at once, without a network: it says why, and the tip
+    // stays for the next try.
+    platform::NetworkMonitor::shared().setStatus(platform::NotReachable);
+    platform::mainthread::drain();
+    const auto online = qScopeGuard([] { platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi); });
+    ASSERT_TRUE(uitest::tap(uitest::findButtonWithTitle(QStringLiteral("重新再试"))));
+    EXPECT_EQ(page->lastNoticeMessage(), text("PostAlert"));
+    const QPointer<CustomAlertViewController> alert = page->lastNotice();
+    ASSERT_TRUE(alert);
+    // Its button takes taps once the alert has settled.
+    ASSERT_TRUE(testing_support::runUntil([&] {
+        Button* ok = alert ? alert->buttonAtIndex(CustomAlertViewController::kCancelButtonIndex) : nullptr;
+        return ok && ok->isEnabled();
+    }));
+    ASSERT_TRUE(uitest::tap(alert->buttonAtIndex(CustomAlertViewController::kCancelButtonIndex)));
+    ASSERT_TRUE(testing_support::runUntil([] { return !CustomAlertViewController::isAnyAlertShown(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tipShown()) << "the refused retry left a blank page";
+    EXPECT_FALSE(emptyWordsShown());
+    platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+    platform::mainthread::drain();
 
     ASSERT_TRUE(service.start(port));
     ASSERT_TRUE(uitest::tap(uitest::findButtonWithTitle(QStringLiteral("重新再试"))));
