@@ -147,6 +147,31 @@ TEST_F(UserCenterChannelTest, ExpiredWithTheServiceDownEveryItemFailsWithCode32)
     EXPECT_TRUE(channel().trackedItems().isEmpty());
 }
 
+// Started while the service is away, with the timestamp of an earlier run
+// still valid: the items held for the refresh go once it failed (and fail
+// on their way), and the service back, the next item is answered.
+TEST_F(UserCenterChannelTest, AFailedRefreshSendsTheItemsHeldWithTheStoredTimestamp)
+{
+    ASSERT_TRUE(waitForTimestamp());
+    const int port = service.port();
+    service.stop();
+    UserCenterRequestManager::autoreleaseSingleton();
+    ASSERT_TRUE(channel().isUpdatingTimestamp()); // a new channel asks at once
+    UserCenterRequester held;
+    channel().addRequestToManager(channelTestLoginItem(held));
+    EXPECT_EQ(held.item->requestID, 0);
+    ASSERT_TRUE(held.waitForAnswer()) << "the held item was never sent";
+    EXPECT_NE(held.answers.last()->returnCode, 0);
+    EXPECT_TRUE(channel().timestampIsValid());
+
+    ASSERT_TRUE(service.start(port));
+    UserCenterRequester after;
+    channel().addRequestToManager(channelTestLoginItem(after));
+    ASSERT_TRUE(after.waitForAnswer());
+    EXPECT_EQ(after.answers.last()->returnCode, 0);
+    EXPECT_EQ(sample::usercenter::receivedOn("/passport/login.json").size(), 1u);
+}
+
 TEST_F(UserCenterChannelTest, OnlyAnAcceptedTimestampAnswerIsStored)
 {
     struct Case {

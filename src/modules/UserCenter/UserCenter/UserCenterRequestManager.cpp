@@ -112,6 +112,7 @@ void UserCenterRequestManager::timestampArrived(const ResponseItemPtr& response)
         // Refused, or accepted without a timestamp: the stored one stays.
         const QVariant report = checked.attachment ? QVariant(*checked.attachment) : checked.refused;
         reportTimestampFailure(Shortcuts::isDictionary(report) ? report.toMap() : QVariantMap());
+        sendHeldRequests();
         runTimestampWaiters(timestampIsValid());
         return;
     }
@@ -134,6 +135,7 @@ void UserCenterRequestManager::timestampFailed(const ResponseItemPtr& response)
     }
     if (!timestampIsValid())
         reportTimestampFailure(response->hasResponseDictionary() ? response->responseDictionary() : QVariantMap());
+    sendHeldRequests();
     runTimestampWaiters(timestampIsValid());
 }
 
@@ -173,6 +175,16 @@ void UserCenterRequestManager::sendAllRequests(bool outstandingToo)
     for (const RequestItemPtr& item : trackedItems())
         if (outstandingToo || item->requestID == 0)
             send(item);
+}
+
+void UserCenterRequestManager::sendHeldRequests()
+{
+    // A refresh that failed while the stored timestamp is still valid: the
+    // items held for it go signed with the stored one. Held on, they would
+    // wait for the next refresh (an hour) or a change of the network, and
+    // a service that came back meanwhile would never see them.
+    if (timestampIsValid())
+        sendAllRequests(false);
 }
 
 void UserCenterRequestManager::send(const RequestItemPtr& item)

@@ -84,6 +84,9 @@ private:
     // Sends the waiting items, and with the flag the outstanding ones again
     // (the network came back: their requests may have been lost).
     void sendAllRequests(bool outstandingToo);
+    // After a refresh that did not store a timestamp: the waiting items go
+    // when the stored one is still valid (else they were failed).
+    void sendHeldRequests();
     // Cancels the item's earlier engine request, if any, and sends it again.
     void send(const RequestItemPtr& item);
     void observeCompletion(const QString& name);
