@@ -12,11 +12,14 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/net/NetworkMonitor.h"
 #include "routes/history.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
+#include <cctype>
+#include <ostream>
 
 namespace {
 
@@ -318,6 +321,148 @@ TEST_F(HistorySyncTest, RemovalsTheServiceDidNotTakeGoBeforeTheNextListing)
     const QVariantList listed = page.answers[0]->responseDictionary().value("historyList").toList();
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed.first().value<HistoryItemPtr>()->videoID, 21);
+}
+
+// Each way a batch of the removal queue can end, and a queue whose file
+// cannot be written. Record 11 of two is deleted while the network is up;
+// then page 1 is listed (the queue goes first), and listed again. However
+// the batch ended, both listings load; a record whose removal still waits
+// is not shown; a removal the service refused is dropped (and said once),
+// one lost on its way goes again with the next listing.
+struct HistoryRemovalEnd {
+    const char* name;
+    // The service's answers to the removals, from the first.
+    std::vector<sample::usercenter::Scripted> answers;
+    // A logout and a login while the first removal is under way.
+    bool logoutMeanwhile = false;
+    // The client starts again (a new manager) before the listing.
+    bool restart = false;
+    // The queue's file cannot be written.
+    bool unwritable = false;
+    QList<int> firstListing;
+    // Removals sent by the second listing.
+    size_t sentBySecondListing = 0;
+    QList<int> onTheServiceAtTheEnd;
+    // Warnings of the module: a refusal, a file not written.
+    size_t warnings = 0;
+};
+
+void PrintTo(const HistoryRemovalEnd& end, std::ostream* out)
+{
+    *out << end.name;
+}
+
+class HistoryRemovalEndTest : public HistorySyncTest, public ::testing::WithParamInterface<HistoryRemovalEnd> {};
+
+const sample::usercenter::Scripted kRemovalLost{502, "service away", 0};
+const sample::usercenter::Scripted kRemovalRefused{200, R"({"status":200,"attachment":{"status":3}})", 0};
+const sample::usercenter::Scripted kRemovalSlow{200, "", 2500};
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, HistoryRemovalEndTest,
+    ::testing::Values(HistoryRemovalEnd{"taken", {}, false, false, false, {21}, 0, {21}, 0},
+                      HistoryRemovalEnd{"refused", {kRemovalRefused}, false, false, false, {11, 21}, 0, {11, 21}, 1},
+                      // Lost again when the listing sends it: the page leaves it out.
+                      HistoryRemovalEnd{"lost", {kRemovalLost, kRemovalLost}, false, false, false, {21}, 1, {21}, 0},
+                      // The logout cancels it: the login's first page sends it again.
+                      HistoryRemovalEnd{"cancelled", {kRemovalSlow}, true, false, false, {21}, 0, {21}, 0},
+                      HistoryRemovalEnd{"restart", {kRemovalLost}, false, true, false, {21}, 0, {21}, 0},
+                      HistoryRemovalEnd{"not written", {kRemovalLost, kRemovalLost}, false, false, true, {21}, 1, {21}, 1},
+                      HistoryRemovalEnd{"not written, taken", {}, false, false, true, {21}, 0, {21}, 1}),
+    [](const ::testing::TestParamInfo<HistoryRemovalEnd>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
+
+TEST_P(HistoryRemovalEndTest, TheListLoadsAndWhatWaitsIsLeftOut)
+{
+    const HistoryRemovalEnd& c = GetParam();
+    testing_support::LogCapture log;
+    login();
+    settle();
+    const std::string viewer = kHistoryViewer.toStdString();
+    sample::history::setRecords(viewer, {{5, 11, 300, "三", 2, 21, 3, 3, ""}, {6, 21, 100, "四", 2, 21, 3, 3, ""}});
+    if (c.unwritable)
+        ASSERT_TRUE(QDir().mkpath(removals())); // a folder where the file goes
+    for (const auto& answer : c.answers)
+        sample::usercenter::scriptNext("/passport/his/del.json", answer);
+    users().removeHistoryRecords({QVariantMap{{"vid", 11}, {"sid", 5}}});
+    if (c.logoutMeanwhile) {
+        ASSERT_TRUE(testing_support::runUntil([] { return !sample::usercenter::receivedOn("/passport/his/del.json").empty(); }));
+        users().logoutCurrentUser();
+        login();
+    }
+    settle();
+    if (c.restart)
+        UserCenterHistoryManager::autoreleaseSingleton();
+    time.advance(300); // page 1 is due from the service
+
+    const auto listing = [](UserCenterRequester& page) {
+        users().getHistoryListWithRequestItem(page.item, 1, 20);
+        if (!page.waitForAnswer())
+            return QList<int>{-1};
+        QList<int> listed;
+        for (const QVariant& entry : page.answers[0]->responseDictionary().value("historyList").toList())
+            listed << entry.value<HistoryItemPtr>()->videoID;
+        return listed;
+    };
+    UserCenterRequester first;
+    EXPECT_EQ(listing(first), c.firstListing) << "the first listing";
+    settle();
+    EXPECT_EQ(vids(accountList()), c.firstListing) << "the account's copy";
+    const size_t sent = sample::usercenter::receivedOn("/passport/his/del.json").size();
+    UserCenterRequester second;
+    EXPECT_NE(listing(second), QList<int>{-1}) << "the second listing";
+    settle();
+    EXPECT_EQ(sample::usercenter::receivedOn("/passport/his/del.json").size() - sent, c.sentBySecondListing);
+    QList<int> kept;
+    for (const auto& record : sample::history::records(viewer))
+        kept << int(record.vid);
+    EXPECT_EQ(kept, c.onTheServiceAtTheEnd);
+    EXPECT_TRUE(UserCenterFiles::readList(removals()).isEmpty());
+    EXPECT_EQ(log.lines(QtWarningMsg, QStringLiteral("nimb.usercenter")).size(), c.warnings);
+}
+
+// A record deleted while the service is away; the client starts again (a
+// new channel and manager) before the service is back. The list asked for
+// then fails at once, and the service back, the next listing sends the
+// removal first and loads.
+TEST_F(HistorySyncTest, StartedInAnOutageTheListLoadsOnceTheServiceIsBack)
+{
+    login();
+    settle();
+    const std::string viewer = kHistoryViewer.toStdString();
+    sample::history::setRecords(viewer, {{5, 11, 300, "三", 2, 21, 3, 3, ""}, {6, 21, 100, "四", 2, 21, 3, 3, ""}});
+    const int port = service.port();
+    service.stop();
+    users().removeHistoryRecords({QVariantMap{{"vid", 11}, {"sid", 5}}});
+    settle();
+    ASSERT_FALSE(UserCenterFiles::readList(removals()).isEmpty());
+
+    UserCenterRequestManager::autoreleaseSingleton();
+    UserCenterHistoryManager::autoreleaseSingleton();
+    time.advance(300);
+    UserCenterRequester away;
+    users().getHistoryListWithRequestItem(away.item, 1, 20);
+    ASSERT_TRUE(away.waitForAnswer()) << "the list waited for ever in the outage";
+    EXPECT_NE(away.answers[0]->returnCode, 0);
+
+    ASSERT_TRUE(service.start(port));
+    UserCenterRequester back;
+    users().getHistoryListWithRequestItem(back.item, 1, 20);
+    ASSERT_TRUE(back.waitForAnswer()) << "the list waited for ever after the outage";
+    ASSERT_EQ(back.answers[0]->returnCode, 0);
+    QList<int> listed;
+    for (const QVariant& entry : back.answers[0]->responseDictionary().value("historyList").toList())
+        listed << entry.value<HistoryItemPtr>()->videoID;
+    EXPECT_EQ(listed, QList<int>{21});
+    settle();
+    ASSERT_EQ(sample::history::records(viewer).size(), 1u);
+    EXPECT_EQ(sample::history::records(viewer).front().vid, 21);
+    EXPECT_FALSE(QFile::exists(removals()));
 }
 
 TEST_F(HistorySyncTest, LoggedOutPagesComeFromTheLocalList)

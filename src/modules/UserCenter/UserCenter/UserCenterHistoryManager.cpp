@@ -6,6 +6,7 @@
 #include "modules/UserCenter/UserCenter/DataParser+UserCenter.h"
 #include "modules/UserCenter/UserCenter/PlayedVideoStore.h"
 #include "modules/UserCenter/UserCenter/UserCenterFiles.h"
+#include "modules/UserCenter/UserCenter/UserCenterNotifications.h"
 #include "modules/UserCenter/UserCenter/UserCenterRequestManager.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 #include "modules/Utility/Classes/Reachability.h"
@@ -26,7 +27,6 @@ namespace {
 
 const QString kHistoryListFile = QStringLiteral("UserPlayHistory.plist");
 const QString kHistoryAdditionsFile = QStringLiteral("PlayHistoryForUpload.plist");
-const QString kHistoryRemovalsFile = QStringLiteral("RemoveHistoryForUpload.plist");
 const QString kHistoryDownloadDatesKey = QStringLiteral("downloadDates");
 const QString kHistoryVid = QStringLiteral("video playId");
 
@@ -79,7 +79,7 @@ QVariantMap historyListResult(const QList<HistoryItemPtr>& items, qint64 total, 
 } // namespace
 
 HistoryListFolding::Fold HistoryListFolding::foldPage(const QString& passport, int page,
-                                                       const QList<qint64>& albums)
+                                                       const QList<qint64>& albums, const QList<bool>& withdrawn)
 {
     Fold fold;
     fold.kept.reserve(albums.size());
@@ -97,8 +97,10 @@ HistoryListFolding::Fold HistoryListFolding::foldPage(const QString& passport, i
         }
     }
     Page here;
-    for (const qint64 album : albums) {
-        const bool keep = album <= 0 || (!shown.contains(album) && !here.albums.contains(album));
+    for (qsizetype i = 0; i < albums.size(); ++i) {
+        const qint64 album = albums.at(i);
+        const bool keep = !withdrawn.value(i, false)
+            && (album <= 0 || (!shown.contains(album) && !here.albums.contains(album)));
         fold.kept.push_back(keep);
         if (keep)
             here.albums.insert(album);
@@ -115,6 +117,9 @@ UserCenterHistoryManager::UserCenterHistoryManager()
 {
     m_previousNetState = m_currentNetState = historyNetState();
     setInitSyncStatus();
+    m_logoutObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(kQVUserLogoutNotification), nullptr,
+        [this](const platform::Notification&) { m_removals.forgetBatchUnderWay(); });
 }
 
 UserCenterHistoryManager::~UserCenterHistoryManager()
@@ -142,7 +147,7 @@ QString UserCenterHistoryManager::getPlayHistoryForUploadPlist(const QString& pa
 
 QString UserCenterHistoryManager::getRemoveHistoryForUploadPlist(const QString& passport)
 {
-    return UserCenterFiles::accountFile(passport, kHistoryRemovalsFile);
+    return HistoryRemovalQueue::path(passport);
 }
 
 QString UserCenterHistoryManager::getPlayedVideoPlist()
@@ -189,11 +194,7 @@ void UserCenterHistoryManager::savePlayHistoryToUploadFile(const QVariantMap& re
 
 void UserCenterHistoryManager::saveRemoveOperationForUpload(const QVariantList& removals, const QString& passport)
 {
-    const QString path = getRemoveHistoryForUploadPlist(passport);
-    if (removals.isEmpty() || path.isEmpty())
-        return;
-    std::lock_guard lock(m_filesLock);
-    UserCenterFiles::writeList(path, UserCenterFiles::readList(path) + removals);
+    m_removals.append(passport, removals);
 }
 
 void UserCenterHistoryManager::removeMatching(const QString& path, const QVariantList& removals)
@@ -322,77 +323,24 @@ QString UserCenterHistoryManager::removalListText(const QVariantList& removals)
     return text;
 }
 
-void UserCenterHistoryManager::sendQueuedRemovals(const QString& passport, std::function<void()> then)
-{
-    if (then)
-        m_afterRemovals.push_back(std::move(then));
-    if (m_removalsSending) {
-        m_removalsAgain = true; // what was queued meanwhile follows the request under way
-        return;
-    }
-    const QString path = getRemoveHistoryForUploadPlist(passport);
-    QVariantList pending;
-    {
-        std::lock_guard lock(m_filesLock);
-        pending = UserCenterFiles::readList(path);
-        if (pending.isEmpty())
-            UserCenterFiles::removeFile(path);
-    }
-    if (pending.isEmpty()) {
-        runAfterRemovals();
-        return;
-    }
-    m_removalsSending = true;
-    m_removalsAgain = false;
-    sendRemoval(pending, passport);
-}
-
-bool UserCenterHistoryManager::removalsQueued(const QString& passport) const
-{
-    std::lock_guard lock(m_filesLock);
-    return !UserCenterFiles::readList(getRemoveHistoryForUploadPlist(passport)).isEmpty();
-}
-
-void UserCenterHistoryManager::runAfterRemovals()
-{
-    for (const auto& then : std::exchange(m_afterRemovals, {}))
-        then();
-}
-
-void UserCenterHistoryManager::sendRemoval(const QVariantList& removals, const QString& passport)
+void UserCenterHistoryManager::sendRemoval(const HistoryRemovalQueue::Batch& batch)
 {
     auto item = std::make_shared<RequestItem>();
     item->finalUrl = historyEndpoint("/his/del.json");
-    item->additionalParams = {{QStringLiteral("passport"), passport}, {QStringLiteral("vs"), removalListText(removals)}};
+    item->additionalParams = {{QStringLiteral("passport"), batch.passport},
+                              {QStringLiteral("vs"), removalListText(batch.removals)}};
     item->validateMethod = &UserCenterExtend::defaultValidateMethod;
     item->parseMethod = [](DataParser&, const QString& text) { return parseHistoryStatus(text); };
-    item->userInfo = QVariantMap{{QStringLiteral("passport"), passport}};
+    item->userInfo = QVariantMap{{QStringLiteral("passport"), batch.passport}};
     item->setDelegateTarget(
         RequestOwner(guard()),
-        [this, passport, sent = removals.size()](const ResponseItemPtr&) {
-            // The removals sent are accepted; those queued meanwhile go next.
-            const QString path = getRemoveHistoryForUploadPlist(passport);
-            {
-                std::lock_guard lock(m_filesLock);
-                const QVariantList rest = UserCenterFiles::readList(path).mid(sent);
-                if (rest.isEmpty())
-                    UserCenterFiles::removeFile(path);
-                else
-                    UserCenterFiles::writeList(path, rest);
-            }
-            m_removalsSending = false;
-            if (std::exchange(m_removalsAgain, false))
-                sendQueuedRemovals(passport, {});
-            else
-                runAfterRemovals();
-        },
-        [this, count = removals.size()](const ResponseItemPtr& response) {
-            // Not taken: the removals stay queued for the next listing or
-            // the next return of the network.
-            qCInfo(lcUserCenter) << "history removals kept for later:" << count << "code" << response->returnCode;
-            m_removalsSending = false;
-            m_removalsAgain = false;
-            runAfterRemovals();
+        [this, batch](const ResponseItemPtr&) { m_removals.batchEnded(batch, HistoryRemovalQueue::BatchEnd::Taken); },
+        [this, batch](const ResponseItemPtr& response) {
+            // An answer that is no success is the service's refusal: sent
+            // again it would be refused again. Anything else was lost on its way.
+            m_removals.batchEnded(batch, response->returnCode == RequestReturnCodeDataInvalid
+                                             ? HistoryRemovalQueue::BatchEnd::Refused
+                                             : HistoryRemovalQueue::BatchEnd::Failed);
         });
     historyChannel().addRequestToManager(item);
 }
@@ -403,12 +351,12 @@ void UserCenterHistoryManager::removeHistoryRecords(const QVariantList& removals
     m_currentNetState = historyNetState();
     if (!passport.isEmpty()) {
         // Every removal of an account goes through its queue, kept until the
-        // service took it: made offline, or sent and not taken, it goes
-        // with the next listing or the next return of the network.
+        // service took or refused it: made offline, or lost on its way, it
+        // goes with the next listing or the next return of the network.
         saveRemoveOperationForUpload(removals, passport);
         removeMatching(getPlayHistoryForUploadPlist(passport), removals);
         if (m_currentNetState != platform::NotReachable)
-            sendQueuedRemovals(passport, {});
+            m_removals.send(passport);
     }
     removeMatching(getUserPlayHistoryPlistWithPassport(passport), removals);
 }
@@ -441,7 +389,7 @@ void UserCenterHistoryManager::getHistoryListWithRequestItem(const RequestItemPt
             startAdditionsReplay(passport);
     }
     // Removals waiting in the queue make the service's page due: they go first.
-    if (pageNum == 1 && ((!due && !removalsQueued(passport)) || m_currentNetState == platform::NotReachable)) {
+    if (pageNum == 1 && ((!due && m_removals.isEmpty(passport)) || m_currentNetState == platform::NotReachable)) {
         const QList<HistoryItemPtr> items = getLocalHistoryListWithPage(pageNum, pageSize, passport);
         // The local copy's page starts the listing the service's next pages fold against.
         QList<qint64> albums;
@@ -459,7 +407,7 @@ void UserCenterHistoryManager::sendListRequest(const RequestItemPtr& item, int p
 {
     // Queued removals reach the service before it is asked for a page:
     // a record removed while the service was away stays gone.
-    sendQueuedRemovals(passport, [this, item, pageNum, pageSize, passport] {
+    m_removals.send(passport, [this, item, pageNum, pageSize, passport] {
         sendListRequestNow(item, pageNum, pageSize, passport);
     });
 }
@@ -546,17 +494,24 @@ QVariant UserCenterHistoryManager::parseHistoryList(const QString& text, const Q
     // more than once (a record per episode) is taken at its first, newest
     // record, on this page or an earlier one of the listing: the later ones
     // would show the album again and store an older episode as its position.
+    // A record whose removal still waits in the queue (the service did not
+    // get it yet) is left out: deleted, it never shows again.
+    QSet<qint64> removing;
+    for (const QVariant& removal : m_removals.pending(passport))
+        removing.insert(Shortcuts::integerForKey(removal.toMap(), QStringLiteral("vid")));
     QVariantList answered;
     QList<qint64> albums;
+    QList<bool> withdrawn;
     for (const QVariant& record : answer.list) {
         if (!Shortcuts::isDictionary(record))
             continue;
         answered << record;
         albums << Shortcuts::integerForKey(record.toMap(), QStringLiteral("sid"));
+        withdrawn << removing.contains(Shortcuts::integerForKey(record.toMap(), QStringLiteral("vid")));
     }
     const QVariant page = attachment.value(QStringLiteral("page"));
     const int pageNumber = Shortcuts::isNumber(page) ? int(Shortcuts::integerValue(page)) : 0;
-    const HistoryListFolding::Fold fold = m_listFolding.foldPage(passport, pageNumber, albums);
+    const HistoryListFolding::Fold fold = m_listFolding.foldPage(passport, pageNumber, albums, withdrawn);
     for (qsizetype i = 0; i < answered.size(); ++i) {
         if (!fold.kept[size_t(i)])
             continue;
@@ -711,22 +666,16 @@ void UserCenterHistoryManager::historySyncNetworkStatusChanged(const QString& pa
     const bool cameBack = m_previousNetState == platform::NotReachable && m_currentNetState != platform::NotReachable;
     if (cameBack && !passport.isEmpty()) {
         const QString additions = getPlayHistoryForUploadPlist(passport);
-        const QString removals = getRemoveHistoryForUploadPlist(passport);
-        QVariantList pendingRemovals;
         bool pendingAdditions = false;
         {
             std::lock_guard lock(m_filesLock);
             pendingAdditions = !UserCenterFiles::readList(additions).isEmpty();
             if (!pendingAdditions)
                 UserCenterFiles::removeFile(additions);
-            pendingRemovals = UserCenterFiles::readList(removals);
-            if (pendingRemovals.isEmpty())
-                UserCenterFiles::removeFile(removals);
         }
         if (pendingAdditions)
             startAdditionsReplay(passport);
-        if (!pendingRemovals.isEmpty())
-            sendQueuedRemovals(passport, {});
+        m_removals.send(passport); // an empty queue's file goes
     }
     m_previousNetState = m_currentNetState;
 }

@@ -13,8 +13,10 @@
 //    their way, oldest first; sent when the network returns and when the
 //    account's list is shown;
 //  - "RemoveHistoryForUpload.plist": removals {"vid", "sid"} in order, each
-//    kept until the service took it (made offline, or sent and not taken);
-//    sent when the network returns and before the account's list is asked for.
+//    kept until the service took or refused it (made offline, or sent and
+//    lost on its way); sent when the network returns and before the
+//    account's list is asked for, and left out of the lists shown meanwhile
+//    (HistoryRemovalQueue).
 // The user default "downloadDates" maps a passport to the date of its last ping.
 //
 // Answers are checked: an upload or replayed entry leaves its file only when
@@ -27,11 +29,13 @@
 // positions; every read-modify-write of the history files runs under the
 // manager's file lock, those of "PlayedVideo.plist" under the store's.
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
+#include "modules/UserCenter/UserCenter/HistoryRemovalQueue.h"
 #include "modules/NimbHTTPRequest/NimbNetworkQueue.h"
 #include "modules/UserCenter/UserCenter/HistoryItem.h"
 #include "modules/UserCenter/UserCenter/PlayedVideoStore.h"
 #include "modules/Utility/Classes/M9/Singleton.h"
 #include "modules/UserCenter/UserCenter/UserCenterSyncStatus.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/net/NetworkStatus.h"
 
 #include <QSet>
@@ -63,9 +67,11 @@ public:
         std::vector<bool> kept; // one a record, in the page's order
         qint64 leftOut = 0;     // by this page and the earlier ones of the listing
     };
-    // `albums`: each record's album, 0 for none (always kept). A page
-    // number below 1 is folded on its own.
-    Fold foldPage(const QString& passport, int page, const QList<qint64>& albums);
+    // `albums`: each record's album, 0 for none (kept). `withdrawn`: the
+    // records whose removal waits (left out and counted), none when empty.
+    // A page number below 1 is folded on its own.
+    Fold foldPage(const QString& passport, int page, const QList<qint64>& albums,
+                  const QList<bool>& withdrawn = {});
 
 private:
     struct Page {
@@ -96,7 +102,8 @@ public:
     // ping (unless removals wait in the queue), or offline, and every page
     // without an account, are answered from the local list (page 1 of an
     // account's local copy with a total of 0: not known). A service page leaves out the albums shown already
-    // (HistoryListFolding), and its total leaves out the records folded so
+    // (HistoryListFolding) and the records whose removal waits in the queue,
+    // and its total leaves out the records folded so
     // far; m counts the page's records before folding, so that a page folded
     // to nothing can be told from the end of the listing.
     void getHistoryListWithRequestItem(const RequestItemPtr& item, int pageNum, int pageSize,
@@ -167,12 +174,8 @@ private:
     // After the queued removals (sent first when there are).
     void sendListRequest(const RequestItemPtr& item, int pageNum, int pageSize, const QString& passport);
     void sendListRequestNow(const RequestItemPtr& item, int pageNum, int pageSize, const QString& passport);
-    // Sends the account's queued removals, one request at a time; `then`
-    // runs once they were tried, taken or not (at once when none wait).
-    void sendQueuedRemovals(const QString& passport, std::function<void()> then);
-    void sendRemoval(const QVariantList& removals, const QString& passport);
-    void runAfterRemovals();
-    bool removalsQueued(const QString& passport) const;
+    // One batch of the removal queue to the service.
+    void sendRemoval(const HistoryRemovalQueue::Batch& batch);
     void recordDownloadDates(const QString& passport);
     void setInitSyncStatus();
     // A queue of signed pings, one at a time in list order.
@@ -198,10 +201,9 @@ private:
     platform::NetworkStatus m_currentNetState = platform::NotReachable;
     QString m_currentPassport;
     HistoryListFolding m_listFolding;
-    // A request of queued removals is under way; more were queued meanwhile.
-    bool m_removalsSending = false;
-    bool m_removalsAgain = false;
     // The offline additions are being sent (from the timestamp's wait to the queue's end).
     bool m_additionsReplaying = false;
-    std::vector<std::function<void()>> m_afterRemovals;
+    HistoryRemovalQueue m_removals{[this](const HistoryRemovalQueue::Batch& batch) { sendRemoval(batch); }};
+    // A logout cancels the channel's requests: a removal under way never answers.
+    platform::ObserverToken m_logoutObserver;
 };
