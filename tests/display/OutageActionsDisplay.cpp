@@ -5,8 +5,8 @@
 // history record deleted during the outage stays gone from the service's
 // list once the service is back and the list is shown again. And a tap on
 // the tab bar right after 立即缓存 of the download sheet reaches the tab bar.
+#include "driver/CentreLogin.h"
 #include "driver/DisplayJourney.h"
-
 #include "driver/SignedServiceRequest.h"
 
 #include <QJsonArray>
@@ -21,13 +21,7 @@ const QPoint kOutagePost(748, 68);
 const QString kOutageComment = QStringLiteral("Said during the outage");
 // What a stopped service gives: each request refused.
 const QString kOutageRefused = QStringLiteral("request failed: ");
-// The personal centre, its menu rows, and its lists' edit button.
-const QPoint kOutageCentre(973, 46);
-const QPoint kOutageAccountRow(100, 72 + 31);
-// The account page's 登录, logged out.
-const QPoint kOutageLogin(615, 264);
-const QPoint kOutageHistoryRow(100, 72 + 62 + 31);
-const QPoint kOutageFavouritesRow(100, 72 + 2 * 62 + 31);
+// The personal centre's lists' edit button.
 const QPoint kOutageEditButton(974, 101);
 // The delete mark of the history page's first record, in edit mode.
 const QPoint kOutageFirstRecordDelete(324, 154);
@@ -54,27 +48,6 @@ QList<int> outageHistoryOnTheService(const QString& serviceUrl)
     for (const QJsonValue& record : outageAsk(serviceUrl, "/passport/his/list.json", "pg=1&size=20").value("videos").toArray())
         vids << record.toObject().value("vid").toInt();
     return vids;
-}
-
-// The sample account logs in from the personal centre's account page: its
-// 登录 button, the login panel's two fields and its 登录. No video plays
-// meanwhile: no play record goes to the service.
-bool outageLogInAtTheCentre(display::DisplayJourney& journey)
-{
-    journey.tap(kOutageCentre);
-    if (!journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")) || !journey.waitForStill())
-        return false;
-    journey.tap(kOutageAccountRow);
-    if (!journey.waitForStill())
-        return false;
-    journey.tap(kOutageLogin);
-    if (!journey.waitForStill())
-        return false;
-    journey.type(QStringLiteral("viewer@example.com"));
-    journey.tap(QPoint(508, 222));
-    journey.type(QStringLiteral("p&ss#w0rd=+%"));
-    journey.tap(QPoint(420, 308)); // 登录
-    return journey.waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$")) && journey.waitForStill(15);
 }
 
 // A record's picture where the first one of the history page stands.
@@ -147,8 +120,8 @@ TEST(OutageActionsDisplay, AHistoryRecordDeletedDuringAnOutageStaysGone)
     ASSERT_EQ(seeded, (QList<int>{300102, 200103}));
     ASSERT_TRUE(journey.startClient());
     ASSERT_TRUE(journey.passFirstLaunch());
-    ASSERT_TRUE(outageLogInAtTheCentre(journey));
-    journey.tap(kOutageHistoryRow);
+    ASSERT_TRUE(display::logInAtTheCentre(journey));
+    journey.tap(display::kCentreHistoryRow);
     ASSERT_TRUE(journey.waitForScreen(outageFirstRecordShown, 20)) << "the history page lists nothing";
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("history"));
@@ -169,10 +142,10 @@ TEST(OutageActionsDisplay, AHistoryRecordDeletedDuringAnOutageStaysGone)
     // Back: the list shown again sends the removal first; the record stays
     // gone from the service's list and from the page.
     ASSERT_TRUE(journey.startServiceAgain());
-    journey.tap(kOutageFavouritesRow);
+    journey.tap(display::kCentreFavouritesRow);
     ASSERT_TRUE(journey.waitForStill());
     const int listsBefore = int(journey.serviceRequests(QStringLiteral("^GET /passport/his/list\\.json\\S* 200$")).size());
-    journey.tap(kOutageHistoryRow);
+    journey.tap(display::kCentreHistoryRow);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /passport/his/list\\.json\\S* 200$"), 20, listsBefore + 1))
         << "the history was not asked for again";
     ASSERT_TRUE(journey.waitForScreen(outageFirstRecordShown, 20));

@@ -1,0 +1,125 @@
+// The play history board (the header's 播放记录) when a deletion meets an
+// outage: the record deleted while the service is away, the client
+// started again before the service is back; and the record deleted while
+// its removal is under way to a service that does not answer, then a
+// logout and a login. Each time, once the service answers, the board lists
+// the account's history, the removal reaches the service and the record
+// stays gone.
+#include "driver/CentreLogin.h"
+#include "driver/DisplayJourney.h"
+#include "driver/SignedServiceRequest.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// The header's 播放记录, and the board's 编辑 (取消 while editing).
+const QPoint kBoardButton(855, 47);
+const QPoint kBoardEdit(962, 100);
+// What a stopped service gives: each request refused.
+const QString kBoardRefused = QStringLiteral("request failed: ");
+
+// The videos of the account's play history on the service, newest first.
+QList<int> boardHistoryOnTheService(const QString& serviceUrl)
+{
+    QList<int> vids;
+    const QJsonObject answer = display::signedServiceRequest(serviceUrl, "/passport/his/list.json", "pg=1&size=20");
+    for (const QJsonValue& record : answer.value("attachment").toObject().value("videos").toArray())
+        vids << record.toObject().value("vid").toInt();
+    return vids;
+}
+
+// Two series' episodes in the account's history on the service.
+bool boardSeedHistory(const QString& serviceUrl)
+{
+    for (const char* query : {"vid=200103&time=2", "vid=300102&time=1"}) {
+        const QJsonObject answer = display::signedServiceRequest(serviceUrl, "/passport/his/ping.json", query);
+        if (answer.value("attachment").toObject().value("status").toInt(-1) != 0)
+            return false;
+    }
+    return boardHistoryOnTheService(serviceUrl) == QList<int>({300102, 200103});
+}
+
+// The records the board shows (its first two rows): a title's text.
+int boardRecordsShown(const QImage& screen)
+{
+    int shown = 0;
+    for (const QRect& title : {QRect(736, 128, 180, 22), QRect(736, 188, 180, 22)})
+        shown += display::DisplayJourney::darkPixels(screen, title) > 20;
+    return shown;
+}
+
+// The sample account logged in at the personal centre, back on the home page.
+bool boardLogIn(display::DisplayJourney& journey)
+{
+    if (!display::logInAtTheCentre(journey))
+        return false;
+    journey.tap(QPoint(50, 46)); // the centre's back button
+    return journey.waitForScreen(display::DisplayJourney::homeHeaderShown) && journey.waitForStill();
+}
+
+// The header's 播放记录: true once the board lists `records` records and
+// holds still (the list is asked for each time the board opens).
+bool boardOpen(display::DisplayJourney& journey, int records)
+{
+    journey.tap(kBoardButton);
+    return journey.waitForScreen([records](const QImage& s) { return boardRecordsShown(s) == records; }, 30)
+        && journey.waitForStill();
+}
+
+// 编辑, the first record's delete mark, then 取消, which sends the deletion.
+bool boardDeleteFirstRecord(display::DisplayJourney& journey)
+{
+    journey.tap(kBoardEdit);
+    if (!journey.waitForStill())
+        return false;
+    journey.step(QStringLiteral("board-editing"));
+    journey.tap(QPoint(985, 153));
+    if (!journey.waitForStill())
+        return false;
+    journey.tap(kBoardEdit);
+    return true;
+}
+
+} // namespace
+
+TEST(HistoryOutageDisplay, ARecordDeletedInAnOutageGoesAfterARestartInTheOutage)
+{
+    display::DisplayJourney journey(QStringLiteral("HistoryRestart"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(boardSeedHistory(journey.serviceUrl()));
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(boardLogIn(journey));
+    ASSERT_TRUE(boardOpen(journey, 2)) << "the board does not list the account's two records";
+    journey.step(QStringLiteral("board"));
+
+    // Away: the newest record deleted on the board; its removal is kept.
+    ASSERT_TRUE(journey.stopService());
+    ASSERT_TRUE(boardDeleteFirstRecord(journey));
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("history removals kept for later"), 20))
+        << "the removal was not kept";
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return boardRecordsShown(s) == 1; }));
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("board-deleted"), {kBoardRefused});
+
+    // The client started again while the service is still away.
+    ASSERT_TRUE(journey.stopClient());
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("HomeViewController"), 30));
+    ASSERT_TRUE(journey.waitForStill(20));
+    journey.step(QStringLiteral("restarted-in-the-outage"), {kBoardRefused});
+
+    // Back: the board sends the removal first, then loads the list.
+    ASSERT_TRUE(journey.startServiceAgain());
+    ASSERT_TRUE(boardOpen(journey, 1)) << "the board does not list the account's history";
+    journey.step(QStringLiteral("board-after-the-outage"));
+    EXPECT_EQ(journey.serviceRequests(QStringLiteral("^GET /passport/his/del\\.json\\S*[?&]vs=300102\\S* 200$")).size(), 1)
+        << "the removal did not reach the service";
+    EXPECT_EQ(boardHistoryOnTheService(journey.serviceUrl()), QList<int>{200103})
+        << "the deleted record is back on the service";
+}
