@@ -11,9 +11,12 @@
 
 #include <QJsonArray>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -42,6 +45,19 @@ bool boardSeedHistory(const QString& serviceUrl)
             return false;
     }
     return boardHistoryOnTheService(serviceUrl) == QList<int>({300102, 200103});
+}
+
+// The personal centre's lists' edit button.
+const QPoint kCentreEdit(974, 101);
+
+// A record's picture where the first one of the centre's history page stands.
+bool centreRecordShown(const QImage& screen)
+{
+    int drawn = 0;
+    for (int y = 160; y < 240; y += 2)
+        for (int x = 330; x < 440; x += 2)
+            drawn += qGray(screen.pixel(x, y)) < 200;
+    return drawn > 500;
 }
 
 // The records the board shows (its first two rows): a title's text.
@@ -85,6 +101,26 @@ bool boardDeleteFirstRecord(display::DisplayJourney& journey)
     return true;
 }
 
+// The service's process held (SIGSTOP) while it lives: it takes
+// requests and answers none; let go (SIGCONT) at its end.
+class HeldService {
+public:
+    explicit HeldService(long long pid) : m_pid(pid) { m_held = m_pid > 0 && ::kill(pid_t(m_pid), SIGSTOP) == 0; }
+    ~HeldService() { release(); }
+    HeldService(const HeldService&) = delete;
+    HeldService& operator=(const HeldService&) = delete;
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (std::exchange(m_held, false))
+            ::kill(pid_t(m_pid), SIGCONT);
+    }
+
+private:
+    long long m_pid;
+    bool m_held = false;
+};
+
 } // namespace
 
 TEST(HistoryOutageDisplay, ARecordDeletedInAnOutageGoesAfterARestartInTheOutage)
@@ -122,4 +158,56 @@ TEST(HistoryOutageDisplay, ARecordDeletedInAnOutageGoesAfterARestartInTheOutage)
         << "the removal did not reach the service";
     EXPECT_EQ(boardHistoryOnTheService(journey.serviceUrl()), QList<int>{200103})
         << "the deleted record is back on the service";
+}
+
+TEST(HistoryOutageDisplay, ALogoutWithARemovalUnderWayThenALoginLoadsTheList)
+{
+    display::DisplayJourney journey(QStringLiteral("HistoryLogout"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(boardSeedHistory(journey.serviceUrl()));
+    // (The client lists its controls when asked: the alert's 确定 is found by its text.)
+    ASSERT_TRUE(journey.startClient({}, {QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")}));
+    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(display::logInAtTheCentre(journey));
+    journey.tap(display::kCentreHistoryRow);
+    ASSERT_TRUE(journey.waitForScreen(centreRecordShown, 20)) << "the history page lists nothing";
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("history"));
+
+    // The newest record deleted while the service takes requests and
+    // answers none: its removal is under way when the account logs out.
+    HeldService held(journey.servicePid());
+    ASSERT_TRUE(held.held());
+    journey.tap(kCentreEdit);
+    ASSERT_TRUE(journey.waitForStill());
+    journey.tap(QPoint(324, 154)); // the first record's delete mark
+    ASSERT_TRUE(journey.waitForStill());
+    journey.tap(kCentreEdit);
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.http: GET \\S+/passport/his/del\\.json"), 10))
+        << "the removal was not sent";
+    // (The account page's picture waits for the service meanwhile.)
+    const QRect avatar(280, 128, 150, 150);
+    journey.tap(display::kCentreAccountRow);
+    ASSERT_TRUE(journey.waitForStillBesides(avatar));
+    journey.tap(QPoint(615, 602)); // 退出账号
+    ASSERT_TRUE(journey.waitForStillBesides(avatar));
+    journey.tap(journey.controlWithText(QStringLiteral("确定")).at);
+    ASSERT_TRUE(journey.waitForStillBesides(avatar));
+    journey.step(QStringLiteral("logged-out"));
+    EXPECT_TRUE(journey.logLines(QStringLiteral("history removals")).isEmpty())
+        << "the removal ended before the logout";
+
+    // The service answers again; the account logs in, and its history is
+    // asked for and loads (the page may show the local copy meanwhile).
+    held.release();
+    const QString listed = QStringLiteral("^GET /passport/his/list\\.json\\?api_key=\\S* 200$");
+    const int listedBefore = int(journey.serviceRequests(listed).size());
+    ASSERT_TRUE(display::logInOnTheAccountPage(journey));
+    journey.tap(display::kCentreHistoryRow);
+    ASSERT_TRUE(journey.waitForRequest(listed, 30, listedBefore + 1)) << "the history was not asked for after the login";
+    ASSERT_TRUE(journey.waitForScreen(centreRecordShown, 30)) << "the history page lists nothing after the login";
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("history-after-the-login"));
+    EXPECT_EQ(boardHistoryOnTheService(journey.serviceUrl()), QList<int>{200103})
+        << "the deleted record is still on the service";
 }

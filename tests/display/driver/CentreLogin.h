@@ -14,23 +14,35 @@ inline constexpr QPoint kCentreAccountRow(100, 72 + 31);
 inline constexpr QPoint kCentreHistoryRow(100, 72 + 62 + 31);
 inline constexpr QPoint kCentreFavouritesRow(100, 72 + 2 * 62 + 31);
 
-// True once the service answered the login and the page held still.
+// On the personal centre's account page, logged out: its 登录, the login
+// panel's two fields (the passport typed over what the field holds) and
+// its 登录. True once the service answered the
+// login and the page held still.
+inline bool logInOnTheAccountPage(DisplayJourney& journey)
+{
+    const QString answered = QStringLiteral("^GET /passport/login\\.json\\S* 200$");
+    const int before = int(journey.serviceRequests(answered).size());
+    journey.tap(QPoint(615, 264)); // the account page's 登录
+    if (!journey.waitForStill())
+        return false;
+    // The passport field may hold the passport of the last login: replaced.
+    journey.controlKey("a");
+    journey.type(QStringLiteral("viewer@example.com"));
+    journey.tap(QPoint(508, 222));
+    journey.type(QStringLiteral("p&ss#w0rd=+%"));
+    journey.tap(QPoint(420, 308)); // 登录
+    return journey.waitForRequest(answered, 20, before + 1)
+        && journey.waitForStill(15);
+}
+
+// The same from a page with the header's 空间.
 inline bool logInAtTheCentre(DisplayJourney& journey)
 {
     journey.tap(kCentreButton);
     if (!journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")) || !journey.waitForStill())
         return false;
     journey.tap(kCentreAccountRow);
-    if (!journey.waitForStill())
-        return false;
-    journey.tap(QPoint(615, 264)); // the account page's 登录, logged out
-    if (!journey.waitForStill())
-        return false;
-    journey.type(QStringLiteral("viewer@example.com"));
-    journey.tap(QPoint(508, 222));
-    journey.type(QStringLiteral("p&ss#w0rd=+%"));
-    journey.tap(QPoint(420, 308)); // 登录
-    return journey.waitForRequest(QStringLiteral("^GET /passport/login\\.json\\S* 200$")) && journey.waitForStill(15);
+    return journey.waitForStill() && logInOnTheAccountPage(journey);
 }
 
 } // namespace display
