@@ -5,18 +5,14 @@
 // logout and a login. Each time, once the service answers, the board lists
 // the account's history, the removal reaches the service and the record
 // stays gone.
-#include "driver/CentreLogin.h"
 #include "driver/DisplayJourney.h"
-#include "driver/SignedServiceRequest.h"
-
-#include <QJsonArray>
-
-#include <utility>
+#include "driver/PersonalCentre.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/types.h>
+#include <utility>
 
 namespace {
 
@@ -26,39 +22,8 @@ const QPoint kBoardEdit(962, 100);
 // What a stopped service gives: each request refused.
 const QString kBoardRefused = QStringLiteral("request failed: ");
 
-// The videos of the account's play history on the service, newest first.
-QList<int> boardHistoryOnTheService(const QString& serviceUrl)
-{
-    QList<int> vids;
-    const QJsonObject answer = display::signedServiceRequest(serviceUrl, "/passport/his/list.json", "pg=1&size=20");
-    for (const QJsonValue& record : answer.value("attachment").toObject().value("videos").toArray())
-        vids << record.toObject().value("vid").toInt();
-    return vids;
-}
-
-// Two series' episodes in the account's history on the service.
-bool boardSeedHistory(const QString& serviceUrl)
-{
-    for (const char* query : {"vid=200103&time=2", "vid=300102&time=1"}) {
-        const QJsonObject answer = display::signedServiceRequest(serviceUrl, "/passport/his/ping.json", query);
-        if (answer.value("attachment").toObject().value("status").toInt(-1) != 0)
-            return false;
-    }
-    return boardHistoryOnTheService(serviceUrl) == QList<int>({300102, 200103});
-}
-
 // The personal centre's lists' edit button.
 const QPoint kCentreEdit(974, 101);
-
-// A record's picture where the first one of the centre's history page stands.
-bool centreRecordShown(const QImage& screen)
-{
-    int drawn = 0;
-    for (int y = 160; y < 240; y += 2)
-        for (int x = 330; x < 440; x += 2)
-            drawn += qGray(screen.pixel(x, y)) < 200;
-    return drawn > 500;
-}
 
 // The records the board shows (its first two rows): a title's text.
 int boardRecordsShown(const QImage& screen)
@@ -127,7 +92,7 @@ TEST(HistoryOutageDisplay, ARecordDeletedInAnOutageGoesAfterARestartInTheOutage)
 {
     display::DisplayJourney journey(QStringLiteral("HistoryRestart"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(boardSeedHistory(journey.serviceUrl()));
+    ASSERT_TRUE(display::seedHistoryOfTwoSeries(journey.serviceUrl()));
     ASSERT_TRUE(journey.startClient());
     ASSERT_TRUE(journey.passFirstLaunch());
     ASSERT_TRUE(boardLogIn(journey));
@@ -154,23 +119,20 @@ TEST(HistoryOutageDisplay, ARecordDeletedInAnOutageGoesAfterARestartInTheOutage)
     ASSERT_TRUE(journey.startServiceAgain());
     ASSERT_TRUE(boardOpen(journey, 1)) << "the board does not list the account's history";
     journey.step(QStringLiteral("board-after-the-outage"));
-    EXPECT_EQ(journey.serviceRequests(QStringLiteral("^GET /passport/his/del\\.json\\S*[?&]vs=300102\\S* 200$")).size(), 1)
-        << "the removal did not reach the service";
-    EXPECT_EQ(boardHistoryOnTheService(journey.serviceUrl()), QList<int>{200103})
-        << "the deleted record is back on the service";
+    display::expectNewestOfTwoSeriesRemoved(journey);
 }
 
 TEST(HistoryOutageDisplay, ALogoutWithARemovalUnderWayThenALoginLoadsTheList)
 {
     display::DisplayJourney journey(QStringLiteral("HistoryLogout"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(boardSeedHistory(journey.serviceUrl()));
+    ASSERT_TRUE(display::seedHistoryOfTwoSeries(journey.serviceUrl()));
     // (The client lists its controls when asked: the alert's 确定 is found by its text.)
     ASSERT_TRUE(journey.startClient({}, {QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")}));
     ASSERT_TRUE(journey.passFirstLaunch());
     ASSERT_TRUE(display::logInAtTheCentre(journey));
     journey.tap(display::kCentreHistoryRow);
-    ASSERT_TRUE(journey.waitForScreen(centreRecordShown, 20)) << "the history page lists nothing";
+    ASSERT_TRUE(journey.waitForScreen(display::centreHistoryRecordShown, 20)) << "the history page lists nothing";
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("history"));
 
@@ -205,9 +167,9 @@ TEST(HistoryOutageDisplay, ALogoutWithARemovalUnderWayThenALoginLoadsTheList)
     ASSERT_TRUE(display::logInOnTheAccountPage(journey));
     journey.tap(display::kCentreHistoryRow);
     ASSERT_TRUE(journey.waitForRequest(listed, 30, listedBefore + 1)) << "the history was not asked for after the login";
-    ASSERT_TRUE(journey.waitForScreen(centreRecordShown, 30)) << "the history page lists nothing after the login";
+    ASSERT_TRUE(journey.waitForScreen(display::centreHistoryRecordShown, 30)) << "the history page lists nothing after the login";
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("history-after-the-login"));
-    EXPECT_EQ(boardHistoryOnTheService(journey.serviceUrl()), QList<int>{200103})
+    EXPECT_EQ(display::historyOnTheService(journey.serviceUrl()), QList<int>{200103})
         << "the deleted record is still on the service";
 }

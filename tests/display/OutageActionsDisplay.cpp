@@ -5,11 +5,8 @@
 // history record deleted during the outage stays gone from the service's
 // list once the service is back and the list is shown again. And a tap on
 // the tab bar right after 立即缓存 of the download sheet reaches the tab bar.
-#include "driver/CentreLogin.h"
 #include "driver/DisplayJourney.h"
-#include "driver/SignedServiceRequest.h"
-
-#include <QJsonArray>
+#include "driver/PersonalCentre.h"
 
 #include <gtest/gtest.h>
 
@@ -34,31 +31,6 @@ bool outageComposerShown(const QImage& screen)
 
 // The comment list's first row, left of where the composer lies.
 const QRect kOutageFirstComment(50, 425, 125, 60);
-
-// The attachment of the service's answer to a signed request of the sample account.
-QJsonObject outageAsk(const QString& serviceUrl, const std::string& path, const std::string& query)
-{
-    return display::signedServiceRequest(serviceUrl, path, query).value("attachment").toObject();
-}
-
-// The videos of the account's play history on the service, newest first.
-QList<int> outageHistoryOnTheService(const QString& serviceUrl)
-{
-    QList<int> vids;
-    for (const QJsonValue& record : outageAsk(serviceUrl, "/passport/his/list.json", "pg=1&size=20").value("videos").toArray())
-        vids << record.toObject().value("vid").toInt();
-    return vids;
-}
-
-// A record's picture where the first one of the history page stands.
-bool outageFirstRecordShown(const QImage& screen)
-{
-    int drawn = 0;
-    for (int y = 160; y < 240; y += 2)
-        for (int x = 330; x < 440; x += 2)
-            drawn += qGray(screen.pixel(x, y)) < 200;
-    return drawn > 500;
-}
 
 } // namespace
 
@@ -113,16 +85,12 @@ TEST(OutageActionsDisplay, AHistoryRecordDeletedDuringAnOutageStaysGone)
 {
     display::DisplayJourney journey(QStringLiteral("OutageHistory"));
     ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    // Two series' episodes in the account's history on the service.
-    ASSERT_EQ(outageAsk(journey.serviceUrl(), "/passport/his/ping.json", "vid=200103&time=2").value("status").toInt(-1), 0);
-    ASSERT_EQ(outageAsk(journey.serviceUrl(), "/passport/his/ping.json", "vid=300102&time=1").value("status").toInt(-1), 0);
-    const QList<int> seeded = outageHistoryOnTheService(journey.serviceUrl());
-    ASSERT_EQ(seeded, (QList<int>{300102, 200103}));
+    ASSERT_TRUE(display::seedHistoryOfTwoSeries(journey.serviceUrl()));
     ASSERT_TRUE(journey.startClient());
     ASSERT_TRUE(journey.passFirstLaunch());
     ASSERT_TRUE(display::logInAtTheCentre(journey));
     journey.tap(display::kCentreHistoryRow);
-    ASSERT_TRUE(journey.waitForScreen(outageFirstRecordShown, 20)) << "the history page lists nothing";
+    ASSERT_TRUE(journey.waitForScreen(display::centreHistoryRecordShown, 20)) << "the history page lists nothing";
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("history"));
 
@@ -148,13 +116,10 @@ TEST(OutageActionsDisplay, AHistoryRecordDeletedDuringAnOutageStaysGone)
     journey.tap(display::kCentreHistoryRow);
     ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /passport/his/list\\.json\\S* 200$"), 20, listsBefore + 1))
         << "the history was not asked for again";
-    ASSERT_TRUE(journey.waitForScreen(outageFirstRecordShown, 20));
+    ASSERT_TRUE(journey.waitForScreen(display::centreHistoryRecordShown, 20));
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("history-again"));
-    EXPECT_EQ(journey.serviceRequests(QStringLiteral("^GET /passport/his/del\\.json\\S*[?&]vs=300102\\S* 200$")).size(), 1)
-        << "the removal did not reach the service";
-    EXPECT_EQ(outageHistoryOnTheService(journey.serviceUrl()), QList<int>{200103})
-        << "the deleted record is back on the service";
+    display::expectNewestOfTwoSeriesRemoved(journey);
 }
 
 // The download sheet's 立即缓存 sends its badge flying to the tab bar's
