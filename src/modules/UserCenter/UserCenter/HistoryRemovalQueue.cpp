@@ -3,6 +3,7 @@
 #include "modules/UserCenter/Logging.h"
 #include "modules/UserCenter/UserCenter/UserCenterFiles.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
+#include "platform/foundation/MainThread.h"
 
 #include <utility>
 
@@ -48,14 +49,19 @@ bool HistoryRemovalQueue::writeFile(const QString& file, const QVariantList& lis
 
 bool HistoryRemovalQueue::append(const QString& passport, const QVariantList& removals)
 {
-    if (passport.isEmpty() || removals.isEmpty())
+    // A passport that names no folder of its own queues nothing.
+    if (!UserCenterFiles::isUsableFolderName(passport) || removals.isEmpty())
         return true;
     const QString file = path(passport);
     std::lock_guard lock(m_lock);
-    if (!file.isEmpty() && UserCenterFiles::writeList(file, UserCenterFiles::readList(file) + removals))
+    // Those kept in memory go into the file with them, once it can be written.
+    const QVariantList kept = m_inMemory.value(passport) + removals;
+    if (!file.isEmpty() && UserCenterFiles::writeList(file, UserCenterFiles::readList(file) + kept)) {
+        m_inMemory.remove(passport);
         return true;
+    }
     qCWarning(lcUserCenter) << "history removals could not be written; kept for this run:" << removals.size();
-    m_inMemory[passport] += removals;
+    m_inMemory.insert(passport, kept);
     return false;
 }
 
@@ -90,6 +96,7 @@ void HistoryRemovalQueue::takeOut(const QString& passport, const QVariantList& r
 
 void HistoryRemovalQueue::send(const QString& passport, std::function<void()> then)
 {
+    Q_ASSERT(platform::mainthread::isMain());
     if (then)
         m_waiting.push_back(std::move(then));
     if (m_underWay) {
@@ -110,6 +117,7 @@ void HistoryRemovalQueue::send(const QString& passport, std::function<void()> th
 
 void HistoryRemovalQueue::batchEnded(const Batch& batch, BatchEnd end)
 {
+    Q_ASSERT(platform::mainthread::isMain());
     const bool current = m_underWay && m_underWay->serial == batch.serial;
     if (end == BatchEnd::Refused)
         qCWarning(lcUserCenter) << "history removals refused by the service, dropped:" << batch.removals.size();
@@ -133,6 +141,7 @@ void HistoryRemovalQueue::batchEnded(const Batch& batch, BatchEnd end)
 
 void HistoryRemovalQueue::forgetBatchUnderWay()
 {
+    Q_ASSERT(platform::mainthread::isMain());
     m_underWay.reset();
     m_nextPassport.reset();
     m_waiting.clear();

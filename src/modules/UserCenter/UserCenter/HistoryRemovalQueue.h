@@ -2,7 +2,7 @@
 // The removals of accounts' play histories that wait for the service
 // ({"vid", "sid"} dictionaries, oldest first, repeats kept): kept in the
 // account's "RemoveHistoryForUpload.plist" and, where that file cannot be
-// written, in memory for the rest of the run (said once in the log).
+// written, in memory for the rest of the run (said in the log).
 //
 // One batch (all that waits for an account) is under way at a time; what
 // is queued meanwhile follows it. Each batch ends one way: the service took
