@@ -13,6 +13,7 @@
 #include "platform/net/NetworkMonitor.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,29 @@ TEST_F(UserCenterChannelTest, AFailedRefreshSendsTheItemsHeldWithTheStoredTimest
     ASSERT_TRUE(after.waitForAnswer());
     EXPECT_EQ(after.answers.last()->returnCode, 0);
     EXPECT_EQ(sample::usercenter::receivedOn("/passport/login.json").size(), 1u);
+}
+
+// Two refreshes under way, the hourly one and one an expired item asked
+// for: the first fails, the second brings a timestamp. The item goes with
+// it, and work waiting for a valid timestamp is told so.
+TEST_F(UserCenterChannelTest, AFailedRefreshLeavesTheLastWordToOneStillUnderWay)
+{
+    testing_support::VirtualTime time;
+    ASSERT_TRUE(waitForTimestamp());
+    sample::usercenter::scriptNext("/passport/getts.json", {500, "failing", 0});
+    sample::usercenter::scriptNext("/passport/getts.json", {200, "", 400});
+    time.advance(3600); // expired; the hourly refresh starts
+    ASSERT_TRUE(channel().isUpdatingTimestamp());
+    UserCenterRequester requester;
+    channel().addRequestToManager(channelTestLoginItem(requester));
+    platform::Guard owner;
+    std::optional<bool> told;
+    channel().whenTimestampValid(owner.ref(), [&](bool valid) { told = valid; });
+    ASSERT_TRUE(requester.waitForAnswer());
+    EXPECT_EQ(requester.answers.last()->returnCode, 0) << "code " << requester.errorCode();
+    ASSERT_TRUE(testing_support::runUntil([&] { return told.has_value(); }));
+    EXPECT_TRUE(*told);
+    EXPECT_EQ(sample::usercenter::receivedOn("/passport/getts.json").size(), 3u);
 }
 
 TEST_F(UserCenterChannelTest, OnlyAnAcceptedTimestampAnswerIsStored)

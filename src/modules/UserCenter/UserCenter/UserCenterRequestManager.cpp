@@ -9,6 +9,8 @@
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kUserCenterTsKey = QStringLiteral("tsKey");
@@ -53,7 +55,7 @@ QString UserCenterRequestManager::verify() const
 bool UserCenterRequestManager::isUpdatingTimestamp() const
 {
     std::lock_guard lock(m_lock);
-    return m_tsIsUpdating;
+    return m_tsRefreshes > 0;
 }
 
 QList<RequestItemPtr> UserCenterRequestManager::trackedItems() const
@@ -83,7 +85,7 @@ void UserCenterRequestManager::refreshTimestamp()
 {
     {
         std::lock_guard lock(m_lock);
-        m_tsIsUpdating = true;
+        ++m_tsRefreshes;
     }
     auto item = std::make_shared<RequestItem>();
     item->finalUrl = UserCenterExtend::userCenterHost() + QStringLiteral("/getts.json");
@@ -93,23 +95,28 @@ void UserCenterRequestManager::refreshTimestamp()
         RequestOwner(m_guard), [this](const ResponseItemPtr& r) { timestampArrived(r); },
         [this](const ResponseItemPtr& r) { timestampFailed(r); });
     item->loadImdiately = true;
-    if (UserCenterExtend::sendUserCenterRequest(item) == 0) {
-        std::lock_guard lock(m_lock);
-        m_tsIsUpdating = false; // refused: the engine answers the failure later
-    }
+    if (UserCenterExtend::sendUserCenterRequest(item) == 0)
+        endRefresh(); // refused: the engine answers the failure later
+}
+
+bool UserCenterRequestManager::endRefresh()
+{
+    std::lock_guard lock(m_lock);
+    m_tsRefreshes = std::max(0, m_tsRefreshes - 1);
+    return m_tsRefreshes > 0;
 }
 
 void UserCenterRequestManager::timestampArrived(const ResponseItemPtr& response)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_tsIsUpdating = false;
-    }
+    const bool othersUnderWay = endRefresh();
     const auto checked = UserCenterParser::checkAnswer(response->responseData);
     const QVariant ts = checked.attachment ? checked.attachment->value(QStringLiteral("ts")) : QVariant();
     const QString text = Shortcuts::descriptionText(ts);
     if (text.isEmpty()) {
-        // Refused, or accepted without a timestamp: the stored one stays.
+        // Refused, or accepted without a timestamp: the stored one stays,
+        // and a refresh still under way may bring one.
+        if (othersUnderWay)
+            return;
         const QVariant report = checked.attachment ? QVariant(*checked.attachment) : checked.refused;
         reportTimestampFailure(Shortcuts::isDictionary(report) ? report.toMap() : QVariantMap());
         sendHeldRequests();
@@ -129,10 +136,10 @@ void UserCenterRequestManager::timestampArrived(const ResponseItemPtr& response)
 
 void UserCenterRequestManager::timestampFailed(const ResponseItemPtr& response)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_tsIsUpdating = false;
-    }
+    // Another refresh under way (the hourly one and one an item asked for
+    // can overlap) has the last word.
+    if (endRefresh())
+        return;
     if (!timestampIsValid())
         reportTimestampFailure(response->hasResponseDictionary() ? response->responseDictionary() : QVariantMap());
     sendHeldRequests();

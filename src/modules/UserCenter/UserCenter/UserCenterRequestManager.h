@@ -78,6 +78,8 @@ private:
 
     void setTimestamp(const QString& ts);
     void refreshTimestamp();
+    // One refresh ended; whether others are still under way.
+    bool endRefresh();
     void timestampArrived(const ResponseItemPtr& response);
     void timestampFailed(const ResponseItemPtr& response);
     void reportTimestampFailure(const QVariantMap& report);
@@ -100,7 +102,9 @@ private:
     QList<RequestItemPtr> m_requestList;
     QString m_ts;
     QString m_verify;
-    bool m_tsIsUpdating = false;
+    // Timestamp refreshes under way; waiting items and work are told of a
+    // failure only when the last one failed.
+    int m_tsRefreshes = 0;
     platform::RepeatingTimer m_tsReuqestTimer;
     // Main thread: one observer per notification name of a tracked item.
     std::map<QString, platform::ObserverToken> m_completionObservers;
