@@ -6,6 +6,7 @@
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/Shutdown.h"
 #include "platform/foundation/WorkerThread.h"
+#include "platform/net/HttpFetch.h"
 #include "platform/media/Logging.h"
 #include "platform/media/MpvFunctions.h"
 #include "platform/ui/View.h"
@@ -335,6 +336,13 @@ struct MoviePlayer::Impl {
     double restartFrom = 0;
     // Ends a load that has not opened in time.
     TimerId openTimer = 0;
+    // The current generation is a stream without a fixed end (a live
+    // playlist): libmpv cannot seek in it.
+    bool liveStream = false;
+    // Asks a live stream's source whether the stream ended (see
+    // finishLiveEnd); made with the first such end, joined with the player.
+    std::unique_ptr<WorkerThread> sourceCheck;
+    std::atomic<bool> sourceCheckCancelled{false};
 
     void cancelOpenTimer()
     {
@@ -459,6 +467,10 @@ MoviePlayer::~MoviePlayer()
         d->render->context = nullptr;
     }
     d->cancelOpenTimer();
+    if (d->sourceCheck) {
+        d->sourceCheckCancelled = true; // a check under way gives up within a fraction of a second
+        d->sourceCheck->shutdown();
+    }
     libmpv().mpv_set_wakeup_callback(d->mpv, nullptr, nullptr);
     // Stops playback and joins libmpv's threads, off the main thread.
     MpvHandleReaper::shared().destroy(d->mpv);
@@ -527,6 +539,7 @@ void MoviePlayer::startLoading()
     m_wantsPlay = m_autoplay || m_wantsPlay;
     d->adoptNextEntry = false;
     d->restartFrom = 0;
+    d->liveStream = false;
     libmpv().mpv_set_property_string(d->mpv, "pause", m_wantsPlay ? "no" : "yes");
     libmpv().mpv_set_property_string(d->mpv, "loop-file", m_repeatMode == MovieRepeatMode::One ? "inf" : "no");
 
@@ -868,6 +881,9 @@ void MoviePlayer::handleEvent(const mpv_event& event)
         double duration = 0;
         if (libmpv().mpv_get_property(d->mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0)
             setDuration(duration);
+        int seekable = 1;
+        libmpv().mpv_get_property(d->mpv, "seekable", MPV_FORMAT_FLAG, &seekable);
+        d->liveStream = !seekable && !m_contentURL.isLocalFile();
         if (m_pendingSeek >= 0) {
             const double target = m_pendingSeek;
             m_pendingSeek = -1;
@@ -988,6 +1004,10 @@ void MoviePlayer::setDuration(double duration)
 void MoviePlayer::finishAtEnd(const char* endReason, const QString& outputError)
 {
     m_lastPosition = std::max(m_lastPosition, playableDuration());
+    if (d->liveStream) {
+        finishLiveEnd(endReason);
+        return;
+    }
     if (endedShortOfDuration()) {
         finishLoad(MovieFinishReason::PlaybackError,
                    outputError.isEmpty() ? QStringLiteral("the content ended before its duration") : outputError,
@@ -1002,17 +1022,62 @@ void MoviePlayer::finishAtEnd(const char* endReason, const QString& outputError)
 
 void MoviePlayer::finishLoad(MovieFinishReason reason, const QString& error, const char* endReason)
 {
+    endLoad();
+    postFinish(reason, error, endReason);
+}
+
+void MoviePlayer::endLoad()
+{
+    endGeneration();
+    m_wantsPlay = false;
+    post(MoviePlayerPlaybackStateDidChangeNotification);
+    m_endPending = true;
+}
+
+void MoviePlayer::postFinish(MovieFinishReason reason, const QString& error, const char* endReason)
+{
     if (reason == MovieFinishReason::PlaybackError)
         qCWarning(lcMedia).noquote() << QStringLiteral("%1 failed (end reason %2): %3")
                                             .arg(platform::loggedAddress(m_contentURL), QLatin1String(endReason), error);
-    endGeneration();
-    m_wantsPlay = false;
     QVariantMap info{{MoviePlayerPlaybackDidFinishReasonUserInfoKey, int(reason)}};
     if (!error.isEmpty())
         info.insert(MoviePlayerPlaybackDidFinishErrorUserInfoKey, error);
-    post(MoviePlayerPlaybackStateDidChangeNotification);
-    m_endPending = true;
     post(MoviePlayerPlaybackDidFinishNotification, info);
+}
+
+// A live stream comes to "the end" both when it really ended and when its
+// source failed: FFmpeg's HLS reader, unable to load its playlist again,
+// ends the stream as if it were over. Only the source can tell, so it is
+// asked once, off the main thread: the stream ended when its playlist says
+// so (or is no media playlist to say it); no answer, an error answer, or a
+// playlist that goes on make the end a failure. The load ends now; its
+// finish follows the answer, dropped as any finish is when the player
+// stops or loads another address meanwhile.
+void MoviePlayer::finishLiveEnd(const char* endReason)
+{
+    endLoad();
+    if (!d->sourceCheck) {
+        d->sourceCheck = std::make_unique<WorkerThread>("live-source-check");
+        d->sourceCheck->start();
+    }
+    const quint64 epoch = m_finishEpoch;
+    d->sourceCheck->post([this, alive = guard().ref(), url = m_contentURL, epoch, endReason,
+                          cancelled = &d->sourceCheckCancelled] {
+        const net::HttpFetchResult answer = net::fetchSynchronously(url, kSourceCheckTimeLimit, cancelled);
+        QString failure;
+        if (!answer.succeeded())
+            failure = QStringLiteral("the live stream's source failed (%1)")
+                          .arg(answer.error.isError() ? answer.error.message
+                                                      : QStringLiteral("status %1").arg(answer.status));
+        else if (answer.body.contains("#EXTINF") && !answer.body.contains("#EXT-X-ENDLIST"))
+            failure = QStringLiteral("the live stream stopped while its playlist goes on");
+        mainthread::async(alive, [this, epoch, endReason, failure] {
+            if (epoch != m_finishEpoch)
+                return; // stopped, or another address loaded, meanwhile
+            postFinish(failure.isEmpty() ? MovieFinishReason::PlaybackEnded : MovieFinishReason::PlaybackError,
+                       failure, endReason);
+        });
+    });
 }
 
 void MoviePlayer::setLoadState(int state)

@@ -18,6 +18,11 @@
 // about an older one (its end, its properties) is dropped, so no late
 // "finished" ever arrives for an address that is no longer played.
 //
+// Ends: a load that played to the end of its content finishes as ended,
+// unless the end came well before the duration the content announced, or
+// the content is a live stream whose source failed (it also comes to "the
+// end": the source is asked, see finishLiveEnd): those finish with an error.
+//
 // A load that ended by itself (played to its end, or failed) is reported
 // with a finish on a later pass of the loop. A play() or prepareToPlay()
 // that comes before that finish has been delivered does not load the
@@ -33,6 +38,7 @@
 #include <QUrl>
 #include <QVector>
 
+#include <chrono>
 #include <memory>
 
 struct mpv_event;
@@ -210,6 +216,9 @@ public:
 
     // Seconds a load may take to open before it fails with an error.
     static constexpr double kOpenTimeLimit = 45.0;
+    // How long a live stream's source is given to say whether the stream
+    // ended, when it came to its end.
+    static constexpr std::chrono::seconds kSourceCheckTimeLimit{10};
 
     // How many generations (loads) this player started; tests use it.
     quint64 generation() const { return m_generation; }
@@ -226,9 +235,13 @@ private:
     void setPlaybackState(MoviePlaybackState state);
     void updatePlaybackState();
     void finishAtEnd(const char* endReason, const QString& outputError);
+    void finishLiveEnd(const char* endReason);
     // `endReason` names libmpv's end reason ("eof", "error", ...) for the log
     // of a failure; "none" when the player itself ended the load.
     void finishLoad(MovieFinishReason reason, const QString& error, const char* endReason);
+    // The two halves of finishLoad(): the load ends now, its finish is posted.
+    void endLoad();
+    void postFinish(MovieFinishReason reason, const QString& error, const char* endReason);
     void failToOpen();
     bool endedShortOfDuration() const;
     void setDuration(double duration);

@@ -15,6 +15,7 @@
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -28,6 +29,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 using namespace platform;
@@ -454,3 +457,158 @@ TEST_F(MoviePlayerTest, APlayerLetGoOfWithAFrameWaitingToBeDrawnGoesAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A live channel: a playlist without an end whose window of three segments
+// (the long clip's) moves on by one each time it is loaded. Once cut, it
+// answers as `cut` says; the player's own check of the source (any asker
+// but the stream's reader, libmpv) may be held until released.
+class LiveOrigin {
+public:
+    enum class Cut { None, ServiceGone, PlaylistRefused, PlaylistEnded };
+
+    LiveOrigin()
+    {
+        const QString segments = QFileInfo(MediaClips::shared().longHlsPlaylist).absolutePath();
+        m_server.Get("/live.m3u8", [this](const httplib::Request& request, httplib::Response& response) {
+            const std::string agent = request.get_header_value("User-Agent");
+            const bool reader = agent.find("mpv") != std::string::npos || agent.find("Lavf") != std::string::npos;
+            if (m_cut != Cut::None && !reader) {
+                ++checks;
+                std::unique_lock lock(m_mutex);
+                m_released.wait_for(lock, std::chrono::seconds(20), [this] { return !m_holdChecks; });
+            }
+            if (m_cut == Cut::PlaylistRefused) {
+                response.status = 404;
+                return;
+            }
+            const int first = loads++;
+            std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:"
+                               + std::to_string(first) + "\n";
+            for (int n = first; n < first + 3; ++n)
+                text += "#EXTINF:2.0,\nseg" + std::to_string(n % 12) + ".ts\n";
+            if (m_cut == Cut::PlaylistEnded)
+                text += "#EXT-X-ENDLIST\n";
+            response.set_content(text, "application/vnd.apple.mpegurl");
+        });
+        m_server.Get(R"(/(seg\d+\.ts))", [segments](const httplib::Request& request, httplib::Response& response) {
+            QFile segment(segments + QLatin1Char('/') + QString::fromStdString(request.matches[1]));
+            if (!segment.open(QIODevice::ReadOnly)) {
+                response.status = 404;
+                return;
+            }
+            response.set_content(segment.readAll().toStdString(), "video/mp2t");
+        });
+        m_loop = std::make_unique<platform::net::ServerLoop>(m_server);
+        m_port = m_loop->start();
+    }
+    ~LiveOrigin() { release(); }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/live.m3u8").arg(m_port)); }
+    bool started() const { return m_port > 0; }
+    void holdChecks() { m_holdChecks = true; }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_holdChecks = false;
+        }
+        m_released.notify_all();
+    }
+    void cut(Cut how)
+    {
+        m_cut = how;
+        if (how == Cut::ServiceGone)
+            m_loop.reset();
+    }
+
+    std::atomic<int> loads{0};
+    std::atomic<int> checks{0};
+
+private:
+    httplib::Server m_server;
+    std::unique_ptr<platform::net::ServerLoop> m_loop;
+    int m_port = 0;
+    std::atomic<Cut> m_cut{Cut::None};
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_holdChecks = false;
+};
+
+// Plays the origin's channel until it played a while and its playlist was
+// loaded again (it is live).
+bool playingLive(MoviePlayer& player, const LiveOrigin& origin)
+{
+    player.setContentURL(origin.url());
+    return runUntil([&] { return player.currentPlaybackTime() > 1 && origin.loads >= 2; }, 20000);
+}
+
+} // namespace
+
+// A live stream whose service goes away, or answers its playlist with an
+// error, comes to the end of what it had: a failure of its source, not the
+// end of the content. One whose playlist says it ended has really ended.
+TEST_F(MoviePlayerTest, ALiveStreamWhoseSourceFailsEndsWithAnErrorAndOneThatEndsEnds)
+{
+    using Cut = LiveOrigin::Cut;
+    const struct {
+        const char* name;
+        Cut cut;
+        MovieFinishReason finish;
+    } cases[] = {
+        {"service gone", Cut::ServiceGone, MovieFinishReason::PlaybackError},
+        {"playlist refused", Cut::PlaylistRefused, MovieFinishReason::PlaybackError},
+        {"playlist ended", Cut::PlaylistEnded, MovieFinishReason::PlaybackEnded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveOrigin origin;
+        ASSERT_TRUE(origin.started());
+        MoviePlayer player;
+        NotificationLog log(&player);
+        QVariantMap info;
+        ObserverToken finish = NotificationCenter::defaultCenter().addObserver(
+            MoviePlayerPlaybackDidFinishNotification, &player, [&](const Notification& note) { info = note.userInfo; });
+        ASSERT_TRUE(playingLive(player, origin));
+        ASSERT_TRUE(log.finishes.isEmpty());
+        origin.cut(c.cut);
+        ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 30000));
+        EXPECT_EQ(log.finishes, QList<int>{int(c.finish)});
+        EXPECT_EQ(info.value(MoviePlayerPlaybackDidFinishErrorUserInfoKey).toString().isEmpty(),
+                  c.finish == MovieFinishReason::PlaybackEnded);
+        EXPECT_EQ(player.playbackState(), MoviePlaybackState::Stopped);
+    }
+}
+
+// While the source is asked, the end's finish waits. A stop meanwhile drops
+// it, so that the address loaded next hears only of its own end; a player
+// let go of meanwhile goes at once.
+TEST_F(MoviePlayerTest, ALiveEndWaitingForItsSourceIsDroppedByAStopAndLetGoOfAtOnce)
+{
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "let go of" : "stopped");
+        LiveOrigin origin;
+        ASSERT_TRUE(origin.started());
+        auto player = std::make_unique<MoviePlayer>();
+        NotificationLog log(player.get());
+        ASSERT_TRUE(playingLive(*player, origin));
+        origin.holdChecks();
+        origin.cut(LiveOrigin::Cut::PlaylistRefused);
+        ASSERT_TRUE(runUntil([&] { return origin.checks > 0; }, 30000)) << "the source was not asked";
+        EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+        if (destroy) {
+            const auto letGo = std::chrono::steady_clock::now();
+            player.reset();
+            EXPECT_LT(std::chrono::steady_clock::now() - letGo, std::chrono::seconds(1));
+            continue;
+        }
+        player->stop();
+        origin.release();
+        player->setCurrentPlaybackRate(8.0);
+        player->setContentURL(QUrl::fromLocalFile(MediaClips::shared().mp4));
+        ASSERT_TRUE(runUntil([&] { return !log.finishes.isEmpty(); }, 20000));
+        EXPECT_EQ(log.finishes, QList<int>{int(MovieFinishReason::PlaybackEnded)});
+        EXPECT_EQ(log.finishedLoads, QList<quint64>{player->generation()});
+    }
+}
