@@ -979,8 +979,9 @@ void QMVideoPlayerViewController::tick()
     }
     if (s_beingPresented && !playerDestorying && applicationIsActive()) {
         detachPlayerState();
+        // A failed video keeps its overlay, so that it can be closed or tried again.
         if (m_overlay && !m_overlay->isHidden() && isPlayerPreloadDidFinished() && !isAirPlayVideoActive()
-            && !isHDMIVideoActive()) {
+            && !isHDMIVideoActive() && !m_loadFailureShown) {
             if (shouldAutomaticallyHideOverlay()) {
                 ++timerCount;
                 if (timerCount >= kOverlayHideTicks) {
@@ -1100,6 +1101,7 @@ void QMVideoPlayerViewController::playerLoadStateDidChanged(QMMoviePlayerControl
         }
     } else if (state == 1) {
         player->setQMLoadState(1);
+        m_loadFailureShown = false; // the video came again (a retry of a failed one)
         if (isPlayerPreloadDidFinished() && m_currentPlayerPlayState == 1)
             tracker().videoPlayerLifecycleStep(6);
         dismissLoadingView();

@@ -227,6 +227,34 @@ TEST_F(PlayerScreenTest, TheOverlayHidesOnTheFiftyFirstTickOfPlaying)
     EXPECT_TRUE(player->overlay()->isHidden());
 }
 
+// A video that failed keeps its overlay, to be closed or tried again, for
+// as long as its failure shows; once the video comes again the overlay
+// hides as it does while a video plays.
+TEST_F(PlayerScreenTest, AFailedVideoKeepsItsOverlayUntilItsVideoComesAgain)
+{
+    player->setSupportAutoHiddenOverlay(true);
+    auto r = request();
+    presentAndPlay(r);
+    movie->prepared = true;
+    movie->loadState = movie->qmLoadState = 1;
+    movie->ownPlayState = 1;
+    player->playerIsPreparedToPlay(movie);
+    time.advance(0.3); // the show animation
+    ASSERT_TRUE(player->overlay());
+    player->playerPlaybackDidFailed(movie);
+    ASSERT_TRUE(player->isPlaybackFailed());
+    for (int tick = 0; tick < 120; ++tick)
+        tickOnce();
+    EXPECT_FALSE(player->overlay()->isHidden()) << "the failed video's overlay hid";
+
+    player->playerLoadStateDidChanged(movie); // playable again
+    EXPECT_FALSE(player->isPlaybackFailed());
+    for (int tick = 0; tick < 51; ++tick)
+        tickOnce();
+    time.advance(player->switchViewModeAnimationDuration);
+    EXPECT_TRUE(player->overlay()->isHidden());
+}
+
 TEST_F(PlayerScreenTest, ATapNearAControlOfTheOverlayLeavesTheOverlayAlone)
 {
     player->setSupportAutoHiddenOverlay(true);
