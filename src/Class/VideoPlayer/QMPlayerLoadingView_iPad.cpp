@@ -55,7 +55,10 @@ View* QMPlayerLoadingView_iPad::parentView() const
     QMVideoPlayerViewController* vc = videoPlayerVC();
     if (!vc)
         return nullptr;
-    if (vc->videoPlayer() && vc->videoPlayer()->view())
+    // The movie's view while it shows in the player's area: the movie of an
+    // earlier video, left off screen when its player closed, takes no tip of
+    // a video that failed before its own movie came.
+    if (vc->videoPlayer() && vc->videoPlayer()->view() && vc->videoPlayer()->view()->superview())
         return vc->videoPlayer()->view();
     if (vc->backgrounddView())
         return vc->backgrounddView();

@@ -255,7 +255,9 @@ void QMVideoPlayerViewController_iPad::showNavigationBar()
 
 void QMVideoPlayerViewController_iPad::showControlPanel()
 {
-    if (!isPlayerActiviting())
+    // A video that failed before its movie played has its controls too:
+    // their play control tries it again.
+    if (!isPlayerActiviting() && !isPlaybackFailed())
         return;
     if (!m_controlPanel && platform::service<QMPlayerControlPanelFactory>()->controlPanel)
         m_controlPanel = platform::service<QMPlayerControlPanelFactory>()->controlPanel(this);
@@ -777,6 +779,7 @@ bool QMVideoPlayerViewController_iPad::playerShouldPlay()
 void QMVideoPlayerViewController_iPad::playerPlaybackDidFailed(QMMoviePlayerControl* player)
 {
     QMVideoPlayerViewController::playerPlaybackDidFailed(player);
+    showControlPanel();
     const int type = videoPlayerType();
     if (type != (QMPlayerTypeLive | QMPlayerTypeInline) && type != QMPlayerTypeDownloaded && !hasNetwork()
         && !isLocaPlay())

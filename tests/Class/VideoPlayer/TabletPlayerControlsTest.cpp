@@ -10,6 +10,7 @@
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/VideoPlayer/PlayerDoubles.h"
 #include "modules/VideoPlayer/PlayerScreenDoubles.h"
+#include "modules/VideoPlayer/QMVideoPlayerHostView.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -33,6 +34,17 @@ public:
     VideoAlbumPtr videoAlbum() const override { return album; }
     VideoAlbumPtr album = VideoAlbum::videoAlbumWithAid(7, 1001, 2);
 };
+
+// The player's loading view within a view's hierarchy, or null.
+QMPlayerLoadingView_iPad* loadingIn(View* view)
+{
+    if (auto* found = qobject_cast<QMPlayerLoadingView_iPad*>(view))
+        return found;
+    for (View* sub : view->subviews())
+        if (QMPlayerLoadingView_iPad* found = loadingIn(sub))
+            return found;
+    return nullptr;
+}
 
 class TabletControls : public UiTest {
 protected:
@@ -403,14 +415,6 @@ TEST_F(TabletControls, AFailedLoadStaysSaidUntilTheVideoComes)
     platform::Services::root().install<QMPlayerControlPanelFactory>(nullptr);
     presentLoading();
     ASSERT_TRUE(movie);
-    const std::function<QMPlayerLoadingView_iPad*(View*)> loadingIn = [&](View* v) -> QMPlayerLoadingView_iPad* {
-        if (auto* found = qobject_cast<QMPlayerLoadingView_iPad*>(v))
-            return found;
-        for (View* s : v->subviews())
-            if (QMPlayerLoadingView_iPad* found = loadingIn(s))
-                return found;
-        return nullptr;
-    };
     player->playerPlaybackDidFailed(movie);
     QMPlayerLoadingView_iPad* loading = loadingIn(player->view());
     ASSERT_TRUE(loading);
@@ -461,6 +465,52 @@ TEST_F(TabletControls, AFailedVideoShowsThePlayIconNotThePauseIcon)
         player = QMVideoPlayerViewController_iPad::defaultVideoPlayerViewController();
         player->setMoviePlayerFactory(fakeMoviePlayers(&log, &movie));
     }
+}
+
+// An inline player opened again after its last video closed, whose new
+// video fails before a movie of its own came (its data could not be had):
+// the failure is said in the player's area, not in the closed video's
+// movie off screen, and its controls offer play, which asks for the video
+// again.
+TEST_F(TabletControls, AVideoFailingBeforeItsMovieCameSaysSoOnScreenAndPlaysAgainFromItsControls)
+{
+    platform::Services::root().install<QMPlayerControlPanelFactory>(nullptr);
+    auto* host = new View(Rect(0, 100, 720, 400));
+    page->view()->addSubview(host);
+    QMVideoPlayerHostView::setParentViewController(host, page.get());
+    const auto showInline = [&](const QMPlayerVideoItemPtr& item) {
+        request = std::make_shared<AlbumRequest>(&log);
+        request->item = item;
+        QMVideoPlayerPresentation::showInlineVideoPlayerViewController(host, player, request);
+        time.advance(0.5);
+        request->dataFinished();
+        time.advance(0.5);
+    };
+    showInline(itemWithAddress(1001, QStringLiteral("http://127.0.0.1:1/clip.m3u8")));
+    ASSERT_TRUE(movie);
+    bool closed = false;
+    player->destoryVideoPlayerWithCompletion([&] { closed = true; });
+    time.advance(2);
+    ASSERT_TRUE(closed);
+    movie->state = QMPlayerState::Stopped; // as the movie player's exit at the close leaves it
+
+    showInline(std::make_shared<QMPlayerVideoItem>()); // no address
+    ASSERT_TRUE(player->isPlaybackFailed());
+    QMPlayerLoadingView_iPad* loading = loadingIn(host);
+    ASSERT_TRUE(loading) << "the failure is not in the player's area";
+    EXPECT_EQ(loading->loadingViewType(), QMPlayerLoadingKind::Tip);
+    EXPECT_EQ(loading->tipText(), QStringLiteral("视频加载失败"));
+
+    ASSERT_TRUE(player->controlPanel()) << "the failed video has no controls";
+    auto* panel = qobject_cast<QMPlayerControlPanel_iPad*>(player->controlPanel()->view());
+    ASSERT_TRUE(panel);
+    panel->layoutIfNeeded();
+    ASSERT_TRUE(panel->playBtn());
+    EXPECT_EQ(panel->getUserPlaybackState(), 2);
+    log.clear();
+    uitest::tap(panel->playBtn());
+    time.advance(0.5);
+    EXPECT_TRUE(log.contains(QStringLiteral("load %1").arg(QMPlayerVideoOrderCurrent))) << log.join(", ").toStdString();
 }
 
 namespace {

@@ -72,7 +72,7 @@ public:
     int getPlayaerPlaybackState() const override { return ownPlayState; }
     int playbackState() const override { return 1; }
     bool preLoadDidFinsih() const override { return prepared; }
-    QMPlayerState playerState() const override { return QMPlayerState::Active; }
+    QMPlayerState playerState() const override { return state; }
     int userEvent() const override { return event; }
     void setUserEvent(int e) override { event = e; }
     QDateTime playerDate() const override { return date; }
@@ -95,6 +95,7 @@ public:
     bool isHDMIvideoActive() const override { return false; }
 
     QMPlayerVideoItemPtr item;
+    QMPlayerState state = QMPlayerState::Active; // a test sets what the real player's exit leaves
     bool prepared = false;
     int finishedReason = 1002;
     int loadState = 4;

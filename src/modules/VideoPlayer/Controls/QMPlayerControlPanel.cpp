@@ -14,8 +14,12 @@ QMPlayerControlPanel::QMPlayerControlPanel(QMVideoPlayerViewController* controll
     setAutoresizingMask(AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin |
                         AutoresizingFlexibleTopMargin | AutoresizingFlexibleBottomMargin);
     setUserInteractionEnabled(true);
-    m_userPlaybackState =
-        controller && controller->isPlayerPreloadDidFinished() ? controller->currentPlayerPlayState() : kUserPlaying;
+    // A failed video's controls offer to play it again.
+    if (controller && controller->isPlaybackFailed())
+        m_userPlaybackState = kUserPaused;
+    else
+        m_userPlaybackState =
+            controller && controller->isPlayerPreloadDidFinished() ? controller->currentPlayerPlayState() : kUserPlaying;
 
     auto& center = platform::NotificationCenter::defaultCenter();
     QPointer<QMPlayerControlPanel> self(this);
