@@ -1,0 +1,161 @@
+// A player whose video fails while the sample service is away says so, and
+// plays again from its controls once the service is back. The live page's
+// channel, cut by the outage while it plays, shows "暂无内容" with its
+// control bar, which stays; its play control plays the channel again. A
+// film's detail page opened again during the outage (its information kept
+// from its first opening, its video's data not to be had) draws
+// "视频加载失败" in its player with the player's controls, whose play
+// control plays the film once the service is back.
+#include "driver/DisplayJourney.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QPoint kFailureMoreIcon(684, 740);
+const QPoint kFailureLiveEntry(800, 680);
+const QPoint kFailureFilmsIcon(224, 740);
+const QPoint kFailureFirstFilmPoster(145, 152);
+const QPoint kFailureBackButton(50, 45);
+// The play controls of the players' control bars: the live page's, and
+// the detail page's.
+const QPoint kFailureLivePlayControl(288, 423);
+const QPoint kFailureDetailPlayControl(341, 447);
+// Where the players' tips stand, under the logo in the middle of the
+// video: the live page's player, and the detail page's.
+const QRect kFailureLiveTip(535, 308, 200, 34);
+const QRect kFailureDetailTip(558, 323, 200, 34);
+// Below the detail page's player, the recommended videos' spinner turns
+// until the film's data comes.
+const QRect kFailureListSpinner(600, 560, 100, 100);
+// What the screen shows while the service is away: its requests fail, and
+// so does the video loading from it.
+const QStringList kFailureServiceAway{QStringLiteral("request failed: "), QStringLiteral("nimb\\.media: .* failed ")};
+// The films tab's first film and its one video.
+const QString kFailureFilmPlays = QStringLiteral("nimb\\.player: playing video 500001 ");
+// The player's failure, said in its log.
+const QString kFailureSaid = QStringLiteral("nimb\\.player: video \\d+ failed to load: its tip shows");
+// Longer than the control bar takes to hide by itself while a video plays.
+constexpr int kFailureBarWouldHideMs = 6500;
+
+// The live channel's picture (the sample clip's yellow bar) in the live page's player.
+bool failureLiveVideoShown(const QImage& screen)
+{
+    const QRgb bar = screen.pixel(675, 200);
+    return qRed(bar) > 200 && qGreen(bar) > 200 && qBlue(bar) < 80;
+}
+
+// Whether white words stand in the area, on the player's black.
+bool failureTipDrawn(const QImage& screen, const QRect& area)
+{
+    int white = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            white += qGray(screen.pixel(x, y)) > 200;
+    return white > 60;
+}
+
+// The control the client lists whose area holds the point, a button.
+bool failureButtonAt(display::DisplayJourney& journey, QPoint point)
+{
+    const display::ScreenControls now = display::ScreenControls::ask(journey.client());
+    for (const display::ScreenControl& control : now.controls)
+        if (control.kind == QLatin1String("button") && control.area.contains(point))
+            return true;
+    return false;
+}
+
+// Video segments of a video the service answered.
+qsizetype failureSegmentsOf(const display::DisplayJourney& journey, const QString& vid)
+{
+    return journey.serviceRequests(QStringLiteral("^GET /videos/%1/\\w+\\.ts\\S* 20[06]").arg(vid)).size();
+}
+
+} // namespace
+
+TEST(PlayerFailureDisplay, ALiveChannelCutByAnOutageSaysSoAndPlaysAgainFromItsPlayControl)
+{
+    display::DisplayJourney journey(QStringLiteral("PlayerFailureLive"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient({}, {QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")}));
+    ASSERT_TRUE(journey.passFirstLaunch());
+    journey.tap(kFailureMoreIcon);
+    ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::liveEntryShown));
+    ASSERT_TRUE(journey.waitForStill());
+    journey.tap(kFailureLiveEntry);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("LiveTVViewController")));
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 11 "), 30));
+    // The channel itself plays, its pre-roll over.
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.advert: advert ended, 0 left"), 40));
+    const qsizetype before = failureSegmentsOf(journey, QStringLiteral("11"));
+    ASSERT_TRUE(journey.waitForScreen(
+        [&](const QImage& screen) {
+            return failureSegmentsOf(journey, QStringLiteral("11")) >= before + 2 && failureLiveVideoShown(screen);
+        },
+        30))
+        << "the channel did not play on after its pre-roll";
+    journey.step(QStringLiteral("channel-plays"));
+
+    // Away: the channel ends with what it had, and says so, its control
+    // bar shown and staying.
+    ASSERT_TRUE(journey.stopService());
+    ASSERT_TRUE(journey.waitForLog(kFailureSaid, 60)) << "the cut channel said nothing";
+    ASSERT_TRUE(journey.waitForStill(20, kFailureBarWouldHideMs));
+    EXPECT_TRUE(failureTipDrawn(journey.screen(), kFailureLiveTip)) << "no tip in the live player";
+    EXPECT_TRUE(failureButtonAt(journey, kFailureLivePlayControl)) << "no play control on the failed channel";
+    journey.step(QStringLiteral("channel-cut"), kFailureServiceAway);
+
+    // Back: the play control plays the channel again.
+    ASSERT_TRUE(journey.startServiceAgain());
+    const qsizetype cut = failureSegmentsOf(journey, QStringLiteral("11"));
+    journey.tap(kFailureLivePlayControl);
+    EXPECT_TRUE(journey.waitForScreen(
+        [&](const QImage& screen) {
+            return failureSegmentsOf(journey, QStringLiteral("11")) >= cut + 2 && failureLiveVideoShown(screen);
+        },
+        30))
+        << "the channel did not play again";
+    journey.step(QStringLiteral("channel-plays-again"), kFailureServiceAway);
+}
+
+TEST(PlayerFailureDisplay, ADetailPageOpenedInAnOutageDrawsItsPlayersTipAndPlaysAfterARetry)
+{
+    display::DisplayJourney journey(QStringLiteral("PlayerFailureDetail"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient({}, {QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")}));
+    ASSERT_TRUE(journey.passFirstLaunch());
+    journey.tap(kFailureFilmsIcon);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")));
+    ASSERT_TRUE(journey.waitForStill());
+
+    // The film's page once, and back.
+    journey.tap(kFailureFirstFilmPoster);
+    ASSERT_TRUE(journey.waitForLog(kFailureFilmPlays, 30));
+    ASSERT_TRUE(journey.waitForAppearedSinceStart(QStringLiteral("MidPageDetailsViewController")));
+    journey.tap(kFailureBackButton);
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: closed")));
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("films-again"));
+
+    // Away: the page opens again from what it kept; its video fails, and
+    // its player says so, with its controls.
+    ASSERT_TRUE(journey.stopService());
+    journey.tap(kFailureFirstFilmPoster);
+    ASSERT_TRUE(journey.waitForLog(kFailureSaid, 30)) << "the film's player said nothing";
+    ASSERT_TRUE(journey.waitForStillBesides(kFailureListSpinner, 20));
+    EXPECT_TRUE(failureTipDrawn(journey.screen(), kFailureDetailTip)) << "no tip in the detail page's player";
+    EXPECT_TRUE(failureButtonAt(journey, kFailureDetailPlayControl)) << "no play control on the failed film";
+    journey.step(QStringLiteral("film-failed"), kFailureServiceAway);
+
+    // Back: the play control plays the film.
+    ASSERT_TRUE(journey.startServiceAgain());
+    const qsizetype failed = failureSegmentsOf(journey, QStringLiteral("500001"));
+    journey.tap(kFailureDetailPlayControl);
+    EXPECT_TRUE(journey.waitForLog(kFailureFilmPlays, 30)) << "the retry did not play the film";
+    EXPECT_TRUE(journey.waitForScreen(
+        [&](const QImage&) { return failureSegmentsOf(journey, QStringLiteral("500001")) > failed; }, 30))
+        << "no segment of the film was asked for";
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
+    journey.step(QStringLiteral("film-plays"), kFailureServiceAway);
+}
