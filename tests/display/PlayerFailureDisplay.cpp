@@ -87,13 +87,16 @@ TEST(PlayerFailureDisplay, ALiveChannelCutByAnOutageSaysSoAndPlaysAgainFromItsPl
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 11 "), 30));
     // The channel itself plays, its pre-roll over.
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.advert: advert ended, 0 left"), 40));
-    const qsizetype before = failureSegmentsOf(journey, QStringLiteral("11"));
-    ASSERT_TRUE(journey.waitForScreen(
-        [&](const QImage& screen) {
-            return failureSegmentsOf(journey, QStringLiteral("11")) >= before + 2 && failureLiveVideoShown(screen);
-        },
-        30))
-        << "the channel did not play on after its pre-roll";
+    // The channel plays on: more of its segments come, its picture shows.
+    const auto playsOn = [&] {
+        const qsizetype before = failureSegmentsOf(journey, QStringLiteral("11"));
+        return journey.waitForScreen(
+            [&](const QImage& screen) {
+                return failureSegmentsOf(journey, QStringLiteral("11")) >= before + 2 && failureLiveVideoShown(screen);
+            },
+            30);
+    };
+    ASSERT_TRUE(playsOn()) << "the channel did not play on after its pre-roll";
     journey.step(QStringLiteral("channel-plays"));
 
     // Away: the channel ends with what it had, and says so, its control
@@ -107,14 +110,8 @@ TEST(PlayerFailureDisplay, ALiveChannelCutByAnOutageSaysSoAndPlaysAgainFromItsPl
 
     // Back: the play control plays the channel again.
     ASSERT_TRUE(journey.startServiceAgain());
-    const qsizetype cut = failureSegmentsOf(journey, QStringLiteral("11"));
     journey.tap(kFailureLivePlayControl);
-    EXPECT_TRUE(journey.waitForScreen(
-        [&](const QImage& screen) {
-            return failureSegmentsOf(journey, QStringLiteral("11")) >= cut + 2 && failureLiveVideoShown(screen);
-        },
-        30))
-        << "the channel did not play again";
+    EXPECT_TRUE(playsOn()) << "the channel did not play again";
     journey.step(QStringLiteral("channel-plays-again"), kFailureServiceAway);
 }
 

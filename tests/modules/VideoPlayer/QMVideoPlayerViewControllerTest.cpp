@@ -61,6 +61,19 @@ protected:
         ASSERT_TRUE(movie);
     }
     void tickOnce() { time.advance(0.1); }
+    // A video ready and playing, on a screen whose overlay hides by itself.
+    void playWithAnOverlayThatHides()
+    {
+        player->setSupportAutoHiddenOverlay(true);
+        presentAndPlay(request());
+        if (!movie)
+            return;
+        movie->prepared = true;
+        movie->loadState = movie->qmLoadState = 1;
+        movie->ownPlayState = 1;
+        player->playerIsPreparedToPlay(movie);
+        time.advance(0.3); // the show animation
+    }
     static QString toastText()
     {
         const auto toasts = GrowlView::growlViews();
@@ -207,14 +220,7 @@ TEST_F(PlayerScreenTest, ForcedPauseAndResumeKeepWhatTheUserChose)
 
 TEST_F(PlayerScreenTest, TheOverlayHidesOnTheFiftyFirstTickOfPlaying)
 {
-    player->setSupportAutoHiddenOverlay(true);
-    auto r = request();
-    presentAndPlay(r);
-    movie->prepared = true;
-    movie->loadState = movie->qmLoadState = 1;
-    movie->ownPlayState = 1;
-    player->playerIsPreparedToPlay(movie);
-    time.advance(0.3);  // the show animation
+    playWithAnOverlayThatHides();
     ASSERT_TRUE(player->overlay());
     player->showOverlayView(true);
     EXPECT_EQ(player->timerCount, 0);
@@ -232,14 +238,7 @@ TEST_F(PlayerScreenTest, TheOverlayHidesOnTheFiftyFirstTickOfPlaying)
 // hides as it does while a video plays.
 TEST_F(PlayerScreenTest, AFailedVideoKeepsItsOverlayUntilItsVideoComesAgain)
 {
-    player->setSupportAutoHiddenOverlay(true);
-    auto r = request();
-    presentAndPlay(r);
-    movie->prepared = true;
-    movie->loadState = movie->qmLoadState = 1;
-    movie->ownPlayState = 1;
-    player->playerIsPreparedToPlay(movie);
-    time.advance(0.3); // the show animation
+    playWithAnOverlayThatHides();
     ASSERT_TRUE(player->overlay());
     player->playerPlaybackDidFailed(movie);
     ASSERT_TRUE(player->isPlaybackFailed());
