@@ -3,8 +3,11 @@
 // row opens its page, leaves it for another (the page kept, out of the
 // window), asks for a rest, sees the page's view go, shows the page again
 // and compares the screen with what it showed before, besides what moves
-// by itself (a playing video). A channel's scroll place, the centre's
-// other pages and the downloads come back so for a returning user too.
+// by itself (a playing video). Every row of the personal centre comes back
+// so for a new user and for the member, and so does the subscriptions page
+// the centre keeps aside while another row shows. A channel's scroll place,
+// the centre's other pages and the downloads come back so for a returning
+// user too.
 #include "driver/DisplayJourney.h"
 #include "driver/ScreenControls.h"
 #include "driver/SignedServiceRequest.h"
@@ -40,6 +43,9 @@ const QPoint kRestPagesCentre(973, 46);
 // history's first record and the favourites' first poster.
 const int kRestPagesHistoryRow = 1;
 const int kRestPagesFavouritesRow = 2;
+const int kRestPagesSubscriptionsRow = 4;
+const int kRestPagesAboutRow = 7;
+const int kRestPagesAppsRow = 8;
 const QPoint kRestPagesFirstRecord(383, 198);
 // The record's title and progress, which the video watched from it moves
 // on: the sample's episodes last seconds, and when one ends the next plays
@@ -183,43 +189,66 @@ bool restPagesSubscribe(display::DisplayJourney& journey)
         == 200;
 }
 
+// The first page chosen after a new user's first launch rebuilds the tab
+// bar's pages from the channel list the service gave at the start (the bar
+// was built from the bundled one), and the rebuild drops the personal
+// centre with them: it is made anew, on its first row, when next opened. A
+// centre hidden by that first choice is gone, not resting (it has no view
+// to let go): a tab is chosen once before the centre opens, so that the
+// rows hide and rest the centre they show.
+bool restPagesTabsSettled(display::DisplayJourney& journey)
+{
+    return restPagesTab(journey, kRestPagesRankTab) && journey.waitForStill(20, 1000)
+        && restPagesTab(journey, kRestPagesHomeTab)
+        && journey.waitForStillBesides(display::DisplayJourney::homeCarousel(), 20, 1000);
+}
+
+// A centre row hidden as a user hides it: a tab chosen closes the centre
+// (kept with its row, its view and the row's page's going at rest), which
+// the 空间 button opens again on that row.
+RestPagesRow restPagesCentreRowUnderTab(const char* name, int row)
+{
+    return RestPagesRow{name, "PersonalCenterViewController",
+                        [row](display::DisplayJourney& j) { return restPagesCentreRow(j, row); },
+                        [](display::DisplayJourney& j) { return restPagesTab(j, kRestPagesRankTab); },
+                        [](display::DisplayJourney& j) {
+                            return restPagesTab(j, kRestPagesHomeTab)
+                                && restPagesOpens(j, kRestPagesCentre, QStringLiteral("PersonalCenterViewController"));
+                        },
+                        {}};
+}
+
+// The subscriptions row left for the about row: the centre keeps the
+// subscriptions page aside, out of the window, and that page's own view
+// goes at rest while the centre shows the about page.
+RestPagesRow restPagesSubscriptionsUnderAbout(const char* name)
+{
+    const auto row = [](int index) {
+        return [index](display::DisplayJourney& j) { return restPagesCentreRow(j, index); };
+    };
+    return RestPagesRow{name, "SubscribeAlbumViewController", row(kRestPagesSubscriptionsRow), row(kRestPagesAboutRow),
+                        row(kRestPagesSubscriptionsRow), {}};
+}
+
 // The centre's account, uploads, subscriptions, settings and feedback rows
-// hidden under another tab, and the downloads page, each rested and shown
-// again; the sample account logged in from the centre first.
+// hidden under another tab, the subscriptions left for the about row, and
+// the downloads page, each rested and shown again; the sample account
+// logged in from the centre first.
 void restPagesCentreRowsAndDownloads(display::DisplayJourney& journey)
 {
-    // The first page chosen after a new user's first launch rebuilds the
-    // tab bar's pages from the channel list the service gave at the start
-    // (the bar was built from the bundled one), and the rebuild drops the
-    // personal centre with them: it is made anew, on its first row, when
-    // next opened. A centre hidden by that first choice is gone, not
-    // resting (it has no view to let go): the tab is chosen once before
-    // the centre opens, so the rows hide and rest the centre they show.
-    ASSERT_TRUE(restPagesTab(journey, kRestPagesRankTab));
-    ASSERT_TRUE(journey.waitForStill(20, 1000));
-    ASSERT_TRUE(restPagesTab(journey, kRestPagesHomeTab));
-    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::homeCarousel(), 20, 1000));
+    ASSERT_TRUE(restPagesTabsSettled(journey));
     ASSERT_TRUE(restPagesLogIn(journey));
 
-    const auto leaveCentre = [](display::DisplayJourney& j) { return restPagesTab(j, kRestPagesRankTab); };
-    const auto backToCentre = [](display::DisplayJourney& j) {
-        return restPagesTab(j, kRestPagesHomeTab)
-            && restPagesOpens(j, kRestPagesCentre, QStringLiteral("PersonalCenterViewController"));
-    };
-    const auto centreRow = [&](const char* name, int row) {
-        return RestPagesRow{name, "PersonalCenterViewController",
-                            [row](display::DisplayJourney& j) { return restPagesCentreRow(j, row); }, leaveCentre,
-                            backToCentre, {}};
-    };
     const auto openDownloads = [](display::DisplayJourney& j) {
         return restPagesOpens(j, kRestPagesDownloadsTab, QStringLiteral("DownloadViewController"));
     };
     const std::vector<RestPagesRow> rows{
-        centreRow("account", 0),
-        centreRow("uploads", 3),
-        centreRow("subscriptions", 4),
-        centreRow("settings", 5),
-        centreRow("feedback", 6),
+        restPagesCentreRowUnderTab("account", 0),
+        restPagesCentreRowUnderTab("uploads", 3),
+        restPagesCentreRowUnderTab("subscriptions", kRestPagesSubscriptionsRow),
+        restPagesCentreRowUnderTab("settings", 5),
+        restPagesCentreRowUnderTab("feedback", 6),
+        restPagesSubscriptionsUnderAbout("subscriptions-aside"),
         {"downloads", "DownloadViewController", openDownloads,
          [](display::DisplayJourney& j) { return restPagesTab(j, kRestPagesHomeTab); }, openDownloads,
          kRestPagesDiskSpace},
@@ -355,4 +384,49 @@ TEST(RestPagesDisplay, AReturningUsersPagesComeBackWhole)
     ASSERT_TRUE(journey.startAs(true, kRestPagesCentreOnSignal));
     ASSERT_NO_FATAL_FAILURE(restPagesScrollPlace(journey));
     restPagesCentreRowsAndDownloads(journey);
+}
+
+// A new user's centre, every row: each hidden under another tab and shown
+// again, and the subscriptions page (its guide to a login) left for the
+// about row and shown again.
+TEST(RestPagesDisplay, ANewUsersCentrePagesComeBackWhole)
+{
+    display::DisplayJourney journey(QStringLiteral("RestPagesNewUser"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startAs(false, kRestPagesCentreOnSignal));
+    ASSERT_TRUE(restPagesTabsSettled(journey));
+
+    const std::vector<RestPagesRow> rows{
+        restPagesSubscriptionsUnderAbout("subscriptions-aside"),
+        restPagesCentreRowUnderTab("account", 0),
+        restPagesCentreRowUnderTab("history", kRestPagesHistoryRow),
+        restPagesCentreRowUnderTab("favourites", kRestPagesFavouritesRow),
+        restPagesCentreRowUnderTab("uploads", 3),
+        restPagesCentreRowUnderTab("subscriptions", kRestPagesSubscriptionsRow),
+        restPagesCentreRowUnderTab("settings", 5),
+        restPagesCentreRowUnderTab("feedback", 6),
+        restPagesCentreRowUnderTab("about", kRestPagesAboutRow),
+        restPagesCentreRowUnderTab("apps", kRestPagesAppsRow),
+    };
+    restPagesCheck(journey, rows);
+}
+
+// The member without subscriptions: the subscriptions page (its guide
+// saying there are none) left for the about row and shown again, and the
+// about and apps rows hidden under another tab.
+TEST(RestPagesDisplay, AMembersEmptySubscriptionsAndLastRowsComeBackWhole)
+{
+    display::DisplayJourney journey(QStringLiteral("RestPagesMember"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startAs(false, kRestPagesCentreOnSignal));
+    ASSERT_TRUE(restPagesTabsSettled(journey));
+    ASSERT_TRUE(restPagesLogIn(journey));
+
+    const std::vector<RestPagesRow> rows{
+        restPagesSubscriptionsUnderAbout("subscriptions-aside"),
+        restPagesCentreRowUnderTab("subscriptions", kRestPagesSubscriptionsRow),
+        restPagesCentreRowUnderTab("about", kRestPagesAboutRow),
+        restPagesCentreRowUnderTab("apps", kRestPagesAppsRow),
+    };
+    restPagesCheck(journey, rows);
 }

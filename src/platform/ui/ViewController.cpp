@@ -10,6 +10,21 @@
 
 namespace platform::ui {
 
+ViewRecord::ViewRecord(ViewController* owner) : m_owner(owner)
+{
+    if (owner)
+        owner->m_viewRecords.push_back(this);
+}
+
+ViewRecord::~ViewRecord()
+{
+    // An owner that went first took no note of it; one still there forgets it.
+    if (ViewController* owner = m_owner.data()) {
+        auto& records = owner->m_viewRecords;
+        records.erase(std::remove(records.begin(), records.end(), this), records.end());
+    }
+}
+
 ViewController::ViewController()
 {
     m_memoryWarningToken = NotificationCenter::defaultCenter().addObserver(
@@ -105,6 +120,10 @@ void ViewController::unloadView()
     viewWillUnload();
     setView(nullptr);
     viewDidUnload();
+    // What the controller recorded of the view went with it: the view made
+    // again is built as at first, not taken as showing what it showed.
+    for (ViewRecord* record : std::vector<ViewRecord*>(m_viewRecords))
+        record->forget();
     qCDebug(lcUi).noquote() << "let its view go:" << metaObject()->className();
 }
 

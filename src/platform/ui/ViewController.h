@@ -21,6 +21,25 @@ inline constexpr const char* ViewControllerDidDisappearNotification = "ViewContr
 class View;
 class NavigationController;
 class NavigationItem;
+class ViewController;
+
+// A controller's record of what its view shows, which goes with that view
+// (ViewBound.h holds the kind pages use): the controller makes each of its
+// records forget, back to its first value, when it lets its view go.
+class ViewRecord {
+public:
+    ViewRecord(const ViewRecord&) = delete;
+    ViewRecord& operator=(const ViewRecord&) = delete;
+
+protected:
+    explicit ViewRecord(ViewController* owner);
+    virtual ~ViewRecord();
+    virtual void forget() = 0;
+
+private:
+    friend class ViewController;
+    QPointer<ViewController> m_owner;
+};
 
 enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext };
 enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
@@ -143,8 +162,11 @@ private:
     Appearance m_appearance = Appearance::Disappeared;
     bool m_appearAnimated = false;
     platform::ObserverToken m_memoryWarningToken;
+    // What the controller records of what its view shows; they go with it.
+    std::vector<ViewRecord*> m_viewRecords;
 
     friend class NavigationController;
+    friend class ViewRecord;
 };
 
 } // namespace platform::ui

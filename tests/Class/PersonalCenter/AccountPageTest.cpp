@@ -1,6 +1,6 @@
 // The account page: which view it shows for which account, the login and
 // logout buttons, and the outside provider's line and icon, against the
-// sample service's user centre.
+// sample service's user centre; the page shown afresh after its view went.
 #include "AccountPagesTestShell.h"
 #include "Class/PersonalCenter/UserInfo/UserBindView.h"
 #include "Class/PersonalCenter/UserInfo/UserInfoView_Quma.h"
@@ -10,6 +10,7 @@
 #include "platform/foundation/Services.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -117,6 +118,32 @@ TEST_F(AccountPageTest, LoggedOutShowsTheLoginViewWhoseButtonOpensTheOverlay)
     platform::NotificationCenter::defaultCenter().post(QStringLiteral("KLoginSuccessNotification"));
     EXPECT_EQ(p->currentViewType(), UserInfoViewController::ViewTypeOwnPassport);
     EXPECT_FALSE(p->userLoginView());
+}
+
+// The page's view goes at rest while the page is off the screen (the centre
+// closed on its row); shown again, the page shows the account's view anew,
+// for a new user and for a member.
+TEST_F(AccountPageTest, ThePageShowsItsAccountAgainAfterItsViewWentAtRest)
+{
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "new user");
+        if (member)
+            logIn();
+        UserInfoViewController* p = showPage();
+        const UserInfoViewController::ViewType shown = p->currentViewType();
+        ASSERT_EQ(shown, member ? UserInfoViewController::ViewTypeOwnPassport : UserInfoViewController::ViewTypeLoggedOut);
+        p->view()->removeFromSuperview();
+        Application::shared().receiveMemoryWarning();
+        ASSERT_FALSE(p->isViewLoaded());
+
+        centre->addSubview(p->view());
+        p->myViewWillAppear();
+        EXPECT_EQ(p->currentViewType(), shown);
+        View* accountView = member ? static_cast<View*>(p->userLoggedOnWithQumaPassportView())
+                                   : static_cast<View*>(p->userLoginView());
+        ASSERT_TRUE(accountView);
+        EXPECT_EQ(accountView->superview(), p->view());
+    }
 }
 
 TEST_F(AccountPageTest, OwnAccountShowsDetailsAndBindingsAndLogsOutAfterConfirmation)

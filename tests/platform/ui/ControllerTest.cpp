@@ -5,6 +5,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Testing.h"
+#include "platform/ui/ViewBound.h"
 #include "platform/ui/ViewController.h"
 
 #include <QStringList>
@@ -184,6 +185,55 @@ TEST_F(ControllerTest, AStackUnloadedOffScreenUnloadsThePageItShowsAndBuildsItAg
     EXPECT_EQ(first->view()->window(), window.get());
     flushDeletes(); // the page popped goes while the log still exists
     window->setRootViewController(nullptr);
+}
+
+namespace {
+// A page that records which panel its view shows, as pages do.
+class RecordingPage : public ViewController {
+public:
+    ViewBound<int> panel{this, 0};
+    ViewBound<QString> title{this, QStringLiteral("none")};
+};
+} // namespace
+
+// What a page recorded of its view goes with the view, whichever way the
+// view goes (by itself, or inside another controller's view), and stays
+// while the view stays; a record left after its page is harmless.
+TEST_F(ControllerTest, APagesRecordsOfItsViewGoWithTheViewAndStayWhileItStays)
+{
+    RecordingPage shown;
+    RecordingPage aside;
+    RecordingPage host;
+    RecordingPage inside;
+    window->setRootViewController(&shown);
+    host.view()->addSubview(inside.view());
+    for (RecordingPage* page : {&shown, &aside, &host, &inside}) {
+        page->view();
+        page->panel = 2;
+        page->title = QStringLiteral("guide");
+    }
+    Application::shared().receiveMemoryWarning();
+    EXPECT_TRUE(shown.isViewLoaded());
+    EXPECT_EQ(shown.panel, 2);
+    EXPECT_EQ(shown.title.get(), QStringLiteral("guide"));
+    for (RecordingPage* page : {&aside, &host, &inside}) {
+        EXPECT_FALSE(page->isViewLoaded());
+        EXPECT_EQ(page->panel, 0);
+        EXPECT_EQ(page->title.get(), QStringLiteral("none"));
+    }
+    // Recorded again on the new view, forgotten again with it.
+    aside.view();
+    aside.panel = 3;
+    Application::shared().receiveMemoryWarning();
+    EXPECT_EQ(aside.panel, 0);
+    window->setRootViewController(nullptr);
+
+    auto page = std::make_unique<RecordingPage>();
+    auto left = std::make_unique<ViewBound<bool>>(page.get(), false);
+    page->view();
+    page.reset();
+    *left = true;
+    left.reset();
 }
 
 TEST_F(ControllerTest, ChildControllersShownInsideTheirParentAppearWithIt)

@@ -26,7 +26,8 @@ constexpr int kFavouriteExpiredLoginCode = 4;
 
 FavouriteViewController::FavouriteViewController() : PersonalAlbumListPage(NoLoginViewController::kFavourites)
 {
-    attachGuide();
+    // The page's view from the start, with its guide on it.
+    view();
 }
 
 FavouriteViewController::~FavouriteViewController()

@@ -24,12 +24,6 @@ PersonalAlbumListPage::PersonalAlbumListPage(int guideType)
 {
 }
 
-void PersonalAlbumListPage::attachGuide()
-{
-    m_noLoginVC->view()->setFrame(kGuideFrame);
-    view()->addSubview(m_noLoginVC->view());
-}
-
 PersonalAlbumListPage::~PersonalAlbumListPage()
 {
     if (m_noLoginVC && m_noLoginVC->isViewLoaded())
@@ -61,6 +55,11 @@ void PersonalAlbumListPage::buildListViews()
     view()->addSubview(header);
 
     addFooterTableView();
+
+    // The guide's view goes with the page's (its controller stays) and is
+    // made again with it.
+    m_noLoginVC->view()->setFrame(kGuideFrame);
+    view()->addSubview(m_noLoginVC->view());
 }
 
 // ------------------------------------------------------------ table

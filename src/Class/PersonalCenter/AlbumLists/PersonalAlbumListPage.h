@@ -10,6 +10,7 @@
 #include "Class/Controller/viewController/BaseControl.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 #include "modules/DataCenter/DataCenter/SupportModels/RequestItem.h"
+#include "platform/ui/ViewBound.h"
 
 #include <functional>
 
@@ -31,7 +32,7 @@ public:
     static constexpr int kWaitingLabelTag = 111;
 
     // The guide of that list type (2 favourites, 4 subscriptions) is made
-    // at once; the page puts it on its view (attachGuide), which loads the view.
+    // at once; each view the page makes has it on top (buildListViews).
     explicit PersonalAlbumListPage(int guideType);
     ~PersonalAlbumListPage() override;
 
@@ -75,9 +76,8 @@ public:
     void showNetworkErrTip(const QString& text);
 
 protected:
-    // Called by the page's constructor: the guide over the whole page.
-    void attachGuide();
-    // Table, header bar and footer.
+    // Table, header bar and footer, and the guide over the whole page: the
+    // parts of each view the page makes (viewDidLoad).
     void buildListViews();
     void setHeaderViewHidden(bool hidden);
     // The guide shown or hidden; when shown, with these texts and the
@@ -118,7 +118,8 @@ protected:
     virtual void onEditButton() = 0;
     virtual void onDeleteButton() = 0;
 
-    bool m_isEditing = false;
+    // Edit mode shows on the list; the view made again shows none.
+    platform::ui::ViewBound<bool> m_isEditing{this, false};
     bool m_isUseGestureToEdit = false;
 
 private:

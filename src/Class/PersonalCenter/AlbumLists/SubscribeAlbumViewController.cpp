@@ -41,7 +41,8 @@ QList<SubscribeItemPtr> subscribeItemsOf(const QVariant& list)
 SubscribeAlbumViewController::SubscribeAlbumViewController()
     : PersonalAlbumListPage(NoLoginViewController::kSubscriptions)
 {
-    attachGuide();
+    // The page's view from the start, with its guide on it.
+    view();
 }
 
 SubscribeAlbumViewController::~SubscribeAlbumViewController()
@@ -53,9 +54,6 @@ void SubscribeAlbumViewController::viewDidLoad()
 {
     BaseControl::viewDidLoad();
     buildListViews();
-    m_isEditing = false;
-    m_isInSubscribeAlbumView = false;
-    m_isEnterBriefViewController = false;
 }
 
 void SubscribeAlbumViewController::viewWillDisappear(bool animated)

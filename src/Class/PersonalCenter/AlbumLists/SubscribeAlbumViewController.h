@@ -91,8 +91,10 @@ private:
     void pollUpdateState();
 
     QList<SubscribeItemPtr> m_disSubscribeAlbumVideos;
-    bool m_isInSubscribeAlbumView = false;
-    bool m_isEnterBriefViewController = false;
+    // The page shown in the centre, and a detail page opened from it: of
+    // the view shown, so a view made again starts without either.
+    platform::ui::ViewBound<bool> m_isInSubscribeAlbumView{this, false};
+    platform::ui::ViewBound<bool> m_isEnterBriefViewController{this, false};
     std::optional<int> m_currIndexRow;
     RequestItemPtr m_subscribeVideosRequestItem;
 };

@@ -208,9 +208,6 @@ void UserInfoViewController::viewDidLoad()
 void UserInfoViewController::viewDidUnload()
 {
     m_observers.clear();
-    // The account's views went with the page's view: the next one shows
-    // the account afresh rather than taking it as already shown.
-    m_currentViewType = ViewTypeNone;
     ViewController::viewDidUnload();
 }
 

@@ -10,6 +10,7 @@
 #include "Class/PersonalCenter/UserInfo/UserInfoIconLoader.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewBound.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
@@ -155,7 +156,8 @@ private:
     void dropView(ViewType type);
 
     QPointer<UserLoginView> m_userLoginView;
-    ViewType m_currentViewType = ViewTypeNone;
+    // The kind of view shown in the page's view: none once that went.
+    platform::ui::ViewBound<ViewType> m_currentViewType{this, ViewTypeNone};
     QPointer<UserLoggedOnWithQumaPassportView> m_userLoggedOnWithQumaPassportView;
     QPointer<UserLoggedOnWithOtherPassportView> m_userLoggedOnWithOtherPassportView;
     std::vector<platform::ObserverToken> m_observers;

@@ -3,7 +3,8 @@
 // footer of a last first page and the empty state, edit mode from a long
 // press and the edit button, deleting a selection, logging out and in, the
 // not-logged-in guide, and the expired-login alert beside the plain failure
-// tip; with pictures of the page in the personal centre.
+// tip, the page built as at first after its view went; with pictures of
+// the page in the personal centre.
 #include "AlbumListsTestSupport.h"
 
 #include "Class/PersonalCenter/NoLoginViewController.h"
@@ -11,6 +12,7 @@
 #include "Class/View/CustomNetWorkErrTipView.h"
 #include "modules/UserCenter/UserCenter/UserCenterFavouriteManager.h"
 #include "Class/Controller/viewController/PersonalCenterTestSupport.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "support/ScreenPictures.h"
@@ -213,6 +215,37 @@ TEST_F(FavouritePageTest, LoggingOutEmptiesThePageAndLoggingInLoadsItAgain)
     EXPECT_FALSE(page->noLoginVC()->view()->isHidden());
     EXPECT_TRUE(page->headerView()->isHidden());
     EXPECT_FALSE(page->editButton()->isEnabled());
+}
+
+// A page whose view went (taken off the screen, then a rest) is built as at
+// first when shown again: its guide on its view, and no edit mode left from
+// the view that went.
+TEST_F(FavouritePageTest, APageWhoseViewWentAtRestComesBackWithItsGuideAndWithoutEditMode)
+{
+    auto* page = show(new FavouriteViewController());
+    const auto restAndShowAgain = [&] {
+        page->view()->removeFromSuperview();
+        Application::shared().receiveMemoryWarning();
+        EXPECT_FALSE(page->isViewLoaded());
+        page->view()->setFrame(PersonalCenterViewController::kPageFrame);
+        window->addSubview(page->view());
+    };
+    restAndShowAgain();
+    EXPECT_EQ(page->noLoginVC()->view()->superview(), page->view());
+    EXPECT_FALSE(page->noLoginVC()->view()->isHidden());
+    EXPECT_EQ(page->noLoginVC()->titleLabel()->text(), QStringLiteral("登录后即可查看您的收藏"));
+
+    setFavouritesOfViewer(5);
+    login();
+    ASSERT_TRUE(waitFor([&] { return page->videoAlbums().size() == 5 && !page->waitingView(); }));
+    page->startEdit();
+    ASSERT_TRUE(page->isEditing());
+    restAndShowAgain();
+    ASSERT_TRUE(waitFor([&] { return page->videoAlbums().size() == 5 && !page->waitingView(); }));
+    EXPECT_FALSE(page->isEditing());
+    EXPECT_TRUE(page->deleteButton()->isHidden());
+    EXPECT_TRUE(page->noLoginVC()->view()->isHidden());
+    EXPECT_EQ(page->noLoginVC()->view()->superview(), page->view());
 }
 
 TEST_F(FavouritePageTest, AFailedUploadOfLoggedOutFavouritesAsksForALoginAndAFinishedOneReloads)

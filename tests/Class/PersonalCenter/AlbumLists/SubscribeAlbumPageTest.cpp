@@ -4,14 +4,17 @@
 // page (the albums shown reloaded in one page, the tapped row in view), the
 // news broadcasts page by page, a failed second page pulled again,
 // unsubscribing everything, a time-out beside a refused list, and logging
-// out; with a picture.
+// out; the page set aside by the centre coming back whole after its view
+// went at rest; with a picture.
 #include "AlbumListsTestSupport.h"
 
+#include "Class/Controller/viewController/PersonalCenterTestSupport.h"
 #include "Class/PersonalCenter/NoLoginViewController.h"
 #include "Class/View/VideoViews/VideoPosterViewKinds.h"
 #include "Class/View/CustomNetWorkErrTipView.h"
 #include "platform/ui/Button.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "support/LogCapture.h"
 #include "support/ScreenPictures.h"
@@ -269,6 +272,67 @@ TEST_F(SubscribeAlbumPageTest, LoggingOutShowsTheGuideWithItsLoginButton)
     login();
     ASSERT_TRUE(waitFor([&] { return page->videoAlbums().size() == 3 && !page->waitingView(); }));
     EXPECT_TRUE(page->noLoginVC()->view()->isHidden());
+}
+
+// The centre keeps the subscriptions page aside while another row shows;
+// the page's view goes at rest there. Chosen again, it shows what it showed
+// before: the guide to a login for a new user, the guide saying there are
+// none for the member without subscriptions, the list for one with them.
+TEST_F(SubscribeAlbumPageTest, APageSetAsideComesBackWholeAfterItsViewWentAtRest)
+{
+    struct Case {
+        const char* name;
+        bool loggedIn;
+        int subscriptions;
+        const char* guideTitle; // none where the list shows
+    };
+    const Case cases[] = {
+        {"new user", false, 0, "登录后即可查看您的订阅"},
+        {"member without subscriptions", true, 0, "您还没有订阅剧集"},
+        {"member with subscriptions", true, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setSubscriptionsOfViewer(c.subscriptions);
+        if (c.loggedIn && !UserCenter::shareInstance().getCurrentUser())
+            login();
+        PersonalCenterOnScreen screen;
+        PersonalCenterViewController* centre = screen.centre();
+        const auto chooseSubscriptions = [&] {
+            centre->enterSubViewControllerWithType(PersonalCenterViewController::kSubscribeRow);
+            auto* page = dynamic_cast<SubscribeAlbumViewController*>(centre->subscribeAlbumViewCtrl());
+            EXPECT_TRUE(page && waitFor([&] {
+                return page->videoAlbums().size() == c.subscriptions && !page->waitingView();
+            }));
+            return page;
+        };
+        const auto expectWhole = [&](SubscribeAlbumViewController* page) {
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->view()->superview(), centre->view());
+            NoLoginViewController* guide = page->noLoginVC();
+            EXPECT_EQ(guide->view()->superview(), page->view());
+            EXPECT_EQ(guide->view()->isHidden(), c.guideTitle == nullptr);
+            EXPECT_EQ(page->headerView()->isHidden(), c.guideTitle != nullptr);
+            if (c.guideTitle) {
+                EXPECT_EQ(guide->titleLabel()->text(), QString::fromUtf8(c.guideTitle));
+                EXPECT_EQ(guide->loginButton()->isHidden(), c.loggedIn);
+            }
+        };
+        SubscribeAlbumViewController* page = chooseSubscriptions();
+        expectWhole(page);
+
+        centre->enterSubViewControllerWithType(PersonalCenterViewController::kAboutRow);
+        ASSERT_EQ(centre->subscribeAlbumViewCtrl(), page);
+        Application::shared().receiveMemoryWarning();
+        ASSERT_TRUE(centre->isViewLoaded());
+        ASSERT_FALSE(page->isViewLoaded());
+
+        ASSERT_EQ(chooseSubscriptions(), page);
+        expectWhole(page);
+        if (!c.guideTitle)
+            EXPECT_EQ(postersOfRow<VideoPosterViewForSubScribe>(page, 0).size(), 3u);
+        PersonalCenterViewController::releaseInstance();
+    }
 }
 
 } // namespace
