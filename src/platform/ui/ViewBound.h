@@ -8,8 +8,9 @@
 //
 //     ViewBound<bool> m_panelShown{this, false};   // a member of the controller
 //
-// It reads as its value and takes new ones by assignment. Main thread
-// only, like its controller.
+// It reads as its value, takes new ones by assignment, and a record that
+// is a collection (the parts made for the view) is changed in place
+// through * and ->. Main thread only, like its controller.
 #include "platform/ui/ViewController.h"
 
 #include <utility>
@@ -24,6 +25,9 @@ public:
 
     const T& get() const { return m_value; }
     operator const T&() const { return m_value; }
+    const T* operator->() const { return &m_value; }
+    T* operator->() { return &m_value; }
+    T& operator*() { return m_value; }
     ViewBound& operator=(T value)
     {
         m_value = std::move(value);

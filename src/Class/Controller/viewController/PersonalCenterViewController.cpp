@@ -295,12 +295,11 @@ void PersonalCenterViewController::viewDidLoad()
     m_leftBgImageView->setImage(Image::named(QStringLiteral("MyspaceTab-Bg.png")));
     view()->insertSubviewBelow(m_leftBgImageView, m_tableView);
 
-    m_sepLines.clear();
     for (int i = 0; i < kRowCount; ++i) {
         auto* line = new ImageView(Rect(13, kRowHeight * i + 60, 182, 2));
         line->setImage(Image::named(QStringLiteral("Myspace-Line.png")));
         m_tableView->addSubview(line);
-        m_sepLines.emplace_back(line);
+        m_sepLines->emplace_back(line);
     }
     m_selectionImageView = new ImageView(selectionFrame(m_currentIndex));
     m_selectionImageView->setImage(
@@ -347,7 +346,6 @@ void PersonalCenterViewController::viewDidUnload()
     if (m_curCtrl && m_curCtrl->isViewLoaded())
         m_curCtrl->view()->removeFromSuperview();
     m_curCtrl = nullptr;
-    m_sepLines.clear();
     VideoPlayBaseController::viewDidUnload();
 }
 
@@ -508,7 +506,7 @@ void PersonalCenterViewController::reStack()
     if (!m_tableView)
         return;
     View* below = nullptr;
-    for (const auto& line : m_sepLines) {
+    for (const auto& line : m_sepLines.get()) {
         if (!line)
             continue;
         if (below)

@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewBound.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -176,7 +177,8 @@ private:
     bool m_chanelVideosUpdaePushArrive = false;
     QPointer<platform::ui::TableView> m_tableView;
     QPointer<platform::ui::ImageView> m_selectionImageView;
-    std::vector<QPointer<platform::ui::ImageView>> m_sepLines;
+    // The menu's separator lines, made with each view.
+    platform::ui::ViewBound<std::vector<QPointer<platform::ui::ImageView>>> m_sepLines{this, {}};
     QPointer<platform::ui::ImageView> m_leftBgImageView;
     QPointer<platform::ui::ImageView> m_rightBgImageView;
     QPointer<platform::ui::ImageView> m_subscribeNewImageView;

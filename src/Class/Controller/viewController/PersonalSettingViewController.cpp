@@ -67,7 +67,7 @@ void PersonalSettingViewController::deleteLooseViews()
     for (View* v : {static_cast<View*>(m_pushInd), static_cast<View*>(m_clearCacheInd), static_cast<View*>(m_pushTimeBt)})
         if (v && !v->superview())
             delete v;
-    for (auto& [key, v] : m_settingViewDict)
+    for (auto& [key, v] : *m_settingViewDict)
         if (v && !v->superview())
             delete v.data();
 }
@@ -145,7 +145,6 @@ void PersonalSettingViewController::viewDidUnload()
     m_logoView = nullptr;
     m_pushTimeBt = nullptr;
     m_timeLabel = nullptr;
-    m_settingViewDict.clear();
 }
 
 void PersonalSettingViewController::myViewWillAppear()
@@ -192,7 +191,7 @@ bool PersonalSettingViewController::isPageView(View* view) const
         return false;
     if (view == m_pushInd || view == m_clearCacheInd || view == m_pushTimeBt)
         return true;
-    for (const auto& [key, v] : m_settingViewDict)
+    for (const auto& [key, v] : m_settingViewDict.get())
         if (v == view)
             return true;
     return false;
@@ -224,7 +223,7 @@ static View* settingAccessoryHolder(View* content, const Size& size)
 View* PersonalSettingViewController::switchAccessory(int section, int row, CustomSwitch* sw)
 {
     const QString key = QStringLiteral("%1-%2").arg(section).arg(row);
-    QPointer<View>& slot = m_settingViewDict[key];
+    QPointer<View>& slot = (*m_settingViewDict)[key];
     if (!slot) {
         slot = new View(Rect(0, 0, 160, 44));
         slot->setBackgroundColor(Qt::transparent);

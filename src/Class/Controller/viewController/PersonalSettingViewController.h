@@ -15,6 +15,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/ViewBound.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -143,7 +144,8 @@ private:
     QPointer<platform::ui::ImageView> m_clearCacheInd;
     QPointer<platform::ui::ImageView> m_logoView;
     // The switch accessories by "group-row"; held by the page, lent to the cells.
-    std::map<QString, QPointer<platform::ui::View>> m_settingViewDict;
+    // The views made for the rows of the view shown, by section and row.
+    platform::ui::ViewBound<std::map<QString, QPointer<platform::ui::View>>> m_settingViewDict{this, {}};
     int m_pushConfigReuqestID = 0;
     // A push request runs (its id may be 0 when the Data center refused it at once).
     bool m_pushRequestRunning = false;

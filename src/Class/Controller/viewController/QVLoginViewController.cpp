@@ -344,7 +344,6 @@ void QVLoginViewController::viewDidUnload()
     m_loginTitleLabel = m_descriptionLabel = nullptr;
     m_passportField = m_pwdField = nullptr;
     m_findPwdBtn = m_loginBtn = m_registerBtn = m_autologinButton = m_rememberPwdButton = nullptr;
-    m_providerViews.clear();
 }
 
 View* QVLoginViewController::panel() const
@@ -559,10 +558,10 @@ void QVLoginViewController::loadBindView()
 {
     if (!isViewLoaded())
         return;
-    for (const QPointer<ProviderView>& old : m_providerViews)
+    for (const QPointer<ProviderView>& old : m_providerViews.get())
         if (old)
             old->removeAndDelete();
-    m_providerViews.clear();
+    m_providerViews->clear();
     const QList<ProviderItemPtr> providers =
         ProviderView::providersOf(platform::service<LoginOverlayShell>()->providerList());
     const qsizetype count = std::min<qsizetype>(providers.size(), 2);
@@ -577,6 +576,6 @@ void QVLoginViewController::loadBindView()
         name->setTextAlignment(TextAlignment::Left);
         name->setFrame(Rect(50, 15, name->frame().width(), name->frame().height()));
         view()->addSubview(button);
-        m_providerViews.emplace_back(button);
+        m_providerViews->emplace_back(button);
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Services.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/ViewBound.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
@@ -177,7 +178,8 @@ private:
     QPointer<platform::ui::ImageView> m_waitingView;
     std::unique_ptr<RegistrationViewController> m_regisViewController;
     QPointer<OtherLoginView> m_otherLoginView;
-    std::vector<QPointer<ProviderView>> m_providerViews;
+    // The providers' buttons on the view shown.
+    platform::ui::ViewBound<std::vector<QPointer<ProviderView>>> m_providerViews{this, {}};
     std::vector<platform::ObserverToken> m_observers;
 };
 
