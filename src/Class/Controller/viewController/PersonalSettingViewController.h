@@ -143,8 +143,8 @@ private:
     QPointer<platform::ui::ImageView> m_pushInd;
     QPointer<platform::ui::ImageView> m_clearCacheInd;
     QPointer<platform::ui::ImageView> m_logoView;
-    // The switch accessories by "group-row"; held by the page, lent to the cells.
-    // The views made for the rows of the view shown, by section and row.
+    // The switch accessories of the view shown, by "group-row"; held by the
+    // page, lent to the cells.
     platform::ui::ViewBound<std::map<QString, QPointer<platform::ui::View>>> m_settingViewDict{this, {}};
     int m_pushConfigReuqestID = 0;
     // A push request runs (its id may be 0 when the Data center refused it at once).
