@@ -18,7 +18,7 @@ ViewRecord::ViewRecord(ViewController* owner) : m_owner(owner)
 
 ViewRecord::~ViewRecord()
 {
-    // An owner that went first took no note of it; one still there forgets it.
+    // An owner still there drops it from its list; one gone first has none.
     if (ViewController* owner = m_owner.data()) {
         auto& records = owner->m_viewRecords;
         records.erase(std::remove(records.begin(), records.end(), this), records.end());
