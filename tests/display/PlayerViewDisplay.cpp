@@ -384,10 +384,10 @@ public:
             // The bar shows by itself once the advert is skipped; a tap on
             // the video meanwhile would hide it again.
             if (!byPinch()) {
-                journey.client().waitForScreen([&](const QImage&) { return barLastShown(); }, 1.5);
+                (void)journey.client().waitForScreen([&](const QImage&) { return barLastShown(); }, 1.5);
                 for (int tap = 0; tap < 2 && !barLastShown(); ++tap) {
                     journey.tap(kPvOnTheVideo);
-                    journey.client().waitForScreen([&](const QImage&) { return barLastShown(); }, 0.7);
+                    (void)journey.client().waitForScreen([&](const QImage&) { return barLastShown(); }, 0.7);
                 }
                 if (!barLastShown())
                     continue;
