@@ -212,6 +212,12 @@ void BasicInfoCommentPanel::reloadCommentsData()
         m_videoCommentVC->reloadDataWithVideoAlbum(videoAlbum());
 }
 
+void BasicInfoCommentPanel::reloadFailedData()
+{
+    if (m_videoCommentVC)
+        m_videoCommentVC->loadAgainIfFailed();
+}
+
 void BasicInfoCommentPanel::cancelLoadingData()
 {
     if (m_basicInfoViewCtrl)

@@ -40,6 +40,8 @@ public:
     void reloadData() override;
     void reloadBasicInfoData() override;
     void reloadCommentsData();
+    // The comments, when their last load failed.
+    void reloadFailedData() override;
     void cancelLoadingData() override;
     void adjustVideoInfoCommentPanelViewsFrame();
 

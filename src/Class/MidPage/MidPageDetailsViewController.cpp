@@ -74,6 +74,9 @@ void MidPageDetailsViewController::viewDidAppear(bool animated)
     MidPageCommonViewController::viewDidAppear(animated);
     if (m_playerDataPrepared && m_playWindowCtrl)
         m_playWindowCtrl->reloadData();
+    // Shown again, the page asks again for what the service did not give.
+    if (m_infoCommentPanelViewCtrl)
+        m_infoCommentPanelViewCtrl->reloadFailedData();
 }
 
 void MidPageDetailsViewController::viewDidDisappear(bool animated)
@@ -376,6 +379,10 @@ void MidPageDetailsViewController::observeSeriesUpdate()
 void MidPageDetailsViewController::playerVideoItemDidLoad()
 {
     dropPlayedVideos();
+    // The video came from the service: the comments it failed to give
+    // before are asked for again.
+    if (m_infoCommentPanelViewCtrl)
+        m_infoCommentPanelViewCtrl->reloadFailedData();
     if (m_videoListRcmdWndCtrl) {
         if (m_isLocatedVideo)
             m_videoListRcmdWndCtrl->refreshVideoList();

@@ -87,6 +87,8 @@ class BasicInfoCommentPanelViewController : public MidPageCommonViewController {
 public:
     void loadView() override;
     virtual void reloadBasicInfoData() {}
+    // Loads again what failed to load, once the service may be back.
+    virtual void reloadFailedData() {}
 };
 
 class MidPageParts {

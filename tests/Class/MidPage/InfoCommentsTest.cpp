@@ -313,6 +313,33 @@ TEST_F(InfoCommentsTest, AFailedLoadSaysSoUntilALoadSucceeds)
     EXPECT_EQ(list->refreshFooterView()->statusText(), VideoCommentViewController::kPullPrompt);
 }
 
+// Comments that failed load again when the page asks for what failed (as
+// it does once its video came, or when it shows again); comments that
+// loaded are not asked for again.
+TEST_F(InfoCommentsTest, FailedCommentsLoadAgainWhenThePageAsksForWhatFailed)
+{
+    {
+        // Nobody answers on that port of this machine.
+        ServiceBaseOverride away(QStringLiteral("http://127.0.0.1:1"));
+        showPanel(album(4545, 2));
+        VideoCommentViewController* list = panel->videoCommentVC();
+        ASSERT_TRUE(runUntil([&] { return list->refreshFooterView()->statusText() == "评论加载失败"; }));
+        ASSERT_TRUE(requestsEnded());
+    }
+    VideoCommentViewController* list = panel->videoCommentVC();
+    panel->reloadFailedData();
+    ASSERT_TRUE(runUntil([&] { return list->commentTableView()->commentArray().size() == 20; }));
+    EXPECT_FALSE(list->loadFailed());
+    EXPECT_EQ(list->refreshFooterView()->statusText(), VideoCommentViewController::kPullPrompt);
+    ASSERT_TRUE(requestsEnded());
+
+    sample::endpoints::resetRequests();
+    panel->reloadFailedData();
+    ASSERT_TRUE(requestsEnded());
+    EXPECT_TRUE(receivedOn("/reply/list.do").isEmpty()) << "comments that loaded were asked for again";
+    EXPECT_EQ(list->commentTableView()->commentArray().size(), 20);
+}
+
 namespace {
 using testing_support::PullWay;
 

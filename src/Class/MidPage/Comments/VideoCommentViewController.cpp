@@ -224,6 +224,16 @@ void VideoCommentViewController::loadNextPage()
     loadDataWithAid(m_aid, m_cid, m_vid, m_nCurrPage, CommentTableTypeComments);
 }
 
+void VideoCommentViewController::loadAgainIfFailed()
+{
+    if (!m_loadFailed || m_loading)
+        return;
+    if (rows().isEmpty())
+        reloadDataWithVideoAlbum(videoAlbum());
+    else
+        loadNextPage();
+}
+
 void VideoCommentViewController::scrollViewDidEndDragging(ScrollView* scrollView, bool)
 {
     if (m_refreshFooterView && rows().size() < m_totalCount)

@@ -83,6 +83,10 @@ public:
     void postNotifiForSizeChange();
     // The footer asks for the next page.
     void loadNextPage();
+    // After a failed load, the page that failed is asked for again (the
+    // first one when there are no rows); nothing otherwise.
+    void loadAgainIfFailed();
+    bool loadFailed() const { return m_loadFailed; }
 
     CommentTableView* commentTableView() const { return m_commentTableView.data(); }
     CommentLoadMoreFooter* refreshFooterView() const { return m_refreshFooterView.data(); }
