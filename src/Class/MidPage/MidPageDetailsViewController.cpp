@@ -341,6 +341,13 @@ void MidPageDetailsViewController::registerNotifications()
             if (self->m_videoListRcmdWndCtrl)
                 self->m_videoListRcmdWndCtrl->refreshVideoList();
         }));
+    // The list below the player waits for its video; when it fails, the
+    // list stops waiting.
+    m_observers.push_back(center.addObserver(QMVideoPlayerVideoItemPlaybackDidFailedNotfication, nullptr,
+                                             [self](const platform::Notification&) {
+                                                 if (self && self->m_videoListRcmdWndCtrl)
+                                                     self->m_videoListRcmdWndCtrl->playerVideoFailed();
+                                             }));
     m_observers.push_back(center.addObserver(QMVideoPlayerVideoItemDidLoadNotification, nullptr,
                                              [self](const platform::Notification&) {
                                                  if (self)

@@ -71,6 +71,9 @@ public:
     virtual void loadingViewShow(bool show) { Q_UNUSED(show); }
     // The list's network-error view (with its retry) in place of the list.
     virtual void networkErrShow(bool show) { Q_UNUSED(show); }
+    // The page's player failed to load its video, which the list waits for
+    // to show its page: a list still waiting shows its network error.
+    virtual void stopWaitingForThePlayer() {}
     virtual void refreshVideoList() {}
     virtual void judgeToResetVideoListView() {}
     // Loads and scrolls to the page of the album's playing video.

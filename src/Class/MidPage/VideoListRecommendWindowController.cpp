@@ -126,6 +126,13 @@ void VideoListRecommendWindowController::loadingDataErr()
         m_videoListViewCtrl->networkErrShow(true);
 }
 
+void VideoListRecommendWindowController::playerVideoFailed()
+{
+    setupUi();
+    if (m_videoListViewCtrl)
+        m_videoListViewCtrl->stopWaitingForThePlayer();
+}
+
 void VideoListRecommendWindowController::cancelLoadingData()
 {
     if (m_recVideosCtrl)

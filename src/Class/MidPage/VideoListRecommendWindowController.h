@@ -35,6 +35,10 @@ public:
     // The album's information could not be had: the episode list shows its
     // network-error view instead of waiting.
     void loadingDataErr();
+    // The page's player failed to load its video: the window takes the list
+    // type the album has by now (a single film drops its list), and a list
+    // still waiting for the player says it failed, with its retry.
+    void playerVideoFailed();
     void locateCurrentPageAndCurrentIndexWithVideoAlbum(const VideoAlbumPtr& album);
     void cancelLoadingData() override;
 

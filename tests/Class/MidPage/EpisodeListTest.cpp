@@ -6,6 +6,7 @@
 #include "MidPageSupport.h"
 
 #include "Class/MidPage/MidPageDetailsViewController.h"
+#include "Class/MidPage/RecommendVideosViewController.h"
 #include "Class/MidPage/VideoListRecommendWindowController.h"
 #include "Class/MidPage/VideoListViews/MidPageVideoListCell.h"
 #include "Class/MidPage/VideoListViews/MidPageVideoListViewControllerImpl.h"
@@ -276,6 +277,55 @@ struct EpisodeListParts : MidPageParts {
     }
 };
 } // namespace
+
+// The list window's list waits for the page's player to show its page.
+// When the player's video fails, a waiting list says it failed and its
+// retry loads the page; a film, whose information has come meanwhile,
+// drops the list it does not have.
+TEST_F(EpisodeListTest, AListWaitingForAFailedPlayerSaysSoAndLoadsOnItsRetry)
+{
+    platform::Services::root().install<MidPageParts>(std::make_shared<EpisodeListParts>());
+    const auto windowOf = [&](const VideoAlbumPtr& shown) {
+        auto made = std::make_unique<VideoListRecommendWindowController>();
+        made->view()->setFrame(Rect(145, 80, 734, 400));
+        window->addSubview(made->view());
+        made->setVideoAlbum(shown);
+        made->setupUi();
+        return made;
+    };
+    const auto series = VideoAlbum::videoAlbumWithAlbumInfoJSONDictionary(
+        QVariantMap{{"sid", 2001}, {"cid", 2}, {"type", 1}, {"albumTitle", "Harbour Lights"}});
+    const auto listWindow = windowOf(series);
+    auto* episodes = qobject_cast<MidPageVideoListViewControllerImpl*>(listWindow->videoListViewCtrl());
+    ASSERT_TRUE(episodes);
+    MidPageVideoListBaseView* numbers = episodes->listView();
+    ASSERT_TRUE(numbers->loadingIndicator() && !numbers->loadingIndicator()->isHidden());
+
+    listWindow->playerVideoFailed();
+    EXPECT_TRUE(numbers->loadingIndicator()->isHidden()) << "the list still waits";
+    ASSERT_TRUE(numbers->errRemindView());
+    EXPECT_FALSE(numbers->errRemindView()->isHidden());
+    ASSERT_TRUE(uitest::tap(numbers->errRemindView()));
+    ASSERT_TRUE(runUntil([&] { return numbers->allVideos().size() == 30 && numbers->loadingIndicator()->isHidden(); }, 8000));
+    EXPECT_TRUE(numbers->errRemindView()->isHidden());
+    EXPECT_FALSE(numbers->tableView() && numbers->tableView()->isHidden());
+
+    // A list that shows its episodes stays as it is.
+    listWindow->playerVideoFailed();
+    EXPECT_TRUE(numbers->errRemindView()->isHidden());
+
+    // A film known by its poster alone gets the posters' list; its
+    // information, come by the time its video fails, says it has one video.
+    const auto film = VideoAlbum::videoAlbumWithAlbumInfoJSONDictionary(
+        QVariantMap{{"sid", 5000}, {"cid", 1}, {"type", 1}, {"albumTitle", "Ferry Lanterns"}});
+    const auto filmWindow = windowOf(film);
+    ASSERT_TRUE(filmWindow->videoListViewCtrl());
+    film->loadAlbumInfo();
+    ASSERT_TRUE(runUntil([&] { return film->albumInfoLoadStatus() == VideoAlbumLoadStatusLoaded; }, 8000));
+    filmWindow->playerVideoFailed();
+    EXPECT_FALSE(filmWindow->videoListViewCtrl());
+    EXPECT_EQ(filmWindow->recVideosCtrl()->view()->frame().y(), 0);
+}
 
 TEST_F(EpisodeListOnThePageTest, TheListShowsThePlayingEpisodesPageMarkedAndPlaysATouchedNumber)
 {

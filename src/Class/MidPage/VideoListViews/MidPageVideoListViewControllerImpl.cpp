@@ -151,6 +151,13 @@ void MidPageVideoListViewControllerImpl::networkErrShow(bool show)
         m_listView->networkErrShow(show);
 }
 
+void MidPageVideoListViewControllerImpl::stopWaitingForThePlayer()
+{
+    QVActivityIndicatorView* spinner = m_listView ? m_listView->loadingIndicator() : nullptr;
+    if (spinner && !spinner->isHidden() && !isLoadingPageVideos())
+        m_listView->networkErrShow(true);
+}
+
 void MidPageVideoListViewControllerImpl::refreshVideoList()
 {
     // The numbers follow the current episode to its range; the posters,

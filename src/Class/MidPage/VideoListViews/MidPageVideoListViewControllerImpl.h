@@ -27,6 +27,7 @@ public:
     void reloadData() override;
     void loadingViewShow(bool show) override;
     void networkErrShow(bool show) override;
+    void stopWaitingForThePlayer() override;
     // Marks the current episode again; when it is another one than the
     // number list last turned to, the list turns to the range that holds it
     // first.
