@@ -5,7 +5,11 @@
 // film's detail page opened again during the outage (its information kept
 // from its first opening, its video's data not to be had) draws
 // "视频加载失败" in its player with the player's controls, whose play
-// control plays the film once the service is back.
+// control plays the film once the service is back; nothing below it waits
+// for the video any longer, and its comments, which failed, load again
+// once the film plays. The singing contest's song, played again at its
+// end while the service is away, fails and says so over its last picture;
+// its play control plays it once the service is back.
 #include "driver/DisplayJourney.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +29,8 @@ const QPoint kFailureDetailPlayControl(341, 447);
 // video: the live page's player, and the detail page's.
 const QRect kFailureLiveTip(535, 308, 200, 34);
 const QRect kFailureDetailTip(558, 323, 200, 34);
-// Below the detail page's player, the recommended videos' spinner turns
-// until the film's data comes.
-const QRect kFailureListSpinner(600, 560, 100, 100);
+// The comment list's requests the service answered.
+const QString kFailureCommentsAnswered = QStringLiteral("^GET /\\S*reply/list\\.do\\S* 200");
 // What the screen shows while the service is away: its requests fail, and
 // so does the video loading from it.
 const QStringList kFailureServiceAway{QStringLiteral("request failed: "), QStringLiteral("nimb\\.media: .* failed ")};
@@ -69,6 +72,21 @@ bool failureButtonAt(display::DisplayJourney& journey, QPoint point)
 qsizetype failureSegmentsOf(const display::DisplayJourney& journey, const QString& vid)
 {
     return journey.serviceRequests(QStringLiteral("^GET /videos/%1/\\w+\\.ts\\S* 20[06]").arg(vid)).size();
+}
+
+// The failed player's step: its tip drawn and its play control offered.
+void failureShownWithItsPlayControl(display::DisplayJourney& journey, bool tipDrawn, QPoint playControl,
+                                    const QString& step)
+{
+    EXPECT_TRUE(tipDrawn) << "no tip in the player at " << step.toStdString();
+    EXPECT_TRUE(failureButtonAt(journey, playControl)) << "no play control at " << step.toStdString();
+    journey.step(step, kFailureServiceAway);
+}
+
+// More segments of the video than `before` come from the service.
+bool failureSegmentsCome(display::DisplayJourney& journey, const QString& vid, qsizetype before, double seconds)
+{
+    return journey.waitForScreen([&](const QImage&) { return failureSegmentsOf(journey, vid) > before; }, seconds);
 }
 
 } // namespace
@@ -140,19 +158,91 @@ TEST(PlayerFailureDisplay, ADetailPageOpenedInAnOutageDrawsItsPlayersTipAndPlays
     ASSERT_TRUE(journey.stopService());
     journey.tap(kFailureFirstFilmPoster);
     ASSERT_TRUE(journey.waitForLog(kFailureSaid, 30)) << "the film's player said nothing";
-    ASSERT_TRUE(journey.waitForStillBesides(kFailureListSpinner, 20));
-    EXPECT_TRUE(failureTipDrawn(journey.screen(), kFailureDetailTip)) << "no tip in the detail page's player";
-    EXPECT_TRUE(failureButtonAt(journey, kFailureDetailPlayControl)) << "no play control on the failed film";
-    journey.step(QStringLiteral("film-failed"), kFailureServiceAway);
+    // Nothing below the player waits for the video any longer.
+    ASSERT_TRUE(journey.waitForStill(20)) << "the page did not come to rest below its failed player";
+    failureShownWithItsPlayControl(journey, failureTipDrawn(journey.screen(), kFailureDetailTip),
+                                   kFailureDetailPlayControl, QStringLiteral("film-failed"));
 
-    // Back: the play control plays the film.
+    // Back: the play control plays the film, and the comments that failed
+    // are asked for again.
     ASSERT_TRUE(journey.startServiceAgain());
+    const qsizetype commentsAnswered = journey.serviceRequests(kFailureCommentsAnswered).size();
     const qsizetype failed = failureSegmentsOf(journey, QStringLiteral("500001"));
     journey.tap(kFailureDetailPlayControl);
     EXPECT_TRUE(journey.waitForLog(kFailureFilmPlays, 30)) << "the retry did not play the film";
-    EXPECT_TRUE(journey.waitForScreen(
-        [&](const QImage&) { return failureSegmentsOf(journey, QStringLiteral("500001")) > failed; }, 30))
+    EXPECT_TRUE(failureSegmentsCome(journey, QStringLiteral("500001"), failed, 30))
         << "no segment of the film was asked for";
+    EXPECT_TRUE(journey.waitForRequest(kFailureCommentsAnswered, 30, int(commentsAnswered) + 1))
+        << "the comments that failed were not asked for again";
     ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
     journey.step(QStringLiteral("film-plays"), kFailureServiceAway);
+}
+
+// The singing contest's player, its song playing when the service goes:
+// the song, played again at its end, fails and the player says so with its
+// controls; once the service is back its play control plays the song.
+TEST(PlayerFailureDisplay, TheContestsSongInAnOutageSaysSoAndPlaysAfterARetry)
+{
+    const QPoint microphone(222, 47);
+    const QPoint contestStart(466, 641);
+    const QPoint contestStartShown(425, 625);
+    const QPoint contestPlayControl(432, 406);
+    // The contest's tip stands above the control bar, over the song's last
+    // picture: its white words, where the picture has none.
+    const QRect contestTip(640, 333, 130, 26);
+    const auto contestTipDrawn = [&](const QImage& screen) {
+        int white = 0;
+        for (int y = contestTip.top(); y <= contestTip.bottom(); ++y)
+            for (int x = contestTip.left(); x <= contestTip.right(); ++x) {
+                const QRgb p = screen.pixel(x, y);
+                white += qRed(p) > 230 && qGreen(p) > 230 && qBlue(p) > 230;
+            }
+        return white > 40;
+    };
+    // The song's picture: the clip's yellow bar, right of the cover.
+    const auto songShown = [](const QImage& screen) {
+        const QRgb bar = screen.pixel(740, 120);
+        return qRed(bar) > 200 && qGreen(bar) > 200 && qBlue(bar) < 80;
+    };
+    const QString songPlays = QStringLiteral("nimb\\.player: playing video 710001 ");
+
+    display::DisplayJourney journey(QStringLiteral("PlayerFailureContest"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(journey.startClient({}, {QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")}));
+    ASSERT_TRUE(journey.passFirstLaunch());
+    journey.tap(microphone);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("CVRurodAvuvuViewController")));
+    ASSERT_TRUE(journey.waitForScreen([&](const QImage& s) {
+        const QRgb start = s.pixel(contestStartShown);
+        return qBlue(start) > 140 && qRed(start) < 80;
+    }, display::DisplayJourney::kWebPageSeconds)) << "the panel's 开始 did not show";
+    ASSERT_TRUE(journey.waitForStill(10, 800));
+    journey.tap(contestStart);
+    ASSERT_TRUE(journey.waitForLog(songPlays, 30));
+    ASSERT_TRUE(journey.waitForScreen(songShown, 40)) << "the song's picture did not show";
+    EXPECT_FALSE(contestTipDrawn(journey.screen())) << "white words where the tip would stand";
+    const qsizetype segments = failureSegmentsOf(journey, QStringLiteral("710001"));
+    ASSERT_TRUE(failureSegmentsCome(journey, QStringLiteral("710001"), segments, 40))
+        << "the song's segments were not asked for";
+
+    // Away: the song fails, and its player says so, with its controls.
+    ASSERT_TRUE(journey.stopService());
+    ASSERT_TRUE(journey.waitForLog(kFailureSaid, 90)) << "the contest's player said nothing";
+    ASSERT_TRUE(journey.waitForStill(20, kFailureBarWouldHideMs));
+    failureShownWithItsPlayControl(journey, contestTipDrawn(journey.screen()), contestPlayControl,
+                                   QStringLiteral("song-failed"));
+
+    // Back: the play control plays the song.
+    ASSERT_TRUE(journey.startServiceAgain());
+    const qsizetype plays = journey.logLines(songPlays).size();
+    const qsizetype failed = failureSegmentsOf(journey, QStringLiteral("710001"));
+    journey.tap(contestPlayControl);
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return journey.logLines(songPlays).size() > plays; }, 30))
+        << "the retry did not play the song";
+    EXPECT_TRUE(failureSegmentsCome(journey, QStringLiteral("710001"), failed, 40))
+        << "no segment of the song was asked for";
+    EXPECT_TRUE(journey.waitForScreen(
+        [&](const QImage& screen) { return songShown(screen) && !contestTipDrawn(screen); }, 30))
+        << "the song's picture did not show";
+    journey.step(QStringLiteral("song-plays"), kFailureServiceAway);
 }
