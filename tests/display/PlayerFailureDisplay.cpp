@@ -9,7 +9,9 @@
 // for the video any longer, and its comments, which failed, load again
 // once the film plays. The singing contest's song, played again at its
 // end while the service is away, fails and says so over its last picture;
-// its play control plays it once the service is back.
+// its play control plays it once the service is back. A film's pre-roll
+// cut by the outage passes over the advert it cannot have and plays the
+// film it already holds.
 #include "driver/DisplayJourney.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +91,16 @@ bool failureSegmentsCome(display::DisplayJourney& journey, const QString& vid, q
     return journey.waitForScreen([&](const QImage&) { return failureSegmentsOf(journey, vid) > before; }, seconds);
 }
 
+// The client started, on the films tab with its films shown.
+bool failureOnTheFilmsTab(display::DisplayJourney& journey, const QStringList& environment)
+{
+    if (!journey.ready() || !journey.startClient({}, environment) || !journey.passFirstLaunch())
+        return false;
+    journey.tap(kFailureFilmsIcon);
+    return journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController"))
+           && journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")) && journey.waitForStill();
+}
+
 } // namespace
 
 TEST(PlayerFailureDisplay, ALiveChannelCutByAnOutageSaysSoAndPlaysAgainFromItsPlayControl)
@@ -136,13 +148,8 @@ TEST(PlayerFailureDisplay, ALiveChannelCutByAnOutageSaysSoAndPlaysAgainFromItsPl
 TEST(PlayerFailureDisplay, ADetailPageOpenedInAnOutageDrawsItsPlayersTipAndPlaysAfterARetry)
 {
     display::DisplayJourney journey(QStringLiteral("PlayerFailureDetail"));
-    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
-    ASSERT_TRUE(journey.startClient({}, {QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")}));
-    ASSERT_TRUE(journey.passFirstLaunch());
-    journey.tap(kFailureFilmsIcon);
-    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("VLayoutVideoViewController")));
-    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /search2/album\\.json")));
-    ASSERT_TRUE(journey.waitForStill());
+    ASSERT_TRUE(failureOnTheFilmsTab(journey, {QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")}))
+        << journey.error().toStdString();
 
     // The film's page once, and back.
     journey.tap(kFailureFirstFilmPoster);
@@ -245,4 +252,36 @@ TEST(PlayerFailureDisplay, TheContestsSongInAnOutageSaysSoAndPlaysAfterARetry)
         [&](const QImage& screen) { return songShown(screen) && !contestTipDrawn(screen); }, 30))
         << "the song's picture did not show";
     journey.step(QStringLiteral("song-plays"), kFailureServiceAway);
+}
+
+// A film's pre-roll advert playing when the service goes: the advert that
+// cannot be had is passed over and the film, whose segments came while the
+// first advert played, plays to its end without a failure to tell; once
+// the service is back the page plays it again.
+TEST(PlayerFailureDisplay, APreRollInAnOutagePassesOverTheAdvertItCannotHave)
+{
+    display::DisplayJourney journey(QStringLiteral("PlayerFailurePreRoll"));
+    ASSERT_TRUE(failureOnTheFilmsTab(journey, {})) << journey.error().toStdString();
+    journey.tap(kFailureFirstFilmPoster);
+    ASSERT_TRUE(journey.waitForLog(kFailureFilmPlays, 30));
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.advert: advert countdown "), 30)) << "no pre-roll";
+    // The film's last segment came while the first advert plays.
+    ASSERT_TRUE(journey.waitForRequest(QStringLiteral("^GET /videos/500001/high3\\.ts\\S* 20[06]"), 30));
+
+    // Away: the second advert cannot be had; the film plays on to its end.
+    ASSERT_TRUE(journey.stopService());
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.media: \\S*/videos/\\d+/whole\\.mp4 failed"), 30))
+        << "the advert did not fail";
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: closed"), 60)) << "the film did not play to its end";
+    ASSERT_TRUE(journey.waitForStill(20));
+    EXPECT_TRUE(journey.logLines(kFailureSaid).isEmpty()) << "the player told of a failure";
+    journey.step(QStringLiteral("film-played-out"), kFailureServiceAway);
+
+    // Back: the page's play button plays the film again.
+    ASSERT_TRUE(journey.startServiceAgain());
+    journey.tap(QPoint(658, 357));
+    EXPECT_TRUE(journey.waitForLog(kFailureFilmPlays, 30)) << "the film did not play again";
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.advert: advert countdown "), 30)) << "no pre-roll";
+    ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::detailPageVideo()));
+    journey.step(QStringLiteral("film-plays-again"), kFailureServiceAway);
 }
