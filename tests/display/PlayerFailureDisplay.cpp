@@ -239,15 +239,17 @@ TEST(PlayerFailureDisplay, TheContestsSongInAnOutageSaysSoAndPlaysAfterARetry)
     failureShownWithItsPlayControl(journey, contestTipDrawn(journey.screen()), contestPlayControl,
                                    QStringLiteral("song-failed"));
 
-    // Back: the play control plays the song.
+    // Back: the play control plays the song, after its pre-roll (its
+    // segments may be held from its first play: no request is waited for).
     ASSERT_TRUE(journey.startServiceAgain());
+    const QString preRollOver = QStringLiteral("nimb\\.advert: advert ended, 0 left");
     const qsizetype plays = journey.logLines(songPlays).size();
-    const qsizetype failed = failureSegmentsOf(journey, QStringLiteral("710001"));
+    const qsizetype preRolls = journey.logLines(preRollOver).size();
     journey.tap(contestPlayControl);
     EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return journey.logLines(songPlays).size() > plays; }, 30))
         << "the retry did not play the song";
-    EXPECT_TRUE(failureSegmentsCome(journey, QStringLiteral("710001"), failed, 40))
-        << "no segment of the song was asked for";
+    EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return journey.logLines(preRollOver).size() > preRolls; }, 40))
+        << "the song's pre-roll did not end";
     EXPECT_TRUE(journey.waitForScreen(
         [&](const QImage& screen) { return songShown(screen) && !contestTipDrawn(screen); }, 30))
         << "the song's picture did not show";
