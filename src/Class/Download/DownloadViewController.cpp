@@ -76,14 +76,16 @@ Button* downloadPageBarButton(double x, const char* picture)
 
 // A start on a cellular network: where cellular downloads are allowed, the
 // hint (once) and the start; where the user is to be asked, the question and
-// the start on consent; while a question is on screen, nothing.
-void downloadPageStartOnCellular(const std::function<void()>& start)
+// the start on consent; while a question is on screen, nothing. The hint
+// goes with the download page.
+void downloadPageStartOnCellular(ViewController* page, const std::function<void()>& start)
 {
     ConfigurationCenter& config = ConfigurationCenter::sharedCenter();
     const HugeFlowAlertStyle style = config.getHugeFlowActionAlertStyle();
     if (style == HugeFlowAlertStyle::GoAhead) {
         if (config.needsShow3GDownloadAlert()) {
-            GrowlView::showGrowlViewSetting([](GrowlView* toast) {
+            GrowlView::showGrowlViewSetting([page](GrowlView* toast) {
+                toast->setPage(page);
                 toast->setOffset(Point(55, -100));
                 toast->setMessage(QStringLiteral("您目前在3G/2G环境下缓存视频"));
                 toast->setDuration(2.0);
@@ -462,7 +464,7 @@ void DownloadViewController::didClickAllStartButton()
         self->reloadDataSourceAndRefreshUI();
     };
     if (network == platform::ReachableViaWWAN) {
-        downloadPageStartOnCellular(startAll);
+        downloadPageStartOnCellular(this, startAll);
         return;
     }
     startAll();
@@ -624,7 +626,7 @@ void DownloadViewController::judgeToStartDownloadTask(const DownloadTaskPtr& tas
             return;
         }
     } else if (network == platform::ReachableViaWWAN) {
-        downloadPageStartOnCellular([task] { DownloadManager::sharedInstance().startDownloadTask(task); });
+        downloadPageStartOnCellular(this, [task] { DownloadManager::sharedInstance().startDownloadTask(task); });
         return;
     }
     DownloadManager::sharedInstance().startDownloadTask(task);
@@ -709,7 +711,7 @@ void DownloadViewController::closeDownloadSelectionViewController()
 
 void DownloadViewController::showTipView(const QString& text, bool successed)
 {
-    MidPageCommonViewController::showTipView(text, successed);
+    MidPageCommonViewController::showTipView(text, successed, this);
 }
 
 void DownloadViewController::refreshDownloadViewByDownloadTask(const DownloadTaskPtr& task)

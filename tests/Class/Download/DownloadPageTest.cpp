@@ -6,12 +6,16 @@
 #include "Class/Download/CapacityView.h"
 #include "Class/MidPage/MidPageDownloadSelectionViewController.h"
 #include "platform/ui/Button.h"
+#include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/VideoPlayer/QMPlayerVideoManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "support/ScreenPictures.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+
+#include <functional>
 
 using namespace platform::ui;
 
@@ -334,6 +338,50 @@ TEST_F(DownloadPage, AFolderOpensBelowItsRowWithItsAddButtonAndClosesAgain)
     page->deleteSingleDownloadTaskOfDownloadView(inFolder->downloadViewList()[0]);
     EXPECT_FALSE(page->isFolderOpened());
     EXPECT_TRUE(manager().getAllDownloadTasks().isEmpty());
+}
+
+// The page's own toasts go with it when the user goes to another tab: the
+// selection sheet's tip over the page and the hint of a start on a cellular
+// network; neither stays over the page that comes.
+TEST_F(DownloadPage, ItsToastsGoWithThePageWhenTheUserLeavesIt)
+{
+    const DownloadTaskPtr paused = pageTask(311, 1, DownloadTaskStatePaused);
+    manager().addDownloadTasks({paused});
+    auto& config = ConfigurationCenter::sharedCenter();
+    const bool showedCellularAlert = config.shouldShowHugeFlowActionAlert();
+    struct Row {
+        const char* text;
+        std::function<void()> show;
+    };
+    const Row rows[] = {
+        {"已添加到缓存", [&] { page->showTipView(QStringLiteral("已添加到缓存"), true); }},
+        {"您目前在3G/2G环境下缓存视频",
+         [&] {
+             setNetwork(platform::ReachableViaWWAN);
+             config.setShouldAllowHugeFlowActionVia3G(true);
+             config.setShouldShowHugeFlowActionAlert(false);
+             config.setNeedsShow3GDownloadAlert(true);
+             page->downloadAction(paused);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        page->view()->setFrame(Rect(0, 0, 1024, 692));
+        page->runAppearance(true, false, [&] { root->view()->addSubview(page->view()); });
+        time.advance(0.6);
+        ASSERT_TRUE(waitForLoad());
+        row.show();
+        QPointer<GrowlView> toast;
+        for (GrowlView* shown : GrowlView::growlViews())
+            if (shown->message() == QString::fromUtf8(row.text))
+                toast = shown;
+        ASSERT_TRUE(toast && toast->superview());
+        EXPECT_EQ(toast->page(), page);
+        page->runAppearance(false, false, [&] { page->view()->removeFromSuperview(); });
+        EXPECT_FALSE(toast && toast->superview()) << "the toast stays over the page that comes";
+        GrowlView::clearMessages();
+    }
+    config.setShouldShowHugeFlowActionAlert(showedCellularAlert);
 }
 
 TEST_F(DownloadPage, EditModeShowsDeleteButtonsAndAnAlbumAsksFirst)
