@@ -27,7 +27,14 @@ View* getPlayerGrowlViewSuperView()
 platform::ui::ViewController* getPlayerGrowlViewPage()
 {
     QMVideoPlayerViewController* player = QMVideoPlayerViewController::defaultVideoPlayer();
-    if (!player || !QMVideoPlayerViewController::isBeingShowed())
+    if (!QMVideoPlayerViewController::isBeingShowed())
+        return nullptr;
+    return pageOfPlayer(player);
+}
+
+platform::ui::ViewController* pageOfPlayer(QMVideoPlayerViewController* player)
+{
+    if (!player)
         return nullptr;
     if (player->containerView())
         return player->hostPage();

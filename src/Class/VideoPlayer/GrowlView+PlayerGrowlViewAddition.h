@@ -8,12 +8,17 @@
 // Main thread only.
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 
+class QMVideoPlayerViewController;
+
 namespace PlayerGrowlViewAddition {
 
 // The view a player toast belongs to.
 platform::ui::View* getPlayerGrowlViewSuperView();
 // The page the player shows on, null while no player shows.
 platform::ui::ViewController* getPlayerGrowlViewPage();
+// The page `player` shows on: the page around it when inline, else the
+// player itself; null for none.
+platform::ui::ViewController* pageOfPlayer(QMVideoPlayerViewController* player);
 // A toast on that view, belonging to that page, not yet shown.
 GrowlView* createPlayerGrowlView();
 // The gesture toast: icon, 0.6 s, animated both ways, at least 150 x 130 points.

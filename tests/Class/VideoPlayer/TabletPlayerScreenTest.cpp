@@ -8,6 +8,7 @@
 #include "PresentingPage.h"
 #include "TabletPlayerDoubles.h"
 
+#include "Class/VideoPlayer/Boards/QMPlayerBoardsHost.h"
 #include "Class/VideoPlayer/Boards/QMVPControllerNavigationBar.h"
 #include "Class/VideoPlayer/GrowlView+PlayerGrowlViewAddition.h"
 #include "Class/VideoPlayer/QMPlayerControlPanel_iPad.h"
@@ -478,8 +479,9 @@ TEST_F(TabletScreen, AMemberWhoLogsInFromTheSkipOfferHasTheAdvertEndedAtOnce)
 
 // The player's toasts belong to the page the player shows on: the member's
 // skipped-advert toast of an inline player goes once another page covers
-// the player's page, and a toast of the full-screen player goes when the
-// player closes, instead of staying over the page that comes.
+// the player's page, and a toast of the full-screen player (its own, or its
+// boards') goes when the player closes, instead of staying over the page
+// that comes.
 TEST_F(TabletScreen, PlayerToastsGoWithThePageThePlayerShowsOn)
 {
     ClipAdvertPlayer* advert = playInlineWithLoopingAdvert();
@@ -499,12 +501,42 @@ TEST_F(TabletScreen, PlayerToastsGoWithThePageThePlayerShowsOn)
     page->dismissViewControllerAnimated(false);
     ASSERT_TRUE(closeAndWait());
 
-    Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
-    ASSERT_TRUE(runUntil([&] { return page->presentedViewController() == player && player->isVisible(); }, 10000));
-    QPointer<GrowlView> fullScreen = PlayerGrowlViewAddition::showPlayerGrowlViewWithMessage(QStringLiteral("全屏的"), 3.0);
-    EXPECT_EQ(fullScreen->page(), player);
-    ASSERT_TRUE(closeAndWait());
-    EXPECT_FALSE(fullScreen && fullScreen->superview()) << "the toast stays after its player closed";
+    // The boards' toast through a host that keeps the shared toast, and
+    // with no host at all, goes like the player's own.
+    struct SharedToastHost : QMPlayerBoardsHost {
+        explicit SharedToastHost(QMVideoPlayerViewController* shown) : shown(shown) {}
+        QMVideoPlayerViewController* playerViewController() override { return shown; }
+        void layoutWidgetsForStyle(int) override {}
+        View* controlPanel() const override { return nullptr; }
+        void playRecommandCategoryVideo(const VideoAlbumPtr&, std::function<void()>) override {}
+        QMVideoPlayerViewController* shown;
+    };
+    const struct {
+        const char* text;
+        std::function<void(const QString&)> show;
+    } fullScreenToasts[] = {
+        {"全屏的", [](const QString& text) { PlayerGrowlViewAddition::showPlayerGrowlViewWithMessage(text, 3.0); }},
+        {"选集的", [&](const QString& text) { SharedToastHost(player).showPlayerGrowlViewWithMessage(text); }},
+        {"无主的",
+         [](const QString& text) {
+             QMPlayerBoards::setToastHost(nullptr);
+             QMPlayerBoards::showPlayerGrowlViewWithMessage(text);
+         }},
+    };
+    for (const auto& row : fullScreenToasts) {
+        SCOPED_TRACE(row.text);
+        Entry::presentVideoPlayerViewControllerWithVideoAlbum(page.get(), VideoAlbum::videoAlbumWithAid(2002), 2);
+        ASSERT_TRUE(runUntil([&] { return page->presentedViewController() == player && player->isVisible(); }, 10000));
+        row.show(QString::fromUtf8(row.text));
+        QPointer<GrowlView> fullScreen;
+        for (GrowlView* toast : GrowlView::growlViews())
+            if (toast->message() == QString::fromUtf8(row.text))
+                fullScreen = toast;
+        ASSERT_TRUE(fullScreen);
+        EXPECT_EQ(fullScreen->page(), player);
+        ASSERT_TRUE(closeAndWait());
+        EXPECT_FALSE(fullScreen && fullScreen->superview()) << "the toast stays after its player closed";
+    }
 }
 
 // The advert system of the sample service on each kind of account: a

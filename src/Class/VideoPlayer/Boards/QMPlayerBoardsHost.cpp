@@ -1,12 +1,24 @@
 #include "Class/VideoPlayer/Boards/QMPlayerBoardsHost.h"
 
+#include "Class/VideoPlayer/GrowlView+PlayerGrowlViewAddition.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/VideoPlayer/QMPlayerDataManager.h"
 #include "modules/VideoPlayer/QMVideoPlayerViewController.h"
 
 namespace {
 platform::GuardedPtr<QMPlayerBoardsHost> g_toastHost;
+
+// The shared toast, belonging to the page the player shows on: it goes with
+// that page instead of staying over the one that comes.
+void showSharedToastOfPlayerPage(const QString& message, platform::ui::ViewController* page)
+{
+    GrowlView::showGrowlViewSetting([&](GrowlView* toast) {
+        toast->setMessage(message);
+        toast->setCustomView(nullptr);
+        toast->setPage(page);
+    });
 }
+} // namespace
 
 QMPlayerVideoManagerPtr QMPlayerBoardsHost::playerVideoManager()
 {
@@ -15,7 +27,7 @@ QMPlayerVideoManagerPtr QMPlayerBoardsHost::playerVideoManager()
 
 void QMPlayerBoardsHost::showPlayerGrowlViewWithMessage(const QString& message)
 {
-    GrowlView::showMessage(message, true);
+    showSharedToastOfPlayerPage(message, PlayerGrowlViewAddition::pageOfPlayer(playerViewController()));
 }
 
 QMPlayerVideoManagerPtr QMPlayerBoards::managerOf(const QMVideoPlayerViewController* player)
@@ -36,5 +48,5 @@ void QMPlayerBoards::showPlayerGrowlViewWithMessage(const QString& message)
     if (auto* host = g_toastHost.get())
         host->showPlayerGrowlViewWithMessage(message);
     else
-        GrowlView::showMessage(message, true);
+        showSharedToastOfPlayerPage(message, PlayerGrowlViewAddition::getPlayerGrowlViewPage());
 }

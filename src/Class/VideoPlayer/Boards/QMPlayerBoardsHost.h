@@ -28,14 +28,16 @@ public:
     virtual platform::ui::View* controlPanel() const = 0;
     // Plays a related album in place of the current video.
     virtual void playRecommandCategoryVideo(const VideoAlbumPtr& album, std::function<void()> completion) = 0;
-    // The player's toast (the shared toast by default).
+    // The player's toast (by default the shared toast, going with the page
+    // the player shows on).
     virtual void showPlayerGrowlViewWithMessage(const QString& message);
 };
 
 namespace QMPlayerBoards {
 // The manager behind a screen's play request, when the request is one.
 QMPlayerVideoManagerPtr managerOf(const QMVideoPlayerViewController* player);
-// The player toast of the boards: the host's when one is set, else the shared toast.
+// The player toast of the boards: the host's when one is set, else the shared
+// toast, going with the page the shown player is on.
 void setToastHost(QMPlayerBoardsHost* host);
 void showPlayerGrowlViewWithMessage(const QString& message);
 } // namespace QMPlayerBoards
