@@ -196,6 +196,7 @@ void ThirdPartView::selectedVideoSource(ThirdPartBtn* button)
         if (m_got3rdPartPlayInfoRequestID != 0)
             dc.cancelDataRequestWithRequestID(m_got3rdPartPlayInfoRequestID);
         m_got3rdPartPlayInfoRequestID = SearchExtend::request3rdPartVideoPlayInfoByVideoId(dc, vid);
+        // Of no page: it names the site whose web page opens over the results.
         GrowlView::showMessage(QStringLiteral("以下视频由%1提供").arg(source->nameCN), QString(), nullptr, Point(0, 0),
                                2.0, true);
         SearchResultLogging::logChosenResult({.order = QStringLiteral("1"),

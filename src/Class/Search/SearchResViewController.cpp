@@ -547,6 +547,7 @@ bool SearchResViewController::openOutsideSiteAlbum(const std::shared_ptr<SearchV
     if (m_got3rdPartPlayInfoRequestID != 0)
         dc.cancelDataRequestWithRequestID(m_got3rdPartPlayInfoRequestID);
     m_got3rdPartPlayInfoRequestID = SearchExtend::request3rdPartVideoPlayInfoByVideoId(dc, vid);
+    // Of no page: it names the site whose web page opens over this one.
     GrowlView::showMessage(QStringLiteral("以下视频由%1提供").arg(source->nameEN), QString(), nullptr, Point(0, 0), 2.0,
                            true);
     return true;

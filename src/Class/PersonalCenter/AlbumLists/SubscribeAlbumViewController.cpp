@@ -346,6 +346,7 @@ void SubscribeAlbumViewController::consumeUpdateFailed(int aid, const ResponseIt
     // the next list, and the user is told that the tap did not clear it.
     qCWarning(lcPersonalCenter) << "the service did not take that the news of album" << aid
                                 << "were seen; return code" << (response ? response->returnCode : -1);
+    // Of no page: the tap opened the detail page, over which the answer comes.
     GrowlView::showMessage(QString::fromUtf8(kConsumeFailedText), true);
 }
 
