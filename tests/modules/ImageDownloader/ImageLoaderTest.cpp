@@ -327,49 +327,94 @@ TEST_F(QVImageLoaderTest, BatchesReplaceTheFolderAndSubFoldersMoveTheTemporaryOn
 }
 
 // A failure that can pass (the service busy, or no answer) is tried again,
-// but only so often; a busy picture is not sent again at each answer of
-// another picture, and one that got no answer once only, at the first.
-// Given up, it is downloaded again when it is asked for again.
+// but only so often: a busy picture is not sent again at each answer of
+// another picture, and one that got no answer once only, at the first. Each
+// try waits for a pause, which grows while it fails; an answer starts it
+// again from the first. A picture over its size is not tried again. Given
+// up, it is downloaded again when it is asked for again.
 TEST_F(QVImageLoaderTest, AFailureThatCanPassIsTriedAgainOnlySoOften)
 {
     testing_support::VirtualTime clock;
+    auto& now = platform::Scheduler::shared();
+    // Which service answers another picture before each later try.
+    enum class AnswerBetween { None, ItsService };
     const struct Case {
+        const char* name;
         const char* path;
+        int busyStatus;
+        AnswerBetween answer;
         int failuresAfterThreeAnswers;
-    } cases[] = {{"/img/busy.png", 1}, {"/img/dropped.png", 2}};
+        std::vector<double> pauses; // before each later try
+        // Requests of the picture until it is given up: the queue's first
+        // download asks the size alone first (HEAD), and a try whose
+        // connection drops is sent once more on a new connection.
+        int requests;
+    } cases[] = {
+        {"503, the pause grows", "/img/busy.png", 503, AnswerBetween::None, 1, {2, 4, 8, 16, 16}, 6},
+        {"408", "/img/busy.png", 408, AnswerBetween::None, 1, {2, 4, 8, 16, 16}, 6},
+        {"429", "/img/busy.png", 429, AnswerBetween::None, 1, {2, 4, 8, 16, 16}, 6},
+        {"dropped", "/img/dropped.png", 503, AnswerBetween::None, 2, {2, 4, 8, 16}, 12},
+        // Asked once, its size first.
+        {"over its size", "/img/endless.png", 503, AnswerBetween::None, 1, {}, 2},
+        // The answer comes while the pause already runs: the next one is
+        // the first pause grown once.
+        {"its service answers", "/img/busy.png", 503, AnswerBetween::ItsService, 1, {2, 4, 4, 4, 4}, 6},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.name);
+        const int row = int(&c - cases);
+        busyStatus = c.busyStatus;
         QVImageLoader loader(QStringLiteral("retried"), nullptr, true, true);
-        const QString url = QString::fromStdString(server.url(c.path));
+        const std::string target = c.path + ("?case=" + std::to_string(row));
+        const QString url = QString::fromStdString(server.url(target));
+        const auto asked = [&] { return server.requestCount("GET", target) + server.requestCount("HEAD", target); };
+        // Runs until no download is out.
+        const auto settle = [&] {
+            return testing_support::runUntil([&] { return loader.pendingRequestCount() == 0; }, 30000);
+        };
         Requester page;
-        loader.loadImageWithURL(url, &page);
-        ASSERT_TRUE(testing_support::runUntil([&] { return page.failed.size() == 1; }));
-        EXPECT_EQ(loader.failedRequestCount(), 1);
-
-        for (int n = 0; n < 3; ++n) {
+        int answered = 0;
+        const auto answerOther = [&](ScriptedHttpServer& service) {
             const QString other = QStringLiteral("%1?case=%2&n=%3")
-                                      .arg(QString::fromStdString(server.url("/img/other.png")))
-                                      .arg(&c - cases)
-                                      .arg(n);
+                                      .arg(QString::fromStdString(service.url("/img/other.png")))
+                                      .arg(row)
+                                      .arg(answered++);
             loader.loadImageWithURL(other, &page);
-            ASSERT_TRUE(testing_support::runUntil([&] { return page.loaded.contains(other); }));
-            ASSERT_TRUE(testing_support::runUntil([&] { return loader.pendingRequestCount() == 0; }));
-        }
+            return testing_support::runUntil([&] { return page.loaded.contains(other); }) && settle();
+        };
+
+        loader.loadImageWithURL(url, &page);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(page.failed, QStringList{url});
+        EXPECT_EQ(loader.failedRequestCount(), c.pauses.empty() ? 0 : 1);
+        for (int n = 0; n < 3; ++n)
+            ASSERT_TRUE(answerOther(server));
         EXPECT_EQ(page.failed.size(), c.failuresAfterThreeAnswers);
 
-        int tries = c.failuresAfterThreeAnswers - 1;
-        while (tries < 3 * QVImageLoader::kMostRetries && nextTry(loader))
-            ++tries;
-        EXPECT_EQ(tries, QVImageLoader::kMostRetries);
-        ASSERT_TRUE(testing_support::runUntil([&] { return loader.pendingRequestCount() == 0; }));
-        EXPECT_EQ(page.failed.size(), 1 + QVImageLoader::kMostRetries);
+        std::vector<double> pauses;
+        while (pauses.size() < 3 * QVImageLoader::kMostRetries) {
+            if (c.answer != AnswerBetween::None)
+                ASSERT_TRUE(answerOther(server));
+            const double before = now.now();
+            if (!nextTry(loader))
+                break;
+            pauses.push_back(now.now() - before);
+            ASSERT_TRUE(settle());
+        }
+        EXPECT_EQ(pauses, c.pauses);
+        const int failures = c.failuresAfterThreeAnswers + int(c.pauses.size());
+        EXPECT_EQ(page.failed.size(), failures);
+        if (!c.pauses.empty())
+            EXPECT_EQ(failures, 1 + QVImageLoader::kMostRetries);
+        EXPECT_EQ(asked(), c.requests);
         EXPECT_EQ(loader.failedRequestCount(), 0);
-        EXPECT_EQ(page.loaded.size(), 3);
+        EXPECT_EQ(page.loaded.size(), answered);
 
-        const int asked = getCount();
+        const int before = asked();
         loader.loadImageWithURL(url, &page);
-        ASSERT_TRUE(testing_support::runUntil([&] { return page.failed.size() == 2 + QVImageLoader::kMostRetries; }));
-        EXPECT_GT(getCount(), asked);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(page.failed.size(), failures + 1);
+        EXPECT_GT(asked(), before);
         loader.cancelAllRequest();
     }
 }
