@@ -223,7 +223,10 @@ void QVImageLoader::startDownload(const QString& url, bool hasRequester, QVImage
         request->setTemporaryFileDownloadPath(temporaryPathwithURL(url));
         createTemporaryPath();
     }
-    request->setNumberOfTimesToRetryOnTimeout(3);
+    // A time-out is not tried again inside the request: every try of the
+    // picture is the loader's, so that kMostRetries bounds the requests one
+    // picture makes (a time-out retried inside each try would multiply them).
+    request->setNumberOfTimesToRetryOnTimeout(0);
     if (hasRequester)
         request->setUserInfo({{QStringLiteral("requester"), true}});
     m_allRequests.push_back({request, url, hasRequester, requester, retries, sentOnAnswer});

@@ -5,13 +5,13 @@
 // told. A URL already being downloaded is not asked for again, and its
 // second requester hears nothing. A download whose failure can pass (no
 // answer, a time-out, a busy service) is tried again while its requester is
-// there, at most kMostRetries times: one of them after a pause that grows
-// while they go on failing, and those that got no answer from a service all
-// at once when it answers again, so that a picture that failed shows once
-// the service is back. A failure that cannot pass (the service refused the
-// picture, it is over its size, a file or a secure-connection error) is told
-// and not tried again: the picture is asked for again only when a requester
-// asks again.
+// there, at most kMostRetries times (a time-out is not tried again inside a
+// try): one of them after a pause that grows while they go on failing, and
+// those that got no answer from a service all at once when it answers
+// again, so that a picture that failed shows once the service is back. A
+// failure that cannot pass (the service refused the picture, it is over its
+// size, a file or a secure-connection error) is told and not tried again:
+// the picture is asked for again only when a requester asks again.
 // Requests are made, tracked and cancelled on the main thread; calls from
 // other threads are handed to it.
 #include "modules/ImageDownloader/QVDownloadCache.h"

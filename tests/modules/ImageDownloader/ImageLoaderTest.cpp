@@ -95,6 +95,9 @@ struct QVImageLoaderTest : ::testing::Test {
                 r.status = 404;
             else if (req.target.find("endless") != std::string::npos)
                 r.endless = true;
+            else if (req.target.find("silent") != std::string::npos)
+                r.delayMs = 3600 * 1000; // until the server stops
+
             else if (req.target.find("busy") != std::string::npos && busyStatus != 200)
                 r.status = busyStatus;
             else if (req.target.find("dropped") != std::string::npos)
@@ -326,12 +329,14 @@ TEST_F(QVImageLoaderTest, BatchesReplaceTheFolderAndSubFoldersMoveTheTemporaryOn
     EXPECT_TRUE(QFileInfo::exists(caches + "/loadingImageFolder/page2/" + loader.downloadCache()->fileNameWithURL(url)));
 }
 
-// A failure that can pass (the service busy, or no answer) is tried again,
-// but only so often: a busy picture is not sent again at each answer of
-// another picture, and one that got no answer once only, at the first. Each
-// try waits for a pause, which grows while it fails; an answer starts it
-// again from the first. A picture over its size is not tried again. Given
-// up, it is downloaded again when it is asked for again.
+// A failure that can pass (the service busy, or no answer: a dropped
+// connection, a time-out) is tried again, but only so often, each try one
+// request (a time-out is not tried again inside it): a busy picture is not
+// sent again at each answer of another picture, and one that got no answer
+// once only, at the first. Each try waits for a pause, which grows while it
+// fails; an answer starts it again from the first. A picture over its size
+// is not tried again. Given up, it is downloaded again when it is asked for
+// again.
 TEST_F(QVImageLoaderTest, AFailureThatCanPassIsTriedAgainOnlySoOften)
 {
     testing_support::VirtualTime clock;
@@ -354,6 +359,7 @@ TEST_F(QVImageLoaderTest, AFailureThatCanPassIsTriedAgainOnlySoOften)
         {"408", "/img/busy.png", 408, AnswerBetween::None, 1, {2, 4, 8, 16, 16}, 6},
         {"429", "/img/busy.png", 429, AnswerBetween::None, 1, {2, 4, 8, 16, 16}, 6},
         {"dropped", "/img/dropped.png", 503, AnswerBetween::None, 2, {2, 4, 8, 16}, 12},
+        {"timed out", "/img/silent.png", 503, AnswerBetween::None, 2, {2, 4, 8, 16}, 6},
         // Asked once, its size first.
         {"over its size", "/img/endless.png", 503, AnswerBetween::None, 1, {}, 2},
         // The answer comes while the pause already runs: the next one is
@@ -368,9 +374,21 @@ TEST_F(QVImageLoaderTest, AFailureThatCanPassIsTriedAgainOnlySoOften)
         const std::string target = c.path + ("?case=" + std::to_string(row));
         const QString url = QString::fromStdString(server.url(target));
         const auto asked = [&] { return server.requestCount("GET", target) + server.requestCount("HEAD", target); };
-        // Runs until no download is out.
+        // Runs until no download is out. A request of the silent picture
+        // gets no answer: once it came, the clock moves past its time-out.
+        const bool silent = std::string(c.path).find("silent") != std::string::npos;
+        int timedOut = 0; // requests of it the clock moved past
         const auto settle = [&] {
-            return testing_support::runUntil([&] { return loader.pendingRequestCount() == 0; }, 30000);
+            for (int step = 0; step < 10; ++step) {
+                if (!testing_support::runUntil(
+                        [&] { return loader.pendingRequestCount() == 0 || (silent && asked() > timedOut); }, 30000))
+                    return false;
+                if (loader.pendingRequestCount() == 0)
+                    return true;
+                timedOut = asked();
+                clock.advance(NimbHTTPRequest::defaultTimeOutSeconds() + 0.5);
+            }
+            return false;
         };
         Requester page;
         int answered = 0;
