@@ -266,7 +266,6 @@ void QVImageLoader::requestDone(NimbHTTPRequest& request)
     if (!pending)
         return;
     // An answer came: what got no answer from this service is asked again now.
-    m_retryPause = kFirstRetryPause;
     retryUnansweredFrom(originOf(pending->url));
     scheduleRetry();
     if (pending->hasRequester && !pending->requester)
@@ -304,43 +303,58 @@ void QVImageLoader::keepFailed(const Pending& pending, bool gotNoAnswer)
             && f.requester.get() == pending.requester.get();
     });
     if (!kept)
-        m_failed.push_back(
-            {pending.url, pending.hasRequester, pending.requester, pending.retries, gotNoAnswer && !pending.sentOnAnswer});
+        m_failed.push_back({pending.url, originOf(pending.url), pending.hasRequester, pending.requester,
+                            pending.retries, gotNoAnswer && !pending.sentOnAnswer});
 }
 
 // Called at the end of every download (an answer, a failure, a cancel):
-// the timer stops while a try is out, and the next try must not wait for a
-// failure of another picture to be scheduled.
+// a service's timer stops while its try is out, and the next try must not
+// wait for a failure of another picture to be scheduled.
 void QVImageLoader::scheduleRetry()
 {
-    if (m_failed.empty() || m_retryTimer.isValid())
-        return;
-    m_retryTimer.start(m_retryPause, [this] { retryOneFailed(); }, false);
+    for (const Failed& f : m_failed) {
+        ServicePause& service = m_pauses[f.origin];
+        if (!service.timer.isValid())
+            service.timer.start(service.pause, [this, origin = f.origin] { retryOneFailedFrom(origin); }, false);
+    }
 }
 
-void QVImageLoader::retryOneFailed()
+void QVImageLoader::retryOneFailedFrom(const QString& origin)
 {
-    m_retryTimer.invalidate();
     std::erase_if(m_failed, [this](const Failed& f) { return f.hasRequester ? !f.requester : !m_delegate; });
-    if (m_failed.empty())
+    const auto first = std::find_if(m_failed.begin(), m_failed.end(),
+                                    [&origin](const Failed& f) { return f.origin == origin; });
+    if (first == m_failed.end())
         return;
-    const Failed first = m_failed.front();
-    m_failed.erase(m_failed.begin());
-    // Failing again, it comes back and waits longer.
-    m_retryPause = std::min(m_retryPause * 2, kLongestRetryPause);
-    downloadImageWithURL(first.url, first.hasRequester, first.requester.get(), first.retries + 1);
+    const Failed picture = *first;
+    m_failed.erase(first);
+    // Failing again, it comes back and waits longer; so do the others of its
+    // service, which is still busy or away.
+    ServicePause& service = m_pauses[origin];
+    service.timer.invalidate();
+    service.pause = std::min(service.pause * 2, kLongestRetryPause);
+    downloadImageWithURL(picture.url, picture.hasRequester, picture.requester.get(), picture.retries + 1);
 }
 
 void QVImageLoader::retryUnansweredFrom(const QString& origin)
 {
     // Those sent now leave the list: a later answer does not send them again.
     const auto sent = std::stable_partition(m_failed.begin(), m_failed.end(), [&origin](const Failed& f) {
-        return !f.gotNoAnswer || originOf(f.url) != origin;
+        return !f.gotNoAnswer || f.origin != origin;
     });
     const std::vector<Failed> again(std::make_move_iterator(sent), std::make_move_iterator(m_failed.end()));
     m_failed.erase(sent, m_failed.end());
-    if (m_failed.empty())
-        m_retryTimer.invalidate();
+    // The service answers: its pause starts again from the first, and with
+    // none of its pictures waiting it is forgotten (its timer goes with it).
+    // Other services keep theirs.
+    if (const auto service = m_pauses.find(origin); service != m_pauses.end()) {
+        const bool waiting = std::any_of(m_failed.begin(), m_failed.end(),
+                                         [&origin](const Failed& f) { return f.origin == origin; });
+        if (waiting)
+            service->second.pause = kFirstRetryPause;
+        else
+            m_pauses.erase(service);
+    }
     for (const Failed& f : again)
         if (f.hasRequester ? bool(f.requester) : bool(m_delegate))
             downloadImageWithURL(f.url, f.hasRequester, f.requester.get(), f.retries + 1, true);
@@ -424,7 +438,7 @@ void QVImageLoader::cancelAllRequest()
 void QVImageLoader::doCancelAllRequest()
 {
     m_failed.clear();
-    m_retryTimer.invalidate();
+    m_pauses.clear();
     const auto pending = std::move(m_allRequests);
     m_allRequests.clear();
     for (const Pending& p : pending)

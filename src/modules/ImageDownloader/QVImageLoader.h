@@ -6,12 +6,14 @@
 // second requester hears nothing. A download whose failure can pass (no
 // answer, a time-out, a busy service) is tried again while its requester is
 // there, at most kMostRetries times (a time-out is not tried again inside a
-// try): one of them after a pause that grows while they go on failing, and
-// those that got no answer from a service all at once when it answers
-// again, so that a picture that failed shows once the service is back. A
-// failure that cannot pass (the service refused the picture, it is over its
-// size, a file or a secure-connection error) is told and not tried again:
-// the picture is asked for again only when a requester asks again.
+// try): one picture of a service after that service's own pause, which
+// grows while its pictures go on failing and starts again from the first
+// when it answers, and those that got no answer from a service all at once
+// when it answers again, so that a picture that failed shows once the
+// service is back. A failure that cannot pass (the service refused the
+// picture, it is over its size, a file or a secure-connection error) is told
+// and not tried again: the picture is asked for again only when a requester
+// asks again.
 // Requests are made, tracked and cancelled on the main thread; calls from
 // other threads are handed to it.
 #include "modules/ImageDownloader/QVDownloadCache.h"
@@ -20,6 +22,7 @@
 
 #include <QImage>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -123,8 +126,9 @@ private:
     // was tried often enough.
     void keepFailed(const Pending& pending, bool gotNoAnswer);
     void scheduleRetry();
-    // One failed download tried again (the others wait for its answer).
-    void retryOneFailed();
+    // One failed download of the service at `origin` tried again (the
+    // others of that service wait for its answer).
+    void retryOneFailedFrom(const QString& origin);
     // The service at `origin` answered: what got no answer from it is tried
     // again. Once: failing again, it waits for the pauses.
     void retryUnansweredFrom(const QString& origin);
@@ -139,6 +143,7 @@ private:
     std::vector<Pending> m_allRequests;
     struct Failed {
         QString url;
+        QString origin; // the service it is asked of (see retryUnansweredFrom)
         bool hasRequester = false;
         NimbGuardedPtr<QVImageLoaderDelegate> requester;
         int retries = 0;
@@ -147,6 +152,14 @@ private:
         bool gotNoAnswer = false;
     };
     std::vector<Failed> m_failed;
-    platform::RepeatingTimer m_retryTimer;
-    double m_retryPause = kFirstRetryPause;
+    // Each service's pause before its next try, and the timer of that try:
+    // one service busy or away makes the others wait no longer, and an
+    // answer of one shortens no other's pause. A service is listed from its
+    // first picture kept to be tried again until it answers with none of
+    // them waiting, or everything is cancelled.
+    struct ServicePause {
+        double pause = kFirstRetryPause;
+        platform::RepeatingTimer timer;
+    };
+    std::map<QString, ServicePause> m_pauses;
 };

@@ -333,16 +333,24 @@ TEST_F(QVImageLoaderTest, BatchesReplaceTheFolderAndSubFoldersMoveTheTemporaryOn
 // connection, a time-out) is tried again, but only so often, each try one
 // request (a time-out is not tried again inside it): a busy picture is not
 // sent again at each answer of another picture, and one that got no answer
-// once only, at the first. Each try waits for a pause, which grows while it
-// fails; an answer starts it again from the first. A picture over its size
-// is not tried again. Given up, it is downloaded again when it is asked for
+// once only, at the first. Each try waits for its service's pause, which
+// grows while it fails; an answer of the service starts it again from the
+// first, an answer of another service does not. A picture over its size is
+// not tried again. Given up, it is downloaded again when it is asked for
 // again.
 TEST_F(QVImageLoaderTest, AFailureThatCanPassIsTriedAgainOnlySoOften)
 {
     testing_support::VirtualTime clock;
     auto& now = platform::Scheduler::shared();
+    ScriptedHttpServer otherService;
+    otherService.setHandler([this](const RecordedRequest&) {
+        ScriptedResponse r;
+        r.headers = {{"Content-Type", "image/png"}};
+        r.body = picture.toStdString();
+        return r;
+    });
     // Which service answers another picture before each later try.
-    enum class AnswerBetween { None, ItsService };
+    enum class AnswerBetween { None, ItsService, AnotherService };
     const struct Case {
         const char* name;
         const char* path;
@@ -365,6 +373,7 @@ TEST_F(QVImageLoaderTest, AFailureThatCanPassIsTriedAgainOnlySoOften)
         // The answer comes while the pause already runs: the next one is
         // the first pause grown once.
         {"its service answers", "/img/busy.png", 503, AnswerBetween::ItsService, 1, {2, 4, 4, 4, 4}, 6},
+        {"another service answers", "/img/busy.png", 503, AnswerBetween::AnotherService, 1, {2, 4, 8, 16, 16}, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,7 +421,7 @@ TEST_F(QVImageLoaderTest, AFailureThatCanPassIsTriedAgainOnlySoOften)
         std::vector<double> pauses;
         while (pauses.size() < 3 * QVImageLoader::kMostRetries) {
             if (c.answer != AnswerBetween::None)
-                ASSERT_TRUE(answerOther(server));
+                ASSERT_TRUE(answerOther(c.answer == AnswerBetween::ItsService ? server : otherService));
             const double before = now.now();
             if (!nextTry(loader))
                 break;
@@ -433,6 +442,18 @@ TEST_F(QVImageLoaderTest, AFailureThatCanPassIsTriedAgainOnlySoOften)
         ASSERT_TRUE(settle());
         EXPECT_EQ(page.failed.size(), failures + 1);
         EXPECT_GT(asked(), before);
+        loader.cancelAllRequest();
+
+        // Everything cancelled, the pauses are forgotten too: asked again,
+        // it waits the first pause.
+        if (c.pauses.empty())
+            continue;
+        loader.loadImageWithURL(url, &page);
+        ASSERT_TRUE(settle());
+        const double cancelled = now.now();
+        ASSERT_TRUE(nextTry(loader));
+        EXPECT_DOUBLE_EQ(now.now() - cancelled, QVImageLoader::kFirstRetryPause);
+        ASSERT_TRUE(settle());
         loader.cancelAllRequest();
     }
 }
