@@ -4,16 +4,21 @@
 #include "UserCenterTestSupport.h"
 
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
 #include "modules/UserCenter/UserCenter/DataCenter+UserCenterExtend.h"
 #include "modules/UserCenter/UserCenter/DataParser+UserCenter.h"
 #include "modules/Utility/Classes/Additions/StringAdditions.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/Scheduler.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkMonitor.h"
 
 #include <algorithm>
+#include <cctype>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -194,6 +199,108 @@ TEST_F(UserCenterChannelTest, AFailedRefreshLeavesTheLastWordToOneStillUnderWay)
     ASSERT_TRUE(testing_support::runUntil([&] { return told.has_value(); }));
     EXPECT_TRUE(*told);
     EXPECT_EQ(sample::usercenter::receivedOn("/passport/getts.json").size(), 3u);
+}
+
+// Timestamp refreshes that end in every way: several under way at once,
+// merged by the engine with one waiting in its queue (one slot, held by the
+// first refresh), failed, and with an item the engine refuses at its door
+// when the refresh sends it. The stored timestamp has expired, so each item
+// asks for a refresh. However they end, the channel is no longer updating,
+// each item is answered once, nothing stays tracked, and a later item is
+// answered.
+struct ChannelRefreshCase {
+    const char* name;
+    // The engine's slots; 0 keeps the network's width.
+    int slots;
+    // The service's next answers to "/getts.json", from the first.
+    std::vector<sample::usercenter::Scripted> timestamps;
+    // Items added one after the other; true for one the engine refuses.
+    std::vector<bool> refused;
+    // The answer of the items not refused: 0, or -4 with code 32.
+    int code;
+};
+
+void PrintTo(const ChannelRefreshCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ChannelRefreshTest : public UserCenterFixture, public ::testing::WithParamInterface<ChannelRefreshCase> {
+protected:
+    void TearDown() override
+    {
+        NetRequestManager::sharedManager().setMaxThreadCountByReachability();
+        UserCenterFixture::TearDown();
+    }
+};
+
+const sample::usercenter::Scripted kTimestampSlow{200, "", 300};
+const sample::usercenter::Scripted kTimestampFailing{500, "failing", 0};
+const sample::usercenter::Scripted kTimestampFailingSlowly{500, "failing", 300};
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ChannelRefreshTest,
+    ::testing::Values(
+        ChannelRefreshCase{"slots full merged", 1, {kTimestampSlow}, {false, false, false}, 0},
+        ChannelRefreshCase{"slots full merged failing", 1, {kTimestampFailingSlowly, kTimestampFailing},
+                           {false, false, false}, -4},
+        ChannelRefreshCase{"refused at the door", 1, {kTimestampSlow}, {false, true, false}, 0},
+        ChannelRefreshCase{"failed", 0, {kTimestampFailing, kTimestampFailing}, {false, false}, -4},
+        ChannelRefreshCase{"overlapping the first fails", 0, {kTimestampFailingSlowly}, {false, false}, 0},
+        ChannelRefreshCase{"overlapping the last fails", 0, {kTimestampSlow, kTimestampFailing}, {false, false}, 0}),
+    [](const ::testing::TestParamInfo<ChannelRefreshCase>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
+
+TEST_P(ChannelRefreshTest, EveryEndLeavesTheChannelIdleAndEachItemAnsweredOnce)
+{
+    const ChannelRefreshCase& c = GetParam();
+    ASSERT_TRUE(waitForTimestamp());
+    ASSERT_TRUE(allRequestsEnded());
+    platform::UserDefaults::standard().setDouble(
+        platform::Scheduler::shared().now() - UserCenterRequestManager::kTimestampLifetime, "tsQuestTime");
+    ASSERT_FALSE(channel().timestampIsValid());
+    if (c.slots > 0)
+        NetRequestManager::sharedManager().setMaxThreadCountFor3G(c.slots);
+    for (const auto& answer : c.timestamps)
+        sample::usercenter::scriptNext("/passport/getts.json", answer);
+
+    std::vector<std::unique_ptr<UserCenterRequester>> requesters;
+    for (const bool refused : c.refused) {
+        requesters.push_back(std::make_unique<UserCenterRequester>());
+        RequestItemPtr item = channelTestLoginItem(*requesters.back());
+        if (refused)
+            item->validateMethod = [](DataCenter&, RequestItem&) { return false; };
+        channel().addRequestToManager(item);
+        EXPECT_EQ(item->requestID, 0) << "held for the refresh";
+    }
+    for (const auto& requester : requesters)
+        ASSERT_TRUE(requester->waitForAnswer()) << "an item held for ever";
+    EXPECT_TRUE(testing_support::runUntil([] { return !channel().isUpdatingTimestamp(); }))
+        << "the channel stays updating";
+    ASSERT_TRUE(allRequestsEnded()); // an answer twice would have come by now
+    for (size_t i = 0; i < requesters.size(); ++i) {
+        const UserCenterRequester& requester = *requesters[i];
+        ASSERT_EQ(requester.answers.size(), 1) << "item " << i;
+        if (c.refused[i]) {
+            EXPECT_EQ(requester.answers.last()->returnCode, RequestReturnCodeValidateFailed) << "item " << i;
+            continue;
+        }
+        EXPECT_EQ(requester.answers.last()->returnCode, c.code) << "item " << i;
+        if (c.code != 0)
+            EXPECT_EQ(requester.errorCode(), 32) << "item " << i;
+    }
+    EXPECT_TRUE(channel().trackedItems().isEmpty());
+
+    UserCenterRequester later;
+    channel().addRequestToManager(channelTestLoginItem(later));
+    ASSERT_TRUE(later.waitForAnswer()) << "a later item is held for ever";
+    EXPECT_EQ(later.answers.last()->returnCode, 0) << "code " << later.errorCode();
+    EXPECT_TRUE(testing_support::runUntil([] { return !channel().isUpdatingTimestamp(); }));
 }
 
 TEST_F(UserCenterChannelTest, OnlyAnAcceptedTimestampAnswerIsStored)

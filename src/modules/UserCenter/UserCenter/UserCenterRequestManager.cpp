@@ -9,8 +9,6 @@
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/UserDefaults.h"
 
-#include <algorithm>
-
 namespace {
 
 const QString kUserCenterTsKey = QStringLiteral("tsKey");
@@ -55,7 +53,7 @@ QString UserCenterRequestManager::verify() const
 bool UserCenterRequestManager::isUpdatingTimestamp() const
 {
     std::lock_guard lock(m_lock);
-    return m_tsRefreshes > 0;
+    return !m_tsRefreshes.empty();
 }
 
 QList<RequestItemPtr> UserCenterRequestManager::trackedItems() const
@@ -83,10 +81,6 @@ bool UserCenterRequestManager::timestampIsValid() const
 
 void UserCenterRequestManager::refreshTimestamp()
 {
-    {
-        std::lock_guard lock(m_lock);
-        ++m_tsRefreshes;
-    }
     auto item = std::make_shared<RequestItem>();
     item->finalUrl = UserCenterExtend::userCenterHost() + QStringLiteral("/getts.json");
     item->validateMethod = &UserCenterExtend::withoutDefaultParamsValidateMethod;
@@ -95,20 +89,28 @@ void UserCenterRequestManager::refreshTimestamp()
         RequestOwner(m_guard), [this](const ResponseItemPtr& r) { timestampArrived(r); },
         [this](const ResponseItemPtr& r) { timestampFailed(r); });
     item->loadImdiately = true;
-    if (UserCenterExtend::sendUserCenterRequest(item) == 0)
-        endRefresh(); // refused: the engine answers the failure later
+    // The engine answers each request once, by its id: a refresh merged
+    // with one still waiting in its queue gets that one's id, and a refresh
+    // refused at its door gets none (its failure is answered later, and
+    // ends nothing under way).
+    const int requestID = UserCenterExtend::sendUserCenterRequest(item);
+    if (requestID == 0)
+        return;
+    std::lock_guard lock(m_lock);
+    m_tsRefreshes.insert(requestID);
 }
 
-bool UserCenterRequestManager::endRefresh()
+bool UserCenterRequestManager::endRefresh(const ResponseItemPtr& response)
 {
     std::lock_guard lock(m_lock);
-    m_tsRefreshes = std::max(0, m_tsRefreshes - 1);
-    return m_tsRefreshes > 0;
+    if (response && response->requestItem)
+        m_tsRefreshes.erase(response->requestItem->requestID);
+    return !m_tsRefreshes.empty();
 }
 
 void UserCenterRequestManager::timestampArrived(const ResponseItemPtr& response)
 {
-    const bool othersUnderWay = endRefresh();
+    const bool othersUnderWay = endRefresh(response);
     const auto checked = UserCenterParser::checkAnswer(response->responseData);
     const QVariant ts = checked.attachment ? checked.attachment->value(QStringLiteral("ts")) : QVariant();
     const QString text = Shortcuts::descriptionText(ts);
@@ -138,7 +140,7 @@ void UserCenterRequestManager::timestampFailed(const ResponseItemPtr& response)
 {
     // Another refresh under way (the hourly one and one an item asked for
     // can overlap) has the last word.
-    if (endRefresh())
+    if (endRefresh(response))
         return;
     if (!timestampIsValid())
         reportTimestampFailure(response->hasResponseDictionary() ? response->responseDictionary() : QVariantMap());
@@ -208,6 +210,11 @@ void UserCenterRequestManager::send(const RequestItemPtr& item)
             untrack(identity);
             return parse ? parse(parser, text) : QVariant(text);
         });
+    // Refused at the engine's door: the engine answers the refusal itself,
+    // through the item's routes. Kept, the item would look held and go
+    // again with the next timestamp, to be answered once more.
+    if (item->requestID == 0)
+        untrack(identity);
 }
 
 void UserCenterRequestManager::addRequestToManager(const RequestItemPtr& item)

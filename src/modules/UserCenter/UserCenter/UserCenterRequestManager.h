@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 #include <QList>
@@ -78,8 +79,9 @@ private:
 
     void setTimestamp(const QString& ts);
     void refreshTimestamp();
-    // One refresh ended; whether others are still under way.
-    bool endRefresh();
+    // The refresh the answer belongs to ended; whether others are still
+    // under way.
+    bool endRefresh(const ResponseItemPtr& response);
     void timestampArrived(const ResponseItemPtr& response);
     void timestampFailed(const ResponseItemPtr& response);
     void reportTimestampFailure(const QVariantMap& report);
@@ -102,9 +104,10 @@ private:
     QList<RequestItemPtr> m_requestList;
     QString m_ts;
     QString m_verify;
-    // Timestamp refreshes under way; waiting items and work are told of a
-    // failure only when the last one failed.
-    int m_tsRefreshes = 0;
+    // The engine's ids of the timestamp refreshes under way, each ended by
+    // its one answer; waiting items and work are told of a failure only
+    // when the last one failed.
+    std::set<int> m_tsRefreshes;
     platform::RepeatingTimer m_tsReuqestTimer;
     // Main thread: one observer per notification name of a tracked item.
     std::map<QString, platform::ObserverToken> m_completionObservers;
