@@ -203,9 +203,9 @@ TEST_F(UserCenterChannelTest, AFailedRefreshLeavesTheLastWordToOneStillUnderWay)
 
 // Timestamp refreshes that end in every way: several under way at once,
 // merged by the engine with one waiting in its queue (one slot, held by the
-// first refresh), failed, and with an item the engine refuses at its door
-// when the refresh sends it. The stored timestamp has expired, so each item
-// asks for a refresh. However they end, the channel is no longer updating,
+// first refresh), failed, answered with a page the client cannot read, and
+// with an item the engine refuses at its door when the refresh sends it.
+// The stored timestamp has expired, so each item asks for a refresh. However they end, the channel is no longer updating,
 // each item is answered once, nothing stays tracked, and a later item is
 // answered.
 struct ChannelRefreshCase {
@@ -237,6 +237,7 @@ protected:
 const sample::usercenter::Scripted kTimestampSlow{200, "", 300};
 const sample::usercenter::Scripted kTimestampFailing{500, "failing", 0};
 const sample::usercenter::Scripted kTimestampFailingSlowly{500, "failing", 300};
+const sample::usercenter::Scripted kTimestampUnreadable{200, "<html><body>portal</body></html>", 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, ChannelRefreshTest,
@@ -246,6 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                            {false, false, false}, -4},
         ChannelRefreshCase{"refused at the door", 1, {kTimestampSlow}, {false, true, false}, 0},
         ChannelRefreshCase{"failed", 0, {kTimestampFailing, kTimestampFailing}, {false, false}, -4},
+        ChannelRefreshCase{"unreadable", 0, {kTimestampUnreadable}, {false}, -4},
         ChannelRefreshCase{"overlapping the first fails", 0, {kTimestampFailingSlowly}, {false, false}, 0},
         ChannelRefreshCase{"overlapping the last fails", 0, {kTimestampSlow, kTimestampFailing}, {false, false}, 0}),
     [](const ::testing::TestParamInfo<ChannelRefreshCase>& info) {
