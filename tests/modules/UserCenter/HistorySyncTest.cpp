@@ -357,6 +357,8 @@ class HistoryRemovalEndTest : public HistorySyncTest, public ::testing::WithPara
 const sample::usercenter::Scripted kRemovalLost{502, "service away", 0};
 const sample::usercenter::Scripted kRemovalRefused{200, R"({"status":200,"attachment":{"status":3}})", 0};
 const sample::usercenter::Scripted kRemovalSlow{200, "", 2500};
+// A hotel's portal answers in the service's place.
+const sample::usercenter::Scripted kRemovalUnreadable{200, "<html><body>Welcome, guest</body></html>", 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, HistoryRemovalEndTest,
@@ -364,6 +366,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HistoryRemovalEnd{"refused", {kRemovalRefused}, false, false, false, {11, 21}, 0, {11, 21}, 1},
                       // Lost again when the listing sends it: the page leaves it out.
                       HistoryRemovalEnd{"lost", {kRemovalLost, kRemovalLost}, false, false, false, {21}, 1, {21}, 0},
+                      // No refusal: kept, and sent again by each listing until taken.
+                      HistoryRemovalEnd{"unreadable", {kRemovalUnreadable, kRemovalUnreadable}, false, false, false,
+                                        {21}, 1, {21}, 0},
                       // The logout cancels it: the login's first page sends it again.
                       HistoryRemovalEnd{"cancelled", {kRemovalSlow}, true, false, false, {21}, 0, {21}, 0},
                       HistoryRemovalEnd{"restart", {kRemovalLost}, false, true, false, {21}, 0, {21}, 0},

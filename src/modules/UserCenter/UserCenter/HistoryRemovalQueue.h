@@ -7,9 +7,10 @@
 // One batch (all that waits for an account) is under way at a time; what
 // is queued meanwhile follows it. Each batch ends one way: the service took
 // it (it leaves the queue), refused it (it leaves the queue, logged: sent
-// again it would be refused again), it failed on its way (it stays for the
-// next listing or the next return of the network), or it was forgotten
-// (a logout cancels the requests under way, which then never answer).
+// again it would be refused again), it failed on its way or was answered in
+// a form the client cannot read (it stays for the next listing or the next
+// return of the network), or it was forgotten (a logout cancels the
+// requests under way, which then never answer).
 // The work waiting for the batch runs when it ends, except when it was
 // forgotten: that work belonged to the account that logged out.
 //

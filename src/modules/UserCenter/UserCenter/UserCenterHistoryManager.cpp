@@ -28,6 +28,8 @@ namespace {
 const QString kHistoryListFile = QStringLiteral("UserPlayHistory.plist");
 const QString kHistoryAdditionsFile = QStringLiteral("PlayHistoryForUpload.plist");
 const QString kHistoryDownloadDatesKey = QStringLiteral("downloadDates");
+// Marks the failure of an answer in the service's own form: its refusal.
+const QString kHistoryRefusedByService = QStringLiteral("refusedByService");
 const QString kHistoryVid = QStringLiteral("video playId");
 
 QString historyEndpoint(const char* path)
@@ -336,11 +338,11 @@ void UserCenterHistoryManager::sendRemoval(const HistoryRemovalQueue::Batch& bat
         RequestOwner(guard()),
         [this, batch](const ResponseItemPtr&) { m_removals.batchEnded(batch, HistoryRemovalQueue::BatchEnd::Taken); },
         [this, batch](const ResponseItemPtr& response) {
-            // An answer that is no success is the service's refusal: sent
-            // again it would be refused again. Anything else was lost on its way.
-            m_removals.batchEnded(batch, response->returnCode == RequestReturnCodeDataInvalid
-                                             ? HistoryRemovalQueue::BatchEnd::Refused
-                                             : HistoryRemovalQueue::BatchEnd::Failed);
+            // The service's own refusal would come again: the batch is
+            // dropped. Anything else (lost on its way, or an answer the
+            // client cannot read, such as a portal's page) is kept for later.
+            m_removals.batchEnded(batch, refusedByService(response) ? HistoryRemovalQueue::BatchEnd::Refused
+                                                                    : HistoryRemovalQueue::BatchEnd::Failed);
         });
     historyChannel().addRequestToManager(item);
 }
@@ -441,9 +443,21 @@ void UserCenterHistoryManager::recordHistoryFirstPageWithRequestItem(const Reque
 QVariant UserCenterHistoryManager::parseHistoryStatus(const QString& text)
 {
     const auto checked = UserCenterParser::checkAnswerText(text);
-    if (!checked.attachment)
-        return UserCenterParser::getFailedPresentationFrom(checked.refused);
-    return 0;
+    if (checked.attachment)
+        return 0;
+    QVariantMap failure = UserCenterParser::getFailedPresentationFrom(checked.refused);
+    // The service answers in one form, an object with its "status"; only
+    // such an answer is its refusal.
+    const QVariant decoded = UserCenterParser::attachmentOf(text).decoded;
+    if (Shortcuts::isDictionary(decoded) && decoded.toMap().contains(QStringLiteral("status")))
+        failure.insert(kHistoryRefusedByService, true);
+    return failure;
+}
+
+bool UserCenterHistoryManager::refusedByService(const ResponseItemPtr& response)
+{
+    return response && response->returnCode == RequestReturnCodeDataInvalid
+        && response->responseDictionary().value(kHistoryRefusedByService).toBool();
 }
 
 void UserCenterHistoryManager::completeFromLocalList(const QList<HistoryItemPtr>& items, const QString& passport) const

@@ -148,7 +148,11 @@ public:
     // The parse operations of the history endpoints: the number 0, or the
     // list result with its side effects (run on the engine's worker), else a
     // failure dictionary. A list answer belongs to the passport it was asked for.
+    // A failure of parseHistoryStatus is marked when the answer was in the
+    // service's own form: refusedByService() tells it from an answer the
+    // client could not read.
     static QVariant parseHistoryStatus(const QString& text);
+    static bool refusedByService(const ResponseItemPtr& response);
     QVariant parseHistoryList(const QString& text, const QString& passport);
     // The "vs" parameter: "vid|sid" pairs joined by ";".
     static QString removalListText(const QVariantList& removals);
