@@ -198,10 +198,46 @@ void PCPlayRecordingListView::layoutRefreshView()
     m_footer->setOrigin(Point(0, contentSize().height));
 }
 
+void PCPlayRecordingListView::takeRecord(const PRPlayRecordingItemPtr& item)
+{
+    for (const QString& key : QStringList(m_days.keys)) {
+        QList<PRPlayRecordingItemPtr>& group = m_days.groups[key];
+        if (!group.removeOne(item))
+            continue;
+        if (group.isEmpty()) {
+            m_days.groups.remove(key);
+            m_days.keys.removeOne(key);
+        }
+        break;
+    }
+    m_recordingData.removeOne(item);
+}
+
+void PCPlayRecordingListView::leaveOutRecordsAwaitingRemoval()
+{
+    const QSet<qint64> removing = UserCenter::shareInstance().historyVideosAwaitingRemoval();
+    bool taken = false;
+    for (const PRPlayRecordingItemPtr& item : QList<PRPlayRecordingItemPtr>(m_recordingData)) {
+        if (removing.contains(item->videoID)) {
+            takeRecord(item);
+            taken = true;
+        }
+    }
+    if (!taken)
+        return;
+    reloadData();
+    if (m_footer)
+        layoutRefreshView();
+}
+
 void PCPlayRecordingListView::reloadRecordingData()
 {
     showEditState(false);
     cancelRequest();
+    // The rows on screen stay until the answer replaces them, except those
+    // deleted elsewhere (on the board) whose removal has not reached the
+    // service yet: the answer leaves them out, and so do the rows meanwhile.
+    leaveOutRecordsAwaitingRemoval();
     m_pageNum = 1;
     m_hasMore = true;
     m_loading = false;
@@ -298,17 +334,10 @@ void PCPlayRecordingListView::playRecordingListCellDidDeletedRecordingItem(PCPla
     const std::optional<IndexPath> path = indexPathForCell(cell);
     if (!path || path->section >= m_days.keys.size())
         return;
-    const QString key = m_days.keys.at(path->section);
-    QList<PRPlayRecordingItemPtr>& group = m_days.groups[key];
-    if (!group.contains(item))
+    if (!m_days.groups.value(m_days.keys.at(path->section)).contains(item))
         return;
-    group.removeOne(item);
-    if (group.isEmpty()) {
-        m_days.groups.remove(key);
-        m_days.keys.removeOne(key);
-    }
+    takeRecord(item);
     m_pending << item;
-    m_recordingData.removeOne(item);
     reloadData();
     if (m_recordingData.isEmpty())
         askPage(2);

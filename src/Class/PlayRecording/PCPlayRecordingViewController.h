@@ -58,7 +58,8 @@ public:
     void setPlayRecordingDelegate(PCPlayRecordingListViewDelegate* delegate) { m_delegate = delegate; }
     void loadPlayRecordingData();
     void historyDataRequestFinished(const ResponseItemPtr& response);
-    // From page 1 again; the rows stay until the answer replaces them.
+    // From page 1 again; the rows stay until the answer replaces them,
+    // but for those whose removal waits to reach the service.
     void reloadRecordingData();
     void cleanupRecordingData();
     void showEditState(bool on);
@@ -102,6 +103,12 @@ private:
     void layoutTimeLine();
     void layoutRefreshView();
     void dropRecords();
+    // Takes the record out of its day group (an emptied group goes) and
+    // out of the record list.
+    void takeRecord(const PRPlayRecordingItemPtr& item);
+    // The rows whose removal waits to reach the service go
+    // (UserCenter::historyVideosAwaitingRemoval, what the lists' answers leave out).
+    void leaveOutRecordsAwaitingRemoval();
     void askPage(int state);
     // Asks for the page m_pageNum, one more of the current load.
     void requestPage();

@@ -3,7 +3,8 @@
 // half row refilled, or a new section), the end of paging, pages folded to
 // nothing followed up to the total and a few a load at most, one load at a
 // time when a reload comes while one is out, deletions sent
-// once when edit mode ends or the page is left, a tap opening the record,
+// once when edit mode ends or the page is left, a record whose removal
+// waits left out of the rows kept at a reload, a tap opening the record,
 // the logged-out tip with a login through it, and the service's records of
 // another device with their albums' posters. The page is written to the
 // pictures "play-history-page" and "play-history-page-restored".
@@ -505,6 +506,33 @@ TEST_F(PlayHistoryPageTest, DeletionsAreSentWhenEditModeEndsOrThePageIsLeft)
     page->myViewWillDisappear();
     time.advance(1);
     EXPECT_EQ(removalsSent().size(), 2u);
+}
+
+// A record deleted elsewhere (on the board) while the page was away, its
+// removal still on its way to a service slow to answer when the page shows
+// again: the rows kept until the reload's answer leave it out at once, and
+// so does the answer.
+TEST_F(PlayHistoryPageTest, ARecordWhoseRemovalIsOnItsWayIsLeftOutAtOnce)
+{
+    serveHistory(3, 3, 0);
+    login();
+    PCPlayRecordingViewController* page = openPage();
+    ASSERT_TRUE(listed(page, 3));
+    PCPlayRecordingListView* list = page->listView();
+    ASSERT_EQ(vids(list->recordingData()), (QList<int>{1000, 1001, 1002}));
+    sample::usercenter::scriptNext("/passport/his/del.json", {200, "", 1500});
+    UserCenter::shareInstance().removeHistoryRecords({QVariantMap{{"sid", 101}, {"vid", 1001}}});
+    ASSERT_TRUE(runUntil([] { return removalsSent().size() == 1; }));
+
+    page->shouldReloadRecordingListView();
+    ASSERT_TRUE(list->isLoading()) << "the list waits for the removal";
+    EXPECT_EQ(vids(list->recordingData()), (QList<int>{1000, 1002}));
+    QList<int> shown;
+    for (int section = 0; section < list->numberOfSectionsInTableView(list); ++section)
+        shown += vids(list->recordsOfSection(section));
+    EXPECT_EQ(shown, (QList<int>{1000, 1002}));
+    ASSERT_TRUE(runUntil([list] { return !list->isLoading(); }));
+    EXPECT_EQ(vids(list->recordingData()), (QList<int>{1000, 1002}));
 }
 
 TEST_F(PlayHistoryPageTest, ALoginThroughTheTipReloadsTheList)

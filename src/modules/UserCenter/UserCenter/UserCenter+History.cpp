@@ -45,6 +45,11 @@ void UserCenter::getHistoryListWithRequestItem(const RequestItemPtr& item, int p
     facadeHistory().getHistoryListWithRequestItem(item, pageNum, pageSize, historyPassport());
 }
 
+QSet<qint64> UserCenter::historyVideosAwaitingRemoval() const
+{
+    return facadeHistory().videosAwaitingRemoval(historyPassport());
+}
+
 void UserCenter::historySyncLogin()
 {
     facadeHistory().historySyncLogin(historyPassport());

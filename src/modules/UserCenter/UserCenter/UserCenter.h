@@ -23,6 +23,7 @@
 #include "platform/foundation/NotificationCenter.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -121,6 +122,9 @@ public:
     // "historyPageRecords": m}, m the page's records before repeats of
     // albums shown already were folded away.
     void getHistoryListWithRequestItem(const RequestItemPtr& item, int pageNum, int pageSize);
+    // The videos whose removal waits to reach the service: every list of
+    // the history leaves them out, also one still showing an earlier answer.
+    QSet<qint64> historyVideosAwaitingRemoval() const;
     // What a login and a change of network start (the facade observes both).
     void historySyncLogin();
     void historySyncNetworkStatusChanged();

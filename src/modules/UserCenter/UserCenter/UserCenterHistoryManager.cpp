@@ -460,6 +460,14 @@ bool UserCenterHistoryManager::refusedByService(const ResponseItemPtr& response)
         && response->responseDictionary().value(kHistoryRefusedByService).toBool();
 }
 
+QSet<qint64> UserCenterHistoryManager::videosAwaitingRemoval(const QString& passport) const
+{
+    QSet<qint64> videos;
+    for (const QVariant& removal : m_removals.pending(passport))
+        videos.insert(Shortcuts::integerForKey(removal.toMap(), QStringLiteral("vid")));
+    return videos;
+}
+
 void UserCenterHistoryManager::completeFromLocalList(const QList<HistoryItemPtr>& items, const QString& passport) const
 {
     if (items.isEmpty())
@@ -510,9 +518,7 @@ QVariant UserCenterHistoryManager::parseHistoryList(const QString& text, const Q
     // would show the album again and store an older episode as its position.
     // A record whose removal still waits in the queue (the service did not
     // get it yet) is left out: deleted, it never shows again.
-    QSet<qint64> removing;
-    for (const QVariant& removal : m_removals.pending(passport))
-        removing.insert(Shortcuts::integerForKey(removal.toMap(), QStringLiteral("vid")));
+    const QSet<qint64> removing = videosAwaitingRemoval(passport);
     QVariantList answered;
     QList<qint64> albums;
     QList<bool> withdrawn;

@@ -108,6 +108,9 @@ public:
     // to nothing can be told from the end of the listing.
     void getHistoryListWithRequestItem(const RequestItemPtr& item, int pageNum, int pageSize,
                                        const QString& passport);
+    // The videos whose removal waits in the account's queue (sent or not):
+    // every list of the history leaves them out. Any thread.
+    QSet<qint64> videosAwaitingRemoval(const QString& passport) const;
     // Page 1 of size 20 from the service, whatever the network and ping date.
     void recordHistoryFirstPageWithRequestItem(const RequestItemPtr& item, const QString& passport);
     // Uploads the logged-out list to the account that just logged in.
