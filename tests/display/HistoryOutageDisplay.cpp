@@ -4,7 +4,9 @@
 // its removal is under way to a service that does not answer, then a
 // logout and a login. Each time, once the service answers, the board lists
 // the account's history, the removal reaches the service and the record
-// stays gone.
+// stays gone. And the centre's history page, shown again while the
+// removal of a record deleted on the board waits for a service that does
+// not answer: the record is not listed.
 #include "driver/DisplayJourney.h"
 #include "driver/PersonalCentre.h"
 
@@ -31,6 +33,20 @@ int boardRecordsShown(const QImage& screen)
     int shown = 0;
     for (const QRect& title : {QRect(736, 128, 180, 22), QRect(736, 188, 180, 22)})
         shown += display::DisplayJourney::darkPixels(screen, title) > 20;
+    return shown;
+}
+
+// The records the centre's history page shows: its first row's two posters.
+int centreRecordsShown(const QImage& screen)
+{
+    int shown = 0;
+    for (const QRect& poster : {QRect(330, 160, 110, 80), QRect(665, 160, 110, 80)}) {
+        int drawn = 0;
+        for (int y = poster.top(); y <= poster.bottom(); y += 2)
+            for (int x = poster.left(); x <= poster.right(); x += 2)
+                drawn += qGray(screen.pixel(x, y)) < 200;
+        shown += drawn > 500;
+    }
     return shown;
 }
 
@@ -172,4 +188,47 @@ TEST(HistoryOutageDisplay, ALogoutWithARemovalUnderWayThenALoginLoadsTheList)
     journey.step(QStringLiteral("history-after-the-login"));
     EXPECT_EQ(display::historyOnTheService(journey.serviceUrl()), QList<int>{200103})
         << "the deleted record is still on the service";
+}
+
+TEST(HistoryOutageDisplay, TheCentresHistoryLeavesOutARecordWhoseRemovalWaits)
+{
+    display::DisplayJourney journey(QStringLiteral("HistoryCentreRemoval"));
+    ASSERT_TRUE(journey.ready()) << journey.error().toStdString();
+    ASSERT_TRUE(display::seedHistoryOfTwoSeries(journey.serviceUrl()));
+    ASSERT_TRUE(journey.startClient());
+    ASSERT_TRUE(journey.passFirstLaunch());
+    ASSERT_TRUE(display::logInAtTheCentre(journey));
+    journey.tap(display::kCentreHistoryRow);
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return centreRecordsShown(s) == 2; }, 20))
+        << "the history page does not list the account's two records";
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("history"));
+    journey.tap(QPoint(50, 46)); // the centre's back button
+    ASSERT_TRUE(journey.waitForScreen(display::DisplayJourney::homeHeaderShown) && journey.waitForStill());
+    ASSERT_TRUE(boardOpen(journey, 2)) << "the board does not list the account's two records";
+
+    // The service takes requests and answers none; the newest record is
+    // deleted on the board, and its removal is under way.
+    HeldService held(journey.servicePid());
+    ASSERT_TRUE(held.held());
+    ASSERT_TRUE(boardDeleteFirstRecord(journey));
+    ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.http: GET \\S+/passport/his/del\\.json"), 10))
+        << "the removal was not sent";
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return boardRecordsShown(s) == 1; }));
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("board-deleted"));
+    journey.tap(QPoint(300, 500)); // beside the board: it closes
+    ASSERT_TRUE(journey.waitForStill());
+
+    // The centre's history again, its removal still unanswered: the deleted
+    // record is not listed.
+    journey.tap(display::kCentreButton);
+    ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("PersonalCenterViewController")));
+    journey.tap(display::kCentreHistoryRow);
+    ASSERT_TRUE(journey.waitForStill());
+    journey.step(QStringLiteral("history-again"));
+    EXPECT_TRUE(journey.waitForScreen([](const QImage& s) { return centreRecordsShown(s) == 1; }))
+        << "the history page lists the record deleted on the board";
+    EXPECT_TRUE(journey.logLines(QStringLiteral("history removals")).isEmpty())
+        << "the removal ended while the service was held";
 }
