@@ -36,20 +36,6 @@ int boardRecordsShown(const QImage& screen)
     return shown;
 }
 
-// The records the centre's history page shows: its first row's two posters.
-int centreRecordsShown(const QImage& screen)
-{
-    int shown = 0;
-    for (const QRect& poster : {QRect(330, 160, 110, 80), QRect(665, 160, 110, 80)}) {
-        int drawn = 0;
-        for (int y = poster.top(); y <= poster.bottom(); y += 2)
-            for (int x = poster.left(); x <= poster.right(); x += 2)
-                drawn += qGray(screen.pixel(x, y)) < 200;
-        shown += drawn > 500;
-    }
-    return shown;
-}
-
 // The sample account logged in at the personal centre, back on the home page.
 bool boardLogIn(display::DisplayJourney& journey)
 {
@@ -199,7 +185,7 @@ TEST(HistoryOutageDisplay, TheCentresHistoryLeavesOutARecordWhoseRemovalWaits)
     ASSERT_TRUE(journey.passFirstLaunch());
     ASSERT_TRUE(display::logInAtTheCentre(journey));
     journey.tap(display::kCentreHistoryRow);
-    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return centreRecordsShown(s) == 2; }, 20))
+    ASSERT_TRUE(journey.waitForScreen([](const QImage& s) { return display::centreHistoryRecordsShown(s) == 2; }, 20))
         << "the history page does not list the account's two records";
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("history"));
@@ -227,7 +213,7 @@ TEST(HistoryOutageDisplay, TheCentresHistoryLeavesOutARecordWhoseRemovalWaits)
     journey.tap(display::kCentreHistoryRow);
     ASSERT_TRUE(journey.waitForStill());
     journey.step(QStringLiteral("history-again"));
-    EXPECT_TRUE(journey.waitForScreen([](const QImage& s) { return centreRecordsShown(s) == 1; }))
+    EXPECT_TRUE(journey.waitForScreen([](const QImage& s) { return display::centreHistoryRecordsShown(s) == 1; }))
         << "the history page lists the record deleted on the board";
     EXPECT_TRUE(journey.logLines(QStringLiteral("history removals")).isEmpty())
         << "the removal ended while the service was held";

@@ -52,15 +52,33 @@ inline bool logInAtTheCentre(DisplayJourney& journey)
     return journey.waitForStill() && logInOnTheAccountPage(journey);
 }
 
-// A record's picture where the first one of the centre's history page
-// stands (the page is plain light grey under "暂无播放记录" when there is none).
-inline bool centreHistoryRecordShown(const QImage& screen)
+// Where the centre's history page shows its first row's two records'
+// pictures (the page is plain light grey where there is none, and under
+// "暂无播放记录").
+inline constexpr QRect kCentreHistoryPictures[] = {QRect(330, 160, 110, 80), QRect(665, 160, 110, 80)};
+
+inline bool centreHistoryPictureShown(const QImage& screen, const QRect& picture)
 {
     int drawn = 0;
-    for (int y = 160; y < 240; y += 2)
-        for (int x = 330; x < 440; x += 2)
+    for (int y = picture.top(); y <= picture.bottom(); y += 2)
+        for (int x = picture.left(); x <= picture.right(); x += 2)
             drawn += qGray(screen.pixel(x, y)) < 200;
     return drawn > 500;
+}
+
+// A record's picture where the first one of the centre's history page stands.
+inline bool centreHistoryRecordShown(const QImage& screen)
+{
+    return centreHistoryPictureShown(screen, kCentreHistoryPictures[0]);
+}
+
+// The records the centre's history page shows in its first row.
+inline int centreHistoryRecordsShown(const QImage& screen)
+{
+    int shown = 0;
+    for (const QRect& picture : kCentreHistoryPictures)
+        shown += centreHistoryPictureShown(screen, picture);
+    return shown;
 }
 
 // The videos of the sample account's play history on the service, newest first.
