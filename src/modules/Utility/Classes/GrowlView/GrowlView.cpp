@@ -79,11 +79,16 @@ ViewController* pageOnScreen(ViewController* page)
 }
 } // namespace
 
-void GrowlView::setPage(ViewController* page)
+void GrowlView::stopWatchingPage()
 {
+    m_pageGone.reset();
     if (m_pageFreed)
         disconnect(m_pageFreed);
-    m_pageGone.reset();
+}
+
+void GrowlView::setPage(ViewController* page)
+{
+    stopWatchingPage();
     m_page = pageOnScreen(page);
     if (!m_page)
         return;
@@ -104,9 +109,7 @@ void GrowlView::setPageOfView(View* view)
 
 void GrowlView::leaveWithPage()
 {
-    m_pageGone.reset();
-    if (m_pageFreed)
-        disconnect(m_pageFreed);
+    stopWatchingPage();
     auto& q = queue();
     const auto at = std::find_if(q.begin(), q.end(), [this](const QPointer<GrowlView>& p) { return p.data() == this; });
     if (at == q.end())

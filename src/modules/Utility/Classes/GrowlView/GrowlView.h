@@ -86,6 +86,8 @@ protected:
 private:
     explicit GrowlView(platform::ui::View* host);
     static void releaseIfDone(GrowlView* toast);
+    // Hears no more of its page's going (disappearing or freed).
+    void stopWatchingPage();
     // Its page went: out of the queue, hidden if shown.
     void leaveWithPage();
 
