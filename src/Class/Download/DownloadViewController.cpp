@@ -84,12 +84,7 @@ void downloadPageStartOnCellular(ViewController* page, const std::function<void(
     const HugeFlowAlertStyle style = config.getHugeFlowActionAlertStyle();
     if (style == HugeFlowAlertStyle::GoAhead) {
         if (config.needsShow3GDownloadAlert()) {
-            GrowlView::showGrowlViewSetting([page](GrowlView* toast) {
-                toast->setPage(page);
-                toast->setOffset(Point(55, -100));
-                toast->setMessage(QStringLiteral("您目前在3G/2G环境下缓存视频"));
-                toast->setDuration(2.0);
-            });
+            GrowlView::showPageToast(QStringLiteral("您目前在3G/2G环境下缓存视频"), page);
             config.setNeedsShow3GDownloadAlert(false);
         }
         start();

@@ -23,11 +23,7 @@ void askBeforeUploadingOverCellular(std::function<void()> goOn)
     switch (config.getHugeFlowActionAlertStyle()) {
     case HugeFlowAlertStyle::GoAhead:
         // Of no page: the upload form closes as the upload starts, and the notice is told over what comes.
-        GrowlView::showGrowlViewSetting([](GrowlView* toast) {
-            toast->setOffset(platform::ui::Point(55, -100));
-            toast->setMessage(QString::fromUtf8("您目前在3G/2G环境下上传视频"));
-            toast->setDuration(2.0);
-        });
+        GrowlView::showPageToast(QString::fromUtf8("您目前在3G/2G环境下上传视频"), nullptr);
         goOn();
         break;
     case HugeFlowAlertStyle::AskNow:

@@ -241,6 +241,43 @@ TEST_F(ToastTest, AToastOfAPageGoesWithThePageAndTheNextOneShows)
     View::setAnimationsEnabled(true);
 }
 
+// A page's notice: its words alone, a little right of and above the middle,
+// for 2 s, of the page it is given (the one on screen around it), or of no
+// page; it goes with its page.
+TEST_F(ToastTest, APageToastShowsRightOfAndAboveTheMiddleForTwoSecondsWithItsPage)
+{
+    View::setAnimationsEnabled(false);
+    auto* first = new ViewController();
+    NavigationController nav(first);
+    window->setRootViewController(&nav);
+    ViewController child;
+    first->view()->addSubview(child.view());
+    const struct {
+        const char* text;
+        ViewController* given;
+        ViewController* page;
+    } rows[] = {{"本页的", first, first}, {"子页的", &child, first}, {"不属哪一页的", nullptr, nullptr}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        QPointer<GrowlView> toast = GrowlView::showPageToast(QString::fromUtf8(row.text), row.given);
+        ASSERT_TRUE(visible(toast));
+        EXPECT_EQ(toast->message(), QString::fromUtf8(row.text));
+        EXPECT_TRUE(toast->details().isEmpty());
+        EXPECT_EQ(toast->offset(), Point(55, -100));
+        EXPECT_EQ(toast->duration(), 2.0);
+        EXPECT_EQ(toast->page(), row.page);
+        time.advance(1.9);
+        EXPECT_TRUE(visible(toast));
+        time.advance(0.2);
+        EXPECT_FALSE(toast && toast->superview());
+    }
+    QPointer<GrowlView> leaving = GrowlView::showPageToast(QStringLiteral("随页而去的"), first);
+    nav.pushViewController(new ViewController(), false);
+    EXPECT_FALSE(leaving && leaving->superview());
+    window->setRootViewController(nullptr);
+    View::setAnimationsEnabled(true);
+}
+
 TEST_F(ToastTest, ZeroDurationStaysUntilClearedAndModalTakesTouches)
 {
     auto* page = new Button(Rect(0, 0, 1024, 768));

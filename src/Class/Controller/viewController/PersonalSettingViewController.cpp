@@ -27,17 +27,6 @@ const QColor kSettingTextColour(99, 100, 104);
 const QString kSettingJumpToSetting = QStringLiteral("jumpToSetting");
 const QString kSettingClearImageCache = QStringLiteral("clearImageCache");
 
-// A toast of the settings page, going with it.
-void settingShowToast(const QString& text, ViewController* page)
-{
-    GrowlView::showGrowlViewSetting([text, page](GrowlView* toast) {
-        toast->setPage(page);
-        toast->setOffset(Point(55, -100));
-        toast->setMessage(text);
-        toast->setDuration(2.0);
-    });
-}
-
 QString settingCurrentPassport()
 {
     const UserInterfacePtr user = UserCenter::shareInstance().getCurrentUser();
@@ -363,7 +352,7 @@ void PersonalSettingViewController::receivePushChanged(bool wish)
     auto& config = ConfigurationCenter::sharedCenter();
     if (config.currentReachabilityStatus() == platform::NotReachable) {
         m_receivePushSwitch->setOn(!wish);
-        settingShowToast(kSettingFailed, this);
+        GrowlView::showPageToast(kSettingFailed, this);
         return;
     }
     const bool periodRowShown = m_tableView && m_tableView->numberOfRowsInSection(1) > 1;
@@ -469,7 +458,7 @@ void PersonalSettingViewController::pushSwitchSettingFailed(const ResponseItemPt
     }
     if (m_tableView)
         m_tableView->reloadData();
-    settingShowToast(kSettingFailed, this);
+    GrowlView::showPageToast(kSettingFailed, this);
 }
 
 // ------------------------------------------------------------ alerts

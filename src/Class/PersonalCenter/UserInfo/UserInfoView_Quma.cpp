@@ -32,12 +32,7 @@ const Rect kUserInfoIconFrame(90, 70, 120, 120);
 // A toast of the page showing `view`, going with it.
 void userInfoToast(const QString& text, View* view)
 {
-    GrowlView::showGrowlViewSetting([text, view](GrowlView* toast) {
-        toast->setPageOfView(view);
-        toast->setOffset(Point(55, -100));
-        toast->setMessage(text);
-        toast->setDuration(2.0);
-    });
+    GrowlView::showPageToast(text, GrowlView::pageOfView(view));
 }
 
 Label* userInfoLabel(const Rect& frame, const QColor& colour)

@@ -55,9 +55,7 @@ GrowlView* GrowlView::growlViewWithView(View* host)
     return toast;
 }
 
-namespace {
-// The nearest controller on screen whose view holds `view`, or null.
-ViewController* pageAroundView(View* view)
+ViewController* GrowlView::pageOfView(View* view)
 {
     for (View* v = view; v; v = v->superview())
         if (ViewController* owner = v->viewController(); owner && owner->isVisible())
@@ -65,6 +63,7 @@ ViewController* pageAroundView(View* view)
     return nullptr;
 }
 
+namespace {
 // The page itself when on screen, else the nearest one around it that is:
 // up its containers, then up the views around its own (a controller whose
 // view was placed in another's without being its child).
@@ -74,7 +73,7 @@ ViewController* pageOnScreen(ViewController* page)
         if (p->isVisible())
             return p;
     if (page && page->isViewLoaded())
-        return pageAroundView(page->view()->superview());
+        return GrowlView::pageOfView(page->view()->superview());
     return nullptr;
 }
 } // namespace
@@ -100,11 +99,6 @@ void GrowlView::setPage(ViewController* page)
                 self->leaveWithPage();
         });
     m_pageFreed = connect(m_page.data(), &QObject::destroyed, this, [this] { leaveWithPage(); });
-}
-
-void GrowlView::setPageOfView(View* view)
-{
-    setPage(pageAroundView(view));
 }
 
 void GrowlView::leaveWithPage()
@@ -252,6 +246,16 @@ GrowlView* GrowlView::showGrowlViewSetting(const std::function<void(GrowlView*)>
         setting(toast);
     pushGrowlView(toast);
     return toast;
+}
+
+GrowlView* GrowlView::showPageToast(const QString& message, ViewController* page)
+{
+    return showGrowlViewSetting([&](GrowlView* toast) {
+        toast->setPage(page);
+        toast->setOffset(Point(55, -100));
+        toast->setMessage(message);
+        toast->setDuration(2.0);
+    });
 }
 
 GrowlView* GrowlView::showMessage(const QString& message, const QString& details, View* customView, Point offset,

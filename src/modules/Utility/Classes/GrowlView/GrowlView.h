@@ -48,6 +48,10 @@ public:
     static GrowlView* showMessage(const QString& message, const QString& details, bool animated);
     static GrowlView* showMessage(const QString& message, bool animated);
     static GrowlView* showDetails(const QString& details, bool animated);
+    // A page's notice: the message alone, a little right of and above the
+    // middle, for 2 s, going with `page` as setPage takes it (null: of no
+    // page, staying whatever page shows).
+    static GrowlView* showPageToast(const QString& message, platform::ui::ViewController* page);
 
     bool modal() const { return m_modal; }
     void setModal(bool modal) { m_modal = modal; }
@@ -72,7 +76,9 @@ public:
     void setPage(platform::ui::ViewController* page);
     // The page on screen that shows `view`: the nearest controller up from
     // the view that is on screen (as setPage takes it).
-    void setPageOfView(platform::ui::View* view);
+    void setPageOfView(platform::ui::View* view) { setPage(pageOfView(view)); }
+    // That page; null when no controller up from the view is on screen.
+    static platform::ui::ViewController* pageOfView(platform::ui::View* view);
     platform::ui::ViewController* page() const { return m_page.data(); }
 
     // Hides; `complete` follows 0.2 s later when animated, at once otherwise.
