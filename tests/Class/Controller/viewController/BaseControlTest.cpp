@@ -144,6 +144,14 @@ protected:
         return runUntil([&] { return size_t(page->videoAlbums().size()) == count && page->videoListRequestId() == 0; });
     }
     QString footer() const { return page->footerButton()->titleForState(ControlStateNormal); }
+    // Runs the main loop until the list's layout pass has run since the list
+    // last changed. An answer that lands in the last paint reloads the list,
+    // which takes its filter header out of the window until that pass: a
+    // place read before it is no place on the screen.
+    bool listLaidOut()
+    {
+        return runUntil([&] { return !page->tableView()->needsLayout(); });
+    }
     // Drags the list `past` points beyond the end of its content and lets go.
     void dragPastEnd(double past)
     {
@@ -1204,11 +1212,14 @@ TEST_F(BaseControlTest, AFilterChoiceKeepsTheOpenFiltersUnderTheHeaderBar)
 
     ASSERT_TRUE(uitest::tap(filterButton(page->sortGrpView(), "香港")));
     testing_support::paintPosted();
+    // Loading still, or the answer came with that paint: the same place.
+    ASSERT_TRUE(listLaidOut());
     EXPECT_EQ(table->contentOffset().y, 232);
     EXPECT_EQ(uitest::screenPointOf(page->filtersView(), Point(0, 0)), filtersAt);
     ASSERT_TRUE(loaded(kHongKongFilms));
     time.advance(1);
     testing_support::paintPosted();
+    ASSERT_TRUE(listLaidOut());
     EXPECT_EQ(table->contentOffset().y, 232);
     EXPECT_EQ(uitest::screenPointOf(page->filtersView(), Point(0, 0)), filtersAt);
     testing_support::saveScreenPicture("channel-filters-choice");
