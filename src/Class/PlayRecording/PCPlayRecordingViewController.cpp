@@ -491,11 +491,7 @@ void PCPlayRecordingViewController::showFailureTip()
 void PCPlayRecordingViewController::reTryButtonClicked()
 {
     // The tip goes once its button's tap is over.
-    if (CustomNetWorkErrTipView* tip = m_failureTip.data()) {
-        m_failureTip = nullptr;
-        tip->removeFromSuperview();
-        tip->deleteLater();
-    }
+    CustomNetWorkErrTipView::removeRetryTip(m_failureTip);
     if (m_list)
         m_list->reloadRecordingData();
 }

@@ -39,13 +39,22 @@ CustomNetWorkErrTipView::CustomNetWorkErrTipView(const Rect& frame, int type, co
 }
 
 CustomNetWorkErrTipView* CustomNetWorkErrTipView::addRetryTip(View* parent, Point centre,
-                                                              CustomNetWorkErrTipViewDelegate* delegate)
+                                                              CustomNetWorkErrTipViewDelegate* delegate, Size size)
 {
-    auto* tip = new CustomNetWorkErrTipView(Rect(0, 0, 460, 300), RetryTip, QString());
+    auto* tip = new CustomNetWorkErrTipView(Rect(Point(0, 0), size), RetryTip, QString());
     tip->setCenter(centre);
     tip->setDelegate(delegate);
     parent->addSubview(tip);
     return tip;
+}
+
+void CustomNetWorkErrTipView::removeRetryTip(QPointer<CustomNetWorkErrTipView>& tip)
+{
+    if (CustomNetWorkErrTipView* gone = tip.data()) {
+        tip = nullptr;
+        gone->removeFromSuperview();
+        gone->deleteLater();
+    }
 }
 
 void CustomNetWorkErrTipView::addBackgroundView()

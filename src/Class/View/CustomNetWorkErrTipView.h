@@ -37,10 +37,17 @@ public:
     CustomNetWorkErrTipView(const platform::ui::Rect& frame, int type, const QString& failedText);
     // The plain view, nothing added.
     explicit CustomNetWorkErrTipView(const platform::ui::Rect& frame);
+    // The whole size of the retry tip: room for its icon.
+    static constexpr platform::ui::Size kRetryTipSize{460, 300};
+
     // The lists' tip with its retry alone, for a page with no offline list
-    // to send the user to: whole size, centred at `centre` of `parent`.
+    // to send the user to: of `size`, centred at `centre` of `parent`.
     static CustomNetWorkErrTipView* addRetryTip(platform::ui::View* parent, platform::ui::Point centre,
-                                                CustomNetWorkErrTipViewDelegate* delegate);
+                                                CustomNetWorkErrTipViewDelegate* delegate,
+                                                platform::ui::Size size = kRetryTipSize);
+    // Takes the tip off its parent and frees it once the event in hand is
+    // over (the tip's own retry may be what runs); `tip` is null after.
+    static void removeRetryTip(QPointer<CustomNetWorkErrTipView>& tip);
 
     int eType() const { return m_eType; }
     CustomNetWorkErrTipViewDelegate* delegate() const { return m_delegate.get(); }

@@ -70,17 +70,13 @@ void SearchKeywordsView::reloadTableViewData()
     if (m_messageLabel)
         m_messageLabel->setHidden(!m_model->showsEmptyMessage());
     if (m_model->hotWordsFailed() && !m_failureTip) {
-        m_failureTip = new CustomNetWorkErrTipView(Rect(0, SearchKeywordsModel::kHeaderHeight, frame().width(),
-                                                        SearchKeywordsModel::kFailureTipHeight),
-                                                   CustomNetWorkErrTipView::RetryTip, QString());
-        m_failureTip->setDelegate(this);
-        addSubview(m_failureTip);
-    } else if (!m_model->hotWordsFailed() && m_failureTip) {
-        // Gone once its button's tap is over.
-        CustomNetWorkErrTipView* tip = m_failureTip.data();
-        m_failureTip = nullptr;
-        tip->removeFromSuperview();
-        tip->deleteLater();
+        // Under the title, as wide as the panel and as high as its room.
+        const double width = frame().width();
+        const double height = SearchKeywordsModel::kFailureTipHeight;
+        m_failureTip = CustomNetWorkErrTipView::addRetryTip(
+            this, Point(width / 2, SearchKeywordsModel::kHeaderHeight + height / 2), this, Size(width, height));
+    } else if (!m_model->hotWordsFailed()) {
+        CustomNetWorkErrTipView::removeRetryTip(m_failureTip);
     }
     refreshClearButton();
     setSize(Size(frame().width(), m_model->panelHeight()));

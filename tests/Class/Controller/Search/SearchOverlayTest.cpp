@@ -399,6 +399,7 @@ TEST_F(SearchOverlayTest, HotWordsThatFailedSayItAndLoadOnTheRetryOrWhenShownAga
     // The panel grows to hold the tip whole under its title.
     EXPECT_EQ(hot->frame().height(), 160);
     EXPECT_TRUE(hot->bounds().contains(hot->failureTip()->frame()));
+    EXPECT_EQ(hot->failureTip()->frame(), Rect(0, 40, hot->frame().width(), 120)) << "not right under the title";
     testing_support::saveScreenPicture("search-overlay-hot-words-failed");
 
     // The retry while the service is still away: asked, failed, said again.
