@@ -556,8 +556,15 @@ void NimbHTTPRequest::checkRequestStatus()
 
 void NimbHTTPRequest::cancel()
 {
-    // Noted before the loop is looked up (see m_cancelAsked).
-    m_cancelAsked = true;
+    // Noted before the loop is looked up (see m_cancelAsked), and under the
+    // request's lock: handling that already passed its look at the cancel
+    // (a piece of a download being written) ends before this returns, and
+    // any later handling sees the cancel. So once a cancel returns, nothing
+    // more is written to the request's files.
+    {
+        std::lock_guard lock(m_cancelledLock);
+        m_cancelAsked = true;
+    }
     performOnRequestThread([](NimbHTTPRequest& r) { r.cancelOnRequestThread(); });
 }
 

@@ -129,6 +129,10 @@ public:
     void startAsynchronous();
     // What a request queue calls: runs main() on the request thread.
     void start();
+    // Asks the request to end as cancelled; applied on the thread that runs
+    // it. Waits for the request's lock, so that once it returns nothing more
+    // is written to the request's files. Must not be called by code that
+    // holds a lock the request thread may want with a request's lock held.
     void cancel();
     void clearDelegatesAndCancel();
     bool isCancelled() const { return m_cancelled.load(); }

@@ -479,9 +479,13 @@ void NimbHTTPRequest::handleBytesAvailable()
                     return;
                 }
             }
+            // Unbuffered: each piece reaches the file while the request's
+            // lock is held, never later when the file is closed (after a
+            // cancel has returned, see cancel()).
             m_fileDownloadOutputStream = std::make_unique<QFile>(m_settings.handling.temporaryFileDownloadPath);
-            if (!m_fileDownloadOutputStream->open(append ? QIODevice::Append
-                                                         : (QIODevice::WriteOnly | QIODevice::Truncate))) {
+            if (!m_fileDownloadOutputStream->open(
+                    QIODevice::Unbuffered
+                    | (append ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate)))) {
                 const QString reason = m_fileDownloadOutputStream->errorString();
                 m_fileDownloadOutputStream.reset();
                 failFile(fileError(QStringLiteral("Failed to open file at path '%1'")
@@ -501,8 +505,9 @@ void NimbHTTPRequest::handleBytesAvailable()
                 if (m_temporaryUncompressedDataDownloadPath.isEmpty())
                     m_temporaryUncompressedDataDownloadPath = uniqueTemporaryPath();
                 m_inflatedFileDownloadOutputStream = std::make_unique<QFile>(m_temporaryUncompressedDataDownloadPath);
-                m_inflatedFileDownloadOutputStream->open(append ? QIODevice::Append
-                                                                : (QIODevice::WriteOnly | QIODevice::Truncate));
+                m_inflatedFileDownloadOutputStream->open(
+                    QIODevice::Unbuffered
+                    | (append ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate)));
             }
             m_inflatedFileDownloadOutputStream->write(inflated);
         }

@@ -4,10 +4,13 @@
 // request engine runs it.
 #include "RequestTestSupport.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
+#include "support/HeldFileWrite.h"
 #include "support/RequestThreadHold.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <optional>
@@ -158,4 +161,36 @@ TEST(NimbHTTPRequestCancel, ASynchronousWaitEndsOnTheRealClock)
     ASSERT_TRUE(worker.waitForEnd());
     EXPECT_EQ(request->error().code(), NimbRequestTimedOutErrorType);
     EXPECT_EQ(server.requestCount(), 1);
+}
+
+// A cancel that comes while the request thread writes a piece of a download
+// into its file returns once that write is done, and nothing is written to
+// the file after it: its owner may remove or reuse the file from then on.
+TEST(NimbHTTPRequestCancel, ACancelDuringAWriteReturnsAfterItAndNothingIsWrittenLater)
+{
+    ScriptedHttpServer server;
+    server.setHandler([](const RecordedRequest&) {
+        ScriptedResponse response;
+        response.body = std::string(2000, 'b');
+        return response;
+    });
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    testing_support::HeldFileWrite part(folder.filePath(QStringLiteral("download.part")));
+    ASSERT_TRUE(part.ok());
+    auto request = NimbHTTPRequest::requestWithURL(qurl(server.url("/download")));
+    request->setDownloadDestinationPath(folder.filePath(QStringLiteral("download")));
+    request->setTemporaryFileDownloadPath(folder.filePath(QStringLiteral("download.part")));
+    request->startAsynchronous();
+    ASSERT_TRUE(testing_support::blockUntil([&] { return part.writerInside("nimb-requests"); }));
+
+    const pid_t cancelling = testing_support::HeldFileWrite::currentThread();
+    std::atomic<bool> returned{false};
+    part.letThroughOnce([&] { return returned || testing_support::HeldFileWrite::threadWaitsOnLock(cancelling); });
+    request->cancel();
+    const long long writtenAtTheCancel = part.written();
+    returned = true;
+    EXPECT_GT(writtenAtTheCancel, 0) << "the cancel returned before the write under way";
+    ASSERT_TRUE(testing_support::runUntil([&] { return request->isFinished(); }));
+    EXPECT_EQ(part.written(), writtenAtTheCancel) << "bytes were written after the cancel returned";
 }
