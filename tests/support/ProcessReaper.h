@@ -14,8 +14,11 @@
 // ended, the pipe closes and the reaper kills every process that carries
 // the mark (read from /proc/<pid>/environ), until none is left.
 //
-// Free of Qt and of the test framework: every starter of programs of the
-// tests uses it, the benchmarks' too.
+// Free of Qt and of the test framework. The tests' starters of programs use
+// it: ChildProcess (runProgram, startProgram), the stop tests' client runs
+// and the journeys' driver. The benchmarks use it only through ChildProcess,
+// where they make clips (MediaClips); the programs they start themselves
+// with QProcess carry no mark.
 #include <string>
 
 namespace testing_support {
