@@ -13,6 +13,7 @@
 #include "platform/net/NetworkMonitor.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/SilentServer.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -806,4 +807,61 @@ TEST_F(Engine, DebugModeKeepsRawTextsAndTheErrorLog)
     EXPECT_TRUE(dc().errorRequestArray().isEmpty());
 }
 
+// Workers held by a service that takes requests and never answers free up
+// only as those time out. An item waiting for one waits at most as long as
+// its own attempts could take (its time-out times its tries), then fails as
+// timed out without going out; one that gets a worker first has its own
+// attempts, and one cancelled while it waits is never answered.
+TEST_F(Engine, AnItemWaitingForAWorkerFailsUnsentOnceItsAttemptsCouldHaveEnded)
+{
+    testing_support::VirtualTime clock;
+    testing_support::SilentServer server;
+    engine().setMaxThreadCountFor3G(1);
+    QObject page;
+    Answers answers;
+    const auto send = [&](const std::string& path, int timeOut, int retries) {
+        return dc().sendRequestWithRequestItem(RequestItem::requestItemWithOwner(&page),
+                                               validateTo(qs(server.url(path)), [=](RequestItem& i) {
+                                                   i.timeOutSeconds = timeOut;
+                                                   i.maxRetryCount = retries;
+                                               }),
+                                               parseOpenAPI);
+    };
+    // The engine asks for at least one retry.
+    const int holding = send("/holding.json", 10, 1);    // has the worker; fails at 20 s
+    const int shortWait = send("/short.json", 2, 1);     // may wait 4 s
+    const int merged = send("/short.json", 2, 1);        // the same request of the same page
+    const int cancelled = send("/cancelled.json", 1, 1); // cancelled while it waits
+    const int served = send("/served.json", 10, 2);      // may wait 30 s: gets the worker at 20 s
+    EXPECT_EQ(merged, shortWait);
+    dc().cancelDataRequestWithRequestID(cancelled);
+    ASSERT_TRUE(runUntil([&] { return server.connectionCount() == 1; }));
+
+    clock.advance(4.5);
+    ASSERT_TRUE(answers.waitForID(shortWait));
+    EXPECT_EQ(answers.forID(shortWait)->returnCode, RequestReturnCodeTimeOut);
+    EXPECT_EQ(server.connectionCount(), 1) << "sent nonetheless";
+    EXPECT_EQ(engine().waitingCount(), 1);
+
+    clock.advance(6);
+    ASSERT_TRUE(runUntil([&] { return server.connectionCount() == 2; }));
+    clock.advance(10.5); // the holding request fails; the served one goes
+    ASSERT_TRUE(answers.waitForID(holding));
+    ASSERT_TRUE(runUntil([&] { return server.connectionCount() == 3; }));
+    // Past the served one's bound for waiting, which no longer counts.
+    for (int attempt = 4; attempt <= 5; ++attempt) {
+        clock.advance(10.5);
+        ASSERT_TRUE(runUntil([&] { return server.connectionCount() == attempt; }));
+        EXPECT_FALSE(answers.forID(served));
+    }
+    clock.advance(10.5);
+    ASSERT_TRUE(answers.waitForID(served));
+    EXPECT_EQ(answers.forID(served)->returnCode, RequestReturnCodeTimeOut);
+    ASSERT_TRUE(waitUntilEngineIdle());
+    platform::mainthread::drain();
+    EXPECT_FALSE(answers.forID(cancelled));
+    EXPECT_EQ(answers.list.size(), 3);
+}
+
 } // namespace
+

@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 
 // The platform's legacy escaping of a whole URL text: characters that may
@@ -261,8 +263,38 @@ int NetRequestManager::addToWaitQueueWithRequestItem(const RequestItemPtr& item)
     item->requestState = RequestStateWaiting;
     if (m_operations.size() < m_maxThreadCount)
         startItemLocked(item);
+    else
+        limitWaitLocked(item);
     DataCenterDebugLog(3, QStringLiteral("new request %1").arg(item->requestIDString()));
     return item->requestID;
+}
+
+double NetRequestManager::waitBound(const RequestItem& item)
+{
+    const double timeOut = item.timeOutSeconds > 0 ? item.timeOutSeconds : 10;
+    return timeOut * (std::max(0, item.maxRetryCount) + 1);
+}
+
+void NetRequestManager::limitWaitLocked(const RequestItemPtr& item)
+{
+    // Workers held by requests to a service that never answers free up
+    // only as those time out: an item behind them would wait for them all
+    // before its own attempts began. It waits as long as its own attempts
+    // could take, at most, then fails as timed out without going out.
+    std::weak_ptr<RequestItem> waiting = item;
+    platform::performAfterDelay(m_deliveryGuard, waitBound(*item), [this, waiting] {
+        const RequestItemPtr item = waiting.lock();
+        if (!item)
+            return;
+        {
+            std::lock_guard guard(m_lock);
+            if (item->isCancelled || !m_waitingItems.removeOne(item))
+                return;
+        }
+        qCInfo(lcDataCenter).noquote() << item->requestIDString()
+                                       << "found no free worker within its time-out: failed unsent";
+        handleResultWithReturnCode(RequestReturnCodeTimeOut, QString(), item, nullptr);
+    });
 }
 
 void NetRequestManager::startItemLocked(const RequestItemPtr& item)

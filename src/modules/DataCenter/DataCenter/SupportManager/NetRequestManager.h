@@ -3,7 +3,10 @@
 // item, queues it, runs it as one synchronous HTTP request on a worker of its
 // operation queue, parses the answer there and delivers a ResponseItem on
 // the main thread (posted, in the order the answers came; the worker does not
-// wait for it): first the notification, then the delegate callback.
+// wait for it): first the notification, then the delegate callback. An item
+// that finds no free worker waits for one at most as long as its own
+// attempts could take (its time-out times its tries), then fails as timed
+// out, unsent: so an item ends at most twice that long after it came.
 //
 // Locks: `lock` guards the waiting and loading lists, admission and the
 // cancellation walks; `netLock` guards the HTTP requests in flight. `lock` is
@@ -135,6 +138,11 @@ private:
     int generateRequestID();
     // Starts an operation for a waiting item; `lock` is held.
     void startItemLocked(const RequestItemPtr& item);
+    // The longest an item's attempts can take: its time-out times its tries.
+    static double waitBound(const RequestItem& item);
+    // Fails the item as timed out, unsent, when no worker took it within
+    // its bound; `lock` is held.
+    void limitWaitLocked(const RequestItemPtr& item);
     void loadingFinished(const std::shared_ptr<DataRequestOperation>& operation);
     void sendNetRequestWithRequestItem(const RequestItemPtr& item);
     void handleResultWithReturnCode(int code, const QString& responseString, const RequestItemPtr& item,
