@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,6 +39,18 @@ SilentServer::~SilentServer()
 std::string SilentServer::url(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+int SilentServer::sentCount() const
+{
+    std::lock_guard lock(m_mutex);
+    int sent = 0;
+    for (int fd : m_openFds) {
+        int waiting = 0;
+        if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0)
+            ++sent;
+    }
+    return sent;
 }
 
 void SilentServer::acceptLoop()

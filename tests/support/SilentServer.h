@@ -24,6 +24,8 @@ public:
     std::string url(const std::string& path = "/") const;
     // Connections taken so far: each attempt of a request opens one.
     int connectionCount() const { return m_connections.load(); }
+    // Connections whose client has sent something (it waits unread).
+    int sentCount() const;
 
 private:
     void acceptLoop();
@@ -33,7 +35,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_connections{0};
     std::thread m_acceptThread;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::vector<int> m_openFds; // under m_mutex
 };
 
