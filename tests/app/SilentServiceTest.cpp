@@ -15,6 +15,8 @@
 #include "modules/ImageDownloader/QVImageLoader.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
 #include "modules/UserCenter/UserCenter/DataCenter+UserCenterExtend.h"
+#include "modules/UserCenter/UserCenter/UserCenterFiles.h"
+#include "modules/UserCenter/UserCenter/UserCenterHistoryManager.h"
 #include "modules/UserCenter/UserCenter/UserCenterRequestManager.h"
 #include "modules/VideoPlayer/QMPlayerServices.h"
 #include "modules/VideoStreaming/QVVideoService.h"
@@ -291,21 +293,6 @@ std::vector<Row> rows()
              UserCenterRequestManager::autoreleaseSingleton(); // a new channel refreshes at once
              return sendUserCenterItem();
          }},
-        {"user centre: an item held for a timestamp whose refresh waits behind a busy engine",
-         // The engine's one worker runs a data item; the refresh waits for it
-         // as long as its tries could take and fails unsent, and so does the
-         // item held for it (a second refresh the item asked for merged into
-         // the waiting one).
-         {engine},
-         [](SilentServer& server) {
-             NetRequestManager::sharedManager().setMaxThreadCountFor3G(1);
-             const std::function<bool()> blocker = sendDataItem(server);
-             forgetTimestamp();
-             UserCenterRequestManager::autoreleaseSingleton();
-             const std::function<bool()> held = sendUserCenterItem();
-             auto done = onRelease([] { NetRequestManager::sharedManager().setMaxThreadCountByReachability(); });
-             return std::function<bool()>([held, done] { return held(); });
-         }},
         {"pictures: a picture of a page", {{10, 4}}, loadPicture},
         {"streams: the playlist of a video", {{10, 4}}, preparePlaylist}, // fetched again three times
         {"streams: a segment the player waits for", {{5, 1}}, loadSegment},
@@ -321,43 +308,114 @@ protected:
     testing_support::VirtualTime clock;
 };
 
+// Sends the row's request to a silent server of its own and moves the
+// clock on one attempt at a time; checks it ended within its bound.
+void runRow(const Row& row, testing_support::VirtualTime& clock)
+{
+    SCOPED_TRACE(row.kind);
+    SilentServer server;
+    ServiceBaseOverride base(qs(server.url("")));
+    const double startedAt = platform::Scheduler::shared().now();
+    double bound = 0;
+    for (const Attempts& phase : row.phases)
+        bound += phase.timeOut * phase.tries;
+    std::function<bool()> ended = row.start(server);
+    int attempts = 0;
+    for (const Attempts& phase : row.phases) {
+        for (int attempt = 0; attempt < phase.tries; ++attempt) {
+            ++attempts;
+            // The attempt is on the server: its time-out counts from before it connected.
+            ASSERT_TRUE(runUntil([&] { return server.connectionCount() >= attempts; }))
+                << "attempt " << attempts << " never came";
+            ASSERT_FALSE(ended()) << "ended before attempt " << attempts << " timed out";
+            double waited = 0;
+            if (phase.body) {
+                // The body went out: the request notes it at its next look.
+                ASSERT_TRUE(runUntil([&] { return server.sentCount() >= attempts; }));
+                clock.advance(0.25);
+                settleRequestThread();
+                waited = 0.25;
+            }
+            clock.advance(phase.timeOut + 0.5 - waited);
+        }
+    }
+    ASSERT_TRUE(runUntil(ended)) << "still waiting after " << attempts << " attempts";
+    EXPECT_EQ(server.connectionCount(), attempts);
+    EXPECT_LE(platform::Scheduler::shared().now() - startedAt, bound + 0.5 * attempts);
+    ended = nullptr; // what the row set up goes
+    ASSERT_TRUE(testing_support::runUntilRequestsEnd());
+    ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
+}
+
 TEST_F(SilentServiceTest, EveryKindOfRequestEndsWithinItsTimeOutTimesItsTries)
 {
-    for (const Row& row : rows()) {
-        SCOPED_TRACE(row.kind);
-        SilentServer server;
-        ServiceBaseOverride base(qs(server.url("")));
-        const double startedAt = platform::Scheduler::shared().now();
-        double bound = 0;
-        for (const Attempts& phase : row.phases)
-            bound += phase.timeOut * phase.tries;
-        std::function<bool()> ended = row.start(server);
-        int attempts = 0;
-        for (const Attempts& phase : row.phases) {
-            for (int attempt = 0; attempt < phase.tries; ++attempt) {
-                ++attempts;
-                // The attempt is on the server: its time-out counts from before it connected.
-                ASSERT_TRUE(runUntil([&] { return server.connectionCount() >= attempts; }))
-                    << "attempt " << attempts << " never came";
-                ASSERT_FALSE(ended()) << "ended before attempt " << attempts << " timed out";
-                double waited = 0;
-                if (phase.body) {
-                    // The body went out: the request notes it at its next look.
-                    ASSERT_TRUE(runUntil([&] { return server.sentCount() >= attempts; }));
-                    clock.advance(0.25);
-                    settleRequestThread();
-                    waited = 0.25;
-                }
-                clock.advance(phase.timeOut + 0.5 - waited);
+    for (const Row& row : rows())
+        ASSERT_NO_FATAL_FAILURE(runRow(row, clock));
+}
+
+// A history deletion waits for the channel's timestamp refresh that a new
+// channel starts, then goes: whatever is asked meanwhile, it ends within
+// the two bounds. A deletion made while it waits follows it: the first
+// failed, the second is kept for later with it and not sent; a page of the
+// history asked meanwhile goes once the deletion ended, and ends within its
+// own bound after that. With the engine busy and no valid timestamp, the
+// deletion ends with the refresh it waits for.
+TEST_F(SilentServiceTest, AHistoryDeletionEndsWithinItsBoundWhateverFollowsIt)
+{
+    const QString passport = QStringLiteral("viewer@example.com");
+    const Attempts engine{10, 4};
+    // `busy`: the engine's one worker runs a data item, and the stored
+    // timestamp has expired.
+    const auto deletion = [passport](bool second, bool page, bool busy = false) {
+        return [passport, second, page, busy](SilentServer& server) {
+            platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+            std::shared_ptr<void> narrowed;
+            std::function<bool()> blocker;
+            if (busy) {
+                NetRequestManager::sharedManager().setMaxThreadCountFor3G(1);
+                narrowed = onRelease([] { NetRequestManager::sharedManager().setMaxThreadCountByReachability(); });
+                blocker = sendDataItem(server);
+                forgetTimestamp();
+            } else {
+                storeValidTimestamp();
             }
-        }
-        ASSERT_TRUE(runUntil(ended)) << "still waiting after " << attempts << " attempts";
-        EXPECT_EQ(server.connectionCount(), attempts);
-        EXPECT_LE(platform::Scheduler::shared().now() - startedAt, bound + 0.5 * attempts);
-        ended = nullptr; // what the row set up goes
-        ASSERT_TRUE(testing_support::runUntilRequestsEnd());
-        ASSERT_TRUE(testing_support::runUntilNetworkRequestsEnd());
-    }
+            UserCenterRequestManager::autoreleaseSingleton(); // a new channel refreshes at once
+            auto& history = UserCenterHistoryManager::sharedInstance();
+            history.removeHistoryRecords({QVariantMap{{"vid", 7}, {"sid", 3}}}, passport);
+            if (second)
+                history.removeHistoryRecords({QVariantMap{{"vid", 8}, {"sid", 3}}}, passport);
+            auto owner = std::make_shared<platform::Guard>();
+            auto listFailed = std::make_shared<bool>(false);
+            if (page) {
+                auto item = std::make_shared<RequestItem>();
+                item->setDelegateTarget(
+                    RequestOwner(*owner), [](const ResponseItemPtr&) {},
+                    [listFailed](const ResponseItemPtr&) { *listFailed = true; });
+                history.getHistoryListWithRequestItem(item, 1, 20, passport);
+            }
+            return std::function<bool()>([owner, listFailed, page, narrowed, blocker] {
+                if (page)
+                    return *listFailed;
+                for (const RequestItemPtr& item : UserCenterRequestManager::shareInstace().trackedItems())
+                    if (item->finalUrl.contains(QLatin1String("/his/")))
+                        return false;
+                return true;
+            });
+        };
+    };
+    const Row rows[] = {
+        {"a deletion", {engine, engine}, deletion(false, false)},
+        {"a second deletion while the first waits", {engine, engine}, deletion(true, false)},
+        {"the page asked while the deletion waits", {engine, engine, engine}, deletion(false, true)},
+        // The refresh waits behind the data item for as long as its tries
+        // could take and fails unsent; the deletion held for it fails with
+        // it (a second refresh the deletion asked for merged into it).
+        {"a deletion while the engine is busy", {engine}, deletion(false, false, true)},
+    };
+    for (const Row& row : rows)
+        ASSERT_NO_FATAL_FAILURE(runRow(row, clock));
+    // Every deletion waits for the next listing or the network's return.
+    EXPECT_EQ(UserCenterFiles::readList(HistoryRemovalQueue::path(passport)).size(), 5);
 }
 
 } // namespace
