@@ -861,6 +861,16 @@ TEST_F(Engine, AnItemWaitingForAWorkerFailsUnsentOnceItsAttemptsCouldHaveEnded)
     platform::mainthread::drain();
     EXPECT_FALSE(answers.forID(cancelled));
     EXPECT_EQ(answers.list.size(), 3);
+
+    // The engine stopped (at a quit) while one waits: nothing is answered.
+    send("/holding-again.json", 10, 1);
+    const int stopped = send("/stopped.json", 2, 1);
+    ASSERT_TRUE(runUntil([&] { return server.connectionCount() == 6; }));
+    engine().stopLoading();
+    clock.advance(4.5);
+    platform::mainthread::drain();
+    EXPECT_FALSE(answers.forID(stopped));
+    EXPECT_EQ(answers.list.size(), 3);
 }
 
 } // namespace
