@@ -22,6 +22,7 @@
 #include "modules/VideoStreaming/QVVideoService.h"
 #include "modules/VideoStreaming/VideoStreaming.h"
 #include "modules/WirelessShare/WirelessShare/WirelessShareController.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/Services.h"
@@ -51,10 +52,12 @@ using testing_support::SilentServer;
 
 // The attempts of one request: each waits this long for a sign of life.
 // `body`: the request sends a body, whose going out is a sign of life.
+// `then`: what happens once the phase's first attempt is on the server.
 struct Attempts {
     double timeOut;
     int tries;
     bool body = false;
+    std::function<void()> then = {};
 };
 
 // One kind of request. `start` sends it to the silent server and answers
@@ -65,6 +68,8 @@ struct Row {
     const char* kind;
     std::vector<Attempts> phases;
     std::function<std::function<bool()>(SilentServer&)> start;
+    // Where the row's requests go, when others may reach the server too.
+    std::string path = {};
 };
 
 QString qs(const std::string& text)
@@ -319,15 +324,19 @@ void runRow(const Row& row, testing_support::VirtualTime& clock)
     double bound = 0;
     for (const Attempts& phase : row.phases)
         bound += phase.timeOut * phase.tries;
+    const auto connections = [&] {
+        return row.path.empty() ? server.connectionCount() : server.connectionCount(row.path);
+    };
     std::function<bool()> ended = row.start(server);
     int attempts = 0;
     for (const Attempts& phase : row.phases) {
         for (int attempt = 0; attempt < phase.tries; ++attempt) {
             ++attempts;
             // The attempt is on the server: its time-out counts from before it connected.
-            ASSERT_TRUE(runUntil([&] { return server.connectionCount() >= attempts; }))
-                << "attempt " << attempts << " never came";
+            ASSERT_TRUE(runUntil([&] { return connections() >= attempts; })) << "attempt " << attempts << " never came";
             ASSERT_FALSE(ended()) << "ended before attempt " << attempts << " timed out";
+            if (attempt == 0 && phase.then)
+                phase.then();
             double waited = 0;
             if (phase.body) {
                 // The body went out: the request notes it at its next look.
@@ -340,7 +349,7 @@ void runRow(const Row& row, testing_support::VirtualTime& clock)
         }
     }
     ASSERT_TRUE(runUntil(ended)) << "still waiting after " << attempts << " attempts";
-    EXPECT_EQ(server.connectionCount(), attempts);
+    EXPECT_EQ(connections(), attempts);
     EXPECT_LE(platform::Scheduler::shared().now() - startedAt, bound + 0.5 * attempts);
     ended = nullptr; // what the row set up goes
     ASSERT_TRUE(testing_support::runUntilRequestsEnd());
@@ -359,7 +368,8 @@ TEST_F(SilentServiceTest, EveryKindOfRequestEndsWithinItsTimeOutTimesItsTries)
 // failed, the second is kept for later with it and not sent; a page of the
 // history asked meanwhile goes once the deletion ended, and ends within its
 // own bound after that. With the engine busy and no valid timestamp, the
-// deletion ends with the refresh it waits for.
+// deletion ends with the refresh it waits for. The network's return sends
+// it again, and it ends within its bound from then.
 TEST_F(SilentServiceTest, AHistoryDeletionEndsWithinItsBoundWhateverFollowsIt)
 {
     const QString passport = QStringLiteral("viewer@example.com");
@@ -411,11 +421,25 @@ TEST_F(SilentServiceTest, AHistoryDeletionEndsWithinItsBoundWhateverFollowsIt)
         // could take and fails unsent; the deletion held for it fails with
         // it (a second refresh the deletion asked for merged into it).
         {"a deletion while the engine is busy", {engine}, deletion(false, false, true)},
+        // The network comes back while the deletion is on its way: it goes
+        // again, and ends within its bound from then. (The network's return
+        // sends other requests of the client too.)
+        {"the network's return while the deletion is on its way",
+         {engine, {0, 1, false, [] {
+              // Each change told before the next, so that it is sent again once.
+              platform::NetworkMonitor::shared().setStatus(platform::NotReachable);
+              platform::mainthread::drain();
+              platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
+              platform::mainthread::drain();
+          }},
+          engine},
+         deletion(false, false),
+         "/passport/"},
     };
     for (const Row& row : rows)
         ASSERT_NO_FATAL_FAILURE(runRow(row, clock));
     // Every deletion waits for the next listing or the network's return.
-    EXPECT_EQ(UserCenterFiles::readList(HistoryRemovalQueue::path(passport)).size(), 5);
+    EXPECT_EQ(UserCenterFiles::readList(HistoryRemovalQueue::path(passport)).size(), 6);
 }
 
 } // namespace

@@ -53,6 +53,22 @@ int SilentServer::sentCount() const
     return sent;
 }
 
+int SilentServer::connectionCount(const std::string& part) const
+{
+    std::lock_guard lock(m_mutex);
+    int matching = 0;
+    for (int fd : m_openFds) {
+        char head[1024];
+        const ssize_t n = ::recv(fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+        if (n <= 0)
+            continue;
+        const std::string text(head, size_t(n));
+        if (text.substr(0, text.find('\n')).find(part) != std::string::npos)
+            ++matching;
+    }
+    return matching;
+}
+
 void SilentServer::acceptLoop()
 {
     while (!m_stopping) {

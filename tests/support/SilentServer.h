@@ -26,6 +26,9 @@ public:
     int connectionCount() const { return m_connections.load(); }
     // Connections whose client has sent something (it waits unread).
     int sentCount() const;
+    // Connections whose request's first line, sent so far, holds `part`
+    // (looked at without being read).
+    int connectionCount(const std::string& part) const;
 
 private:
     void acceptLoop();
