@@ -298,7 +298,8 @@ std::vector<Row> rows()
              UserCenterRequestManager::autoreleaseSingleton(); // a new channel refreshes at once
              return sendUserCenterItem();
          }},
-        {"pictures: a picture of a page", {{10, 4}}, loadPicture},
+        // The loader tries a picture again later, each try a request of its own.
+        {"pictures: a picture of a page", {{10, 1}}, loadPicture},
         {"streams: the playlist of a video", {{10, 4}}, preparePlaylist}, // fetched again three times
         {"streams: a segment the player waits for", {{5, 1}}, loadSegment},
         {"downloads: the play information of a task", {{10, 1}}, askDownloadPlayInformation},
