@@ -178,15 +178,18 @@ TEST_F(UserCenterChannelTest, AFailedRefreshSendsTheItemsHeldWithTheStoredTimest
     EXPECT_EQ(sample::usercenter::receivedOn("/passport/login.json").size(), 1u);
 }
 
-// Two refreshes under way, the hourly one and one an expired item asked
-// for: the first fails, the second brings a timestamp. The item goes with
-// it, and work waiting for a valid timestamp is told so.
-TEST_F(UserCenterChannelTest, AFailedRefreshLeavesTheLastWordToOneStillUnderWay)
+// One refresh at a time: an item that finds the timestamp expired while
+// the hourly refresh is under way waits for that one, and ends with it
+// (failed, the stored timestamp having expired), as does work waiting for
+// a valid timestamp. Refreshes started one after another would each hand
+// the last word to the next, and hold the item for as long as new ones
+// kept coming. The next item asks for a new one, which brings a timestamp.
+TEST_F(UserCenterChannelTest, AnItemFindingARefreshUnderWayEndsWithIt)
 {
     testing_support::VirtualTime time;
     ASSERT_TRUE(waitForTimestamp());
-    sample::usercenter::scriptNext("/passport/getts.json", {500, "failing", 0});
-    sample::usercenter::scriptNext("/passport/getts.json", {200, "", 400});
+    const size_t asked = sample::usercenter::receivedOn("/passport/getts.json").size();
+    sample::usercenter::scriptNext("/passport/getts.json", {500, "failing", 300});
     time.advance(3600); // expired; the hourly refresh starts
     ASSERT_TRUE(channel().isUpdatingTimestamp());
     UserCenterRequester requester;
@@ -195,19 +198,27 @@ TEST_F(UserCenterChannelTest, AFailedRefreshLeavesTheLastWordToOneStillUnderWay)
     std::optional<bool> told;
     channel().whenTimestampValid(owner.ref(), [&](bool valid) { told = valid; });
     ASSERT_TRUE(requester.waitForAnswer());
-    EXPECT_EQ(requester.answers.last()->returnCode, 0) << "code " << requester.errorCode();
+    EXPECT_NE(requester.answers.last()->returnCode, 0);
+    EXPECT_EQ(requester.errorCode(), 32);
     ASSERT_TRUE(testing_support::runUntil([&] { return told.has_value(); }));
-    EXPECT_TRUE(*told);
-    EXPECT_EQ(sample::usercenter::receivedOn("/passport/getts.json").size(), 3u);
+    EXPECT_FALSE(*told);
+    EXPECT_EQ(sample::usercenter::receivedOn("/passport/getts.json").size(), asked + 1);
+    EXPECT_FALSE(channel().isUpdatingTimestamp());
+
+    UserCenterRequester later;
+    channel().addRequestToManager(channelTestLoginItem(later));
+    ASSERT_TRUE(later.waitForAnswer());
+    EXPECT_EQ(later.answers.last()->returnCode, 0) << "code " << later.errorCode();
+    EXPECT_EQ(sample::usercenter::receivedOn("/passport/getts.json").size(), asked + 2);
 }
 
-// Timestamp refreshes that end in every way: several under way at once,
-// merged by the engine with one waiting in its queue (one slot, held by the
-// first refresh), failed, answered with a page the client cannot read, and
+// Timestamp refreshes that end in every way: asked for again while one is
+// waiting in the engine's queue (one slot, held by the first refresh) or
+// under way, failed, answered with a page the client cannot read, and
 // with an item the engine refuses at its door when the refresh sends it.
-// The stored timestamp has expired, so each item asks for a refresh. However they end, the channel is no longer updating,
-// each item is answered once, nothing stays tracked, and a later item is
-// answered.
+// The stored timestamp has expired, so each item asks for a refresh.
+// However they end, the channel is no longer updating, each item is
+// answered once, nothing stays tracked, and a later item is answered.
 struct ChannelRefreshCase {
     const char* name;
     // The engine's slots; 0 keeps the network's width.
@@ -242,14 +253,14 @@ const sample::usercenter::Scripted kTimestampUnreadable{200, "<html><body>portal
 INSTANTIATE_TEST_SUITE_P(
     Ends, ChannelRefreshTest,
     ::testing::Values(
-        ChannelRefreshCase{"slots full merged", 1, {kTimestampSlow}, {false, false, false}, 0},
-        ChannelRefreshCase{"slots full merged failing", 1, {kTimestampFailingSlowly, kTimestampFailing},
+        ChannelRefreshCase{"slots full asked again", 1, {kTimestampSlow}, {false, false, false}, 0},
+        ChannelRefreshCase{"slots full asked again failing", 1, {kTimestampFailingSlowly},
                            {false, false, false}, -4},
         ChannelRefreshCase{"refused at the door", 1, {kTimestampSlow}, {false, true, false}, 0},
-        ChannelRefreshCase{"failed", 0, {kTimestampFailing, kTimestampFailing}, {false, false}, -4},
+        ChannelRefreshCase{"failed", 0, {kTimestampFailing}, {false}, -4},
         ChannelRefreshCase{"unreadable", 0, {kTimestampUnreadable}, {false}, -4},
-        ChannelRefreshCase{"overlapping the first fails", 0, {kTimestampFailingSlowly}, {false, false}, 0},
-        ChannelRefreshCase{"overlapping the last fails", 0, {kTimestampSlow, kTimestampFailing}, {false, false}, 0}),
+        ChannelRefreshCase{"an item while a refresh fails", 0, {kTimestampFailingSlowly}, {false, false}, -4},
+        ChannelRefreshCase{"an item while a refresh answers", 0, {kTimestampSlow}, {false, false}, 0}),
     [](const ::testing::TestParamInfo<ChannelRefreshCase>& info) {
         std::string name;
         for (const char* c = info.param.name; *c; ++c)

@@ -53,7 +53,7 @@ QString UserCenterRequestManager::verify() const
 bool UserCenterRequestManager::isUpdatingTimestamp() const
 {
     std::lock_guard lock(m_lock);
-    return !m_tsRefreshes.empty();
+    return m_tsRefresh != 0;
 }
 
 QList<RequestItemPtr> UserCenterRequestManager::trackedItems() const
@@ -81,6 +81,13 @@ bool UserCenterRequestManager::timestampIsValid() const
 
 void UserCenterRequestManager::refreshTimestamp()
 {
+    // One refresh at a time: whatever asks for one meanwhile (the hourly
+    // timer, an item that found the timestamp expired, a network's return)
+    // waits for the one under way. Refreshes started one after another
+    // would each give the last word to the next, and items held for them
+    // would wait for as long as new ones kept coming.
+    if (isUpdatingTimestamp())
+        return;
     auto item = std::make_shared<RequestItem>();
     item->finalUrl = UserCenterExtend::userCenterHost() + QStringLiteral("/getts.json");
     item->validateMethod = &UserCenterExtend::withoutDefaultParamsValidateMethod;
@@ -89,23 +96,23 @@ void UserCenterRequestManager::refreshTimestamp()
         RequestOwner(m_guard), [this](const ResponseItemPtr& r) { timestampArrived(r); },
         [this](const ResponseItemPtr& r) { timestampFailed(r); });
     item->loadImdiately = true;
-    // The engine answers each request once, by its id: a refresh merged
-    // with one still waiting in its queue gets that one's id, and a refresh
-    // refused at its door gets none (its failure is answered later, and
-    // ends nothing under way).
+    // The engine answers each request once, by its id; a refresh refused
+    // at its door gets none (its failure is answered later, and ends
+    // nothing under way).
     const int requestID = UserCenterExtend::sendUserCenterRequest(item);
     if (requestID == 0)
         return;
     std::lock_guard lock(m_lock);
-    m_tsRefreshes.insert(requestID);
+    m_tsRefresh = requestID;
 }
 
 bool UserCenterRequestManager::endRefresh(const ResponseItemPtr& response)
 {
     std::lock_guard lock(m_lock);
     if (response && response->requestItem)
-        m_tsRefreshes.erase(response->requestItem->requestID);
-    return !m_tsRefreshes.empty();
+        if (response->requestItem->requestID == m_tsRefresh)
+            m_tsRefresh = 0;
+    return m_tsRefresh != 0;
 }
 
 void UserCenterRequestManager::timestampArrived(const ResponseItemPtr& response)
@@ -138,8 +145,8 @@ void UserCenterRequestManager::timestampArrived(const ResponseItemPtr& response)
 
 void UserCenterRequestManager::timestampFailed(const ResponseItemPtr& response)
 {
-    // Another refresh under way (the hourly one and one an item asked for
-    // can overlap) has the last word.
+    // The failure of a refresh refused at the engine's door comes later:
+    // a refresh started meanwhile has the last word.
     if (endRefresh(response))
         return;
     if (!timestampIsValid())

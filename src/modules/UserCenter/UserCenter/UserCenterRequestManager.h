@@ -23,7 +23,6 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 #include <QList>
@@ -104,10 +103,9 @@ private:
     QList<RequestItemPtr> m_requestList;
     QString m_ts;
     QString m_verify;
-    // The engine's ids of the timestamp refreshes under way, each ended by
-    // its one answer; waiting items and work are told of a failure only
-    // when the last one failed.
-    std::set<int> m_tsRefreshes;
+    // The engine's id of the timestamp refresh under way (0: none), ended
+    // by its one answer; a refresh refused at the engine's door has none.
+    int m_tsRefresh = 0;
     platform::RepeatingTimer m_tsReuqestTimer;
     // Main thread: one observer per notification name of a tracked item.
     std::map<QString, platform::ObserverToken> m_completionObservers;
