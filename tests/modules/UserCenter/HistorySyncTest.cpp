@@ -199,8 +199,9 @@ TEST_F(HistorySyncTest, AfterTwoHoursOfflineTheReplayIsSignedWithAFreshTimestamp
     EXPECT_EQ(sample::history::records(kHistoryViewer.toStdString()).front().vid, 11);
 }
 
-// A ping lost on its way joins the additions, and goes again the next
-// time the list is shown; a refused one does not.
+// A ping lost on its way, or answered with something that is not the
+// service's (a portal's page), joins the additions, and goes again the
+// next time the list is shown; one the service refused does not.
 TEST_F(HistorySyncTest, APingLostOnItsWayJoinsTheAdditions)
 {
     login();
@@ -209,11 +210,16 @@ TEST_F(HistorySyncTest, APingLostOnItsWayJoinsTheAdditions)
     users().addHistoryRecord(play(5, 11, 60));
     ASSERT_TRUE(testing_support::runUntil([] { return QFile::exists(additions()); }));
     EXPECT_EQ(vids(additions()), QList<int>{11});
+    sample::usercenter::scriptNext("/passport/his/ping.json", {200, "<html><body>portal</body></html>", 0});
+    users().addHistoryRecord(play(7, 13, 60));
+    ASSERT_TRUE(testing_support::runUntil([] { return vids(additions()).size() == 2; }));
+    EXPECT_TRUE(vids(additions()).contains(13));
     // A ping the service refuses is not replayed.
     sample::history::refusePingsOf(12);
     users().addHistoryRecord(play(6, 12, 60));
     settle();
-    EXPECT_EQ(vids(additions()), QList<int>{11});
+    EXPECT_FALSE(vids(additions()).contains(12));
+    EXPECT_EQ(vids(additions()).size(), 2);
 
     // The network stayed up: the next time the list is shown, the lost
     // ping goes again.
@@ -221,9 +227,12 @@ TEST_F(HistorySyncTest, APingLostOnItsWayJoinsTheAdditions)
     users().getHistoryListWithRequestItem(page.item, 1, 20);
     ASSERT_TRUE(testing_support::runUntil([] { return !QFile::exists(additions()); }));
     settle();
-    const auto records = sample::history::records(kHistoryViewer.toStdString());
-    ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records.front().vid, 11);
+    QList<int> kept;
+    for (const auto& record : sample::history::records(kHistoryViewer.toStdString()))
+        kept.append(record.vid);
+    EXPECT_TRUE(kept.contains(11));
+    EXPECT_TRUE(kept.contains(13));
+    EXPECT_FALSE(kept.contains(12));
 }
 
 TEST_F(HistorySyncTest, AddingAndListingOnline)

@@ -301,12 +301,13 @@ void UserCenterHistoryManager::sendPing(const QVariantMap& record, const QString
     item->additionalParams = historyPingParams(record, passport, true);
     item->validateMethod = &UserCenterExtend::defaultValidateMethod;
     item->parseMethod = [](DataParser&, const QString& text) { return parseHistoryStatus(text); };
-    // A ping lost on its way is replayed with the offline additions; one the
-    // service refused is not.
+    // A ping lost on its way, or answered with something the client cannot
+    // read, is replayed with the offline additions; one the service refused
+    // is not.
     item->delegateTarget = RequestOwner(guard());
     item->useDelegate = true;
     item->failedMethod = [this, record, passport](const ResponseItemPtr& response) {
-        if (response->returnCode != RequestReturnCodeDataInvalid)
+        if (!refusedByService(response))
             savePlayHistoryToUploadFile(record, passport);
     };
     historyChannel().addRequestToManager(item);
