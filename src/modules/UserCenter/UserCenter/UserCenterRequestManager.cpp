@@ -31,7 +31,13 @@ UserCenterRequestManager::UserCenterRequestManager()
     m_logoutObserver = center.addObserver(QString::fromLatin1(kQVUserLogoutNotification), nullptr,
                                           [this](const platform::Notification&) { cancelAllRequest(); });
     m_networkObserver = center.addObserver(kUserCenterNetworkChanged, nullptr, [this](const platform::Notification&) {
-        if (Reachability::currentReachabilityStatus() != Reachability::NotReachable)
+        if (Reachability::currentReachabilityStatus() == Reachability::NotReachable)
+            return;
+        // A refresh under way went out on the network that went: a new one
+        // takes its place.
+        if (!timestampIsValid())
+            refreshTimestamp(true);
+        else
             sendAllRequests(true);
     });
 }
@@ -79,14 +85,15 @@ bool UserCenterRequestManager::timestampIsValid() const
     return platform::Scheduler::shared().now() - stored.toDouble() < kTimestampLifetime;
 }
 
-void UserCenterRequestManager::refreshTimestamp()
+void UserCenterRequestManager::refreshTimestamp(bool replacing)
 {
     // One refresh at a time: whatever asks for one meanwhile (the hourly
-    // timer, an item that found the timestamp expired, a network's return)
-    // waits for the one under way. Refreshes started one after another
-    // would each give the last word to the next, and items held for them
-    // would wait for as long as new ones kept coming.
-    if (isUpdatingTimestamp())
+    // timer, an item that found the timestamp expired) waits for the one
+    // under way. Refreshes started one after another would each give the
+    // last word to the next, and items held for them would wait for as long
+    // as new ones kept coming. Only a network's return replaces the one
+    // under way, whose answer then no longer has the last word.
+    if (isUpdatingTimestamp() && !replacing)
         return;
     auto item = std::make_shared<RequestItem>();
     item->finalUrl = UserCenterExtend::userCenterHost() + QStringLiteral("/getts.json");
@@ -145,8 +152,9 @@ void UserCenterRequestManager::timestampArrived(const ResponseItemPtr& response)
 
 void UserCenterRequestManager::timestampFailed(const ResponseItemPtr& response)
 {
-    // The failure of a refresh refused at the engine's door comes later:
-    // a refresh started meanwhile has the last word.
+    // The failure of a refresh refused at the engine's door, or of one a
+    // network's return replaced, comes later: the refresh under way has
+    // the last word.
     if (endRefresh(response))
         return;
     if (!timestampIsValid())

@@ -77,7 +77,9 @@ private:
     ~UserCenterRequestManager();
 
     void setTimestamp(const QString& ts);
-    void refreshTimestamp();
+    // Starts a refresh unless one is under way; `replacing` starts one in
+    // its place.
+    void refreshTimestamp(bool replacing = false);
     // The refresh the answer belongs to ended; whether others are still
     // under way.
     bool endRefresh(const ResponseItemPtr& response);
