@@ -358,6 +358,33 @@ TEST_F(UserCenterChannelTest, ANetworkReturnSendsEachItemOnceAndItAnswersOnce)
     EXPECT_TRUE(channel().trackedItems().isEmpty());
 }
 
+// A refresh under way when the network comes back went out on the network
+// that went: a new one takes its place, and the held item goes with the
+// new one's timestamp although the first one fails afterwards.
+TEST_F(UserCenterChannelTest, ANetworkReturnReplacesARefreshUnderWay)
+{
+    testing_support::VirtualTime time;
+    ASSERT_TRUE(waitForTimestamp());
+    const size_t asked = sample::usercenter::receivedOn("/passport/getts.json").size();
+    sample::usercenter::scriptNext("/passport/getts.json", {500, "failing", 1000});
+    time.advance(3600); // expired; the hourly refresh starts and fails slowly
+    ASSERT_TRUE(channel().isUpdatingTimestamp());
+    UserCenterRequester requester;
+    channel().addRequestToManager(channelTestLoginItem(requester));
+    ASSERT_TRUE(testing_support::runUntil(
+        [&] { return sample::usercenter::receivedOn("/passport/getts.json").size() == asked + 1; }));
+    auto& network = platform::NetworkMonitor::shared();
+    network.setStatus(platform::NotReachable);
+    platform::mainthread::drain();
+    network.setStatus(platform::ReachableViaWiFi);
+    ASSERT_TRUE(requester.waitForAnswer());
+    EXPECT_EQ(requester.answers.last()->returnCode, 0) << "code " << requester.errorCode();
+    EXPECT_EQ(sample::usercenter::receivedOn("/passport/getts.json").size(), asked + 2);
+    ASSERT_TRUE(allRequestsEnded());
+    EXPECT_FALSE(channel().isUpdatingTimestamp());
+    EXPECT_EQ(requester.answers.size(), 1);
+}
+
 TEST_F(UserCenterChannelTest, ACopyOfATrackedRequestIsSentButNotTracked)
 {
     ASSERT_TRUE(waitForTimestamp());
