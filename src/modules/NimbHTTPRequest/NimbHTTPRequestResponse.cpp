@@ -2,6 +2,7 @@
 // into memory, a file or the delegate, the completion checks that reject a
 // truncated body, stream errors with the one retry on a new connection, and
 // answers from the cache.
+#include "modules/NimbHTTPRequest/NimbServiceRecovery.h"
 #include "modules/NimbHTTPRequest/NimbDataCompressor.h"
 #include "modules/NimbHTTPRequest/NimbHTTPAuthentication.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
@@ -196,6 +197,8 @@ bool NimbHTTPRequest::readResponseHeaders()
     m_responseStatusCode = m_readStream->statusCode();
     m_responseStatusMessage = m_readStream->statusLine();
     qCDebug(lcHttp).noquote() << "answer" << m_responseStatusCode.load() << "from" << m_url.host();
+    // Whatever it says, the service answers: what got no answer is asked again.
+    NimbServiceRecovery::serviceAnswered();
 
     if (m_settings.local.downloadCache && m_settings.local.downloadCache->canUseCachedDataForRequest(*this)) {
         m_settings.local.downloadCache->updateExpiryForRequest(*this, m_settings.local.secondsToCache);

@@ -37,6 +37,7 @@ void NimbServiceRecovery::keep(const platform::GuardRef& owner, const QString& n
         m_asks.erase(it);
     m_asks.push_back({owner, name, std::move(ask), sentOnAnswer});
     qCInfo(lcHttp).noquote() << "kept to ask again when the service answers:" << name;
+    m_waiting = true;
     schedulePause();
 }
 
@@ -74,8 +75,9 @@ bool NimbServiceRecovery::isKept(const platform::GuardRef& owner, const QString&
 
 void NimbServiceRecovery::serviceAnswered()
 {
-    // Sent after the answer's own report has run, never inside it.
-    if (platform::mainthread::isMain() && shared().m_asks.empty())
+    // Called as an answer's headers are read: the asks go from the main
+    // thread, after what that thread is doing now.
+    if (!shared().m_waiting.load())
         return;
     platform::mainthread::async([] { NimbServiceRecovery::shared().answered(); });
 }
@@ -149,6 +151,7 @@ void NimbServiceRecovery::schedulePause()
 
 void NimbServiceRecovery::stopPauseWhenEmpty()
 {
+    m_waiting = !m_asks.empty();
     if (!m_asks.empty())
         return;
     m_pauseTimer.invalidate();

@@ -25,6 +25,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -80,6 +81,8 @@ private:
     std::vector<Ask> m_asks;
     // Asks sent on an answer and not dropped since: kept again, they wait.
     std::vector<std::pair<const void*, QString>> m_sentOnAnswer;
+    // Whether asks are kept: read by the threads that read answers.
+    std::atomic<bool> m_waiting{false};
     double m_pause = kFirstPause;
     platform::RepeatingTimer m_pauseTimer;
     platform::ObserverToken m_networkObserver;

@@ -1,6 +1,8 @@
 // The about page's update row by the version check's state, and the
 // log-in-first guide's layout by list type, with pictures of both.
 #include "Class/PersonalCenter/About/PersonalCenterAboutViewController.h"
+#include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "Class/PersonalCenter/NoLoginViewController.h"
 #include "Class/PersonalCenter/PersonalCenterShell.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
@@ -50,6 +52,7 @@ struct AboutRowCase {
     const char* latest;
     const char* text;
     bool arrow;
+    bool answered = true; // whether the version check was answered
 };
 
 TEST_F(PersonalCenterPagesTest, TheAboutRowFollowsTheUpdateStateAndLeadsToTheStoreOnlyWithAnUpdate)
@@ -62,12 +65,14 @@ TEST_F(PersonalCenterPagesTest, TheAboutRowFollowsTheUpdateStateAndLeadsToTheSto
         {1, "3.5", "升级到最新版本 V3.5", true},
         {2, "4.0", "升级到最新版本 V4.0", true},
         {0, "3.5", "已经是最新版本", false},
+        {0, "", "", false, false}, // no answer says there is no update
         {7, "3.5", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
         ConfigurationCenter::sharedCenter().setUpdateState(c.state);
         ConfigurationCenter::sharedCenter().setLatestVersion(QString::fromUtf8(c.latest));
+        ConfigurationCenter::sharedCenter().setHasUpdateAnswer(c.answered);
         about.myViewWillAppear();
         about.view()->layoutIfNeeded();
         TableViewCell* row = about.tableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0));
@@ -90,6 +95,35 @@ TEST_F(PersonalCenterPagesTest, TheAboutRowFollowsTheUpdateStateAndLeadsToTheSto
     about.myViewWillAppear();
     about.view()->layoutIfNeeded();
     EXPECT_FALSE(testing_support::saveViewPicture(QStringLiteral("personal-centre-about-page"), about.view()).isEmpty());
+}
+
+TEST_F(PersonalCenterPagesTest, TheAboutRowSaysNothingUntilTheVersionCheckIsAnsweredThenFollowsTheAnswer)
+{
+    auto& config = ConfigurationCenter::sharedCenter();
+    config.setHasUpdateAnswer(false);
+    config.setUpdateState(0);
+    PersonalCenterAboutViewController about;
+    window.setRootViewController(&about);
+    about.view()->setFrame(Rect(204, 52, 823, 640));
+    about.myViewWillAppear();
+    about.view()->layoutIfNeeded();
+    const auto rowText = [&] {
+        TableViewCell* row = about.tableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0));
+        return row ? row->textLabel()->text() : QStringLiteral("(no row)");
+    };
+    EXPECT_EQ(rowText(), QString());
+
+    // An answer that cannot be read says nothing either.
+    config.storeUpdateInfo({}, true);
+    platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kNotificationGotUpdateResult));
+    about.view()->layoutIfNeeded();
+    EXPECT_EQ(rowText(), QString());
+
+    // The check asked again once the service answers: the open page shows it.
+    config.storeUpdateInfo({{QStringLiteral("upgrade"), 1}, {QStringLiteral("latestver"), QStringLiteral("3.7")}}, false);
+    platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kNotificationGotUpdateResult));
+    about.view()->layoutIfNeeded();
+    EXPECT_EQ(rowText(), QStringLiteral("升级到最新版本 V3.7"));
 }
 
 struct GuideCase {

@@ -4,6 +4,7 @@
 #include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
+#include "modules/NimbHTTPRequest/NimbServiceRecovery.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -114,6 +115,61 @@ TEST_F(Startup, AFailedStartupAnswerIsSentAgainOnTheNextNetworkChange)
     ASSERT_TRUE(runUntil([&] { return !log().empty(); }));
     ASSERT_TRUE(requestsEnded());
     EXPECT_EQ(log(), std::vector<std::string>{"/mobile_user/version/checkver.json"});
+}
+
+// A start while the service is away: the start-up requests and the
+// switches get no answer and are asked again once the service answers; an
+// answer of the service, even a failing one, is not asked again; the
+// version check says nothing until an answer says something.
+TEST_F(Startup, AStartInAnOutageAsksItsRequestsAgainOnceTheServiceAnswers)
+{
+    struct Case {
+        const char* name;
+        bool serviceAway;
+        bool checkFails; // the service answers the version check with a failure
+        int updateState;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"the service away, then back", true, false, 1, true},
+        {"the service answers", false, false, 1, true},
+        {"the service answers with a failure", false, true, 0, false},
+    };
+    const int port = service.port();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        config().setHasUpdateAnswer(false);
+        config().setUpdateState(0);
+        int ended = 0;
+        auto token = platform::NotificationCenter::defaultCenter().addObserver(
+            QString::fromUtf8(kNotificationGotUpdateResult), nullptr, [&](const platform::Notification&) { ++ended; });
+        if (c.serviceAway)
+            service.stop();
+        if (c.checkFails)
+            sample::startup::failNext("/mobile_user/version/checkver.json", 1);
+        post(platform::ui::UIApplicationDidFinishLaunchingNotification);
+        StartupExtend::requestRootControlData(DataCenter::sharedCenter());
+        ASSERT_TRUE(runUntil([&] { return ended == 1 && requestsEnded(); }));
+        EXPECT_FALSE(config().hasUpdateAnswer() && c.serviceAway);
+        EXPECT_EQ(NimbServiceRecovery::shared().keptCount(), c.serviceAway ? 4 : 0)
+            << "the three start-up requests and the switches";
+        if (c.serviceAway) {
+            ASSERT_TRUE(service.start(port));
+            // Another request gets an answer: the service is back.
+            StartupExtend::requestLoadingPage(DataCenter::sharedCenter());
+            ASSERT_TRUE(runUntil([&] { return ended == 2 && NimbServiceRecovery::shared().keptCount() == 0; }));
+            EXPECT_TRUE(requestsEnded());
+            const auto asked = log();
+            for (const char* path : {"/mobile_user/device/clientconf.json", "/mobile_user/version/checkver.json",
+                                     "/mobile_stat/stat/bdstat.json", "/mobile/control/switch.json"})
+                EXPECT_EQ(std::count(asked.begin(), asked.end(), path), 1) << path;
+        }
+        EXPECT_EQ(config().hasUpdateAnswer(), c.answered);
+        EXPECT_EQ(config().updateState(), c.updateState);
+        if (c.answered)
+            EXPECT_EQ(config().latestVersion(), QStringLiteral("3.7"));
+        sample::startup::resetRequestLog();
+    }
 }
 
 TEST_F(Startup, SwitchAnswerIsAppliedFieldByFieldPostedAndCached)

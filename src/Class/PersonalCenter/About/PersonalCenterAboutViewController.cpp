@@ -1,5 +1,6 @@
 #include "Class/PersonalCenter/About/PersonalCenterAboutViewController.h"
 
+#include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/LogCenter/LogCenter+PersonalCenter.h"
 #include "platform/ui/Fonts.h"
@@ -22,6 +23,12 @@ void PersonalCenterAboutViewController::viewDidLoad()
     ViewController::viewDidLoad();
     view()->setBackgroundColor(Qt::transparent);
     setupViews();
+    const QPointer<PersonalCenterAboutViewController> self(this);
+    m_updateObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromUtf8(kNotificationGotUpdateResult), nullptr, [self](const platform::Notification&) {
+            if (self)
+                self->reloadUpdateInfo();
+        });
 }
 
 void PersonalCenterAboutViewController::setupViews()
@@ -124,7 +131,7 @@ TableViewCell* PersonalCenterAboutViewController::cellForRowAtIndexPath(TableVie
     if (state == 1 || state == 2) {
         cell->textLabel()->setText(QStringLiteral("升级到最新版本 V%1").arg(config.latestVersion()));
         cell->setAccessoryView(makeAccView());
-    } else if (state == 0) {
+    } else if (state == 0 && config.hasUpdateAnswer()) {
         cell->textLabel()->setText(QStringLiteral("已经是最新版本"));
     }
     return cell;

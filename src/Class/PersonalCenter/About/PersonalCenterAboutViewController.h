@@ -4,8 +4,11 @@
 // leads to the store when one does), a short description of the client and
 // the copyright notice. Whether an update exists comes from the start-up
 // version check kept by the configuration centre; the page asks no server.
-// Main thread only.
+// Until the check is answered the row says nothing (a check that failed is
+// asked again when the service answers), and it follows each answer while
+// the page is there. Main thread only.
 #include "Class/PersonalCenter/PersonalCenterShell.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ImageView.h"
@@ -62,4 +65,5 @@ private:
     QPointer<platform::ui::TableView> m_tableView;
     QPointer<platform::ui::Label> m_copyrightLabel;
     QPointer<platform::ui::Label> m_infoLabel;
+    platform::ObserverToken m_updateObserver;
 };

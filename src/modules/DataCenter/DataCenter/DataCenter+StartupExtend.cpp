@@ -2,6 +2,7 @@
 
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/EndpointSupport.h"
+#include "modules/NimbHTTPRequest/NimbServiceRecovery.h"
 #include "modules/Utility/Classes/Additions/DeviceAdditions.h"
 #include "modules/Utility/Classes/JSONObject/JSONText.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
@@ -45,6 +46,14 @@ std::pair<QVariantMap, bool> startupAnswer(const QString& text)
     if (dict && isDictionary(dict->value(u"data"_s)))
         return {dict->value(u"data"_s).toMap(), false};
     return {DataParser::getInvalidDataDict(), true};
+}
+
+// The switches the service did not answer are asked again once it answers.
+void askSwitchesAgainWhenUnanswered(DataCenter& dc, const ResponseItemPtr& response)
+{
+    DataCenter* facade = &dc;
+    NimbServiceRecovery::shared().settle(facadeOwner().ref(), u"switches"_s, isUnanswered(response.get()),
+                                         [facade] { requestRootControlData(*facade); });
 }
 
 } // namespace
@@ -247,7 +256,7 @@ bool validateNewRootControlDataRequest(DataCenter& dc, RequestItem& item)
     DataCenter* facade = &dc;
     item.setDelegateTarget(
         facadeOwner(), [facade](const ResponseItemPtr& response) { requestNewRootControlDataFinished(*facade, response); },
-        [facade](const ResponseItemPtr&) { requestNewRootControlDataFailed(*facade); });
+        [facade](const ResponseItemPtr& response) { requestNewRootControlDataFailed(*facade, response); });
     item.loadImdiately = true;
     item.finalUrl = u"%1/mobile/control/switch.json?%2"_s.arg(ConfigurationCenter::sharedCenter().openAPIUrlBase(), ConfigurationCenter::sharedCenter().getOpenAPIParamsString());
     return true;
@@ -261,8 +270,9 @@ QVariant parseNewRootControleResultData(DataParser&, const QString& text)
     return dict->value(u"data"_s);
 }
 
-void requestNewRootControlDataFinished(DataCenter&, const ResponseItemPtr& response)
+void requestNewRootControlDataFinished(DataCenter& dc, const ResponseItemPtr& response)
 {
+    askSwitchesAgainWhenUnanswered(dc, response);
     if (!response || response->returnCode != 0 || !isDictionary(response->responseData)
         || response->responseData.toMap().isEmpty())
         return;
@@ -270,7 +280,10 @@ void requestNewRootControlDataFinished(DataCenter&, const ResponseItemPtr& respo
     platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kNotificationGotRootControlData), nullptr, report);
 }
 
-void requestNewRootControlDataFailed(DataCenter&) {}
+void requestNewRootControlDataFailed(DataCenter& dc, const ResponseItemPtr& response)
+{
+    askSwitchesAgainWhenUnanswered(dc, response);
+}
 
 // ------------------------------------------------------------ init service
 

@@ -36,7 +36,7 @@ int requestInitServiceWithRequestItem(DataCenter& dc, const RequestItemPtr& item
 // The switch answer: stored by the configuration (and its cache file), then
 // "kNotificationGotRootControlData" with the change report when it has entries.
 void requestNewRootControlDataFinished(DataCenter& dc, const ResponseItemPtr& response);
-void requestNewRootControlDataFailed(DataCenter& dc);
+void requestNewRootControlDataFailed(DataCenter& dc, const ResponseItemPtr& response);
 
 bool validateLoadingPage(DataCenter& dc, RequestItem& item);
 bool validateOpenLoadingPage(DataCenter& dc, RequestItem& item);

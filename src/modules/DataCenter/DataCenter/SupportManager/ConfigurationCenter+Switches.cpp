@@ -3,6 +3,8 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 
 #include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
+#include "modules/DataCenter/DataCenter/SupportModels/ResponseItem.h"
+#include "modules/NimbHTTPRequest/NimbServiceRecovery.h"
 #include "modules/Utility/Classes/Additions/AppInfoAdditions.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 #include "modules/Utility/Classes/Reachability.h"
@@ -242,11 +244,15 @@ void ConfigurationCenter::storeIPAnd3GInfo(const QVariantMap& result, bool faile
 
 void ConfigurationCenter::storeUpdateInfo(const QVariantMap& result, bool failed)
 {
+    // An answer that cannot be read says nothing: what an earlier one said stays.
+    setShouldRequestUpdateInfoWhenNetworkBecomeAvaliable(failed);
+    if (failed)
+        return;
+    setHasUpdateAnswer(true);
     setUpdateState(static_cast<int>(integerValue(result.value(u"upgrade"_s))));
     setUpdateTip(descriptionText(result.value(u"updatetip"_s)));
     setUpdateUrl(descriptionText(result.value(u"updateurl"_s)));
     setLatestVersion(descriptionText(result.value(u"latestver"_s)));
-    setShouldRequestUpdateInfoWhenNetworkBecomeAvaliable(failed);
 }
 
 void ConfigurationCenter::storeStartupInfo(const QVariantMap&, bool failed)
@@ -269,6 +275,27 @@ void ConfigurationCenter::registerApplicationNotifications()
     observe(platform::UIApplicationWillEnterForegroundNotification, &ConfigurationCenter::willEnterForeground);
     observe(platform::UIApplicationWillResignActiveNotification, &ConfigurationCenter::didResignActive);
     observe(QString::fromUtf8(platform::kNetworkReachabilityChangedNotification), &ConfigurationCenter::networkStateDidChange);
+    for (const char* name : {kNotificationGotIPAnd3GResult, kNotificationGotUpdateResult, kNotificationSentStartupResult})
+        m_applicationObservers.push_back(centre.addObserver(
+            QString::fromUtf8(name), nullptr,
+            [this, name](const platform::Notification& note) { startupRequestEnded(name, note); }));
+}
+
+void ConfigurationCenter::startupRequestEnded(const char* notification, const platform::Notification& note)
+{
+    const ResponseItemPtr response = responseItemFromUserInfo(note.userInfo);
+    if (!response)
+        return;
+    const std::string which(notification);
+    NimbServiceRecovery::shared().settle(m_startupGuard.ref(), QString::fromUtf8(notification), isUnanswered(response.get()), [which] {
+        auto& dc = DataCenter::sharedCenter();
+        if (which == kNotificationGotIPAnd3GResult)
+            StartupExtend::requestIPAnd3GInfo(dc);
+        else if (which == kNotificationGotUpdateResult)
+            StartupExtend::requestUpdateInfo(dc);
+        else
+            StartupExtend::sendStartupInfo(dc);
+    });
 }
 
 void ConfigurationCenter::didFinishLaunching()

@@ -10,6 +10,7 @@
 // lock, and every settings call reads, changes and writes its file under the
 // settings lock, so no update of one thread is lost to another.
 #include "modules/Utility/Classes/M9/Singleton.h"
+#include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/NetworkStatus.h"
 
@@ -168,6 +169,9 @@ public:
     CONFIG_FIELD(bool, shouldSendStartupInfoWhenNetworkBecomeAvaliable,
                  setShouldSendStartupInfoWhenNetworkBecomeAvaliable)
     CONFIG_FIELD(bool, isShowing3GAlert, setIsShowing3GAlert)
+    // Whether the version check got a readable answer: only then does the
+    // update state say whether an update is offered.
+    CONFIG_FIELD(bool, hasUpdateAnswer, setHasUpdateAnswer)
 #undef CONFIG_FIELD
 
     // Fields that debug mode can override (ConfigurationCenter+Debug.cpp).
@@ -340,6 +344,9 @@ private:
     void loadSwitchDefaults();
     // Sends, with a network, every start-up request still pending.
     void sendPendingStartupRequests();
+    // A start-up request ended: one the service gave no answer to is asked
+    // again once it answers again; any other end lets it go.
+    void startupRequestEnded(const char* notification, const platform::Notification& note);
     // Debug mode with the master switch on.
     bool debugMasterOn() const;
     static platform::UserDefaults& debugDefaults();
@@ -389,6 +396,7 @@ private:
     bool m_shouldRequestUpdateInfoWhenNetworkBecomeAvaliable = false;
     bool m_shouldSendStartupInfoWhenNetworkBecomeAvaliable = false;
     bool m_isShowing3GAlert = false;
+    bool m_hasUpdateAnswer = false;
     bool m_isLoadAdvert = true;
     bool m_isShowBannerAdvert = true;
     bool m_isShowVideoAdvert = true;
@@ -400,6 +408,8 @@ private:
     bool m_hasHugeFlowActionAlert = false;
     AlertPresenter* m_alertPresenter = nullptr;
     std::vector<platform::ObserverToken> m_applicationObservers;
+    // The owner of the start-up requests kept to be asked again.
+    platform::Guard m_startupGuard;
 
     // Copies of four settings, kept in memory by their getters and setters.
     double m_uploadTimeInterval = 60.0;

@@ -65,3 +65,9 @@ ResponseItemPtr responseItemFromUserInfo(const QVariantMap& userInfo)
     const QVariant value = userInfo.value(QString::fromLatin1(kResponseItem));
     return value.canConvert<ResponseItemPtr>() ? value.value<ResponseItemPtr>() : nullptr;
 }
+
+bool isUnanswered(const ResponseItem* response)
+{
+    return response
+        && (response->returnCode == RequestReturnCodeNetworkError || response->returnCode == RequestReturnCodeTimeOut);
+}

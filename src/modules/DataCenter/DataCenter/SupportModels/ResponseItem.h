@@ -49,5 +49,9 @@ public:
 
 Q_DECLARE_METATYPE(ResponseItemPtr)
 
+// Whether the request got no answer from the service (no connection, or its
+// time ran out): what a requester keeps to ask again once the service answers.
+bool isUnanswered(const ResponseItem* response);
+
 // The response item stored in a notification's user info, or null.
 ResponseItemPtr responseItemFromUserInfo(const QVariantMap& userInfo);
