@@ -3,6 +3,7 @@
 
 #include "Class/Post/PostMediaView.h"
 #include "Class/Post/UploadPagesShell.h"
+#include "modules/NimbHTTPRequest/NimbServiceRecovery.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/LogCenter/LogCenter+PersonalCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
@@ -436,6 +437,8 @@ void PostMediaViewController::myViewWillDisappear()
 {
     if (m_operation)
         m_operation->cancelListRequest();
+    // Shown again, the page asks for its list itself.
+    NimbServiceRecovery::shared().dropAll(m_recoveryGuard.ref());
     m_updateArray.clear();
     m_videoArray.clear();
     clearSelection();
@@ -496,9 +499,15 @@ void PostMediaViewController::loadPostMediaDataForPage(int page)
         m_tableView->setHidden(false);
     if (page == 1)
         m_videoArray.clear();
-    const QString passport = appPassport();
-    if (passport.isEmpty() || !m_operation)
+    if (!m_operation)
         return;
+    const QString passport = appPassport();
+    if (passport.isEmpty()) {
+        // The stored account's login has not answered: the list cannot be
+        // had yet, which is not an empty list. The login's answer loads it.
+        getMediaListRequestFailed(PostMediaFailureNoPassport);
+        return;
+    }
     m_reloading = true;
     m_listFailed = false;
     showListFailure(false);
@@ -524,6 +533,7 @@ void PostMediaViewController::getRequestFinishWithPostMediaList(const QList<Post
     readUpdateArray();
     m_reloading = false;
     m_listFailed = false;
+    NimbServiceRecovery::shared().drop(m_recoveryGuard.ref(), QStringLiteral("uploads list"));
     if (m_tableView)
         m_tableView->reloadData();
     if (m_refreshHeaderView)
@@ -536,16 +546,12 @@ void PostMediaViewController::getMediaListRequestFailed(int code)
     qCInfo(lcUploadsPage) << "the list of uploaded videos failed, code" << code;
     m_reloading = false;
     m_listFailed = true;
-    if (m_tableView)
-        m_tableView->setHidden(true);
-    if (m_editeBtn)
-        m_editeBtn->setEnabled(false);
-    hideDeleteButton();
-    setEditTitleNormal();
     removeWaitingView();
-    // The failure is told where the list would be; the uploading tab lists
-    // local records and shows no tip.
-    showListFailure(m_type == 0);
+    // Shown by the list's own count, like every other state of the list.
+    if (m_tableView)
+        m_tableView->reloadData();
+    NimbServiceRecovery::shared().settle(m_recoveryGuard.ref(), QStringLiteral("uploads list"),
+                                         code == PostMediaFailureNoAnswer, [this] { reloadPostMediaData(); });
 }
 
 void PostMediaViewController::reTryButtonClicked()

@@ -7,7 +7,9 @@
 // engine. A logged-out user sees the log-in-first guide, which turns into
 // the page after login. A list the service did not answer shows the lists'
 // network tip in its place (never the empty list's "您还没有上传视频"); its
-// retry asks for the first page again. Main thread only.
+// retry asks for the first page again, and so does the service answering
+// again. A stored account whose login has not been answered yet shows the
+// same tip, and the list is asked once the login answers. Main thread only.
 //
 // Deleting: the local file and upload record of a video go only once the
 // service confirmed its deletion; a refused or failed delete keeps them and
@@ -245,6 +247,8 @@ private:
     bool m_reloading = false;
     // The last request for the service's list failed: tab 0 shows the tip.
     bool m_listFailed = false;
+    // The owner of the list asked again once the service answers.
+    platform::Guard m_recoveryGuard;
     QPointer<CustomNetWorkErrTipView> m_listFailureTip;
     QString m_lastNoticeMessage;
     QPointer<CustomAlertViewController> m_lastNotice;

@@ -15,6 +15,8 @@
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/TextField.h"
+#include "modules/UserCenter/UserCenter/UserCenter.h"
+#include "support/RequestWaits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -433,6 +435,9 @@ TEST_F(UploadsPage, AListThatFailedShowsTheNetworkTipWhoseRetryListsTheVideos)
     EXPECT_FALSE(emptyWordsShown());
     platform::NetworkMonitor::shared().setStatus(platform::ReachableViaWiFi);
     platform::mainthread::drain();
+    // The network back asks for the list by itself; the service still
+    // away, it fails again.
+    ASSERT_TRUE(testing_support::runUntil([&] { return !page->reloading() && tipShown(); }, 10000));
 
     ASSERT_TRUE(service.start(port));
     ASSERT_TRUE(uitest::tap(uitest::findButtonWithTitle(QStringLiteral("重新再试"))));
@@ -451,6 +456,79 @@ TEST_F(UploadsPage, AListThatFailedShowsTheNetworkTipWhoseRetryListsTheVideos)
     EXPECT_FALSE(tipShown());
     EXPECT_EQ(page->noLoginVC()->titleLabel()->text(), QString::fromUtf8("登录后才可上传视频"));
     EXPECT_FALSE(page->noLoginVC()->view()->isHidden());
+}
+
+// A list the service gave no answer to is asked again once the service
+// answers (here: another request gets an answer), with no tap; a page that
+// goes or logs out lets it go, and a list the service answered with a
+// failure is not asked again by itself.
+TEST_F(UploadsPage, AListWithoutAnAnswerLoadsOnceTheServiceAnswersAgain)
+{
+    const auto tipShown = [&] { return page->listFailureTip() && uitest::isShown(page->listFailureTip()); };
+    const auto serviceAnswersAnotherRequest = [&] {
+        auto request = NimbHTTPRequest::requestWithURL(QUrl(QString::fromStdString(service.baseUrl() + "/")));
+        request->startSynchronous();
+    };
+    struct Case {
+        const char* name;
+        bool serviceAway;
+        std::function<void()> meanwhile;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"the service answers", true, [] {}, true},
+        {"the page goes", true, [&] { page->myViewWillDisappear(); }, false},
+        {"a logout", true, [&] { page->logOut(); }, false},
+        {"the service answered with a failure", false, [] {}, false},
+    };
+    const int port = service.port();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sample::uploads::setListEntries(entries(3), 3);
+        if (c.serviceAway)
+            service.stop();
+        else
+            sample::uploads::answerNextListWithStatus(0);
+        // (The pages share the operation: the last page goes first.)
+        page.reset();
+        makePage(user->passport);
+        ASSERT_TRUE(testing_support::runUntil([&] { return !page->reloading() && tipShown(); }, 10000));
+        c.meanwhile();
+        if (c.serviceAway)
+            ASSERT_TRUE(service.start(port));
+        serviceAnswersAnotherRequest();
+        if (c.loads) {
+            ASSERT_TRUE(testing_support::runUntil([&] { return page->videoArray().size() == 3; }, 10000));
+            platform::mainthread::drain();
+            EXPECT_FALSE(tipShown());
+            EXPECT_FALSE(page->tableView()->isHidden());
+        } else {
+            EXPECT_TRUE(testing_support::runUntilRequestsEnd());
+            EXPECT_TRUE(page->videoArray().isEmpty()) << "the list was asked again";
+        }
+    }
+}
+
+// The stored account's login has not answered yet (the page knows the
+// account, the client has no passport): the list cannot be had, which is no
+// empty list; the login's answer asks for it.
+TEST_F(UploadsPage, BeforeTheLoginAnswersTheListShowsTheTipAndLoadsOnceItDoes)
+{
+    const auto tipShown = [&] { return page->listFailureTip() && uitest::isShown(page->listFailureTip()); };
+    sample::uploads::setListEntries(entries(3), 3);
+    shell->passportText.clear();
+    makePage(user->passport);
+    EXPECT_TRUE(tipShown()) << "the list without a login shows no tip";
+    EXPECT_NE(page->noLoginVC()->titleLabel()->text(), QString::fromUtf8("您还没有上传视频"));
+    ASSERT_TRUE(uitest::tap(uitest::findButtonWithTitle(QStringLiteral("重新再试"))));
+    EXPECT_TRUE(tipShown()) << "a retry before the login left a blank page";
+
+    shell->passportText = user->passport;
+    UserCenter::shareInstance().setCurrentUser(std::make_shared<UserInterface>(
+        QVariantMap{{"uid", user->uid}, {"passport", user->passport}, {"nickname", "Uploader"}, {"loginTpye", 1}}));
+    ASSERT_TRUE(testing_support::runUntil([&] { return page->videoArray().size() == 3; }, 10000));
+    platform::mainthread::drain();
+    EXPECT_FALSE(tipShown());
 }
 
 // A title typed after picking the video: the sheet stays whole on the screen

@@ -7,6 +7,7 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenterLoginManager.h"
+#include "modules/UserCenter/UserCenter/UserCenterStoredLogin.h"
 #include "modules/Utility/Classes/Additions/StringAdditions.h"
 #include "modules/Utility/Classes/JSONObject/JSONText.h"
 #include "platform/foundation/Keychain.h"
@@ -245,3 +246,48 @@ TEST_F(UserCenterLoginTest, AnActionAddressLoginAsksTheUserFirst)
 }
 
 } // namespace
+
+// The stored account's login made while the service is away: kept, and
+// asked again once the service answers; each way out lets it go.
+TEST_F(UserCenterLoginTest, AStoredLoginTheServiceDidNotAnswerIsAskedAgainOnceItAnswers)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile; // while the login is kept
+        bool loggedInAfter;
+    };
+    const Case cases[] = {
+        {"the service answers", [] {}, true},
+        {"a logout", [] { UserCenter::shareInstance().logoutCurrentUser(); }, false},
+        {"another login went through", [this] { login("viewer@example.com", kViewerPassword); }, false},
+    };
+    auto& stored = UserCenterStoredLogin::shared();
+    const int port = service.port();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(login("viewer@example.com", kViewerPassword));
+        service.stop();
+        events.clear();
+        stored.login();
+        ASSERT_TRUE(testing_support::runUntil([&] { return stored.isKeptForTheService(); }));
+        EXPECT_TRUE(events.isEmpty()) << events.join(", ").toStdString();
+        ASSERT_TRUE(service.start(port));
+        c.meanwhile();
+        events.clear();
+        if (!c.loggedInAfter) {
+            EXPECT_FALSE(stored.isKeptForTheService());
+            continue;
+        }
+        // Any answer of the service: the login is asked again and goes through.
+        UserCenterRequester other;
+        UserCenter::shareInstance().requestThirdPartyList(other.item);
+        ASSERT_TRUE(testing_support::runUntil([&] { return events.contains("QV_user_login_notification"); }, 8000));
+        EXPECT_FALSE(stored.isKeptForTheService());
+    }
+
+    // A refusal of the service is an answer: not asked again.
+    UserCenter::shareInstance().getCurrentUser()->setPassword(QStringLiteral("not the password"));
+    stored.login();
+    ASSERT_TRUE(requestsEnded());
+    EXPECT_FALSE(stored.isKeptForTheService());
+}

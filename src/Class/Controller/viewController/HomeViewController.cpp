@@ -17,7 +17,9 @@
 #include "modules/LogCenter/LogCenter+Browsing.h"
 #include "modules/LogCenter/LogCenter+InitExtend.h"
 #include "modules/Utility/Classes/Additions/DeviceAdditions.h"
+#include "modules/NimbHTTPRequest/NimbServiceRecovery.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
+#include "modules/UserCenter/UserCenter/UserCenterStoredLogin.h"
 #include "modules/Utility/Classes/Additions/URLEncoding.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/Scheduler.h"
@@ -560,6 +562,7 @@ void HomeViewController::onRequestingFocusVideosFinish(const ResponseItemPtr& re
     if (!response || m_focusVideoRequestId == 0 || handledRequestId(response) != m_focusVideoRequestId)
         return;
     m_focusVideoRequestId = 0;
+    askAgainWhenUnanswered(QStringLiteral("home focus"), response, &HomeViewController::requestHomePageFocusVideos);
     const VideoAlbumList videos = ChannelVideoManager::jsonArrayFromResponseItem(response);
     if (response->returnCode == 0 && !videos.isEmpty()) {
         m_focusVideos = videos;
@@ -595,6 +598,7 @@ void HomeViewController::onRequestingThemeVideosFinish(const ResponseItemPtr& re
     if (!response || m_themeVideoRequestId == 0 || handledRequestId(response) != m_themeVideoRequestId)
         return;
     m_themeVideoRequestId = 0;
+    askAgainWhenUnanswered(QStringLiteral("home themes"), response, &HomeViewController::requestHomePageThemeVideos);
     const QVariantMap data = response->responseData.toMap();
     const QString webUrl = data.value(QString::fromUtf8(kNotificationThemeInfoDicKeyThemesWebUrl)).toString();
     QList<ThemeItemPtr> themes;
@@ -624,6 +628,12 @@ void HomeViewController::onRequestingChanelsInfoFinish(const ChannelItem* channe
     }
     requestSuggestionVideoChanelInfoDone();
     m_bLoadDataSuccess = true;
+}
+
+void HomeViewController::askAgainWhenUnanswered(const QString& name, const ResponseItemPtr& response,
+                                                void (HomeViewController::*ask)())
+{
+    NimbServiceRecovery::shared().settle(guard().ref(), name, isUnanswered(response.get()), [this, ask] { (this->*ask)(); });
 }
 
 void HomeViewController::showNetworkErrTipView()
@@ -984,8 +994,7 @@ void HomeViewController::loginStoredUser()
         return;
     }
     // The outcome reaches the client through the user centre's login broadcasts.
-    UserCenter::shareInstance().doLoginWithPassport(user->getModelPassport(), user->getModelPassword(),
-                                                    std::make_shared<RequestItem>());
+    UserCenterStoredLogin::shared().login();
 }
 
 void HomeViewController::launchDidShowLoadingView(bool online)

@@ -91,6 +91,9 @@ public:
     void requestHomePageFocusVideos();
     void requestHomePageThemeVideos();
     void requestHomePageTopics();
+    // A request of the page that got no answer is asked again once the
+    // service answers; any other end lets it go.
+    void askAgainWhenUnanswered(const QString& name, const ResponseItemPtr& response, void (HomeViewController::*ask)());
     bool updateVideoChannelInfo();
     void requestSuggestionVideoChanelInfoDone();
     void requestFocusVideoBasicInfoDone();

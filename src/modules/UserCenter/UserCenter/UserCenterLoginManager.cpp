@@ -146,6 +146,12 @@ void UserCenterLoginManager::cancelLoginRequest()
     cancelLoginRequestLocked();
 }
 
+RequestItemPtr UserCenterLoginManager::lastLoginItem() const
+{
+    std::lock_guard lock(m_lock);
+    return m_privateItem;
+}
+
 void UserCenterLoginManager::cancelLoginRequestLocked()
 {
     if (m_privateItem && m_privateItem->requestState != RequestStateFinished)

@@ -39,6 +39,8 @@ public:
     void parseLoginResultWithString(const QString& text, const ProviderItemPtr& provider, const RequestItemPtr& item);
     // Cancels the remembered login and forgets it.
     void cancelLoginRequest();
+    // The item of the last login started (and not cancelled), or null.
+    RequestItemPtr lastLoginItem() const;
 
     // An e-mail form of ASCII letters, digits, "-", ".", "@" and "_"; the
     // message of the rule it breaks otherwise.
@@ -53,7 +55,7 @@ private:
     void cancelLoginRequestLocked();
     static ParseMethod loginParser();
 
-    std::recursive_mutex m_lock;
+    mutable std::recursive_mutex m_lock;
     RequestItemPtr m_privateItem;
     QString m_userPassword;
     ProviderItemPtr m_providerItem;

@@ -115,7 +115,7 @@ void PostMediaOperation::getUserPostMediaListRequestFailed(NimbHTTPRequest& requ
 {
     if (releaseHeld(m_getRequest, request))
         return;
-    listFailed(PostMediaFailureRequest);
+    listFailed(request.responseStatusCode() > 0 ? PostMediaFailureRequest : PostMediaFailureNoAnswer);
 }
 
 void PostMediaOperation::listFailed(int code)

@@ -60,6 +60,8 @@ enum PostMediaFailure {
     PostMediaFailureNoTitle = 9,
     PostMediaFailureBadAnswer = 10,
     PostMediaFailureRequest = 11,
+    // The service gave no answer (no connection, or its time ran out).
+    PostMediaFailureNoAnswer = 12,
 };
 
 enum PostMediaType { PostMediaTypeAutomatic = 0, PostMediaTypeManual = 1 };
