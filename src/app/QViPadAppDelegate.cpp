@@ -8,6 +8,8 @@
 #include "Class/Utility/UnavailablePages.h"
 #include "Class/Utility/userDefaultUtility.h"
 #include "Class/Utility/userScoreUtility.h"
+#include "modules/NimbHTTPRequest/NimbServiceRecovery.h"
+#include "modules/UserCenter/UserCenter/UserCenterStoredLogin.h"
 #include "modules/CarrierCooperation/CarrierCooperation/CarrierCooperationManager.h"
 #include "modules/CarrierCooperation/CarrierCooperation/CarrierPurchaseDialog.h"
 #include "modules/CarrierCooperation/CarrierCooperation/OAuthManager.h"
@@ -375,6 +377,7 @@ void QViPadAppDelegate::requestVideosUpdateStatus()
 
 void QViPadAppDelegate::onRequestSubscribeUpdateSucceed(const ResponseItemPtr& response)
 {
+    askAgainWhenUnanswered(QStringLiteral("subscriptions' news"), response, [this] { requestVideosUpdateStatus(); });
     if (!response || response->returnCode != 0)
         return;
     m_bSubscribeUpdate = !response->responseArray().isEmpty();
@@ -386,6 +389,7 @@ void QViPadAppDelegate::onRequestSubscribeUpdateFailed(const ResponseItemPtr& re
 {
     if (!response)
         return;
+    askAgainWhenUnanswered(QStringLiteral("subscriptions' news"), response, [this] { requestVideosUpdateStatus(); });
     m_bSubscribeUpdate = false;
     platform::NotificationCenter::defaultCenter().post(QString::fromUtf8(kSubscribedAlbumVideoUnUpdated));
 }
@@ -846,9 +850,17 @@ void QViPadAppDelegate::reloadProviderList()
     platform::service<UserCenterService>()->requestThirdPartyList();
 }
 
+void QViPadAppDelegate::askAgainWhenUnanswered(const QString& name, const ResponseItemPtr& response,
+                                                std::function<void()> ask)
+{
+    NimbServiceRecovery::shared().settle(m_guard.ref(), name, UserCenterStoredLogin::isUnanswered(response),
+                                         std::move(ask));
+}
+
 void QViPadAppDelegate::providersRequestFinished(const QVariantMap& userInfo)
 {
     const ResponseItemPtr response = responseItemFromUserInfo(userInfo);
+    askAgainWhenUnanswered(QStringLiteral("login providers"), response, [this] { reloadProviderList(); });
     if (!response || response->returnCode != 0)
         return;
     m_providerList = response->responseArray();

@@ -159,6 +159,9 @@ public:
     void closeThirdPartBindView();
     void reloadProviderList();
     void providersRequestFinished(const QVariantMap& userInfo);
+    // A user-centre request of the start that got no answer is asked again
+    // once the service answers; any other end lets it go.
+    void askAgainWhenUnanswered(const QString& name, const ResponseItemPtr& response, std::function<void()> ask);
     QVariantList providerList() const { return m_providerList; }
     bool isRequestingBindList() const { return m_requestBindListId != 0; }
     void closeAllPopUpViews();

@@ -3,7 +3,6 @@
 // and the progress arithmetic of both directions.
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequestShared.h"
-#include "modules/NimbHTTPRequest/NimbServiceRecovery.h"
 #include "platform/foundation/MainThread.h"
 
 bool NimbHTTPRequest::anyBlock(const Blocks& b)
@@ -141,10 +140,6 @@ void NimbHTTPRequest::requestFinished()
 
 void NimbHTTPRequest::reportFinished()
 {
-    // A service answered (not a copy kept from earlier): what got no answer
-    // from it is asked again.
-    if (!didUseCachedResponse())
-        NimbServiceRecovery::serviceAnswered();
     callDelegate(NimbDelegateOperation::Finished, [&](auto& d) { (d.*m_settings.handling.didFinishSelector)(*this); });
     if (auto b = block(&Blocks::completion))
         b();
