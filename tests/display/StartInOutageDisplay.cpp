@@ -1,6 +1,7 @@
 // The client started while the sample service is away, the service back a
 // while later: what the start and the first pages asked for and got no
-// answer to is asked again once the service answers. Within a minute the
+// answer to is asked again once the service answers (the failed theme
+// strip shows its retry meanwhile). Within a minute the
 // member's stored login has gone again, the home page's theme strip
 // (精彩专题) shows its themes with their pictures, the personal centre's
 // 上传 asks for its list and 关于 offers the service's newer version.
@@ -66,10 +67,12 @@ void startInAnOutage(display::DisplayJourney& journey, bool member, double away)
     ASSERT_TRUE(journey.stopClient());
 
     ASSERT_TRUE(journey.stopService());
-    ASSERT_TRUE(journey.startClient());
+    // (The client lists its controls when asked: the themes' retry is found.)
+    ASSERT_TRUE(journey.startClient({}, {QStringLiteral("NIMB_CONTROLS_ON_SIGNAL=1")}));
     ASSERT_TRUE(journey.waitForAppeared(QStringLiteral("HomeViewController"), 30));
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("request failed: GET \\S+/mobile_user/version/checkver\\.json"), 30));
     ASSERT_TRUE(journey.waitForStillBesides(display::DisplayJourney::homeCarousel(), 20));
+    EXPECT_FALSE(journey.networkTipRetry().area.isEmpty()) << "the failed theme strip shows no retry";
     journey.step(QStringLiteral("started-in-the-outage"), kStartOutageFailures);
     journey.pass(away);
 

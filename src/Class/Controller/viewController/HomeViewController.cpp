@@ -605,7 +605,9 @@ void HomeViewController::onRequestingThemeVideosFinish(const ResponseItemPtr& re
     for (const QVariant& v : data.value(QString::fromUtf8(kNotificationThemeInfoDicKeyThemesList)).toList())
         if (auto theme = v.value<ThemeItemPtr>())
             themes.append(theme);
-    if (response->returnCode == 0 && !webUrl.isEmpty() && !themes.isEmpty()) {
+    const bool shown = response->returnCode == 0 && !webUrl.isEmpty() && !themes.isEmpty();
+    showThemesRetryTip(!shown);
+    if (shown) {
         platform::service<HomePageShell>()->setHistoryThemeListUrl(webUrl);
         if (m_themeScrollView)
             m_themeScrollView->setThemeVideoViews(themes);
@@ -628,6 +630,30 @@ void HomeViewController::onRequestingChanelsInfoFinish(const ChannelItem* channe
     }
     requestSuggestionVideoChanelInfoDone();
     m_bLoadDataSuccess = true;
+}
+
+void HomeViewController::showThemesRetryTip(bool shown)
+{
+    if (!shown || !m_themeScrollView) {
+        if (CustomNetWorkErrTipView* tip = m_themesRetryTip.data()) {
+            // Later: this may run from the tip's own retry.
+            m_themesRetryTip = nullptr;
+            tip->removeFromSuperview();
+            tip->deleteLater();
+        }
+        return;
+    }
+    if (m_themesRetryTip)
+        return;
+    const Rect strip = m_themeScrollView->bounds();
+    m_themesRetryTip = CustomNetWorkErrTipView::addRetryTip(
+        m_themeScrollView, Point(strip.width() / 2, strip.height() / 2 + 10), &m_themesRetry);
+}
+
+void HomeViewController::ThemesRetry::reTryButtonClicked()
+{
+    m_home->showThemesRetryTip(false);
+    m_home->requestHomePageThemeVideos();
 }
 
 void HomeViewController::askAgainWhenUnanswered(const QString& name, const ResponseItemPtr& response,

@@ -17,6 +17,7 @@
 #include "Class/Controller/viewController/HomePageServices.h"
 #include "Class/Controller/viewController/VideoPlayBaseController.h"
 #include "Class/View/BaseView/ChannelCustomCell.h"
+#include "Class/View/CustomNetWorkErrTipView.h"
 #include "Class/View/OtherViews/FocusScrollView.h"
 #include "Class/View/OtherViews/PlayRemindingView.h"
 #include "Class/View/OtherViews/RefreshTableHeaderView.h"
@@ -232,6 +233,18 @@ private:
     QPointer<platform::ui::View> m_tableHeaderView;
     QPointer<FocusScrollView> m_focusScrollView;
     QPointer<ThemeScrollView> m_themeScrollView;
+    // The theme strip's retry tip, over the strip while its themes failed.
+    class ThemesRetry : public CustomNetWorkErrTipViewDelegate {
+    public:
+        explicit ThemesRetry(HomeViewController* home) : m_home(home) {}
+        void reTryButtonClicked() override;
+
+    private:
+        HomeViewController* m_home;
+    };
+    ThemesRetry m_themesRetry{this};
+    QPointer<CustomNetWorkErrTipView> m_themesRetryTip;
+    void showThemesRetryTip(bool shown);
     QPointer<RefreshTableHeaderView> m_refreshHeaderView;
     QPointer<platform::ui::ImageView> m_background;
     QPointer<PlayRemindingView> m_playRemindingView;

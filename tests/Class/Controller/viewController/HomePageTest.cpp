@@ -291,6 +291,27 @@ TEST_F(HomePageTest, FirstAppearanceAsksForThemesThenSectionsThenFocusWithTheirS
     EXPECT_EQ(shell->themeList, QString::fromStdString(service.baseUrl() + "/static/web/themes.html"));
 }
 
+// Opened while the service is away: the theme strip shows its retry, and
+// the themes and the focus list are asked again once the service answers.
+TEST_F(HomePageTest, ThemesThatGotNoAnswerShowTheirRetryAndLoadOnceTheServiceAnswers)
+{
+    const int port = service.port();
+    service.stop();
+    openPage();
+    ASSERT_TRUE(runUntil([&] { return page->themeVideoRequestId() == 0 && page->focusVideoRequestId() == 0; }));
+    const auto retry = [] { return uitest::findButtonWithTitle(QStringLiteral("重新再试")); };
+    ASSERT_TRUE(retry()) << "the failed themes show no retry";
+    EXPECT_TRUE(retry()->isDescendantOfView(page->themeScrollView()));
+    EXPECT_TRUE(page->focusVideos().isEmpty());
+
+    ASSERT_TRUE(service.start(port));
+    // Another request gets an answer: the service is back.
+    NimbHTTPRequest::requestWithURL(QUrl(QString::fromStdString(service.baseUrl() + "/")))->startSynchronous();
+    ASSERT_TRUE(runUntil([&] { return !retry() && page->focusVideos().size() == 7 && page->themeVideoRequestId() == 0; }))
+        << "the themes and the focus list were not asked again";
+    EXPECT_FALSE(sample::endpoints::lastRequest("/subject/api/list").params.empty());
+}
+
 TEST_F(HomePageTest, SectionsTheirRowsAndHeights)
 {
     openPage();
