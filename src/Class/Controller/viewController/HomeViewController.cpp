@@ -308,6 +308,7 @@ void HomeViewController::viewWillDisappear(bool animated)
         m_focusScrollView->focusScrollViewDidDisappear();
     }
     removeUserGuidanceOverlay();
+    NimbServiceRecovery::shared().dropAll(guard().ref());
 }
 
 void HomeViewController::viewDidDisappear(bool animated)
@@ -659,7 +660,9 @@ void HomeViewController::ThemesRetry::reTryButtonClicked()
 void HomeViewController::askAgainWhenUnanswered(const QString& name, const ResponseItemPtr& response,
                                                 void (HomeViewController::*ask)())
 {
-    NimbServiceRecovery::shared().settle(guard().ref(), name, isUnanswered(response.get()), [this, ask] { (this->*ask)(); });
+    // Only while the page shows: shown again, it asks for them itself.
+    NimbServiceRecovery::shared().settle(guard().ref(), name, isUnanswered(response.get()) && isInHomePageController(),
+                                         [this, ask] { (this->*ask)(); });
 }
 
 void HomeViewController::showNetworkErrTipView()

@@ -93,7 +93,8 @@ public:
     void requestHomePageThemeVideos();
     void requestHomePageTopics();
     // A request of the page that got no answer is asked again once the
-    // service answers; any other end lets it go.
+    // service answers, while the page shows; any other end, or the page
+    // going, lets it go.
     void askAgainWhenUnanswered(const QString& name, const ResponseItemPtr& response, void (HomeViewController::*ask)());
     bool updateVideoChannelInfo();
     void requestSuggestionVideoChanelInfoDone();
