@@ -15,12 +15,17 @@
 #include "Class/View/CustomView/MidPageDownloadQualitySelectionView.h"
 #include "modules/DataCenter/DataCenter/DataCenter+LiveExtend.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
+#include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
+#include "modules/NimbHTTPRequest/NimbServiceRecovery.h"
+#include "platform/foundation/MainThread.h"
 #include "modules/Utility/Classes/GrowlView/GrowlView.h"
 #include "modules/VideoPlayer/QMVideoPlayerHostView.h"
 #include "modules/VideoPlayer/VideoAlbum+VideoPlayer.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Testing.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "routes/endpoints.h"
@@ -299,6 +304,93 @@ TEST_F(LiveTVPageTest, AFailedChannelListShowsTheOfflineTipAndItsRetryLoadsTheCh
     ASSERT_TRUE(runUntil([&] { return !page->liveVideoArray().isEmpty(); }, 8000));
     EXPECT_FALSE(page->offlineTipView());
     EXPECT_TRUE(page->channelTableView() && !page->channelTableView()->isHidden());
+}
+
+// A channel list that got no answer (the service away) keeps its reload
+// while the page shows: once another request of the client gets an answer,
+// the channels load by themselves and the tip goes. A page that went keeps
+// nothing, a list the service refused is not kept, and the user's retry
+// lets the kept reload go and loads the channels once.
+TEST_F(LiveTVPageTest, AChannelListThatGotNoAnswerLoadsByItselfOnceTheServiceAnswers)
+{
+    enum class End { ServiceAnswers, PageGone, Refused, UserTaps };
+    const struct {
+        const char* name;
+        End end;
+    } cases[] = {{"the service answers", End::ServiceAnswers},
+                 {"the page went", End::PageGone},
+                 {"a refusal", End::Refused},
+                 {"the user's retry", End::UserTaps}};
+    const int port = service.port();
+    const auto lists = [] { return int(sample::endpoints::requestsOn("/liveBroadcast.json").size()); };
+    const auto appear = [&](bool shown) {
+        page->beginAppearanceTransition(shown, false);
+        page->endAppearanceTransition();
+    };
+    const auto anotherRequestAnswered = [&] {
+        NimbHTTPRequest::requestWithURL(QUrl(QString::fromStdString(service.baseUrl() + "/")))->startSynchronous();
+        platform::mainthread::drain();
+    };
+    const auto channelsShown = [&] {
+        return runUntil([&] {
+            return page->liveVideoArray().size() == 2 && page->liveTVRequestID() == 0 && page->channelTableView()
+                && !page->channelTableView()->isHidden();
+        }, 8000);
+    };
+    ASSERT_TRUE(channelsShown());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Away (the page lets its channels go) and back while the list fails.
+        appear(false);
+        ASSERT_TRUE(runUntil([&] { return page->liveVideoArray().isEmpty(); }, 8000));
+        if (c.end == End::Refused)
+            sample::endpoints::failNext("/liveBroadcast.json", 1);
+        else
+            service.stop();
+        appear(true);
+        ASSERT_TRUE(runUntil([&] { return page->offlineTipView() != nullptr && page->liveTVRequestID() == 0; }, 8000))
+            << "no tip for the failed list";
+        EXPECT_EQ(page->isListReloadKept(), c.end != End::Refused);
+        if (c.end != End::Refused)
+            ASSERT_TRUE(service.start(port));
+        const int before = lists();
+        switch (c.end) {
+        case End::ServiceAnswers:
+            anotherRequestAnswered();
+            ASSERT_TRUE(channelsShown()) << "the channels were not asked again";
+            EXPECT_FALSE(page->offlineTipView());
+            EXPECT_FALSE(page->isListReloadKept());
+            break;
+        case End::PageGone:
+            appear(false);
+            EXPECT_FALSE(page->isListReloadKept()) << "a page that went kept its reload";
+            anotherRequestAnswered();
+            EXPECT_EQ(lists(), before);
+            appear(true);
+            ASSERT_TRUE(channelsShown());
+            break;
+        case End::Refused:
+            EXPECT_EQ(NimbServiceRecovery::shared().keptCount(), 0);
+            anotherRequestAnswered();
+            EXPECT_EQ(lists(), before) << "a refused list was asked again";
+            page->reTryButtonClicked();
+            ASSERT_TRUE(channelsShown());
+            break;
+        case End::UserTaps: {
+            platform::ui::Button* retry = platform::ui::uitest::findButtonWithTitle(QStringLiteral("重新再试"));
+            ASSERT_TRUE(retry);
+            ASSERT_TRUE(platform::ui::uitest::tap(retry));
+            EXPECT_FALSE(page->isListReloadKept()) << "the user's retry left the reload kept";
+            ASSERT_TRUE(channelsShown());
+            anotherRequestAnswered();
+            EXPECT_FALSE(page->offlineTipView());
+            break;
+        }
+        }
+        if (c.end != End::PageGone && c.end != End::Refused)
+            EXPECT_EQ(lists(), before + 1);
+        EXPECT_EQ(NimbServiceRecovery::shared().keptCount(), 0);
+    }
 }
 
 TEST_F(LiveTVPageTest, ARegionLimitedChannelStopsWhenTheServiceSaysTheAddressIsNotItsOwn)

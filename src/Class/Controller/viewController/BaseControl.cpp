@@ -8,6 +8,7 @@
 #include "modules/DataCenter/DataCenter/DataCenter.h"
 #include "modules/DataCenter/DataManager/ChannelDataManager.h"
 #include "modules/LogCenter/LogCenter+Browsing.h"
+#include "modules/NimbHTTPRequest/NimbServiceRecovery.h"
 #include "modules/Utility/Classes/M9/M9AlertView.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/Scheduler.h"
@@ -264,6 +265,8 @@ void BaseControl::viewWillDisappear(bool animated)
 {
     VideoPlayBaseController::viewWillDisappear(animated);
     m_bEnterView = false;
+    // Shown again, the page asks for its list itself.
+    dropListReload();
     cancelLoadingVideos();
     myViewWillDisappear();
 }
@@ -387,8 +390,10 @@ void BaseControl::onLoadingVideosFinish(const ResponseItemPtr& response)
         m_videoRequestRes = convertResponseErrToJsonDataErr(response->returnCode);
         replaceVideos({}, false);
         loadFailed();
+        settleListReload(response, m_videoAlbums.isEmpty(), [this] { reloadFailedList(); });
         return;
     }
+    dropListReload();
     const QVariantMap data = response->responseDictionary();
     const bool rank = channelID() == QLatin1String("100001");
     const VideoAlbumList videos =
@@ -418,6 +423,28 @@ void BaseControl::onLoadingVideosFail(const ResponseItemPtr& response)
     m_videoListRequestId = 0;
     m_videoRequestRes = convertResponseErrToJsonDataErr(response->returnCode);
     loadFailed();
+    settleListReload(response, m_videoAlbums.isEmpty(), [this] { reloadFailedList(); });
+}
+
+namespace {
+const QString kListReload = QStringLiteral("channel page list");
+} // namespace
+
+void BaseControl::settleListReload(const ResponseItemPtr& response, bool nothingShown, std::function<void()> reload)
+{
+    NimbServiceRecovery::shared().settle(guard().ref(), kListReload,
+                                         isUnanswered(response.get()) && m_bEnterView && nothingShown,
+                                         std::move(reload));
+}
+
+void BaseControl::dropListReload()
+{
+    NimbServiceRecovery::shared().drop(guard().ref(), kListReload);
+}
+
+bool BaseControl::isListReloadKept() const
+{
+    return NimbServiceRecovery::shared().isKept(guard().ref(), kListReload);
 }
 
 void BaseControl::replaceVideos(const VideoAlbumList& videos, bool hasVideos)
@@ -1333,8 +1360,19 @@ void BaseControl::offlineButtonClicked()
     // to open; nothing to do until the application delegate exists.
 }
 
+void BaseControl::reloadFailedList()
+{
+    // Not asked by the user: the tip stays until the list comes, and no
+    // wait view flashes while the service is still away.
+    reLoadCategoriesData();
+    if (shouldReloadChannelSuggestionsView())
+        loadTopicSuggestionVideos();
+    loadVideos();
+}
+
 void BaseControl::reTryButtonClicked()
 {
+    dropListReload();
     removeOfflineTipView();
     showWaitView(true);
     reLoadCategoriesData();

@@ -20,6 +20,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 #include <vector>
@@ -181,7 +182,23 @@ public:
     platform::ui::View* loadingHost();
     void removeOfflineTipView();
     void offlineButtonClicked() override;
+    // The user's retry: lets a kept reload go and loads the list again.
     void reTryButtonClicked() override;
+    // Loads the list again after it got no answer, once the service
+    // answers again: as the retry does, but with the tip left in place
+    // until the list comes.
+    void reloadFailedList();
+
+    // --- the list loaded again when the service answers again ---
+    // The end of the page's list request. While the page shows and nothing
+    // of its list is shown, a list the service gave no answer to (no
+    // connection, or its time ran out) is kept to be loaded again by
+    // `reload` once the service answers or the network comes back; any
+    // other end (a list, a refusal) lets it go. The page going and the
+    // user's own retry let it go too.
+    void settleListReload(const ResponseItemPtr& response, bool nothingShown, std::function<void()> reload);
+    void dropListReload();
+    bool isListReloadKept() const;
     int getLoadingViewHeight() const;
     virtual int getRowCount() const;
     VideoAlbumList getVideosAtIndexPath(const platform::ui::IndexPath& path, int columnCount) const;

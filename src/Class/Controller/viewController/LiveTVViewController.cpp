@@ -318,6 +318,14 @@ void LiveTVViewController::showLiveView(bool show)
 
 void LiveTVViewController::reTryButtonClicked()
 {
+    // The user's retry replaces a reload under way: its answer would
+    // show the channels in the middle of the retry's own loading.
+    dropListReload();
+    if (m_liveTVRequestID != 0) {
+        DataCenter::sharedCenter().cancelDataRequestWithRequestID(m_liveTVRequestID);
+        m_liveTVRequestID = 0;
+        m_reloading = false;
+    }
     removeOfflineTipView();
     showLiveView(true);
     const platform::GuardRef guard = this->guard().ref();
@@ -332,6 +340,13 @@ void LiveTVViewController::reTryButtonClicked()
 }
 
 // ------------------------------------------------------------ requests and answers
+
+void LiveTVViewController::reloadFailedLiveList()
+{
+    // Not asked by the user: the tip stays until the channels come.
+    m_currentPageNum = 1;
+    startLoadLiveTVList();
+}
 
 void LiveTVViewController::startLoadLiveTVList()
 {
@@ -364,9 +379,12 @@ void LiveTVViewController::liveTvListDataRequestFinished(const ResponseItemPtr& 
     m_reloading = false;
     const QVariantMap data = response->responseDictionary();
     const bool used = response->returnCode == 0 && !data.isEmpty();
+    // Settled before the answer is shown: showing it may start a reload.
+    settleListReload(response, !used && m_liveVideoArray.isEmpty(), [this] { reloadFailedLiveList(); });
     if (used) {
         m_tvListcount = data.value(QStringLiteral("count")).toInt();
         const QList<LiveVideoItemPtr> channels = liveChannelsOf(data.value(QStringLiteral("list")).toList());
+        removeOfflineTipView();
         if (m_currentPageNum == 1)
             m_liveVideoArray = channels;
         else

@@ -89,6 +89,9 @@ public:
 
     // --- requests and answers ---
     void startLoadLiveTVList();
+    // The channels asked again after their first page got no answer, once
+    // the service answers again; the tip stays until they come.
+    void reloadFailedLiveList();
     void cancelAllRequests();
     void liveTvListDataRequestFinished(const ResponseItemPtr& response);
     void liveTvInfoDataRequestFinished(const ResponseItemPtr& response);

@@ -23,6 +23,9 @@
 #include "modules/DataCenter/DataManager/ChannelDataManager.h"
 #include "modules/ImageDownloader/QVWebImageCache.h"
 #include "modules/NimbHTTPRequest/NimbDownloadCache.h"
+#include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
+#include "modules/NimbHTTPRequest/NimbServiceRecovery.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
@@ -544,3 +547,101 @@ TEST_F(RankPageTest, ATappedRowOpensItsDetailPageAndRowsLeaveAbsentFactsOut)
 }
 
 } // namespace
+
+// A list page whose first list got no answer (the service away) keeps its
+// reload while it shows: once another request of the client gets an
+// answer, the list loads by itself and its tip goes. A page that went asks
+// nothing, a list the service refused is not asked again, and the user's
+// retry sends one request, after which an answer asks nothing more. For
+// the channel pages and the ranking alike.
+TEST_F(RankPageTest, AListThatGotNoAnswerLoadsByItselfOnceTheServiceAnswers)
+{
+    enum class End { ServiceAnswers, PageGone, Refused, UserTaps };
+    const struct {
+        const char* name;
+        bool rank;
+    } kinds[] = {{"VLayoutVideoViewController", false}, {"RankVideoViewController", true}};
+    const struct {
+        const char* name;
+        End end;
+    } cases[] = {{"the service answers", End::ServiceAnswers},
+                 {"the page went", End::PageGone},
+                 {"a refusal", End::Refused},
+                 {"the user's retry", End::UserTaps}};
+    const char* const rankPath = "/teleplay/top/views/daily.json";
+    const int port = service.port();
+    int store = 0;
+    for (const auto& kind : kinds) {
+        const auto lists = [&] {
+            return kind.rank ? int(sample::endpoints::requestsOn(rankPath).size()) : sample::channelalbums::searchCount();
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + c.name);
+            // A fresh response store: no list stored by an earlier row stands in for a failed one.
+            NimbDownloadCache::sharedCache().setStoragePath(home.path() + QStringLiteral("/ResponseCache%1").arg(++store));
+            if (c.end == End::Refused) {
+                if (kind.rank)
+                    sample::endpoints::failNext(rankPath, 1);
+                else
+                    sample::channelalbums::failNext(1);
+            } else {
+                service.stop();
+            }
+            if (kind.rank)
+                openRank();
+            else
+                openPage(kind.name, plainChannel("100"), 2);
+            ASSERT_TRUE(runUntil([&] { return page->videoListRequestId() == 0; }));
+            time.advance(0.5);
+            ASSERT_TRUE(page->offlineTipView()) << "the failed list shows no tip";
+            EXPECT_TRUE(page->videoAlbums().isEmpty());
+            EXPECT_EQ(page->isListReloadKept(), c.end != End::Refused);
+            if (c.end != End::Refused)
+                ASSERT_TRUE(service.start(port));
+            const int before = lists();
+            const auto anotherRequestAnswered = [&] {
+                NimbHTTPRequest::requestWithURL(QUrl(QString::fromStdString(service.baseUrl() + "/")))->startSynchronous();
+            };
+            switch (c.end) {
+            case End::ServiceAnswers:
+                anotherRequestAnswered();
+                ASSERT_TRUE(loaded()) << "the list was not asked again";
+                EXPECT_FALSE(page->offlineTipView());
+                EXPECT_EQ(lists(), before + 1);
+                EXPECT_FALSE(page->isListReloadKept());
+                break;
+            case End::PageGone:
+                closePage();
+                anotherRequestAnswered();
+                time.advance(2 * NimbServiceRecovery::kLongestPause);
+                platform::mainthread::drain();
+                EXPECT_EQ(lists(), before) << "a page that went asked for its list";
+                break;
+            case End::Refused:
+                anotherRequestAnswered();
+                time.advance(2 * NimbServiceRecovery::kLongestPause);
+                platform::mainthread::drain();
+                EXPECT_EQ(lists(), before) << "a refused list was asked again";
+                EXPECT_TRUE(page->offlineTipView());
+                break;
+            case End::UserTaps: {
+                Button* retry = uitest::findButtonWithTitle(QStringLiteral("重新再试"));
+                ASSERT_TRUE(retry);
+                ASSERT_TRUE(uitest::tap(retry));
+                EXPECT_FALSE(page->isListReloadKept()) << "the user's retry left the reload kept";
+                anotherRequestAnswered();
+                ASSERT_TRUE(loaded());
+                time.advance(2 * NimbServiceRecovery::kLongestPause);
+                platform::mainthread::drain();
+                EXPECT_EQ(lists(), before + 1) << "the retry and the service's answer asked twice";
+                EXPECT_FALSE(page->offlineTipView());
+                break;
+            }
+            }
+            EXPECT_EQ(NimbServiceRecovery::shared().keptCount(), 0);
+            if (page)
+                closePage();
+        }
+    }
+}
+
