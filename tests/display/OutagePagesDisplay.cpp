@@ -167,9 +167,14 @@ TEST(OutagePagesDisplay, TheLivePageAndItsChannelsSayTheyFailedAndComeBack)
     const QRect offline = outageOfflineButton(journey.screen(), page);
     ASSERT_FALSE(offline.isEmpty());
 
-    // Back: the retry lists the channels and the first one plays.
+    // Back: the retry lists the channels and the first one plays. (The
+    // channels, asked again by themselves once the service answers, may
+    // come first: the retry is tapped while it shows.)
     ASSERT_TRUE(journey.startServiceAgain());
-    journey.tap(outageRetryButton(offline).center());
+    // The page asked again by itself while the service was away, its tip shown.
+    journey.checkLoggedFailures(kPagesOutageRefused);
+    if (!outageOfflineButton(journey.screen(), page).isEmpty())
+        journey.tap(outageRetryButton(offline).center());
     EXPECT_TRUE(journey.waitForRequest(QStringLiteral("^GET /tv_live/live/liveBroadcast\\.json\\S* 200$"), 20))
         << "the retry asked for no channels";
     ASSERT_TRUE(journey.waitForLog(QStringLiteral("nimb\\.player: playing video 11 "), 30)) << "no channel plays";
@@ -249,7 +254,8 @@ TEST(OutagePagesDisplay, TheFilmsTipUnderTheOpenPanelRetriesAndFailedPostersCome
     // The panel opens: the tip lies whole in the room left below it, above
     // the tab bar.
     const OutageFilmsHead open = tapMoreFilters(closed);
-    journey.step(QStringLiteral("films-panel-open"));
+    // The tip shows below the panel: the page asks again by itself meanwhile.
+    journey.step(QStringLiteral("films-panel-open"), kPagesOutageRefused);
     const QImage openScreen = journey.screen();
     const QImage openArrow = outageCrop(openScreen, open.arrow());
     ASSERT_TRUE(openArrow != closedArrow) << "the arrow does not turn as the panel opens";
@@ -258,10 +264,15 @@ TEST(OutagePagesDisplay, TheFilmsTipUnderTheOpenPanelRetriesAndFailedPostersCome
     ASSERT_FALSE(outageOfflineButton(openScreen, open.list()).isEmpty()) << "no tip below the open panel";
     const display::ScreenControl retry = journey.networkTipRetry();
 
-    // Back: a tap in the lower fifth of 重新再试 loads the list.
-    ASSERT_TRUE(journey.startServiceAgain());
+    // Back: a tap in the lower fifth of 重新再试 loads the list. (The list,
+    // loaded again by itself once the service answers, may come first: the
+    // retry is tapped while it shows.)
     const auto before = filmLists();
-    journey.tap(display::DisplayJourney::lowerFifth(retry));
+    ASSERT_TRUE(journey.startServiceAgain());
+    // The page asked again by itself while the service was away, its tip shown.
+    journey.checkLoggedFailures(kPagesOutageRefused);
+    if (journey.networkTipRetryShows())
+        journey.tap(display::DisplayJourney::lowerFifth(retry));
     EXPECT_TRUE(journey.waitForScreen([&](const QImage&) { return filmLists() > before; }, 20))
         << "the tap on the retry's lower fifth loaded nothing";
     // The channel's suggestions come with it, their strip above the row.

@@ -480,6 +480,15 @@ ScreenControl DisplayJourney::networkTipRetry()
     return retry;
 }
 
+bool DisplayJourney::networkTipRetryShows()
+{
+    const ScreenControls now = ScreenControls::ask(m_client);
+    if (!reported(now.came))
+        return false;
+    return std::any_of(now.controls.begin(), now.controls.end(),
+                       [](const ScreenControl& control) { return control.text == QStringLiteral("重新再试"); });
+}
+
 QPoint DisplayJourney::lowerFifth(const ScreenControl& control)
 {
     return QPoint(control.area.center().x(), control.area.bottom() - control.area.height() / 5);
@@ -602,6 +611,11 @@ void DisplayJourney::step(const QString& stepName, const QStringList& shownFailu
                           << w.geometry.x() << ',' << w.geometry.y() << ' ' << w.geometry.width() << 'x'
                           << w.geometry.height();
 
+    checkLoggedFailures(shownFailures);
+}
+
+void DisplayJourney::checkLoggedFailures(const QStringList& shownFailures)
+{
     const QStringList lines = m_client.log();
     QList<QRegularExpression> shown;
     for (const QString& pattern : shownFailures)

@@ -276,6 +276,10 @@ public:
     ScreenControl networkTipRetry();
     // A point in the lower fifth of a control, in the middle across.
     static QPoint lowerFifth(const ScreenControl& control);
+    // Whether the network tip's retry still shows, without a failure where
+    // it does not: a list the client loads again by itself once the
+    // service answers may have come before the retry is tapped.
+    bool networkTipRetryShows();
 
     // The client's screen now (its window's area of the display).
     QImage screen() const;
@@ -294,6 +298,11 @@ public:
     // The checks of a step (see above) and its picture. `shownFailures`:
     // patterns of failure lines that this step's screen shows the user.
     void step(const QString& stepName, const QStringList& shownFailures = {});
+    // Every failure the client logged since the last check (or step) is one
+    // the screen showed (a pattern of `shownFailures`); a step checks again.
+    // For the failures of a page that asks again by itself while the
+    // service is away, checked once the service is back.
+    void checkLoggedFailures(const QStringList& shownFailures);
     // The client's mapped top-level windows (a step's first check).
     std::vector<TopLevelWindow> clientWindows() const;
 
