@@ -310,17 +310,19 @@ TEST_F(LiveTVPageTest, AFailedChannelListShowsTheOfflineTipAndItsRetryLoadsTheCh
 // while the page shows: once another request of the client gets an answer,
 // the channels load by themselves and the tip goes. A page that went keeps
 // nothing, a list the service refused is not kept, and the user's retry
-// lets the kept reload go and loads the channels once.
+// lets the kept reload go and loads the channels once, also when it comes
+// while that reload is under way (one list, no wait view left spinning).
 TEST_F(LiveTVPageTest, AChannelListThatGotNoAnswerLoadsByItselfOnceTheServiceAnswers)
 {
-    enum class End { ServiceAnswers, PageGone, Refused, UserTaps };
+    enum class End { ServiceAnswers, PageGone, Refused, UserTaps, UserTapsDuringReload };
     const struct {
         const char* name;
         End end;
     } cases[] = {{"the service answers", End::ServiceAnswers},
                  {"the page went", End::PageGone},
                  {"a refusal", End::Refused},
-                 {"the user's retry", End::UserTaps}};
+                 {"the user's retry", End::UserTaps},
+                 {"the user's retry during the reload", End::UserTapsDuringReload}};
     const int port = service.port();
     const auto lists = [] { return int(sample::endpoints::requestsOn("/liveBroadcast.json").size()); };
     const auto appear = [&](bool shown) {
@@ -386,8 +388,23 @@ TEST_F(LiveTVPageTest, AChannelListThatGotNoAnswerLoadsByItselfOnceTheServiceAns
             EXPECT_FALSE(page->offlineTipView());
             break;
         }
+        case End::UserTapsDuringReload: {
+            anotherRequestAnswered();
+            ASSERT_NE(page->liveTVRequestID(), 0) << "no reload under way";
+            EXPECT_TRUE(page->offlineTipView()) << "the tip went before the channels came";
+            platform::ui::Button* retry = platform::ui::uitest::findButtonWithTitle(QStringLiteral("重新再试"));
+            ASSERT_TRUE(retry);
+            ASSERT_TRUE(platform::ui::uitest::tap(retry));
+            // The retry's own list, asked a second after the tap, is the one shown.
+            ASSERT_TRUE(runUntil([&] { return lists() >= before + 1 && page->liveTVRequestID() == 0
+                                                && page->liveVideoArray().size() == 2; }, 8000));
+            ASSERT_TRUE(channelsShown());
+            EXPECT_TRUE(!page->waitDataView() || page->waitDataView()->isHidden()) << "a wait view spins on";
+            EXPECT_FALSE(page->offlineTipView());
+            break;
         }
-        if (c.end != End::PageGone && c.end != End::Refused)
+        }
+        if (c.end == End::ServiceAnswers || c.end == End::UserTaps)
             EXPECT_EQ(lists(), before + 1);
         EXPECT_EQ(NimbServiceRecovery::shared().keptCount(), 0);
     }
