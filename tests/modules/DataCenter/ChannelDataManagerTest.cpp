@@ -3,6 +3,7 @@
 #include "MemoryResponseCache.h"
 #include "SampleServiceFixture.h"
 #include "modules/DataCenter/DataCenter/DataCenter+OpenChannelExtend.h"
+#include "modules/DataCenter/DataCenter/DataCenter+StartupExtend.h"
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/NetRequestManager.h"
 #include "modules/DataCenter/DataCenter/VideoAlbum/VideoAlbum.h"
@@ -152,6 +153,34 @@ TEST_F(ChannelData, AChannelListThatFailsFourTimesContinuesWithTheHeldList)
     EXPECT_EQ(savedList().size(), 7);
     // Every failed answer's stored copy was removed.
     EXPECT_GE(cache.removed().size(), 4);
+    // A refusal is an answer: nothing waits for the service.
+    EXPECT_FALSE(manager().isRefreshKeptForTheService());
+}
+
+TEST_F(ChannelData, AFirstRefreshWithTheServiceAwayRunsAgainOnceTheServiceAnswers)
+{
+    ASSERT_TRUE(manager().isFirstLoad());
+    const int port = service.port();
+    service.stop();
+    platform::NotificationCenter::defaultCenter().post(platform::ui::UIApplicationDidFinishLaunchingNotification);
+    ASSERT_TRUE(runUntil([&] { return !manager().isUpdating(); }, 20000));
+    // No answer for the list: the refresh waits for the service.
+    EXPECT_TRUE(manager().isRefreshKeptForTheService());
+
+    const int listAsked = hits("/mobile/channel/list.json");
+    posted.clear();
+    ASSERT_TRUE(service.start(port));
+    // Another request gets an answer: the service is back.
+    StartupExtend::requestLoadingPage(DataCenter::sharedCenter());
+    ASSERT_TRUE(runUntil([&] { return hits("/mobile/channel/list.json") > listAsked; }, 8000));
+    ASSERT_TRUE(runUntil([&] { return !manager().isUpdating(); }, 20000));
+    EXPECT_FALSE(manager().isRefreshKeptForTheService());
+    // The home channel's columns are announced, now with the service's columns.
+    const ChannelItemPtr home = manager().heldChannelList().at(0);
+    EXPECT_EQ(home->channelID, "0");
+    EXPECT_GE(home->topicList.size(), 2);
+    const auto& topics = posted[kNotificationChannelTopicInfoUpdate];
+    EXPECT_NE(std::find(topics.begin(), topics.end(), home.get()), topics.end());
 }
 
 TEST_F(ChannelData, TheFilterStageAllowsThreeRetriesInAll)

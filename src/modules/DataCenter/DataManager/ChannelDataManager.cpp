@@ -7,6 +7,7 @@
 #include "modules/DataCenter/DataCenter/SupportManager/ConfigurationCenter.h"
 #include "modules/DataCenter/DataCenter/SupportManager/EndpointSupport.h"
 #include "modules/NimbHTTPRequest/NimbHTTPRequest.h"
+#include "modules/NimbHTTPRequest/NimbServiceRecovery.h"
 #include "modules/Utility/Classes/Additions/AppInfoAdditions.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 #include "platform/foundation/ApplicationNotifications.h"
@@ -39,6 +40,8 @@ constexpr double kRetryDelay = 0.1;
 constexpr double kLaterRunRefreshDelay = 5.0;
 // Entering the foreground refreshes only when the last refresh is older.
 constexpr double kRefreshInterval = 7200.0;
+// The refresh kept in NimbServiceRecovery while the channel list got no answer.
+const QString kRefreshAskName = QStringLiteral("channel data");
 
 // Cache policy of the icon downloads: revalidate with the server, and use the
 // stored copy when loading fails.
@@ -309,6 +312,7 @@ void ChannelDataManager::updateChannelData()
 {
     if (!m_isUpdating && hasNetwork()) {
         m_isUpdating = true;
+        m_channelListUnanswered = false;
         requestChannelList();
     } else if (m_isFirstLoad) {
         checkHomePageTopicDataIsValidate();
@@ -346,6 +350,7 @@ void ChannelDataManager::gotChannelFail(const ResponseItemPtr& response)
     m_channelRequestID = 0;
     if (m_currentRetryCount > kMaxRetries) {
         m_currentRetryCount = 0;
+        m_channelListUnanswered = isUnanswered(response.get());
         checkChannelBasicInfoFinished(heldChannelList());
     } else {
         ++m_currentRetryCount;
@@ -640,6 +645,11 @@ void ChannelDataManager::updateNextFilter()
 void ChannelDataManager::finishUpdateEntireChannelData()
 {
     m_isUpdating = false;
+    // A refresh that got no channel list from a silent service runs again
+    // once the service answers; one that got it needs no more.
+    NimbServiceRecovery::shared().settle(m_owner.ref(), kRefreshAskName, m_channelListUnanswered,
+                                         [this] { refreshAgain(); });
+    m_channelListUnanswered = false;
     if (!hasNetwork())
         return;
     m_lastUpdateDate = platform::Scheduler::shared().currentDate();
@@ -647,6 +657,19 @@ void ChannelDataManager::finishUpdateEntireChannelData()
     if (m_isFirstLoad)
         post(kNotificationChannelBasicInfoUpdate);
     m_isFirstLoad = false;
+}
+
+void ChannelDataManager::refreshAgain()
+{
+    updateChannelData();
+    // Not started (no network): asked again on the next chance.
+    if (!m_isUpdating)
+        NimbServiceRecovery::shared().keep(m_owner.ref(), kRefreshAskName, [this] { refreshAgain(); });
+}
+
+bool ChannelDataManager::isRefreshKeptForTheService() const
+{
+    return NimbServiceRecovery::shared().isKept(m_owner.ref(), kRefreshAskName);
 }
 
 // ------------------------------------------------------------ saving

@@ -102,6 +102,8 @@ public:
     void saveChannelDataInBackground();
     // Waits until every background save asked so far has written its file.
     void waitUntilSaved();
+    // Whether a refresh waits for the service to answer again.
+    bool isRefreshKeptForTheService() const;
 
     // ------------------------------------------------------------ fields
     bool isUpdating() const { return m_isUpdating; }
@@ -158,6 +160,8 @@ private:
     void gotFilterFail(const ResponseItemPtr& response);
     void updateNextFilter();
     void finishUpdateEntireChannelData();
+    // The refresh asked again by NimbServiceRecovery.
+    void refreshAgain();
     // one channel
     void updateChannelTopicWithChannelItem(const ChannelItemPtr& channel);
     void gotCustomTopicSuccess(const ResponseItemPtr& response, const ChannelItemPtr& channel);
@@ -183,6 +187,8 @@ private:
     bool m_isFirstLoad = false;
     bool m_isUpdateOneChannel = false;
     int m_currentRetryCount = 0;
+    // The refresh under way ended its list stage with no answer from the service.
+    bool m_channelListUnanswered = false;
     bool m_topicHasUpdate = false;
     bool m_filterHasUpdate = false;
     // Icon downloads of the channel being worked on.
