@@ -4,7 +4,6 @@
 // and positions, pings lost on their way, and passports that name no folder.
 #include "UserCenterTestSupport.h"
 
-#include "modules/NimbHTTPRequest/NimbServiceRecovery.h"
 #include "modules/UserCenter/UserCenter/PlayedVideoStore.h"
 #include "modules/UserCenter/UserCenter/UserCenter.h"
 #include "modules/UserCenter/UserCenter/UserCenterFiles.h"
@@ -478,44 +477,6 @@ TEST_F(HistorySyncTest, StartedInAnOutageTheListLoadsOnceTheServiceIsBack)
     ASSERT_EQ(sample::history::records(viewer).size(), 1u);
     EXPECT_EQ(sample::history::records(viewer).front().vid, 21);
     EXPECT_FALSE(QFile::exists(removals()));
-}
-
-// A removal that got no answer (the service away) goes again once the
-// service answers again, without waiting for the next listing; one taken
-// is not asked again, and a logout lets a kept one go.
-TEST_F(HistorySyncTest, ARemovalWithoutAnAnswerGoesOnceTheServiceAnswersAgain)
-{
-    login();
-    settle();
-    const std::string viewer = kHistoryViewer.toStdString();
-    sample::history::setRecords(viewer, {{5, 11, 300, "三", 2, 21, 3, 3, ""}, {6, 21, 100, "四", 2, 21, 3, 3, ""}});
-    const int port = service.port();
-    service.stop();
-    users().removeHistoryRecords({QVariantMap{{"vid", 11}, {"sid", 5}}});
-    settle();
-    ASSERT_FALSE(UserCenterFiles::readList(removals()).isEmpty());
-    ASSERT_TRUE(service.start(port));
-    // What the HTTP client tells of any answer it reads.
-    NimbServiceRecovery::serviceAnswered();
-    ASSERT_TRUE(testing_support::runUntil([] { return !QFile::exists(removals()); }))
-        << "the removal waited for the next listing";
-    settle();
-    ASSERT_EQ(sample::history::records(viewer).size(), 1u);
-    EXPECT_EQ(sample::history::records(viewer).front().vid, 21);
-    const size_t sent = sample::usercenter::receivedOn("/passport/his/del.json").size();
-    NimbServiceRecovery::serviceAnswered();
-    settle();
-    EXPECT_EQ(sample::usercenter::receivedOn("/passport/his/del.json").size(), sent) << "taken, and sent again";
-
-    // Kept again, then a logout: nothing goes on the next answer.
-    service.stop();
-    users().removeHistoryRecords({QVariantMap{{"vid", 21}, {"sid", 6}}});
-    settle();
-    ASSERT_TRUE(service.start(port));
-    users().logoutCurrentUser();
-    NimbServiceRecovery::serviceAnswered();
-    settle();
-    EXPECT_EQ(sample::usercenter::receivedOn("/passport/his/del.json").size(), sent);
 }
 
 TEST_F(HistorySyncTest, LoggedOutPagesComeFromTheLocalList)

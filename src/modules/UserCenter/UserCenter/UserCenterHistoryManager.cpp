@@ -10,8 +10,6 @@
 #include "modules/UserCenter/UserCenter/UserCenterRequestManager.h"
 #include "modules/Utility/Classes/JSONObject/Shortcuts.h"
 #include "modules/Utility/Classes/Reachability.h"
-#include "modules/NimbHTTPRequest/NimbServiceRecovery.h"
-#include "modules/UserCenter/UserCenter/UserCenterStoredLogin.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -32,8 +30,6 @@ const QString kHistoryAdditionsFile = QStringLiteral("PlayHistoryForUpload.plist
 const QString kHistoryDownloadDatesKey = QStringLiteral("downloadDates");
 // Marks the failure of an answer in the service's own form: its refusal.
 const QString kHistoryRefusedByService = QStringLiteral("refusedByService");
-// The removals that got no answer, sent again once the service answers.
-const QString kRemovalsAskedAgain = QStringLiteral("history removals");
 const QString kHistoryVid = QStringLiteral("video playId");
 
 QString historyEndpoint(const char* path)
@@ -125,10 +121,7 @@ UserCenterHistoryManager::UserCenterHistoryManager()
     setInitSyncStatus();
     m_logoutObserver = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(kQVUserLogoutNotification), nullptr,
-        [this](const platform::Notification&) {
-            NimbServiceRecovery::shared().drop(guard().ref(), kRemovalsAskedAgain);
-            m_removals.forgetBatchUnderWay();
-        });
+        [this](const platform::Notification&) { m_removals.forgetBatchUnderWay(); });
 }
 
 UserCenterHistoryManager::~UserCenterHistoryManager()
@@ -344,20 +337,13 @@ void UserCenterHistoryManager::sendRemoval(const HistoryRemovalQueue::Batch& bat
     item->userInfo = QVariantMap{{QStringLiteral("passport"), batch.passport}};
     item->setDelegateTarget(
         RequestOwner(guard()),
-        [this, batch](const ResponseItemPtr&) {
-            NimbServiceRecovery::shared().drop(guard().ref(), kRemovalsAskedAgain);
-            m_removals.batchEnded(batch, HistoryRemovalQueue::BatchEnd::Taken);
-        },
+        [this, batch](const ResponseItemPtr&) { m_removals.batchEnded(batch, HistoryRemovalQueue::BatchEnd::Taken); },
         [this, batch](const ResponseItemPtr& response) {
             // The service's own refusal would come again: the batch is
             // dropped. Anything else (lost on its way, or an answer the
-            // client cannot read, such as a portal's page) is kept for later,
-            // and one that got no answer goes again once the service answers.
+            // client cannot read, such as a portal's page) is kept for later.
             m_removals.batchEnded(batch, refusedByService(response) ? HistoryRemovalQueue::BatchEnd::Refused
                                                                     : HistoryRemovalQueue::BatchEnd::Failed);
-            NimbServiceRecovery::shared().settle(guard().ref(), kRemovalsAskedAgain,
-                                                 UserCenterStoredLogin::isUnanswered(response),
-                                                 [this, passport = batch.passport] { m_removals.send(passport); });
         });
     historyChannel().addRequestToManager(item);
 }
