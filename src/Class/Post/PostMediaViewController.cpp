@@ -380,12 +380,7 @@ void PostMediaViewController::showPlaceholder(const QString& title, bool loginBu
 void PostMediaViewController::showListFailure(bool shown)
 {
     if (!shown) {
-        // Later: this may run from the tip's own retry.
-        if (CustomNetWorkErrTipView* tip = m_listFailureTip.data()) {
-            m_listFailureTip = nullptr;
-            tip->removeFromSuperview();
-            tip->deleteLater();
-        }
+        CustomNetWorkErrTipView::removeRetryTip(m_listFailureTip);
         return;
     }
     // In place of the list and of the empty list's words, below the top bar.

@@ -636,12 +636,7 @@ void HomeViewController::onRequestingChanelsInfoFinish(const ChannelItem* channe
 void HomeViewController::showThemesRetryTip(bool shown)
 {
     if (!shown || !m_themeScrollView) {
-        if (CustomNetWorkErrTipView* tip = m_themesRetryTip.data()) {
-            // Later: this may run from the tip's own retry.
-            m_themesRetryTip = nullptr;
-            tip->removeFromSuperview();
-            tip->deleteLater();
-        }
+        CustomNetWorkErrTipView::removeRetryTip(m_themesRetryTip);
         return;
     }
     if (m_themesRetryTip)
